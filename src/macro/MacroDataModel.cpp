@@ -110,10 +110,17 @@ MacroDecoded<ClickKeyModel> ClickKeyModel::fromJson(const QJsonValue &value)
 
 QJsonObject PavlinMacroKeyModel::toJson() const
 {
-    return {{QStringLiteral("keyState"), int(keyState)},
-            {QStringLiteral("keyCode"), int(keyCode)},
-            {QStringLiteral("timer"), int(timer)},
-            {QStringLiteral("name"), name}};
+    QJsonObject o{{QStringLiteral("keyState"), int(keyState)},
+                  {QStringLiteral("keyCode"), int(keyCode)},
+                  {QStringLiteral("timer"), int(timer)},
+                  {QStringLiteral("name"), name}};
+    // Written only for a key that is not a keyboard key: the steps stored
+    // before keep their form.
+    if (!isKeyboardKey()) {
+        o.insert(QStringLiteral("keyAttribute"), int(keyAttribute));
+        o.insert(QStringLiteral("keyUsage"), int(keyUsage));
+    }
+    return o;
 }
 
 MacroDecoded<PavlinMacroKeyModel> PavlinMacroKeyModel::fromJson(const QJsonValue &value)
@@ -131,6 +138,12 @@ MacroDecoded<PavlinMacroKeyModel> PavlinMacroKeyModel::fromJson(const QJsonValue
             m.keyState = *s;
         else
             j.fail(QStringLiteral("\"keyState\" %1 is not a step kind").arg(raw));
+    }
+    const QJsonObject o = value.toObject();
+    if (j.ok() && (o.contains(QStringLiteral("keyAttribute")) || o.contains(QStringLiteral("keyUsage")))) {
+        const int attribute = int(j.integer(QStringLiteral("keyAttribute"), 0, 7));
+        m.keyUsage = j.number<quint16>(QStringLiteral("keyUsage"));
+        m.keyAttribute = KeyAttributeType(attribute);
     }
     if (!j.ok())
         return std::unexpected(j.error());
@@ -170,7 +183,8 @@ QList<MacroKeyUnit> PavlinMacroKeyModel::keyUnits(const QList<PavlinMacroKeyMode
         switch (s.keyState) {
         case PavlinKeyStatusEnum::KeyDown:
         case PavlinKeyStatusEnum::KeyUp:
-            out.append({KeyAttributeType::hidKeyboard, s.keyState == PavlinKeyStatusEnum::KeyDown, s.keyCode, s.timer});
+            out.append({s.keyAttribute, s.keyState == PavlinKeyStatusEnum::KeyDown,
+                        s.isKeyboardKey() ? quint16(s.keyCode) : s.keyUsage, s.timer});
             break;
         case PavlinKeyStatusEnum::KeyTime:
             if (!out.isEmpty())

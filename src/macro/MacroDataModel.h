@@ -94,6 +94,14 @@ struct PavlinMacroKeyModel
     quint8 keyCode = 0;
     quint16 timer = 0;
     QString name;
+    // A key read from a mouse macro that is not a keyboard key (a consumer
+    // key such as Mute or AC Home, or a kind the editor does not know): its
+    // kind and its 16-bit value, kept as read so that the macro is written
+    // back unchanged; `keyCode` is then unused. Keyboard keys keep the
+    // defaults, and stored steps without these fields read as keyboard keys.
+    KeyAttributeType keyAttribute = KeyAttributeType::hidKeyboard;
+    quint16 keyUsage = 0;
+    bool isKeyboardKey() const { return keyAttribute == KeyAttributeType::hidKeyboard; }
 
     static PavlinMacroKeyModel delay(const QString &ms) { return {PavlinKeyStatusEnum::KeyTime, 0, 0, ms}; }
     bool isDelay() const { return keyState == PavlinKeyStatusEnum::KeyTime; }

@@ -1,5 +1,6 @@
 #include "models/mouse/MouseConfigVC.h"
 
+#include "models/mouse/MouseButtonRules.h"
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
@@ -84,8 +85,7 @@ void MouseConfigVC::registerPage()
 MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     : KeyboardProfilePageOf(makeMouseProfileTable(), makeMouseProfileTable(), MouseProfileRows::shared(), parent,
                             Options{.listBottomGap = 10, .keyReportsOffOnShow = false}),
-      m_mouse(mouse ? mouse : &MouseManager::shared()),
-      m_profileWriter(m_mouse)
+      m_mouse(mouse ? mouse : &MouseManager::shared())
 {
     setObjectName(QStringLiteral("MouseConfigVC"));
     setCurrentRow(blankProfile());
@@ -159,7 +159,22 @@ void MouseConfigVC::archiveCurrentProfile()
 {
     if (currentRows.isEmpty() || isPlaceholder(currentRows.first()))
         return;
-    MouseDataManager::shared().addOrUpdate(currentRows.first().toConfig());
+    MouseSlotConfig leaving = currentRows.first().toConfig();
+    // Filed, each macro button names the macro the mouse runs there now,
+    // so that the profile applies that macro later, whatever the mouse's
+    // bindings have become.
+    const QList<MacroDataModel> stored = MacroDataManager::shared().macros(MacroDeviceType::Mouse);
+    for (MouseFunctionKeyModel &k : leaving.functionKey) {
+        if (!k.isMacro || !k.macroName.isEmpty())
+            continue;
+        const std::optional<int> position = mouseButtonOfHardwareIndex(k.hardwareIndex);
+        for (const MacroDataModel &m : stored)
+            if (position && m.macroKeyCode.contains(quint8(*position))) {
+                k.macroName = m.name;
+                break;
+            }
+    }
+    MouseDataManager::shared().addOrUpdate(leaving);
     reloadList();
 }
 
@@ -321,7 +336,12 @@ void MouseConfigVC::applyStored(int row)
     setCurrentRow(MouseProfileRow::of(c));
     currentMouseSlotConfig() = c;
     QPointer<MouseConfigVC> self(this);
-    m_profileWriter.write(c, *macros, [self, c](bool answered) {
+    // The mouse's writer holds the apply to its end, with or without this
+    // page; the page hears the end while it lives.
+    MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c](bool answered) {
+        // Unlisted only once every write was answered.
+        if (answered)
+            MouseDataManager::shared().remove(c);
         if (!self)
             return;
         if (!answered) {
@@ -329,8 +349,6 @@ void MouseConfigVC::applyStored(int row)
             emit self->applyEnded(false);
             return;
         }
-        // Unlisted only once every write was answered.
-        MouseDataManager::shared().remove(c);
         self->showMessage(QString());
         self->reload();
         emit self->applyEnded(true);

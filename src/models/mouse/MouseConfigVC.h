@@ -112,5 +112,4 @@ private:
     MouseManager *m_mouse;
     QString m_currentName;
     QString m_message;
-    MouseProfileWriter m_profileWriter;
 };

@@ -26,8 +26,9 @@ MouseKeyLayoutDeclaration mouseKeyLayout()
 
 int mouseKeyTitleWidth(const QString &label)
 {
+    // The drawn text takes its advance, which may pass its ink's width.
     const QFontMetricsF fm(Kit::systemFont(MouseBtnView::titleFontSize));
-    return int(std::ceil(fm.boundingRect(label).width()));
+    return int(std::ceil(std::max(fm.boundingRect(label).width(), fm.horizontalAdvance(label))));
 }
 
 int mouseKeyWidthFor(const QString &label)
@@ -98,6 +99,7 @@ void MouseKeyLayoutManager::place(const QRectF &frame)
         const int w = key->width();
         key->move(spot.rightColumn ? pic.x() + pic.width() + columnGap : pic.x() - columnGap - w, top);
         key->anchorRightEdge(spot.rightColumn ? -1 : pic.x() - columnGap);
+        key->refit();
         const double s = c + (spot.rightColumn ? rightLineStart : leftLineStart);
         const double m = spot.rightColumn ? s - spot.lineEnd.x() : s + spot.lineEnd.x();
         double e = spot.rightColumn ? m - spot.bendPoint.x() : m + spot.bendPoint.x();

@@ -132,10 +132,12 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
                 return;
             }
             QPointer<MouseKeyPicturePanel> self(this);
-            m_mouse->setHandMode(on, reportFailure<bool>([self](const bool &) {
+            // Taken or refused, the panel reads the mouse again.
+            auto reload = [self] {
                 if (self)
                     self->load();
-            }));
+            };
+            m_mouse->setHandMode(on, reportOr<bool>([reload](const bool &) { reload(); }, reload));
         }
     });
     leftView = new QWidget(content);
@@ -533,15 +535,22 @@ void MouseButtonPanel::setLeftHanded(bool left)
         return;
     }
     QPointer<MouseButtonPanel> self(this);
-    m_mouse->setHandMode(left, reportFailure<bool>([self](const bool &) {
-        if (!self)
-            return;
-        self->m_mouse->readFunctionKeys(
-            self->reportFailure<QList<MouseFunctionKeyModel>>([self](const QList<MouseFunctionKeyModel> &t) {
-                if (self)
-                    self->showTable(t, true);
-            }));
-    }));
+    m_mouse->setHandMode(left, reportOr<bool>(
+                                   [self](const bool &) {
+                                       if (!self)
+                                           return;
+                                       self->m_mouse->readFunctionKeys(
+                                           self->reportFailure<QList<MouseFunctionKeyModel>>(
+                                               [self](const QList<MouseFunctionKeyModel> &t) {
+                                                   if (self)
+                                                       self->showTable(t, true);
+                                               }));
+                                   },
+                                   [self, left] {
+                                       // Refused: the switch shows the hand the mouse keeps.
+                                       if (self)
+                                           self->setLeftHandedShown(!left);
+                                   }));
 }
 
 // --- MouseMacroPanel --------------------------------------------------------
@@ -560,7 +569,7 @@ MouseMacroPanel::MouseMacroPanel(MouseManager *mouse, QWidget *parent)
     });
     macroTb = new MacroTableView(leftView);
     macroTb->type = MacroDeviceType::Mouse;
-    macroTb->isMacroBound = [](const MacroDataModel &m) { return m.macroKeyCode.contains(quint8(KData::shared().keyCode)); };
+    macroTb->isMacroBound = [](const MacroDataModel &m) { return isBoundToPicked(m); };
     QPointer<MouseMacroPanel> self(this);
     macroTb->clickHandle = [self](bool edit, int row, QPointF, float offset) {
         if (!self)
@@ -737,7 +746,7 @@ void MouseMacroPanel::showRowMenu(int row, double offsetY)
     const QList<MacroDataModel> list = rows();
     if (row < 0 || row >= list.size())
         return;
-    const bool bound = list[row].macroKeyCode.contains(quint8(KData::shared().keyCode));
+    const bool bound = isBoundToPicked(list[row]);
     popTb->datas = {{L(bound ? QStringLiteral("移除") : QStringLiteral("启用")), QStringLiteral("JPPlat_Enter")},
                     {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
                     {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
@@ -845,6 +854,18 @@ void MouseMacroPanel::giveFunction(int position, quint32 raw)
                           }));
 }
 
+bool MouseMacroPanel::isBoundToPicked(const MacroDataModel &m)
+{
+    const int picked = KData::shared().keyCode;
+    if (talksToMouse())
+        return m.macroKeyCode.contains(quint8(picked));
+    const quint8 hw = quint8(picked < 5 ? picked : picked + 4);
+    for (const MouseFunctionKeyModel &e : currentMouseSlotConfig().functionKey)
+        if (e.hardwareIndex == hw && e.isMacro)
+            return e.macroName.isEmpty() ? m.macroKeyCode.contains(quint8(picked)) : e.macroName == m.name;
+    return false;
+}
+
 void MouseMacroPanel::enableOrRemove(int row)
 {
     if (m_current > 9) {
@@ -858,19 +879,15 @@ void MouseMacroPanel::enableOrRemove(int row)
     const quint8 k = quint8(KData::shared().keyCode);
     const int picked = m_current;
     if (!talksToMouse()) {
-        // The edited profile's button runs the macro, or gets its factory
-        // function back; nothing is sent.
-        const bool bound = m.macroKeyCode.contains(k);
+        // The edited profile's button runs the macro its entry names, or
+        // gets its factory function back; nothing is sent, and the macro
+        // store (whose bindings are the mouse's) is left as it is.
+        const bool bound = isBoundToPicked(m);
         const quint8 hw = quint8(picked < 5 ? picked : picked + 4);
         for (MouseFunctionKeyModel &e : currentMouseSlotConfig().functionKey)
             if (e.hardwareIndex == hw)
-                e = bound ? MouseFunctionKeyModel{false, hw, defaultFunctionForPosition(picked)}
-                          : MouseFunctionKeyModel{true, hw, 0};
-        if (bound)
-            m.macroKeyCode.removeAll(k);
-        else
-            m.macroKeyCode << quint8(picked);
-        MacroDataManager::shared().updateMacro(m, MacroDeviceType::Mouse);
+                e = bound ? MouseFunctionKeyModel{false, hw, defaultFunctionForPosition(picked), {}}
+                          : MouseFunctionKeyModel{true, hw, 0, m.name};
         showTable(currentMouseSlotConfig().functionKey, false);
         return;
     }
@@ -923,6 +940,7 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     }
     m.name = name;
     MacroDataManager::shared().updateMacro(oldName, m, MacroDeviceType::Mouse);
+    renameInProfiles(oldName, name);
     reloadList();
     if (m.macroKeyCode.isEmpty() || !talksToMouse())
         return;
@@ -948,6 +966,27 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
         });
         ++i;
     }
+}
+
+void MouseMacroPanel::renameInProfiles(const QString &oldName, const QString &name)
+{
+    // The stored profiles' entries follow the macro they name.
+    auto rename = [&](MouseSlotConfig &c) {
+        bool changed = false;
+        for (MouseFunctionKeyModel &e : c.functionKey)
+            if (e.isMacro && e.macroName == oldName) {
+                e.macroName = name;
+                changed = true;
+            }
+        return changed;
+    };
+    QList<MouseSlotConfig> stored = MouseDataManager::shared().loadConfigs();
+    bool any = false;
+    for (MouseSlotConfig &c : stored)
+        any = rename(c) || any;
+    if (any && !MouseDataManager::shared().save(stored))
+        emit failed(QStringLiteral("写入配置失败"));
+    rename(currentMouseSlotConfig());
 }
 
 void MouseMacroPanel::copyRow(int row)

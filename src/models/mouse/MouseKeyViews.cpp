@@ -65,9 +65,23 @@ void MouseBtnView::updateTitle(const QString &title)
         Qt::QueuedConnection);
 }
 
+void MouseBtnView::fitTitle()
+{
+    // A label wider than the widest key is drawn smaller, never cut.
+    const QString text = textField->text();
+    int size = titleFontSize;
+    const int room = width() - 8;
+    while (size > minTitleFontSize && room > 0
+           && QFontMetrics(Kit::systemFont(size)).horizontalAdvance(text) > room)
+        --size;
+    if (textField->font().pixelSize() != size)
+        textField->setFont(Kit::systemFont(size));
+}
+
 void MouseBtnView::applyTitle(const QString &title)
 {
     textField->setText(title);
+    fitTitle();
     setAccessibleName(title);
     setTitleColor(isInteractionEnabled ? QColor(Qt::white) : QColor(255, 255, 255, 133));
 }
@@ -110,10 +124,24 @@ void MouseBtnView::applyDisabledStyle()
 
 void MouseBtnView::updateWidth(int width)
 {
-    width = std::max(0, width);
+    m_wantedWidth = std::max(0, width);
+    refit();
+}
+
+void MouseBtnView::refit()
+{
+    // The key keeps within its container: on a narrow page a long label
+    // takes the room there is (and a smaller size), never past the edge.
+    int width = m_wantedWidth;
+    if (QWidget *container = parentWidget(); container && container->width() > 0) {
+        const int room = m_rightEdge >= 0 ? m_rightEdge : container->width() - x();
+        if (room > 0)
+            width = std::min(width, room);
+    }
     if (m_rightEdge >= 0)
         move(m_rightEdge - width, y());
     resize(width, keyHeight);
+    fitTitle();
 }
 
 void MouseBtnView::handleClick()

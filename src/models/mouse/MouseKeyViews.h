@@ -35,6 +35,8 @@ class MouseBtnView : public BaseButton
     Q_OBJECT
 public:
     static constexpr int titleFontSize = 16;
+    // The smallest size a long title is drawn in to fit the widest key.
+    static constexpr int minTitleFontSize = 10;
     static constexpr int keyHeight = 30;
 
     explicit MouseBtnView(QWidget *parent = nullptr);
@@ -58,7 +60,10 @@ public:
     void applyInteractionState();
     void applyDisabledStyle();
     // Sets the width; a key whose right edge is anchored keeps that edge.
+    // The key is made no wider than the room left in its container.
     void updateWidth(int width);
+    // Takes the width last asked for again, within the room there is now.
+    void refit();
     // Anchors the right edge at x (a negative x anchors the left edge).
     void anchorRightEdge(int x) { m_rightEdge = x; }
 
@@ -78,6 +83,8 @@ protected:
 
 private:
     void handleClick();
+    void fitTitle();
+    int m_wantedWidth = 0;
     void setTitleColor(const QColor &c);
     bool m_inertShown = false;
     int m_rightEdge = -1;
@@ -100,4 +107,6 @@ protected:
 
 private:
     void handleClick();
+    void fitTitle();
+    int m_wantedWidth = 0;
 };

@@ -6,6 +6,8 @@
 #include "keyboard/KeyCatalogue.h"
 #include "platform/Logging.h"
 
+#include <QHash>
+
 namespace {
 
 using namespace MousePacket;
@@ -110,8 +112,13 @@ QByteArray MacroConfigurationManager::encodeUnit(const MacroKeyUnit &u)
 {
     QByteArray b;
     b.append(char((quint8(u.keyUsagePage) & 0x07) | (u.keyStatus ? 0x08 : 0)));
-    b.append(char(u.keyHidValue & 0xFF));
-    b.append(char(u.keyHidValue >> 8));
+    // The value as the mouse reads it back (decodeUnit).
+    if (u.keyUsagePage == KeyAttributeType::hidConsumer) {
+        macroAppend16(b, u.keyHidValue, true);
+    } else {
+        b.append(char(u.keyHidValue & 0xFF));
+        b.append('\0');
+    }
     b.append(char(u.keyTime & 0xFF));
     b.append(char(u.keyTime >> 8));
     return b;
@@ -198,17 +205,46 @@ std::expected<QList<QByteArray>, QString> MacroConfigurationManager::macroPacket
     return packets;
 }
 
+QString MacroConfigurationManager::otherUnitLabel(KeyAttributeType kind, quint16 value)
+{
+    if (kind == KeyAttributeType::hidConsumer) {
+        static const QHash<quint16, QString> names{
+            {0x00CD, QStringLiteral("播放/暂停")}, {0x00E2, QStringLiteral("静音")},
+            {0x00B5, QStringLiteral("下一首")},    {0x00B6, QStringLiteral("上一首")},
+            {0x00E9, QStringLiteral("音量增加")},  {0x00EA, QStringLiteral("音量减少")},
+        };
+        if (const auto it = names.constFind(value); it != names.constEnd())
+            return *it;
+    }
+    const int digits = kind == KeyAttributeType::hidConsumer ? 4 : 2;
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
 QList<PavlinMacroKeyModel> MacroConfigurationManager::keyUnits(const QList<MacroKeyUnit> &units)
 {
     QList<PavlinMacroKeyModel> steps;
     for (const MacroKeyUnit &u : units) {
-        if (u.keyHidValue > 0xFF)
-            continue;
-        const auto key = keyConfigFromRaw(quint8(u.keyHidValue));
-        if (!key)
-            continue;
-        steps.append({u.keyStatus ? PavlinKeyStatusEnum::KeyDown : PavlinKeyStatusEnum::KeyUp,
-                      quint8(u.keyHidValue), 0, keyConfigLabel(*key)});
+        PavlinMacroKeyModel step;
+        step.keyState = u.keyStatus ? PavlinKeyStatusEnum::KeyDown : PavlinKeyStatusEnum::KeyUp;
+        const auto key = u.keyUsagePage == KeyAttributeType::hidKeyboard && u.keyHidValue <= 0xFF
+            ? keyConfigFromRaw(quint8(u.keyHidValue))
+            : std::nullopt;
+        if (key) {
+            step.keyCode = quint8(u.keyHidValue);
+            step.name = keyConfigLabel(*key);
+        } else {
+            // Kept as read: the editor shows its label and writes it back.
+            step.keyAttribute = u.keyUsagePage;
+            step.keyUsage = u.keyHidValue;
+            step.name = otherUnitLabel(u.keyUsagePage, u.keyHidValue);
+            if (u.keyUsagePage == KeyAttributeType::hidKeyboard) {
+                // A keyboard value no key has stays a keyboard unit.
+                step.keyAttribute = KeyAttributeType::hidKeyboard;
+                step.keyCode = quint8(u.keyHidValue);
+                step.keyUsage = 0;
+            }
+        }
+        steps.append(step);
         steps.append(PavlinMacroKeyModel::delay(QString::number(u.keyTime)));
     }
     if (!steps.isEmpty() && steps.last().isDelay())

@@ -50,6 +50,10 @@ int unitsPerPacket(bool usb);
 QByteArray headerPacket(const MacroHeader &header);
 QList<QByteArray> namePackets(const QString &name, quint8 index);
 QList<QByteArray> unitPackets(const QList<MacroKeyUnit> &units, bool usb);
+// A unit's 5 bytes: the kind and the press in byte 0, the value in bytes 1
+// and 2, the time low byte first in bytes 3 and 4. A consumer key's 16-bit
+// value goes high byte first, both ways; any other kind's value is byte 1
+// alone (byte 2 written 0, ignored when read).
 QByteArray encodeUnit(const MacroKeyUnit &unit);
 // A unit from its 5 bytes.
 MacroKeyUnit decodeUnit(QByteArrayView bytes);
@@ -60,9 +64,15 @@ quint16 parseUInt16(const QString &text);
 // Every packet of one macro, in order; refused (an error text) for more
 // than 255 units or an index outside 0-6.
 std::expected<QList<QByteArray>, QString> macroPackets(const MacroDataModel &macro, int index, bool usb);
-// Read units back into editor steps: key step, delay step, ...; units
-// whose value is no key are dropped, a trailing delay is removed.
+// Read units back into editor steps: key step, delay step, ...; a trailing
+// delay is removed. A keyboard unit becomes its key; every other unit (a
+// consumer key, a kind the editor has no key for, a keyboard value no key
+// has) is kept as read, with its kind and value and a label, so that the
+// macro goes back to the mouse unchanged: never as another key.
 QList<PavlinMacroKeyModel> keyUnits(const QList<MacroKeyUnit> &units);
+// The label of a unit that is not a keyboard key: a consumer key's name
+// (a string-table key) where known, else its value in hexadecimal.
+QString otherUnitLabel(KeyAttributeType kind, quint16 value);
 
 // Error texts (string-table keys).
 inline QString tooManyUnitsText() { return QStringLiteral("宏步骤过多"); }

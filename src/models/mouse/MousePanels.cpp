@@ -139,6 +139,30 @@ MouseSensitiveView::~MouseSensitiveView()
     for (KMouseLevelView *card : levelViews)
         for (KInputButton *f : {card->xyBtn, card->xBtn, card->yBtn})
             f->inputField->disconnect(this);
+    // A change still waiting for its debounce goes out now, as the page is
+    // left: to the mouse (whose manager outlives the page and holds the
+    // writes to their end), or into the edited profile.
+    flushUnsaved();
+}
+
+void MouseSensitiveView::flushUnsaved()
+{
+    if (!m_unsavedIn || dpiDataList.size() < 2)
+        return;
+    if (*m_unsavedIn != talksToMouse()) {
+        m_unsavedIn.reset();
+        return;
+    }
+    if (*m_unsavedIn)
+        writeXYAxisDPI();
+    else
+        saveDPIData();
+}
+
+void MouseSensitiveView::hideEvent(QHideEvent *event)
+{
+    MousePanel::hideEvent(event);
+    flushUnsaved();
 }
 
 void MouseSensitiveView::refreshUI()
@@ -312,7 +336,17 @@ void MouseSensitiveView::applyLevelAction(KMouseLevelView *card, bool enabled, b
         if (card->isSelect) {
             if (talksToMouse()) {
                 const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(card->ttag), 0);
-                m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>());
+                QPointer<MouseSensitiveView> self(this);
+                // Refused: the level the mouse keeps is read and shown again.
+                m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)),
+                                 reportOr<QByteArray>({}, [self] {
+                                     if (!self)
+                                         return;
+                                     self->m_mouse->readDPI(self->reportFailure<DPIConfig>([self](const DPIConfig &d) {
+                                         self->currentLevelNum = d.currentIndex;
+                                         self->reloadLevelViews();
+                                     }));
+                                 }));
                 // The level's values as shown become its stored ones.
                 if (separate) {
                     commitXValue(card);
@@ -377,7 +411,7 @@ void MouseSensitiveView::debounceSave()
 {
     QPointer<MouseSensitiveView> self(this);
     debouncer.debounce([self] {
-        if (self)
+        if (self && self->m_unsavedIn)
             self->saveDPIData();
     });
 }
@@ -456,8 +490,9 @@ void MouseSensitiveView::saveDPIData()
         return;
     }
     QPointer<MouseSensitiveView> self(this);
+    // Nothing when the change went out already (the tab was left).
     debouncer.debounce([self] {
-        if (self)
+        if (self && self->m_unsavedIn)
             self->writeXYAxisDPI();
     });
 }
@@ -465,9 +500,16 @@ void MouseSensitiveView::saveDPIData()
 void MouseSensitiveView::writeXYAxisDPI()
 {
     m_unsavedIn.reset();
+    QPointer<MouseSensitiveView> self(this);
+    // A refusal reads the mouse again: the cards show what it holds (a
+    // change made since is kept and written in its turn).
+    auto reread = [self] {
+        if (self)
+            self->loadDPIData();
+    };
     for (quint8 axis : {quint8(0), quint8(1)})
         if (axis < dpiDataList.size())
-            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportFailure<bool>());
+            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportOr<bool>({}, reread));
 }
 
 void MouseSensitiveView::showStoredValues()
@@ -638,25 +680,37 @@ void MousePropertyPanel::load()
         return;
     }
     QPointer<MousePropertyPanel> self(this);
+    // reportFailure's completions run only while the panel lives.
     m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>([self](const MouseManager::ReportRates &r) {
-        if (self)
-            self->showRates(r.rates, r.current);
+        self->m_held.rate = r.current;
+        self->showRates(r.rates, r.current);
     }));
     m_mouse->readLODDistance(reportFailure<quint8>([self](const quint8 &v) {
-        if (self)
-            self->m_held.lod = v;
-            self->showValues(v, -1, -1);
+        self->m_held.lod = v;
+        self->showValues(v, -1, -1);
     }));
     m_mouse->readWheelDirection(reportFailure<quint8>([self](const quint8 &v) {
-        if (self)
-            self->m_held.direction = v;
-            self->showValues(-1, v, -1);
+        self->m_held.direction = v;
+        self->showValues(-1, v, -1);
     }));
     m_mouse->readWheelSpeed(reportFailure<quint8>([self](const quint8 &v) {
-        if (self)
-            self->m_held.speed = v;
-            self->showValues(-1, -1, v);
+        self->m_held.speed = v;
+        self->showValues(-1, -1, v);
     }));
+}
+
+void MousePropertyPanel::showHeld(int Held::*field)
+{
+    const int held = m_held.*field;
+    if (held < 0)
+        return;
+    if (field == &Held::rate) {
+        for (int i = 0; i < rateCells.size(); ++i)
+            rateCells[i]->setSelected(i == held);
+        return;
+    }
+    showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
+               field == &Held::speed ? held : -1);
 }
 
 void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
@@ -688,7 +742,7 @@ void MousePropertyPanel::pickRate(int index)
     for (int i = 0; i < rateCells.size(); ++i)
         rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
-        m_mouse->setReportRate(index, reportFailure<bool>());
+        m_mouse->setReportRate(index, heldOr<bool>(&Held::rate, index));
         return;
     }
     currentMouseSlotConfig().dpiConfig.currentIndex = quint8(index);

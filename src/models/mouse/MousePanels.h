@@ -79,6 +79,26 @@ protected:
                 ok(*r);
         };
     }
+    // As reportFailure, and a refusal also runs `refused` (the panel shows
+    // again what the mouse holds).
+    template <typename T>
+    std::function<void(const MouseManager::Result<T> &)> reportOr(std::function<void(const T &)> ok,
+                                                                 std::function<void()> refused)
+    {
+        QPointer<MousePanel> panel(this);
+        return [panel, ok, refused](const MouseManager::Result<T> &r) {
+            if (!panel)
+                return;
+            if (!r) {
+                if (refused)
+                    refused();
+                emit panel->failed(r.error());
+                return;
+            }
+            if (ok)
+                ok(*r);
+        };
+    }
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
     // A passing message over the window (also kept as the last failure).
@@ -118,6 +138,9 @@ public:
     void loadDPIData();
     // Stores the records into the profile, or has them written to the mouse.
     void saveDPIData();
+    // A change still waiting for its debounce is stored or written now (the
+    // tab hidden or the page left); the waiting debounce then finds nothing.
+    void flushUnsaved();
     void writeXYAxisDPI();
     // Fills the cards from the records and selects the current level.
     void reloadLevelViews();
@@ -162,6 +185,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     enum class Field { combined, x, y };
@@ -217,11 +241,16 @@ private:
     // each write was taken. A write the mouse does not take puts the shown
     // value back to the held one, not to one an earlier, unanswered write
     // showed.
+    // The values as the mouse holds them: as read, then as each write was
+    // taken (-1 until known).
     struct Held {
+        int rate = -1;
         int lod = -1;
         int direction = -1;
         int speed = -1;
     } m_held;
+    // A write's completion: taken, the value becomes the held one; refused,
+    // the row shows the held value again and the failure is told.
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> heldOr(int Held::*field, int value)
     {
@@ -235,11 +264,11 @@ private:
             }
             const int held = panel->m_held.*field;
             if (held >= 0)
-                panel->showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
-                                  field == &Held::speed ? held : -1);
+                panel->showHeld(field);
             emit panel->failed(r.error());
         };
     }
+    void showHeld(int Held::*field);
 
 public:
 
@@ -383,7 +412,13 @@ public:
     void chooseMenuItem(int row, int item);
     // The four actions.
     void enableOrRemove(int row);
+    // Whether `m` runs on the picked button: on the mouse, by the macro's
+    // own buttons; in a stored profile, by the profile's entry for the
+    // button, which names its macro.
+    static bool isBoundToPicked(const MacroDataModel &m);
     void renameRow(int row, const QString &name);
+    // The stored profiles' macro entries naming `oldName` name `name`.
+    void renameInProfiles(const QString &oldName, const QString &name);
     void copyRow(int row);
     void deleteRow(int row);
     // Writes the edited row's macro again to the buttons that run it.

@@ -6,7 +6,9 @@
 
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 
 #include <utility>
 
@@ -22,6 +24,18 @@ struct TimedProfileStep {
 };
 
 } // namespace
+
+MouseProfileWriter &MouseProfileWriter::of(MouseManager *mouse)
+{
+    static QHash<MouseManager *, MouseProfileWriter *> writers;
+    if (MouseProfileWriter *w = writers.value(mouse))
+        return *w;
+    auto *w = new MouseProfileWriter(mouse);
+    writers.insert(mouse, w);
+    // The run goes with its mouse's manager.
+    QObject::connect(mouse, &QObject::destroyed, [mouse] { delete writers.take(mouse); });
+    return *w;
+}
 
 int MouseProfileWriter::requestsFor(const MouseSlotConfig &profile)
 {
@@ -39,8 +53,10 @@ std::optional<QMap<quint8, MacroDataModel>> MouseProfileWriter::macrosFor(const 
         const std::optional<int> position = mouseButtonOfHardwareIndex(k.hardwareIndex);
         if (!position)
             return std::nullopt;
+        // The entry names its macro; a profile stored before entries named
+        // theirs takes the macro bound to that button.
         const auto it = std::find_if(stored.begin(), stored.end(), [&](const MacroDataModel &m) {
-            return m.macroKeyCode.contains(quint8(*position));
+            return k.macroName.isEmpty() ? m.macroKeyCode.contains(quint8(*position)) : m.name == k.macroName;
         });
         if (it == stored.end())
             return std::nullopt;

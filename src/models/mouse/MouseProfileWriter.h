@@ -28,6 +28,10 @@ public:
     static constexpr int axisDelayMs = 500;
 
     explicit MouseProfileWriter(MouseManager *mouse) : m_mouse(mouse) {}
+    // The writer of `mouse`'s profiles, made on first use and kept while
+    // the mouse's manager lives: an apply belongs to the mouse, not to the
+    // page that started it, and runs to its end when the page goes.
+    static MouseProfileWriter &of(MouseManager *mouse);
     ~MouseProfileWriter() { stop(); }
     MouseProfileWriter(const MouseProfileWriter &) = delete;
     MouseProfileWriter &operator=(const MouseProfileWriter &) = delete;
@@ -46,9 +50,9 @@ public:
     }
 
     // The stored mouse macro each macro button of `profile` runs (the macro
-    // whose buttons name its position), by hardware index; nothing when a
-    // macro button has none, as the profile could then not be written
-    // whole.
+    // its entry names; for an entry that names none, the macro whose
+    // buttons name its position), by hardware index; nothing when a macro
+    // button has none, as the profile could then not be written whole.
     static std::optional<QMap<quint8, MacroDataModel>> macrosFor(const MouseSlotConfig &profile,
                                                                  const QList<MacroDataModel> &stored);
     // Drops the run going, if any.

@@ -177,7 +177,10 @@ Decoded<XYDPIData> XYDPIData::fromJson(const QJsonValue &v)
 
 QJsonObject MouseFunctionKeyModel::toJson() const
 {
-    return {{"isMacro", isMacro}, {"hardwareIndex", hardwareIndex}, {"functionIndex", qint64(functionIndex)}};
+    QJsonObject o{{"isMacro", isMacro}, {"hardwareIndex", hardwareIndex}, {"functionIndex", qint64(functionIndex)}};
+    if (!macroName.isEmpty())
+        o.insert(QStringLiteral("macroName"), macroName);
+    return o;
 }
 
 Decoded<MouseFunctionKeyModel> MouseFunctionKeyModel::fromJson(const QJsonValue &v)
@@ -189,6 +192,8 @@ Decoded<MouseFunctionKeyModel> MouseFunctionKeyModel::fromJson(const QJsonValue 
     m.isMacro = j.boolean(QStringLiteral("isMacro"));
     m.hardwareIndex = quint8(j.integer(QStringLiteral("hardwareIndex"), 0, 0xFF));
     m.functionIndex = quint32(j.integer(QStringLiteral("functionIndex"), 0, 0xFFFFFFFFll));
+    if (j.ok() && v.toObject().contains(QStringLiteral("macroName")))
+        m.macroName = j.string(QStringLiteral("macroName"));
     return mouseJsonEnd(j, m);
 }
 

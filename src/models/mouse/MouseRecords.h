@@ -108,6 +108,10 @@ struct MouseFunctionKeyModel {
     bool isMacro = false;
     quint8 hardwareIndex = 0;
     quint32 functionIndex = 0;
+    // In a stored profile, the name of the macro the button runs (empty in
+    // what the mouse reports, and in profiles stored before the entry
+    // named its macro). Stored only when set.
+    QString macroName;
     bool operator==(const MouseFunctionKeyModel &) const = default;
     QJsonObject toJson() const;
     static Decoded<MouseFunctionKeyModel> fromJson(const QJsonValue &v);

@@ -468,6 +468,9 @@ void QuessaMouseDeviceStore::runWrite(const Write &write, Done done)
     if (m_suspended || !m_engine) {
         // Nothing reaches a mouse that is being updated.
         debugLog() << QStringLiteral("QuessaMouse 当前处于升级挂起状态，写入 %1 已拒绝").arg(write.name);
+        // The pages that showed the change show the record (what the mouse
+        // holds) again.
+        notifySettings();
         emit errorReported(failureMessage(write.name));
         if (done)
             done(false);

@@ -9,6 +9,7 @@
 #include "kit/PageFactory.h"
 #include "kit/PopTableView.h"
 #include "models/tamsk_mouse/STamskMouseFunctionVC.h"
+#include "models/tamsk_mouse/STamskMousePanels.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -142,6 +143,7 @@ void STamskMouseConfigVC::readConfigFromDevice()
         const STamskMouseStruct held = parseMouseConfig(*result);
         debugLog() << "Config parsed successfully: " << nameOf(held);
         currentTamskMouseStruct() = held;
+        STamskMouseFieldWriter::shared().noteHeld(held);
         self->showMouseProfile(held);
         emit self->currentConfigShown();
     };
@@ -169,10 +171,17 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
     }
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
     QPointer<STamskMouseConfigVC> self(this);
-    auto finished = [self, done](const STamskMouseInOutManager::WriteResult &result) {
+    auto finished = [self, done, profile](const STamskMouseInOutManager::WriteResult &result) {
         debugLog() << "配置写完了";
-        if (!self)
+        // Taken by the mouse, the stored list and the working record follow
+        // whether or not the page is still there (`done` sees to the page).
+        if (result)
+            STamskMouseFieldWriter::shared().noteHeld(profile);
+        if (!self) {
+            if (result)
+                done();
             return;
+        }
         if (self->m_writing) {
             self->m_writing = false;
             Hud::shared()->hideLoading();
@@ -207,16 +216,27 @@ void STamskMouseConfigVC::createProfile(const QString &name)
     if (created.profileName.size() > STamskMouseStruct::nameSize)
         return toast(L(QStringLiteral("文件名过长")));
     QPointer<STamskMouseConfigVC> self(this);
-    writeProfile(created, [self, created, name] {
+    const std::optional<STamskMouseStruct> leaving = leavingProfile();
+    writeProfile(created, [self, created, name, leaving] {
+        // The profile leaving the mouse stays on the computer.
+        if (leaving)
+            STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
+        KData::shared().configName = name;
+        currentTamskMouseStruct() = created;
         if (!self)
             return;
-        // The profile leaving the mouse stays on the computer.
-        self->archiveCurrentProfile();
-        KData::shared().configName = name;
+        self->reloadList();
         self->setCurrentRow(created);
         self->currentConfig = created;
-        currentTamskMouseStruct() = created;
     });
+}
+
+std::optional<STamskMouseStruct> STamskMouseConfigVC::leavingProfile() const
+{
+    const STamskMouseStruct p = currentRows.isEmpty() ? currentConfig : currentRows.first();
+    if (isPlaceholderName(nameOf(p)))
+        return std::nullopt;
+    return p;
 }
 
 void STamskMouseConfigVC::archiveCurrentProfile()
@@ -239,11 +259,11 @@ void STamskMouseConfigVC::renameCurrent(const QString &name)
         return toast(L(QStringLiteral("文件名过长")));
     QPointer<STamskMouseConfigVC> self(this);
     writeProfile(renamed, [self, renamed, name] {
+        KData::shared().configName = name;
         if (!self)
             return;
         self->setCurrentRow(renamed);
         self->currentConfig = renamed;
-        KData::shared().configName = name;
     });
 }
 
@@ -253,14 +273,17 @@ void STamskMouseConfigVC::applyListRow(int row)
         return;
     const STamskMouseStruct chosen = listRows.at(row);
     QPointer<STamskMouseConfigVC> self(this);
-    writeProfile(chosen, [self, chosen] {
+    const std::optional<STamskMouseStruct> leaving = currentRows.isEmpty() ? std::nullopt : leavingProfile();
+    writeProfile(chosen, [self, chosen, leaving] {
+        // The two change places, with or without the page: the mouse's
+        // profile (unless the placeholder) into the list, the chosen one
+        // out of it.
+        if (leaving)
+            STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
+        STamskMouseProfileStore::shared().removeConfig(chosen);
+        currentTamskMouseStruct() = chosen;
         if (!self)
             return;
-        // The two change places: the mouse's profile (unless the
-        // placeholder) into the list, the chosen one out of it.
-        if (!self->currentRows.isEmpty() && !isPlaceholderName(nameOf(self->currentRows.first())))
-            self->m_store.addOrUpdateConfig(self->currentRows.first());
-        self->m_store.removeConfig(chosen);
         self->setCurrentRow(chosen);
         self->currentConfig = chosen;
         self->reloadList();
@@ -274,13 +297,16 @@ void STamskMouseConfigVC::removeCurrent() { clearMouse(true); }
 void STamskMouseConfigVC::clearMouse(bool fileIt)
 {
     QPointer<STamskMouseConfigVC> self(this);
-    writeProfile(blankProfile(), [self, fileIt] {
+    const std::optional<STamskMouseStruct> leaving = fileIt ? leavingProfile() : std::nullopt;
+    writeProfile(blankProfile(), [self, leaving] {
+        if (leaving)
+            STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
+        KData::shared().configName.clear();
         if (!self)
             return;
-        if (fileIt)
-            self->archiveCurrentProfile();
+        self->currentConfig = leaving.value_or(self->currentConfig);
+        self->reloadList();
         self->setCurrentRow(blankProfile());
-        KData::shared().configName.clear();
     });
 }
 

@@ -67,6 +67,9 @@ public:
 
     void createProfile(const QString &name) override;
     void archiveCurrentProfile() override;
+    // The mouse's profile as the page shows it, to be kept in the list when
+    // another takes its place (none for the placeholder).
+    std::optional<STamskMouseStruct> leavingProfile() const;
     void renameCurrent(const QString &name) override;
     void applyListRow(int row) override;
     void clearKeyboard() override;

@@ -75,8 +75,11 @@ void STamskMouseFieldWriter::startNext()
         if (*ended)
             return;
         *ended = true;
-        if (self)
+        if (self) {
             self->m_running = false;
+            if (ok)
+                self->taken(next.bytes, next.offset);
+        }
         for (const Done &d : next.done)
             if (d)
                 d(ok);
@@ -93,6 +96,16 @@ void STamskMouseFieldWriter::startNext()
             debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
         finish(r.has_value());
     });
+}
+
+void STamskMouseFieldWriter::taken(const QByteArray &bytes, int offset)
+{
+    QByteArray block = m_held.toBytes();
+    if (offset < 0 || offset + bytes.size() > block.size())
+        return;
+    block.replace(offset, bytes.size(), bytes);
+    if (auto parsed = STamskMouseStruct::fromBytes(block))
+        m_held = *parsed;
 }
 
 // --- Panel base ---------------------------------------------------------------------------
@@ -644,17 +657,48 @@ STamskSensetiveView::STamskSensetiveView(QWidget *parent)
 
 void STamskSensetiveView::load()
 {
-    m_held = currentTamskMouseStruct();
+    STamskMouseFieldWriter &writer = STamskMouseFieldWriter::shared();
+    // With no write out, the record shows what the mouse holds; with one
+    // out, the writer knows better than a record that may carry it.
+    if (talksToMouse() && writer.isIdle())
+        writer.noteHeld(currentTamskMouseStruct());
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
     reloadLevels();
 }
 
+void STamskSensetiveView::restoreHeldLevels(Field field)
+{
+    const STamskMouseStruct &held = STamskMouseFieldWriter::shared().held();
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    // Only the refused field: a change of the other one still out keeps
+    // its value.
+    if (field == Field::dpiConfig)
+        record.dpiConfig = held.dpiConfig;
+    else
+        record.dpiIndex = held.dpiIndex;
+}
+
+void STamskSensetiveView::settleOnHeld(const QPointer<STamskSensetiveView> &panel)
+{
+    // Taken after a refusal had put the record back (or one write's
+    // refusal ended while another was out): with nothing more to write,
+    // the record and the panel show what the mouse now holds.
+    if (!STamskMouseFieldWriter::shared().isIdle())
+        return;
+    const STamskMouseStruct &held = STamskMouseFieldWriter::shared().held();
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    if (record.fieldBytes(Field::dpiConfig) == held.fieldBytes(Field::dpiConfig) && record.dpiIndex == held.dpiIndex
+        && (!panel || panel->currentLevelNum == held.dpiIndex))
+        return;
+    restoreHeldLevels(Field::dpiConfig);
+    restoreHeldLevels(Field::dpiIndex);
+    if (panel)
+        panel->showHeld();
+}
+
 void STamskSensetiveView::showHeld()
 {
-    STamskMouseStruct &record = currentTamskMouseStruct();
-    record.dpiConfig = m_held.dpiConfig;
-    record.dpiIndex = m_held.dpiIndex;
-    currentLevelNum = m_held.dpiIndex;
+    currentLevelNum = currentTamskMouseStruct().dpiIndex;
     reloadLevels();
 }
 
@@ -667,23 +711,16 @@ void STamskSensetiveView::refreshUI()
 
 void STamskSensetiveView::reloadLevels()
 {
-    qDeleteAll(levelViews);
-    levelViews.clear();
     const STamskMouseStruct &record = currentTamskMouseStruct();
     QPointer<STamskSensetiveView> self(this);
-    for (int i = 0; i < int(record.dpiConfig.size()); ++i) {
-        const SDPIConfig &level = record.dpiConfig.at(std::size_t(i));
+    // The rows are made once and refreshed in place: a refusal may put the
+    // panel back while a row's own handler still runs.
+    while (levelViews.size() < int(record.dpiConfig.size())) {
+        const int i = int(levelViews.size());
         auto *row = new KTamskMouseLevelView(rightView);
         row->ttag = i;
-        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(i + 1));
         if (const QColor c = KMouseLevelView::levelColor(i); c.isValid())
             row->triangle->color = c;
-        row->xyBtn->setText(QString::number(level.xValue));
-        row->setAccessibleName(row->titleLb->text());
-        row->xyBtn->setFieldName(row->titleLb->text());
-        row->enableBtn->setIsSelect(level.enable == 1);
-        row->enableBtn->applySelection();
-        row->enableBtn->setAccessibleName(row->titleLb->text());
         QPointer<KTamskMouseLevelView> r(row);
         row->clickView = [self, r](bool isOn, bool, bool isSelection) {
             if (self && r)
@@ -695,6 +732,19 @@ void STamskSensetiveView::reloadLevels()
         };
         row->show();
         levelViews.append(row);
+    }
+    for (KTamskMouseLevelView *row : levelViews) {
+        const int i = row->ttag;
+        const SDPIConfig &level = record.dpiConfig.at(std::size_t(i));
+        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(i + 1));
+        row->xyBtn->setText(QString::number(level.xValue));
+        row->setAccessibleName(row->titleLb->text());
+        row->xyBtn->setFieldName(row->titleLb->text());
+        row->enableBtn->setIsSelect(level.enable == 1);
+        row->enableBtn->applySelection();
+        row->enableBtn->setAccessibleName(row->titleLb->text());
+        row->isEnable = level.enable == 1;
+        row->xyBtn->setEnabled(level.enable == 1);
     }
     layoutRows();
     refreshSelection();
@@ -757,46 +807,49 @@ void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
         row->enableBtn->applySelection();
         return;
     }
+    record.dpiConfig[std::size_t(index)].enable = isOn ? 1 : 0;
     if (!talksToMouse()) {
-        record.dpiConfig[std::size_t(index)].enable = isOn ? 1 : 0;
         if (isSelection)
             record.dpiIndex = quint8(index);
         applyLevelChange(row, isOn, isSelection);
         return;
     }
-    record.dpiConfig[std::size_t(index)].enable = isOn ? 1 : 0;
-    // The list first, then (queued behind it) the index of a selection.
-    writeLevels();
+    // The row shows the change first; then the list, and (queued behind
+    // it) the index of a selection, are written. A refusal, even one at
+    // once, refreshes the rows in place and shows what the mouse holds.
+    const bool selects = isSelection || row->ttag == currentLevelNum;
     applyLevelChange(row, isOn, isSelection);
+    writeLevels();
+    if (selects)
+        writeIndex(quint8(index));
 }
 
 void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection)
 {
     row->isEnable = isOn;
     row->xyBtn->setEnabled(isOn);
-    if (!isSelection && row->ttag != currentLevelNum)
-        return;
-    const int previous = currentLevelNum;
-    currentLevelNum = row->ttag;
-    Q_UNUSED(previous);
-    if (talksToMouse()) {
-        const quint8 index = quint8(currentLevelNum);
-        QPointer<STamskSensetiveView> self(this);
-        STamskMouseFieldWriter::shared().write(
-            QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index](bool ok) {
-                if (ok) {
-                    currentTamskMouseStruct().dpiIndex = index;
-                    if (self)
-                        self->m_held.dpiIndex = index;
-                    return;
-                }
-                if (!self)
-                    return;
-                self->showHeld();
-                self->fail(writeFailedText());
-            });
-    }
+    if (isSelection || row->ttag == currentLevelNum)
+        currentLevelNum = row->ttag;
     refreshSelection();
+}
+
+void STamskSensetiveView::writeIndex(quint8 index)
+{
+    QPointer<STamskSensetiveView> self(this);
+    STamskMouseFieldWriter::shared().write(
+        QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index](bool ok) {
+            if (ok) {
+                currentTamskMouseStruct().dpiIndex = index;
+                settleOnHeld(self);
+                return;
+            }
+            // Put back whether or not the panel is still there.
+            restoreHeldLevels(Field::dpiIndex);
+            if (!self)
+                return;
+            self->showHeld();
+            self->fail(writeFailedText());
+        });
 }
 
 void STamskSensetiveView::enterPressed(KTamskMouseLevelView *row)
@@ -832,24 +885,20 @@ void STamskSensetiveView::setLevelDPI(int index, int dpi)
 void STamskSensetiveView::writeLevels()
 {
     const STamskMouseStruct &record = currentTamskMouseStruct();
-    const auto levels = record.dpiConfig;
     const QByteArray bytes = record.fieldBytes(Field::dpiConfig);
     QPointer<STamskSensetiveView> self(this);
     STamskMouseFieldWriter::shared().write(
-        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, levels, bytes](bool ok) {
-            if (!self)
-                return;
+        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self](bool ok) {
             if (!ok) {
-                self->showHeld();
-                self->fail(writeFailedText());
+                // Put back whether or not the panel is still there.
+                restoreHeldLevels(Field::dpiConfig);
+                if (self) {
+                    self->showHeld();
+                    self->fail(writeFailedText());
+                }
                 return;
             }
-            self->m_held.dpiConfig = levels;
-            // Taken after a refusal had put the panel back: with nothing
-            // more to write, the panel shows what the mouse now holds.
-            if (STamskMouseFieldWriter::shared().isIdle()
-                && currentTamskMouseStruct().fieldBytes(Field::dpiConfig) != bytes)
-                self->showHeld();
+            settleOnHeld(self);
         });
 }
 

@@ -35,7 +35,11 @@ class SelectTableView;
 // Writes fields of the mouse's block one at a time, in the order asked. A
 // write asked for while one runs waits; a later write of the same field
 // replaces a waiting one (the last value wins) and both callers hear how
-// the write of the last value ended. GUI thread.
+// the write of the last value ended. The writer, not the page that asked,
+// holds every write to its end: a page may go while its write runs and
+// hears of the end only while it lives. The writer also keeps the block as
+// the mouse holds it (as read, then as each write was taken), so that a
+// refusal puts back the mouse's value whichever page is shown. GUI thread.
 class STamskMouseFieldWriter : public QObject
 {
     Q_OBJECT
@@ -44,6 +48,11 @@ public:
     static STamskMouseFieldWriter &shared();
     void write(const QByteArray &bytes, int offset, Done done);
     bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
+    // The block as the mouse holds it: set from a read of the mouse (or,
+    // with no write out, from the record a page shows), then moved on by
+    // each write the mouse took.
+    void noteHeld(const STamskMouseStruct &held) { m_held = held; }
+    const STamskMouseStruct &held() const { return m_held; }
 
 private:
     struct Pending {
@@ -52,8 +61,10 @@ private:
         QList<Done> done;
     };
     void startNext();
+    void taken(const QByteArray &bytes, int offset);
     bool m_running = false;
     QList<Pending> m_waiting;
+    STamskMouseStruct m_held;
 };
 
 // Base of the panels: the failure message and relabelling.
@@ -218,18 +229,23 @@ private:
     void reloadLevels();
     void refreshSelection();
     void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
-    // Writes the working record's levels; `m_held` takes them once the
-    // mouse has, and a refusal puts the record and the panel back at
-    // `m_held` (not at a value an earlier, unconfirmed write had set).
+    void writeIndex(quint8 index);
+    // Writes the working record's levels; the writer's held block takes
+    // them once the mouse has, and a refusal puts the record's levels and
+    // the panel back at what the mouse holds (not at a value an earlier, unconfirmed
+    // write had set), with or without the panel.
     void writeLevels();
     void showHeld();
     void layoutRows();
+    // The record's levels (dpiConfig) or its current level (dpiIndex) back
+    // at what the mouse holds.
+    static void restoreHeldLevels(STamskMouseStruct::Field field);
+    // Once the last write has ended, the record (and `panel`, when there)
+    // take the levels and current level the mouse holds.
+    static void settleOnHeld(const QPointer<STamskSensetiveView> &panel);
 
     static constexpr int kSliderHeight = 56;
     int m_rowsTop = 50;
-    // The levels and the current level as the mouse holds them: as read
-    // when the panel loads, then as each write was taken.
-    STamskMouseStruct m_held;
 };
 
 // --- Properties --------------------------------------------------------------------------

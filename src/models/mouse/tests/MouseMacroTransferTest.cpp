@@ -5,6 +5,8 @@
 
 #include "models/mouse/MouseMacroTransfer.h"
 
+#include <QJsonObject>
+
 namespace {
 
 QByteArray xhex(const char *text) { return hexBytes(text); }
@@ -202,6 +204,65 @@ TEST_F(MouseMacroTransferTest, UnitsDecodeAndBecomeSteps)
     EXPECT_EQ(h.repeatCount, 1);
     EXPECT_EQ(h.period, 50);
     EXPECT_EQ(MouseMacroReadManager::decodeHeader(xhex("01 05 02 00 01 04 00 00 20 00 32 00 00 00")).repeatCount, 256);
+}
+
+// A macro read from the mouse, opened as editor steps, stored and read
+// back, and written again: every unit goes back as it came, consumer keys
+// and kinds the editor has no key for included; none turns into another
+// key. A consumer key's value travels high byte first both ways.
+TEST_F(MouseMacroTransferTest, UnitsGoBackAsTheyCame)
+{
+    const struct {
+        const char *what;
+        const char *unit;
+        KeyAttributeType kind;
+        quint16 value;
+        const char *label; // empty: a keyboard key's own label
+    } cases[] = {
+        {"Mute pressed", "0C 00 E2 0A 00", KeyAttributeType::hidConsumer, 0x00E2, "静音"},
+        {"Volume up released", "04 00 E9 0A 00", KeyAttributeType::hidConsumer, 0x00E9, "音量增加"},
+        {"AC Home pressed", "0C 02 23 05 00", KeyAttributeType::hidConsumer, 0x0223, "0x0223"},
+        {"keyboard A pressed", "0A 04 00 32 00", KeyAttributeType::hidKeyboard, 0x04, ""},
+        {"keyboard left Alt released", "02 E2 00 01 01", KeyAttributeType::hidKeyboard, 0xE2, ""},
+        {"keyboard value no key has", "0A 90 00 10 00", KeyAttributeType::hidKeyboard, 0x90, "0x90"},
+        {"mouse event", "0F 01 00 14 00", KeyAttributeType::mouseEvent, 0x01, "0x01"},
+        {"special event", "08 05 00 00 00", KeyAttributeType::specEvent, 0x05, "0x05"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = xhex(c.unit);
+        const MacroKeyUnit unit = M::decodeUnit(bytes);
+        EXPECT_EQ(unit.keyUsagePage, c.kind);
+        EXPECT_EQ(unit.keyHidValue, c.value);
+        const QList<PavlinMacroKeyModel> steps = M::keyUnits({unit});
+        ASSERT_EQ(steps.size(), 1);
+        if (*c.label)
+            EXPECT_EQ(steps[0].name, QString::fromUtf8(c.label));
+        else
+            EXPECT_FALSE(steps[0].name.startsWith(QStringLiteral("0x")));
+        // Stored and read back as the macro store does.
+        const auto stored = PavlinMacroKeyModel::fromJson(steps[0].toJson());
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(*stored, steps[0]);
+        // Written again: the same five bytes (the step's time is the unit's
+        // own, carried by the delay step a longer macro has).
+        const QList<MacroKeyUnit> again = PavlinMacroKeyModel::keyUnits({*stored});
+        ASSERT_EQ(again.size(), 1);
+        MacroKeyUnit timed = again[0];
+        timed.keyTime = unit.keyTime;
+        EXPECT_EQ(M::encodeUnit(timed).toHex(' ').toUpper(), bytes.toHex(' ').toUpper());
+    }
+    // A keyboard step stored before keeps its form: no new fields.
+    const PavlinMacroKeyModel a{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")};
+    EXPECT_FALSE(a.toJson().contains(QStringLiteral("keyAttribute")));
+    const auto old = PavlinMacroKeyModel::fromJson(
+        QJsonObject{{"keyState", 1}, {"keyCode", 4}, {"timer", 0}, {"name", "A"}});
+    ASSERT_TRUE(old.has_value());
+    EXPECT_TRUE(old->isKeyboardKey());
+    EXPECT_FALSE(PavlinMacroKeyModel::fromJson(
+                     QJsonObject{{"keyState", 1}, {"keyCode", 0}, {"timer", 0}, {"name", "x"}, {"keyAttribute", 9},
+                                 {"keyUsage", 1}})
+                     .has_value());
 }
 
 TEST_F(MouseMacroTransferTest, WritesAreRefusedBeforeSendingAndNeverInterleave)

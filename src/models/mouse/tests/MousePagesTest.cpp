@@ -14,6 +14,8 @@
 #include "models/mouse/MouseSliders.h"
 #include "models/mouse/MouseButtonRules.h"
 #include "models/mouse/MouseKeyViews.h"
+#include "models/mouse/MouseKeyLayout.h"
+#include "kit/KLayerView.h"
 #include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MouseMacroTransfer.h"
 
@@ -340,6 +342,57 @@ TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater
     expectNoRefusals();
 }
 
+// A change still waiting for its debounce when the tab goes (the page
+// left) or is hidden (another tab) is written then, not dropped; on the
+// mouse it is written once.
+TEST_F(MousePagesTest, ASensitivityChangeWaitingGoesOutWhenTheTabIsLeft)
+{
+    const struct {
+        const char *how;
+        bool destroy;
+    } cases[] = {{"page left", true}, {"tab hidden", false}};
+    plug(false);
+    int dpi = 1500;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        auto panel = std::make_unique<MouseSensitiveView>(manager.get());
+        panel->resize(1000, 500);
+        panel->show();
+        scheduler.runUntilIdle();
+        newPackets(5);
+        dpi += 100;
+        panel->levelViews[3]->xyBtn->setText(QString::number(dpi));
+        panel->commitXYValue(panel->levelViews[3]);
+        scheduler.advance(kStepMs);
+        EXPECT_NE(device->axisDpis[0][3], dpi) << "still waiting";
+        if (c.destroy)
+            panel.reset();
+        else
+            panel->hide();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(device->axisDpis[0][3], dpi);
+        EXPECT_EQ(device->axisDpis[1][3], dpi);
+        QStringList axisWrites;
+        for (const QString &p : newPackets(18))
+            if (p.startsWith(QStringLiteral("01 06 28 04")))
+                axisWrites << p;
+        EXPECT_EQ(axisWrites.size(), 2) << axisWrites.join(", ").toStdString();
+    }
+    // In a stored profile: the change lands in the edited profile.
+    KSaveKeyData::shared().isNeedSync = false;
+    {
+        MouseSensitiveView panel(manager.get());
+        panel.load();
+        panel.levelViews[2]->xyBtn->setText(QStringLiteral("2200"));
+        panel.commitXYValue(panel.levelViews[2]);
+    }
+    scheduler.runUntilIdle();
+    ASSERT_EQ(currentMouseSlotConfig().xyAxisDPIConfig.size(), 2);
+    ASSERT_GT(currentMouseSlotConfig().xyAxisDPIConfig[0].dpiValues.size(), 2);
+    EXPECT_EQ(currentMouseSlotConfig().xyAxisDPIConfig[0].dpiValues[2], 2200);
+    expectNoRefusals();
+}
+
 // A first click into another level's field takes the typing there: the
 // level becomes the current one and Enter writes what was typed.
 TEST_F(MousePagesTest, AFirstClickIntoAnotherLevelsFieldTakesTheTyping)
@@ -660,6 +713,118 @@ TEST_F(MousePagesTest, PropertyPanelInBothModes)
     expectNoRefusals();
 }
 
+// Each control of the properties tab, refused by the mouse: the control
+// shows again what the mouse holds, the mouse keeps it, the failure is told.
+TEST_F(MousePagesTest, PropertyControlsRefusedShowWhatTheMouseHolds)
+{
+    plug(false);
+    device->rateCurrent = 1;
+    device->lod = 1;
+    device->wheelDirection = 0;
+    device->wheelSpeed = 3;
+    MousePropertyPanel panel(manager.get());
+    panel.load();
+    scheduler.runUntilIdle();
+    struct Case {
+        const char *control;
+        std::function<void()> act;
+        std::function<bool()> showsHeld;
+        std::function<bool()> mouseKept;
+    };
+    auto rateShown = [&panel](int index) {
+        for (int i = 0; i < panel.rateCells.size(); ++i)
+            if (panel.rateCells[i]->isSelec != (i == index))
+                return false;
+        return true;
+    };
+    const QList<Case> cases{
+        {"polling rate", [&] { QTest::mouseClick(panel.rateCells[3], Qt::LeftButton); },
+         [&] { return rateShown(1); }, [&] { return device->rateCurrent == 1; }},
+        {"lift-off", [&] { QTest::mouseClick(panel.lift2, Qt::LeftButton); },
+         [&] { return panel.lift1->isSelec && !panel.lift2->isSelec; }, [&] { return device->lod == 1; }},
+        {"wheel direction", [&] { QTest::mouseClick(panel.naturalBtn, Qt::LeftButton); },
+         [&] { return panel.standardBtn->isSelec && !panel.naturalBtn->isSelec; },
+         [&] { return device->wheelDirection == 0; }},
+        {"wheel speed", [&] { panel.pickSpeed(9); }, [&] { return panel.speedRow->slider->step() == 3; },
+         [&] { return device->wheelSpeed == 3; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QStringList told;
+        auto watch = QObject::connect(&panel, &MousePanel::failed, &panel, [&told](const QString &m) { told << m; });
+        device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(c.showsHeld());
+        EXPECT_TRUE(c.mouseKept());
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
+// The controls of the sensitivity, button and macro tabs, refused by the
+// mouse: the control shows again what the mouse holds, the mouse keeps it,
+// and the failure is told.
+TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
+{
+    plug(false);
+    MouseSensitiveView dpi(manager.get());
+    MouseButtonPanel buttons(manager.get());
+    MouseMacroPanel macros(manager.get());
+    for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &buttons, &macros}) {
+        p->resize(1000, 500);
+        p->load();
+    }
+    scheduler.runUntilIdle();
+    const auto dpisBefore = device->axisDpis;
+    const auto masksBefore = device->axisMasks;
+    const auto functionsBefore = device->functions;
+    struct Case {
+        const char *control;
+        int refusals;
+        std::function<void()> act;
+        std::function<bool()> showsHeld;
+    };
+    const QList<Case> cases{
+        {"DPI level selected", 1, [&] { dpi.selectCard(4); }, [&] { return dpi.selected() == device->dpiCurrent; }},
+        {"DPI value entered", 2,
+         [&] {
+             dpi.levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi.commitXYValue(dpi.levelViews[2]);
+         },
+         [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }},
+        {"DPI level switched off", 2, [&] { dpi.setCardEnabled(3, false); },
+         [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }},
+        {"button assignment", 1, [&] { buttons.assign(3, 151); },
+         [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+        {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
+         [&] { return !buttons.handBtn->isChecked(); }},
+        {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QStringList told;
+        QList<QMetaObject::Connection> watches;
+        for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &buttons, &macros})
+            watches << QObject::connect(p, &MousePanel::failed, p, [&told](const QString &m) { told << m; });
+        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        for (const auto &w : watches)
+            QObject::disconnect(w);
+        EXPECT_TRUE(c.showsHeld());
+        EXPECT_EQ(device->axisDpis, dpisBefore);
+        EXPECT_EQ(device->axisMasks, masksBefore);
+        EXPECT_EQ(device->functions, functionsBefore);
+        EXPECT_EQ(device->handMode, 0);
+        EXPECT_FALSE(told.isEmpty());
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
 {
     // Panels loaded from the mouse, then the flag cleared: their next
@@ -686,6 +851,52 @@ TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
     ASSERT_GT(c.functionKey.size(), 4);
     EXPECT_EQ(c.functionKey[4], (MouseFunctionKeyModel{false, 4, 151}));
     expectNoRefusals();
+}
+
+// Every button label of the button and macro tabs shows its whole text,
+// in both languages, the mouse's own functions and every function of the
+// catalogue alike.
+TEST_F(MousePagesTest, ButtonLabelsShowTheirWholeText)
+{
+    plug(false);
+    for (const char *language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        MouseButtonPanel panel(manager.get());
+        panel.resize(1024, 520);
+        panel.show();
+        panel.load();
+        scheduler.runUntilIdle();
+        QCoreApplication::processEvents();
+        // The tab's sizes in windows of 1024 x 640, 1280 x 800 and 1920 x 1080
+        // (the function page takes 24 on either side).
+        for (const QSize size : {QSize(976, 440), QSize(1232, 600), QSize(1872, 880)}) {
+            panel.resize(size);
+            QCoreApplication::processEvents();
+            for (int p = 0; p < 7; ++p) {
+                MouseBtnView *k = panel.key(p);
+                ASSERT_NE(k, nullptr);
+                const QString text = k->title();
+                const int needed = k->textField->fontMetrics().horizontalAdvance(text);
+                EXPECT_LE(needed, k->textField->width()) << p << " " << text.toStdString();
+                // Inside what the tab shows.
+                const QRect shown(k->mapTo(&panel, QPoint(0, 0)), k->size());
+                EXPECT_TRUE(panel.rect().contains(shown))
+                    << size.width() << " key " << p << " " << text.toStdString() << " at " << shown.x() << ","
+                    << shown.y() << " " << shown.width() << "x" << shown.height();
+            }
+        }
+        // Every label the catalogue can give a key fits the width it gets.
+        for (const QString &label : {L(QStringLiteral("次键")), L(QStringLiteral("左键")), L(QStringLiteral("中键")),
+                                     L(QStringLiteral("前进")), L(QStringLiteral("后退")),
+                                     L(QStringLiteral("切换应用程序")), L(QStringLiteral("辅助功能快捷面板")),
+                                     L(QStringLiteral("截图和录屏"))}) {
+            MouseBtnView key;
+            key.updateWidth(mouseKeyWidthFor(label));
+            key.applyTitle(label);
+            EXPECT_LE(key.textField->fontMetrics().horizontalAdvance(label), key.width()) << label.toStdString();
+        }
+    }
 }
 
 TEST_F(MousePagesTest, ButtonPanelWritesDefaultsAndHand)
@@ -946,9 +1157,10 @@ TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
     EXPECT_EQ(panel.labels(), QStringList{"M1"});
     bool macroOn4 = false;
     for (const MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
-        macroOn4 = macroOn4 || (k.hardwareIndex == 4 && k.isMacro);
-    EXPECT_TRUE(macroOn4);
-    EXPECT_EQ(storedNamed("P").macroKeyCode, QList<quint8>{4});
+        macroOn4 = macroOn4 || (k.hardwareIndex == 4 && k.isMacro && k.macroName == "P");
+    EXPECT_TRUE(macroOn4) << "the profile's entry names its macro";
+    // The macro store's bindings are the mouse's: the profile leaves them.
+    EXPECT_TRUE(storedNamed("P").macroKeyCode.isEmpty());
     panel.enableOrRemove(0);
     scheduler.runUntilIdle();
     EXPECT_TRUE(panel.labels().isEmpty()) << "removed: the factory function again";
@@ -1013,6 +1225,124 @@ TEST_F(MousePagesTest, AStoredProfilesMacroButtonIsWrittenWhenApplied)
     EXPECT_EQ(page.message(), MouseConfigVC::macroMissingText());
     EXPECT_TRUE(newPackets(4).isEmpty());
     EXPECT_EQ(page.stored().size(), 1);
+}
+
+// Macro A runs on button 4 of the mouse; the stored profile "Game" runs P
+// on button 4. Applying "Game" writes P there, not A, and the mouse's own
+// binding of A is left to the mouse. A macro renamed is followed by the
+// profile; one deleted makes the apply refuse with a message, sending
+// nothing. A profile stored before its entries named their macros still
+// applies the macro bound to the button.
+TEST_F(MousePagesTest, AStoredProfileAppliesItsOwnMacro)
+{
+    plug(false);
+    putMacros({{QStringLiteral("A"), 4}});
+    MacroDataModel a;
+    a.name = QStringLiteral("A");
+    a.macroKeyCode = {4};
+    MacroDataManager::shared().addMacro(a, MacroDeviceType::Mouse);
+    MacroDataModel p;
+    p.name = QStringLiteral("P");
+    p.countForloop = QStringLiteral("3");
+    p.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x06, 0, {}}, PavlinMacroKeyModel::delay("15"),
+                     {PavlinKeyStatusEnum::KeyUp, 0x06, 0, {}}};
+    MacroDataManager::shared().addMacro(p, MacroDeviceType::Mouse);
+
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    KSaveKeyData::shared().isNeedSync = false;
+    currentMouseSlotConfig() = game;
+    {
+        MouseMacroPanel panel(manager.get());
+        panel.resize(1000, 500);
+        panel.load();
+        scheduler.runUntilIdle();
+        panel.pickKey(4);
+        const QList<MacroDataModel> rows = panel.rows();
+        const auto at = std::find_if(rows.begin(), rows.end(), [](const MacroDataModel &m) { return m.name == "P"; });
+        ASSERT_NE(at, rows.end());
+        panel.enableOrRemove(int(at - rows.begin()));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(panel.rows().first().name, "P") << "the profile's macro comes first";
+    }
+    EXPECT_EQ(storedNamed("A").macroKeyCode, QList<quint8>{4}) << "the mouse's binding stays";
+    EXPECT_TRUE(storedNamed("P").macroKeyCode.isEmpty());
+    KSaveKeyData::shared().isNeedSync = true;
+    const MouseSlotConfig gameStored = currentMouseSlotConfig();
+    ASSERT_TRUE(MouseDataManager::shared().save({gameStored}));
+    // The macro the stored "Game" names on button 4 ("" for none).
+    auto gameMacro = [] {
+        for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+            if (c.configName == "Game")
+                for (const MouseFunctionKeyModel &k : c.functionKey)
+                    if (k.hardwareIndex == 4 && k.isMacro)
+                        return k.macroName;
+        return QString();
+    };
+    EXPECT_EQ(gameMacro(), "P") << "stored and read back, the entry names its macro";
+
+    MouseConfigVC page(manager.get());
+    page.reload();
+    scheduler.runUntilIdle();
+    QList<bool> ended;
+    QObject::connect(&page, &MouseConfigVC::applyEnded, [&](bool ok) { ended << ok; });
+    // Applies the stored "Game"; the packets before the apply are dropped.
+    auto applyGame = [&] {
+        page.reload();
+        scheduler.runUntilIdle();
+        newPackets(4);
+        for (int i = 0; i < page.stored().size(); ++i)
+            if (page.stored()[i].configName == "Game")
+                return page.applyStored(i), scheduler.runUntilIdle(), true;
+        return false;
+    };
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, QList<bool>{true});
+    EXPECT_TRUE(device->macroKeys[4]);
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0P", 2)) << "button 4 runs P, not A";
+    EXPECT_EQ(device->macros[4].repeatCount, 3);
+    expectNoRefusals();
+
+    // Renamed on the macro tab: the stored profile follows.
+    ASSERT_TRUE(MouseDataManager::shared().save({gameStored}));
+    {
+        KSaveKeyData::shared().isNeedSync = false;
+        MouseMacroPanel panel(manager.get());
+        panel.load();
+        scheduler.runUntilIdle();
+        const QList<MacroDataModel> rows = panel.rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name == "P")
+                panel.renameRow(i, QStringLiteral("Q"));
+        KSaveKeyData::shared().isNeedSync = true;
+    }
+    EXPECT_EQ(gameMacro(), "Q");
+    const QList<MouseSlotConfig> renamed = MouseDataManager::shared().loadConfigs();
+    device->macros[4] = {};
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, (QList<bool>{true, true}));
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0Q", 2));
+
+    // Deleted: refused with a message, nothing sent.
+    MacroDataManager::shared().removeMacro(storedNamed("Q"), MacroDeviceType::Mouse);
+    ASSERT_TRUE(MouseDataManager::shared().save(renamed));
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, (QList<bool>{true, true, false}));
+    EXPECT_EQ(page.message(), MouseConfigVC::macroMissingText());
+    QStringList sentNow = newPackets(4);
+    EXPECT_TRUE(sentNow.isEmpty()) << sentNow.join(", ").toStdString();
+
+    // A profile stored before its entries named their macros.
+    MouseSlotConfig old = MouseSlotConfig::makeDefault();
+    old.configName = QStringLiteral("Game");
+    for (MouseFunctionKeyModel &k : old.functionKey)
+        if (k.hardwareIndex == 4)
+            k = {true, 4, 0, {}};
+    ASSERT_TRUE(MouseDataManager::shared().save({old}));
+    device->macros[4] = {};
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, (QList<bool>{true, true, false, true}));
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0A", 2));
 }
 
 // Renaming a long macro through the receiver: the mouse is read again only
@@ -1117,6 +1447,11 @@ TEST_F(MousePagesTest, TheEditorOpensTheRowTheListShows)
         m.macroKeyCode = keys;
         MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
     }
+    // The edited profile runs W on button 3: in a profile, its entry
+    // decides which macro comes first, not the mouse's bindings.
+    for (MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
+        if (k.hardwareIndex == 3)
+            k = {true, 3, 0, QStringLiteral("W")};
     MouseFunctionVC page(nullptr);
     page.resize(1024, 640);
     page.show();
@@ -1125,10 +1460,10 @@ TEST_F(MousePagesTest, TheEditorOpensTheRowTheListShows)
     QStringList shown;
     for (const MacroDataModel &m : page.macroPanel()->rows())
         shown << m.name;
-    EXPECT_EQ(shown, (QStringList{"Y", "W", "X", "Z"}));
+    EXPECT_EQ(shown, (QStringList{"W", "X", "Y", "Z"}));
     page.macroPanel()->editRow(1);
     ASSERT_TRUE(page.macroEditor()->isVisible());
-    EXPECT_EQ(page.macroEditor()->mmodel.name, "W");
+    EXPECT_EQ(page.macroEditor()->mmodel.name, "X");
     page.macroEditor()->close();
     page.openMacro(false, 4);
     EXPECT_FALSE(page.macroEditor()->isVisible()) << "a row past the list opens nothing";
@@ -1303,7 +1638,9 @@ TEST_F(MousePagesTest, ApplyLeftUnansweredKeepsTheProfile)
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
 }
 
-TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
+// An apply belongs to the mouse: the page left while it runs, the apply
+// runs to its end and the applied profile leaves the list.
+TEST_F(MousePagesTest, AnApplyRunsToItsEndWhenThePageGoes)
 {
     MouseSlotConfig stored = MouseSlotConfig::makeDefault();
     stored.configName = QStringLiteral("Game");
@@ -1318,8 +1655,14 @@ TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
     EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
     page.reset();
     scheduler.runUntilIdle();
-    EXPECT_TRUE(newPackets(4).isEmpty()) << "nothing more once the page is gone";
-    EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
+    QStringList axes;
+    for (const QString &p : newPackets(5))
+        if (p.startsWith(QStringLiteral("01 06 28 04")))
+            axes << p;
+    EXPECT_EQ(axes.size(), 2) << "the apply went on to its last writes";
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        EXPECT_NE(c.configName, QStringLiteral("Game")) << "applied, it left the list";
+    expectNoRefusals();
 }
 
 TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)

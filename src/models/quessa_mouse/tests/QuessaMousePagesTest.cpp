@@ -346,6 +346,39 @@ TEST_F(QuessaPagesTest, TheCardShowsTheMousesConnectionBatteryAndVersion)
     EXPECT_TRUE(gone->batteries.isEmpty());
 }
 
+// Each choice of the performance tab, refused by the mouse: the choice
+// shows again what the mouse holds, the failure is told.
+TEST_F(QuessaPagesTest, PerformanceChoicesRefusedShowWhatTheMouseHolds)
+{
+    auto page = openMapping();
+    page->setCurrentTab(QuessaMouseMappingVC::performanceTab);
+    settle(3000);
+    QuessaMousePerformanceView *view = page->performanceView;
+    struct Case {
+        const char *choice;
+        QuessaMouseRadioGroup *group;
+        quint16 command;
+    };
+    const Case cases[] = {{"polling rate", view->pollingGroup, 0x0100},
+                          {"scroll direction", view->scrollGroup, 0x0022},
+                          {"lift-off distance", view->lodGroup, 0x0108}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        const int held = c.group->selectedIndex;
+        const int other = held == 0 ? 1 : 0;
+        QStringList told;
+        auto watch = QObject::connect(store, &QuessaMouseDeviceStore::errorReported, store,
+                                      [&told](const QString &m) { told << m; });
+        mouse->failCommands = {c.command};
+        c.group->selectRow(other);
+        settle(10000);
+        mouse->failCommands.clear();
+        QObject::disconnect(watch);
+        EXPECT_EQ(c.group->selectedIndex, held);
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+    }
+}
+
 TEST_F(QuessaPagesTest, TheOpeningReadsTheFiveButtonsInOrder)
 {
     auto page = openMapping();

@@ -150,6 +150,28 @@ TEST_F(QuessaStoreTest, ARefusedWriteRevertsItsOwnFieldsAloneAndReportsThem)
     EXPECT_EQ(commands().count(0x0007), 1);
 }
 
+// A write refused at once (the mouse held by its update) changes nothing
+// and tells the pages to show the record again, with the failure.
+TEST_F(QuessaStoreTest, AWriteRefusedAtOnceHasThePagesShowTheRecord)
+{
+    const bool snap = store->settings.angleSnap;
+    QList<bool> shown;
+    QObject::connect(store, &QuessaMouseDeviceStore::settingsChanged, store,
+                     [&shown](const QuessaMouseDeviceSettings &s) { shown << s.angleSnap; });
+    store->setSuspended(true);
+    shown.clear();
+    errors.clear();
+    bool result = true;
+    store->setAngleSnap(!snap, [&result](bool ok) { result = ok; });
+    settle(100);
+    store->setSuspended(false);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(store->settings.angleSnap, snap);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), snap);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(QuessaStoreTest, TwoQuickWritesOfOneSettingLeaveWhatTheMouseHolds)
 {
     // Both writes go out before either is answered; after both answers

@@ -179,7 +179,15 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     loadFromDevice();
 }
 
-QuessaMouseSensitivityView::~QuessaMouseSensitivityView() = default;
+QuessaMouseSensitivityView::~QuessaMouseSensitivityView()
+{
+    // A drag's last value still waiting for its commit is handed to the
+    // store now, as the page goes: the store holds the write to its end.
+    if (m_commit.isActive()) {
+        m_commit.stop();
+        writeStages(false);
+    }
+}
 
 Scheduler *QuessaMouseSensitivityView::scheduler() const
 {

@@ -196,6 +196,47 @@ TEST_F(TamskMousePages, EachShowReadsTheBlockAndListsTheStoredProfiles)
     h->settle();
 }
 
+// A profile write belongs to the mouse: the profile page left while the
+// write is out, the write runs to its end and the stored list changes with
+// the mouse (the profile leaving it kept, the applied or new one in its
+// place), so nothing stored is lost.
+TEST_F(TamskMousePages, AProfileWriteEndsAfterThePageWent)
+{
+    const struct {
+        const char *action;
+        std::function<void(Page *)> act;
+        const char *onMouse;
+        QStringList stored;
+    } cases[] = {
+        {"apply a stored profile", [](Page *p) { p->applyListRow(0); }, "Office", {"Home"}},
+        {"create a profile", [](Page *p) { p->createProfile(QStringLiteral("Desk")); }, "Desk", {"Office", "Home"}},
+        {"remove the mouse's profile", [](Page *p) { p->removeCurrent(); }, "", {"Office", "Home"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+        Page *page = openProfilePage();
+        ASSERT_NE(page, nullptr);
+        // The mouse answers late: the page goes while the write is out.
+        mouse->failRequests(EmulatedDevice::anyKind, 20, EmulatedDevice::RequestFault::Late, 300);
+        c.act(page);
+        QPointer<Page> gone(page);
+        page->dismiss();
+        h->settle(100);
+        EXPECT_TRUE(gone.isNull());
+        h->settle(10000);
+        mouse->clearFaults();
+        EXPECT_EQ(Page::nameOf(held()), QString::fromLatin1(c.onMouse).isEmpty() ? Page::nameOf(Page::blankProfile())
+                                                                                 : QString::fromLatin1(c.onMouse));
+        QStringList names = tamskMouseStoredNames();
+        QStringList expected = c.stored;
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_F(TamskMousePages, CreatingFilesTheMousesProfileAndWritesTheNewOneWhole)
 {
     Page *page = openProfilePage();
@@ -682,6 +723,238 @@ TEST_F(TamskMousePages, RefusedSensitivityChangesShowWhatTheMouseHolds)
     h->settle(3000);
     EXPECT_EQ(held().dpiConfig[1].xValue, 2500);
     EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QStringLiteral("2500"));
+    page->dismiss();
+    h->settle();
+}
+
+// A change refused at once (another transfer holds the mouse): the rows
+// are refreshed in place under the handler that asked, and show what the
+// mouse holds; the failure is told. Each action on the rows, in turn.
+TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(STamskSensetiveView *)> act;
+    };
+    const QList<Case> cases{
+        {"select a level", [](STamskSensetiveView *dpi) { dpi->levelClicked(true, true, 2); }},
+        {"switch a level off", [](STamskSensetiveView *dpi) { dpi->levelClicked(false, false, 4); }},
+        {"Enter in a field",
+         [](STamskSensetiveView *dpi) {
+             dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+             dpi->enterPressed(dpi->levelViews[1]);
+         }},
+        {"Enter in the current level's field",
+         [](STamskSensetiveView *dpi) {
+             dpi->levelViews[dpi->currentLevelNum]->xyBtn->setText(QStringLiteral("3000"));
+             dpi->enterPressed(dpi->levelViews[dpi->currentLevelNum]);
+         }},
+        {"the slider", [](STamskSensetiveView *dpi) { dpi->kDPISlider->moveTo(1.0); }},
+    };
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const STamskMouseStruct before = held();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A read of the block holds the mouse while the change is asked.
+        bool readEnded = false;
+        STamskMouseInOutManager::of()->readConfig([&readEnded](const auto &) { readEnded = true; });
+        mouse->clearRecorded();
+        QString told;
+        auto watch = QObject::connect(dpi, &STamskMousePanel::failed, dpi, [&told](const QString &m) { told = m; });
+        c.act(dpi);
+        h->settle(3000);
+        QObject::disconnect(watch);
+        EXPECT_TRUE(readEnded);
+        EXPECT_TRUE(writes().isEmpty());
+        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(held().toBytes(), before.toBytes());
+        EXPECT_EQ(currentTamskMouseStruct().fieldBytes(Field::dpiConfig), before.fieldBytes(Field::dpiConfig));
+        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, before.dpiIndex);
+        EXPECT_EQ(dpi->currentLevelNum, before.dpiIndex);
+        ASSERT_EQ(dpi->levelViews.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(before.dpiConfig[std::size_t(i)].xValue));
+            EXPECT_EQ(dpi->levelViews[i]->enableBtn->isSelect(), before.dpiConfig[std::size_t(i)].enable == 1);
+        }
+    }
+    page->dismiss();
+    h->settle();
+}
+
+// A level's DPI and then a selection, asked in quick succession: each
+// write runs to its own end, and the refusal of one puts back only its own
+// value, never the other's.
+TEST_F(TamskMousePages, TwoSensitivityChangesEndEachOnItsOwn)
+{
+    // The writes go out as: the level's DPI, the list again with the
+    // selection's level, the selection; `refused` names which the mouse
+    // refuses (from 1).
+    const struct {
+        const char *how;
+        bool levelsRefused;
+        QList<int> refused;
+    } cases[] = {{"the levels refused, the selection taken", true, {1, 2}},
+                 {"the selection refused, the levels taken", false, {3}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        Page *page = openProfilePage();
+        ASSERT_NE(page, nullptr);
+        STamskMouseFunctionVC *f = openFunctionPage(page, true);
+        ASSERT_NE(f, nullptr);
+        f->selectFunction(FunctionType::mouseInsensitive);
+        auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+        ASSERT_NE(dpi, nullptr);
+        const STamskMouseStruct before = held();
+        ASSERT_NE(before.dpiIndex, 3);
+        ASSERT_NE(before.dpiConfig[1].xValue, 2500);
+        QStringList told;
+        QObject::connect(dpi, &STamskMousePanel::failed, dpi, [&told](const QString &m) { told << m; });
+        mouse->clearRecorded();
+        int written = 0;
+        const QList<int> refused = c.refused;
+        mouse->onOutput = [this, &written, refused](const QByteArray &r) {
+            const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+            if (header && header->cmd == 0x01 && refused.contains(++written))
+                mouse->failRequests(0x01, 1, EmulatedDevice::RequestFault::Refuse);
+        };
+        dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+        dpi->enterPressed(dpi->levelViews[1]);
+        dpi->levelClicked(true, true, 3);
+        h->settle(20000);
+        mouse->onOutput = nullptr;
+        mouse->clearFaults();
+        EXPECT_EQ(written, 3);
+        const quint16 level1 = c.levelsRefused ? before.dpiConfig[1].xValue : 2500;
+        const int index = c.levelsRefused ? 3 : before.dpiIndex;
+        EXPECT_EQ(held().dpiConfig[1].xValue, level1);
+        EXPECT_EQ(held().dpiIndex, index);
+        EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, level1);
+        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, index);
+        EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(level1));
+        EXPECT_EQ(dpi->currentLevelNum, index);
+        EXPECT_EQ(told.size(), int(c.refused.size())) << told.join(", ").toStdString();
+        page->dismiss();
+        h->settle();
+    }
+}
+
+// Every control of the function page, refused by the mouse: the mouse
+// keeps its block, the control shows again what the mouse holds, and the
+// failure is told once.
+TEST_F(TamskMousePages, EveryControlRefusedShowsWhatTheMouseHolds)
+{
+    STamskMouseStruct stored = tamskMouseNamed(QStringLiteral("Home"));
+    stored.pollrate = 500;
+    stored.wheelDirection = 0;
+    stored.wheelSpeed = 3;
+    stored.dpiIndex = 1;
+    mouse->setConfigBlock(stored.toBytes());
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    auto panel = [f](FunctionType type) {
+        f->selectFunction(type);
+        return f->shownPanel();
+    };
+    auto keys = [&] { return qobject_cast<STamskKeyView *>(panel(FunctionType::mouseKey)); };
+    auto dpi = [&] { return qobject_cast<STamskSensetiveView *>(panel(FunctionType::mouseInsensitive)); };
+    auto prop = [&] { return qobject_cast<STamskPropertyView *>(panel(FunctionType::mouseProperty)); };
+    struct Case {
+        const char *control;
+        std::function<void()> act;
+        std::function<bool()> showsHeld;
+    };
+    const QList<Case> cases{
+        {"polling rate", [&] { prop()->selectMouseView[2]->click(); },
+         [&] { return prop()->selectMouseView[1]->isSelec && !prop()->selectMouseView[2]->isSelec; }},
+        {"wheel direction", [&] { prop()->selectRollView[1]->click(); },
+         [&] { return prop()->selectRollView[0]->isSelec && !prop()->selectRollView[1]->isSelec; }},
+        {"wheel speed", [&] { prop()->speedView->onValueChanged(9); },
+         [&] { return prop()->speedView->slider->step() == 3; }},
+        {"left-hand mode", [&] { keys()->setHandMode(true); },
+         [&] { return !keys()->leftModeView->rightSwitch->isOn(); }},
+        {"button assignment",
+         [&] {
+             STamskKeyView *k = keys();
+             QTest::mouseClick(k->mouseKeyArrs[2], Qt::LeftButton);
+             k->showCategoryList();
+             k->chooseListRow(8);
+             k->saveAssignment();
+         },
+         [&] { return keys()->mouseKeyArrs[2]->title() != L(QStringLiteral("播放/暂停")); }},
+        {"DPI level selected", [&] { dpi()->levelClicked(true, true, 3); }, [&] { return dpi()->currentLevelNum == 1; }},
+        {"DPI level switched off", [&] { dpi()->levelClicked(false, false, 4); },
+         [&] { return dpi()->levelViews[4]->enableBtn->isSelect(); }},
+        {"DPI value entered",
+         [&] {
+             dpi()->levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi()->enterPressed(dpi()->levelViews[2]);
+         },
+         [&] { return dpi()->levelViews[2]->xyBtn->text() == QString::number(stored.dpiConfig[2].xValue); }},
+        {"DPI slider", [&] { dpi()->kDPISlider->moveTo(1.0); },
+         [&] { return dpi()->levelViews[1]->xyBtn->text() == QString::number(stored.dpiConfig[1].xValue); }},
+    };
+    const QByteArray before = mouse->configBlock();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QStringList told;
+        QList<QMetaObject::Connection> watches;
+        for (STamskMousePanel *p : f->findChildren<STamskMousePanel *>())
+            watches << QObject::connect(p, &STamskMousePanel::failed, p, [&told](const QString &m) { told << m; });
+        mouse->failCommand(0x01);
+        c.act();
+        h->settle(20000);
+        mouse->failCommand(0x01, false);
+        for (const auto &w : watches)
+            QObject::disconnect(w);
+        EXPECT_EQ(mouse->configBlock(), before);
+        EXPECT_TRUE(c.showsHeld());
+        EXPECT_GE(told.size(), 1);
+        EXPECT_EQ(QSet<QString>(told.begin(), told.end()).size(), 1) << told.join(", ").toStdString();
+    }
+    page->dismiss();
+    h->settle();
+}
+
+// A level change out when the page is left, then refused: the working
+// record goes back to what the mouse holds without the page, and the page
+// opened next shows the mouse's value.
+TEST_F(TamskMousePages, RefusalAfterThePageWentPutsTheRecordBack)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const quint16 held1 = held().dpiConfig[1].xValue;
+    // The mouse takes no write: the change ends with its time-out, after
+    // the page has gone.
+    mouse->ignoreCommand(0x01);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    QPointer<STamskSensetiveView> gone(dpi);
+    f->dismiss();
+    h->settle(20000);
+    EXPECT_TRUE(gone.isNull());
+    mouse->ignoreCommand(0x01, false);
+    EXPECT_EQ(held().dpiConfig[1].xValue, held1);
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, held1);
+    f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(held1));
     page->dismiss();
     h->settle();
 }
