@@ -169,6 +169,16 @@ LightThrottle::~LightThrottle()
             s->cancel(*m_trailing);
 }
 
+bool LightThrottle::cancel()
+{
+    if (!m_trailing)
+        return false;
+    if (Scheduler *s = Scheduler::instance())
+        s->cancel(*m_trailing);
+    m_trailing.reset();
+    return true;
+}
+
 void LightThrottle::request(std::function<void()> fn)
 {
     Scheduler *s = Scheduler::instance();

@@ -75,6 +75,8 @@ public:
     ~LightThrottle();
     void request(std::function<void()> fn);
     bool hasTrailing() const { return m_trailing.has_value(); }
+    // Drops the trailing run; true when there was one.
+    bool cancel();
 
 private:
     QPointer<QObject> m_context;
