@@ -57,6 +57,10 @@ void KeyColourWrite::finish(quint64 serial, const QString &error, std::optional<
     m_running = false;
     const Outcome outcome{.error = error, .erased = std::exchange(m_erased, false), .theme = m_writing,
                           .enable = enable};
+    if (error.isEmpty())
+        m_cutShort.reset();
+    else if (outcome.erased)
+        m_cutShort = m_writing;
     // The next write goes out before the watchers hear of this one, so a
     // page that sees a later write running knows it holds this edit too.
     if (m_queued) {

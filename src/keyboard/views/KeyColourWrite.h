@@ -55,6 +55,11 @@ public:
     // The theme the running write sends.
     const LEDCustomTheme &writing() const { return m_writing; }
 
+    // The theme of the last write when it failed after the keyboard took
+    // its erase (the block may hold no theme now); reset by a write that
+    // succeeds.
+    const std::optional<LEDCustomTheme> &cutShort() const { return m_cutShort; }
+
     // Writes `theme` with `steps`, at once or when the running write ends.
     void write(const LEDCustomTheme &theme, Steps steps);
 
@@ -72,4 +77,5 @@ private:
     quint64 m_serial = 0;
     LEDCustomTheme m_writing;
     std::optional<std::pair<LEDCustomTheme, Steps>> m_queued;
+    std::optional<LEDCustomTheme> m_cutShort;
 };

@@ -297,7 +297,20 @@ void KeyboardLightView::readCustomColors()
         const auto theme = parseCustomColorBlock(*block, shown);
         if (theme && theme->colorFlag == 1)
             adoptTheme(*theme);
+        else if (theme)
+            adoptColours(*theme);
     });
+}
+
+bool KeyboardLightView::adoptColours(const LEDCustomTheme &read)
+{
+    KeyColourWrite *w = colourWrite();
+    if (!w || !w->cutShort())
+        return false;
+    LEDCustomTheme kept = *w->cutShort();
+    kept.color = read.color.leftJustified(fullColourLength(), '\0', true);
+    adoptTheme(kept);
+    return true;
 }
 
 void KeyboardLightView::adoptTheme(const LEDCustomTheme &theme)

@@ -148,6 +148,11 @@ protected:
     virtual bool readBlockBack(ReadBack done);
     // Takes a block read from the keyboard whose colour flag is 1.
     void adoptTheme(const LEDCustomTheme &theme);
+    // Takes the colours of a block read from the keyboard that holds no
+    // theme because the keyboard's last write was cut short after its
+    // erase (an unplug): the keys show what it holds, the effect settings
+    // stay the ones that write sent. False when no write was cut short.
+    bool adoptColours(const LEDCustomTheme &read);
     LEDCustomTheme &editedTheme() { return m_theme; }
     bool isSelfShow() const { return m_isSelfShow; }
     bool isWriting() const;

@@ -89,8 +89,15 @@ void SNorrowKBSingleLightView::readCustomColors()
                 return;
             }
             const auto theme = parseCustomColorBlock(block, self->edition());
-            if (!theme || theme->colorFlag != 1)
-                return; // key reports stay off until the next write
+            if (!theme || theme->colorFlag != 1) {
+                // No theme in the block: when an erase the keyboard took
+                // left it so (unplugged during a write), the keys show what
+                // it holds; nothing is written back. Key reports stay off
+                // until the next write.
+                if (theme)
+                    self->adoptColours(*theme);
+                return;
+            }
             self->adoptTheme(*theme);
             // The keyboard's own block goes back at once, which switches
             // key reports on again.
@@ -147,8 +154,18 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
 {
     QPointer<SNorrowKBDataManager> data = this->data();
     const PavlinType shown = edition();
-    return [data, shown](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+    return [data, shown](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
         QPointer<SNorrowKBDataManager> d = data;
+        if (!d || !d->isConnected())
+            return whole.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
+        // One transaction of the hub: a profile read asked for meanwhile
+        // (the profiles shown again after Back) waits for its end.
+        d->transaction([d, theme, shown, whole](SNorrowKBDataManager::End end) {
+        const KeyColourWrite::Run run{.erased = whole.erased,
+                                      .done = [end, whole](const QString &error, std::optional<quint8> enable) {
+                                          end();
+                                          whole.done(error, enable);
+                                      }};
         if (!d || !d->isConnected())
             return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
         d->switchKeyReports(true, [d, theme, shown, run](bool off) {
@@ -164,15 +181,18 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
                 if (!d)
                     return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
                 const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
+                // From the erase sent on the block may be erased, answered
+                // or not.
+                run.erased();
                 d->request(SNorrowKBDataManager::Reply::EraseColour, erase,
                            [d, theme, shown, run](const SNorrowKBDataManager::Result &e) {
                                if (!e)
                                    return sNorrowKeyColourWriteEnd(d, run, e.error());
                                // The block is erased: it is written whole now.
-                               run.erased();
                                sNorrowWriteColourBlock(d, theme, shown, run);
                            });
             });
+        });
         });
     };
 }

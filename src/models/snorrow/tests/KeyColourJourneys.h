@@ -22,6 +22,7 @@
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/KImageButtons.h"
 #include "kit/LightRows.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
@@ -265,5 +266,63 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
                   },
               .holds = erased},
          }},
+    };
+}
+
+// A write still out when the user goes on: Back at once, the language
+// switched, the keyboard unplugged. The write belongs to the keyboard: it runs
+// to its end, and the page opened next shows what the keyboard holds.
+inline QList<JourneyRow> keyColourOutlivesPageRows(const KeyColourJourney &kc)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<JourneyView> views{keyColourJourneyView(kc)};
+    const QString blue = keyColourJourneySwatch(2);
+    const JourneyStep reopened{.what = "the lights reopened",
+                               .act = [kc](Journey &j) { ASSERT_TRUE(kc.openTab(j, FunctionType::light)); },
+                               .holds = blue};
+    const auto paintBlueLate = [kc](quint32 kind, auto then) {
+        return [kc, kind, then](Journey &j) {
+            j.fail(kind, 1, Fault::Late, 300);
+            keyColourJourneyPaint(j, kc, 2);
+            j.scheduler().advance(60);
+            then(j);
+        };
+    };
+    const auto back = [](Journey &j) { j.back(); };
+    return {
+        {"Back while the erase is answered late",
+         views,
+         {{.what = "the key painted blue, Back before the erase's answer",
+           .act = paintBlueLate(keyColourJourneyErase, back),
+           .holds = blue},
+          reopened}},
+        {"Back while a chunk is answered late",
+         views,
+         {{.what = "the key painted blue, Back before the first chunk's answer",
+           .act = paintBlueLate(keyColourJourneyChunk, back),
+           .holds = blue},
+          reopened}},
+        {"the language switched while the erase is answered late",
+         views,
+         {{.what = "the key painted blue, English chosen before the erase's answer",
+           .act = paintBlueLate(keyColourJourneyErase, [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }),
+           .holds = blue},
+          {.what = "Chinese again",
+           .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+           .holds = blue}}},
+        {"unplugged while the erase is answered late, plugged again, reopened",
+         views,
+         {{.what = "the key painted blue, the keyboard unplugged before the erase's answer",
+           .act = paintBlueLate(keyColourJourneyErase, [](Journey &j) { j.unplug(); }),
+           .outcome = JourneyOutcome::Settled},
+          {.what = "plugged again, the lights reopened",
+           .act =
+               [kc](Journey &j) {
+                   j.device()->clearFaults();
+                   j.replug();
+                   j.idle();
+                   ASSERT_TRUE(kc.openTab(j, FunctionType::light));
+               },
+           .outcome = JourneyOutcome::Settled}}},
     };
 }

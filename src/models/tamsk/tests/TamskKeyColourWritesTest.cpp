@@ -1,0 +1,76 @@
+// The Tamsk keyboard's per-key colour write outlives the page that started
+// it, on the cable and behind the adapter (the rows:
+// keyColourOutlivesPageRows in KeyColourJourneys.h).
+
+#include "models/snorrow/tests/KeyColourJourneys.h"
+
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "models/tamsk/STamskConfigVC.h"
+#include "models/tamsk/emulator/EmulatedTamsk.h"
+
+#include "emulator/DeviceEmulators.h"
+#include "keyboard/KeyboardStores.h"
+#include "kit/FunctionBtnView.h"
+
+namespace {
+
+bool tamskColourWritesOpenTab(Journey &j, FunctionType tab)
+{
+    if (j.pageAs<SNorrowKBFunctionVC>())
+        j.back();
+    auto *profiles = j.pageAs<STamskConfigVC>();
+    if (!profiles) {
+        if (!j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra))
+            return false;
+        j.idle();
+        profiles = j.pageAs<STamskConfigVC>();
+    }
+    if (!profiles)
+        return false;
+    profiles->handleCurrentTableClick(true, 0, {}, 0);
+    j.idle();
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    if (!f)
+        return false;
+    j.click(f->topView->button(tab));
+    j.idle();
+    return true;
+}
+
+const KeyColourJourney tamskColourWrites{
+    .openTab = tamskColourWritesOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
+
+JourneyStart tamskColourWritesStart(const QString &emulator)
+{
+    return [emulator](Journey &j) {
+        KeyboardProfileStore::sTamsk().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        auto list = j.shell().backend.matchingList();
+        for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
+            const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
+            list.append({info.vendorId, info.productId});
+        }
+        j.shell().backend.setMatchingList(list);
+        ASSERT_NE(j.plug(emulator), nullptr);
+        KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+        held.enable = 1;
+        held.led_custom_enable = 1;
+        keyColourJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        holdDarkKeyColours(j, tamskColourWrites);
+        ASSERT_TRUE(tamskColourWritesOpenTab(j, FunctionType::light));
+        ASSERT_NE(keyColourJourneyEditor(j), nullptr) << "the per-key editor is not shown";
+    };
+}
+
+TEST(TamskKeyColourWrites, OutliveThePageOnTheCable)
+{
+    expectJourneys(tamskColourWritesStart(QStringLiteral("tamsk-keyboard")), keyColourOutlivesPageRows(tamskColourWrites));
+}
+TEST(TamskKeyColourWrites, OutliveThePageBehindTheAdapter)
+{
+    expectJourneys(tamskColourWritesStart(QStringLiteral("tamsk-adapter")), keyColourOutlivesPageRows(tamskColourWrites));
+}
+
+} // namespace
