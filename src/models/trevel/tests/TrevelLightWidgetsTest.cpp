@@ -260,6 +260,37 @@ TEST(GradientSlider, KnobSitsAtTheLeftEndOfAnEmptyRange)
     EXPECT_EQ(slider.barRect(), QRectF(3, 3, 200, 16));
 }
 
+// A key commits (and so writes) only when it moves the knob.
+TEST(GradientSlider, KeysCommitOnlyWhatMovesTheKnob)
+{
+    struct Case {
+        double from;
+        Qt::Key key;
+        std::optional<double> committed;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Home, std::nullopt},   {0, Qt::Key_Left, std::nullopt}, {0, Qt::Key_Down, std::nullopt},
+        {0, Qt::Key_PageDown, std::nullopt}, {100, Qt::Key_End, std::nullopt}, {100, Qt::Key_Right, std::nullopt},
+        {100, Qt::Key_Up, std::nullopt},   {100, Qt::Key_PageUp, std::nullopt}, {50, Qt::Key_Home, 0.0},
+        {50, Qt::Key_End, 100.0},          {50, Qt::Key_Left, 49.0},          {95, Qt::Key_PageUp, 100.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", key " << c.key);
+        STrevelGradientSlider slider;
+        slider.resize(206, 22);
+        slider.setRange(0, 100);
+        slider.setDoubleValue(c.from);
+        QList<double> commits;
+        int changes = 0;
+        slider.onValueCommitted = [&](double v) { commits.append(v); };
+        slider.onValueChanged = [&](double) { ++changes; };
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &press);
+        EXPECT_EQ(commits, c.committed ? QList<double>{*c.committed} : QList<double>{});
+        EXPECT_EQ(changes, c.committed ? 1 : 0);
+    }
+}
+
 TEST(GradientSlider, GradientColoursFallBackForShortLists)
 {
     STrevelGradientSlider slider;
