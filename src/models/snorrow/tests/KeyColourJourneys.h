@@ -23,7 +23,9 @@
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "kit/FunctionBtnView.h"
 #include "kit/KImageButtons.h"
+#include "kit/KTextButtons.h"
 #include "kit/LightRows.h"
+#include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
@@ -324,5 +326,44 @@ inline QList<JourneyRow> keyColourOutlivesPageRows(const KeyColourJourney &kc)
                    ASSERT_TRUE(kc.openTab(j, FunctionType::light));
                },
            .outcome = JourneyOutcome::Settled}}},
+    };
+}
+
+// Which editor the light tab shows ("custom": the per-key one, "preset":
+// the effects); the keyboard holds no such setting (per-key lighting is
+// switched on by the first write from the custom editor).
+inline JourneyView keyColourEditorShownView()
+{
+    return {
+        .name = QStringLiteral("the light editor shown"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<SNorrowKBFunctionVC>();
+            if (!f || !f->lightView || !f->lightView->isVisible())
+                return std::nullopt;
+            if (keyColourJourneyEditor(j))
+                return QStringLiteral("custom");
+            return f->lightView->lightView()->isVisible() ? JourneyValue(QStringLiteral("preset")) : std::nullopt;
+        },
+        .device = [](Journey &) -> JourneyValue { return std::nullopt; },
+    };
+}
+
+// The custom editor chosen on a keyboard whose lighting is an effect: a
+// language switch relabels the page and leaves it on the custom editor.
+inline QList<JourneyRow> keyColourEditorKeptRows()
+{
+    const auto chooseCustom = [](Journey &j) {
+        auto *f = j.pageAs<SNorrowKBFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+    };
+    return {
+        {"custom chosen, then the language switched twice",
+         {keyColourEditorShownView()},
+         {{.what = "the custom tab", .act = chooseCustom, .holds = QStringLiteral("custom")},
+          {.what = "English", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); },
+           .holds = QStringLiteral("custom")},
+          {.what = "Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+           .holds = QStringLiteral("custom")}}},
     };
 }

@@ -41,9 +41,9 @@ bool tamskColourWritesOpenTab(Journey &j, FunctionType tab)
 const KeyColourJourney tamskColourWrites{
     .openTab = tamskColourWritesOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
 
-JourneyStart tamskColourWritesStart(const QString &emulator)
+JourneyStart tamskColourWritesStart(const QString &emulator, bool keyColours = true)
 {
-    return [emulator](Journey &j) {
+    return [emulator, keyColours](Journey &j) {
         KeyboardProfileStore::sTamsk().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -56,11 +56,13 @@ JourneyStart tamskColourWritesStart(const QString &emulator)
         ASSERT_NE(j.plug(emulator), nullptr);
         KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
         held.enable = 1;
-        held.led_custom_enable = 1;
+        held.currentColorTheme = 3;
+        held.led_custom_enable = keyColours ? 1 : 0;
         keyColourJourneyKeyboard(j)->setConfigBlock(held.toBytes());
         holdDarkKeyColours(j, tamskColourWrites);
         ASSERT_TRUE(tamskColourWritesOpenTab(j, FunctionType::light));
-        ASSERT_NE(keyColourJourneyEditor(j), nullptr) << "the per-key editor is not shown";
+        if (keyColours)
+            ASSERT_NE(keyColourJourneyEditor(j), nullptr) << "the per-key editor is not shown";
     };
 }
 
@@ -71,6 +73,11 @@ TEST(TamskKeyColourWrites, OutliveThePageOnTheCable)
 TEST(TamskKeyColourWrites, OutliveThePageBehindTheAdapter)
 {
     expectJourneys(tamskColourWritesStart(QStringLiteral("tamsk-adapter")), keyColourOutlivesPageRows(tamskColourWrites));
+}
+
+TEST(TamskKeyColourWrites, CustomEditorStaysOnALanguageSwitch)
+{
+    expectJourneys(tamskColourWritesStart(QStringLiteral("tamsk-keyboard"), false), keyColourEditorKeptRows());
 }
 
 } // namespace
