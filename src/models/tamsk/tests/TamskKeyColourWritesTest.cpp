@@ -59,7 +59,10 @@ JourneyStart tamskColourWritesStart(const QString &emulator, bool keyColours = t
         held.currentColorTheme = 3;
         held.led_custom_enable = keyColours ? 1 : 0;
         keyColourJourneyKeyboard(j)->setConfigBlock(held.toBytes());
-        holdDarkKeyColours(j, tamskColourWrites);
+        // Without per-key lighting the block holds no theme: nothing is
+        // adopted or written when the custom editor is shown.
+        if (keyColours)
+            holdDarkKeyColours(j, tamskColourWrites);
         ASSERT_TRUE(tamskColourWritesOpenTab(j, FunctionType::light));
         if (keyColours)
             ASSERT_NE(keyColourJourneyEditor(j), nullptr) << "the per-key editor is not shown";
