@@ -491,7 +491,8 @@ void KeyboardKeyPicture::placeParts()
         // a picture without that key shows no cover.
         for (auto [cover, key] : {std::pair{m_fnCoverView, KeyConfig::k_Fn}, std::pair{m_fn2CoverView, KeyConfig::k_Fn2}}) {
             const KeyFrame frame = keyLayoutInfo(m_layout, key).frame;
-            cover->setGeometry(frame.isNull() ? QRect() : keyButtonFrame(frame, edition()));
+            const QRect drawn(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+            cover->setGeometry(frame.isNull() ? QRect() : drawn.adjusted(-2, -2, 2, 2));
         }
     }
     m_fn2CoverView->setVisible(!m_fn2CoverView->geometry().isEmpty());
@@ -728,8 +729,9 @@ void KeyboardKeyPicture::showFnLayer(SuperFunctionKey key, bool pressed)
         if (!self)
             return;
         static_cast<KeyboardArtwork *>(self->m_keyImg)->showArtwork(image);
-        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume);
-        self->m_fn2CoverView->setVisible(!layer);
+        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume &&
+                                        !self->m_fnCoverView->geometry().isEmpty());
+        self->m_fn2CoverView->setVisible(!layer && !self->m_fn2CoverView->geometry().isEmpty());
     }, Qt::QueuedConnection);
 }
 
