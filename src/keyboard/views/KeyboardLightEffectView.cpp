@@ -327,7 +327,9 @@ void KeyboardLightEffectView::showEffect(int code)
         row->setVisible(rows.contains(row));
     int top = kSideMargin;
     for (auto *row : rows) {
-        row->setGeometry(kSideMargin, top, panelSize - 2 * kSideMargin, 60);
+        // The speed row, the last one shown, holds its step numbers too.
+        row->setGeometry(kSideMargin, top, panelSize - 2 * kSideMargin,
+                         row == m_speedRow ? KeyboardLightParts::speedRowHeight : 60);
         top += 60 + 28;
     }
     m_rightView->setVisible(type != T::NONE);

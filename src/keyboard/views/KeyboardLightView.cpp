@@ -172,8 +172,9 @@ void KeyboardLightView::refreshEffectPanel()
             row->setVisible(shown.contains(row));
     int lastBottom = effectTop + 68;
     for (auto *row : shown) {
-        row->setGeometry(side, lastBottom + 30, panelWidth - 2 * side, 50);
-        lastBottom += 30 + 50;
+        const int rowHeight = row == m_speedRow ? KeyboardLightParts::speedRowHeight : 50;
+        row->setGeometry(side, lastBottom + 30, panelWidth - 2 * side, rowHeight);
+        lastBottom += 30 + rowHeight;
     }
     const bool colours = type != 0;
     const int swatchTop = lastBottom + 36;
