@@ -5,6 +5,7 @@
 #include "kit/KSymbolView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEffects.h"
+#include "models/trevel/STrevelLightPanels.h"
 #include "platform/Localizer.h"
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/STrevelLightToolbar.h"
@@ -289,6 +290,33 @@ TEST(GradientSlider, KeysCommitOnlyWhatMovesTheKnob)
         EXPECT_EQ(commits, c.committed ? QList<double>{*c.committed} : QList<double>{});
         EXPECT_EQ(changes, c.committed ? 1 : 0);
     }
+}
+
+// The right card's two light rows: neither lies on the other, and each
+// title is shown whole beside its toggle, whatever the card's width and the
+// language.
+TEST(LightRightPanel, LightRowsNeitherOverlapNorCutTheirTitles)
+{
+    const QString before = Localizer::instance()->language();
+    for (const char *language : {"en", "zh-Hans"}) {
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        for (const int width : {240, 300, 420}) {
+            SCOPED_TRACE(testing::Message() << language << ", " << width << " wide");
+            STrevelLightRightPanel panel;
+            panel.resize(width, 300);
+            panel.show();
+            const auto *upper = panel.upperLightRow();
+            const auto *lower = panel.lowerLightRow();
+            EXPECT_FALSE(upper->geometry().intersects(lower->geometry()));
+            for (const auto *row : {upper, lower}) {
+                EXPECT_TRUE(panel.rect().contains(row->geometry()));
+                EXPECT_GE(row->titleLabel()->width(), row->titleLabel()->sizeHint().width())
+                    << row->titleLabel()->text().toStdString();
+                EXPECT_FALSE(row->titleLabel()->geometry().intersects(row->toggle()->geometry()));
+            }
+        }
+    }
+    Localizer::instance()->setLanguage(before);
 }
 
 TEST(GradientSlider, GradientColoursFallBackForShortLists)
