@@ -9,6 +9,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardLightView.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "keyboard/views/LightKeyGrid.h"
@@ -139,6 +140,31 @@ TEST_F(PavlinKeyColourWritesTest, TheWriteRunsOnWhenThePageIsLeft)
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         delete again;
         advance(1000);
+    }
+}
+
+// The effect half: a brightness step still waiting for the user's pause
+// when the tab is left (hidden, then deleted, as Back does) is written
+// then, its light packet answered late or not.
+TEST_F(PavlinKeyColourWritesTest, HeldBackEffectEditIsWrittenWhenThePageIsLeft)
+{
+    for (const int lateMs : {0, 400}) {
+        SCOPED_TRACE(testing::Message() << "answered " << lateMs << " ms late");
+        KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 0;
+        KSaveKeyData::shared().currentPavlinKbConfig.currentColorTheme = int(LED_THEME_TYPE::SINGLE);
+        auto *view = makeView();
+        ASSERT_TRUE(view->lightView()->isVisible());
+        advance(2000);
+        keyboard->clearRecorded();
+        keyboard->setLatency(lateMs);
+        view->lightView()->brightnessChanged(0.3);
+        advance(100);
+        view->hide();
+        delete view;
+        advance(3000);
+        keyboard->setLatency(0);
+        EXPECT_FALSE(headersOf(0xA6).isEmpty()) << "the brightness never reached the keyboard";
+        advance(500);
     }
 }
 
