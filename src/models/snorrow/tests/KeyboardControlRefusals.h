@@ -7,6 +7,7 @@
 // Each family lists its pages' controls; the rows come from here.
 
 #include "support/Journey.h"
+#include "support/KeyboardLightJourneys.h"
 
 #include <QList>
 #include <QString>
@@ -39,4 +40,34 @@ inline QList<JourneyRow> keyboardControlRefusalRows(const QList<KeyboardControlR
                            },
                        .outcome = JourneyOutcome::ToldFailure}}});
     return rows;
+}
+
+// The keyboard core's effect view's controls: the effect list, a preset
+// swatch (where the keyboard takes colours), the brightness slider; each
+// change sends the effect's record (`lightWrite`) and may send the current
+// effect too. The keyboard holds the single effect.
+inline QList<KeyboardControlRefusal> keyboardEffectControls(KeyboardEffectsOf effects, KeyboardBlockOf block,
+                                                            quint32 lightWrite, bool colours)
+{
+    const JourneyView effect = keyboardEffectJourneyView(effects, block);
+    const JourneyView single = singleEffectJourneyView(effects, block);
+    QList<KeyboardControlRefusal> controls{
+        {.control = "the effect list",
+         .write = lightWrite,
+         .writes = 2,
+         .change = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 1); },
+         .view = effect},
+    };
+    if (colours)
+        controls.append({.control = "a preset swatch",
+                         .write = lightWrite,
+                         .writes = 2,
+                         .change = [effects](Journey &j) { swatchJourney(j, effects(j), 2); },
+                         .view = single});
+    controls.append({.control = "the brightness slider",
+                     .write = lightWrite,
+                     .writes = 2,
+                     .change = [effects](Journey &j) { halfBrightJourney(j, effects(j)); },
+                     .view = single});
+    return controls;
 }

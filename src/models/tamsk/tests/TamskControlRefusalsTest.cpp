@@ -4,7 +4,6 @@
 
 #include "models/snorrow/tests/KeyboardControlRefusals.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
-#include "support/KeyboardLightJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
@@ -108,35 +107,6 @@ JourneyStart refusalStart(bool tamsk, bool keyColours)
     };
 }
 
-// The effect view's controls: the effect list, a preset swatch (where the
-// keyboard takes colours: the Tamsk keyboard's are fixed, it shows none),
-// the brightness slider.
-QList<KeyboardControlRefusal> effectControls(bool colours)
-{
-    const JourneyView effect = keyboardEffectJourneyView(refusalEffects, refusalBlock);
-    const JourneyView single = singleEffectJourneyView(refusalEffects, refusalBlock);
-    QList<KeyboardControlRefusal> controls{
-        {.control = "the effect list",
-         .write = refusalLightWrite,
-         .writes = 2,
-         .change = [](Journey &j) { chooseJourneyEffect(j, refusalEffects(j), 1); },
-         .view = effect},
-        {.control = "a preset swatch",
-         .write = refusalLightWrite,
-         .writes = 2,
-         .change = [](Journey &j) { swatchJourney(j, refusalEffects(j), 2); },
-         .view = single},
-        {.control = "the brightness slider",
-         .write = refusalLightWrite,
-         .writes = 2,
-         .change = [](Journey &j) { halfBrightJourney(j, refusalEffects(j)); },
-         .view = single},
-    };
-    if (!colours)
-        controls.removeAt(1);
-    return controls;
-}
-
 // The per-key editor's controls: a key painted with a swatch (the block's
 // erase refused).
 QList<KeyboardControlRefusal> keyColourControls(const KeyColourJourney &kc)
@@ -152,14 +122,14 @@ QList<KeyboardControlRefusal> keyColourControls(const KeyColourJourney &kc)
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)
 {
-    expectJourneys(refusalStart(false, false), keyboardControlRefusalRows(effectControls(true)));
+    expectJourneys(refusalStart(false, false), keyboardControlRefusalRows(keyboardEffectControls(refusalEffects, refusalBlock, refusalLightWrite, true)));
     const KeyColourJourney kc{.openTab = refusalOpenSNorrow};
     expectJourneys(refusalStart(false, true), keyboardControlRefusalRows(keyColourControls(kc)));
 }
 
 TEST(KeyboardControlRefusals, TamskLightTab)
 {
-    expectJourneys(refusalStart(true, false), keyboardControlRefusalRows(effectControls(false)));
+    expectJourneys(refusalStart(true, false), keyboardControlRefusalRows(keyboardEffectControls(refusalEffects, refusalBlock, refusalLightWrite, false)));
     const KeyColourJourney kc{
         .openTab = refusalOpenTamsk, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
     expectJourneys(refusalStart(true, true), keyboardControlRefusalRows(keyColourControls(kc)));
