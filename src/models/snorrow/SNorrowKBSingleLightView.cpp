@@ -161,38 +161,38 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
         // One transaction of the hub: a profile read asked for meanwhile
         // (the profiles shown again after Back) waits for its end.
         d->transaction([d, theme, shown, whole](SNorrowKBDataManager::End end) {
-        const KeyColourWrite::Run run{.erased = whole.erased,
-                                      .done = [end, whole](const QString &error, std::optional<quint8> enable) {
-                                          end();
-                                          whole.done(error, enable);
-                                      }};
-        if (!d || !d->isConnected())
-            return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
-        d->switchKeyReports(true, [d, theme, shown, run](bool off) {
-            if (!off)
-                return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText());
-            if (!d)
+            const KeyColourWrite::Run run{.erased = whole.erased,
+                                          .done = [end, whole](const QString &error, std::optional<quint8> enable) {
+                                              end();
+                                              whole.done(error, enable);
+                                          }};
+            if (!d || !d->isConnected())
                 return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
-            const QByteArray flag = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD), 0,
-                                                  QByteArray(1, '\1'), KeyboardColourBlock::ledCustomEnableOffset);
-            d->request(SNorrowKBDataManager::Reply::Reserve2, flag, [d, theme, shown, run](const SNorrowKBDataManager::Result &r) {
-                if (!r)
-                    return sNorrowKeyColourWriteEnd(d, run, r.error());
+            d->switchKeyReports(true, [d, theme, shown, run](bool off) {
+                if (!off)
+                    return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText());
                 if (!d)
                     return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
-                const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
-                // From the erase sent on the block may be erased, answered
-                // or not.
-                run.erased();
-                d->request(SNorrowKBDataManager::Reply::EraseColour, erase,
-                           [d, theme, shown, run](const SNorrowKBDataManager::Result &e) {
-                               if (!e)
-                                   return sNorrowKeyColourWriteEnd(d, run, e.error());
-                               // The block is erased: it is written whole now.
-                               sNorrowWriteColourBlock(d, theme, shown, run);
-                           });
+                const QByteArray flag = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD), 0,
+                                                      QByteArray(1, '\1'), KeyboardColourBlock::ledCustomEnableOffset);
+                d->request(SNorrowKBDataManager::Reply::Reserve2, flag, [d, theme, shown, run](const SNorrowKBDataManager::Result &r) {
+                    if (!r)
+                        return sNorrowKeyColourWriteEnd(d, run, r.error());
+                    if (!d)
+                        return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
+                    const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
+                    // From the erase sent on the block may be erased, answered
+                    // or not.
+                    run.erased();
+                    d->request(SNorrowKBDataManager::Reply::EraseColour, erase,
+                               [d, theme, shown, run](const SNorrowKBDataManager::Result &e) {
+                                   if (!e)
+                                       return sNorrowKeyColourWriteEnd(d, run, e.error());
+                                   // The block is erased: it is written whole now.
+                                   sNorrowWriteColourBlock(d, theme, shown, run);
+                               });
+                });
             });
-        });
         });
     };
 }
