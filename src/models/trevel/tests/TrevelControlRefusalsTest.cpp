@@ -17,6 +17,7 @@
 #include "kit/FunctionBtnView.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -107,6 +108,54 @@ TEST(KeyboardControlRefusals, TrevelLightTab)
                               {.control = "the speed stepper", .write = lightWrite, .writes = 4,
                                .change = stepper(speed), .view = speedView},
                           }));
+}
+
+// A brightness step still waiting for the user's pause when the user goes
+// Back is written then, not dropped: the keyboard holds it, and the light
+// tab opened again shows it.
+TEST(TrevelLightWrites, HeldBackBrightnessIsWrittenOnBack)
+{
+    VirtualScheduler scheduler;
+    Journey j(scheduler);
+    KeyBoardTrevelConfigManager::shared().saveConfigs({});
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    KeyboardTrevelMappingInfo held;
+    held.flag = KeyboardTrevelMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+    held.theme = 1;
+    held.brightness = 100;
+    held.speed = 100;
+    auto *keyboard = j.deviceAs<EmulatedTrevelKeyboard>();
+    keyboard->setConfigBlock(held.toBytes());
+    const auto openLights = [&j] {
+        ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure));
+        j.idle();
+        auto *profiles = j.pageAs<KeyBoardTrevelConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->currentTbView->leftCell(0)->clickHandle();
+        j.idle();
+        auto *f = j.pageAs<KeyBoardTrevelFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        j.click(f->topView->button(FunctionType::light));
+        j.idle();
+        ASSERT_NE(trRefusalLights(j), nullptr);
+    };
+    openLights();
+    STrevelSliderWithNumber *row = trRefusalLights(j)->rightPanel()->brightnessSlider();
+    // The slider stepped down from the keyboard, Back before the pause ends.
+    row->slider->setFocus();
+    QTest::keyClick(row->slider, Qt::Key_Home);
+    const QString shown = row->numberField->text();
+    ASSERT_NE(shown, QStringLiteral("100"));
+    j.back();
+    j.idle();
+    EXPECT_EQ(QString::number(quint8(keyboard->configBlock().at(1486))), shown);
+    if (auto *profiles = j.pageAs<KeyBoardTrevelConfigVC>())
+        profiles->dismiss();
+    j.idle();
+    openLights();
+    EXPECT_EQ(trRefusalLights(j)->rightPanel()->brightnessSlider()->numberField->text(), shown);
 }
 
 } // namespace
