@@ -232,18 +232,29 @@ TEST_F(KeyboardLightViewTest, WriteFailingPastTheEraseShowsTheBlockReadBack)
     }
 }
 
-// The view leaving its window before the per-key-lighting ack stops the
-// chain before the erase.
-TEST_F(KeyboardLightViewTest, HiddenViewDoesNotEraseTheBlock)
+// The write belongs to the keyboard: the view leaving its window (or going
+// away) before the per-key-lighting ack does not stop it half way; the
+// keyboard gets the whole block, erase and chunks, once.
+TEST_F(KeyboardLightViewTest, HiddenViewWritesTheWholeBlock)
 {
-    keyboard->setColourBlock(keyboardBlock());
-    auto *v = showView();
-    keyboard->clearRecorded();
-    v->applyColorToChosenKeys();
-    v->hide();
-    advance(2000);
-    EXPECT_EQ(packetsOf(0xA8).size(), 1);
-    EXPECT_TRUE(packetsOf(0x0D).isEmpty());
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "hidden");
+        keyboard->setColourBlock(keyboardBlock());
+        auto *v = showView();
+        keyboard->clearRecorded();
+        v->applyColorToChosenKeys();
+        const QByteArray sent = v->theme().toBytes(KeyBoardType::shared().type);
+        v->hide();
+        if (deleted)
+            delete v;
+        advance(2000);
+        EXPECT_EQ(packetsOf(0xA8).size(), 1);
+        EXPECT_EQ(packetsOf(0x0D).size(), 1);
+        EXPECT_EQ(keyboard->colourBlock().left(sent.size()), sent);
+        if (!deleted)
+            delete v;
+        advance(100);
+    }
 }
 
 // Slider edits wait 0.5 s for a pause per control; writes are 0.3 s apart

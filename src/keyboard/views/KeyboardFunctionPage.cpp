@@ -149,11 +149,26 @@ void KeyboardFunctionPage::resizeEvent(QResizeEvent *event)
 {
     BaseVC::resizeEvent(event);
     layoutViews();
+    showVersionWhereNoneShows();
+}
+
+void KeyboardFunctionPage::showVersionWhereNoneShows()
+{
+    // Opened over a larger page (a large window, the page centred in it),
+    // the page under it shows the version in the window's corner: this
+    // page shows none of its own beside it.
+    const BaseVC *under = nullptr; // the outermost page, in the window's corner
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *page = qobject_cast<BaseVC *>(p))
+            under = page;
+    verison->setVisible(!under || (under->width() <= width() && under->height() <= height()));
 }
 
 void KeyboardFunctionPage::setContentHidden(bool hidden)
 {
     KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
+    // The version is no content: it shows whichever tab is shown.
+    showVersionWhereNoneShows();
 }
 
 void KeyboardFunctionPage::detachLightView() { KeyboardPageHosting::takeOff(this, m_light); }
@@ -168,6 +183,7 @@ void KeyboardFunctionPage::installHandlers()
 void KeyboardFunctionPage::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
+    showVersionWhereNoneShows();
     if (event->spontaneous())
         return;
     pageAppearing();

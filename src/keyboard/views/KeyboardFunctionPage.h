@@ -115,6 +115,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The page's version label, unless the page under it shows one.
+    void showVersionWhereNoneShows();
     void keyPressEvent(QKeyEvent *event) override;
 
     // Places the back button and the tab bar (its top at `tabTop`); gives

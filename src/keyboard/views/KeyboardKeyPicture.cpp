@@ -483,8 +483,19 @@ void KeyboardKeyPicture::placeParts()
     m_keyImg->move(left, pictureTop);
     const bool dorsel = edition() != 0;
     m_volumeCoverView->setGeometry(74, 27, 32, 32);
-    m_fnCoverView->setGeometry(dorsel ? 431 : 433, 234, 39, 39);
-    m_fn2CoverView->setGeometry(dorsel ? 636 : 637, dorsel ? 71 : 72, 38, 38);
+    if (m_layout == KeyLayoutTable::Default) {
+        m_fnCoverView->setGeometry(dorsel ? 431 : 433, 234, 39, 39);
+        m_fn2CoverView->setGeometry(dorsel ? 636 : 637, dorsel ? 71 : 72, 38, 38);
+    } else {
+        // Another picture: each cover lies where its Fn key is drawn, and
+        // a picture without that key shows no cover.
+        for (auto [cover, key] : {std::pair{m_fnCoverView, KeyConfig::k_Fn}, std::pair{m_fn2CoverView, KeyConfig::k_Fn2}}) {
+            const KeyFrame frame = keyLayoutInfo(m_layout, key).frame;
+            const QRect drawn(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+            cover->setGeometry(frame.isNull() ? QRect() : drawn.adjusted(-2, -2, 2, 2));
+        }
+    }
+    m_fn2CoverView->setVisible(!m_fn2CoverView->geometry().isEmpty());
 
     const QRect circle(191, 28, 29, 29);
     m_configCricle->setGeometry(circle);
@@ -526,8 +537,9 @@ void KeyboardKeyPicture::updateForFunctionType()
 {
     const bool volume = functionType == FunctionType::volume;
     for (QWidget *w : {static_cast<QWidget *>(m_configLine), static_cast<QWidget *>(m_configCricle),
-                       static_cast<QWidget *>(m_configShowLb), static_cast<QWidget *>(m_fnCoverView)})
+                       static_cast<QWidget *>(m_configShowLb)})
         w->setVisible(!volume);
+    m_fnCoverView->setVisible(!volume && !m_fnCoverView->geometry().isEmpty());
     m_volumeCoverView->setVisible(volume);
     if (functionType != FunctionType::key && functionType != FunctionType::macro) {
         m_ss->hide();
@@ -717,8 +729,9 @@ void KeyboardKeyPicture::showFnLayer(SuperFunctionKey key, bool pressed)
         if (!self)
             return;
         static_cast<KeyboardArtwork *>(self->m_keyImg)->showArtwork(image);
-        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume);
-        self->m_fn2CoverView->setVisible(!layer);
+        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume &&
+                                        !self->m_fnCoverView->geometry().isEmpty());
+        self->m_fn2CoverView->setVisible(!layer && !self->m_fn2CoverView->geometry().isEmpty());
     }, Qt::QueuedConnection);
 }
 

@@ -240,6 +240,8 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
 void KeyboardLightEffectView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // Leaving the page: a change it still holds back is written now.
+    flushEdits();
     if (!event->spontaneous())
         m_wasHidden = true;
     m_closer.closeAll();
@@ -327,7 +329,9 @@ void KeyboardLightEffectView::showEffect(int code)
         row->setVisible(rows.contains(row));
     int top = kSideMargin;
     for (auto *row : rows) {
-        row->setGeometry(kSideMargin, top, panelSize - 2 * kSideMargin, 60);
+        // The speed row, the last one shown, holds its step numbers too.
+        row->setGeometry(kSideMargin, top, panelSize - 2 * kSideMargin,
+                         row == m_speedRow ? KeyboardLightParts::speedRowHeight : 60);
         top += 60 + 28;
     }
     m_rightView->setVisible(type != T::NONE);
@@ -507,31 +511,44 @@ void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByte
 {
     if (!hasKeyboard())
         return;
-    m_ledQueue.append({cmd, offset, payload});
-    sendNextLed();
+    watchLedWrites();
+    if (m_ledWrites)
+        m_ledWrites->send(cmd, offset, payload, ledSender());
 }
 
-void KeyboardLightEffectView::sendNextLed()
+void KeyboardLightEffectView::watchLedWrites()
 {
-    while (!m_ledOut && !m_ledQueue.isEmpty()) {
-        const LedWrite w = m_ledQueue.takeFirst();
-        PavlinHeader h = PavlinHeader::command(w.cmd);
-        h.len = quint8(w.payload.size());
-        h.offset = w.offset;
-        m_ledOut = true;
-        QPointer<KeyboardLightEffectView> self(this);
-        const bool answered = writeLedPacket(w.cmd, h.toBytes() + w.payload, [self, w](bool ok) {
-            if (!self)
-                return;
-            self->m_ledOut = false;
-            if (!ok)
-                self->m_ledQueue.clear();
-            self->lightWriteEnded(w.offset, w.payload, ok);
-            self->sendNextLed();
-        });
-        if (!answered)
-            m_ledOut = false;
-    }
+    KeyboardLedWrites *w = KeyboardLedWrites::of(ledWriteOwner());
+    if (!w || w == m_ledWrites)
+        return;
+    if (m_ledWrites)
+        disconnect(m_ledWrites, nullptr, this, nullptr);
+    m_ledWrites = w;
+    connect(w, &KeyboardLedWrites::ended, this, &KeyboardLightEffectView::lightWriteEnded);
+}
+
+QObject *KeyboardLightEffectView::ledWriteOwner() const { return m_hub.data(); }
+
+KeyboardLedWrites::Sender KeyboardLightEffectView::ledSender() const
+{
+    QPointer<DeviceHub> hub = m_hub;
+    return [hub](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &) {
+        if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
+            hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
+        return false;
+    };
+}
+
+void KeyboardLightEffectView::flushEdits()
+{
+    bool pending = m_throttle.cancel();
+    for (Task t : {BrightnessTask, SpeedTask, StarTask, ColorTask})
+        if (m_tasks.isPending(t)) {
+            m_tasks.cancel(t);
+            pending = true;
+        }
+    if (pending)
+        uploadNow();
 }
 
 namespace {
@@ -583,12 +600,6 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
 }
 
 void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done) { m_block.readEnableByte(std::move(done)); }
-
-bool KeyboardLightEffectView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer)
-{
-    m_hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
-    return false;
-}
 
 void KeyboardLightEffectView::setKeyboardEffects(const QList<LED_THEME_TYPE> &byNumber, bool fixedColours)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/views/KeyboardColourBlock.h"
+#include "keyboard/views/KeyboardLedWrites.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "keyboard/views/LightStats.h"
 
@@ -125,36 +126,31 @@ protected:
     virtual const KeyboardMappingInfo &shownProfile() const;
     virtual int editPause() const { return debounceMs; }
     virtual bool checksConfigEnabled() const { return true; }
-    // Writes one light packet (header and payload) to the keyboard. A
-    // keyboard that answers its light packets returns true and calls
-    // `done` once, when the packet ended: true taken, false refused,
-    // unanswered or the keyboard gone. One that does not (the default:
-    // through the hub's keyboard device, sent and left) returns false and
-    // never calls `done`.
-    using LedAnswer = std::function<void(bool ok)>;
-    virtual bool writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer done);
+    // How light packets go to the keyboard (KeyboardLedWrites::Sender: it
+    // must not reach the view, it runs on when the view is gone) and the
+    // object that holds the keyboard's light packets. By default through
+    // the hub's keyboard device, sent and left.
+    using LedAnswer = KeyboardLedWrites::Answer;
+    virtual KeyboardLedWrites::Sender ledSender() const;
+    virtual QObject *ledWriteOwner() const;
     // Reads the keyboard's enable byte (36) for the check after a write;
     // through the colour block unless said otherwise.
     virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
 
 private:
-    // Light packets go out one at a time: each answered one waits for its
-    // answer before the next; a refused or unanswered one drops those
-    // queued after it.
-    struct LedWrite {
-        PavlinCmd cmd;
-        quint32 offset;
-        QByteArray payload;
-    };
-    void sendNextLed();
+    // Light packets go out one at a time through the keyboard's
+    // KeyboardLedWrites (see there).
+    void watchLedWrites();
     // The write of `payload` at `offset` ended. What the keyboard took (the
     // current effect, an effect's record) is what it holds; a refused or
     // unanswered write is told ("灯光保存失败") and the view, and the
     // profile being edited, go back to the effect and values the keyboard
     // holds.
     void lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok);
-    QList<LedWrite> m_ledQueue;
-    bool m_ledOut = false;
+    QPointer<KeyboardLedWrites> m_ledWrites;
+    // Edits still waiting for the user's pause or the write interval go
+    // out now.
+    void flushEdits();
 
     QList<LED_THEME_TYPE> m_effects;
     bool m_fixedColours = false;

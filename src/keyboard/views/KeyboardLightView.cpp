@@ -21,6 +21,7 @@
 #include "kit/SelectTableView.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
+#include "platform/Scheduler.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -171,8 +172,9 @@ void KeyboardLightView::refreshEffectPanel()
             row->setVisible(shown.contains(row));
     int lastBottom = effectTop + 68;
     for (auto *row : shown) {
-        row->setGeometry(side, lastBottom + 30, panelWidth - 2 * side, 50);
-        lastBottom += 30 + 50;
+        const int rowHeight = row == m_speedRow ? KeyboardLightParts::speedRowHeight : 50;
+        row->setGeometry(side, lastBottom + 30, panelWidth - 2 * side, rowHeight);
+        lastBottom += 30 + rowHeight;
     }
     const bool colours = type != 0;
     const int swatchTop = lastBottom + 36;
@@ -230,6 +232,7 @@ void KeyboardLightView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     const QScopedValueRollback quiet(m_settingPicker, true);
+    watchWrites();
     m_isSelfShow = true;
     m_config = KSaveKeyData::shared().currentPavlinKbConfig;
     m_configName = GlobalTool::stringFromUTF16BEBytes(m_config.profileName);
@@ -255,6 +258,10 @@ void KeyboardLightView::showEvent(QShowEvent *event)
         m_isCanGetColor = true;
         m_canGetCustomColor = true;
         m_grid->reloadKeyColors(m_theme.color);
+    } else if (isWriting()) {
+        // The keyboard's write runs on (this page's, or one started before
+        // it was opened): its end says what the block holds.
+        m_readAfterWrite = true;
     } else {
         if (readDelay() > 0)
             m_tasks.kick(ReadTask, readDelay(), [this] { readCustomColors(); });
@@ -268,6 +275,9 @@ void KeyboardLightView::showEvent(QShowEvent *event)
 void KeyboardLightView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // The page is left (or about to go): a change it still holds back is
+    // written now, not dropped.
+    flushEdits();
     m_isCanGetColor = false;
     m_isSelfShow = false;
     m_closer.closeAll();
@@ -275,6 +285,10 @@ void KeyboardLightView::hideEvent(QHideEvent *event)
 
 void KeyboardLightView::readCustomColors()
 {
+    if (isWriting()) {
+        m_readAfterWrite = true;
+        return;
+    }
     const PavlinType shown = edition();
     m_block.readBlock(shown, [this, shown](const std::optional<QByteArray> &block, const QString &error) {
         if (!block) {
@@ -284,7 +298,20 @@ void KeyboardLightView::readCustomColors()
         const auto theme = parseCustomColorBlock(*block, shown);
         if (theme && theme->colorFlag == 1)
             adoptTheme(*theme);
+        else if (theme)
+            adoptColours(*theme);
     });
+}
+
+bool KeyboardLightView::adoptColours(const LEDCustomTheme &read)
+{
+    KeyColourWrite *w = colourWrite();
+    if (!w || !w->cutShort())
+        return false;
+    LEDCustomTheme kept = *w->cutShort();
+    kept.color = read.color.leftJustified(fullColourLength(), '\0', true);
+    adoptTheme(kept);
+    return true;
 }
 
 void KeyboardLightView::adoptTheme(const LEDCustomTheme &theme)
@@ -426,109 +453,171 @@ void KeyboardLightView::applyNow()
     m_grid->reloadKeyColors(m_theme.color);
 }
 
+void KeyboardLightView::flushEdits()
+{
+    bool pending = m_throttle.cancel();
+    for (Task t : {BrightnessTask, SpeedTask, StarTask, ColorTask})
+        if (m_tasks.isPending(t)) {
+            m_tasks.cancel(t);
+            pending = true;
+        }
+    if (pending)
+        applyNow();
+}
+
+bool KeyboardLightView::isWriting() const
+{
+    KeyColourWrite *w = colourWrite();
+    return w && w->isRunning();
+}
+
+void KeyboardLightView::watchWrites()
+{
+    KeyColourWrite *w = colourWrite();
+    if (!w || w == m_watched)
+        return;
+    if (m_watched)
+        disconnect(m_watched, nullptr, this, nullptr);
+    m_watched = w;
+    connect(w, &KeyColourWrite::ended, this, &KeyboardLightView::writeEnded);
+}
+
 void KeyboardLightView::sendCustomColors()
 {
-    if (m_chainRunning) {
-        m_writeAgain = true; // written once the running write ends
+    if (!canWrite()) {
+        Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
         return;
     }
-    m_chainRunning = true;
-    m_blockErased = false;
-    m_writingTheme = m_theme;
-    if (!startWriteChain()) {
-        m_chainRunning = false;
-        Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
-    }
-}
-
-bool KeyboardLightView::startWriteChain()
-{
-    if (!m_block.hasKeyboard())
-        return false;
-    sendKeyReportOff();
-    m_tasks.kick(ChainTask, enableDelayMs, [this] {
-        const bool sent = m_block.writeSetting(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD,
-                                               KeyboardColourBlock::ledCustomEnableOffset, QByteArray(1, '\1'),
-                                               [this](const QString &error) {
-                                                   if (!error.isEmpty())
-                                                       chainEnded(error);
-                                                   else if (!m_isSelfShow)
-                                                       chainEnded({});
-                                                   else
-                                                       writeBlock();
-                                               });
-        if (!sent)
-            chainEnded(QStringLiteral("设备未连接"));
-    });
-    return true;
-}
-
-void KeyboardLightView::writeBlock()
-{
+    watchWrites();
     m_theme.isDone = 1;
     m_theme.colorFlag = 1;
-    const QByteArray block = m_theme.toBytes(edition());
-    // The erase goes out with the block, in the same transfer: from here a
-    // failure may have left the block erased.
-    blockErased();
-    const bool sent = m_block.writeBlock(block, [this](const QString &error) {
-        if (!error.isEmpty())
-            chainEnded(error);
-        else
-            blockWritten();
-    });
-    if (!sent)
-        chainEnded(QStringLiteral("设备未连接"));
+    if (coversWhileWriting() && !isWriting() && isVisible())
+        Hud::shared()->showLoading(this);
+    // Written by the keyboard's own write, at once or when the running one
+    // ends.
+    colourWrite()->write(m_theme, writeSteps());
 }
 
-void KeyboardLightView::blockWritten()
+bool KeyboardLightView::canWrite() const { return m_block.hasKeyboard(); }
+
+QObject *KeyboardLightView::colourWriteOwner() const { return m_hub.data(); }
+
+namespace {
+// The keyboard's own block transfer for its writes (a child of the write,
+// so it outlives the page too).
+KeyboardColourBlock *keyColourWriteBlock(KeyColourWrite *w, DeviceHub *hub)
 {
-    m_tasks.kick(ReportOffTask, 300, [this] { sendKeyReportOff(); });
-    KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
-    if (!m_canshowView) {
-        chainEnded({});
+    const QString name = QStringLiteral("keyColourWriteBlock");
+    if (auto *b = w->findChild<KeyboardColourBlock *>(name, Qt::FindDirectChildrenOnly))
+        return b;
+    auto *b = new KeyboardColourBlock(hub, w);
+    b->setObjectName(name);
+    return b;
+}
+
+void keyColourReportOff(DeviceHub *hub)
+{
+    if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
+        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+}
+} // namespace
+
+KeyColourWrite::Steps KeyboardLightView::writeSteps()
+{
+    QPointer<DeviceHub> hub = m_hub;
+    QPointer<KeyColourWrite> w = colourWrite();
+    const PavlinType shown = edition();
+    // The enable byte is checked once the page has been shown a while.
+    const bool checkEnable = m_canshowView;
+    return [hub, w, shown, checkEnable](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+        if (!w || !hub)
+            return run.done(QStringLiteral("设备未连接"), std::nullopt);
+        QPointer<KeyboardColourBlock> block = keyColourWriteBlock(w, hub);
+        if (!block->hasKeyboard())
+            return run.done(QStringLiteral("设备未连接"), std::nullopt);
+        keyColourReportOff(hub);
+        const QByteArray bytes = theme.toBytes(shown);
+        Scheduler::instance()->schedule(enableDelayMs, [hub, block, bytes, checkEnable, run] {
+            const auto written = [hub, block, checkEnable, run] {
+                Scheduler::instance()->schedule(300, [hub] { keyColourReportOff(hub); }, block.data());
+                KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+                if (!checkEnable)
+                    return run.done({}, std::nullopt);
+                const bool sent = block->readEnableByte([run](std::optional<quint8> value, const QString &error) {
+                    if (!value)
+                        debugLog() << QStringLiteral("读取失败: ") + error;
+                    run.done({}, value);
+                });
+                if (!sent)
+                    run.done({}, std::nullopt);
+            };
+            const bool sent = block->writeSetting(
+                PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD, KeyboardColourBlock::ledCustomEnableOffset,
+                QByteArray(1, '\1'), [block, bytes, run, written](const QString &error) {
+                    if (!error.isEmpty())
+                        return run.done(error, std::nullopt);
+                    // The erase goes out with the block, in the same
+                    // transfer: from here a failure may have left the
+                    // block erased.
+                    run.erased();
+                    const bool sent = block->writeBlock(bytes, [run, written](const QString &error) {
+                        if (!error.isEmpty())
+                            run.done(error, std::nullopt);
+                        else
+                            written();
+                    });
+                    if (!sent)
+                        run.done(QStringLiteral("设备未连接"), std::nullopt);
+                });
+            if (!sent)
+                run.done(QStringLiteral("设备未连接"), std::nullopt);
+        }, block.data());
+    };
+}
+
+void KeyboardLightView::writeEnded(const KeyColourWrite::Outcome &outcome)
+{
+    const bool later = isWriting(); // a later edit went out at once: it holds this one too
+    if (coversWhileWriting() && !later)
+        Hud::shared()->hideLoading();
+    const QString &error = outcome.error;
+    if (!error.isEmpty())
+        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
+    if (std::exchange(m_readAfterWrite, false) && !later) {
+        // Opened while the write ran: the keyboard is asked what it holds.
+        if (m_isSelfShow)
+            readCustomColors();
+        else
+            m_readAfterWrite = true;
         return;
     }
-    const bool sent = m_block.readEnableByte([this](std::optional<quint8> value, const QString &error) {
-        if (!value)
-            debugLog() << QStringLiteral("读取失败: ") + error;
-        else if (*value == 0 && m_isInit)
-            KeyboardLightParts::showOpenConfigOverlay(this);
-        chainEnded({});
-    });
-    if (!sent)
-        chainEnded({});
-}
-
-void KeyboardLightView::chainEnded(const QString &error)
-{
-    m_chainRunning = false;
-    const bool erased = std::exchange(m_blockErased, false);
     if (error.isEmpty()) {
-        m_heldTheme = m_writingTheme;
+        m_heldTheme = outcome.theme;
         m_blockUnknown = false;
-    } else {
-        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
-        if (erased) {
-            // The block is erased or half written: what it holds now is
-            // read back, the colours from before are gone.
-            QPointer<KeyboardLightView> self(this);
-            m_readingBack = true;
-            const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
-                if (self)
-                    self->showReadBack(block, why);
-            });
-            if (!reading)
-                showReadBack(std::nullopt, QStringLiteral("设备未连接"));
-        } else if (m_heldTheme) {
-            // The keyboard kept its colours: so does the page.
-            m_theme = *m_heldTheme;
-            showTheme();
-            m_grid->reloadKeyColors(m_theme.color);
-        }
+        if (outcome.enable && *outcome.enable == 0 && m_isInit && isVisible())
+            KeyboardLightParts::showOpenConfigOverlay(this);
+        return;
     }
-    if (std::exchange(m_writeAgain, false) && error.isEmpty())
-        sendCustomColors();
+    if (later)
+        return;
+    if (outcome.erased) {
+        // The block is erased or half written: what it holds now is read
+        // back, the colours from before are gone.
+        QPointer<KeyboardLightView> self(this);
+        m_readingBack = true;
+        const LEDCustomTheme sent = outcome.theme;
+        const bool reading = readBlockBack([self, sent](const std::optional<QByteArray> &block, const QString &why) {
+            if (self)
+                self->showReadBack(block, why, sent);
+        });
+        if (!reading)
+            showReadBack(std::nullopt, QStringLiteral("设备未连接"), sent);
+    } else if (m_heldTheme) {
+        // The keyboard kept its colours: so does the page.
+        m_theme = *m_heldTheme;
+        showTheme();
+        m_grid->reloadKeyColors(m_theme.color);
+    }
 }
 
 bool KeyboardLightView::readBlockBack(ReadBack done)
@@ -536,16 +625,18 @@ bool KeyboardLightView::readBlockBack(ReadBack done)
     return m_block.readBlock(edition(), std::move(done));
 }
 
-void KeyboardLightView::showReadBack(const std::optional<QByteArray> &block, const QString &error)
+void KeyboardLightView::showReadBack(const std::optional<QByteArray> &block, const QString &error,
+                                     const LEDCustomTheme &sent)
 {
     m_readingBack = false;
-    showReadBlock(block, error);
+    showReadBlock(block, error, sent);
     // An edit made while the block was read goes onto what it holds.
     if (std::exchange(m_applyAfterReadBack, false))
         applyNow();
 }
 
-void KeyboardLightView::showReadBlock(const std::optional<QByteArray> &block, const QString &error)
+void KeyboardLightView::showReadBlock(const std::optional<QByteArray> &block, const QString &error,
+                                      const LEDCustomTheme &sent)
 {
     const auto read = block ? parseCustomColorBlock(*block, edition()) : std::nullopt;
     if (!read) {
@@ -564,7 +655,7 @@ void KeyboardLightView::showReadBlock(const std::optional<QByteArray> &block, co
         // The erase took the theme with it: the keys show the colours the
         // block holds, the effect settings stay the ones the page knew, so
         // the next write sends a theme the keyboard can show.
-        LEDCustomTheme kept = m_heldTheme.value_or(m_writingTheme);
+        LEDCustomTheme kept = m_heldTheme.value_or(sent);
         kept.color = held.color;
         held = kept;
     }

@@ -3,6 +3,7 @@
 #include "device/KeyboardMapping.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyColourWrite.h"
 #include "keyboard/views/KeyboardColourBlock.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 
@@ -36,13 +37,21 @@ class SelectTableView;
 // name, and edits are saved there. For the keyboard's own profile the block
 // is read from the keyboard 0.2 s after the show (and adopted when its
 // colour flag is 1); an edit is then written: key reports off, 0.1 s later
-// per-key lighting on (0xA8 at 1529), on its acknowledgement (while shown)
-// the erase and the block in chunks of at most 54 bytes, then the enable
-// byte is checked and the profile marks per-key lighting on.
+// per-key lighting on (0xA8 at 1529), on its acknowledgement the erase and
+// the block in chunks of at most 54 bytes, then the enable byte is checked
+// and the profile marks per-key lighting on.
+//
+// The write belongs to the keyboard, not to the page: it runs in the
+// keyboard's KeyColourWrite (the device hub's, or the family's reply hub's)
+// and the page only watches it, so Back, leaving the tab, the carousel or a
+// language switch never stops it half way. A page shown while a write runs
+// reads the block once the write ended. An edit still waiting for the
+// user's pause is written at once when the page is hidden.
 //
 // Slider and picker edits wait 0.5 s for the user to pause (per control);
 // writes are at least 0.3 s apart, and an edit made meanwhile is written
-// when the interval ends. A failed step ends the write and tells the user.
+// when the interval ends (or when the running write ends). A failed step
+// ends the write and tells the user.
 // A write that fails once the keyboard took the block's erase has left the
 // block erased or half written: the page reads it back and shows what the
 // keyboard holds (the colours read; the effect settings it knew when the
@@ -118,11 +127,17 @@ protected:
     // The device side, which a keyboard with its own transfers replaces:
     // switching key reports off when shown; reading the block of the
     // keyboard's own profile (readDelay() after the show; it ends in
-    // adoptTheme() or leaves the values); writing the edited theme (true
-    // when the write started; it ends in chainEnded()).
+    // adoptTheme() or leaves the values); whether a write can start now
+    // (a keyboard is there); the steps that write a theme, which must not
+    // reach the page (they run on when it is gone); the object that holds
+    // the keyboard's writes.
     virtual void sendKeyReportOff();
     virtual void readCustomColors();
-    virtual bool startWriteChain();
+    virtual bool canWrite() const;
+    virtual KeyColourWrite::Steps writeSteps();
+    virtual QObject *colourWriteOwner() const;
+    // The loading overlay covers the page while its write runs.
+    virtual bool coversWhileWriting() const { return false; }
     virtual int readDelay() const { return readDelayMs; }
     // How long slider and picker edits wait for the user to pause (0: none).
     virtual int editPause() const { return debounceMs; }
@@ -133,13 +148,15 @@ protected:
     virtual bool readBlockBack(ReadBack done);
     // Takes a block read from the keyboard whose colour flag is 1.
     void adoptTheme(const LEDCustomTheme &theme);
-    // The running write reached the block: the keyboard took its erase.
-    void blockErased() { m_blockErased = true; }
-    // Ends the running write; an error (a string-table key) is told.
-    void chainEnded(const QString &error);
+    // Takes the colours of a block read from the keyboard that holds no
+    // theme because the keyboard's last write was cut short after its
+    // erase (an unplug): the keys show what it holds, the effect settings
+    // stay the ones that write sent. False when no write was cut short.
+    bool adoptColours(const LEDCustomTheme &read);
     LEDCustomTheme &editedTheme() { return m_theme; }
     bool isSelfShow() const { return m_isSelfShow; }
-    bool isWriting() const { return m_chainRunning; }
+    bool isWriting() const;
+    KeyColourWrite *colourWrite() const { return KeyColourWrite::of(colourWriteOwner()); }
     QPointer<DeviceHub> hub() const { return m_hub; }
 
 private:
@@ -153,13 +170,17 @@ private:
     void showThemeLevels();
     void applyNow();
     void sendCustomColors();
-    void writeBlock();
-    void blockWritten();
+    // Edits still waiting for the user's pause or the write interval go
+    // out now.
+    void flushEdits();
+    void watchWrites();
+    // The keyboard's write ended (this page's or one started before it).
+    void writeEnded(const KeyColourWrite::Outcome &outcome);
     int fullColourLength() const;
     // After a write that failed past the erase: the block as read back,
     // then an edit made meanwhile applied.
-    void showReadBack(const std::optional<QByteArray> &block, const QString &error);
-    void showReadBlock(const std::optional<QByteArray> &block, const QString &error);
+    void showReadBack(const std::optional<QByteArray> &block, const QString &error, const LEDCustomTheme &sent);
+    void showReadBlock(const std::optional<QByteArray> &block, const QString &error, const LEDCustomTheme &sent);
 
     QPointer<DeviceHub> m_hub;
     LEDCustomTheme m_theme;
@@ -188,18 +209,13 @@ private:
     bool m_isSelfShow = false;
     bool m_canshowView = false;
     bool m_isInit = false;
-    bool m_chainRunning = false;
-    bool m_writeAgain = false;
     // The block the keyboard is known to hold (adopted, or the last write
-    // it took) and the one the running write sends: a failed write puts
-    // the page back at the held one.
+    // it took): a failed write puts the page back at the held one.
     std::optional<LEDCustomTheme> m_heldTheme;
-    LEDCustomTheme m_writingTheme;
-    // The running write's erase was taken (the block may be erased or half
-    // written); a read-back after a failed write failed too (the block is
-    // not known).
-    bool m_blockErased = false;
+    // The block was not known when the keyboard's write ended: read it then.
+    bool m_readAfterWrite = false;
     bool m_blockUnknown = false;
+    QPointer<KeyColourWrite> m_watched;
     // The block is being read back; an edit applied meanwhile waits for it.
     bool m_readingBack = false;
     bool m_applyAfterReadBack = false;

@@ -64,16 +64,20 @@ namespace {
 class SliderFollower : public QObject
 {
 public:
-    SliderFollower(QWidget *from, QWidget *to) : QObject(to), m_from(from), m_to(to) {}
+    SliderFollower(QWidget *row, QWidget *to) : QObject(to), m_row(row), m_to(to) { place(); }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-            m_to->setGeometry(m_from->geometry().adjusted(0, -2, 0, 14));
+        if (event->type() == QEvent::Resize)
+            place();
         return false;
     }
+    // Under the row's title, across the row, its numbers inside the row:
+    // it follows the row itself (the plain slider it replaces is hidden,
+    // and a hidden widget hears of its moves only once shown).
+    void place() { m_to->setGeometry(0, speedSliderTop, m_row->width(), std::max(0, m_row->height() - speedSliderTop)); }
 
 private:
-    QWidget *m_from;
+    QWidget *m_row;
     QWidget *m_to;
 };
 } // namespace
@@ -99,7 +103,7 @@ SegmentedSlider *attachSpeedSlider(LightTextAndSliderView *row, std::function<vo
     slider->setRange(1, 10);
     slider->setAccessibleName(row->leftLb->text());
     row->kSlider->hide();
-    row->kSlider->installEventFilter(new SliderFollower(row->kSlider, slider));
+    row->installEventFilter(new SliderFollower(row, slider));
     slider->onValueChanged = [slider, changed = std::move(changed)](double v) {
         const double snapped = std::clamp(std::round(v), 1.0, 10.0);
         slider->setDoubleValue(snapped);
@@ -167,6 +171,16 @@ LightThrottle::~LightThrottle()
     if (m_trailing)
         if (Scheduler *s = Scheduler::instance())
             s->cancel(*m_trailing);
+}
+
+bool LightThrottle::cancel()
+{
+    if (!m_trailing)
+        return false;
+    if (Scheduler *s = Scheduler::instance())
+        s->cancel(*m_trailing);
+    m_trailing.reset();
+    return true;
 }
 
 void LightThrottle::request(std::function<void()> fn)

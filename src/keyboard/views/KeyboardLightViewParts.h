@@ -32,7 +32,11 @@ KTitleBackGroundButton *makeTab(const QString &key, QWidget *parent);
 // A hidden value row: the localised title, the value text.
 LightTextAndSliderView *makeValueRow(QWidget *parent, const QString &titleKey, const QString &value);
 // The speed row's ten-step slider, in place of the row's plain slider; it
-// reports the fraction 0-1 of its positions 1-10.
+// reports the fraction 0-1 of its positions 1-10. It lies under the row's
+// title, from speedSliderTop to the row's bottom: a speed row is
+// speedRowHeight tall, so its numbers under the steps are not cut.
+inline constexpr int speedSliderTop = 22;
+inline constexpr int speedRowHeight = 66;
 SegmentedSlider *attachSpeedSlider(LightTextAndSliderView *row, std::function<void(double fraction)> changed);
 void setSpeedFraction(SegmentedSlider *slider, double fraction);
 
@@ -75,6 +79,8 @@ public:
     ~LightThrottle();
     void request(std::function<void()> fn);
     bool hasTrailing() const { return m_trailing.has_value(); }
+    // Drops the trailing run; true when there was one.
+    bool cancel();
 
 private:
     QPointer<QObject> m_context;

@@ -20,10 +20,21 @@ constexpr int viewTop = 20;
 
 // The light tab's requests, one after another over one channel: the
 // per-key flag writes and the effect view's light packets share the hub's
-// answer slots, so a second request waits until the first has ended.
+// answer slots, so a second request waits until the first has ended. One
+// per device hub, owned by it: a request the tab asked for runs to its end
+// when the tab is gone.
 class PavlinLightRequests : public QObject
 {
 public:
+    static PavlinLightRequests *of(DeviceHub *hub)
+    {
+        const QString name = QStringLiteral("pavlinLightRequests");
+        if (auto *r = hub->findChild<PavlinLightRequests *>(name, Qt::FindDirectChildrenOnly))
+            return r;
+        auto *r = new PavlinLightRequests(hub, hub);
+        r->setObjectName(name);
+        return r;
+    }
     PavlinLightRequests(DeviceHub *hub, QObject *parent) : QObject(parent), m_channel(new PavlinKeyboardChannel(hub, this)) {}
 
     bool hasKeyboard() const { return m_channel->hasKeyboard(); }
@@ -85,16 +96,19 @@ public:
     }
 
 protected:
-    bool writeLedPacket(PavlinCmd, const QByteArray &packet, LedAnswer done) override
+    KeyboardLedWrites::Sender ledSender() const override
     {
-        const bool sent = m_requests && m_requests->request(packet, [done](const ChunkedTransfer::WriteResult &r) {
-            if (!r)
-                debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
-            done(r.has_value());
-        });
-        if (!sent)
-            done(false);
-        return true;
+        QPointer<PavlinLightRequests> requests = m_requests;
+        return [requests](PavlinCmd, const QByteArray &packet, const LedAnswer &done) {
+            const bool sent = requests && requests->request(packet, [done](const ChunkedTransfer::WriteResult &r) {
+                if (!r)
+                    debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
+                done(r.has_value());
+            });
+            if (!sent)
+                done(false);
+            return true;
+        };
     }
 
 private:
@@ -105,7 +119,7 @@ private:
 FunctionLightView::FunctionLightView(DeviceHub *hub, QWidget *parent)
     : QWidget(parent), m_hub(hub ? hub : DeviceHub::shared())
 {
-    m_channel = new PavlinLightRequests(m_hub, this);
+    m_channel = m_hub ? PavlinLightRequests::of(m_hub) : new PavlinLightRequests(m_hub, this);
     m_lightView = new PavlinCombineLightView(m_hub, m_channel, this);
     m_singlelightView = new KeyboardLightView(m_hub, this);
     m_lightView->hide();
@@ -133,9 +147,9 @@ FunctionLightView::FunctionLightView(DeviceHub *hub, QWidget *parent)
 
 FunctionLightView::~FunctionLightView()
 {
-    // A write still waiting ends here; its completion finds the view gone.
+    // A write still waiting runs to its end (the requests are the hub's);
+    // its completion finds the view gone.
     ++m_generation;
-    m_channel->cancel();
 }
 
 bool FunctionLightView::isWriting() const { return m_channel->isBusy(); }

@@ -40,15 +40,28 @@ void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone don
     });
 }
 
-bool SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer done)
+QObject *SNorrowKBCombineLightView::ledWriteOwner() const
 {
-    SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
+    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub))
+        return data;
+    return KeyboardLightEffectView::ledWriteOwner();
+}
+
+KeyboardLedWrites::Sender SNorrowKBCombineLightView::ledSender() const
+{
+    QPointer<SNorrowKBDataManager> data = m_pages.dataOf(m_hub);
     if (!data)
-        return KeyboardLightEffectView::writeLedPacket(cmd, packet, std::move(done));
-    using R = SNorrowKBDataManager::Reply;
-    data->request(cmd == PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD ? R::Reserve2 : R::LightData, packet,
-                  [done = std::move(done)](const SNorrowKBDataManager::Result &answer) { done(answer.has_value()); });
-    return true;
+        return KeyboardLightEffectView::ledSender();
+    return [data](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &done) {
+        if (!data) {
+            done(false);
+            return true;
+        }
+        using R = SNorrowKBDataManager::Reply;
+        data->request(cmd == PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD ? R::Reserve2 : R::LightData, packet,
+                      [done](const SNorrowKBDataManager::Result &answer) { done(answer.has_value()); });
+        return true;
+    };
 }
 
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const

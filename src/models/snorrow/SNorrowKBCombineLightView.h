@@ -38,7 +38,8 @@ protected:
     void readEnableByte(KeyboardColourBlock::ByteDone done) override;
     // Heard to its answer on the family's hub (the keyboard core's way
     // without one).
-    bool writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer done) override;
+    KeyboardLedWrites::Sender ledSender() const override;
+    QObject *ledWriteOwner() const override;
 
 private:
     QPointer<DeviceHub> m_hub;

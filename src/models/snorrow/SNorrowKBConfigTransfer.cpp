@@ -15,7 +15,9 @@ std::optional<SNorrowKBError> SPavlinConfigManager::refusal() const
 {
     if (!m_data || !m_data->isConnected())
         return SNorrowKBError::deviceNotConnected();
-    if (m_reading || m_writing || m_data->isBlockBusy())
+    // A block transfer of another transaction (a light write running on
+    // after its page was left) is waited for in the hub's queue.
+    if (m_reading || m_writing || (m_data->isBlockBusy() && !m_data->family().queued))
         return SNorrowKBError::operationInProgress();
     return std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSingleLightView.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
@@ -86,12 +87,17 @@ void SNorrowKBFunctionVC::refreshUI()
 {
     // The relabelled page stays on the tab shown.
     const FunctionType tab = currentSelectedType();
+    // The light tab stays on the editor shown (custom colours chosen but
+    // not yet written are not in the profile's flag).
+    const bool custom = lightView && lightView->isVisible() && lightView->shownEditor() == lightView->singlelightView();
     setupUI();
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(m_configModel.profileName)));
     detachLightView();
     setContentHidden(false);
     lightView->hide();
     showTabAgain(tab);
+    if (custom && tab == FunctionType::light)
+        lightView->showLightView(true);
 }
 
 // --- Key reports ---------------------------------------------------------------------

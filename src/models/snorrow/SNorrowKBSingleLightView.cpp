@@ -89,8 +89,15 @@ void SNorrowKBSingleLightView::readCustomColors()
                 return;
             }
             const auto theme = parseCustomColorBlock(block, self->edition());
-            if (!theme || theme->colorFlag != 1)
-                return; // key reports stay off until the next write
+            if (!theme || theme->colorFlag != 1) {
+                // No theme in the block: when an erase the keyboard took
+                // left it so (unplugged during a write), the keys show what
+                // it holds; nothing is written back. Key reports stay off
+                // until the next write.
+                if (theme)
+                    self->adoptColours(*theme);
+                return;
+            }
             self->adoptTheme(*theme);
             // The keyboard's own block goes back at once, which switches
             // key reports on again.
@@ -99,72 +106,95 @@ void SNorrowKBSingleLightView::readCustomColors()
     });
 }
 
-bool SNorrowKBSingleLightView::startWriteChain()
+bool SNorrowKBSingleLightView::canWrite() const
 {
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected())
-        return false;
-    Hud::shared()->showLoading(this);
-    QPointer<SNorrowKBSingleLightView> self(this);
-    d->switchKeyReports(true, [self](bool off) {
-        if (!self)
-            return;
-        if (!off)
-            return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText());
-        const QByteArray flag = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD), 0,
-                                              QByteArray(1, '\1'), KeyboardColourBlock::ledCustomEnableOffset);
-        self->data()->request(SNorrowKBDataManager::Reply::Reserve2, flag, [self](const SNorrowKBDataManager::Result &r) {
-            if (!self)
-                return;
-            if (!r)
-                return self->finishLightDataTransfer(r.error());
-            if (!self->isSelfShow())
-                return self->finishLightDataTransfer({});
-            const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
-            self->data()->request(SNorrowKBDataManager::Reply::EraseColour, erase,
-                                  [self](const SNorrowKBDataManager::Result &e) {
-                                      if (!self)
-                                          return;
-                                      if (!e)
-                                          return self->finishLightDataTransfer(e.error());
-                                      // The block is erased: it is written whole now,
-                                      // also when the page was left meanwhile.
-                                      self->blockErased();
-                                      self->writeColourBlock();
-                                  });
-        });
-    });
-    return true;
+    return d && d->isConnected();
 }
 
-void SNorrowKBSingleLightView::writeColourBlock()
+QObject *SNorrowKBSingleLightView::colourWriteOwner() const { return data(); }
+
+namespace {
+// The write's end: key reports back on (unless the chain's own last step
+// already tried), then the outcome.
+void sNorrowKeyColourWriteEnd(const QPointer<SNorrowKBDataManager> &d, const KeyColourWrite::Run &run,
+                              const QString &error, bool reportsBackOn = true)
 {
-    LEDCustomTheme &theme = editedTheme();
-    theme.isDone = 1;
-    theme.colorFlag = 1;
-    LEDCustomTheme block = theme;
-    block.color = theme.color.leftJustified(3 * LEDCustomTheme::colourKeyCount(edition()), '\0', true);
-    SNorrowKBLightDataUpdater updater(data(), block);
-    QPointer<SNorrowKBSingleLightView> self(this);
-    updater.writeNextChunk([self](bool ok) {
-        if (!self)
-            return;
+    debugLog() << QStringLiteral("完成！！！") << error;
+    if (reportsBackOn && d && d->isConnected())
+        d->switchKeyReports(false, {});
+    run.done(error, std::nullopt);
+}
+
+// The block written whole in chunks once the erase was taken, then key
+// reports on again.
+void sNorrowWriteColourBlock(const QPointer<SNorrowKBDataManager> &d, LEDCustomTheme block, PavlinType edition,
+                             const KeyColourWrite::Run &run)
+{
+    block.color = block.color.leftJustified(3 * LEDCustomTheme::colourKeyCount(edition), '\0', true);
+    SNorrowKBLightDataUpdater updater(d, block);
+    updater.writeNextChunk([d, run](bool ok) {
         if (!ok)
-            return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText());
-        SNorrowKBDataManager *d = self->data();
+            return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText());
         if (!d || !d->isConnected())
-            return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText(), false);
+            return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText(), false);
         // The last step: key reports on again, acknowledged.
-        d->switchKeyReports(false, [self](bool on) {
-            if (!self)
-                return;
+        d->switchKeyReports(false, [d, run](bool on) {
             if (!on)
-                return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText(), false);
+                return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText(), false);
             // The whole chain succeeded: the keyboard shows per-key lighting.
             KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
-            self->finishLightDataTransfer({}, false);
+            sNorrowKeyColourWriteEnd(d, run, {}, false);
         });
     });
+}
+} // namespace
+
+KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
+{
+    QPointer<SNorrowKBDataManager> data = this->data();
+    const PavlinType shown = edition();
+    return [data, shown](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
+        QPointer<SNorrowKBDataManager> d = data;
+        if (!d || !d->isConnected())
+            return whole.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
+        // One transaction of the hub: a profile read asked for meanwhile
+        // (the profiles shown again after Back) waits for its end.
+        d->transaction([d, theme, shown, whole](SNorrowKBDataManager::End end) {
+            const KeyColourWrite::Run run{.erased = whole.erased,
+                                          .done = [end, whole](const QString &error, std::optional<quint8> enable) {
+                                              end();
+                                              whole.done(error, enable);
+                                          }};
+            if (!d || !d->isConnected())
+                return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
+            d->switchKeyReports(true, [d, theme, shown, run](bool off) {
+                if (!off)
+                    return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText());
+                if (!d)
+                    return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
+                const QByteArray flag = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD), 0,
+                                                      QByteArray(1, '\1'), KeyboardColourBlock::ledCustomEnableOffset);
+                d->request(SNorrowKBDataManager::Reply::Reserve2, flag, [d, theme, shown, run](const SNorrowKBDataManager::Result &r) {
+                    if (!r)
+                        return sNorrowKeyColourWriteEnd(d, run, r.error());
+                    if (!d)
+                        return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
+                    const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
+                    // From the erase sent on the block may be erased, answered
+                    // or not.
+                    run.erased();
+                    d->request(SNorrowKBDataManager::Reply::EraseColour, erase,
+                               [d, theme, shown, run](const SNorrowKBDataManager::Result &e) {
+                                   if (!e)
+                                       return sNorrowKeyColourWriteEnd(d, run, e.error());
+                                   // The block is erased: it is written whole now.
+                                   sNorrowWriteColourBlock(d, theme, shown, run);
+                               });
+                });
+            });
+        });
+    };
 }
 
 bool SNorrowKBSingleLightView::readBlockBack(ReadBack done)
@@ -182,11 +212,3 @@ bool SNorrowKBSingleLightView::readBlockBack(ReadBack done)
     return true;
 }
 
-void SNorrowKBSingleLightView::finishLightDataTransfer(const QString &error, bool reportsBackOn)
-{
-    debugLog() << QStringLiteral("完成！！！") << error;
-    Hud::shared()->hideLoading();
-    if (SNorrowKBDataManager *d = data(); reportsBackOn && d && d->isConnected())
-        d->switchKeyReports(false, {});
-    chainEnded(error);
-}

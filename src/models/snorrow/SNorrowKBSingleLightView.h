@@ -24,9 +24,9 @@ class SNorrowKBDataManager;
 // acknowledgement and ends on its error reply, its silence (time-out) or
 // its removal; the loading overlay shown meanwhile goes away whichever way
 // the transfer ends, and a failure is told. A failure after the erase was
-// taken reads the block back (0x0F, no key-report switch) and shows it. A
-// page no longer shown stops the chain before the erase; once the erase is
-// taken the block is written whole (a stop there would leave it erased).
+// taken reads the block back (0x0F, no key-report switch) and shows it.
+// The chain belongs to the keyboard: it runs in the write held by the
+// family's reply hub and goes on to its end when the page is left or gone.
 //
 // A stored profile's theme lives in the light-theme store under the
 // profile's name, and edits are saved there. GUI thread only.
@@ -50,15 +50,14 @@ protected:
     int editPause() const override { return 0; }
     void sendKeyReportOff() override {}
     void readCustomColors() override;
-    bool startWriteChain() override;
+    bool canWrite() const override;
+    KeyColourWrite::Steps writeSteps() override;
+    QObject *colourWriteOwner() const override;
+    bool coversWhileWriting() const override { return true; }
     bool readBlockBack(ReadBack done) override;
 
 private:
     SNorrowKBDataManager *data() const;
-    void writeColourBlock();
-    // The overlay away, key reports back on (unless the chain's own last
-    // step already tried), then the write's end.
-    void finishLightDataTransfer(const QString &error, bool reportsBackOn = true);
 
     SNorrowKBPages m_pages;
     SNorrowKBLightKBDownView *m_keyGrid = nullptr;

@@ -230,6 +230,12 @@ void STrevelKbLightView::reapplyKeyFlags()
     }
 }
 
+void STrevelKbLightView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_editor->flushPending();
+}
+
 void STrevelKbLightView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -52,6 +52,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Leaving the tab or the page: an edit still waiting is written.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setupUI();

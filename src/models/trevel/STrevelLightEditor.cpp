@@ -291,6 +291,14 @@ void STrevelLightEditor::scheduleLightConfigUpload()
     m_lightTimer.start();
 }
 
+void STrevelLightEditor::flushPending()
+{
+    if (m_lightTimer.isActive())
+        uploadLightConfig();
+    if (m_themeTimer.isActive())
+        uploadCustomTheme();
+}
+
 void STrevelLightEditor::scheduleCustomThemeUpload()
 {
     m_themeTimer.start();

@@ -113,6 +113,9 @@ public:
     // --- Writes -----------------------------------------------------------------------
     void uploadLightConfig(Done done = {});
     void scheduleLightConfigUpload();
+    // An edit still waiting for the user's pause goes out now (the page is
+    // left: it is written, not dropped).
+    void flushPending();
     void uploadCustomTheme(Done done = {});
     void scheduleCustomThemeUpload();
     bool isLightUploadPending() const { return m_lightTimer.isActive(); }

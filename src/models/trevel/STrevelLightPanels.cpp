@@ -337,9 +337,21 @@ void STrevelLightRightPanel::resizeEvent(QResizeEvent *event)
     m_brightness->setGeometry(16, gap(18), inner, 44);
     m_speed->setGeometry(16, speedTop, inner, 44);
     const int rowsTop = speedTop + 44 + gap(20);
-    m_upper->setGeometry(16, rowsTop, 140, 24);
-    m_lower->setGeometry(width() - 16 - 140, rowsTop, 140, 24);
-    const int directionTop = rowsTop + 24 + gap(20);
+    // The two light rows side by side when both titles fit beside their
+    // toggles in half the card, else one above the other.
+    const int half = (inner - 12) / 2;
+    const int needed = std::max(m_upper->titleLabel()->sizeHint().width(), m_lower->titleLabel()->sizeHint().width()) +
+                       4 + 44;
+    int rowsBottom = rowsTop + 24;
+    if (needed <= half) {
+        m_upper->setGeometry(16, rowsTop, half, 24);
+        m_lower->setGeometry(16 + inner - half, rowsTop, half, 24);
+    } else {
+        m_upper->setGeometry(16, rowsTop, inner, 24);
+        m_lower->setGeometry(16, rowsBottom + gap(12), inner, 24);
+        rowsBottom += gap(12) + 24;
+    }
+    const int directionTop = rowsBottom + gap(20);
     const int labelWidth = m_directionLabel->sizeHint().width();
     m_directionLabel->setGeometry(16, directionTop, labelWidth, 28);
     m_direction->setGeometry(16 + labelWidth + 16, directionTop + 14 - 16, 88, 32);

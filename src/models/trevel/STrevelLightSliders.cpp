@@ -175,7 +175,12 @@ void STrevelGradientSlider::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    const double before = doubleValue();
     setDoubleValue(target);
+    // A key that does not move the knob (Home at the minimum, an arrow at
+    // an end) changes nothing and writes nothing.
+    if (doubleValue() == before)
+        return;
     sliderValueChanged();
     if (onValueCommitted)
         onValueCommitted(doubleValue());

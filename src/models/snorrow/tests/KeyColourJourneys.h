@@ -22,7 +22,10 @@
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/KImageButtons.h"
+#include "kit/KTextButtons.h"
 #include "kit/LightRows.h"
+#include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
@@ -265,5 +268,102 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
                   },
               .holds = erased},
          }},
+    };
+}
+
+// A write still out when the user goes on: Back at once, the language
+// switched, the keyboard unplugged. The write belongs to the keyboard: it runs
+// to its end, and the page opened next shows what the keyboard holds.
+inline QList<JourneyRow> keyColourOutlivesPageRows(const KeyColourJourney &kc)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<JourneyView> views{keyColourJourneyView(kc)};
+    const QString blue = keyColourJourneySwatch(2);
+    const JourneyStep reopened{.what = "the lights reopened",
+                               .act = [kc](Journey &j) { ASSERT_TRUE(kc.openTab(j, FunctionType::light)); },
+                               .holds = blue};
+    const auto paintBlueLate = [kc](quint32 kind, auto then) {
+        return [kc, kind, then](Journey &j) {
+            j.fail(kind, 1, Fault::Late, 300);
+            keyColourJourneyPaint(j, kc, 2);
+            j.scheduler().advance(60);
+            then(j);
+        };
+    };
+    const auto back = [](Journey &j) { j.back(); };
+    return {
+        {"Back while the erase is answered late",
+         views,
+         {{.what = "the key painted blue, Back before the erase's answer",
+           .act = paintBlueLate(keyColourJourneyErase, back),
+           .holds = blue},
+          reopened}},
+        {"Back while a chunk is answered late",
+         views,
+         {{.what = "the key painted blue, Back before the first chunk's answer",
+           .act = paintBlueLate(keyColourJourneyChunk, back),
+           .holds = blue},
+          reopened}},
+        {"the language switched while the erase is answered late",
+         views,
+         {{.what = "the key painted blue, English chosen before the erase's answer",
+           .act = paintBlueLate(keyColourJourneyErase, [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }),
+           .holds = blue},
+          {.what = "Chinese again",
+           .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+           .holds = blue}}},
+        {"unplugged while the erase is answered late, plugged again, reopened",
+         views,
+         {{.what = "the key painted blue, the keyboard unplugged before the erase's answer",
+           .act = paintBlueLate(keyColourJourneyErase, [](Journey &j) { j.unplug(); }),
+           .outcome = JourneyOutcome::Settled},
+          {.what = "plugged again, the lights reopened",
+           .act =
+               [kc](Journey &j) {
+                   j.device()->clearFaults();
+                   j.replug();
+                   j.idle();
+                   ASSERT_TRUE(kc.openTab(j, FunctionType::light));
+               },
+           .outcome = JourneyOutcome::Settled}}},
+    };
+}
+
+// Which editor the light tab shows ("custom": the per-key one, "preset":
+// the effects); the keyboard holds no such setting (per-key lighting is
+// switched on by the first write from the custom editor).
+inline JourneyView keyColourEditorShownView()
+{
+    return {
+        .name = QStringLiteral("the light editor shown"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<SNorrowKBFunctionVC>();
+            if (!f || !f->lightView || !f->lightView->isVisible())
+                return std::nullopt;
+            if (keyColourJourneyEditor(j))
+                return QStringLiteral("custom");
+            return f->lightView->lightView()->isVisible() ? JourneyValue(QStringLiteral("preset")) : std::nullopt;
+        },
+        .device = [](Journey &) -> JourneyValue { return std::nullopt; },
+    };
+}
+
+// The custom editor chosen on a keyboard whose lighting is an effect: a
+// language switch relabels the page and leaves it on the custom editor.
+inline QList<JourneyRow> keyColourEditorKeptRows()
+{
+    const auto chooseCustom = [](Journey &j) {
+        auto *f = j.pageAs<SNorrowKBFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+    };
+    return {
+        {"custom chosen, then the language switched twice",
+         {keyColourEditorShownView()},
+         {{.what = "the custom tab", .act = chooseCustom, .holds = QStringLiteral("custom")},
+          {.what = "English", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); },
+           .holds = QStringLiteral("custom")},
+          {.what = "Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+           .holds = QStringLiteral("custom")}}},
     };
 }

@@ -5,6 +5,7 @@
 #include "kit/KSymbolView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEffects.h"
+#include "models/trevel/STrevelLightPanels.h"
 #include "platform/Localizer.h"
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/STrevelLightToolbar.h"
@@ -258,6 +259,64 @@ TEST(GradientSlider, KnobSitsAtTheLeftEndOfAnEmptyRange)
     slider.setDoubleValue(50);
     EXPECT_DOUBLE_EQ(slider.knobCenterX(), 103);
     EXPECT_EQ(slider.barRect(), QRectF(3, 3, 200, 16));
+}
+
+// A key commits (and so writes) only when it moves the knob.
+TEST(GradientSlider, KeysCommitOnlyWhatMovesTheKnob)
+{
+    struct Case {
+        double from;
+        Qt::Key key;
+        std::optional<double> committed;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Home, std::nullopt},   {0, Qt::Key_Left, std::nullopt}, {0, Qt::Key_Down, std::nullopt},
+        {0, Qt::Key_PageDown, std::nullopt}, {100, Qt::Key_End, std::nullopt}, {100, Qt::Key_Right, std::nullopt},
+        {100, Qt::Key_Up, std::nullopt},   {100, Qt::Key_PageUp, std::nullopt}, {50, Qt::Key_Home, 0.0},
+        {50, Qt::Key_End, 100.0},          {50, Qt::Key_Left, 49.0},          {95, Qt::Key_PageUp, 100.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", key " << c.key);
+        STrevelGradientSlider slider;
+        slider.resize(206, 22);
+        slider.setRange(0, 100);
+        slider.setDoubleValue(c.from);
+        QList<double> commits;
+        int changes = 0;
+        slider.onValueCommitted = [&](double v) { commits.append(v); };
+        slider.onValueChanged = [&](double) { ++changes; };
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &press);
+        EXPECT_EQ(commits, c.committed ? QList<double>{*c.committed} : QList<double>{});
+        EXPECT_EQ(changes, c.committed ? 1 : 0);
+    }
+}
+
+// The right card's two light rows: neither lies on the other, and each
+// title is shown whole beside its toggle, whatever the card's width and the
+// language.
+TEST(LightRightPanel, LightRowsNeitherOverlapNorCutTheirTitles)
+{
+    const QString before = Localizer::instance()->language();
+    for (const char *language : {"en", "zh-Hans"}) {
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        for (const int width : {240, 300, 420}) {
+            SCOPED_TRACE(testing::Message() << language << ", " << width << " wide");
+            STrevelLightRightPanel panel;
+            panel.resize(width, 300);
+            panel.show();
+            const auto *upper = panel.upperLightRow();
+            const auto *lower = panel.lowerLightRow();
+            EXPECT_FALSE(upper->geometry().intersects(lower->geometry()));
+            for (const auto *row : {upper, lower}) {
+                EXPECT_TRUE(panel.rect().contains(row->geometry()));
+                EXPECT_GE(row->titleLabel()->width(), row->titleLabel()->sizeHint().width())
+                    << row->titleLabel()->text().toStdString();
+                EXPECT_FALSE(row->titleLabel()->geometry().intersects(row->toggle()->geometry()));
+            }
+        }
+    }
+    Localizer::instance()->setLanguage(before);
 }
 
 TEST(GradientSlider, GradientColoursFallBackForShortLists)

@@ -1,0 +1,74 @@
+#include "keyboard/views/KeyColourWrite.h"
+
+#include "kit/Hud.h"
+#include "platform/Localizer.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+
+namespace {
+const QString keyColourWriteName = QStringLiteral("keyColourWrite");
+}
+
+KeyColourWrite::KeyColourWrite(QObject *owner) : QObject(owner) { setObjectName(keyColourWriteName); }
+
+KeyColourWrite *KeyColourWrite::of(QObject *owner)
+{
+    if (!owner)
+        return nullptr;
+    if (auto *w = owner->findChild<KeyColourWrite *>(keyColourWriteName, Qt::FindDirectChildrenOnly))
+        return w;
+    return new KeyColourWrite(owner);
+}
+
+void KeyColourWrite::write(const LEDCustomTheme &theme, Steps steps)
+{
+    if (m_running) {
+        m_queued.emplace(theme, std::move(steps));
+        return;
+    }
+    begin(theme, std::move(steps));
+}
+
+void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps)
+{
+    m_running = true;
+    m_erased = false;
+    m_writing = theme;
+    const quint64 serial = ++m_serial;
+    QPointer<KeyColourWrite> self(this);
+    emit started(theme);
+    steps(theme, Run{
+                     .erased = [self, serial] {
+                         if (self && self->m_serial == serial)
+                             self->m_erased = true;
+                     },
+                     .done = [self, serial](const QString &error, std::optional<quint8> enable) {
+                         if (self)
+                             self->finish(serial, error, enable);
+                     },
+                 });
+}
+
+void KeyColourWrite::finish(quint64 serial, const QString &error, std::optional<quint8> enable)
+{
+    if (!m_running || serial != m_serial)
+        return;
+    m_running = false;
+    const Outcome outcome{.error = error, .erased = std::exchange(m_erased, false), .theme = m_writing,
+                          .enable = enable};
+    if (error.isEmpty())
+        m_cutShort.reset();
+    else if (outcome.erased)
+        m_cutShort = m_writing;
+    // The next write goes out before the watchers hear of this one, so a
+    // page that sees a later write running knows it holds this edit too.
+    if (m_queued) {
+        auto [theme, steps] = std::move(*m_queued);
+        m_queued.reset();
+        begin(theme, std::move(steps));
+    }
+    if (!error.isEmpty() && !isSignalConnected(QMetaMethod::fromSignal(&KeyColourWrite::ended)))
+        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), nullptr);
+    emit ended(outcome);
+}

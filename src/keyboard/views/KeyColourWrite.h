@@ -1,0 +1,81 @@
+#pragma once
+
+#include "keyboard/KeyboardRecords.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The per-key colour block write of one keyboard, held by an object that
+// outlives the pages: the family's reply hub, or the device hub for a
+// keyboard spoken to through it. A light page only starts a write and
+// watches it (a connection with the page as context); leaving the page,
+// Back, the carousel or a language switch never ends it. It ends in the
+// keyboard's acknowledgement of its last step, a refusal, a time-out or
+// the keyboard's removal; only the owner's end (the program's quit) drops
+// it unheard.
+//
+// One write runs at a time. A write asked for while one runs waits and
+// goes out when that one ends, whichever way (the latest one asked for
+// only: the block is written whole, so it holds every edit before it).
+// When no page watches the end of a failed write, the failure is told on
+// the page shown. GUI thread only.
+class KeyColourWrite : public QObject
+{
+    Q_OBJECT
+public:
+    // How a write ended.
+    struct Outcome {
+        // Empty: the keyboard took the block; else a string-table key.
+        QString error;
+        // The keyboard took the block's erase before the failure: the
+        // block may be erased or half written.
+        bool erased = false;
+        // The theme the write sent.
+        LEDCustomTheme theme;
+        // The profile's enable byte, when the write read it afterwards.
+        std::optional<quint8> enable;
+    };
+    // What one write's steps report: erased() once the keyboard took the
+    // erase; done() once, at the end.
+    struct Run {
+        std::function<void()> erased;
+        std::function<void(const QString &error, std::optional<quint8> enable)> done;
+    };
+    using Steps = std::function<void(const LEDCustomTheme &theme, const Run &run)>;
+
+    // The write of `owner` (made on first use, a child of it); nullptr
+    // without an owner.
+    static KeyColourWrite *of(QObject *owner);
+
+    bool isRunning() const { return m_running; }
+    bool hasQueued() const { return m_queued.has_value(); }
+    // The theme the running write sends.
+    const LEDCustomTheme &writing() const { return m_writing; }
+
+    // The theme of the last write when it failed after the keyboard took
+    // its erase (the block may hold no theme now); reset by a write that
+    // succeeds.
+    const std::optional<LEDCustomTheme> &cutShort() const { return m_cutShort; }
+
+    // Writes `theme` with `steps`, at once or when the running write ends.
+    void write(const LEDCustomTheme &theme, Steps steps);
+
+signals:
+    void started(const LEDCustomTheme &theme);
+    void ended(const KeyColourWrite::Outcome &outcome);
+
+private:
+    explicit KeyColourWrite(QObject *owner);
+    void begin(const LEDCustomTheme &theme, Steps steps);
+    void finish(quint64 serial, const QString &error, std::optional<quint8> enable);
+
+    bool m_running = false;
+    bool m_erased = false;
+    quint64 m_serial = 0;
+    LEDCustomTheme m_writing;
+    std::optional<std::pair<LEDCustomTheme, Steps>> m_queued;
+    std::optional<LEDCustomTheme> m_cutShort;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "device/PavlinCmd.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+// A keyboard's light packets (the effect switch, an effect's record), held
+// by an object that outlives the light pages: the device hub, or the
+// family's reply hub. They go out one at a time, in the order asked; each
+// answered one waits for its answer before the next, and a refused or
+// unanswered one drops those queued after it. A page only adds packets and
+// watches their ends (a connection with the page as context), so leaving
+// the page never drops a packet it asked for. GUI thread only.
+class KeyboardLedWrites : public QObject
+{
+    Q_OBJECT
+public:
+    // Writes one packet (header and payload). A keyboard that answers its
+    // light packets returns true and calls `done` once: true taken, false
+    // refused, unanswered or gone; one that does not returns false and never
+    // calls `done`. It must not reach a page: it runs when the page is gone.
+    using Answer = std::function<void(bool ok)>;
+    using Sender = std::function<bool(PavlinCmd cmd, const QByteArray &packet, Answer done)>;
+
+    static KeyboardLedWrites *of(QObject *owner);
+
+    void send(PavlinCmd cmd, quint32 offset, const QByteArray &payload, Sender sender);
+    bool isBusy() const { return m_out || !m_queue.isEmpty(); }
+
+signals:
+    // The packet of `payload` at `offset` ended (answered ones only).
+    void ended(quint32 offset, const QByteArray &payload, bool ok);
+
+private:
+    explicit KeyboardLedWrites(QObject *owner) : QObject(owner) {}
+    struct Write {
+        PavlinCmd cmd;
+        quint32 offset;
+        QByteArray payload;
+        Sender sender;
+    };
+    void next();
+
+    QList<Write> m_queue;
+    bool m_out = false;
+};
