@@ -5,6 +5,7 @@
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "platform/HidBackend.h"
 #include "device/ReceiverManager.h"
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
@@ -47,8 +48,12 @@ public:
 
     bool send(Request, const QByteArray &packet) override
     {
-        release();
-        const auto d = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+        stopListening();
+        // The operation's first request picks the adapter; the rest go to
+        // it whatever card the carousel shows meanwhile.
+        std::shared_ptr<GamepadDevice> d = m_device.lock();
+        if (!d && m_deviceId < 0)
+            d = adapter();
         const auto header = GamepadHeader::fromBytes(packet);
         if (!d || d->isRemoved() || !header)
             return false;
@@ -74,7 +79,35 @@ public:
         return true;
     }
 
+    // The operation has ended: the next one picks the adapter again.
     void release() override
+    {
+        stopListening();
+        m_device.reset();
+        m_deviceId = -1;
+    }
+
+private:
+    // The adapter's device object: the hub's controller when it is read as
+    // the adapter, else the object of the adapter's carousel entry (another
+    // device's card may be on show).
+    std::shared_ptr<GamepadDevice> adapter() const
+    {
+        if (!m_hub)
+            return nullptr;
+        const auto isAdapter = [](DeviceType kind) {
+            return kind == DeviceType::S_WendleBleAdapter || kind == DeviceType::S_WendleBleAdapterBoot;
+        };
+        if (const auto d = m_hub->connectedGamepadDevice; d && !d->isRemoved() && isAdapter(m_hub->kindOf(d->deviceId())))
+            return d;
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (isAdapter(e.device))
+                if (auto d = m_hub->entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data()); d && !d->isRemoved())
+                    return d;
+        return nullptr;
+    }
+
+    void stopListening()
     {
         m_pending = false;
         disconnect(m_failConnection);
@@ -86,12 +119,11 @@ public:
         rm.isWriteFile = false;
     }
 
-private:
     void giveUp(const QString &reason)
     {
         if (!m_pending)
             return;
-        release();
+        stopListening();
         emit failed(reason);
     }
 
@@ -127,7 +159,7 @@ private:
 
     void finish(const QByteArray &payload)
     {
-        release();
+        stopListening();
         emit answered(payload);
     }
 
