@@ -50,10 +50,11 @@ public:
     {
         stopListening();
         // The operation's first request picks the adapter; the rest go to
-        // it whatever card the carousel shows meanwhile.
-        std::shared_ptr<GamepadDevice> d = m_device.lock();
-        if (!d && m_deviceId < 0)
-            d = adapter();
+        // it whatever card the carousel shows meanwhile (through the hub's
+        // object for it while its card is on show).
+        std::shared_ptr<GamepadDevice> d = adapter();
+        if (m_device && !(d && d->deviceId() == m_deviceId))
+            d = m_device;
         const auto header = GamepadHeader::fromBytes(packet);
         if (!d || d->isRemoved() || !header)
             return false;
@@ -84,7 +85,6 @@ public:
     {
         stopListening();
         m_device.reset();
-        m_deviceId = -1;
     }
 
 private:
@@ -153,8 +153,8 @@ private:
                           .arg(expected == wendleErase ? QStringLiteral("Erase") : QStringLiteral("Write"))
                           .arg(m_retries)
                           .arg(SWendleDataManager::saveMaxRetries);
-        if (const auto d = m_device.lock(); d && !d->isRemoved())
-            d->send(m_packet, false, true);
+        if (m_device && !m_device->isRemoved())
+            m_device->send(m_packet, false, true);
     }
 
     void finish(const QByteArray &payload)
@@ -164,7 +164,9 @@ private:
     }
 
     QPointer<DeviceHub> m_hub;
-    std::weak_ptr<GamepadDevice> m_device;
+    // The adapter of the operation under way (null: none yet), kept while
+    // the operation runs.
+    std::shared_ptr<GamepadDevice> m_device;
     qint32 m_deviceId = -1;
     QByteArray m_packet;
     GamepadHeader m_sent;
