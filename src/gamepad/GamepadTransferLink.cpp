@@ -81,6 +81,17 @@ bool GamepadTransferLink::send(Request kind, const QByteArray &packet)
     return arm(kind, packet);
 }
 
+std::shared_ptr<GamepadDevice> GamepadTransferLink::transferDevice() const
+{
+    DeviceHub *h = hub();
+    const std::shared_ptr<GamepadDevice> shown = h ? h->connectedGamepadDevice : nullptr;
+    if (!m_device || (shown && shown->deviceId() == m_device->deviceId()))
+        return shown;
+    // Another device's card is on show: the transfer stays with its own
+    // controller, and ends when that one has gone.
+    return m_device->isRemoved() ? nullptr : m_device;
+}
+
 bool GamepadTransferLink::answerIntact(const QByteArray &payload) const
 {
     DeviceHub *h = hub();
@@ -101,9 +112,10 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     m_kind = kind;
     m_packet = packet;
     DeviceHub *h = hub();
-    if (!h || !h->connectedGamepadDevice)
+    const std::shared_ptr<GamepadDevice> device = transferDevice();
+    if (!h || !device)
         return false;
-    const std::shared_ptr<GamepadDevice> device = h->connectedGamepadDevice;
+    m_device = device;
     m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
@@ -246,4 +258,5 @@ void GamepadTransferLink::release()
         m_watch.cancel(m_cycle);
     }
     removeHandlers();
+    m_device.reset();
 }

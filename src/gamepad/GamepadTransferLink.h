@@ -38,7 +38,9 @@ private:
 // removed again (a handler some other requester put there since is left
 // alone). A read answer whose header carries a CRC-16 (not 0) that does not
 // match its payload is asked for again, at most `reaskLimit` times; then the
-// request fails.
+// request fails. A transfer's requests all go to the controller its first
+// request went to, until the transfer releases the link, whatever card the
+// carousel shows meanwhile; they fail once that controller has gone.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -64,6 +66,9 @@ private:
     DeviceHub *hub() const;
     void onAnswer(quint64 generation, const QByteArray &payload);
     bool arm(Request kind, const QByteArray &packet);
+    // The controller the next request goes to: the hub's at a transfer's
+    // first request, then that same device's.
+    std::shared_ptr<GamepadDevice> transferDevice() const;
     bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
@@ -76,4 +81,7 @@ private:
     QByteArray m_packet;
     int m_reasks = 0;
     qint64 m_cycle = -1; // the device's request count of the request this link armed
+    // The controller of the transfer under way (null: none yet), kept
+    // while the transfer runs.
+    std::shared_ptr<GamepadDevice> m_device;
 };

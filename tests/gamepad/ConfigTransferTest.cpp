@@ -298,6 +298,47 @@ TEST_F(ConfigTransferTest, DeviceRemovedMidReadEndsTheRead)
     EXPECT_FALSE(out.result.has_value());
 }
 
+// Another controller's card brought on show while a write is out (the
+// hub's controller is the other's then): the rest of the pieces and the
+// save go to the controller the write began on, none to the other; the
+// next transfer goes to the controller on show.
+TEST_F(ConfigTransferTest, AWriteStaysWithItsControllerWhenAnotherComesOnShow)
+{
+    HidDeviceInfo info = controller->info();
+    info.productId = 0x0C10;
+    EmulatedConfigController other(info);
+    backend->setMatchingList({{controller->info().vendorId, controller->info().productId},
+                              {info.vendorId, info.productId}});
+    backend->plug(&other);
+    scheduler.runUntilIdle();
+    other.setBlock(QByteArray(2768, '\0'));
+    controller->setBlock(QByteArray(2768, '\0'));
+    controller->setLatency(1);
+    other.clearRequests();
+    const QByteArray block = randomBlock(2768, 12);
+
+    WriteOutcome out;
+    GamepadWriteConfigManager writer;
+    writer.write(block, [&out](const ChunkedTransfer::WriteResult &r) {
+        ++out.calls;
+        out.result = r;
+    }, true);
+    scheduler.advance(10);
+    ASSERT_EQ(out.calls, 0) << "the write ended before the other card came on show";
+    hub->connectedGamepadDevice = hub.makeGamepadDevice(other.info());
+    scheduler.runUntilIdle();
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_TRUE(out.result.has_value()) << out.result.error().toStdString();
+    EXPECT_EQ(controller->block(), block);
+    EXPECT_EQ(controller->saveCount(), 1);
+    EXPECT_TRUE(other.requests().isEmpty());
+
+    other.setBlock(block);
+    const ReadOutcome next = read();
+    ASSERT_TRUE(next.result.has_value()) << next.result.error().toStdString();
+    EXPECT_FALSE(other.requests().isEmpty());
+}
+
 TEST_F(ConfigTransferTest, NoControllerFailsAtOnce)
 {
     hub->connectedGamepadDevice.reset();

@@ -5,6 +5,7 @@
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "platform/HidBackend.h"
 #include "device/ReceiverManager.h"
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
@@ -47,8 +48,13 @@ public:
 
     bool send(Request, const QByteArray &packet) override
     {
-        release();
-        const auto d = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+        stopListening();
+        // The operation's first request picks the adapter; the rest go to
+        // it whatever card the carousel shows meanwhile (through the hub's
+        // object for it while its card is on show).
+        std::shared_ptr<GamepadDevice> d = adapter();
+        if (m_device && !(d && d->deviceId() == m_deviceId))
+            d = m_device;
         const auto header = GamepadHeader::fromBytes(packet);
         if (!d || d->isRemoved() || !header)
             return false;
@@ -74,7 +80,34 @@ public:
         return true;
     }
 
+    // The operation has ended: the next one picks the adapter again.
     void release() override
+    {
+        stopListening();
+        m_device.reset();
+    }
+
+private:
+    // The adapter's device object: the hub's controller when it is read as
+    // the adapter, else the object of the adapter's carousel entry (another
+    // device's card may be on show).
+    std::shared_ptr<GamepadDevice> adapter() const
+    {
+        if (!m_hub)
+            return nullptr;
+        const auto isAdapter = [](DeviceType kind) {
+            return kind == DeviceType::S_WendleBleAdapter || kind == DeviceType::S_WendleBleAdapterBoot;
+        };
+        if (const auto d = m_hub->connectedGamepadDevice; d && !d->isRemoved() && isAdapter(m_hub->kindOf(d->deviceId())))
+            return d;
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (isAdapter(e.device))
+                if (auto d = m_hub->entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data()); d && !d->isRemoved())
+                    return d;
+        return nullptr;
+    }
+
+    void stopListening()
     {
         m_pending = false;
         disconnect(m_failConnection);
@@ -86,12 +119,11 @@ public:
         rm.isWriteFile = false;
     }
 
-private:
     void giveUp(const QString &reason)
     {
         if (!m_pending)
             return;
-        release();
+        stopListening();
         emit failed(reason);
     }
 
@@ -121,18 +153,20 @@ private:
                           .arg(expected == wendleErase ? QStringLiteral("Erase") : QStringLiteral("Write"))
                           .arg(m_retries)
                           .arg(SWendleDataManager::saveMaxRetries);
-        if (const auto d = m_device.lock(); d && !d->isRemoved())
-            d->send(m_packet, false, true);
+        if (m_device && !m_device->isRemoved())
+            m_device->send(m_packet, false, true);
     }
 
     void finish(const QByteArray &payload)
     {
-        release();
+        stopListening();
         emit answered(payload);
     }
 
     QPointer<DeviceHub> m_hub;
-    std::weak_ptr<GamepadDevice> m_device;
+    // The adapter of the operation under way (null: none yet), kept while
+    // the operation runs.
+    std::shared_ptr<GamepadDevice> m_device;
     qint32 m_deviceId = -1;
     QByteArray m_packet;
     GamepadHeader m_sent;

@@ -25,10 +25,13 @@ class WendleSaveLink;
 //   three times, then the operation fails;
 // - blank check: the CRC-16 of each 4096-byte block (cmd C3 at 0x88017800 +
 //   4096 i) against the blank template's.
-// Every operation ends exactly once in its completion: with its result, or
-// with a failure when no adapter is connected, it goes, it stops answering
-// (the device object's resends, then answerTimeoutMs), it refuses too often,
-// or a new operation replaces it. Everything runs on the GUI thread.
+// Each operation's requests go to the adapter it began on (the hub's
+// controller when it is the adapter, else the adapter's carousel entry),
+// whatever card the carousel shows meanwhile. Every operation ends exactly
+// once in its completion: with its result, or with a failure when no
+// adapter is connected, it goes, it stops answering (the device object's
+// resends, then answerTimeoutMs), it refuses too often, or a new operation
+// replaces it. Everything runs on the GUI thread.
 class SWendleDataManager : public QObject
 {
     Q_OBJECT

@@ -242,9 +242,6 @@ TEST(WendleJourneys, InitialisationOutlivesThePage)
             .reopensFromHome = true,
             .leave = wendleLeave,
             .home = wendleLeave,
-            .disabled = {{OutlivingRow::CarouselTurned,
-                          QStringLiteral("the save requests go to the controller the carousel shows: turned to "
-                                         "another controller, the rest of the initialisation goes there and fails")}},
         }));
 }
 

@@ -225,6 +225,71 @@ TEST_F(WendleSaveTest, AReadAnswerForAnotherAddressIsNeverTaken)
     EXPECT_FALSE(got.has_value());
 }
 
+// Another controller plugged beside the adapter and its card brought on
+// show: the hub's controller and the current kind are the other's then.
+// An operation keeps going to the adapter it began on, a new one finds the
+// adapter by its carousel entry, and with no adapter left the adapter's
+// save commands are never sent to the controller on show.
+TEST_F(WendleSaveTest, SaveRequestsGoToTheAdapterWhateverControllerIsOnShow)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("orlet"));
+    ASSERT_TRUE(made);
+    EmulatedDevice *other = made.get();
+    auto list = backend->matchingList();
+    list.append({other->info().vendorId, other->info().productId});
+    backend->setMatchingList(list);
+    backend->plug(other);
+    scheduler.runUntilIdle(10000);
+    KDeviceManager::shared().setDevices({});
+    const std::shared_ptr<GamepadDevice> adapterObject = hub->connectedGamepadDevice;
+    hub.appendEntry(hub.makeEntry(DeviceType::S_WendleBleAdapter, adapterObject));
+    hub.appendEntry(hub.makeEntry(DeviceType::S_Orlet, hub.makeGamepadDevice(other->info())));
+    const auto showOther = [&] {
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_Orlet);
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(other->info());
+    };
+    const auto saveRequestsTo = [](const EmulatedDevice &d) {
+        int n = 0;
+        for (const QByteArray &r : d.outputReports())
+            if (r.size() > 17 && quint8(r.at(0)) == 0x05)
+                if (const auto h = GamepadHeader::fromBytes(QByteArrayView(r).sliced(1, 16));
+                    h && (h->cmd == 2 || h->cmd == 4 || h->cmd == 5 || h->cmd == 0xC3))
+                    ++n;
+        return n;
+    };
+    other->clearRecorded();
+
+    // Turned to the other card while the write is out.
+    const QByteArray content = wendlePattern(32768, 21);
+    std::optional<bool> written;
+    adapter->failRequests(2, 1, EmulatedDevice::RequestFault::Late, 600);
+    manager->writeSave(content, [&](bool ok) { written = ok; });
+    scheduler.advance(100);
+    ASSERT_FALSE(written.has_value()) << "the write ended before the carousel turned";
+    ASSERT_EQ(requests(2).size(), 1);
+    showOther();
+    settle();
+    EXPECT_EQ(written, std::optional<bool>(true));
+    EXPECT_EQ(adapter->save(), content);
+
+    // Begun with the other card on show.
+    std::optional<QByteArray> got;
+    manager->readSave([&](std::optional<QByteArray> r) { got = r; });
+    settle();
+    EXPECT_EQ(got, std::optional<QByteArray>(content));
+    EXPECT_EQ(saveRequestsTo(*other), 0);
+
+    // No adapter on the carousel: nothing goes to the other controller.
+    KDeviceManager::shared().setDevices({});
+    hub.appendEntry(hub.makeEntry(DeviceType::S_Orlet, hub->connectedGamepadDevice));
+    std::optional<bool> erased;
+    manager->eraseSave([&](bool ok) { erased = ok; });
+    settle();
+    EXPECT_EQ(erased, std::optional<bool>(false));
+    EXPECT_EQ(saveRequestsTo(*other), 0);
+    EXPECT_EQ(adapter->save(), content);
+}
+
 // --- Local saves ------------------------------------------------------------------------------
 
 class LocalSavesTest : public ::testing::Test
