@@ -76,7 +76,7 @@ void SNorrowKBFunctionVC::layoutViews()
     const int pictureLeft = qMax(2 * margin + 222, (w - pictureWidth) / 2 + 128 - (w - pictureWidth) % 2);
     const int pictureX = qMin(pictureLeft, qMax(0, w - pictureWidth - 16));
     dwonView->setGeometry(pictureX, tabBottom, qMin(pictureWidth + KeyboardKeyPicture::scrollBarRoom, qMax(0, w - pictureX)),
-                          qMax(0, h - tabBottom));
+                          qMax(0, versionLabelTop() - 2 - tabBottom));
     const int leftTop = 238;
     leftView->setGeometry(qMax(0, pictureX - margin - 222), leftTop, 222, qMax(0, h - leftTop));
     layoutHostedViews(titleDetailLb->geometry().bottom() + 1);

@@ -67,7 +67,7 @@ void KeyBoardTrevelFunctionVC::layoutViews()
     const int pictureWidth = qMin(700, qMax(0, w - 222 - 48 - 48));
     const int pictureLeft = qBound(222 + 48 + 20, (w - pictureWidth) / 2 + 128, qMax(0, w - pictureWidth));
     dwonView->setGeometry(pictureLeft, belowTabs, qMin(pictureWidth + KeyboardKeyPicture::scrollBarRoom, qMax(0, w - pictureLeft)),
-                          qMax(0, h - belowTabs));
+                          qMax(0, versionLabelTop() - 2 - belowTabs));
     const int leftRight = pictureLeft - 48;
     titleLb->setGeometry(qMax(0, leftRight - 222), 152, 222, 22);
     titleDetailLb->setGeometry(qMax(0, leftRight - 222), 174, 300, 22);
