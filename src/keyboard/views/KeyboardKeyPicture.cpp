@@ -429,6 +429,15 @@ void KeyboardKeyPicture::build()
 
 int KeyboardKeyPicture::edition() const { return SDeviceType::shared().currentNumber; }
 
+QRect KeyboardKeyPicture::fnCoverFrame(KeyLayoutTable table, KeyConfig key)
+{
+    const KeyFrame frame = keyLayoutInfo(table, key).frame;
+    if (frame.isNull())
+        return {};
+    // The key cap as drawKeyCaps draws it, and a point around it.
+    return QRectF(frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2).toAlignedRect();
+}
+
 QRect KeyboardKeyPicture::keyButtonFrame(const KeyFrame &frame, int edition)
 {
     const int x = int(frame.x) - (edition != 0 ? 1 : 0);
@@ -483,8 +492,20 @@ void KeyboardKeyPicture::placeParts()
     m_keyImg->move(left, pictureTop);
     const bool dorsel = edition() != 0;
     m_volumeCoverView->setGeometry(74, 27, 32, 32);
-    m_fnCoverView->setGeometry(dorsel ? 431 : 433, 234, 39, 39);
-    m_fn2CoverView->setGeometry(dorsel ? 636 : 637, dorsel ? 71 : 72, 38, 38);
+    if (m_layout == KeyLayoutTable::Default) {
+        // Placed on the 68-key artwork's Fn keys.
+        m_fnCoverView->setGeometry(dorsel ? 431 : 433, 234, 39, 39);
+        m_fn2CoverView->setGeometry(dorsel ? 636 : 637, dorsel ? 71 : 72, 38, 38);
+    } else {
+        // Any other picture is drawn from its layout: the cover lies on the
+        // Fn key drawn there, and a layout without a second Fn key has no
+        // second cover.
+        m_fnCoverView->setGeometry(fnCoverFrame(m_layout, KeyConfig::k_Fn));
+        m_fn2CoverView->setGeometry(fnCoverFrame(m_layout, KeyConfig::k_Fn2));
+        for (QWidget *cover : {m_fnCoverView, m_fn2CoverView})
+            if (cover->geometry().isEmpty())
+                cover->hide();
+    }
 
     const QRect circle(191, 28, 29, 29);
     m_configCricle->setGeometry(circle);
@@ -528,6 +549,7 @@ void KeyboardKeyPicture::updateForFunctionType()
     for (QWidget *w : {static_cast<QWidget *>(m_configLine), static_cast<QWidget *>(m_configCricle),
                        static_cast<QWidget *>(m_configShowLb), static_cast<QWidget *>(m_fnCoverView)})
         w->setVisible(!volume);
+    m_fnCoverView->setVisible(!volume && !m_fnCoverView->geometry().isEmpty());
     m_volumeCoverView->setVisible(volume);
     if (functionType != FunctionType::key && functionType != FunctionType::macro) {
         m_ss->hide();
@@ -717,8 +739,9 @@ void KeyboardKeyPicture::showFnLayer(SuperFunctionKey key, bool pressed)
         if (!self)
             return;
         static_cast<KeyboardArtwork *>(self->m_keyImg)->showArtwork(image);
-        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume);
-        self->m_fn2CoverView->setVisible(!layer);
+        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume
+                                        && !self->m_fnCoverView->geometry().isEmpty());
+        self->m_fn2CoverView->setVisible(!layer && !self->m_fn2CoverView->geometry().isEmpty());
     }, Qt::QueuedConnection);
 }
 
