@@ -68,7 +68,8 @@ void SNorrowKBFunctionVC::layoutViews()
     // Below the tab bar: the title, the left panel and the key picture, the
     // picture 700 wide and centred 128 right of the middle where it fits.
     // On a narrow page the margins beside the left panel (48 each) shrink
-    // first, so that the picture keeps its width.
+    // first, so that the picture keeps its width. The picture (and its
+    // scroll bar at its right edge) ends above the version label.
     const int margin = std::clamp((w - 700 - 222 - 16) / 2, 0, 48);
     titleLb->setGeometry(std::min(48, margin), tabBottom + 24, 200, 22);
     titleDetailLb->setGeometry(std::min(48, margin), titleLb->geometry().bottom() + 1, 300, 22);
