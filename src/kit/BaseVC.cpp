@@ -85,6 +85,8 @@ QString BaseVC::versionText()
     return version + QStringLiteral(" (") + build + QLatin1Char(')');
 }
 
+int BaseVC::versionLabelTop() const { return height() - 10 - verison->sizeHint().height(); }
+
 void BaseVC::placeVersionLabel()
 {
     verison->adjustSize();
@@ -111,18 +113,31 @@ void BaseVC::fillChildren()
     placeChildVersionLabel();
 }
 
+bool BaseVC::showsOwnVersion() const
+{
+    const auto *opener = qobject_cast<const BaseVC *>(parentWidget());
+    if (!opener || opener->currentChildViewController.data() != this)
+        return true;
+    return geometry() == opener->rect() && opener->showsOwnVersion();
+}
+
 void BaseVC::placeChildVersionLabel()
 {
     if (!currentChildViewController)
         return;
-    // One version label, in the window's corner: a page smaller than this
-    // one leaves it to this one's, above the cover.
-    const bool fills = currentChildViewController->geometry() == rect();
-    currentChildViewController->verison->setVisible(fills);
+    // One version label, in the window's corner: that of the outermost page
+    // reaching the corner. A child page filling this one shows its own when
+    // this one shows its own; one smaller than this page (or inside a page
+    // smaller than the window) leaves it to the page whose label is in the
+    // corner, kept above the cover.
+    BaseVC *child = currentChildViewController;
+    const bool fills = child->showsOwnVersion();
+    child->verison->setVisible(fills);
     if (fills)
         verison->lower();
-    else
+    else if (showsOwnVersion())
         verison->raise();
+    child->placeChildVersionLabel();
 }
 
 void BaseVC::showEvent(QShowEvent *event)
@@ -167,6 +182,7 @@ void BaseVC::closeChildPage()
             self->currentChildViewController = nullptr;
             child->hide();
             child->deleteLater();
+            self->verison->raise();
         }
     }, this);
 }

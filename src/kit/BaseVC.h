@@ -65,6 +65,10 @@ public:
 
     // "<short version> (<build>)", each "1" when unknown.
     static QString versionText();
+    // Where the version label's text starts, down from the page's top: a
+    // view reaching into the lower right corner (a scroll bar at its right
+    // edge) ends above it.
+    int versionLabelTop() const;
 
 signals:
     // Emitted once a child page is installed and recorded.
@@ -79,4 +83,8 @@ protected:
 private:
     void fillChildren();
     void placeChildVersionLabel();
+    // Whether this page's own version label is the one in the window's
+    // corner: it is not shown over an opener, or it fills its opener and
+    // the opener shows its own.
+    bool showsOwnVersion() const;
 };

@@ -250,7 +250,7 @@ bool isControl(const QWidget *w)
         || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
         || qobject_cast<const QAbstractSpinBox *>(w))
         return true;
-    for (const char *kit : {"BaseButton", "KeyPictureButton", "KAbstractSlider", "RangeSlider", "BrightnessSlider", "SwitchView"})
+    for (const char *kit : {"BaseButton", "KeyPictureButton", "KAbstractSlider", "RangeSlider", "BrightnessSlider", "SwitchView", "STrevelToggleSwitch"})
         if (w->inherits(kit))
             return true;
     return false;

@@ -191,6 +191,51 @@ TEST_F(KeyPictureTest, KeyButtonsFollowTheTableAndEdition)
     }
 }
 
+// A picture drawn from another layout than the 68-key artwork (the compact
+// one), as a family's picture with its own data layer builds it.
+class CompactKeyPicture : public KeyboardKeyPicture
+{
+public:
+    explicit CompactKeyPicture(std::unique_ptr<KeyPictureData> data)
+        : KeyboardKeyPicture(std::move(data), KeyLayoutTable::Compact, nullptr)
+    {
+        build();
+    }
+
+protected:
+    bool centredArtwork() const override { return true; }
+    QString hiddenLegendWord() const override { return QStringLiteral("辅助按键"); }
+};
+
+// On a picture drawn from its layout the Fn cover lies on the Fn key cap
+// drawn there, over no key button, and a layout without a second Fn key
+// shows no second cover, also after the Fn layer was shown and left.
+TEST_F(KeyPictureTest, FnCoversLieOnTheDrawnFnKey)
+{
+    CompactKeyPicture compact(std::make_unique<ScriptedLayer>(&data));
+    compact.resize(compact.sizeHint());
+    compact.show();
+    flush();
+    const KeyFrame fn = keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_Fn).frame;
+    ASSERT_FALSE(fn.isNull());
+    const QRect cap = QRectF(fn.x + 2, fn.y + 2, fn.width - 4, fn.height - 4).toAlignedRect();
+    const auto check = [&] {
+        EXPECT_TRUE(compact.fnCover()->isVisibleTo(&compact));
+        EXPECT_TRUE(compact.fnCover()->geometry().contains(cap)) << "cover " << compact.fnCover()->geometry().x() << ","
+                                                                 << compact.fnCover()->geometry().y();
+        EXPECT_FALSE(compact.fn2Cover()->isVisibleTo(&compact));
+        for (KNorrowKBCustomButton *b : compact.keyButtons())
+            EXPECT_FALSE(b->geometry().intersects(compact.fnCover()->geometry())) << keyConfigName(KeyConfig(b->type)).toStdString();
+    };
+    check();
+    ASSERT_TRUE(KeyManager::shared().handlerSuperKey);
+    KeyManager::shared().handlerSuperKey(SuperFunctionKey::Fn, true);
+    flush();
+    KeyManager::shared().handlerSuperKey(SuperFunctionKey::Fn, false);
+    flush();
+    check();
+}
+
 // A click selects one key: KData and quorlKeyInfo hold it, the key-click
 // slot hears it, and it is tinted with the assigned keys; on other tabs a
 // click does nothing.

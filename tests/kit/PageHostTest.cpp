@@ -75,3 +75,36 @@ TEST_F(PageHostTest, AChildPageStandsInTheMiddleOfALargeWindow)
     EXPECT_EQ(opener->currentChildViewController->geometry(), opener->rect());
 }
 
+
+// A page opened from a page standing in the middle of a large window fills
+// its opener but not the window: the window's own label stays the one
+// shown, in its corner, and none of the pages over it shows another; once
+// the window is small enough for the pages to fill it, the page on top
+// shows its own, over the ones under it.
+TEST_F(PageHostTest, APageOverACentredPageLeavesTheVersionToTheWindow)
+{
+    PageFactory::registerPage("ColouredPage", [] { return new ColouredPage(false); });
+    opener->resize(1920, 1000);
+    opener->presentChildPage("ColouredPage");
+    scheduler.runDue();
+    BaseVC *middle = opener->currentChildViewController.data();
+    ASSERT_NE(middle, nullptr);
+    middle->presentChildPage("ColouredPage");
+    scheduler.runDue();
+    BaseVC *top = middle->currentChildViewController.data();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->geometry(), middle->rect());
+    const auto shown = [this](BaseVC *page) { return page->verison->isVisibleTo(opener); };
+    EXPECT_TRUE(shown(opener));
+    EXPECT_FALSE(shown(middle));
+    EXPECT_FALSE(shown(top));
+
+    opener->resize(900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(top));
+
+    opener->resize(1920, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(top)) << "a larger window gives the corner back to the window's label";
+    EXPECT_FALSE(shown(middle));
+}

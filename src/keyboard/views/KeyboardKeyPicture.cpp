@@ -429,6 +429,15 @@ void KeyboardKeyPicture::build()
 
 int KeyboardKeyPicture::edition() const { return SDeviceType::shared().currentNumber; }
 
+QRect KeyboardKeyPicture::fnCoverFrame(KeyLayoutTable table, KeyConfig key)
+{
+    const KeyFrame frame = keyLayoutInfo(table, key).frame;
+    if (frame.isNull())
+        return {};
+    // The key cap as drawKeyCaps draws it, and a point around it.
+    return QRectF(frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2).toAlignedRect();
+}
+
 QRect KeyboardKeyPicture::keyButtonFrame(const KeyFrame &frame, int edition)
 {
     const int x = int(frame.x) - (edition != 0 ? 1 : 0);
@@ -484,18 +493,19 @@ void KeyboardKeyPicture::placeParts()
     const bool dorsel = edition() != 0;
     m_volumeCoverView->setGeometry(74, 27, 32, 32);
     if (m_layout == KeyLayoutTable::Default) {
+        // Placed on the 68-key artwork's Fn keys.
         m_fnCoverView->setGeometry(dorsel ? 431 : 433, 234, 39, 39);
         m_fn2CoverView->setGeometry(dorsel ? 636 : 637, dorsel ? 71 : 72, 38, 38);
     } else {
-        // Another picture: each cover lies where its Fn key is drawn, and
-        // a picture without that key shows no cover.
-        for (auto [cover, key] : {std::pair{m_fnCoverView, KeyConfig::k_Fn}, std::pair{m_fn2CoverView, KeyConfig::k_Fn2}}) {
-            const KeyFrame frame = keyLayoutInfo(m_layout, key).frame;
-            const QRect drawn(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
-            cover->setGeometry(frame.isNull() ? QRect() : drawn.adjusted(-2, -2, 2, 2));
-        }
+        // Any other picture is drawn from its layout: the cover lies on the
+        // Fn key drawn there, and a layout without a second Fn key has no
+        // second cover.
+        m_fnCoverView->setGeometry(fnCoverFrame(m_layout, KeyConfig::k_Fn));
+        m_fn2CoverView->setGeometry(fnCoverFrame(m_layout, KeyConfig::k_Fn2));
+        for (QWidget *cover : {m_fnCoverView, m_fn2CoverView})
+            if (cover->geometry().isEmpty())
+                cover->hide();
     }
-    m_fn2CoverView->setVisible(!m_fn2CoverView->geometry().isEmpty());
 
     const QRect circle(191, 28, 29, 29);
     m_configCricle->setGeometry(circle);
@@ -729,8 +739,8 @@ void KeyboardKeyPicture::showFnLayer(SuperFunctionKey key, bool pressed)
         if (!self)
             return;
         static_cast<KeyboardArtwork *>(self->m_keyImg)->showArtwork(image);
-        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume &&
-                                        !self->m_fnCoverView->geometry().isEmpty());
+        self->m_fnCoverView->setVisible(!layer && self->functionType != FunctionType::volume
+                                        && !self->m_fnCoverView->geometry().isEmpty());
         self->m_fn2CoverView->setVisible(!layer && !self->m_fn2CoverView->geometry().isEmpty());
     }, Qt::QueuedConnection);
 }

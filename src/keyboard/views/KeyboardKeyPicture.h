@@ -170,6 +170,10 @@ public:
     // The key's frame on the artwork for the edition (0 standard, else the
     // Dorsel edition): (x, y - 2) or (x - 1, y - 3), (w + 5) x (h + 4).
     static QRect keyButtonFrame(const KeyFrame &frame, int edition);
+    // Where the dark cover over `key` (k_Fn or k_Fn2) lies on a picture
+    // drawn from `table`: on its key cap, empty when the table has no such
+    // key.
+    static QRect fnCoverFrame(KeyLayoutTable table, KeyConfig key);
     // The artwork of the Fn layer while Fn or Fn2 is held, else `normal`.
     static QString artworkFor(SuperFunctionKey key, bool pressed, int edition, const QString &normal);
     // The accessories shown on the four cards: bound ones (an identifier

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 bool mouseKeyTakesClicks(int position, bool macroMode) { return macroMode ? position >= 3 : position != 0; }
@@ -97,10 +98,14 @@ void MouseKeyLayoutManager::place(const QRectF &frame)
         MouseBtnView *key = mouseKeyViews[p];
         const int top = spot.labelRow + topOffset;
         const int w = key->width();
-        key->move(spot.rightColumn ? pic.x() + pic.width() + columnGap : pic.x() - columnGap - w, top);
-        key->anchorRightEdge(spot.rightColumn ? -1 : pic.x() - columnGap);
-        key->refit();
         const double s = c + (spot.rightColumn ? rightLineStart : leftLineStart);
+        // A column keeps clear of its line's outer dot, also beside a
+        // picture narrower than the one the gap is measured for.
+        const int left = std::max(pic.x() + pic.width() + columnGap, int(std::ceil(s)) + dotClearance);
+        const int right = std::min(pic.x() - columnGap, int(std::floor(s)) - dotClearance);
+        key->move(spot.rightColumn ? left : right - w, top);
+        key->anchorRightEdge(spot.rightColumn ? -1 : right);
+        key->refit();
         const double m = spot.rightColumn ? s - spot.lineEnd.x() : s + spot.lineEnd.x();
         double e = spot.rightColumn ? m - spot.bendPoint.x() : m + spot.bendPoint.x();
         if (spot.bendPoint.x() == 0)

@@ -79,6 +79,8 @@ public:
     static constexpr int lineDrop = 64;
     static constexpr double leftLineStart = -78;
     static constexpr double rightLineStart = 304;
+    // The least room between a line's outer dot and the key beside it.
+    static constexpr int dotClearance = 8;
 
     explicit MouseKeyLayoutManager(MouseKeyLayoutDeclaration declaration = mouseKeyLayout());
 

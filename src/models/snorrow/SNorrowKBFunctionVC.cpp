@@ -69,7 +69,8 @@ void SNorrowKBFunctionVC::layoutViews()
     // Below the tab bar: the title, the left panel and the key picture, the
     // picture 700 wide and centred 128 right of the middle where it fits.
     // On a narrow page the margins beside the left panel (48 each) shrink
-    // first, so that the picture keeps its width.
+    // first, so that the picture keeps its width. The picture (and its
+    // scroll bar at its right edge) ends above the version label.
     const int margin = std::clamp((w - 700 - 222 - 16) / 2, 0, 48);
     titleLb->setGeometry(std::min(48, margin), tabBottom + 24, 200, 22);
     titleDetailLb->setGeometry(std::min(48, margin), titleLb->geometry().bottom() + 1, 300, 22);
@@ -77,7 +78,7 @@ void SNorrowKBFunctionVC::layoutViews()
     const int pictureLeft = qMax(2 * margin + 222, (w - pictureWidth) / 2 + 128 - (w - pictureWidth) % 2);
     const int pictureX = qMin(pictureLeft, qMax(0, w - pictureWidth - 16));
     dwonView->setGeometry(pictureX, tabBottom, qMin(pictureWidth + KeyboardKeyPicture::scrollBarRoom, qMax(0, w - pictureX)),
-                          qMax(0, h - tabBottom));
+                          qMax(0, versionLabelTop() - 2 - tabBottom));
     const int leftTop = 238;
     leftView->setGeometry(qMax(0, pictureX - margin - 222), leftTop, 222, qMax(0, h - leftTop));
     layoutHostedViews(titleDetailLb->geometry().bottom() + 1);

@@ -63,11 +63,12 @@ void KeyBoardTrevelFunctionVC::layoutViews()
     const int h = height();
     const int belowTabs = layoutFrame();
     // The key picture is 700 wide, centred 128 right of the middle, as far
-    // as the page allows; the left panel ends 48 left of it.
+    // as the page allows, ending above the version label; the left panel
+    // ends 48 left of it.
     const int pictureWidth = qMin(700, qMax(0, w - 222 - 48 - 48));
     const int pictureLeft = qBound(222 + 48 + 20, (w - pictureWidth) / 2 + 128, qMax(0, w - pictureWidth));
     dwonView->setGeometry(pictureLeft, belowTabs, qMin(pictureWidth + KeyboardKeyPicture::scrollBarRoom, qMax(0, w - pictureLeft)),
-                          qMax(0, h - belowTabs));
+                          qMax(0, versionLabelTop() - 2 - belowTabs));
     const int leftRight = pictureLeft - 48;
     titleLb->setGeometry(qMax(0, leftRight - 222), 152, 222, 22);
     titleDetailLb->setGeometry(qMax(0, leftRight - 222), 174, 300, 22);

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 #include <cmath>
 
@@ -200,8 +201,11 @@ void STrevelEffectButtonGrid::layoutButtons()
         return;
     const double H = contentHeight(int(buttons.size()));
     contentView->setGeometry(0, 0, int(W), int(std::ceil(H)));
+    // When the tiles scroll, the scroller floating at the right edge keeps
+    // a strip of its own beside the last column instead of covering it.
+    const double tilesWidth = height() < H ? std::max(0.0, W - scrollerWidth - scrollerGap) : W;
     for (int k = 0; k < buttons.size(); ++k)
-        buttons[k]->setGeometry(tileFrame(k, W).toRect());
+        buttons[k]->setGeometry(tileFrame(k, tilesWidth).toRect());
     if (!didInitialScroll && height() < H) {
         didInitialScroll = true;
         scrollView->verticalScrollBar()->setValue(0);
@@ -212,6 +216,6 @@ void STrevelEffectButtonGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     scrollView->setGeometry(rect());
-    m_overlayScroller->setGeometry(width() - 8, 0, 8, height());
+    m_overlayScroller->setGeometry(width() - scrollerWidth, 0, scrollerWidth, height());
     layoutButtons();
 }

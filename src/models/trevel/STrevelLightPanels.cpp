@@ -327,31 +327,22 @@ void STrevelLightRightPanel::resizeEvent(QResizeEvent *event)
 {
     KLayerView::resizeEvent(event);
     const int inner = std::max(0, width() - 32);
-    // The gaps between the rows (18, 16, 20, 20 and 12 below the last)
-    // close up evenly on a short page, down to a third of their size.
-    constexpr int gaps = 18 + 16 + 20 + 20 + 12;
-    constexpr int rows = 44 + 44 + 24 + 30;
+    // The gaps between the rows (18, 16, 20, 12, 20 and 12 below the last)
+    // close up evenly on a short page, down to a third of their size. The
+    // two light toggles take a row each, their titles at the left and their
+    // switches at the right, as the sliders above them.
+    constexpr int gaps = 18 + 16 + 20 + 12 + 20 + 12;
+    constexpr int rows = 44 + 44 + 24 + 24 + 30;
     const int room = std::clamp(height() - rows, gaps / 3, gaps);
     const auto gap = [room](int g) { return g * room / gaps; };
     const int speedTop = gap(18) + 44 + gap(16);
     m_brightness->setGeometry(16, gap(18), inner, 44);
     m_speed->setGeometry(16, speedTop, inner, 44);
-    const int rowsTop = speedTop + 44 + gap(20);
-    // The two light rows side by side when both titles fit beside their
-    // toggles in half the card, else one above the other.
-    const int half = (inner - 12) / 2;
-    const int needed = std::max(m_upper->titleLabel()->sizeHint().width(), m_lower->titleLabel()->sizeHint().width()) +
-                       4 + 44;
-    int rowsBottom = rowsTop + 24;
-    if (needed <= half) {
-        m_upper->setGeometry(16, rowsTop, half, 24);
-        m_lower->setGeometry(16 + inner - half, rowsTop, half, 24);
-    } else {
-        m_upper->setGeometry(16, rowsTop, inner, 24);
-        m_lower->setGeometry(16, rowsBottom + gap(12), inner, 24);
-        rowsBottom += gap(12) + 24;
-    }
-    const int directionTop = rowsBottom + gap(20);
+    const int upperTop = speedTop + 44 + gap(20);
+    m_upper->setGeometry(16, upperTop, inner, 24);
+    const int lowerTop = upperTop + 24 + gap(12);
+    m_lower->setGeometry(16, lowerTop, inner, 24);
+    const int directionTop = lowerTop + 24 + gap(20);
     const int labelWidth = m_directionLabel->sizeHint().width();
     m_directionLabel->setGeometry(16, directionTop, labelWidth, 28);
     m_direction->setGeometry(16 + labelWidth + 16, directionTop + 14 - 16, 88, 32);

@@ -87,6 +87,26 @@ TEST(MouseKeyLayoutTest, ColumnsTopsAndWidthsFollowTheHand)
     }
 }
 
+// Beside a picture narrower than the one the column gap is measured for (a
+// mouse drawn smaller on a short window), the keys still keep clear of
+// their lines' outer dots instead of lying on them.
+TEST(MouseKeyLayoutTest, KeysKeepClearOfTheirLinesBesideANarrowPicture)
+{
+    for (HandMode hand : {HandMode::rightHand, HandMode::leftHand}) {
+        KeyStage stage;
+        stage.picture->setGeometry(500 + 116 - 60, 64, 120, 236);
+        MouseKeyLayoutManager m;
+        m.layoutKeys(&stage.container, stage.frame(), stage.picture, hand, kSevenLabels, false);
+        for (int p = 0; p < m.mouseKeyViews.size(); ++p) {
+            const QRect key = m.mouseKeyViews[p]->geometry();
+            const double dot = m.mouseLineViews[p]->kstart.x();
+            const bool right = key.x() > dot;
+            const double room = right ? key.x() - dot : dot - (key.x() + key.width());
+            EXPECT_GE(room, MouseKeyLayoutManager::dotClearance - 1) << int(hand) << " key " << p;
+        }
+    }
+}
+
 TEST(MouseKeyLayoutTest, LabelsSetWidthAndTitle)
 {
     KeyStage stage;
