@@ -3,6 +3,7 @@
 #include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatMacroTab.h"
+#include "models/corvat/CorvatPinnedLink.h"
 
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadHeader.h"
@@ -60,6 +61,17 @@ const QStringList kTriggerModeKeys = {QStringLiteral("按住启用"), QStringLit
 
 } // namespace
 
+// The tab's writer, kept by the write session: its writes go to the
+// controller the tab was built for, whatever card is on show when they are
+// sent (the save follows the field write after a wait).
+ControllerFieldWriter *CorvatGyroscopeTab::motionWriter()
+{
+    auto *link = new CorvatPinnedLink;
+    auto *writer = new ControllerFieldWriter(link, &ControllerWriteSession::shared());
+    link->setParent(writer);
+    return writer;
+}
+
 CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat()
 {
     GyroPageProfile p;
@@ -72,7 +84,7 @@ CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent) : CorvatGyroscopeTab(Gyr
 
 CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent)
     : FunctionTabPage(parent), m_profile(profile),
-      m_writer(new ControllerFieldWriter(nullptr, &ControllerWriteSession::shared()))
+      m_writer(motionWriter())
 {
     buildUI();
     relabel();

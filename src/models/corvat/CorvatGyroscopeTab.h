@@ -161,6 +161,8 @@ private:
     SelectTableView *m_triggerModeList;
     QPointer<CorvatChooseKeyView> m_picker;
 
+    // A writer whose requests go to the controller connected now.
+    static ControllerFieldWriter *motionWriter();
     // Runs one motion write (key reports off, the record, the save) to its
     // end over `writer`, whether or not a tab still watches; `done` hears
     // how it ended.
