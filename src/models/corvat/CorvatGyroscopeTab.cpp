@@ -283,13 +283,22 @@ void CorvatGyroscopeTab::showRecord()
     m_deadView->kSlider->setDoubleValue(m_sixAxis.deadCompensate / 100.0);
     m_sensitivityView->rightLb->setText(QString::number(m_sixAxis.sensitivity));
     m_deadView->rightLb->setText(QString::number(m_sixAxis.deadCompensate));
-    // Mapping 0 is off, whatever the flag says: a record the controller
-    // keeps with its flag set and nothing mapped (as the SGassin leaves the
-    // factory, or after a refused change) reads "off", not "please choose".
-    const quint8 mapping = m_sixAxis.mappingType;
-    showMappingTitle(mapping < kMappingKeys.size() ? kMappingKeys.at(mapping) : kUnsetKey);
+    showMappingTitle(mappingTitleOf(m_sixAxis));
     const quint8 way = m_sixAxis.triggerMode;
     showTriggerModeTitle(way == 1 || way == 2 ? kTriggerModeKeys.at(way - 1) : kUnsetKey);
+}
+
+QString CorvatGyroscopeTab::mappingTitleOf(const SixAxisParamsRecord &record)
+{
+    // A stick is named; a record whose flag is off (with a known key) is
+    // off, and its activation and key panels are hidden; anything else,
+    // the flag set with nothing mapped included (as the SGassin leaves the
+    // factory), asks to choose, its panels shown.
+    if (record.mappingType == 1 || record.mappingType == 2)
+        return kMappingKeys.at(record.mappingType);
+    if (record.flag != activeFlag && keyOfBit(record.keysMap))
+        return kMappingKeys.at(0);
+    return kUnsetKey;
 }
 
 void CorvatGyroscopeTab::showKey(std::optional<CorvatKeyType> key)
