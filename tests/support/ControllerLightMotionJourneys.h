@@ -253,9 +253,14 @@ inline ControllerSettingJourney hotwheelSpeedSetting(const ControllerLightMotion
     };
 }
 
-// What the motion sensor drives, as the mapping type: 0 off, 1 the right
-// stick, 2 the left stick.
-inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotionSource &s)
+// What the motion sensor drives, as the effect row names it: 1 the right
+// stick, 2 the left stick, 0 off, "unset" for "please choose". A record
+// names a stick by its mapping type; it is off when its flag is not the
+// active flag (and its key is one the picker knows); anything else, the
+// active flag with nothing mapped included (as the controllers leave the
+// factory), is not chosen yet. `start` is what the controller starts with;
+// "off" is where the undo leads.
+inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotionSource &s, const QString &start)
 {
     const QString tab = QStringLiteral("体感");
     const JourneyView view{
@@ -263,11 +268,20 @@ inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotion
         .page = [](Journey &j) -> JourneyValue {
             static const QStringList titles = {QStringLiteral("关闭"), QStringLiteral("右摇杆"),
                                                QStringLiteral("左摇杆")};
-            return selectedNumber(j, QStringLiteral("映射"), titles, 0);
+            const JourneyValue shown = selectedNumber(j, QStringLiteral("映射"), titles, 0);
+            if (shown && *shown == L(QStringLiteral("请选择")))
+                return QStringLiteral("unset");
+            return shown;
         },
         .device = [s](Journey &j) -> JourneyValue {
             const auto motion = s.motion(j);
-            return motion ? QString::number(motion->mappingType) : unreadableBlock;
+            if (!motion)
+                return unreadableBlock;
+            if (motion->mappingType == 1 || motion->mappingType == 2)
+                return QString::number(motion->mappingType);
+            if (motion->flag != 0x20200911 && CorvatGyroscopeTab::keyOfBit(motion->keysMap))
+                return QStringLiteral("0");
+            return QStringLiteral("unset");
         },
     };
     const auto choose = [](const char *title) { return chooseFromList(QStringLiteral("映射"), QString::fromUtf8(title)); };
@@ -275,11 +289,12 @@ inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotion
         .setting = QStringLiteral("motion mapping"),
         .tab = tab,
         .view = view,
-        .start = QStringLiteral("0"),
+        .start = start,
         .changed = QStringLiteral("1"),
         .change = choose("右摇杆"),
         .changeOther = choose("左摇杆"),
         .undo = choose("关闭"),
+        .undone = QStringLiteral("0"),
         .reopen = reopenTab(s.profile, tab),
     };
 }

@@ -23,8 +23,10 @@ struct ControllerSettingJourney {
     QString changed; // after `change`
     std::function<void(Journey &)> change;
     std::function<void(Journey &)> changeOther;
-    // Back to `start` (the last step of the language row, in Chinese).
+    // Back to `start` (the last step of the language row, in Chinese), or
+    // to `undone` when set (a start the user cannot choose again).
     std::function<void(Journey &)> undo;
+    QString undone = {};
     // From the page Back leads to, the tab again.
     std::function<void(Journey &)> reopen;
     quint32 writeKind = 1; // the request a change begins with
@@ -116,7 +118,8 @@ inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c
             {.what = "change", .act = c.change, .holdsEach = {c.changed, L(c.tab)}},
             {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
              .holdsEach = {c.changed, c.tab}},
-            {.what = "undo, in Chinese", .act = c.undo, .holdsEach = {c.start, c.tab}},
+            {.what = "undo, in Chinese", .act = c.undo,
+             .holdsEach = {c.undone.isEmpty() ? c.start : c.undone, c.tab}},
         }},
     };
 }

@@ -3,6 +3,7 @@
 #include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatMacroTab.h"
+#include "models/corvat/CorvatPinnedLink.h"
 
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadHeader.h"
@@ -60,6 +61,17 @@ const QStringList kTriggerModeKeys = {QStringLiteral("按住启用"), QStringLit
 
 } // namespace
 
+// The tab's writer, kept by the write session: its writes go to the
+// controller the tab was built for, whatever card is on show when they are
+// sent (the save follows the field write after a wait).
+ControllerFieldWriter *CorvatGyroscopeTab::motionWriter()
+{
+    auto *link = new CorvatPinnedLink;
+    auto *writer = new ControllerFieldWriter(link, &ControllerWriteSession::shared());
+    link->setParent(writer);
+    return writer;
+}
+
 CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat()
 {
     GyroPageProfile p;
@@ -72,7 +84,7 @@ CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent) : CorvatGyroscopeTab(Gyr
 
 CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent)
     : FunctionTabPage(parent), m_profile(profile),
-      m_writer(new ControllerFieldWriter(nullptr, &ControllerWriteSession::shared()))
+      m_writer(motionWriter())
 {
     buildUI();
     relabel();
@@ -271,13 +283,22 @@ void CorvatGyroscopeTab::showRecord()
     m_deadView->kSlider->setDoubleValue(m_sixAxis.deadCompensate / 100.0);
     m_sensitivityView->rightLb->setText(QString::number(m_sixAxis.sensitivity));
     m_deadView->rightLb->setText(QString::number(m_sixAxis.deadCompensate));
-    // Mapping 0 is off, whatever the flag says: a record the controller
-    // keeps with its flag set and nothing mapped (as the SGassin leaves the
-    // factory, or after a refused change) reads "off", not "please choose".
-    const quint8 mapping = m_sixAxis.mappingType;
-    showMappingTitle(mapping < kMappingKeys.size() ? kMappingKeys.at(mapping) : kUnsetKey);
+    showMappingTitle(mappingTitleOf(m_sixAxis));
     const quint8 way = m_sixAxis.triggerMode;
     showTriggerModeTitle(way == 1 || way == 2 ? kTriggerModeKeys.at(way - 1) : kUnsetKey);
+}
+
+QString CorvatGyroscopeTab::mappingTitleOf(const SixAxisParamsRecord &record)
+{
+    // A stick is named; a record whose flag is off (with a known key) is
+    // off, and its activation and key panels are hidden; anything else,
+    // the flag set with nothing mapped included (as the SGassin leaves the
+    // factory), asks to choose, its panels shown.
+    if (record.mappingType == 1 || record.mappingType == 2)
+        return kMappingKeys.at(record.mappingType);
+    if (record.flag != activeFlag && keyOfBit(record.keysMap))
+        return kMappingKeys.at(0);
+    return kUnsetKey;
 }
 
 void CorvatGyroscopeTab::showKey(std::optional<CorvatKeyType> key)

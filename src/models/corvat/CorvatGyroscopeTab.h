@@ -161,6 +161,10 @@ private:
     SelectTableView *m_triggerModeList;
     QPointer<CorvatChooseKeyView> m_picker;
 
+    // A writer whose requests go to the controller connected now.
+    static ControllerFieldWriter *motionWriter();
+    // The effect row's title (its string-table key) for `record`.
+    static QString mappingTitleOf(const SixAxisParamsRecord &record);
     // Runs one motion write (key reports off, the record, the save) to its
     // end over `writer`, whether or not a tab still watches; `done` hears
     // how it ended.

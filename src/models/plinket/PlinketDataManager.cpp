@@ -165,6 +165,13 @@ bool PlinketDataManager::saveData()
     return sendCommand({}, GamepadCustomCommand::customSaveDataCmd, HIDGamepadWriteControlType::Type_None);
 }
 
+std::optional<GamepadMode> PlinketDataManager::modeOf(qint32 deviceId) const
+{
+    if (const auto it = m_modes.constFind(deviceId); it != m_modes.cend())
+        return *it;
+    return std::nullopt;
+}
+
 void PlinketDataManager::hold(QObject *owner, std::function<void()> start)
 {
     m_line.append({owner, std::move(start)});

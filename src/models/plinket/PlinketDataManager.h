@@ -5,6 +5,7 @@
 #include "device/GamepadHeader.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -112,6 +113,13 @@ public:
     // The owner of the running operation; nullptr when none runs.
     QObject *holder() const { return m_holder; }
 
+    // --- What each controller was read as ------------------------------------------
+    // The mode (platform) the configuration read from controller `deviceId`
+    // gave; its card restores it when the carousel comes back to it, as the
+    // card's entry knows no mode of its own.
+    void noteMode(qint32 deviceId, GamepadMode mode) { m_modes.insert(deviceId, mode); }
+    std::optional<GamepadMode> modeOf(qint32 deviceId) const;
+
 private:
     explicit PlinketDataManager(DeviceHub *hub);
     void startNext();
@@ -126,4 +134,5 @@ private:
     QObject *m_holder = nullptr; // cleared as it is destroyed
     QMetaObject::Connection m_holderGone;
     QList<InLine> m_line;
+    QHash<qint32, GamepadMode> m_modes;
 };

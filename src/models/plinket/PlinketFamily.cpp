@@ -4,6 +4,7 @@
 // bootloaders show the firmware button alone. The family's data manager
 // takes every report of theirs the hub hands to it.
 
+#include "app/DeviceHubPort.h"
 #include "app/ModelRegistry.h"
 #include "models/plinket/PlinketDataManager.h"
 
@@ -28,8 +29,14 @@ const bool registeredPlinketFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::configCardUnless({T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot}),
     .query =
         [](const std::shared_ptr<HomeQuery> &ctx) {
-            if (ctx->entry().device == T::S_Plinket)
-                ctx->showConnection(ctx->entry().isUSB());
+            if (ctx->entry().device != T::S_Plinket)
+                return;
+            // The card shown again: the controller's mode is what its
+            // configuration said, not the entry's (it has none).
+            if (PlinketDataManager *dm = PlinketDataManager::of(nullptr); dm && ctx->hub())
+                if (const auto mode = dm->modeOf(ctx->entry().deviceId))
+                    ctx->hub()->setCurrentPlatform(int(*mode));
+            ctx->showConnection(ctx->entry().isUSB());
         },
     .titleStep = true,
     .registerPages = {},

@@ -1,6 +1,7 @@
 #include "models/plinket/PlinketXboxConfigVC.h"
 
 #include "models/plinket/PlinketConfigManager.h"
+#include "models/plinket/PlinketDataManager.h"
 #include "models/plinket/PlinketTransferLink.h"
 #include "models/plinket/PlinketXboxFunctionVC.h"
 
@@ -145,7 +146,11 @@ std::expected<CustomConfigRecord, QString> PlinketXboxConfigVC::parseBlock(const
 void PlinketXboxConfigVC::blockRead(const CustomConfigRecord &record)
 {
     KSaveGamepadData::shared().plinketConfig = record;
-    GamepadManager::shared().currentPlatform = gamepadModeFromRaw(record.gamepadMode).value_or(GamepadMode::none);
+    const GamepadMode mode = gamepadModeFromRaw(record.gamepadMode).value_or(GamepadMode::none);
+    GamepadManager::shared().currentPlatform = mode;
+    DeviceHub *hub = DeviceHub::shared();
+    if (PlinketDataManager *dm = PlinketDataManager::of(hub); dm && hub->connectedGamepadDevice)
+        dm->noteMode(hub->connectedGamepadDevice->deviceId(), mode);
 }
 
 const CustomConfigRecord &PlinketXboxConfigVC::shownBlock() const { return KSaveGamepadData::shared().plinketConfig; }

@@ -3,10 +3,16 @@
 #include "models/plinket_pro/PlinketProDataManager.h"
 
 #include "device/ByteWriter.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 #include "platform/Logging.h"
+
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace PlinketProWire {
 
@@ -203,7 +209,12 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
     auto step = std::make_shared<std::function<void()>>();
     std::weak_ptr<bool> alive = m_alive;
     std::weak_ptr<std::function<void()>> weakStep = step;
-    *step = [this, run, alive, weakStep, kind] {
+    // Every packet of the sequence goes to the controller it began on,
+    // whatever card the carousel shows when the packet leaves.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::weak_ptr<GamepadDevice> startedOn = hub ? hub->connectedGamepadDevice : nullptr;
+    const bool pinned = hub && hub->connectedGamepadDevice;
+    *step = [this, run, alive, weakStep, kind, startedOn, pinned] {
         if (alive.expired())
             return;
         if (run->next >= run->packets.size()) {
@@ -211,8 +222,23 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
                 run->done({});
             return;
         }
+        DeviceHub *h = DeviceHub::shared();
+        const std::shared_ptr<GamepadDevice> device = startedOn.lock();
+        if (pinned && (!h || !device || device->isRemoved())) {
+            debugLog() << "PlinketPro write ended: its controller has gone";
+            if (run->done)
+                run->done(std::unexpected(PlinketProDataManager::deviceLostText()));
+            return;
+        }
         const QByteArray packet = run->packets.at(run->next++);
         auto keep = weakStep.lock();
+        std::shared_ptr<GamepadDevice> shown;
+        if (pinned)
+            shown = std::exchange(h->connectedGamepadDevice, device);
+        const auto restore = qScopeGuard([h, device, &shown, pinned] {
+            if (pinned && h->connectedGamepadDevice == device)
+                h->connectedGamepadDevice = std::move(shown);
+        });
         transport()->send(packet, kind, true, [run, keep](const auto &result) {
             if (!result) {
                 debugLog() << "PlinketPro write ended:" << result.error();

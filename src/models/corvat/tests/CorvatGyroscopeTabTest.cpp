@@ -166,7 +166,8 @@ TEST_F(CorvatGyroscopeTabTest, AFailedWriteIsShownAndChangesNothing)
 }
 
 // What a stored record shows: the mapping, the way, the sliders and the
-// key picture; a record that is off hides the key and tuning panels.
+// key picture; a record that is off hides the key and tuning panels, and
+// the effect row says "off" only then.
 TEST_F(CorvatGyroscopeTabTest, TheRecordInMemoryIsShown)
 {
     struct Case {
@@ -174,11 +175,15 @@ TEST_F(CorvatGyroscopeTabTest, TheRecordInMemoryIsShown)
         SixAxisParamsRecord record;
         bool panels;
         const char *picture;
+        const char *mapping;
     };
     const QList<Case> cases{
-        {"off without a key", motion(0, 0, 0, 0, 0, 0), false, "mapping_Null_"},
-        {"right stick on A", motion(kFlag, 0x2000, 2, 7, 30, 1), true, "mapping_A_"},
-        {"turbo key", motion(kFlag, 0x10000, 1, 3, 3, 2), true, "mapping_Share_"},
+        {"off without a key", motion(0, 0, 0, 0, 0, 0), false, "mapping_Null_", "关闭"},
+        {"right stick on A", motion(kFlag, 0x2000, 2, 7, 30, 1), true, "mapping_A_", "右摇杆"},
+        {"turbo key", motion(kFlag, 0x10000, 1, 3, 3, 2), true, "mapping_Share_", "左摇杆"},
+        // Flag set and nothing mapped (as a controller leaves the factory):
+        // nothing is chosen yet, the panels stay.
+        {"flag set, mapped to nothing", motion(kFlag, 0x2000, 1, 5, 5, 0), true, "mapping_A_", "请选择"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,6 +195,7 @@ TEST_F(CorvatGyroscopeTabTest, TheRecordInMemoryIsShown)
         EXPECT_EQ(t->tuningPanel()->isVisibleTo(t), c.panels);
         EXPECT_EQ(t->keyPicture()->baseImageName, QString::fromLatin1(c.picture));
         EXPECT_EQ(t->sensitivityRow()->rightLb->text(), QString::number(c.record.sensitivity));
+        EXPECT_EQ(t->mappingTitle(), QString::fromUtf8(c.mapping));
         EXPECT_TRUE(corvat->requests().isEmpty());
     }
 }

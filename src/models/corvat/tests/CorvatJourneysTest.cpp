@@ -274,7 +274,8 @@ TEST(CorvatJourneys, HotwheelSpeed)
 TEST(CorvatJourneys, Macros) { expectJourneys(openMacroTab(corvatMacros), controllerMacroRows(corvatMacros)); }
 TEST(CorvatJourneys, Motion)
 {
-    expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(motionMappingSetting(corvatHolds)));
+    expectJourneys(startOn(QStringLiteral("体感")),
+                   controllerSettingRows(motionMappingSetting(corvatHolds, QStringLiteral("0"))));
 }
 TEST(CorvatJourneys, MotionSensitivity)
 {

@@ -236,7 +236,12 @@ TEST(SGassinJourneys, HotwheelSpeed)
     expectSettingJourneys(hotwheelSpeedSetting(gassinHolds),
                           [](EmulatedGassin &g) { g.setLightMode(int(RGBType::hotwheel)); });
 }
-TEST(SGassinJourneys, Motion) { expectSettingJourneys(motionMappingSetting(gassinHolds)); }
+// The factory's record has the active flag and nothing mapped: nothing is
+// chosen yet.
+TEST(SGassinJourneys, Motion)
+{
+    expectSettingJourneys(motionMappingSetting(gassinHolds, QStringLiteral("unset")));
+}
 TEST(SGassinJourneys, MotionSensitivity)
 {
     expectSettingJourneys(motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5));
@@ -286,7 +291,8 @@ TEST(SGassinJourneys, LightColourOutlivesTheTab)
 }
 TEST(SGassinJourneys, MotionOutlivesTheTab)
 {
-    expectJourneys(openTabOf(motionMappingSetting(gassinHolds)),
-                   controllerOutlivingRows(DeviceType::S_Gassin, motionMappingSetting(gassinHolds),
+    const ControllerSettingJourney mapping = motionMappingSetting(gassinHolds, QStringLiteral("unset"));
+    expectJourneys(openTabOf(mapping),
+                   controllerOutlivingRows(DeviceType::S_Gassin, mapping,
                                            motionSliderSetting(gassinHolds, MotionSlider::deadZone, 40)));
 }
