@@ -27,10 +27,12 @@ struct STamskMouseDataManager {
 // then reads of 54, 54 and 32 bytes, or a write of any range in checksummed
 // chunks of at most 54 bytes, on the hub's chunked engine. A short read
 // answer moves the next request on by the bytes it carried; an empty one
-// fails the read. Every transfer ends once: with the block or success, or
-// with a transfer error (-1 no mouse, -2 past the block, -3 failed read or
-// write, -4 another transfer running, -5 key reports not switched off); a
-// refused transfer sends nothing. GUI thread only.
+// fails the read. Transfers asked for while another is out wait for it in
+// the hub's queue, in call order. Every transfer ends once: with the block or
+// success, or with a transfer error (-1 no mouse, -2 past the block, -3
+// failed read or write, -4 another transfer running on a hub that does not
+// queue, -5 key reports not switched off); a refused transfer sends nothing.
+// GUI thread only.
 class STamskMouseInOutManager : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,7 @@ public:
 
 private:
     explicit STamskMouseInOutManager(SNorrowKBDataManager *data);
+    bool refusesWhileBusy() const;
 
     QPointer<SNorrowKBDataManager> m_data;
     bool m_busy = false;
