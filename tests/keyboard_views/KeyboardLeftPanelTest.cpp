@@ -250,6 +250,27 @@ TEST_F(KeyPanelTest, SaveWritesTheRecordAndTheAcknowledgementNamesTheKey)
     EXPECT_TRUE(told.isEmpty());
 }
 
+// The panel goes (Back) before the keyboard answers the save: the save is
+// the keyboard's and runs to its end; the profile entry follows the
+// keyboard, and no overlay is left.
+TEST_F(KeyPanelTest, ASaveOutWhenThePanelGoesStillChangesTheProfileEntry)
+{
+    const KeyConfig key = KeyConfig::k_A;
+    clickKey(key);
+    choose(true, categoryTitle(KeyType::alphanumericKeys));
+    choose(false, QStringLiteral("B"));
+    QTest::mousePress(panel->sureBtn, Qt::LeftButton);
+    ASSERT_EQ(sent().size(), 1);
+    const QByteArray report = keyboard->outputReports().first();
+    delete panel;
+    panel = nullptr;
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    scheduler.runUntilIdle(5000);
+    EXPECT_EQ(keyboardEntry(key), report.mid(10, 12));
+    EXPECT_EQ(entry(key).first().mapping, qFromLittleEndian<quint32>(report.constData() + 14));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+}
+
 // A keyboard that answers with an error, goes away or stays silent ends the
 // wait: the overlay goes, the user is told, entry and name stay.
 TEST_F(KeyPanelTest, FailedSaveLeavesEntryAndNameAndTellsTheUser)

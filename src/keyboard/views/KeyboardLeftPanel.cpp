@@ -38,7 +38,6 @@ KeyboardLeftPanel::KeyboardLeftPanel(DeviceHub *hub, QWidget *parent)
     , macroTb(new MacroTableView(this))
     , enableCheck(nullptr)
     , m_hub(hub ? hub : DeviceHub::shared())
-    , m_keySave(m_hub, this)
 {
     setObjectName(QStringLiteral("keyboardLeftPanel"));
     enableCheck = new KeyboardEnableCheck(m_hub, this);
@@ -62,8 +61,8 @@ KeyboardLeftPanel::KeyboardLeftPanel(DeviceHub *hub, QWidget *parent)
 KeyboardLeftPanel::~KeyboardLeftPanel()
 {
     qApp->removeEventFilter(this);
-    // A save still waiting leaves no overlay behind.
-    if (m_keySave.isWaiting())
+    // A save still waiting leaves no overlay behind; it runs on, the hub's.
+    if (m_keySaveOut)
         Hud::shared()->hideLoading();
     if (m_pop && m_pop->parent() != this)
         delete m_pop.data();

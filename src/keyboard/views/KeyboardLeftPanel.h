@@ -87,7 +87,7 @@ public:
     void handleListChoice(int row);
     void saveKeyAssignment();
     void cancelKeyAssignment();
-    bool isWaitingForKeySave() const { return m_keySave.isWaiting(); }
+    bool isWaitingForKeySave() const { return m_keySaveOut; }
     // Texts of the two selectors.
     QString firstText() const;
     QString secondText() const;
@@ -145,7 +145,10 @@ private:
     // The menu lives in the window while shown; the window may outlive or
     // predecease the panel.
     QPointer<PopTableView> m_pop;
-    KeyboardRequest m_keySave;
+    // The key save request, the hub's (null without a hub).
+    KeyboardRequest *keySave() const;
+    // A save of this panel still out.
+    bool m_keySaveOut = false;
     KeyLayoutInfo m_key;
     std::optional<KeyConfig> m_selectedKey;
     // The running macro transfer: its number (a late completion of an

@@ -100,9 +100,17 @@ void KeyboardLeftPanel::handleListChoice(int row)
     sureBtn->setVisible(shown.saveShown);
 }
 
+KeyboardRequest *KeyboardLeftPanel::keySave() const
+{
+    return KeyboardRequest::ofHub(m_hub, QStringLiteral("keyboardKeySave"));
+}
+
 void KeyboardLeftPanel::saveKeyAssignment()
 {
-    if (m_keySave.isWaiting())
+    KeyboardRequest *request = keySave();
+    // One save at a time: one still out (of this page or of one left
+    // before) runs to its end first.
+    if (request && request->isWaiting())
         return;
     KSaveKeyData &d = KSaveKeyData::shared();
     const int index = int(std::get<2>(d.keyOriginalValue));
@@ -115,20 +123,24 @@ void KeyboardLeftPanel::saveKeyAssignment()
         return;
     }
     // The keyboard's own profile: the entry changes once the keyboard has
-    // taken it.
+    // taken it, whether or not this panel is still there (the request is
+    // the hub's: Back never cancels it).
     QPointer<KeyboardLeftPanel> self(this);
-    const bool sent = m_keySave.send(
+    const bool sent = request && request->send(
         QByteArray::fromHex("A000") + record,
         [self, index, record](const KeyboardRequest::Result &r) {
+            if (r) {
+                KSaveKeyData &data = KSaveKeyData::shared();
+                if (index < int(data.currentPavlinKbConfig.keyboardMappings.size()))
+                    data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
+            }
             if (!self)
                 return;
+            self->m_keySaveOut = false;
             if (!r) {
                 self->keySaveFailed(r.error());
                 return;
             }
-            KSaveKeyData &data = KSaveKeyData::shared();
-            if (index < int(data.currentPavlinKbConfig.keyboardMappings.size()))
-                data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
             self->handleKeyChangeComplete();
         },
         keySaveTimeoutMs);
@@ -136,6 +148,7 @@ void KeyboardLeftPanel::saveKeyAssignment()
         tell(noKeyboardText());
         return;
     }
+    m_keySaveOut = true;
     Hud::shared()->showLoading(window(), keySaveTimeoutMs * 2);
 }
 

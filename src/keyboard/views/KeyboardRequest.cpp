@@ -11,6 +11,17 @@ KeyboardRequest::KeyboardRequest(DeviceHub *hub, QObject *parent) : QObject(pare
 
 KeyboardRequest::~KeyboardRequest() { cancel(); }
 
+KeyboardRequest *KeyboardRequest::ofHub(DeviceHub *hub, const QString &name)
+{
+    if (!hub)
+        return nullptr;
+    if (auto *found = hub->findChild<KeyboardRequest *>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    auto *made = new KeyboardRequest(hub, hub);
+    made->setObjectName(name);
+    return made;
+}
+
 bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int timeoutMs)
 {
     cancel();

@@ -34,6 +34,11 @@ public:
     explicit KeyboardRequest(DeviceHub *hub, QObject *parent = nullptr);
     ~KeyboardRequest() override;
 
+    // The request of `hub` named `name`, made on first use and owned by the
+    // hub: a write sent through it belongs to the keyboard and runs to its
+    // end whatever becomes of the page that sent it. Null without a hub.
+    static KeyboardRequest *ofHub(DeviceHub *hub, const QString &name);
+
     // False, and the completion is never called, when no Pavlin keyboard is
     // connected.
     bool send(const QByteArray &packet, Completion completion, int timeoutMs = defaultTimeoutMs);

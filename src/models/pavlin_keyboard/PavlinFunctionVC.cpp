@@ -65,7 +65,7 @@ PavlinFunctionVC::PavlinFunctionVC(bool uk, QWidget *parent)
     , lightView(new FunctionLightView(DeviceHub::shared()))
     , m_uk(uk)
     , m_transport(DeviceHub::shared())
-    , m_macros(new PavlinMacroManager(DeviceHub::shared(), this))
+    , m_macros(PavlinMacroManager::of(DeviceHub::shared()))
 {
     setObjectName(uk ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"));
     frameOptions.titlesOnLightTab = true;
@@ -99,7 +99,7 @@ PavlinFunctionVC::PavlinFunctionVC(bool uk, QWidget *parent)
 
 PavlinFunctionVC::~PavlinFunctionVC()
 {
-    if (KeyboardMacroListManager::shared() == m_macros)
+    if (m_macros && KeyboardMacroListManager::shared() == m_macros.data())
         KeyboardMacroListManager::setShared(nullptr);
     KeyManager::shared().handlerKey = nullptr;
 }
@@ -172,7 +172,7 @@ void PavlinFunctionVC::keyReportingForPanel()
 void PavlinFunctionVC::installHandlers()
 {
     KeyboardFunctionPage::installHandlers();
-    KeyboardMacroListManager::setShared(m_macros);
+    KeyboardMacroListManager::setShared(m_macros.data());
 }
 
 void PavlinFunctionVC::readFromKeyboard()

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QPointer>
+
 #include "device/KeyboardMapping.h"
 #include "keyboard/views/KeyboardFunctionPage.h"
 #include "macro/PavlinKeyboardFlashTransport.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 class FunctionDownView;
 class FunctionLightView;
 class DeviceHub;
 class KeyboardLeftPanel;
 class MacroCreateView;
-class PavlinMacroManager;
+
 
 // The Pavlin keyboard's function page, opened by the profile page on one
 // profile (configModel): the tab bar (key, macro, volume, light), the left
@@ -88,7 +91,8 @@ private:
     bool m_uk;
     KeyboardMappingInfo m_configModel;
     PavlinKeyboardFlashTransport m_transport;
-    PavlinMacroManager *m_macros;
+    // The hub's: its operations outlive this page.
+    QPointer<PavlinMacroManager> m_macros;
 };
 
 class UKPavlinFunctionVC : public PavlinFunctionVC

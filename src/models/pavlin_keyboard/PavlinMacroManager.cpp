@@ -80,6 +80,15 @@ PavlinMacroManager::PavlinMacroManager(DeviceHub *hub, QObject *parent)
     Q_UNUSED(encoderRegistered);
 }
 
+PavlinMacroManager *PavlinMacroManager::of(DeviceHub *hub)
+{
+    if (!hub)
+        return nullptr;
+    if (auto *found = hub->findChild<PavlinMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new PavlinMacroManager(hub, hub);
+}
+
 PavlinMacroManager::~PavlinMacroManager()
 {
     if (KeyboardMacroListManager::shared() == this)

@@ -47,6 +47,11 @@ public:
     using Completion = KeyboardMacroListManager::Completion;
 
     explicit PavlinMacroManager(DeviceHub *hub, QObject *parent = nullptr);
+    // The manager of `hub`'s keyboard, made on first use and owned by the
+    // hub: an operation started on a page runs to its end after the page
+    // went (Back), and the store follows the keyboard then too. Null
+    // without a hub.
+    static PavlinMacroManager *of(DeviceHub *hub);
     ~PavlinMacroManager() override;
 
     // Macros read by the last readMacros(), plus those saved or released since.

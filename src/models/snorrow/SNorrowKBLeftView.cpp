@@ -234,13 +234,16 @@ void SNorrowKBLeftView::saveKeyAssignment()
         return;
     QPointer<SNorrowKBLeftView> self(this);
     // The profile entry changes once the keyboard has taken the record.
+    // The write is the keyboard's hub's: it runs to its end after the panel
+    // went (Back), and the profile entry follows it then too.
     dm->writeKeyData(QByteArray::fromHex("0100") + body, [self, index, mapping](bool ok) {
+        if (ok)
+            applyMapping(index, mapping);
         if (!self)
             return;
         self->m_saving = false;
         if (!ok)
             return self->saveFailed();
-        applyMapping(index, mapping);
         self->finishKeySave();
     });
 }
@@ -260,20 +263,25 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
         return;
     const KeyboardMapping mapping = mappingOfRecord(body);
     QPointer<SNorrowKBLeftView> self(this);
-    dm->writeMacroKeyData(QByteArray::fromHex("1200") + body, [self, slot, keyNumber, uuid, mapping](bool ok) {
-        if (!self)
+    QPointer<SNorrowKBDataManager> hub(dm);
+    // Both steps are the keyboard's: the flag follows the record after the
+    // panel went too, and the records follow the keyboard.
+    dm->writeMacroKeyData(QByteArray::fromHex("1200") + body, [self, hub, slot, keyNumber, uuid, mapping](bool ok) {
+        if (!ok || !hub) {
+            if (self) {
+                self->m_saving = false;
+                self->saveFailed();
+            }
             return;
-        SNorrowKBDataManager *dm = self->data();
-        if (!ok || !dm) {
-            self->m_saving = false;
-            return self->saveFailed();
         }
-        dm->writeMacroFlag(true, quint32(accessoryRecordSize * slot), [self, keyNumber, uuid, mapping](bool flagged) {
-            if (!self)
+        hub->writeMacroFlag(true, quint32(accessoryRecordSize * slot), [self, keyNumber, uuid, mapping](bool flagged) {
+            if (self)
+                self->m_saving = false;
+            if (!flagged) {
+                if (self)
+                    self->saveFailed();
                 return;
-            self->m_saving = false;
-            if (!flagged)
-                return self->saveFailed();
+            }
             // The accessory's record as the keyboard now holds it, in the
             // records and in the selection's copy (which may stay selected).
             const auto update = [&](QUORL_KEYBOARD_MAPPING_INFO &r) {
@@ -283,7 +291,8 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
             for (QUORL_KEYBOARD_MAPPING_INFO &r : SNorrowKBManager::shared().quorlkeyData)
                 update(r);
             update(std::get<3>(KSaveKeyData::shared().quorlKeyInfo));
-            self->finishQuorlKeySave();
+            if (self)
+                self->finishQuorlKeySave();
         });
     });
 }

@@ -31,19 +31,30 @@ STamskMouseInOutManager *STamskMouseInOutManager::of(DeviceHub *hub)
 
 STamskMouseInOutManager::STamskMouseInOutManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
 
+bool STamskMouseInOutManager::refusesWhileBusy(bool read) const
+{
+    // The hub's transactions run one after another: a read asked for while
+    // a transfer is out (a write running on after its page was left) waits
+    // for it there and reads what the mouse holds at its end. A write is
+    // refused then: it would be built on what the page showed before.
+    if (read && m_data->family().queued)
+        return false;
+    return m_asked > 0 || m_data->isBlockBusy();
+}
+
 void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
     if (!m_data || !m_data->isConnected())
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    if (m_busy || m_data->isBlockBusy())
+    if (refusesWhileBusy(true))
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
-    m_busy = true;
+    ++m_asked;
     QPointer<STamskMouseInOutManager> self(this);
     m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
         auto finish = [self, completion, end](const ReadResult &r) {
             end();
             if (self)
-                self->m_busy = false;
+                --self->m_asked;
             completion(r);
         };
         if (!self || !self->m_data)
@@ -70,9 +81,9 @@ void STamskMouseInOutManager::writeConfig(const QByteArray &data, int offset,
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
     if (data.isEmpty() || offset < 0 || offset + data.size() > totalDataLength)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
-    if (m_busy || m_data->isBlockBusy())
+    if (refusesWhileBusy(false))
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
-    m_busy = true;
+    ++m_asked;
     QPointer<STamskMouseInOutManager> self(this);
     ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
     framing.writePacket = [base = quint32(offset), put = framing.writePacket](quint32 at, QByteArrayView piece,
@@ -83,7 +94,7 @@ void STamskMouseInOutManager::writeConfig(const QByteArray &data, int offset,
         auto finish = [self, completion, end](const WriteResult &r) {
             end();
             if (self)
-                self->m_busy = false;
+                --self->m_asked;
             completion(r);
         };
         if (!self || !self->m_data)

@@ -27,10 +27,12 @@ struct STamskMouseDataManager {
 // then reads of 54, 54 and 32 bytes, or a write of any range in checksummed
 // chunks of at most 54 bytes, on the hub's chunked engine. A short read
 // answer moves the next request on by the bytes it carried; an empty one
-// fails the read. Every transfer ends once: with the block or success, or
-// with a transfer error (-1 no mouse, -2 past the block, -3 failed read or
-// write, -4 another transfer running, -5 key reports not switched off); a
-// refused transfer sends nothing. GUI thread only.
+// fails the read. A read asked for while another transfer is out waits for
+// it in the hub's queue. Every transfer ends once: with the block or
+// success, or with a transfer error (-1 no mouse, -2 past the block, -3
+// failed read or write, -4 another transfer running -- for a read only on a
+// hub that does not queue, -5 key reports not switched off); a refused
+// transfer sends nothing. GUI thread only.
 class STamskMouseInOutManager : public QObject
 {
     Q_OBJECT
@@ -45,13 +47,15 @@ public:
     void readConfig(std::function<void(const ReadResult &)> completion);
     // `data` written from `offset`; nothing (and past the block) refused.
     void writeConfig(const QByteArray &data, int offset, std::function<void(const WriteResult &)> completion);
-    bool isBusy() const { return m_busy; }
+    // A transfer asked for and not ended yet (running or waiting).
+    bool isBusy() const { return m_asked > 0; }
 
 private:
     explicit STamskMouseInOutManager(SNorrowKBDataManager *data);
+    bool refusesWhileBusy(bool read) const;
 
     QPointer<SNorrowKBDataManager> m_data;
-    bool m_busy = false;
+    int m_asked = 0;
 };
 
 // The user's Tamsk mouse profiles: one JSON list in the settings under

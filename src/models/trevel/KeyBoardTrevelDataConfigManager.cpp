@@ -16,14 +16,34 @@ KeyBoardTrevelDataConfigManager::KeyBoardTrevelDataConfigManager(KeyBoardTrevelD
 {
 }
 
-std::optional<SNorrowKBError> KeyBoardTrevelDataConfigManager::refusal() const
+std::optional<SNorrowKBError> KeyBoardTrevelDataConfigManager::refusal(bool read) const
 {
     SNorrowKBDataManager *keyboard = m_data ? m_data->keyboard() : nullptr;
     if (!keyboard || !keyboard->isConnected())
         return SNorrowKBError::deviceNotConnected();
+    // On a hub that queues, a read asked for while a transfer is out (a
+    // light write running on after its page was left) waits for it there
+    // and reads what the keyboard holds at its end. A write is refused
+    // while a transfer of this manager or another block transfer runs.
+    if (read && keyboard->family().queued)
+        return std::nullopt;
     if (m_reading || m_writing || keyboard->isBlockBusy())
         return SNorrowKBError::operationInProgress();
     return std::nullopt;
+}
+
+void KeyBoardTrevelDataConfigManager::queue(std::function<void(SNorrowKBDataManager::End end)> body)
+{
+    SNorrowKBDataManager *keyboard = m_data ? m_data->keyboard() : nullptr;
+    if (!keyboard)
+        return body([] {});
+    keyboard->transaction(std::move(body));
+}
+
+bool KeyBoardTrevelDataConfigManager::stillThere() const
+{
+    SNorrowKBDataManager *keyboard = m_data ? m_data->keyboard() : nullptr;
+    return keyboard && keyboard->isConnected();
 }
 
 void KeyBoardTrevelDataConfigManager::reportsOnThen(std::function<void()> then)
@@ -45,16 +65,23 @@ void KeyBoardTrevelDataConfigManager::failNow(std::function<void()> report)
 
 void KeyBoardTrevelDataConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
-    if (const auto refused = refusal())
+    if (const auto refused = refusal(true))
         return completion(std::unexpected(*refused));
-    m_reading = true;
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
+    queue([self, asked = std::move(completion)](SNorrowKBDataManager::End end) {
+    const auto completion = [end, asked](const ReadResult &r) {
+        end();
+        asked(r);
+    };
+    if (!self || !self->stillThere())
+        return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    self->m_reading = true;
     auto fail = [self, completion](const SNorrowKBError &e) {
         if (!self)
             return completion(std::unexpected(e));
         self->failNow([completion, e] { completion(std::unexpected(e)); });
     };
-    m_data->keyboard()->switchKeyReports(true, [self, fail, completion](bool off) {
+    self->m_data->keyboard()->switchKeyReports(true, [self, fail, completion](bool off) {
         if (!self || !self->m_data || !self->m_data->keyboard())
             return fail(SNorrowKBError::deviceNotConnected());
         if (!off)
@@ -74,17 +101,25 @@ void KeyBoardTrevelDataConfigManager::readConfig(std::function<void(const ReadRe
                 });
             });
     });
+    });
 }
 
 void KeyBoardTrevelDataConfigManager::writeConfig(const QByteArray &data,
                                                   std::function<void(const WriteResult &)> completion)
 {
-    if (const auto refused = refusal())
+    if (const auto refused = refusal(false))
         return completion(std::unexpected(*refused));
     if (data.size() > totalDataLength)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
-    m_writing = true;
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
+    queue([self, data, asked = std::move(completion)](SNorrowKBDataManager::End end) {
+    const auto completion = [end, asked](const WriteResult &r) {
+        end();
+        asked(r);
+    };
+    if (!self || !self->stillThere())
+        return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    self->m_writing = true;
     auto fail = [self, completion](const SNorrowKBError &e) {
         if (!self)
             return completion(std::unexpected(e));
@@ -99,7 +134,7 @@ void KeyBoardTrevelDataConfigManager::writeConfig(const QByteArray &data,
             completion({});
         });
     };
-    m_data->keyboard()->switchKeyReports(true, [self, data, fail, done](bool off) {
+    self->m_data->keyboard()->switchKeyReports(true, [self, data, fail, done](bool off) {
         if (!self || !self->m_data || !self->m_data->keyboard())
             return fail(SNorrowKBError::deviceNotConnected());
         if (!off)
@@ -112,6 +147,7 @@ void KeyBoardTrevelDataConfigManager::writeConfig(const QByteArray &data,
                                                      return fail(SNorrowKBError::writeFailed(r.error()));
                                                  done();
                                              });
+    });
     });
 }
 
@@ -128,35 +164,49 @@ ChunkedTransferFraming colourTableFraming()
 
 void KeyBoardTrevelDataConfigManager::readColourTable(std::function<void(const ReadResult &)> completion)
 {
-    if (const auto refused = refusal())
+    if (const auto refused = refusal(true))
         return completion(std::unexpected(*refused));
-    m_reading = true;
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    m_data->keyboard()->readBlock(colourTableFraming(), LEDTrevelCustomTheme::size,
-                                  [self, completion](const ChunkedTransfer::ReadResult &r) {
-        if (self)
-            self->m_reading = false;
-        if (!r)
-            return completion(std::unexpected(SNorrowKBError::readFailed(r.error())));
-        completion(*r);
+    queue([self, completion](SNorrowKBDataManager::End end) {
+        if (!self || !self->stillThere()) {
+            end();
+            return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        }
+        self->m_reading = true;
+        self->m_data->keyboard()->readBlock(colourTableFraming(), LEDTrevelCustomTheme::size,
+                                            [self, completion, end](const ChunkedTransfer::ReadResult &r) {
+            end();
+            if (self)
+                self->m_reading = false;
+            if (!r)
+                return completion(std::unexpected(SNorrowKBError::readFailed(r.error())));
+            completion(*r);
+        });
     });
 }
 
 void KeyBoardTrevelDataConfigManager::writeColourTable(const QByteArray &table,
                                                        std::function<void(const WriteResult &)> completion)
 {
-    if (const auto refused = refusal())
+    if (const auto refused = refusal(false))
         return completion(std::unexpected(*refused));
     if (table.size() > LEDTrevelCustomTheme::size)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
-    m_writing = true;
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    m_data->keyboard()->writeBlock(colourTableFraming(), table,
-                                   [self, completion](const ChunkedTransfer::WriteResult &r) {
-        if (self)
-            self->m_writing = false;
-        if (!r)
-            return completion(std::unexpected(SNorrowKBError::writeFailed(r.error())));
-        completion({});
+    queue([self, table, completion](SNorrowKBDataManager::End end) {
+        if (!self || !self->stillThere()) {
+            end();
+            return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        }
+        self->m_writing = true;
+        self->m_data->keyboard()->writeBlock(colourTableFraming(), table,
+                                             [self, completion, end](const ChunkedTransfer::WriteResult &r) {
+            end();
+            if (self)
+                self->m_writing = false;
+            if (!r)
+                return completion(std::unexpected(SNorrowKBError::writeFailed(r.error())));
+            completion({});
+        });
     });
 }

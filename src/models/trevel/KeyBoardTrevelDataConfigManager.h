@@ -20,8 +20,10 @@
 // Each transfer ends once: with the block or success after key reports are
 // on again, or with an error at once (-1 no keyboard, -2 more than 1500
 // bytes, -3 a failed or unanswered read or write, -4 another transfer
-// running, -5 key reports not switched off); a failed transfer still
-// switches key reports back on. GUI thread only.
+// running -- for a read only on a hub that does not queue, -5 key reports
+// not switched off); a failed transfer still switches key reports back on.
+// Each runs as one transaction of the keyboard's hub: a read asked for while
+// another transfer is out waits for it. GUI thread only.
 class KeyBoardTrevelDataConfigManager : public QObject
 {
     Q_OBJECT
@@ -50,7 +52,11 @@ public:
 
 private:
     explicit KeyBoardTrevelDataConfigManager(KeyBoardTrevelDataManager *data);
-    std::optional<SNorrowKBError> refusal() const;
+    std::optional<SNorrowKBError> refusal(bool read) const;
+    // Runs `body` as one transaction of the keyboard's hub (in call order,
+    // after the one out).
+    void queue(std::function<void(SNorrowKBDataManager::End end)> body);
+    bool stillThere() const;
     // Key reports on again, then `then` (also when the switch fails: the
     // transfer's own result stands).
     void reportsOnThen(std::function<void()> then);

@@ -46,6 +46,69 @@ LEDTrevelCustomTheme clearedTheme()
     return t;
 }
 
+// The light block written as one transaction of the keyboard's hub (key
+// reports off, the block, key reports on again whatever became of it): the
+// hub holds it to its end, whether or not the page that asked is still
+// there; a profile read asked for meanwhile waits for it.
+void sendLightBlock(SNorrowKBDataManager *kb, const KeyboardTrevelMappingInfo &config,
+                    std::function<void(bool)> done)
+{
+    const QByteArray packet =
+        sNorrowPacket(0x01, 0, config.lightingBytes(), quint32(KeyboardTrevelMappingInfo::lightingOffset));
+    QPointer<SNorrowKBDataManager> hub(kb);
+    kb->transaction([hub, packet, done](SNorrowKBDataManager::End end) {
+        auto reportsOn = [hub, done, end](bool ok) {
+            if (!hub) {
+                end();
+                return done(false);
+            }
+            hub->switchKeyReports(false, [ok, done, end](bool) {
+                end();
+                done(ok);
+            });
+        };
+        if (!hub)
+            return reportsOn(false);
+        hub->switchKeyReports(true, [hub, packet, reportsOn](bool off) {
+            if (!off || !hub)
+                return reportsOn(false);
+            hub->request(SNorrowKBDataManager::Reply::WriteData, packet,
+                         [reportsOn](const SNorrowKBDataManager::Result &r) { reportsOn(r.has_value()); });
+        });
+    });
+}
+
+// The custom colour table's chunks from `offset` on, each after the
+// answer to the one before; ends at the first failure.
+void sendThemeChunks(QPointer<SNorrowKBDataManager> hub, const QByteArray &bytes, int offset,
+                     std::function<void(bool)> done)
+{
+    const int remaining = int(bytes.size()) - offset;
+    if (remaining < 1)
+        return done(true);
+    if (!hub)
+        return done(false);
+    const int n = std::min(remaining, STrevelLightEditor::colourChunkSize);
+    hub->request(SNorrowKBDataManager::Reply::WriteColour, sNorrowPacket(0x0E, 0, bytes.mid(offset, n), quint32(offset)),
+                 [hub, bytes, offset, n, done](const SNorrowKBDataManager::Result &r) {
+                     if (!r)
+                         return done(false);
+                     sendThemeChunks(hub, bytes, offset + n, done);
+                 });
+}
+
+// The whole table as one transaction of the hub, held by the hub to its end.
+void sendTheme(SNorrowKBDataManager *kb, const QByteArray &bytes, std::function<void(bool)> done)
+{
+    QPointer<SNorrowKBDataManager> hub(kb);
+    kb->transaction([hub, bytes, done](SNorrowKBDataManager::End end) {
+        sendThemeChunks(hub, bytes, 0, [end, done](bool ok) {
+            end();
+            done(ok);
+        });
+    });
+}
+
 // Runs every completion once with `ok`.
 void runAll(const std::vector<STrevelLightEditor::Done> &all, bool ok)
 {
@@ -67,7 +130,32 @@ STrevelLightEditor::STrevelLightEditor(DeviceHub *hub, QObject *parent)
     m_themeTimer.setCallback([this] { uploadCustomTheme(); });
 }
 
-STrevelLightEditor::~STrevelLightEditor() = default;
+STrevelLightEditor::~STrevelLightEditor()
+{
+    // A write asked for while another is out belongs to the keyboard too:
+    // it goes to the hub's queue now, with the latest values, and runs after
+    // the one out whatever happens to this page.
+    if (!m_lightAgain && !m_themeAgain)
+        return;
+    SNorrowKBDataManager *kb = keyboard();
+    const bool there = kb && kb->isConnected();
+    if (m_lightAgain) {
+        std::vector<Done> waiting = std::move(*m_lightAgain);
+        m_lightAgain.reset();
+        if (there)
+            sendLightBlock(kb, m_config, [waiting](bool ok) { runAll(waiting, ok); });
+        else
+            runAll(waiting, false);
+    }
+    if (m_themeAgain) {
+        std::vector<Done> waiting = std::move(*m_themeAgain);
+        m_themeAgain.reset();
+        if (there)
+            sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) { runAll(waiting, ok); });
+        else
+            runAll(waiting, false);
+    }
+}
 
 SNorrowKBDataManager *STrevelLightEditor::keyboard() const
 {
@@ -332,29 +420,13 @@ void STrevelLightEditor::runLightChain(Done done)
     if (!kb || !kb->isConnected())
         return finishLight(false, done);
     m_lightRunning = true;
-    const QByteArray packet = sNorrowPacket(0x01, 0, m_config.lightingBytes(),
-                                            quint32(KeyboardTrevelMappingInfo::lightingOffset));
     QPointer<STrevelLightEditor> self(this);
-    QPointer<SNorrowKBDataManager> hub(kb);
-    // Key reports back on, whatever became of the write; then the result.
-    auto reportsOn = [self, hub, done, written = m_config](bool ok) {
-        if (self && ok)
-            copyLightBlock(written, self->m_held);
-        if (!hub) {
-            if (self)
-                self->finishLight(false, done);
+    sendLightBlock(kb, m_config, [self, done, written = m_config](bool ok) {
+        if (!self)
             return;
-        }
-        hub->switchKeyReports(false, [self, ok, done](bool) {
-            if (self)
-                self->finishLight(ok, done);
-        });
-    };
-    kb->switchKeyReports(true, [hub, packet, reportsOn](bool off) {
-        if (!off || !hub)
-            return reportsOn(false);
-        hub->request(SNorrowKBDataManager::Reply::WriteData, packet,
-                     [reportsOn](const SNorrowKBDataManager::Result &r) { reportsOn(r.has_value()); });
+        if (ok)
+            copyLightBlock(written, self->m_held);
+        self->finishLight(ok, done);
     });
 }
 
@@ -401,27 +473,11 @@ void STrevelLightEditor::uploadCustomTheme(Done done)
     if (!kb || !kb->isConnected())
         return finishTheme(false, done);
     m_themeRunning = true;
-    sendThemeChunk(m_theme.toBytes(), 0, done);
-}
-
-void STrevelLightEditor::sendThemeChunk(const QByteArray &bytes, int offset, const Done &done)
-{
-    const int remaining = int(bytes.size()) - offset;
-    if (remaining < 1)
-        return finishTheme(true, done);
-    SNorrowKBDataManager *kb = keyboard();
-    if (!kb)
-        return finishTheme(false, done);
-    const int n = std::min(remaining, colourChunkSize);
     QPointer<STrevelLightEditor> self(this);
-    kb->request(SNorrowKBDataManager::Reply::WriteColour, sNorrowPacket(0x0E, 0, bytes.mid(offset, n), quint32(offset)),
-                [self, bytes, offset, n, done](const SNorrowKBDataManager::Result &r) {
-                    if (!self)
-                        return;
-                    if (!r)
-                        return self->finishTheme(false, done);
-                    self->sendThemeChunk(bytes, offset + n, done);
-                });
+    sendTheme(kb, m_theme.toBytes(), [self, done](bool ok) {
+        if (self)
+            self->finishTheme(ok, done);
+    });
 }
 
 void STrevelLightEditor::finishTheme(bool ok, const Done &done)

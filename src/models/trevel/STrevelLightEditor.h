@@ -150,7 +150,6 @@ private:
     void setColourAt(int index, quint8 r, quint8 g, quint8 b);
     void runLightChain(Done done);
     void finishLight(bool ok, const Done &done);
-    void sendThemeChunk(const QByteArray &bytes, int offset, const Done &done);
     void finishTheme(bool ok, const Done &done);
 
     QPointer<DeviceHub> m_hub;

@@ -5,6 +5,7 @@
 // share, SNorrowMacroJourneys.h).
 
 #include "support/KeyMapJourneys.h"
+#include "support/OutlivingJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
@@ -144,6 +145,23 @@ JourneyStart pvJourneyStartOn(FunctionType tab)
 const JourneyStart pvJourneyStart = pvJourneyStartOn(FunctionType::key);
 
 TEST(PavlinJourneys, KeyMap) { expectJourneys(pvJourneyStart, keyMapJourneyRows(pvJourneyKeys)); }
+
+// A saved with B while the keyboard answers late, the page left at once:
+// the save is the keyboard's and runs to its end.
+const OutlivingJourney pvOutlivingKeyMap{
+    .name = QStringLiteral("key map"),
+    .kind = DeviceType::PavlinKeyBoard,
+    .first = {.view = pvJourneyKeys.keyA,
+              .start = QStringLiteral("A"),
+              .changed = QStringLiteral("B"),
+              .change = [](Journey &j) { pvJourneyAssignA(j, QStringLiteral("B")); },
+              .writeKind = 0xA0},
+    .reopen = [](Journey &j) { ASSERT_TRUE(pvJourneyOpenKeys(j)); },
+    .button = Journey::CardButton::Configure,
+    .without = {OutlivingRow::CarouselTurned, OutlivingRow::UnpluggedReplugged},
+};
+
+TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, outlivingRows(pvOutlivingKeyMap)); }
 
 // --- Lighting --------------------------------------------------------------
 

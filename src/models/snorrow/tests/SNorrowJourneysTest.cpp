@@ -4,6 +4,7 @@
 // part way), macros bound to a key and taken off and deleted.
 
 #include "support/KeyMapJourneys.h"
+#include "support/OutlivingJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
@@ -139,6 +140,23 @@ JourneyStart snJourneyStartOn(FunctionType tab)
 const JourneyStart snJourneyStart = snJourneyStartOn(FunctionType::key);
 
 TEST(SNorrowJourneys, KeyMap) { expectJourneys(snJourneyStart, keyMapJourneyRows(snJourneyKeys)); }
+
+// A saved with B while the keyboard answers late, the page left at once:
+// the save is the keyboard's and runs to its end.
+const OutlivingJourney snOutlivingKeyMap{
+    .name = QStringLiteral("key map"),
+    .kind = DeviceType::S_NorrowKeyBoard,
+    .first = {.view = snJourneyKeys.keyA,
+              .start = QStringLiteral("A"),
+              .changed = QStringLiteral("B"),
+              .change = [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); },
+              .writeKind = 0x01},
+    .reopen = [](Journey &j) { ASSERT_TRUE(snJourneyOpenKeys(j)); },
+    .button = Journey::CardButton::Extra,
+    .without = {OutlivingRow::CarouselTurned, OutlivingRow::UnpluggedReplugged},
+};
+
+TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, outlivingRows(snOutlivingKeyMap)); }
 
 // --- Lighting --------------------------------------------------------------
 

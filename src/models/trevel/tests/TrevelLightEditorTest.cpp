@@ -174,6 +174,31 @@ TEST_F(TrevelLightEditorTest, AWriteAskedForDuringAChainRunsAfterItWithTheNewVal
     EXPECT_TRUE(keyboard->keyReportsOn());
 }
 
+// The page goes (Back) while a write is out and a second one waits for it:
+// both belong to the keyboard and reach it, in order, the second with the
+// values asked last; the colour table the same.
+TEST_F(TrevelLightEditorTest, WritesWaitingWhenThePageGoesStillReachTheKeyboard)
+{
+    editor->chooseEffect(3);
+    editor->setDirection(false);
+    editor->uploadCustomTheme();
+    editor->uploadCustomTheme();
+    const QByteArray table = editor->customTheme().toBytes();
+    editor.reset();
+    settle();
+    QList<int> light = commands();
+    light.removeAll(0x0E);
+    EXPECT_EQ(light, bracketed(2));
+    ASSERT_EQ(lightBlocks().size(), 2);
+    EXPECT_EQ(quint8(lightBlocks().at(0).at(0)), 3);
+    EXPECT_EQ(quint8(lightBlocks().at(1).at(0)), 3);
+    EXPECT_EQ(quint8(lightBlocks().at(1).at(6)), 1);
+    EXPECT_TRUE(keyboard->keyReportsOn());
+    const int chunks = (int(table.size()) + STrevelLightEditor::colourChunkSize - 1) / STrevelLightEditor::colourChunkSize;
+    EXPECT_EQ(commands().count(0x0E), 2 * chunks);
+    EXPECT_EQ(keyboard->colourBlock(), table);
+}
+
 TEST_F(TrevelLightEditorTest, AFailedOrUnansweredWriteEndsOnceWithKeyReportsBackOn)
 {
     struct Case {

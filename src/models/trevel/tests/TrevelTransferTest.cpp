@@ -155,18 +155,21 @@ TEST_F(TrevelTransferTest, RefusalsSendNothing)
     EXPECT_EQ(w->error().domain, QStringLiteral("ConfigDataTooLarge"));
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
 
-    // Busy: a write or a read while either runs.
+    // Busy: a write while a write runs is refused; a read then waits for
+    // the write and reads what it left.
     std::optional<Write> first;
     config->writeConfig(pattern(1500), [&](const Write &r) { first = r; });
     std::optional<Write> second;
     config->writeConfig(pattern(10), [&](const Write &r) { second = r; });
     std::optional<Read> during;
     config->readConfig([&](const Read &r) { during = r; });
-    ASSERT_TRUE(second && during);
+    ASSERT_TRUE(second);
     EXPECT_EQ(second->error().code, -4);
-    EXPECT_EQ(during->error().code, -4);
+    EXPECT_FALSE(during);
     settle();
     ASSERT_TRUE(first && *first);
+    ASSERT_TRUE(during && *during);
+    EXPECT_EQ(**during, pattern(1500));
 
     // No keyboard.
     hub.connectedPavlinKBDevice = nullptr;
