@@ -81,10 +81,23 @@ bool GamepadTransferLink::send(Request kind, const QByteArray &packet)
     return arm(kind, packet);
 }
 
-std::shared_ptr<GamepadDevice> GamepadTransferLink::transferDevice() const
+void ControllerPin::address(const std::shared_ptr<GamepadDevice> &device)
 {
-    DeviceHub *h = hub();
-    const std::shared_ptr<GamepadDevice> shown = h ? h->connectedGamepadDevice : nullptr;
+    m_address = device;
+    m_addressId = device ? device->deviceId() : 0;
+    m_addressed = device != nullptr;
+    m_device.reset();
+}
+
+std::shared_ptr<GamepadDevice> ControllerPin::next(DeviceHub *hub) const
+{
+    const std::shared_ptr<GamepadDevice> shown = hub ? hub->connectedGamepadDevice : nullptr;
+    if (m_addressed) {
+        if (shown && shown->deviceId() == m_addressId && !shown->isRemoved())
+            return shown;
+        const std::shared_ptr<GamepadDevice> own = m_address.lock();
+        return own && !own->isRemoved() ? own : nullptr;
+    }
     if (!m_device || (shown && shown->deviceId() == m_device->deviceId()))
         return shown;
     // Another device's card is on show: the transfer stays with its own
@@ -112,10 +125,10 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     m_kind = kind;
     m_packet = packet;
     DeviceHub *h = hub();
-    const std::shared_ptr<GamepadDevice> device = transferDevice();
+    const std::shared_ptr<GamepadDevice> device = m_pin.next(h);
     if (!h || !device)
         return false;
-    m_device = device;
+    m_pin.sent(device);
     m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
@@ -258,5 +271,5 @@ void GamepadTransferLink::release()
         m_watch.cancel(m_cycle);
     }
     removeHandlers();
-    m_device.reset();
+    m_pin.release();
 }

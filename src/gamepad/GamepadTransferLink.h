@@ -29,6 +29,34 @@ private:
     QMetaObject::Connection m_failedConnection;
 };
 
+// Where a link's requests go. Unaddressed, a transfer's first request goes
+// to the hub's connected controller and every later one to that same
+// controller until the transfer ends, whatever card the carousel shows
+// meanwhile. Addressed, every request goes to the controller named, whoever
+// is connected. Either way a request finds no controller once that one has
+// gone (a controller object of the same device id made again counts as
+// the same controller). The one rule of every controller link.
+class ControllerPin
+{
+public:
+    // Every request goes to `device` from now on (null: unaddressed again).
+    void address(const std::shared_ptr<GamepadDevice> &device);
+    bool isAddressed() const { return m_addressed; }
+    // The controller the next request goes to; null when none.
+    std::shared_ptr<GamepadDevice> next(DeviceHub *hub) const;
+    // A request went to `device`: the transfer's next ones follow it.
+    void sent(const std::shared_ptr<GamepadDevice> &device) { m_device = device; }
+    // The transfer has ended.
+    void release() { m_device.reset(); }
+
+private:
+    std::weak_ptr<GamepadDevice> m_address;
+    qint32 m_addressId = 0;
+    bool m_addressed = false;
+    // The controller of the transfer under way (null: none yet).
+    std::shared_ptr<GamepadDevice> m_device;
+};
+
 // The chunked transfer over the hub's connected controller: each request
 // arms the controller device object's pending request (which resends it and
 // reports when it gives up) and installs the hub's answer handler for it:
@@ -40,7 +68,8 @@ private:
 // match its payload is asked for again, at most `reaskLimit` times; then the
 // request fails. A transfer's requests all go to the controller its first
 // request went to, until the transfer releases the link, whatever card the
-// carousel shows meanwhile; they fail once that controller has gone.
+// carousel shows meanwhile; they fail once that controller has gone. A link
+// addressed to one controller (address()) sends every request there.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -51,6 +80,12 @@ public:
 
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
+
+    // Every request of this link goes to `device` (null: to the hub's
+    // connected controller at each transfer's first request).
+    void address(const std::shared_ptr<GamepadDevice> &device) { m_pin.address(device); }
+    // The controller the next request goes to (null: none).
+    std::shared_ptr<GamepadDevice> device() const { return m_pin.next(hub()); }
 
     static QString noAnswerText() { return ChunkedTransfer::noAnswerText(); }
     static QString errorAnswerText() { return QStringLiteral("设备返回错误"); }
@@ -66,9 +101,6 @@ private:
     DeviceHub *hub() const;
     void onAnswer(quint64 generation, const QByteArray &payload);
     bool arm(Request kind, const QByteArray &packet);
-    // The controller the next request goes to: the hub's at a transfer's
-    // first request, then that same device's.
-    std::shared_ptr<GamepadDevice> transferDevice() const;
     bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
@@ -81,7 +113,5 @@ private:
     QByteArray m_packet;
     int m_reasks = 0;
     qint64 m_cycle = -1; // the device's request count of the request this link armed
-    // The controller of the transfer under way (null: none yet), kept
-    // while the transfer runs.
-    std::shared_ptr<GamepadDevice> m_device;
+    ControllerPin m_pin;
 };

@@ -125,44 +125,49 @@ void PlinketDataManager::handleInputReport(const QByteArray &report)
 }
 
 bool PlinketDataManager::sendCommand(const QByteArray &data, GamepadCustomCommand command,
-                                     HIDGamepadWriteControlType writeType, quint32 offset)
+                                     HIDGamepadWriteControlType writeType, quint32 offset,
+                                     const std::shared_ptr<GamepadDevice> &to)
 {
-    if (!m_hub || !m_hub->connectedGamepadDevice)
+    const std::shared_ptr<GamepadDevice> device = to ? to : m_hub ? m_hub->connectedGamepadDevice : nullptr;
+    if (!m_hub || !device || device->isRemoved())
         return false;
-    m_hub->connectedGamepadDevice->armAndWriteCommand(command, data, 0, offset, writeType);
+    device->armAndWriteCommand(command, data, 0, offset, writeType);
     return true;
 }
 
-bool PlinketDataManager::readConfigData(const QByteArray &request)
+bool PlinketDataManager::readConfigData(const QByteArray &request, const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendCommand(request, GamepadCustomCommand::customReadDataCmd, HIDGamepadWriteControlType::Type_readConfig);
+    return sendCommand(request, GamepadCustomCommand::customReadDataCmd, HIDGamepadWriteControlType::Type_readConfig,
+                       0, to);
 }
 
-bool PlinketDataManager::writeConfigData(const QByteArray &packet)
+bool PlinketDataManager::writeConfigData(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendCommand(packet, GamepadCustomCommand::customWriteDataCmd, HIDGamepadWriteControlType::Type_WriteConfig);
+    return sendCommand(packet, GamepadCustomCommand::customWriteDataCmd, HIDGamepadWriteControlType::Type_WriteConfig,
+                       0, to);
 }
 
-bool PlinketDataManager::readMacroData(const QByteArray &request)
+bool PlinketDataManager::readMacroData(const QByteArray &request, const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendCommand(request, GamepadCustomCommand::customReadRecordMacroData, HIDGamepadWriteControlType::Type_None);
+    return sendCommand(request, GamepadCustomCommand::customReadRecordMacroData, HIDGamepadWriteControlType::Type_None,
+                       0, to);
 }
 
-bool PlinketDataManager::writeMacroData(const QByteArray &packet)
+bool PlinketDataManager::writeMacroData(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to)
 {
     return sendCommand(packet, GamepadCustomCommand::customWriteRecordMacroData,
-                       HIDGamepadWriteControlType::Type_WriteConfig);
+                       HIDGamepadWriteControlType::Type_WriteConfig, 0, to);
 }
 
-bool PlinketDataManager::eraseMacroRegion(quint32 offset)
+bool PlinketDataManager::eraseMacroRegion(quint32 offset, const std::shared_ptr<GamepadDevice> &to)
 {
     return sendCommand({}, GamepadCustomCommand::customEraseRecordMacroData, HIDGamepadWriteControlType::Type_None,
-                       offset);
+                       offset, to);
 }
 
-bool PlinketDataManager::saveData()
+bool PlinketDataManager::saveData(const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendCommand({}, GamepadCustomCommand::customSaveDataCmd, HIDGamepadWriteControlType::Type_None);
+    return sendCommand({}, GamepadCustomCommand::customSaveDataCmd, HIDGamepadWriteControlType::Type_None, 0, to);
 }
 
 std::optional<GamepadMode> PlinketDataManager::modeOf(qint32 deviceId) const

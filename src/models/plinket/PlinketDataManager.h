@@ -11,11 +11,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "device/DeviceType.h"
 
 class DeviceHub;
+class GamepadDevice;
 
 // The request-and-reply hub of the Plinket and PlinketXbox controllers and
 // their receiver, one per device hub.
@@ -70,16 +72,17 @@ public:
 
     void handleInputReport(const QByteArray &report);
 
-    // Arms and writes `data` (a header and its payload) as the connected
-    // controller's pending request; false without a controller.
+    // Arms and writes `data` (a header and its payload) as the pending
+    // request of controller `to` (null: the connected controller); false
+    // without a controller, or when `to` has gone.
     bool sendCommand(const QByteArray &data, GamepadCustomCommand command, HIDGamepadWriteControlType writeType,
-                     quint32 offset = 0);
-    bool readConfigData(const QByteArray &request);
-    bool writeConfigData(const QByteArray &packet);
-    bool readMacroData(const QByteArray &request);
-    bool writeMacroData(const QByteArray &packet);
-    bool eraseMacroRegion(quint32 offset);
-    bool saveData();
+                     quint32 offset = 0, const std::shared_ptr<GamepadDevice> &to = {});
+    bool readConfigData(const QByteArray &request, const std::shared_ptr<GamepadDevice> &to = {});
+    bool writeConfigData(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
+    bool readMacroData(const QByteArray &request, const std::shared_ptr<GamepadDevice> &to = {});
+    bool writeMacroData(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
+    bool eraseMacroRegion(quint32 offset, const std::shared_ptr<GamepadDevice> &to = {});
+    bool saveData(const std::shared_ptr<GamepadDevice> &to = {});
 
     // Replies are taken only while this is set.
     bool canRequest = true;

@@ -62,8 +62,12 @@ bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
     if (kind == Request::Open)
         return false; // the controller's writes need no opening command
     DeviceHub *h = hub();
-    if (!h || !h->connectedGamepadDevice)
+    const std::shared_ptr<GamepadDevice> device = h ? m_pin.next(h) : nullptr;
+    if (!device)
         return false;
+    // The transfer is the controller's it was asked for, also while it
+    // waits in line.
+    m_pin.sent(device);
     PlinketDataManager *dm = PlinketDataManager::of(h);
     if (m_manager && m_manager != dm) {
         removeHandlers();
@@ -92,12 +96,13 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
 {
     DeviceHub *h = hub();
     PlinketDataManager *dm = m_manager;
-    if (!h || !h->connectedGamepadDevice || !dm)
+    const std::shared_ptr<GamepadDevice> device = h ? m_pin.next(h) : nullptr;
+    if (!device || !dm)
         return false;
+    m_pin.sent(device);
     const auto asked = GamepadHeader::fromBytes(packet);
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
-    const std::shared_ptr<GamepadDevice> device = h->connectedGamepadDevice;
     m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
@@ -108,28 +113,28 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     switch (kind) {
     case Request::Read:
         dm->handlerReadData = answer;
-        dm->readConfigData(packet);
+        dm->readConfigData(packet, device);
         break;
     case Request::Write:
     case Request::MacroBind:
         dm->handlerWriteData = answer;
-        dm->writeConfigData(packet);
+        dm->writeConfigData(packet, device);
         break;
     case Request::Save:
         dm->handlerCustomSaveDataCmd = answer;
-        dm->saveData();
+        dm->saveData(device);
         break;
     case Request::MacroRead:
         dm->handlerGamepadPlinketReadMacroComplete = answer;
-        dm->readMacroData(packet);
+        dm->readMacroData(packet, device);
         break;
     case Request::MacroWrite:
         dm->handlerGamepadPlinketWriteMacroComplete = answer;
-        dm->writeMacroData(packet);
+        dm->writeMacroData(packet, device);
         break;
     case Request::MacroErase:
         dm->handlerGamepadERASEComplete = answer;
-        dm->eraseMacroRegion(m_asked.offset);
+        dm->eraseMacroRegion(m_asked.offset, device);
         break;
     case Request::Open:
         break;
@@ -202,6 +207,7 @@ void PlinketTransferLink::release()
         m_watch.cancel(m_cycle);
     }
     removeHandlers();
+    m_pin.release();
     // The next transfer in line starts.
     letGo();
 }

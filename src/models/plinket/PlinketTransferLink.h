@@ -25,7 +25,10 @@ class PlinketDataManager;
 // the payload's CRC-16 when the header carries one; any other report leaves
 // the request waiting. When the device object gives up, the controller goes
 // away or answers with the error status, the request fails. The slots this
-// link installed are emptied again when the transfer ends.
+// link installed are emptied again when the transfer ends. A transfer's
+// requests all go to the controller connected when its first request was
+// asked for (ControllerPin), whatever card the carousel shows before it
+// ends; once that controller has gone they fail.
 class PlinketTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -57,4 +60,5 @@ private:
     Request m_kind = Request::Read;
     GamepadHeader m_asked{};
     qint64 m_cycle = -1;
+    ControllerPin m_pin;
 };

@@ -3,6 +3,7 @@
 #include "models/plinket/PlinketKeyViews.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxMappingView.h"
+#include "models/plinket/PlinketXboxProfile.h"
 #include "models/plinket/PlinketXboxSocdView.h"
 
 #include "device/ByteReader.h"
@@ -154,6 +155,53 @@ TEST_F(PlinketWriteOwnerTest, ATabLeftWhileTheAnswerIsLateLeavesTheWriteAndItsSa
         EXPECT_TRUE(c.showsChange(again));
         plinket->clearFaults();
     }
+}
+
+// Another controller's card brought on show while a write's answer is late
+// (the hub's connected controller is the other one then): the save that
+// follows the field, and the rest of the transfer, go to the controller the
+// write began on, none to the other; the next write goes to the controller
+// on show.
+TEST_F(PlinketWriteOwnerTest, AWriteAndItsSaveStayWithTheirControllerWhenAnotherComesOnShow)
+{
+    useProfile(GamepadMode::xinputMode, 0);
+    plinket->setBlock(EmulatedPlinket::defaultBlock());
+    EmulatedPlinket other(plinket->info(), EmulatedPlinket::Kind::Controller);
+    other.setBlock(EmulatedPlinket::defaultBlock());
+    backend->plug(&other);
+    settle();
+    other.clearRequests();
+    plinket->clearRequests();
+
+    plinket->failRequests(1, 1, Kind::Late, 300);
+    std::optional<SlotFieldWriter::Result> ended;
+    PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), hub)
+        .writeKeyMapEntry(0, 0x10, [&ended](const SlotFieldWriter::Result &r) { ended = r; });
+    scheduler.advance(100);
+    ASSERT_FALSE(ended) << "the write ended before the other card came on show";
+    hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(other.info());
+    settle();
+
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->has_value()) << ended->error().toStdString();
+    EXPECT_EQ(commands(), (QList<quint16>{1, 6})) << "the field, then its save, to the controller it began on";
+    EXPECT_EQ(u32At(plinket->block(), 228), 0x10u);
+    QList<quint16> toOther;
+    for (const auto &r : other.requests())
+        toOther.append(r.cmd);
+    EXPECT_TRUE(toOther.isEmpty()) << "the other controller was sent " << toOther.size() << " requests";
+
+    // The next write is the shown controller's.
+    ended.reset();
+    PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), hub)
+        .writeKeyMapEntry(1, 0x20, [&ended](const SlotFieldWriter::Result &r) { ended = r; });
+    settle();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->has_value());
+    EXPECT_EQ(u32At(other.block(), 232), 0x20u);
+    EXPECT_EQ(u32At(plinket->block(), 232), u32At(EmulatedPlinket::defaultBlock(), 232));
+    backend->unplug(&other);
+    settle();
 }
 
 // Every control of the PlinketXbox function page, refused by the
