@@ -72,10 +72,10 @@ void HidRequestTransport::watchHub()
     });
 }
 
-bool HidRequestTransport::write(const QByteArray &packet)
+bool HidRequestTransport::write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to)
 {
     DeviceHub *h = hub();
-    const auto device = h ? h->connectedGamepadDevice : nullptr;
+    const auto device = to ? to : h ? h->connectedGamepadDevice : nullptr;
     if (!device || device->isRemoved())
         return false;
     m_device = device;
@@ -92,13 +92,20 @@ quint64 HidRequestTransport::send(const QByteArray &data, quint8 kind, bool expe
     return sendKeyed(data, kind, expectsResponse, std::move(completion), requestKey(data));
 }
 
+quint64 HidRequestTransport::sendTo(const std::shared_ptr<GamepadDevice> &to, const QByteArray &data, quint8 kind,
+                                    bool expectsResponse, Completion completion)
+{
+    return sendKeyed(data, kind, expectsResponse, std::move(completion), requestKey(data), to);
+}
+
 quint64 HidRequestTransport::sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion)
 {
     return sendKeyed(data, kind, true, std::move(completion), awaited);
 }
 
 quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse,
-                                       Completion completion, std::optional<Key> key)
+                                       Completion completion, std::optional<Key> key,
+                                       const std::shared_ptr<GamepadDevice> &to)
 {
     watchHub();
     const QByteArray packet = framed(data, kind);
@@ -120,7 +127,7 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     m_retryTimer.stop();
     m_retryData = packet;
     m_retryCount = 0;
-    if (!write(packet)) {
+    if (!write(packet, to)) {
         m_retryData.clear();
         const qsizetype i = m_pending.indexOf(entry);
         if (i >= 0)
@@ -163,7 +170,10 @@ void HidRequestTransport::retrySend()
     }
     ++m_retryCount;
     debugLog() << "Retry sending data... count: " << m_retryCount;
-    if (!write(m_retryData)) {
+    // To the controller the packet was written to, whatever card is on
+    // show now.
+    const auto device = m_device.lock();
+    if (!device || !write(m_retryData, device)) {
         m_retryData.clear();
         failAll(deviceLostText());
         return;

@@ -44,8 +44,9 @@ struct HidRequestRules {
 // The request transport of the controllers that frame every request as a
 // prefix (report id and packet kind, by the family's rule), then the request
 // data, usually a 16-byte request header and its payload, written as one raw
-// report to the hub's connected controller. The last packet written is
-// resent every 3 s, at most 5 times.
+// report to the hub's connected controller (or to the controller a request
+// is addressed to). The last packet written is resent every 3 s, at most 5
+// times, to the controller it was written to.
 //
 // A reply is matched to its request by the command in its header's
 // command-parameter field and the offset (with the header at byte 2:
@@ -77,6 +78,11 @@ public:
 
     // Sends `data` as packet kind `kind`. Returns a ticket for drop().
     quint64 send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion);
+    // As send(), to controller `to` whoever is connected (null: the
+    // connected controller); when `to` has gone the request ends with
+    // noDeviceText().
+    quint64 sendTo(const std::shared_ptr<GamepadDevice> &to, const QByteArray &data, quint8 kind,
+                   bool expectsResponse, Completion completion);
     // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
     // is resent and the resending of a waiting request goes on (a command on
     // which the controller restarts). False when it could not be written.
@@ -130,9 +136,10 @@ private:
     };
     DeviceHub *hub() const;
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
-                      std::optional<Key> key);
+                      std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to = {});
     QByteArray framed(const QByteArray &data, quint8 kind) const;
-    bool write(const QByteArray &packet);
+    // Writes to `to`, or to the connected controller.
+    bool write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
     void scheduleRetry();
     void retrySend();
     void finish(qsizetype index, const Result &result);

@@ -1,23 +1,16 @@
 #pragma once
 
-#include "device/ConfigTransferLink.h"
-
-#include <QPointer>
-#include <memory>
-
-class GamepadDevice;
-class GamepadTransferLink;
+#include "gamepad/GamepadTransferLink.h"
 
 // The transfer link of a controller's motion writes: every request goes to
 // the controller the link was made for (the hub's connected controller
 // then, or at its first request when there was none), whatever card the
-// carousel shows meanwhile. A write and the save that follows it reach the
+// carousel shows meanwhile, as a link addressed to it (ControllerPin). A
+// write and the save that follows it, and a read's re-ask, reach the
 // device they were started for; when that device has gone the request is
-// refused (the transfer fails with the device lost). Answers come through
-// the hub's controller answer handlers, as for GamepadTransferLink, which
-// does the framing and the waiting. Writes and saves only (a read's re-ask
-// goes to the hub's connected controller). GUI thread only.
-class CorvatPinnedLink : public ConfigTransferLink
+// refused (the transfer fails with the device lost). The hub's connected
+// controller is never touched. GUI thread only.
+class CorvatPinnedLink : public GamepadTransferLink
 {
     Q_OBJECT
 public:
@@ -25,13 +18,9 @@ public:
     ~CorvatPinnedLink() override;
 
     bool send(Request kind, const QByteArray &packet) override;
-    void release() override;
-
-    // The device the requests go to (null: not picked yet, or gone).
-    std::shared_ptr<GamepadDevice> device() const { return m_device.lock(); }
 
 private:
-    GamepadTransferLink *m_inner;
-    std::weak_ptr<GamepadDevice> m_device;
+    // Addresses the link to the hub's connected controller, once.
+    void pick();
     bool m_picked = false;
 };

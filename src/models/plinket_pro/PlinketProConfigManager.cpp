@@ -10,8 +10,6 @@
 #include "device/GlobalTool.h"
 #include "platform/Logging.h"
 
-#include <QScopeGuard>
-
 #include <utility>
 
 namespace PlinketProWire {
@@ -232,14 +230,8 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
         }
         const QByteArray packet = run->packets.at(run->next++);
         auto keep = weakStep.lock();
-        std::shared_ptr<GamepadDevice> shown;
-        if (pinned)
-            shown = std::exchange(h->connectedGamepadDevice, device);
-        const auto restore = qScopeGuard([h, device, &shown, pinned] {
-            if (pinned && h->connectedGamepadDevice == device)
-                h->connectedGamepadDevice = std::move(shown);
-        });
-        transport()->send(packet, kind, true, [run, keep](const auto &result) {
+        // Addressed to its controller: the card on show keeps its own.
+        transport()->sendTo(device, packet, kind, true, [run, keep](const auto &result) {
             if (!result) {
                 debugLog() << "PlinketPro write ended:" << result.error();
                 if (run->done)

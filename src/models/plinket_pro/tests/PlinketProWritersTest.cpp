@@ -204,3 +204,44 @@ TEST_F(PlinketProHubTest, RgbWriteOutsideSlots0And1IsRefused)
     EXPECT_EQ(ok, false);
     EXPECT_TRUE(proReports().isEmpty());
 }
+
+// Another controller's card brought on show while a commit waits for its
+// first answer (the hub's connected controller is the other one then): the
+// resend of the unanswered piece and every piece after it go to the
+// controller the commit began on; the other is sent nothing and keeps its
+// block.
+TEST_F(PlinketProHubTest, ACommitAndItsResendsStayWithTheirControllerWhenAnotherComesOnShow)
+{
+    const std::shared_ptr<GamepadDevice> began = hub->connectedGamepadDevice;
+    EmulatedPlinketPro other(pro->info());
+    rig->backend->plug(&other);
+    scheduler.runUntilIdle();
+    // The hub made the arrival its connected controller: the first card
+    // is on show again.
+    const std::shared_ptr<GamepadDevice> otherShown =
+        hub->connectedGamepadDevice != began ? hub->connectedGamepadDevice : rig->hub.makeGamepadDevice(other.info());
+    hub->connectedGamepadDevice = began;
+    const QByteArray otherBlock = other.block();
+    other.clearRecorded();
+    pro->clearRecorded();
+
+    // The first piece is lost on the way: its resend, 3 s on, is taken.
+    pro->failRequests(PlinketProWire::writeDataCmd, 1, EmulatedDevice::RequestFault::Silent);
+    std::optional<std::expected<void, QString>> ended;
+    config->commit({PlinketProWire::writePacket(2404, {0x20200911, 0x2000})}, std::nullopt,
+                   [&ended](const auto &r) { ended = r; });
+    scheduler.advance(100);
+    ASSERT_FALSE(ended) << "the commit ended before the other card came on show";
+    hub->connectedGamepadDevice = otherShown;
+    scheduler.runUntilIdle();
+
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->has_value()) << ended->error().toStdString();
+    EXPECT_EQ(words(pro->block().mid(2404, 8)), (QList<quint32>{0x20200911, 0x2000}));
+    EXPECT_EQ(pro->saves(), 1);
+    EXPECT_TRUE(other.outputReports().isEmpty()) << other.outputReports().size() << " reports to the other controller";
+    EXPECT_EQ(other.block(), otherBlock);
+    EXPECT_NE(hub->connectedGamepadDevice, began) << "the card on show keeps its controller";
+    rig->backend->unplug(&other);
+    scheduler.runUntilIdle();
+}
