@@ -61,6 +61,7 @@ void ControllerWriteSession::followDevice()
     // this one's.
     m_device = now;
     m_hasDevice = now != nullptr;
+    m_line = std::make_shared<ControllerWriteLine>();
     const auto writers = std::exchange(m_writers, {});
     for (SlotFieldWriter *w : writers)
         retire(w);
@@ -85,6 +86,7 @@ SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &pr
         return *w;
     ConfigTransferLink *link = makeLink ? makeLink() : nullptr;
     auto *w = new SlotFieldWriter(profile, link, this);
+    w->setLine(m_line);
     if (link)
         link->setParent(w); // the link lives as long as the writer that uses it
     m_writers.insert(key, w);

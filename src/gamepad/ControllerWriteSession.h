@@ -25,7 +25,10 @@ class GamepadDevice;
 //
 // One writer per field layout (ControllerFieldProfile with its link tag),
 // made at the first ask and kept while the same controller object stays
-// the hub's connected one. When another controller object is connected
+// the hub's connected one. The writers of one controller share one line
+// (ControllerWriteLine): a write of one tab asked for while another tab's
+// is out waits for it, and they reach the controller in the order asked,
+// each ending and told on its own (a refusal of one cancels none other). When another controller object is connected
 // (unplugged and plugged again, or another controller) the writers of the
 // old one are let go: at once when idle, else once their writes have
 // ended (an unplug ends them with the device lost). The session is a child
@@ -68,6 +71,9 @@ private:
 
     std::weak_ptr<GamepadDevice> m_device;
     bool m_hasDevice = false;
+    // The line of the connected controller's writes (the writers of the one
+    // before keep theirs while they end).
+    std::shared_ptr<ControllerWriteLine> m_line = std::make_shared<ControllerWriteLine>();
     QHash<QString, SlotFieldWriter *> m_writers;
     QList<std::function<void()>> m_afterWrites;
 };

@@ -137,6 +137,42 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude)
 
 namespace V = ControllerFieldValues;
 
+void ControllerWriteLine::hold(QObject *owner, std::function<void()> start)
+{
+    m_line.append({owner, std::move(start)});
+    startNext();
+}
+
+void ControllerWriteLine::letGo(QObject *owner)
+{
+    m_line.removeIf([owner](const InLine &w) { return w.owner == owner; });
+    if (!m_holding || m_holder != owner)
+        return;
+    m_holding = false;
+    m_holder.clear();
+    startNext();
+}
+
+bool ControllerWriteLine::isWaiting(const QObject *owner) const
+{
+    return std::ranges::any_of(m_line, [owner](const InLine &w) { return w.owner == owner; });
+}
+
+void ControllerWriteLine::startNext()
+{
+    // An owner gone while in line takes no turn; one gone while its write
+    // was out has let go.
+    if (m_holding && !m_holder)
+        m_holding = false;
+    m_line.removeIf([](const InLine &w) { return !w.owner; });
+    if (m_holding || m_line.isEmpty())
+        return;
+    const InLine next = m_line.takeFirst();
+    m_holder = next.owner;
+    m_holding = true;
+    next.start();
+}
+
 QString SlotFieldWriter::badSlotText() { return ControllerMacroTransfer::badSlotText(); }
 
 SlotFieldWriter::SlotFieldWriter(const ControllerFieldProfile &profile, ConfigTransferLink *link,
@@ -155,6 +191,7 @@ SlotFieldWriter::~SlotFieldWriter()
     const bool pausing = m_current || !m_queue.isEmpty() || m_resumeTask;
     m_closing = true;
     m_transfer.cancel();
+    endTurn();
     QList<Pending> waiting = std::exchange(m_queue, {});
     for (Pending &p : waiting)
         finish(p, std::unexpected(ChunkedTransfer::cancelledText()));
@@ -311,10 +348,26 @@ void SlotFieldWriter::sendNext()
     if (m_closing)
         return;
     if (m_queue.isEmpty()) {
+        endTurn();
         if (const auto test = std::exchange(m_deferredTest, std::nullopt))
             writeRumbleTest(test->first, test->second);
         resumePollLater();
         emit idle();
+        return;
+    }
+    if (m_line && !m_holdingTurn) {
+        // The controller's other writes asked for before this one go first.
+        if (m_awaitingTurn)
+            return;
+        m_awaitingTurn = true;
+        const QPointer<SlotFieldWriter> self(this);
+        m_line->hold(this, [self] {
+            if (!self)
+                return;
+            self->m_awaitingTurn = false;
+            self->m_holdingTurn = true;
+            self->sendNext();
+        });
         return;
     }
     m_current = m_queue.takeFirst();
@@ -338,10 +391,21 @@ void SlotFieldWriter::sendNext()
         Pending p = std::move(*m_current);
         m_current.reset();
         const QPointer<SlotFieldWriter> self(this);
+        // The controller's next write in line goes now; this writer's next
+        // one waits behind it.
+        endTurn();
         finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
         if (self)
             sendNext();
     });
+}
+
+void SlotFieldWriter::endTurn()
+{
+    m_awaitingTurn = false;
+    m_holdingTurn = false;
+    if (m_line)
+        m_line->letGo(this);
 }
 
 void SlotFieldWriter::settleHeld(const Pending &p, bool taken)

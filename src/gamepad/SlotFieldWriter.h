@@ -10,11 +10,13 @@
 #include <QList>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -124,6 +126,34 @@ quint8 linearRumbleAmplitude(int level);
 QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
 } // namespace ControllerFieldValues
 
+// The writes of one controller taking turns, whichever writer (tab) asked
+// for them: an owner's write starts once every write put in line before it
+// has ended, in the order asked. An owner lets go when its write has ended;
+// one still in line when it lets go (or goes) takes no turn. GUI thread
+// only.
+class ControllerWriteLine
+{
+public:
+    // Puts `owner`'s next write in line: `start` runs once no write is out
+    // (at once, within this call, when none is).
+    void hold(QObject *owner, std::function<void()> start);
+    // `owner`'s write has ended (or waits no more): the next in line starts.
+    void letGo(QObject *owner);
+    // The owner whose write is out; null when none is.
+    QObject *holder() const { return m_holder.data(); }
+    bool isWaiting(const QObject *owner) const;
+
+private:
+    void startNext();
+    struct InLine {
+        QPointer<QObject> owner;
+        std::function<void()> start;
+    };
+    QPointer<QObject> m_holder;
+    bool m_holding = false;
+    QList<InLine> m_line;
+};
+
 // Writes single fields of the current slot's configuration block, as the
 // function pages edit them: the field goes out as one packet (header cmd 1,
 // cmdParams 0, len, the CRC the profile's rule gives, totalLen = the block
@@ -137,7 +167,11 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
 // outside 0-2 while syncing. Writes asked for while one is on its way wait
 // their turn; a later write of the same field takes a waiting one's place
 // (the record holds the later value), and both completions hear how it
-// went. Each completion runs exactly once:
+// went. A writer given a line (setLine(): the controller's, from its write
+// session) sends each write only on its turn in that line, so the writes
+// of every writer of one controller go out one after another, in the
+// order asked; each still ends and is told on its own. Each completion
+// runs exactly once:
 // Saved (also when the profile sends no save), StoredOnly, or the failure of the write or the save (no answer,
 // error answer, device lost, no device). While writes are on their way
 // GamepadManager::controlNeedStop is set (the live-input poll pauses); it
@@ -156,6 +190,9 @@ public:
     ~SlotFieldWriter() override;
 
     const ControllerFieldProfile &profile() const { return m_profile; }
+    // The line this writer's writes take turns in (null: none, each goes
+    // as soon as the one before it of this writer has ended).
+    void setLine(std::shared_ptr<ControllerWriteLine> line) { m_line = std::move(line); }
     bool isBusy() const { return m_transfer.isBusy() || !m_queue.isEmpty(); }
     // The page that switched key reporting on has gone: the writes on
     // their way leave it off when they end.
@@ -226,6 +263,7 @@ private:
     // Stick or trigger ranges: left start, left end, right start, right end.
     void writeRanges(ControllerField field, const std::array<double, 4> &values, Done done);
     void sendNext();
+    void endTurn();
     void finish(Pending &p, const Result &r);
     void pausePoll();
     void resumePollLater();
@@ -235,6 +273,9 @@ private:
     ConfigTransferLink *m_ownLink = nullptr;
     QList<Pending> m_queue;
     std::optional<Pending> m_current;
+    std::shared_ptr<ControllerWriteLine> m_line;
+    bool m_awaitingTurn = false;
+    bool m_holdingTurn = false;
     // By offset: how to put a field being written back to what the
     // controller holds.
     QHash<quint32, Restore> m_held;
