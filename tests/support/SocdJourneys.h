@@ -18,6 +18,9 @@ struct SocdJourney {
     // From the page the back button leads to, the SOCD tab shown again.
     std::function<void(Journey &)> reopen;
     quint32 writeKind = 1;
+    // The device plugged beside for the carousel turn (a second controller
+    // shows whether the write stays with its own).
+    QString other = QStringLiteral("orlet");
 };
 
 // The cell the tab marks, and the row the controller holds.
@@ -102,6 +105,7 @@ inline QList<JourneyRow> socdOutlivingRows(const SocdJourney &s, DeviceType kind
                   .change = [](Journey &j) { j.click(QStringLiteral("向上优先")); },
                   .writeKind = s.writeKind},
         .reopen = s.reopen,
+        .other = s.other,
         .disabled = std::move(disabled),
     });
 }

@@ -218,6 +218,9 @@ QList<JourneyRow> outlivingMappingRows()
                                    .change = map(XK::Key_B, XK::Key_Y),
                                    .writeKind = kWrite},
         .reopen = [](Journey &j) { j.click(kProfile); j.idle(); },
+        // A second controller beside: the carousel turned to it makes it the
+        // hub's connected controller while the answer is late.
+        .other = QStringLiteral("lunden"),
     });
 }
 
@@ -230,6 +233,7 @@ const SocdJourney socd{
     },
     .reopen = [](Journey &j) { j.click(kProfile); j.idle(); j.click(QStringLiteral("SOCD")); },
     .writeKind = kWrite,
+    .other = QStringLiteral("lunden"),
 };
 
 // --- Macros ------------------------------------------------------------------
