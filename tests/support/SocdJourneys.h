@@ -21,6 +21,8 @@ struct SocdJourney {
     // The device plugged beside for the carousel turn (a second controller
     // shows whether the write stays with its own).
     QString other = QStringLiteral("orlet");
+    // How late the controller answers the write in those rows.
+    int lateMs = 600;
 };
 
 // The cell the tab marks, and the row the controller holds.
@@ -106,6 +108,7 @@ inline QList<JourneyRow> socdOutlivingRows(const SocdJourney &s, DeviceType kind
                   .writeKind = s.writeKind},
         .reopen = s.reopen,
         .other = s.other,
+        .lateMs = s.lateMs,
         .disabled = std::move(disabled),
     });
 }

@@ -43,6 +43,10 @@ constexpr int kFeatureAt = 200 + 4;
 
 const QString kProfile = QStringLiteral("Arcade");
 
+// How late an answer comes in the rows that outlive a tab: later than the
+// steps home and the carousel's turn to the other controller take.
+constexpr int kLateWhileOtherShown = 1500;
+
 quint32 blockWord(Journey &j, int at)
 {
     const QByteArray word = j.deviceAs<EmulatedPlinket>()->block().mid(at, 4);
@@ -219,8 +223,10 @@ QList<JourneyRow> outlivingMappingRows()
                                    .writeKind = kWrite},
         .reopen = [](Journey &j) { j.click(kProfile); j.idle(); },
         // A second controller beside: the carousel turned to it makes it the
-        // hub's connected controller while the answer is late.
+        // hub's connected controller, and the answer comes late enough to
+        // arrive while its card is on show.
         .other = QStringLiteral("lunden"),
+        .lateMs = kLateWhileOtherShown,
     });
 }
 
@@ -234,6 +240,7 @@ const SocdJourney socd{
     .reopen = [](Journey &j) { j.click(kProfile); j.idle(); j.click(QStringLiteral("SOCD")); },
     .writeKind = kWrite,
     .other = QStringLiteral("lunden"),
+    .lateMs = kLateWhileOtherShown,
 };
 
 // --- Macros ------------------------------------------------------------------
