@@ -94,6 +94,12 @@ SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &pr
     return *w;
 }
 
+std::shared_ptr<ControllerWriteLine> ControllerWriteSession::line()
+{
+    followDevice();
+    return m_line;
+}
+
 void ControllerWriteSession::afterWrites(std::function<void()> fn)
 {
     if (!isBusy()) {

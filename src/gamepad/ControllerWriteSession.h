@@ -53,6 +53,10 @@ public:
     // connected controller changed; pages ask again for each write.
     SlotFieldWriter &writer(const ControllerFieldProfile &profile, const QString &linkTag = {},
                             const LinkMaker &makeLink = {});
+    // The line the connected controller's writes take turns in, for a
+    // writer of its own (the motion tab's) that is no writer of this
+    // session: it holds the line while its write is out.
+    std::shared_ptr<ControllerWriteLine> line();
     // Whether any write of the connected controller is on its way.
     bool isBusy() const;
     // Runs `fn` once every write on its way has ended (at once when none

@@ -143,32 +143,36 @@ void ControllerWriteLine::hold(QObject *owner, std::function<void()> start)
     startNext();
 }
 
-void ControllerWriteLine::letGo(QObject *owner)
+void ControllerWriteLine::letGo(const QObject *owner)
 {
-    m_line.removeIf([owner](const InLine &w) { return w.owner == owner; });
-    if (!m_holding || m_holder != owner)
+    m_line.removeIf([owner](const InLine &w) { return w.owner.data() == owner; });
+    if (!m_holding || m_holderAddress != owner)
         return;
     m_holding = false;
     m_holder.clear();
+    m_holderAddress = nullptr;
     startNext();
 }
 
 bool ControllerWriteLine::isWaiting(const QObject *owner) const
 {
-    return std::ranges::any_of(m_line, [owner](const InLine &w) { return w.owner == owner; });
+    return std::ranges::any_of(m_line, [owner](const InLine &w) { return w.owner.data() == owner; });
 }
 
 void ControllerWriteLine::startNext()
 {
     // An owner gone while in line takes no turn; one gone while its write
     // was out has let go.
-    if (m_holding && !m_holder)
+    if (m_holding && !m_holder) {
         m_holding = false;
+        m_holderAddress = nullptr;
+    }
     m_line.removeIf([](const InLine &w) { return !w.owner; });
     if (m_holding || m_line.isEmpty())
         return;
     const InLine next = m_line.takeFirst();
     m_holder = next.owner;
+    m_holderAddress = next.owner.data();
     m_holding = true;
     next.start();
 }

@@ -138,7 +138,7 @@ public:
     // (at once, within this call, when none is).
     void hold(QObject *owner, std::function<void()> start);
     // `owner`'s write has ended (or waits no more): the next in line starts.
-    void letGo(QObject *owner);
+    void letGo(const QObject *owner);
     // The owner whose write is out; null when none is.
     QObject *holder() const { return m_holder.data(); }
     bool isWaiting(const QObject *owner) const;
@@ -150,6 +150,9 @@ private:
         std::function<void()> start;
     };
     QPointer<QObject> m_holder;
+    // The holder as it was given: an owner letting go as it goes is still
+    // known by it.
+    const QObject *m_holderAddress = nullptr;
     bool m_holding = false;
     QList<InLine> m_line;
 };

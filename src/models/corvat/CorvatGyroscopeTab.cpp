@@ -538,6 +538,28 @@ void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageP
                                   const SixAxisParamsRecord &written,
                                   std::function<void(bool, const QString &)> done)
 {
+    // The controller's writes take turns whichever tab asked: this one goes
+    // once those asked for before it have ended, and holds the line until
+    // its save has.
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    const QObject *owner = writer;
+    const auto letGo = std::make_shared<QMetaObject::Connection>();
+    *letGo = QObject::connect(writer, &QObject::destroyed, [line, owner] { line->letGo(owner); });
+    auto ended = [line, owner, letGo, done](bool ok, const QString &error) {
+        QObject::disconnect(*letGo);
+        line->letGo(owner);
+        done(ok, error);
+    };
+    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), profile, written, ended] {
+        if (writer)
+            runWriteInTurn(writer, profile, written, ended);
+    });
+}
+
+void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
+                                        const SixAxisParamsRecord &written,
+                                        std::function<void(bool, const QString &)> done)
+{
     keyReports(0);
     QPointer<ControllerFieldWriter> w(writer);
     Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, done] {

@@ -166,10 +166,14 @@ private:
     // The effect row's title (its string-table key) for `record`.
     static QString mappingTitleOf(const SixAxisParamsRecord &record);
     // Runs one motion write (key reports off, the record, the save) to its
-    // end over `writer`, whether or not a tab still watches; `done` hears
-    // how it ended.
+    // end over `writer`, whether or not a tab still watches, once the
+    // controller's writes asked for before it have ended; `done` hears how
+    // it ended.
     static void runWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
                          const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
+    // The write itself, once the controller's line has given it its turn.
+    static void runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
+                               const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
     static void keyReports(quint8 value);
     // A write of the tab ended: the tab hears it while it lives; else its
     // writer runs the change it left behind, then goes.

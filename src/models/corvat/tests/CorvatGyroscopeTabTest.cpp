@@ -4,7 +4,10 @@
 #include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatGyroscopeTab.h"
 
+#include "models/corvat/CorvatProfile.h"
+
 #include "device/KDeviceManager.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "emulator/EmulatedHubDevices.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/LightRows.h"
@@ -127,6 +130,35 @@ TEST_F(CorvatGyroscopeTabTest, ChangesWithinTheIntervalEndWithTheLatestOnTheCont
     EXPECT_EQ(requestsOf(kCmdSave).size(), 2);
     EXPECT_FALSE(t->isWriting());
     EXPECT_FALSE(t->hasPendingWrite());
+}
+
+// A motion change made while another tab's write is out (the stick tab's
+// switch, its answer late) waits for that write and its save; then the
+// motion record and its own save go, and both end well.
+TEST_F(CorvatGyroscopeTabTest, AMotionChangeWaitsForAnotherTabsWriteOut)
+{
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    corvat->failRequests(kCmdWrite, 1, EmulatedDevice::RequestFault::Late, 400);
+    std::optional<SlotFieldWriter::Result> stick;
+    ControllerWriteSession::shared()
+        .writer(CorvatProfile::fields())
+        .writeFeatureBits(SpecialFeatureBits::invertLeftY, SpecialFeatureBits::invertLeftY,
+                          [&stick](const SlotFieldWriter::Result &r) { stick = r; });
+    t->chooseMapping(1);
+    wait(300);
+    EXPECT_EQ(requestsOf(kCmdWrite).size(), 1) << "the motion record waits for the stick tab's write";
+
+    wait(2000);
+    ASSERT_TRUE(stick);
+    EXPECT_TRUE(stick->has_value()) << stick->error().toStdString();
+    const auto writes = requestsOf(kCmdWrite);
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes.first().offset, CorvatProfile::fields().offset(ControllerField::specialFeatures, kSlot));
+    EXPECT_EQ(writes.last().payload, bytesOf(motion(kFlag, 0, 0, 0, 0, 1)));
+    EXPECT_EQ(onDevice(kSlot), bytesOf(motion(kFlag, 0, 0, 0, 0, 1)));
+    EXPECT_EQ(requestsOf(kCmdSave).size(), 2);
+    EXPECT_FALSE(t->isWriting());
 }
 
 // Editing a stored profile (isNeedSync clear) sends nothing and keeps every
