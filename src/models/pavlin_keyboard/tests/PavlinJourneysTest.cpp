@@ -31,8 +31,9 @@ namespace {
 
 EmulatedPavlinFlashKeyboard *pvJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedPavlinFlashKeyboard>(); }
 PavlinFunctionVC *pvJourneyPage(Journey &j) { return j.pageAs<PavlinFunctionVC>(); }
-// The entry of A in the configuration block (40 + 12 per firmware index).
-qsizetype pvJourneyKeyAEntry() { return 40 + 12 * qsizetype(keyInfoForIndex(KeyConfig::k_A).mapIndex); }
+// The entry of a key in the configuration block (40 + 12 per firmware index).
+qsizetype pvJourneyKeyEntry(KeyConfig key) { return 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex); }
+qsizetype pvJourneyKeyAEntry() { return pvJourneyKeyEntry(KeyConfig::k_A); }
 
 bool pvJourneyOpenTab(Journey &j, FunctionType tab)
 {
@@ -69,11 +70,11 @@ bool pvJourneyOpenTab(Journey &j, FunctionType tab)
 
 bool pvJourneyOpenKeys(Journey &j) { return pvJourneyOpenTab(j, FunctionType::key); }
 
-void pvJourneyAssignA(Journey &j, const QString &entry)
+void pvJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     PavlinFunctionVC *f = pvJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    j.click(f->dwonView->buttonFor(key));
     KeyboardLeftPanel *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -87,32 +88,43 @@ void pvJourneyAssignA(Journey &j, const QString &entry)
     j.click(panel->sureBtn);
 }
 
+void pvJourneyAssignA(Journey &j, const QString &entry) { pvJourneyAssign(j, KeyConfig::k_A, entry); }
+
+// What `key` does, as the key picture and the keyboard's block say.
+JourneyView pvJourneyKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            PavlinFunctionVC *f = pvJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [key, own](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), pvJourneyKeyEntry(key), own);
+        },
+    };
+}
+
 const KeyMapJourney pvJourneyKeys{
     .openKeys = pvJourneyOpenKeys,
     .assignA = pvJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { pvJourneyKeyboard(j)->failCommand(0xA0, on); },
     .ignoreKeyWrites = [](Journey &j, bool on) { pvJourneyKeyboard(j)->ignoreCommand(0xA0, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return pvJourneyPage(j); },
-    .keyA =
-        {
-            .name = QStringLiteral("what A does"),
-            .page = [](Journey &j) -> JourneyValue {
-                PavlinFunctionVC *f = pvJourneyPage(j);
-                if (!f || !f->dwonView->isVisible())
-                    return std::nullopt;
-                return f->dwonView->tipFor(KeyConfig::k_A).lower;
-            },
-            .device = [](Journey &j) -> JourneyValue {
-                EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return keyEntryName(k->configBlock(), pvJourneyKeyAEntry(), QStringLiteral("A"));
-            },
-        },
+    .keyA = pvJourneyKeyView(KeyConfig::k_A, QStringLiteral("A")),
     .remapBeside =
         [](Journey &j) {
             pvJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(pvJourneyKeyboard(j)->configBlock(), pvJourneyKeyAEntry(), 0x05));
         },
+    .kind = DeviceType::PavlinKeyBoard,
+    .keyWrite = 0xA0,
+    .assignB = [](Journey &j, const QString &entry) { pvJourneyAssign(j, KeyConfig::k_B, entry); },
+    .keyB = pvJourneyKeyView(KeyConfig::k_B, QStringLiteral("B")),
 };
 
 // The keyboard holds the profile "Home" with its configuration switched on
@@ -146,22 +158,9 @@ const JourneyStart pvJourneyStart = pvJourneyStartOn(FunctionType::key);
 
 TEST(PavlinJourneys, KeyMap) { expectJourneys(pvJourneyStart, keyMapJourneyRows(pvJourneyKeys)); }
 
-// A saved with B while the keyboard answers late, the page left at once:
-// the save is the keyboard's and runs to its end.
-const OutlivingJourney pvOutlivingKeyMap{
-    .name = QStringLiteral("key map"),
-    .kind = DeviceType::PavlinKeyBoard,
-    .first = {.view = pvJourneyKeys.keyA,
-              .start = QStringLiteral("A"),
-              .changed = QStringLiteral("B"),
-              .change = [](Journey &j) { pvJourneyAssignA(j, QStringLiteral("B")); },
-              .writeKind = 0xA0},
-    .reopen = [](Journey &j) { ASSERT_TRUE(pvJourneyOpenKeys(j)); },
-    .button = Journey::CardButton::Configure,
-    .without = {OutlivingRow::CarouselTurned, OutlivingRow::UnpluggedReplugged},
-};
-
-TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, outlivingRows(pvOutlivingKeyMap)); }
+// A saved with B while the keyboard answers late: the save is the
+// keyboard's and runs to its end, whatever the user does meanwhile.
+TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, keyMapOutlivingRows(pvJourneyKeys)); }
 
 // --- Lighting --------------------------------------------------------------
 
