@@ -141,7 +141,6 @@ private:
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
     void macroTransferEnded(int generation, bool ok, const QString &error);
-    void sendKeyReports(bool on);
     void reloadMacroList();
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
@@ -157,10 +156,8 @@ private:
     int m_keySavesOut = 0;
     KeyLayoutInfo m_key;
     std::optional<KeyConfig> m_selectedKey;
-    // The running macro transfer: its number (a late completion of an
-    // older one is ignored) and its time-out.
+    // The running macro transfer (the hub's KeyboardMacroRun holds it): its
+    // number (a late completion of an older one is ignored).
     std::optional<int> m_macroTransfer;
     int m_macroGeneration = 0;
-    std::optional<Scheduler::TaskId> m_macroWatch;
-    bool m_macroReportsOff = false;
 };

@@ -284,4 +284,25 @@ TEST(PavlinJourneys, Macros)
                                        pvJourneyKeyB, 0x06));
 }
 
+// "Free" bound to B while the keyboard answers the record's write late:
+// the binding (key reports off, the record, the assignment, key reports
+// on) is the keyboard's and runs to its end, whatever the user does
+// meanwhile.
+TEST(PavlinJourneys, MacroOutlivesThePage)
+{
+    const auto openMacros = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); };
+    const OutlivingJourney bind{
+        .name = QStringLiteral("macro"),
+        .kind = DeviceType::PavlinKeyBoard,
+        .first = {.view = pvJourneyKeyB,
+                  .start = QStringLiteral("B"),
+                  .changed = QStringLiteral("Free"),
+                  .change = [](Journey &j) { macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free")); },
+                  .writeKind = 0x06},
+        .reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); },
+        .reopensFromHome = true,
+    };
+    expectJourneys(pvMacroStart(), outlivingRows(bind));
+}
+
 } // namespace
