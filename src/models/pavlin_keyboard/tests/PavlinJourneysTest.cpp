@@ -13,6 +13,9 @@
 #include "models/pavlin_keyboard/FunctionLightView.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "kit/KTextButtons.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
@@ -26,6 +29,9 @@
 #include "kit/FunctionBtnView.h"
 #include "kit/SelectTableView.h"
 #include "macro/MacroDataManager.h"
+
+#include <QColor>
+#include <QTest>
 
 namespace {
 
@@ -127,13 +133,16 @@ const KeyMapJourney pvJourneyKeys{
     .keyB = pvJourneyKeyView(KeyConfig::k_B, QStringLiteral("B")),
 };
 
+void pvHoldDarkKeyColours(Journey &j);
+
 // The keyboard holds the profile "Home" with its configuration switched on
 // (with it off a remap asks for the configuration key, and that notice
 // covers the page until answered), its lighting the single effect (3) at
-// full brightness in white; the page opened on `tab`.
-JourneyStart pvJourneyStartOn(FunctionType tab)
+// full brightness in white, or per-key lighting (its LEDs dark) when
+// `keyColours`; the page opened on `tab`.
+JourneyStart pvJourneyStartOn(FunctionType tab, bool keyColours = false)
 {
-    return [tab](Journey &j) {
+    return [tab, keyColours](Journey &j) {
         KeyboardProfileStore::pavlin().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -143,14 +152,22 @@ JourneyStart pvJourneyStartOn(FunctionType tab)
         held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
         held.enable = 1;
         held.currentColorTheme = 3;
-        held.led_custom_enable = 0;
+        held.led_custom_enable = keyColours ? 1 : 0;
         held.singleTheme.brightness = 255;
         held.singleTheme.color = SHColorStruct{255, 255, 255};
         // Each key's entry names its key, as the keyboard's own block does.
         for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
             held.keyboardMappings[i].keyCode = quint32(i);
         pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        if (keyColours)
+            pvHoldDarkKeyColours(j);
         ASSERT_TRUE(pvJourneyOpenTab(j, tab));
+        if (keyColours && tab == FunctionType::light && !pvJourneyPage(j)->lightView->isCustomMode()) {
+            // The per-key editor, from the effects' custom tab.
+            j.click(static_cast<QWidget *>(pvJourneyPage(j)->lightView->lightView()->customTab()));
+            j.idle();
+            ASSERT_TRUE(pvJourneyPage(j)->lightView->isCustomMode());
+        }
     };
 }
 
@@ -232,6 +249,86 @@ TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
         pvLightJourney(singleEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
+}
+
+// --- Per-key colours ------------------------------------------------------
+// The profile has per-key lighting on, the keyboard's colour block every LED
+// dark; A painted blue on the per-key editor goes out as key reports off,
+// per-key lighting on (0xA8), the block's erase and the block in chunks.
+
+constexpr quint32 pvKeyColourWrite = 0xA8;
+
+KeyboardLightView *pvKeyColourEditor(Journey &j)
+{
+    PavlinFunctionVC *f = pvJourneyPage(j);
+    if (!f || !f->lightView || !f->lightView->isVisible() || !f->lightView->isCustomMode())
+        return nullptr;
+    KeyboardLightView *v = f->lightView->singlelightView();
+    return v && v->isVisible() ? v : nullptr;
+}
+
+// The LED of A on the connected keyboard's edition.
+int pvKeyColourLed() { return keyLayoutInfo(KeyboardLeftPanel::currentLayoutTable(), KeyConfig::k_A).position; }
+
+const JourneyView pvKeyColourOfA{
+    .name = QStringLiteral("A's colour"),
+    .page = [](Journey &j) -> JourneyValue {
+        KeyboardLightView *v = pvKeyColourEditor(j);
+        // A page that does not know the keyboard's block shows no colour.
+        if (!v || v->blockUnknown())
+            return std::nullopt;
+        return v->grid()->keyColor(KeyConfig::k_A).name();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray c = k->colourBlock().mid(9 + 3 * pvKeyColourLed(), 3);
+        if (c.size() < 3)
+            return std::nullopt;
+        return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
+    },
+};
+
+// A chosen on the key grid (when it is not yet), then swatch `index` pressed.
+void pvKeyColourPaint(Journey &j, int index)
+{
+    KeyboardLightView *v = pvKeyColourEditor(j);
+    ASSERT_NE(v, nullptr);
+    if (!v->grid()->chosenKeys().contains(KeyConfig::k_A)) {
+        QTest::mouseClick(v->grid(), Qt::LeftButton, {}, v->grid()->keyRect(KeyConfig::k_A).center().toPoint());
+        j.idle();
+    }
+    j.click(static_cast<QWidget *>(v->swatches().at(index)));
+}
+
+// The keyboard's colour block: every LED dark, steady at 200.
+void pvHoldDarkKeyColours(Journey &j)
+{
+    const PavlinType edition = KeyBoardType::shared().type;
+    LEDCustomTheme theme;
+    theme.brightness = 200;
+    theme.colorFlag = 1;
+    theme.type = 1;
+    theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(edition), '\0');
+    theme.isDone = 1;
+    pvJourneyKeyboard(j)->setColourBlock(theme.toBytes(edition));
+}
+
+// A painted while the keyboard answers late: the write is the keyboard's
+// (KeyColourWrite on the hub) and runs to its end, whatever the user does
+// meanwhile.
+TEST(PavlinJourneys, KeyColourOutlivesThePage)
+{
+    const LightJourney paint{
+        .openLights = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::light); },
+        .first = [](Journey &j) { pvKeyColourPaint(j, 2); },
+        .firstHolds = QColor(KeyboardLightParts::swatchColours().at(2)).name(),
+        .held = QStringLiteral("#000000"),
+        .lightWrite = pvKeyColourWrite,
+        .view = pvKeyColourOfA,
+    };
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true), lightOutlivingRows(paint, DeviceType::PavlinKeyBoard, QStringLiteral("key colour")));
 }
 
 // --- Macros ----------------------------------------------------------------
