@@ -267,39 +267,59 @@ KeyboardLightView *pvKeyColourEditor(Journey &j)
     return v && v->isVisible() ? v : nullptr;
 }
 
-// The LED of A on the connected keyboard's edition.
-int pvKeyColourLed() { return keyLayoutInfo(KeyboardLeftPanel::currentLayoutTable(), KeyConfig::k_A).position; }
+// The LED of `key` on the connected keyboard's edition.
+int pvKeyColourLed(KeyConfig key) { return keyLayoutInfo(KeyboardLeftPanel::currentLayoutTable(), key).position; }
 
-const JourneyView pvKeyColourOfA{
-    .name = QStringLiteral("A's colour"),
-    .page = [](Journey &j) -> JourneyValue {
-        KeyboardLightView *v = pvKeyColourEditor(j);
-        // A page that does not know the keyboard's block shows no colour.
-        if (!v || v->blockUnknown())
-            return std::nullopt;
-        return v->grid()->keyColor(KeyConfig::k_A).name();
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const QByteArray c = k->colourBlock().mid(9 + 3 * pvKeyColourLed(), 3);
-        if (c.size() < 3)
-            return std::nullopt;
-        return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
-    },
-};
+// `key`'s colour as the per-key editor's grid and the keyboard's colour
+// block say.
+JourneyView pvKeyColourOf(KeyConfig key, const QString &name)
+{
+    return {
+        .name = name + QStringLiteral("'s colour"),
+        .page = [key](Journey &j) -> JourneyValue {
+            KeyboardLightView *v = pvKeyColourEditor(j);
+            // A page that does not know the keyboard's block shows no colour.
+            if (!v || v->blockUnknown())
+                return std::nullopt;
+            return v->grid()->keyColor(key).name();
+        },
+        .device = [key](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            const QByteArray c = k->colourBlock().mid(9 + 3 * pvKeyColourLed(key), 3);
+            if (c.size() < 3)
+                return std::nullopt;
+            return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
+        },
+    };
+}
 
-// A chosen on the key grid (when it is not yet), then swatch `index` pressed.
-void pvKeyColourPaint(Journey &j, int index)
+// `key` alone chosen on the key grid, then swatch `index` pressed.
+void pvKeyColourPaint(Journey &j, KeyConfig key, int index)
 {
     KeyboardLightView *v = pvKeyColourEditor(j);
     ASSERT_NE(v, nullptr);
-    if (!v->grid()->chosenKeys().contains(KeyConfig::k_A)) {
-        QTest::mouseClick(v->grid(), Qt::LeftButton, {}, v->grid()->keyRect(KeyConfig::k_A).center().toPoint());
+    if (v->grid()->chosenKeys() != QList<KeyConfig>{key}) {
+        for (KeyConfig chosen : v->grid()->chosenKeys())
+            QTest::mouseClick(v->grid(), Qt::LeftButton, {}, v->grid()->keyRect(chosen).center().toPoint());
+        QTest::mouseClick(v->grid(), Qt::LeftButton, {}, v->grid()->keyRect(key).center().toPoint());
         j.idle();
+        ASSERT_EQ(v->grid()->chosenKeys(), QList<KeyConfig>{key});
     }
     j.click(static_cast<QWidget *>(v->swatches().at(index)));
+}
+
+LightJourney pvKeyColourJourney(KeyConfig key, const QString &name, int swatch)
+{
+    return {
+        .openLights = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::light); },
+        .first = [key, swatch](Journey &j) { pvKeyColourPaint(j, key, swatch); },
+        .firstHolds = QColor(KeyboardLightParts::swatchColours().at(swatch)).name(),
+        .held = QStringLiteral("#000000"),
+        .lightWrite = pvKeyColourWrite,
+        .view = pvKeyColourOf(key, name),
+    };
 }
 
 // The keyboard's colour block: every LED dark, steady at 200.
@@ -320,15 +340,9 @@ void pvHoldDarkKeyColours(Journey &j)
 // meanwhile.
 TEST(PavlinJourneys, KeyColourOutlivesThePage)
 {
-    const LightJourney paint{
-        .openLights = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::light); },
-        .first = [](Journey &j) { pvKeyColourPaint(j, 2); },
-        .firstHolds = QColor(KeyboardLightParts::swatchColours().at(2)).name(),
-        .held = QStringLiteral("#000000"),
-        .lightWrite = pvKeyColourWrite,
-        .view = pvKeyColourOfA,
-    };
-    expectJourneys(pvJourneyStartOn(FunctionType::light, true), lightOutlivingRows(paint, DeviceType::PavlinKeyBoard, QStringLiteral("key colour")));
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true),
+                   lightOutlivingRows(pvKeyColourJourney(KeyConfig::k_A, QStringLiteral("A"), 2), DeviceType::PavlinKeyBoard,
+                                      QStringLiteral("key colour"), pvKeyColourJourney(KeyConfig::k_B, QStringLiteral("B"), 0)));
 }
 
 // --- Macros ----------------------------------------------------------------
