@@ -102,7 +102,7 @@ public:
     void handleMacroAction(int index, int action);
     // The stored macros of the keyboard in the list's order.
     QList<MacroDataModel> sortedMacros() const;
-    bool isMacroTransferRunning() const { return m_macroTransfer.has_value(); }
+    bool isMacroTransferRunning() const { return m_macroTransfers > 0; }
 
     // --- Volume -------------------------------------------------------------
     // A level reported by the keyboard (shown clamped to 1..5).
@@ -140,7 +140,7 @@ private:
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
-    void macroTransferEnded(int generation, bool ok, const QString &error);
+    void macroTransferEnded(bool ok, const QString &error);
     void reloadMacroList();
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
@@ -156,8 +156,7 @@ private:
     int m_keySavesOut = 0;
     KeyLayoutInfo m_key;
     std::optional<KeyConfig> m_selectedKey;
-    // The running macro transfer (the hub's KeyboardMacroRun holds it): its
-    // number (a late completion of an older one is ignored).
-    std::optional<int> m_macroTransfer;
-    int m_macroGeneration = 0;
+    // Macro transfers of this panel out or waiting (the hub's
+    // KeyboardMacroRun holds them, and ignores a late completion).
+    int m_macroTransfers = 0;
 };

@@ -105,8 +105,6 @@ void KeyboardLeftPanel::handleMacroAction(int index, int action)
 
 void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind)
 {
-    if (m_macroTransfer)
-        return; // one transfer at a time
     if (!keyboardDevice()) {
         tell(noKeyboardText());
         return;
@@ -117,10 +115,9 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         tell(macroTransferFailedText());
         return;
     }
-    const int generation = ++m_macroGeneration;
-    m_macroTransfer = generation;
     // The operation, its wait with key reports off and the switch back are
-    // the hub's: leaving the page meanwhile drops none of them.
+    // the hub's: leaving the page meanwhile drops none of them, and one
+    // asked for while another is out goes out after it.
     // The operation is for the key selected now: the selection may have
     // moved (or the page gone) by the time it starts, so the manager, which
     // takes the selected key as it starts, is given this one for the call.
@@ -141,29 +138,25 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         }
     };
     const bool delete_ = kind == MacroTransferKind::Delete;
+    ++m_macroTransfers;
     const bool started = run->run(operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
-                                  [this, generation](bool ok, const QString &error) {
-                                      macroTransferEnded(generation, ok, error);
-                                  });
+                                  [this](bool ok, const QString &error) { macroTransferEnded(ok, error); });
     if (!started) {
-        m_macroTransfer.reset();
+        --m_macroTransfers;
         tell(macroTransferFailedText());
         return;
     }
     if (delete_) {
-        if (m_macroTransfer == generation)
-            reloadMacroList();
+        reloadMacroList();
         return;
     }
     if (kind == MacroTransferKind::Bind)
         m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
 }
 
-void KeyboardLeftPanel::macroTransferEnded(int generation, bool ok, const QString &error)
+void KeyboardLeftPanel::macroTransferEnded(bool ok, const QString &error)
 {
-    if (m_macroTransfer != generation)
-        return; // a late answer of a transfer already ended
-    m_macroTransfer.reset();
+    --m_macroTransfers;
     reloadMacroList();
     if (!ok) {
         const QString text = L(macroTransferFailedText()) + QStringLiteral(": ") + L(error);

@@ -28,35 +28,46 @@ KeyboardMacroRun *KeyboardMacroRun::of(DeviceHub *hub)
 
 KeyboardMacroRun::~KeyboardMacroRun()
 {
-    // The hub ends: a running operation is not left unheard.
-    if (!m_running)
-        return;
+    // The hub ends: no operation is left unheard.
+    QList<Item> left = std::move(m_waiting);
+    m_waiting.clear();
+    if (m_running)
+        left.prepend(std::move(m_current));
     m_running = false;
     ++m_serial;
-    Completion done = std::move(m_done);
-    if (m_context && done)
-        done(false, ChunkedTransfer::noDeviceText());
+    for (Item &item : left)
+        if (item.context && item.done)
+            item.done(false, ChunkedTransfer::noDeviceText());
 }
 
 bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context,
                            Completion done)
 {
-    if (m_running || !m_hub)
+    if (!m_hub)
         return false;
+    Item item{.operation = std::move(operation), .reportsOff = reportsOff, .delayMs = delayMs, .timeoutMs = timeoutMs,
+              .context = context, .hasContext = context != nullptr, .done = std::move(done)};
+    if (m_running)
+        m_waiting.append(std::move(item));
+    else
+        begin(std::move(item));
+    return true;
+}
+
+void KeyboardMacroRun::begin(Item item)
+{
     m_running = true;
-    m_reportsOff = reportsOff;
-    m_context = context;
-    m_hasContext = context != nullptr;
-    m_done = std::move(done);
+    m_current = std::move(item);
     const quint64 serial = ++m_serial;
     Scheduler *scheduler = m_hub->scheduler();
     QPointer<KeyboardMacroRun> self(this);
-    m_watch = scheduler->schedule(timeoutMs, [self, serial] {
+    m_watch = scheduler->schedule(m_current.timeoutMs, [self, serial] {
         if (!self)
             return;
         self->m_watch.reset();
         self->finish(serial, false, ChunkedTransfer::noAnswerText());
     }, this);
+    const Operation operation = m_current.operation;
     const auto start = [self, serial, operation] {
         if (!self || self->m_serial != serial || !self->m_running)
             return;
@@ -66,14 +77,13 @@ bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, in
                 self->finish(serial, ok, error);
         });
     };
-    if (!reportsOff) {
+    if (!m_current.reportsOff) {
         start();
-        return true;
+        return;
     }
     // Key reports stay off from here until the operation has ended.
     sendKeyReports(false);
-    m_start = scheduler->schedule(delayMs, start, this);
-    return true;
+    m_start = scheduler->schedule(m_current.delayMs, start, this);
 }
 
 void KeyboardMacroRun::finish(quint64 serial, bool ok, const QString &error)
@@ -88,17 +98,20 @@ void KeyboardMacroRun::finish(quint64 serial, bool ok, const QString &error)
     }
     m_watch.reset();
     m_start.reset();
-    if (std::exchange(m_reportsOff, false))
+    Item item = std::move(m_current);
+    m_current = {};
+    if (item.reportsOff)
         sendKeyReports(true);
-    Completion done = std::move(m_done);
-    m_done = {};
-    if (m_context) {
-        if (done)
-            done(ok, error);
-    } else if (!ok && m_hasContext) {
+    if (item.context) {
+        if (item.done)
+            item.done(ok, error);
+    } else if (!ok && item.hasContext) {
         Hud::shared()->showToast(L(KeyPanelRules::PanelMessages::macroTransferFailedText()) + QStringLiteral(": ") + L(error),
                                  nullptr);
     }
+    // The next one starts once this one's page has heard of its end.
+    if (!m_running && !m_waiting.isEmpty() && m_hub)
+        begin(m_waiting.takeFirst());
     emit ended();
 }
 

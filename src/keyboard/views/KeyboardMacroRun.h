@@ -19,9 +19,10 @@ class DeviceHub;
 // nothing). The page hears the end while it is there (`context`); a failure
 // whose page went is told on the page shown.
 //
-// One operation at a time: another asked for while one runs is refused at
-// once (false). When the hub ends, a running operation ends failed, its
-// page told. GUI thread only.
+// One operation at a time: another asked for while one runs waits and
+// starts when that one ended, in the order asked. When the hub ends, the
+// running operation and those waiting end failed, their pages told. GUI
+// thread only.
 class KeyboardMacroRun : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,9 @@ public:
     static KeyboardMacroRun *of(DeviceHub *hub);
     ~KeyboardMacroRun() override;
 
-    bool isRunning() const { return m_running; }
+    // An operation runs or waits.
+    bool isRunning() const { return m_running || !m_waiting.isEmpty(); }
+    // False (nothing done) without a hub.
     bool run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context, Completion done);
 
 signals:
@@ -42,17 +45,25 @@ signals:
     void ended();
 
 private:
+    struct Item {
+        Operation operation;
+        bool reportsOff = false;
+        int delayMs = 0;
+        int timeoutMs = 0;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        Completion done;
+    };
     explicit KeyboardMacroRun(DeviceHub *hub);
+    void begin(Item item);
     void finish(quint64 serial, bool ok, const QString &error);
     void sendKeyReports(bool on);
 
     QPointer<DeviceHub> m_hub;
     bool m_running = false;
-    bool m_reportsOff = false;
     quint64 m_serial = 0;
     std::optional<quint64> m_start;
     std::optional<quint64> m_watch;
-    QPointer<QObject> m_context;
-    bool m_hasContext = false;
-    Completion m_done;
+    Item m_current;
+    QList<Item> m_waiting;
 };

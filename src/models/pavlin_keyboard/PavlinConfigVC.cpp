@@ -92,13 +92,6 @@ void PavlinConfigVC::readCurrentConfig()
     Scheduler::instance()->schedule(kReadDelayMs, [self] {
         if (!self)
             return;
-        // A macro operation of the keyboard still out (its page left
-        // before) holds the keyboard's answers: the read waits for its end.
-        if (KeyboardMacroRun *run = KeyboardMacroRun::of(self->hub()); run && run->isRunning()) {
-            connect(run, &KeyboardMacroRun::ended, self, [self] { self->startConfigRead(); },
-                    Qt::SingleShotConnection);
-            return;
-        }
         self->startConfigRead();
     }, this);
 }
@@ -106,6 +99,15 @@ void PavlinConfigVC::readCurrentConfig()
 void PavlinConfigVC::startConfigRead()
 {
     QPointer<PavlinConfigVC> self(this);
+    // A macro operation of the keyboard still out or waiting (its page left
+    // before) holds the keyboard's answers: the read waits for them to end.
+    if (KeyboardMacroRun *run = KeyboardMacroRun::of(hub()); run && run->isRunning()) {
+        connect(run, &KeyboardMacroRun::ended, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
     {
         const bool started = self->m_reader->readConfig([self](const PavlinConfigManager::ReadResult &result) {
             if (!self)

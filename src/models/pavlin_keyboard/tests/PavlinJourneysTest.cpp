@@ -21,6 +21,7 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
+#include "device/ByteReader.h"
 #include "device/GlobalTool.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyLayouts.h"
@@ -395,10 +396,51 @@ TEST(PavlinJourneys, Macros)
                                        pvJourneyKeyB, 0x06));
 }
 
+// What C does: the name of the macro it runs, else "C".
+const JourneyView pvJourneyKeyC{
+    .name = QStringLiteral("what C does"),
+    .page = [](Journey &j) -> JourneyValue {
+        PavlinFunctionVC *f = pvJourneyPage(j);
+        if (!f || !f->dwonView->isVisible())
+            return std::nullopt;
+        return f->dwonView->tipFor(KeyConfig::k_C).lower;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray entry = k->configBlock().mid(pvJourneyKeyEntry(KeyConfig::k_C), 12);
+        ByteReader r(entry);
+        r.u32();
+        const quint32 mapping = r.u32();
+        const quint32 type = r.u32();
+        if (!r.ok())
+            return std::nullopt;
+        if (type != 4)
+            return QStringLiteral("C");
+        const auto m = PavlinMacroManager::parseMacroRecord(
+            k->flash(mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), mapping);
+        return m ? m->name : QStringLiteral("(no macro at %1)").arg(mapping);
+    },
+};
+
+// C clicked on the key picture, then "Next"'s row bound to it.
+void pvJourneyBindNextToC(Journey &j)
+{
+    PavlinFunctionVC *f = pvJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_C));
+    const QList<MacroDataModel> shown = f->leftView->macroTb->macroDatas();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].name == QStringLiteral("Next"))
+            return f->leftView->handleMacroAction(i, 0);
+    ADD_FAILURE() << "no macro Next listed";
+}
+
 // "Free" bound to B while the keyboard answers the record's write late:
 // the binding (key reports off, the record, the assignment, key reports
 // on) is the keyboard's and runs to its end, whatever the user does
-// meanwhile.
+// meanwhile ("Next" bound to C among it: it goes out after the first).
 TEST(PavlinJourneys, MacroOutlivesThePage)
 {
     const auto openMacros = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); };
@@ -409,7 +451,16 @@ TEST(PavlinJourneys, MacroOutlivesThePage)
                   .start = QStringLiteral("B"),
                   .changed = QStringLiteral("Free"),
                   .change = [](Journey &j) { macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free")); },
-                  .writeKind = 0x06},
+                  .writeKind = 0x06,
+                  // The record (a 64-byte header, 4 bytes a step) in 54-byte chunks.
+                  .requestsPerWrite = 2},
+        // "Next" bound to C meanwhile.
+        .second = OutlivingSetting{.view = pvJourneyKeyC,
+                                   .start = QStringLiteral("C"),
+                                   .changed = QStringLiteral("Next"),
+                                   .change = pvJourneyBindNextToC,
+                                   .writeKind = 0x06,
+                                   .requestsPerWrite = 2},
         .reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); },
         .reopensFromHome = true,
     };
