@@ -203,8 +203,9 @@ TEST_F(KeyPanelTest, OutsideClickClosesTheList)
     EXPECT_FALSE(panel->selectTb->isVisible());
 }
 
-// Save writes the assignment record under the overlay; only the keyboard's
-// acknowledgement changes the profile entry and the key's name.
+// Save writes the assignment record, the page left usable meanwhile (the
+// next key may be chosen); only the keyboard's acknowledgement changes the
+// profile entry and the key's name.
 TEST_F(KeyPanelTest, SaveWritesTheRecordAndTheAcknowledgementNamesTheKey)
 {
     struct Case {
@@ -227,7 +228,8 @@ TEST_F(KeyPanelTest, SaveWritesTheRecordAndTheAcknowledgementNamesTheKey)
             choose(false, *c.value);
         const int refreshes = pictureRefreshes;
         QTest::mousePress(panel->sureBtn, Qt::LeftButton);
-        EXPECT_TRUE(Hud::shared()->isLoadingVisible()) << c.category.toStdString();
+        EXPECT_TRUE(panel->isWaitingForKeySave()) << c.category.toStdString();
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible()) << c.category.toStdString();
         const QStringList out = sent();
         ASSERT_EQ(out.size(), 1);
         // A0 00, len 12, sum 0, the entry's offset, the 12-byte entry, padded to 18.
@@ -272,7 +274,7 @@ TEST_F(KeyPanelTest, ASaveOutWhenThePanelGoesStillChangesTheProfileEntry)
 }
 
 // A keyboard that answers with an error, goes away or stays silent ends the
-// wait: the overlay goes, the user is told, entry and name stay.
+// wait: the user is told, entry and name stay.
 TEST_F(KeyPanelTest, FailedSaveLeavesEntryAndNameAndTellsTheUser)
 {
     enum Fault { ErrorReply, Silent, Removed };
@@ -296,7 +298,7 @@ TEST_F(KeyPanelTest, FailedSaveLeavesEntryAndNameAndTellsTheUser)
         clickKey(KeyConfig::k_A);
         choose(true, categoryTitle(KeyType::disabledKeys));
         QTest::mousePress(panel->sureBtn, Qt::LeftButton);
-        EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+        EXPECT_TRUE(panel->isWaitingForKeySave());
         if (c.fault == Removed)
             unplug(keyboard);
         scheduler.advance(KeyboardLeftPanel::keySaveTimeoutMs + 100);

@@ -1,6 +1,7 @@
 #include "KeyboardPanelFixture.h"
 
 #include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/views/KeyboardMacroRun.h"
 #include "keyboard/views/KeyboardMacroSort.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
@@ -154,6 +155,45 @@ TEST_F(MacroListTest, BindAndUnbindSwitchKeyReportsAroundTheTransfer)
         scheduler.runUntilIdle(5000);
         EXPECT_TRUE(told.isEmpty());
     }
+}
+
+// The panel goes during the wait before the transfer (Back): the wait,
+// the transfer and the switch back are the hub's and run on, for the key
+// selected when the user asked.
+TEST_F(MacroListTest, ABindAskedForRunsOnWhenThePanelGoesDuringTheWait)
+{
+    const QString reportsOn = QStringLiteral("81040802000000000000");
+    KData::shared().keyCode = 9;
+    KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, 1, 0);
+    scheduler.advance(50);
+    delete panel;
+    panel = nullptr;
+    KData::shared().keyCode = 3; // another page's selection
+    scheduler.advance(50);
+    ASSERT_EQ(macros.calls.size(), 1);
+    EXPECT_EQ(macros.calls.first().what, QStringLiteral("enable"));
+    EXPECT_EQ(macros.calls.first().key, 9);
+    EXPECT_EQ(KData::shared().keyCode, 3);
+    EXPECT_FALSE(sent().contains(reportsOn));
+    macros.calls.first().completion(true, {});
+    EXPECT_EQ(sent().count(reportsOn), 1);
+    EXPECT_TRUE(told.isEmpty());
+}
+
+// The hub ends with a transfer out: the page hears it failed, and a late
+// answer changes nothing.
+TEST_F(MacroListTest, TheHubsEndTellsTheTransferOut)
+{
+    KData::shared().keyCode = 9;
+    KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, 1, 0);
+    scheduler.advance(100);
+    ASSERT_EQ(macros.calls.size(), 1);
+    delete KeyboardMacroRun::of(&hub);
+    EXPECT_FALSE(panel->isMacroTransferRunning());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith(L(KeyboardLeftPanel::macroTransferFailedText())));
+    macros.calls.first().completion(true, {});
+    EXPECT_EQ(told.size(), 1);
 }
 
 // A manager that never answers (a silent keyboard): the wait ends, key

@@ -2,6 +2,7 @@
 
 #include "support/HubTest.h"
 
+#include "device/KData.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardEdition.h"
@@ -23,6 +24,7 @@ public:
         QString macro;
         qint64 at;    // virtual time of the call
         Completion completion;
+        int key = -1; // the selected key (KData) at the call
     };
     explicit StubMacroManager(Scheduler *scheduler) : m_scheduler(scheduler) {}
 
@@ -35,7 +37,7 @@ public:
 private:
     void record(const char *what, const MacroDataModel &m, Completion c)
     {
-        calls.append({QString::fromLatin1(what), m.name, m_scheduler->now(), std::move(c)});
+        calls.append({QString::fromLatin1(what), m.name, m_scheduler->now(), std::move(c), KData::shared().keyCode});
     }
     Scheduler *m_scheduler;
 };

@@ -5,9 +5,12 @@
 // each step what the page says A does, what the emulated keyboard holds for
 // it and the stored profiles agree. A family says how its page is opened,
 // how A is assigned, how its keyboard refuses or leaves a key write
-// unanswered, and how the three views read A.
+// unanswered, and how the three views read A. The same description, with
+// key B as a second setting, makes the rows of a key save that outlives its
+// page (keyMapOutlivingRows).
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
@@ -36,6 +39,21 @@ struct KeyMapJourney {
     QString remapBesideDisabled = {};
     // Why leaving the function page and coming back cannot be walked yet.
     QString leaveReopenDisabled = {};
+
+    // --- A key save that outlives its page (keyMapOutlivingRows) ---------
+    // The keyboard's card and the button that leads to its profiles.
+    DeviceType kind = DeviceType::Keyboard;
+    Journey::CardButton button = Journey::CardButton::Configure;
+    // The kind of request a key save begins with, and how many of them
+    // one save sends (a block written in chunks).
+    quint32 keyWrite = 0;
+    int requestsPerSave = 1;
+    // Key B clicked, `entry` chosen, saved; what B does in the three views
+    // (the second setting of the rows).
+    std::function<void(Journey &, const QString &entry)> assignB = {};
+    JourneyView keyB = {};
+    // Back to the home page (none: back buttons until there).
+    std::function<void(Journey &)> home = {};
 };
 
 // What a 12-byte key entry (key code, mapping, mapping type: u32 each) at
@@ -177,4 +195,34 @@ inline QList<JourneyRow> keyMapJourneyRows(const KeyMapJourney &k)
          },
          k.remapBesideDisabled},
     };
+}
+
+// The key-map rows of a save that outlives its page: A given B while the
+// keyboard answers late, then the page left, the carousel turned, key B
+// given C, the language switched or the keyboard unplugged.
+inline QList<JourneyRow> keyMapOutlivingRows(const KeyMapJourney &k, QHash<OutlivingRow, QString> disabled = {})
+{
+    OutlivingJourney o{
+        .name = QStringLiteral("key map"),
+        .kind = k.kind,
+        .first = {.view = k.keyA,
+                  .start = QStringLiteral("A"),
+                  .changed = QStringLiteral("B"),
+                  .change = [k](Journey &j) { k.assignA(j, QStringLiteral("B")); },
+                  .writeKind = k.keyWrite,
+                  .requestsPerWrite = k.requestsPerSave},
+        .reopen = [k](Journey &j) { ASSERT_TRUE(k.openKeys(j)); },
+        .reopensFromHome = true,
+        .home = k.home,
+        .button = k.button,
+        .disabled = std::move(disabled),
+    };
+    if (k.assignB)
+        o.second = OutlivingSetting{.view = k.keyB,
+                                    .start = QStringLiteral("B"),
+                                    .changed = QStringLiteral("C"),
+                                    .change = [k](Journey &j) { k.assignB(j, QStringLiteral("C")); },
+                                    .writeKind = k.keyWrite,
+                                    .requestsPerWrite = k.requestsPerSave};
+    return outlivingRows(o);
 }

@@ -28,20 +28,45 @@ bool isCategory(const QString &category, qint64 bit, const QString &text)
 
 } // namespace
 
+KeyAfterSave::NameChange KeyAfterSave::nameChange()
+{
+    const KSaveKeyData &d = KSaveKeyData::shared();
+    NameChange change{.key = keyWithLegend(std::get<1>(d.keyOriginalValue))};
+    const QString &category = d.keyEndValue.first;
+    if (isCategory(category, KeyType::defaultKeys, QStringLiteral("默认")))
+        change.kind = NameChange::Kind::Remove;
+    else if (isCategory(category, KeyType::disabledKeys, QStringLiteral("禁用")))
+        change.kind = NameChange::Kind::Disable;
+    else if (!d.keyEndValue.second.isEmpty()) {
+        change.kind = NameChange::Kind::Name;
+        change.name = d.keyEndValue.second;
+    }
+    return change;
+}
+
+void KeyAfterSave::apply(const NameChange &change)
+{
+    auto &names = KeyClass::shared().keyValue;
+    switch (change.kind) {
+    case NameChange::Kind::Remove:
+        names.remove(change.key);
+        break;
+    case NameChange::Kind::Disable:
+        names.insert(change.key, QStringLiteral("disable"));
+        break;
+    case NameChange::Kind::Name:
+        names.insert(change.key, change.name);
+        break;
+    case NameChange::Kind::Keep:
+        break;
+    }
+    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
+}
+
 void KeyAfterSave::afterKeySave(QObject *context, std::function<void()> then)
 {
     if (then && context)
         QTimer::singleShot(0, context, std::move(then));
-    KSaveKeyData &d = KSaveKeyData::shared();
-    const KeyConfig key = keyWithLegend(std::get<1>(d.keyOriginalValue));
-    const QString &category = d.keyEndValue.first;
-    auto &names = KeyClass::shared().keyValue;
-    if (isCategory(category, KeyType::defaultKeys, QStringLiteral("默认")))
-        names.remove(key);
-    else if (isCategory(category, KeyType::disabledKeys, QStringLiteral("禁用")))
-        names.insert(key, QStringLiteral("disable"));
-    else if (!d.keyEndValue.second.isEmpty())
-        names.insert(key, d.keyEndValue.second);
-    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
-    d.quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
+    apply(nameChange());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "macro/KeyConfig.h"
+
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -8,13 +11,29 @@
 // a key assignment: the key picture learns the key's new name and the
 // accessory-key selection is cleared.
 //
-// `then` is queued on `context`'s thread (the GUI thread) and runs after
-// this step; nothing runs once `context` is gone. The key is the one of the
-// default layout table whose legend is the clicked key's (keyOriginalValue),
-// F24 when no legend matches. By the category of keyEndValue: the default
-// category removes the key's name, the disabled category names it
-// "disable", any other names it by the chosen entry when there is one. The
-// key picture is asked to redraw (refreshKeyPicture).
+// The key is the one of the default layout table whose legend is the
+// clicked key's (keyOriginalValue), F24 when no legend matches. By the
+// category of keyEndValue: the default category removes the key's name, the
+// disabled category names it "disable", any other names it by the chosen
+// entry when there is one. The key picture is asked to redraw
+// (refreshKeyPicture).
 namespace KeyAfterSave {
+
+// What a save changes on the key picture, taken from the assignment being
+// saved (KSaveKeyData) when the user presses Save: the saves that follow
+// change that selection before this one is answered.
+struct NameChange {
+    enum class Kind { Keep, Remove, Disable, Name };
+    KeyConfig key = KeyConfig::k_F24;
+    Kind kind = Kind::Keep;
+    QString name;
+};
+NameChange nameChange();
+// The key's name changed as `change` says, the key picture redrawn, the
+// accessory-key selection cleared.
+void apply(const NameChange &change);
+
+// apply(nameChange()); `then` is queued on `context`'s thread (the GUI
+// thread) and runs after this step; nothing runs once `context` is gone.
 void afterKeySave(QObject *context, std::function<void()> then = {});
 }

@@ -61,9 +61,6 @@ KeyboardLeftPanel::KeyboardLeftPanel(DeviceHub *hub, QWidget *parent)
 KeyboardLeftPanel::~KeyboardLeftPanel()
 {
     qApp->removeEventFilter(this);
-    // A save still waiting leaves no overlay behind; it runs on, the hub's.
-    if (m_keySaveOut)
-        Hud::shared()->hideLoading();
     if (m_pop && m_pop->parent() != this)
         delete m_pop.data();
 }

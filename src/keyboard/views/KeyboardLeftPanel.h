@@ -3,6 +3,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyAfterSave.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardEnableCheck.h"
 #include "keyboard/views/KeyboardRequest.h"
@@ -87,7 +88,7 @@ public:
     void handleListChoice(int row);
     void saveKeyAssignment();
     void cancelKeyAssignment();
-    bool isWaitingForKeySave() const { return m_keySaveOut; }
+    bool isWaitingForKeySave() const { return m_keySavesOut > 0; }
     // Texts of the two selectors.
     QString firstText() const;
     QString secondText() const;
@@ -101,7 +102,7 @@ public:
     void handleMacroAction(int index, int action);
     // The stored macros of the keyboard in the list's order.
     QList<MacroDataModel> sortedMacros() const;
-    bool isMacroTransferRunning() const { return m_macroTransfer.has_value(); }
+    bool isMacroTransferRunning() const { return m_macroTransfers > 0; }
 
     // --- Volume -------------------------------------------------------------
     // A level reported by the keyboard (shown clamped to 1..5).
@@ -129,13 +130,17 @@ private:
     void hideAllChildren();
     void setFirstText(const QString &text);
     void setSecondText(const QString &text, bool clickable);
-    void handleKeyChangeComplete();
-    void keySaveFailed(const QString &reason);
+    // What the save being asked for changes on the key picture, and that
+    // change made (the keyboard took the save).
+    using KeyNameChange = KeyAfterSave::NameChange;
+    KeyNameChange keyNameChange() const;
+    static void applyKeyNameChange(const KeyNameChange &change);
+    // A save of this panel ended (none of its saves out: the overlay goes).
+    void keySaveEnded(bool ok);
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
-    void macroTransferEnded(int generation, bool ok, const QString &error);
-    void sendKeyReports(bool on);
+    void macroTransferEnded(bool ok, const QString &error);
     void reloadMacroList();
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
@@ -147,14 +152,11 @@ private:
     QPointer<PopTableView> m_pop;
     // The key save request, the hub's (null without a hub).
     KeyboardRequest *keySave() const;
-    // A save of this panel still out.
-    bool m_keySaveOut = false;
+    // Saves of this panel still out (the hub's KeySaveQueue holds them).
+    int m_keySavesOut = 0;
     KeyLayoutInfo m_key;
     std::optional<KeyConfig> m_selectedKey;
-    // The running macro transfer: its number (a late completion of an
-    // older one is ignored) and its time-out.
-    std::optional<int> m_macroTransfer;
-    int m_macroGeneration = 0;
-    std::optional<Scheduler::TaskId> m_macroWatch;
-    bool m_macroReportsOff = false;
+    // Macro transfers of this panel out or waiting (the hub's
+    // KeyboardMacroRun holds them, and ignores a late completion).
+    int m_macroTransfers = 0;
 };

@@ -7,6 +7,8 @@
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
+#include "keyboard/views/KeyAfterSave.h"
+#include "keyboard/views/KeySaveQueue.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
@@ -107,63 +109,64 @@ KeyboardRequest *KeyboardLeftPanel::keySave() const
 
 void KeyboardLeftPanel::saveKeyAssignment()
 {
-    KeyboardRequest *request = keySave();
-    // One save at a time: one still out (of this page or of one left
-    // before) runs to its end first.
-    if (request && request->isWaiting())
-        return;
     KSaveKeyData &d = KSaveKeyData::shared();
     const int index = int(std::get<2>(d.keyOriginalValue));
     if (index < 0 || index >= int(d.currentPavlinKbConfig.keyboardMappings.size()))
         return;
     const QByteArray record = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
+    const KeyNameChange name = keyNameChange();
+    const auto taken = [index, record, name] {
+        KSaveKeyData &data = KSaveKeyData::shared();
+        if (index < int(data.currentPavlinKbConfig.keyboardMappings.size()))
+            data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
+        applyKeyNameChange(name);
+    };
     if (!d.isNeedSync) {
-        d.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
-        handleKeyChangeComplete();
+        taken();
+        keySaveEnded(true);
         return;
     }
-    // The keyboard's own profile: the entry changes once the keyboard has
-    // taken it, whether or not this panel is still there (the request is
-    // the hub's: Back never cancels it).
-    QPointer<KeyboardLeftPanel> self(this);
-    const bool sent = request && request->send(
-        QByteArray::fromHex("A000") + record,
-        [self, index, record](const KeyboardRequest::Result &r) {
-            if (r) {
-                KSaveKeyData &data = KSaveKeyData::shared();
-                if (index < int(data.currentPavlinKbConfig.keyboardMappings.size()))
-                    data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
-            }
-            if (!self)
-                return;
-            self->m_keySaveOut = false;
-            if (!r) {
-                self->keySaveFailed(r.error());
-                return;
-            }
-            self->handleKeyChangeComplete();
-        },
-        keySaveTimeoutMs);
-    if (!sent) {
+    KeySaveQueue *saves = KeySaveQueue::of(m_hub);
+    if (!saves || !keyboardDevice()) {
         tell(noKeyboardText());
         return;
     }
-    m_keySaveOut = true;
-    Hud::shared()->showLoading(window(), keySaveTimeoutMs * 2);
+    // The keyboard's own profile: the entry and the key's name change once
+    // the keyboard has taken the record, whether or not this panel is still
+    // there, and a save asked for while another is out goes out after it
+    // (the saves are the hub's: Back never cancels them). Nothing covers
+    // the page meanwhile: the user may go on with the next key.
+    QPointer<DeviceHub> hub(m_hub);
+    const auto send = [hub, record](const KeySaveQueue::Done &done) {
+        KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeySave"));
+        const bool sent = request && request->send(
+            QByteArray::fromHex("A000") + record, [done](const KeyboardRequest::Result &r) { done(bool(r)); },
+            keySaveTimeoutMs);
+        if (!sent)
+            done(false);
+    };
+    ++m_keySavesOut;
+    saves->save(send, taken, this, [this](bool ok) {
+        --m_keySavesOut;
+        keySaveEnded(ok);
+    });
 }
 
-void KeyboardLeftPanel::keySaveFailed(const QString &reason)
+void KeyboardLeftPanel::keySaveEnded(bool ok)
 {
-    Hud::shared()->hideLoading();
-    const QString text = L(keySaveFailedText()) + QStringLiteral(": ") + L(reason);
-    Hud::shared()->showToast(text, window());
-    emit userTold(text);
+    if (!ok) {
+        const QString text = L(keySaveFailedText());
+        Hud::shared()->showToast(text, window());
+        emit userTold(text);
+        return;
+    }
+    if (m_keySavesOut == 0)
+        sureBtn->hide();
+    enableCheck->schedule();
 }
 
-void KeyboardLeftPanel::handleKeyChangeComplete()
+KeyboardLeftPanel::KeyNameChange KeyboardLeftPanel::keyNameChange() const
 {
-    Hud::shared()->hideLoading();
-    sureBtn->hide();
     const KSaveKeyData &d = KSaveKeyData::shared();
     const std::optional<QString> label = std::get<1>(d.keyOriginalValue);
     // The key whose standard legend is the clicked key's; the clicked key
@@ -176,17 +179,37 @@ void KeyboardLeftPanel::handleKeyChangeComplete()
                 break;
             }
     }
-    if (!key)
-        key = m_selectedKey.value_or(KeyConfig::k_F24);
-    auto &names = KeyClass::shared().keyValue;
+    KeyNameChange change{.key = key.value_or(m_selectedKey.value_or(KeyConfig::k_F24))};
     if (d.keyEndValue.first == categoryTitle(KeyType::defaultKeys))
-        names.remove(*key);
+        change.kind = KeyAfterSave::NameChange::Kind::Remove;
     else if (d.keyEndValue.first == categoryTitle(KeyType::disabledKeys))
-        names.insert(*key, QStringLiteral("disable"));
-    else if (!d.keyEndValue.second.isEmpty())
-        names.insert(*key, d.keyEndValue.second);
+        change.kind = KeyAfterSave::NameChange::Kind::Disable;
+    else if (!d.keyEndValue.second.isEmpty()) {
+        change.kind = KeyAfterSave::NameChange::Kind::Name;
+        change.name = d.keyEndValue.second;
+    }
+    return change;
+}
+
+void KeyboardLeftPanel::applyKeyNameChange(const KeyNameChange &change)
+{
+    // The key picture's names only: the accessory selection is not this
+    // panel's.
+    auto &names = KeyClass::shared().keyValue;
+    switch (change.kind) {
+    case KeyAfterSave::NameChange::Kind::Remove:
+        names.remove(change.key);
+        break;
+    case KeyAfterSave::NameChange::Kind::Disable:
+        names.insert(change.key, QStringLiteral("disable"));
+        break;
+    case KeyAfterSave::NameChange::Kind::Name:
+        names.insert(change.key, change.name);
+        break;
+    case KeyAfterSave::NameChange::Kind::Keep:
+        break;
+    }
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
-    enableCheck->schedule();
 }
 
 void KeyboardLeftPanel::cancelKeyAssignment()

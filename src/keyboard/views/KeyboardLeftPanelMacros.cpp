@@ -1,5 +1,6 @@
 // The macro list panel of KeyboardLeftPanel.
 #include "keyboard/views/KeyboardLeftPanel.h"
+#include "keyboard/views/KeyboardMacroRun.h"
 
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
@@ -16,6 +17,8 @@
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
 #include "platform/Localizer.h"
+
+#include <QScopeGuard>
 
 #include <QLabel>
 
@@ -102,33 +105,26 @@ void KeyboardLeftPanel::handleMacroAction(int index, int action)
 
 void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind)
 {
-    if (m_macroTransfer)
-        return; // one transfer at a time
     if (!keyboardDevice()) {
         tell(noKeyboardText());
         return;
     }
-    if (!KeyboardMacroListManager::shared()) {
+    KeyboardMacroListManager *manager = KeyboardMacroListManager::shared();
+    KeyboardMacroRun *run = KeyboardMacroRun::of(m_hub);
+    if (!manager || !run) {
         tell(macroTransferFailedText());
         return;
     }
-    const int generation = ++m_macroGeneration;
-    m_macroTransfer = generation;
-    m_macroReportsOff = kind != MacroTransferKind::Delete;
-    Scheduler *scheduler = m_hub->scheduler();
-    QPointer<KeyboardLeftPanel> self(this);
-    const auto done = [self, generation](bool ok, const QString &error) {
-        if (self)
-            self->macroTransferEnded(generation, ok, error);
-    };
-    const auto start = [self, generation, kind, macro, done] {
-        if (!self || self->m_macroTransfer != generation)
-            return;
-        KeyboardMacroListManager *manager = KeyboardMacroListManager::shared();
-        if (!manager) {
-            self->macroTransferEnded(generation, false, macroTransferFailedText());
-            return;
-        }
+    // The operation, its wait with key reports off and the switch back are
+    // the hub's: leaving the page meanwhile drops none of them, and one
+    // asked for while another is out goes out after it.
+    // The operation is for the key selected now: the selection may have
+    // moved (or the page gone) by the time it starts, so the manager, which
+    // takes the selected key as it starts, is given this one for the call.
+    const int key = KData::shared().keyCode;
+    const auto operation = [manager, kind, macro, key](const KeyboardMacroListManager::Completion &done) {
+        const int selected = std::exchange(KData::shared().keyCode, key);
+        const auto restore = qScopeGuard([selected] { KData::shared().keyCode = selected; });
         switch (kind) {
         case MacroTransferKind::Bind:
             manager->enableMacro(macro, done);
@@ -141,35 +137,27 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
             break;
         }
     };
-    m_macroWatch = scheduler->schedule(macroTransferTimeoutMs, [this, generation] {
-        m_macroWatch.reset();
-        macroTransferEnded(generation, false, ChunkedTransfer::noAnswerText());
-    }, this);
-    if (kind == MacroTransferKind::Delete) {
-        start();
-        if (m_macroTransfer == generation)
-            reloadMacroList();
+    const bool delete_ = kind == MacroTransferKind::Delete;
+    ++m_macroTransfers;
+    const bool started = run->run(operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
+                                  [this](bool ok, const QString &error) { macroTransferEnded(ok, error); });
+    if (!started) {
+        --m_macroTransfers;
+        tell(macroTransferFailedText());
         return;
     }
-    // Key reports stay off from here until the transfer has ended.
-    sendKeyReports(false);
-    scheduler->schedule(macroStartDelayMs, start, this);
+    if (delete_) {
+        reloadMacroList();
+        return;
+    }
     if (kind == MacroTransferKind::Bind)
-        scheduler->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
+        m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
 }
 
-void KeyboardLeftPanel::macroTransferEnded(int generation, bool ok, const QString &error)
+void KeyboardLeftPanel::macroTransferEnded(bool ok, const QString &error)
 {
-    if (m_macroTransfer != generation)
-        return; // a late answer of a transfer already ended
-    m_macroTransfer.reset();
-    if (m_macroWatch && m_hub)
-        m_hub->scheduler()->cancel(*m_macroWatch);
-    m_macroWatch.reset();
+    --m_macroTransfers;
     reloadMacroList();
-    if (m_macroReportsOff)
-        sendKeyReports(true);
-    m_macroReportsOff = false;
     if (!ok) {
         const QString text = L(macroTransferFailedText()) + QStringLiteral(": ") + L(error);
         Hud::shared()->showToast(text, window());
@@ -177,10 +165,3 @@ void KeyboardLeftPanel::macroTransferEnded(int generation, bool ok, const QStrin
     }
 }
 
-void KeyboardLeftPanel::sendKeyReports(bool on)
-{
-    // 2 switches this keyboard's key reports back on.
-    if (PavlinKBDevice *device = keyboardDevice())
-        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
-                                                    QByteArray(1, on ? '\2' : '\0'));
-}

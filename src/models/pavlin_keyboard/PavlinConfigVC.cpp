@@ -3,6 +3,7 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "keyboard/views/KeyboardMacroRun.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/GamepadKeyReporting.h"
@@ -91,6 +92,23 @@ void PavlinConfigVC::readCurrentConfig()
     Scheduler::instance()->schedule(kReadDelayMs, [self] {
         if (!self)
             return;
+        self->startConfigRead();
+    }, this);
+}
+
+void PavlinConfigVC::startConfigRead()
+{
+    QPointer<PavlinConfigVC> self(this);
+    // A macro operation of the keyboard still out or waiting (its page left
+    // before) holds the keyboard's answers: the read waits for them to end.
+    if (KeyboardMacroRun *run = KeyboardMacroRun::of(hub()); run && run->isRunning()) {
+        connect(run, &KeyboardMacroRun::ended, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    {
         const bool started = self->m_reader->readConfig([self](const PavlinConfigManager::ReadResult &result) {
             if (!self)
                 return;
@@ -116,7 +134,7 @@ void PavlinConfigVC::readCurrentConfig()
             self->toast(L(noKeyboardText()));
             emit self->readFailed(noKeyboardText());
         }
-    }, this);
+    }
 }
 
 void PavlinConfigVC::showCurrentConfig()

@@ -46,6 +46,8 @@ public:
 
     // --- The keyboard's profile and the list ---------------------------------
     void readCurrentConfig();
+    // The read itself, once nothing else holds the keyboard's answers.
+    void startConfigRead();
     bool isReading() const { return m_reading; }
     void showCurrentConfig();
 

@@ -93,7 +93,21 @@ SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
 
 SNorrowKBDataManager::~SNorrowKBDataManager()
 {
+    // The hub ends (the program's quit): nothing goes out any more, and
+    // every wait, the block transfer and every transaction still queued end,
+    // their callers told -- the queued ones run against no keyboard and end
+    // at once.
+    m_ending = true;
     m_engine.cancel();
+    // (Bounded: a caller told may ask again, and that ends at once too.)
+    for (int pass = 0; pass < 256 && (!m_waiters.empty() || !m_transactions.isEmpty()); ++pass) {
+        failAll(deviceLostText());
+        if (!m_transactions.isEmpty()) {
+            m_transactionRunning = false;
+            nextTransaction();
+        }
+    }
+    m_transactionRunning = false;
     for (auto &[kind, p] : m_waiters)
         if (m_hub)
             m_hub->scheduler()->cancel(p.timer);
@@ -103,7 +117,7 @@ SNorrowKBDataManager::~SNorrowKBDataManager()
 
 PavlinKBDevice *SNorrowKBDataManager::device() const
 {
-    if (!m_hub || !m_hub->connectedPavlinKBDevice || m_hub->connectedPavlinKBDevice->isRemoved())
+    if (m_ending || !m_hub || !m_hub->connectedPavlinKBDevice || m_hub->connectedPavlinKBDevice->isRemoved())
         return nullptr;
     return m_hub->connectedPavlinKBDevice.get();
 }
@@ -224,7 +238,9 @@ void SNorrowKBDataManager::resendWhileWaiting(int kind, quint64 serial, const QB
 
 void SNorrowKBDataManager::transaction(std::function<void(End end)> body)
 {
-    if (!m_family.queued)
+    // Unqueued, or the hub ending: at once (against no keyboard, when
+    // ending, so it ends at once too).
+    if (!m_family.queued || m_ending)
         return body([] {});
     m_transactions.append(std::move(body));
     if (!m_transactionRunning)

@@ -156,7 +156,9 @@ public:
     // Runs `body` once no other transaction of this hub runs, in call order
     // (at once when none runs, and always at once for a family that does not
     // queue). `body` calls its `end` exactly once, when its last answer is
-    // in, before it reports to its caller. The composite commands below and
+    // in, before it reports to its caller. When the hub ends, the running
+    // transaction's waits end with deviceLostText() and the queued ones run
+    // against no keyboard: each ends, its caller told, none is dropped. The composite commands below and
     // the block transfers built on this hub each run as one transaction.
     using End = std::function<void()>;
     void transaction(std::function<void(End end)> body);
@@ -268,6 +270,8 @@ private:
     QPointer<DeviceHub> m_hub;
     Family m_family;
     bool m_transactionRunning = false;
+    // The hub is ending: nothing goes out, everything asked ends at once.
+    bool m_ending = false;
     bool m_reportsLeftOff = false;
     quint64 m_transactionSerial = 0;
     QList<std::function<void(End)>> m_transactions;

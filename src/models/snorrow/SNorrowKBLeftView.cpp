@@ -6,6 +6,7 @@
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyAfterSave.h"
+#include "keyboard/views/KeySaveQueue.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/Hud.h"
@@ -214,11 +215,10 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
 
 void SNorrowKBLeftView::saveKeyAssignment()
 {
-    if (m_saving)
-        return;
     KSaveKeyData &d = KSaveKeyData::shared();
     if (std::get<0>(d.quorlKeyInfo)) {
-        saveQuorlKeyAssignment();
+        if (!m_saving)
+            saveQuorlKeyAssignment();
         return;
     }
     const int index = int(std::get<2>(d.keyOriginalValue));
@@ -226,26 +226,54 @@ void SNorrowKBLeftView::saveKeyAssignment()
         return;
     const QByteArray body = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
     const KeyboardMapping mapping = mappingOfRecord(body);
-    SNorrowKBDataManager *dm = startSave([this, index, mapping] {
+    const KeyAfterSave::NameChange name = KeyAfterSave::nameChange();
+    const auto taken = [index, mapping, name] {
         applyMapping(index, mapping);
-        finishKeySave();
-    });
-    if (!dm)
+        KeyAfterSave::apply(name);
+    };
+    if (!KSaveKeyData::shared().isNeedSync) {
+        // A stored profile: the change stays on the computer.
+        if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
+            m_hub->handlerPavlinChangeKeyComplete();
+        taken();
+        keySaveEnded(true);
         return;
-    QPointer<SNorrowKBLeftView> self(this);
-    // The profile entry changes once the keyboard has taken the record.
-    // The write is the keyboard's hub's: it runs to its end after the panel
-    // went (Back), and the profile entry follows it then too.
-    dm->writeKeyData(QByteArray::fromHex("0100") + body, [self, index, mapping](bool ok) {
-        if (ok)
-            applyMapping(index, mapping);
-        if (!self)
-            return;
-        self->m_saving = false;
-        if (!ok)
-            return self->saveFailed();
-        self->finishKeySave();
+    }
+    SNorrowKBDataManager *dm = data();
+    KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm) : nullptr;
+    if (!saves) {
+        tell(noKeyboardText());
+        return;
+    }
+    // The profile entry and the key's name change once the keyboard has
+    // taken the record. The save is the keyboard's hub's: it runs to its
+    // end after the panel went (Back), and a save asked for while another
+    // is out goes out after it. Nothing covers the page meanwhile.
+    QPointer<SNorrowKBDataManager> hub(dm);
+    const QByteArray packet = QByteArray::fromHex("0100") + body;
+    const auto send = [hub, packet](const KeySaveQueue::Done &done) {
+        if (!hub)
+            return done(false);
+        hub->writeKeyData(packet, done);
+    };
+    ++m_keySavesOut;
+    saves->save(send, taken, this, [this](bool ok) {
+        --m_keySavesOut;
+        keySaveEnded(ok);
     });
+}
+
+void SNorrowKBLeftView::keySaveEnded(bool ok)
+{
+    if (!ok) {
+        const QString text = L(keySaveFailedText());
+        Hud::shared()->showToast(text, window());
+        emit userTold(text);
+        return;
+    }
+    checkConfigEnabled();
+    if (m_keySavesOut == 0)
+        sureBtn->hide();
 }
 
 void SNorrowKBLeftView::saveQuorlKeyAssignment()
@@ -350,17 +378,6 @@ void SNorrowKBLeftView::showOpenConfigOverlay()
     overlay->picImageView->setImageName(m_pages.openConfigImage);
     overlay->showOver(host);
     m_openConfigOverlay = overlay;
-}
-
-void SNorrowKBLeftView::finishKeySave()
-{
-    checkConfigEnabled();
-    QPointer<SNorrowKBLeftView> self(this);
-    KeyAfterSave::afterKeySave(this, [self] {
-        Hud::shared()->hideLoading();
-        if (self)
-            self->sureBtn->hide();
-    });
 }
 
 void SNorrowKBLeftView::finishQuorlKeySave()

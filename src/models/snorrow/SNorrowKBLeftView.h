@@ -50,7 +50,7 @@ public:
     // --- Key assignment -----------------------------------------------------
     void showKeyAssignment(KeyConfig key) override;
     void saveKeyAssignment() override;
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return m_saving || m_keySavesOut > 0; }
     // The categories a picked title is matched against, in order.
     static const QList<qint64> &categories();
     // The table whose legends name a stored entry's category: the edition's
@@ -75,13 +75,14 @@ private:
     void showQuorlKeyAssignment();
     void saveQuorlKeyAssignment();
     // After the keyboard took the record (or at once out of sync).
-    void finishKeySave();
     void finishQuorlKeySave();
     // Out of sync: runs `local` (the change stays on the computer) and gives
     // nothing; without a keyboard says so and gives nothing; otherwise puts
     // the overlay up and gives the keyboard's hub to write to.
     SNorrowKBDataManager *startSave(const std::function<void()> &local);
     void saveFailed();
+    // A key save of this panel ended.
+    void keySaveEnded(bool ok);
     SNorrowKBDataManager *data() const;
     // The enable byte read after a saved key (openConfigImage), and the
     // overlay it may show.
@@ -99,6 +100,9 @@ private:
     SNorrowKBPages m_pages;
     QPointer<QWidget> m_openConfigOverlay;
     KeyLayoutInfo m_key;
+    // An accessory key's save out (it covers the page).
     bool m_saving = false;
+    // Key saves of this panel still out (the hub's KeySaveQueue holds them).
+    int m_keySavesOut = 0;
     bool m_macroRunning = false;
 };

@@ -53,7 +53,7 @@ public:
     void showKeyList() { showEntryList(); }
     void handleListSelection(int row) { selectListRow(row); }
     void saveKeyAssignment() override;
-    bool isSaving() const { return m_saveGeneration.has_value(); }
+    bool isSaving() const { return m_saveGeneration.has_value() || m_keySavesOut > 0; }
 
     // --- Macros -------------------------------------------------------------
     // The stored macros in the list's order.
@@ -67,7 +67,8 @@ protected:
 private:
     void showAccessoryAssignment();
     void saveAccessoryAssignment();
-    // Starts the wait for a key write: overlay, time-out; the generation.
+    // Starts the wait for an accessory key write: overlay, time-out; the
+    // generation.
     int beginSave();
     void finishSave(int generation, bool ok);
     void switchKeyReportsOn();
@@ -79,8 +80,11 @@ private:
     void macroTransferEnded(int generation, bool ok);
 
     KeyLayoutInfo m_key;
-    // The write that waits for the keyboard (its number; a late end of an
-    // older one is ignored) and the local change its acknowledgement makes.
+    // Key saves of this panel still out (the hub's KeySaveQueue holds them).
+    int m_keySavesOut = 0;
+    // The accessory key write that waits for the keyboard (its number; a
+    // late end of an older one is ignored) and the local change its
+    // acknowledgement makes.
     std::optional<int> m_saveGeneration;
     int m_generations = 0;
     std::function<void()> m_onSaved;

@@ -7,6 +7,7 @@
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyAfterSave.h"
+#include "keyboard/views/KeySaveQueue.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
@@ -194,10 +195,11 @@ void STrevelKbLeftView::finishSave(int generation, bool ok)
 
 void STrevelKbLeftView::saveKeyAssignment()
 {
-    if (m_saveGeneration)
+    if (accessorySelected()) {
+        if (!m_saveGeneration)
+            saveAccessoryAssignment();
         return;
-    if (accessorySelected())
-        return saveAccessoryAssignment();
+    }
     KSaveKeyData &d = KSaveKeyData::shared();
     const int index = int(std::get<2>(d.keyOriginalValue));
     if (index < 0 || index >= int(d.currentPavlinKbConfig.keyboardMappings.size()))
@@ -216,16 +218,35 @@ void STrevelKbLeftView::saveKeyAssignment()
         return;
     }
     SNorrowKBDataManager *keyboard = data();
-    if (!keyboard || !keyboard->isConnected())
+    KeySaveQueue *saves = keyboard && keyboard->isConnected() ? KeySaveQueue::of(keyboard) : nullptr;
+    if (!saves)
         return tell(noKeyboardText());
-    m_onSaved = store;
-    m_savingAccessory = false;
-    const int generation = beginSave();
-    QPointer<STrevelKbLeftView> self(this);
-    keyboard->writeKeyData(QByteArray::fromHex("0100") + record, [self, generation](bool ok) {
-        if (self)
-            self->finishSave(generation, ok);
-    });
+    // The entry and the key's name change once the keyboard has taken the
+    // record, whether or not this panel is still there; a save asked for
+    // while another is out goes out after it (the saves are the hub's, and
+    // its own waits end them). Nothing covers the page meanwhile.
+    const KeyAfterSave::NameChange name = KeyAfterSave::nameChange();
+    QPointer<SNorrowKBDataManager> hub(keyboard);
+    const QByteArray packet = QByteArray::fromHex("0100") + record;
+    ++m_keySavesOut;
+    saves->save(
+        [hub, packet](const KeySaveQueue::Done &done) {
+            if (!hub)
+                return done(false);
+            hub->writeKeyData(packet, done);
+        },
+        [store, name] {
+            store();
+            KeyAfterSave::apply(name);
+        },
+        this,
+        [this](bool ok) {
+            --m_keySavesOut;
+            if (!ok)
+                return tell(keySaveFailedText());
+            if (m_keySavesOut == 0)
+                sureBtn->hide();
+        });
 }
 
 void STrevelKbLeftView::saveAccessoryAssignment()

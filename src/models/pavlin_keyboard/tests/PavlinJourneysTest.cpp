@@ -13,11 +13,15 @@
 #include "models/pavlin_keyboard/FunctionLightView.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "kit/KTextButtons.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
+#include "device/ByteReader.h"
 #include "device/GlobalTool.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyLayouts.h"
@@ -27,12 +31,16 @@
 #include "kit/SelectTableView.h"
 #include "macro/MacroDataManager.h"
 
+#include <QColor>
+#include <QTest>
+
 namespace {
 
 EmulatedPavlinFlashKeyboard *pvJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedPavlinFlashKeyboard>(); }
 PavlinFunctionVC *pvJourneyPage(Journey &j) { return j.pageAs<PavlinFunctionVC>(); }
-// The entry of A in the configuration block (40 + 12 per firmware index).
-qsizetype pvJourneyKeyAEntry() { return 40 + 12 * qsizetype(keyInfoForIndex(KeyConfig::k_A).mapIndex); }
+// The entry of a key in the configuration block (40 + 12 per firmware index).
+qsizetype pvJourneyKeyEntry(KeyConfig key) { return 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex); }
+qsizetype pvJourneyKeyAEntry() { return pvJourneyKeyEntry(KeyConfig::k_A); }
 
 bool pvJourneyOpenTab(Journey &j, FunctionType tab)
 {
@@ -69,11 +77,11 @@ bool pvJourneyOpenTab(Journey &j, FunctionType tab)
 
 bool pvJourneyOpenKeys(Journey &j) { return pvJourneyOpenTab(j, FunctionType::key); }
 
-void pvJourneyAssignA(Journey &j, const QString &entry)
+void pvJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     PavlinFunctionVC *f = pvJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    j.click(f->dwonView->buttonFor(key));
     KeyboardLeftPanel *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -87,41 +95,55 @@ void pvJourneyAssignA(Journey &j, const QString &entry)
     j.click(panel->sureBtn);
 }
 
+void pvJourneyAssignA(Journey &j, const QString &entry) { pvJourneyAssign(j, KeyConfig::k_A, entry); }
+
+// What `key` does, as the key picture and the keyboard's block say.
+JourneyView pvJourneyKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            PavlinFunctionVC *f = pvJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [key, own](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), pvJourneyKeyEntry(key), own);
+        },
+    };
+}
+
 const KeyMapJourney pvJourneyKeys{
     .openKeys = pvJourneyOpenKeys,
     .assignA = pvJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { pvJourneyKeyboard(j)->failCommand(0xA0, on); },
     .ignoreKeyWrites = [](Journey &j, bool on) { pvJourneyKeyboard(j)->ignoreCommand(0xA0, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return pvJourneyPage(j); },
-    .keyA =
-        {
-            .name = QStringLiteral("what A does"),
-            .page = [](Journey &j) -> JourneyValue {
-                PavlinFunctionVC *f = pvJourneyPage(j);
-                if (!f || !f->dwonView->isVisible())
-                    return std::nullopt;
-                return f->dwonView->tipFor(KeyConfig::k_A).lower;
-            },
-            .device = [](Journey &j) -> JourneyValue {
-                EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return keyEntryName(k->configBlock(), pvJourneyKeyAEntry(), QStringLiteral("A"));
-            },
-        },
+    .keyA = pvJourneyKeyView(KeyConfig::k_A, QStringLiteral("A")),
     .remapBeside =
         [](Journey &j) {
             pvJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(pvJourneyKeyboard(j)->configBlock(), pvJourneyKeyAEntry(), 0x05));
         },
+    .kind = DeviceType::PavlinKeyBoard,
+    .keyWrite = 0xA0,
+    .assignB = [](Journey &j, const QString &entry) { pvJourneyAssign(j, KeyConfig::k_B, entry); },
+    .keyB = pvJourneyKeyView(KeyConfig::k_B, QStringLiteral("B")),
 };
+
+void pvHoldDarkKeyColours(Journey &j);
 
 // The keyboard holds the profile "Home" with its configuration switched on
 // (with it off a remap asks for the configuration key, and that notice
 // covers the page until answered), its lighting the single effect (3) at
-// full brightness in white; the page opened on `tab`.
-JourneyStart pvJourneyStartOn(FunctionType tab)
+// full brightness in white, or per-key lighting (its LEDs dark) when
+// `keyColours`; the page opened on `tab`.
+JourneyStart pvJourneyStartOn(FunctionType tab, bool keyColours = false)
 {
-    return [tab](Journey &j) {
+    return [tab, keyColours](Journey &j) {
         KeyboardProfileStore::pavlin().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -131,14 +153,22 @@ JourneyStart pvJourneyStartOn(FunctionType tab)
         held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
         held.enable = 1;
         held.currentColorTheme = 3;
-        held.led_custom_enable = 0;
+        held.led_custom_enable = keyColours ? 1 : 0;
         held.singleTheme.brightness = 255;
         held.singleTheme.color = SHColorStruct{255, 255, 255};
         // Each key's entry names its key, as the keyboard's own block does.
         for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
             held.keyboardMappings[i].keyCode = quint32(i);
         pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        if (keyColours)
+            pvHoldDarkKeyColours(j);
         ASSERT_TRUE(pvJourneyOpenTab(j, tab));
+        if (keyColours && tab == FunctionType::light && !pvJourneyPage(j)->lightView->isCustomMode()) {
+            // The per-key editor, from the effects' custom tab.
+            j.click(static_cast<QWidget *>(pvJourneyPage(j)->lightView->lightView()->customTab()));
+            j.idle();
+            ASSERT_TRUE(pvJourneyPage(j)->lightView->isCustomMode());
+        }
     };
 }
 
@@ -146,22 +176,9 @@ const JourneyStart pvJourneyStart = pvJourneyStartOn(FunctionType::key);
 
 TEST(PavlinJourneys, KeyMap) { expectJourneys(pvJourneyStart, keyMapJourneyRows(pvJourneyKeys)); }
 
-// A saved with B while the keyboard answers late, the page left at once:
-// the save is the keyboard's and runs to its end.
-const OutlivingJourney pvOutlivingKeyMap{
-    .name = QStringLiteral("key map"),
-    .kind = DeviceType::PavlinKeyBoard,
-    .first = {.view = pvJourneyKeys.keyA,
-              .start = QStringLiteral("A"),
-              .changed = QStringLiteral("B"),
-              .change = [](Journey &j) { pvJourneyAssignA(j, QStringLiteral("B")); },
-              .writeKind = 0xA0},
-    .reopen = [](Journey &j) { ASSERT_TRUE(pvJourneyOpenKeys(j)); },
-    .button = Journey::CardButton::Configure,
-    .without = {OutlivingRow::CarouselTurned, OutlivingRow::UnpluggedReplugged},
-};
-
-TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, outlivingRows(pvOutlivingKeyMap)); }
+// A saved with B while the keyboard answers late: the save is the
+// keyboard's and runs to its end, whatever the user does meanwhile.
+TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, keyMapOutlivingRows(pvJourneyKeys)); }
 
 // --- Lighting --------------------------------------------------------------
 
@@ -235,6 +252,100 @@ TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
         pvLightJourney(singleEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
 }
 
+// --- Per-key colours ------------------------------------------------------
+// The profile has per-key lighting on, the keyboard's colour block every LED
+// dark; A painted blue on the per-key editor goes out as key reports off,
+// per-key lighting on (0xA8), the block's erase and the block in chunks.
+
+constexpr quint32 pvKeyColourWrite = 0xA8;
+
+KeyboardLightView *pvKeyColourEditor(Journey &j)
+{
+    PavlinFunctionVC *f = pvJourneyPage(j);
+    if (!f || !f->lightView || !f->lightView->isVisible() || !f->lightView->isCustomMode())
+        return nullptr;
+    KeyboardLightView *v = f->lightView->singlelightView();
+    return v && v->isVisible() ? v : nullptr;
+}
+
+// The LED of `key` on the connected keyboard's edition.
+int pvKeyColourLed(KeyConfig key) { return keyLayoutInfo(KeyboardLeftPanel::currentLayoutTable(), key).position; }
+
+// `key`'s colour as the per-key editor's grid and the keyboard's colour
+// block say.
+JourneyView pvKeyColourOf(KeyConfig key, const QString &name)
+{
+    return {
+        .name = name + QStringLiteral("'s colour"),
+        .page = [key](Journey &j) -> JourneyValue {
+            KeyboardLightView *v = pvKeyColourEditor(j);
+            // A page that does not know the keyboard's block shows no colour.
+            if (!v || v->blockUnknown())
+                return std::nullopt;
+            return v->grid()->keyColor(key).name();
+        },
+        .device = [key](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            const QByteArray c = k->colourBlock().mid(9 + 3 * pvKeyColourLed(key), 3);
+            if (c.size() < 3)
+                return std::nullopt;
+            return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
+        },
+    };
+}
+
+// `key` alone chosen on the key grid, then swatch `index` pressed.
+void pvKeyColourPaint(Journey &j, KeyConfig key, int index)
+{
+    KeyboardLightView *v = pvKeyColourEditor(j);
+    ASSERT_NE(v, nullptr);
+    if (v->grid()->chosenKeys() != QList<KeyConfig>{key}) {
+        for (KeyConfig chosen : v->grid()->chosenKeys())
+            QTest::mouseClick(v->grid(), Qt::LeftButton, {}, v->grid()->keyRect(chosen).center().toPoint());
+        QTest::mouseClick(v->grid(), Qt::LeftButton, {}, v->grid()->keyRect(key).center().toPoint());
+        j.idle();
+        ASSERT_EQ(v->grid()->chosenKeys(), QList<KeyConfig>{key});
+    }
+    j.click(static_cast<QWidget *>(v->swatches().at(index)));
+}
+
+LightJourney pvKeyColourJourney(KeyConfig key, const QString &name, int swatch)
+{
+    return {
+        .openLights = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::light); },
+        .first = [key, swatch](Journey &j) { pvKeyColourPaint(j, key, swatch); },
+        .firstHolds = QColor(KeyboardLightParts::swatchColours().at(swatch)).name(),
+        .held = QStringLiteral("#000000"),
+        .lightWrite = pvKeyColourWrite,
+        .view = pvKeyColourOf(key, name),
+    };
+}
+
+// The keyboard's colour block: every LED dark, steady at 200.
+void pvHoldDarkKeyColours(Journey &j)
+{
+    const PavlinType edition = KeyBoardType::shared().type;
+    LEDCustomTheme theme;
+    theme.brightness = 200;
+    theme.colorFlag = 1;
+    theme.type = 1;
+    theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(edition), '\0');
+    theme.isDone = 1;
+    pvJourneyKeyboard(j)->setColourBlock(theme.toBytes(edition));
+}
+
+// A painted while the keyboard answers late: the write is the keyboard's
+// (KeyColourWrite on the hub) and runs to its end, whatever the user does
+// meanwhile.
+TEST(PavlinJourneys, KeyColourOutlivesThePage)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true),
+                   lightOutlivingRows(pvKeyColourJourney(KeyConfig::k_A, QStringLiteral("A"), 2), DeviceType::PavlinKeyBoard,
+                                      QStringLiteral("key colour"), pvKeyColourJourney(KeyConfig::k_B, QStringLiteral("B"), 0)));
+}
+
 // --- Macros ----------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
 // the keyboard: a stored profile cannot be opened while no keyboard is
@@ -283,6 +394,77 @@ TEST(PavlinJourneys, Macros)
     expectJourneys(pvMacroStart(), macroJourneyRows<PavlinFunctionVC>(
                                        [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); },
                                        pvJourneyKeyB, 0x06));
+}
+
+// What C does: the name of the macro it runs, else "C".
+const JourneyView pvJourneyKeyC{
+    .name = QStringLiteral("what C does"),
+    .page = [](Journey &j) -> JourneyValue {
+        PavlinFunctionVC *f = pvJourneyPage(j);
+        if (!f || !f->dwonView->isVisible())
+            return std::nullopt;
+        return f->dwonView->tipFor(KeyConfig::k_C).lower;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray entry = k->configBlock().mid(pvJourneyKeyEntry(KeyConfig::k_C), 12);
+        ByteReader r(entry);
+        r.u32();
+        const quint32 mapping = r.u32();
+        const quint32 type = r.u32();
+        if (!r.ok())
+            return std::nullopt;
+        if (type != 4)
+            return QStringLiteral("C");
+        const auto m = PavlinMacroManager::parseMacroRecord(
+            k->flash(mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), mapping);
+        return m ? m->name : QStringLiteral("(no macro at %1)").arg(mapping);
+    },
+};
+
+// C clicked on the key picture, then "Next"'s row bound to it.
+void pvJourneyBindNextToC(Journey &j)
+{
+    PavlinFunctionVC *f = pvJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_C));
+    const QList<MacroDataModel> shown = f->leftView->macroTb->macroDatas();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].name == QStringLiteral("Next"))
+            return f->leftView->handleMacroAction(i, 0);
+    ADD_FAILURE() << "no macro Next listed";
+}
+
+// "Free" bound to B while the keyboard answers the record's write late:
+// the binding (key reports off, the record, the assignment, key reports
+// on) is the keyboard's and runs to its end, whatever the user does
+// meanwhile ("Next" bound to C among it: it goes out after the first).
+TEST(PavlinJourneys, MacroOutlivesThePage)
+{
+    const auto openMacros = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); };
+    const OutlivingJourney bind{
+        .name = QStringLiteral("macro"),
+        .kind = DeviceType::PavlinKeyBoard,
+        .first = {.view = pvJourneyKeyB,
+                  .start = QStringLiteral("B"),
+                  .changed = QStringLiteral("Free"),
+                  .change = [](Journey &j) { macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free")); },
+                  .writeKind = 0x06,
+                  // The record (a 64-byte header, 4 bytes a step) in 54-byte chunks.
+                  .requestsPerWrite = 2},
+        // "Next" bound to C meanwhile.
+        .second = OutlivingSetting{.view = pvJourneyKeyC,
+                                   .start = QStringLiteral("C"),
+                                   .changed = QStringLiteral("Next"),
+                                   .change = pvJourneyBindNextToC,
+                                   .writeKind = 0x06,
+                                   .requestsPerWrite = 2},
+        .reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); },
+        .reopensFromHome = true,
+    };
+    expectJourneys(pvMacroStart(), outlivingRows(bind));
 }
 
 } // namespace

@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int snJourneyKeyAEntry = 40 + 12 * 12; // the entry of A (firmware index 12)
+constexpr int snJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmware index 13)
 
 EmulatedSNorrowKeyboard *snJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
 SNorrowKBFunctionVC *snJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
@@ -70,11 +71,11 @@ bool snJourneyOpenTab(Journey &j, FunctionType tab)
 
 bool snJourneyOpenKeys(Journey &j) { return snJourneyOpenTab(j, FunctionType::key); }
 
-void snJourneyAssignA(Journey &j, const QString &entry)
+void snJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     SNorrowKBFunctionVC *f = snJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    j.click(f->dwonView->buttonFor(key));
     SNorrowKBLeftView *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -88,32 +89,45 @@ void snJourneyAssignA(Journey &j, const QString &entry)
     j.click(panel->sureBtn);
 }
 
+void snJourneyAssignA(Journey &j, const QString &entry) { snJourneyAssign(j, KeyConfig::k_A, entry); }
+
+// What `key` (its entry at `entry` of the block) does, as the key picture
+// and the keyboard's block say.
+JourneyView snJourneyKeyView(KeyConfig key, int entry, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            SNorrowKBFunctionVC *f = snJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [entry, own](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), entry, own);
+        },
+    };
+}
+
 const KeyMapJourney snJourneyKeys{
     .openKeys = snJourneyOpenKeys,
     .assignA = snJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { snJourneyKeyboard(j)->failCommand(0x01, on); },
     .ignoreKeyWrites = [](Journey &j, bool on) { snJourneyKeyboard(j)->ignoreCommand(0x01, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return snJourneyPage(j); },
-    .keyA =
-        {
-            .name = QStringLiteral("what A does"),
-            .page = [](Journey &j) -> JourneyValue {
-                SNorrowKBFunctionVC *f = snJourneyPage(j);
-                if (!f || !f->dwonView->isVisible())
-                    return std::nullopt;
-                return f->dwonView->tipFor(KeyConfig::k_A).lower;
-            },
-            .device = [](Journey &j) -> JourneyValue {
-                EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return keyEntryName(k->configBlock(), snJourneyKeyAEntry, QStringLiteral("A"));
-            },
-        },
+    .keyA = snJourneyKeyView(KeyConfig::k_A, snJourneyKeyAEntry, QStringLiteral("A")),
     .remapBeside =
         [](Journey &j) {
             snJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(snJourneyKeyboard(j)->configBlock(), snJourneyKeyAEntry, 0x05));
         },
+    .kind = DeviceType::S_NorrowKeyBoard,
+    .button = Journey::CardButton::Extra,
+    .keyWrite = 0x01,
+    .assignB = [](Journey &j, const QString &entry) { snJourneyAssign(j, KeyConfig::k_B, entry); },
+    .keyB = snJourneyKeyView(KeyConfig::k_B, snJourneyKeyBEntry, QStringLiteral("B")),
 };
 
 // The keyboard holds the profile "Home", its lighting the single effect
@@ -141,22 +155,9 @@ const JourneyStart snJourneyStart = snJourneyStartOn(FunctionType::key);
 
 TEST(SNorrowJourneys, KeyMap) { expectJourneys(snJourneyStart, keyMapJourneyRows(snJourneyKeys)); }
 
-// A saved with B while the keyboard answers late, the page left at once:
-// the save is the keyboard's and runs to its end.
-const OutlivingJourney snOutlivingKeyMap{
-    .name = QStringLiteral("key map"),
-    .kind = DeviceType::S_NorrowKeyBoard,
-    .first = {.view = snJourneyKeys.keyA,
-              .start = QStringLiteral("A"),
-              .changed = QStringLiteral("B"),
-              .change = [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); },
-              .writeKind = 0x01},
-    .reopen = [](Journey &j) { ASSERT_TRUE(snJourneyOpenKeys(j)); },
-    .button = Journey::CardButton::Extra,
-    .without = {OutlivingRow::CarouselTurned, OutlivingRow::UnpluggedReplugged},
-};
-
-TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, outlivingRows(snOutlivingKeyMap)); }
+// A saved with B while the keyboard answers late: the save is the
+// keyboard's and runs to its end, whatever the user does meanwhile.
+TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, keyMapOutlivingRows(snJourneyKeys)); }
 
 // --- Lighting --------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "models/snorrow/tests/SNorrowKBDataManagerFixture.h"
 
 #include "device/KData.h"
+#include "keyboard/views/KeySaveQueue.h"
 
 namespace {
 
@@ -156,6 +157,51 @@ TEST_F(SNorrowKBDataManagerTest, RemovalEndsTheWaitingCommand)
     EXPECT_EQ(got, false);
 }
 
+// The keyboard's hub ends (the program's quit) with a command out and more
+// queued behind it, key saves among them: each ends once, failed, its
+// caller told, and nothing more goes out.
+TEST_F(SNorrowKBDataManagerTest, EndingTheHubEndsEveryCommandOutOrQueued)
+{
+    keyboard->ignoreCommand(0x20);
+    struct Heard {
+        int calls = 0;
+        bool ok = true;
+    };
+    QList<Heard> heard(5);
+    const auto hear = [&heard](int i) {
+        return [&heard, i](bool ok) {
+            ++heard[i].calls;
+            heard[i].ok = ok;
+        };
+    };
+    data->setSleepTime(1, hear(0));
+    data->setVolumeStep(2, hear(1));
+    data->writeKeyData(sNorrowPacket(0x01, 0, QByteArray(18, '\0')), hear(2));
+    KeySaveQueue *saves = KeySaveQueue::of(data);
+    QObject page;
+    int taken = 0;
+    for (int i : {3, 4})
+        saves->save([this](const KeySaveQueue::Done &done) { data->writeKeyData(sNorrowPacket(0x01, 0, QByteArray(18, '\0')), done); },
+                    [&taken] { ++taken; }, &page, hear(i));
+    scheduler.runDue();
+    ASSERT_TRUE(data->inTransaction());
+    for (const Heard &h : heard)
+        ASSERT_EQ(h.calls, 0);
+    const qsizetype sent = keyboard->outputReports().size();
+
+    delete data;
+    data = nullptr;
+    for (int i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].calls, 1) << i;
+        EXPECT_FALSE(heard[i].ok) << i;
+    }
+    EXPECT_EQ(taken, 0);
+    settle();
+    for (const Heard &h : heard)
+        EXPECT_EQ(h.calls, 1);
+    EXPECT_EQ(keyboard->outputReports().size(), sent);
+}
+
 // A waiter ends once; an answer that comes after it ended (or one nobody
 // asked for) reaches nobody, also not a waiter of another kind.
 TEST_F(SNorrowKBDataManagerTest, WaitersAreOneShot)
@@ -287,6 +333,11 @@ TEST_F(SNorrowKBDataManagerTest, ErrorReplyEndsTheWaiterItNames)
     ASSERT_TRUE(flash);
     EXPECT_EQ(flash->error(), SNorrowKBDataManager::errorReplyText());
     EXPECT_FALSE(erase);
+    // The erase's waiter still waits: the hub's end tells it.
+    delete data;
+    data = nullptr;
+    ASSERT_TRUE(erase);
+    EXPECT_EQ(erase->error(), SNorrowKBDataManager::deviceLostText());
 }
 
 TEST_F(SNorrowKBDataManagerTest, UpdateRepliesGoToTheEngineOnlyWhileUpdating)

@@ -213,7 +213,9 @@ TEST_F(SNorrowLeftViewTest, SaveWritesTheRecordInsideTheKeyReportBracket)
         ASSERT_TRUE(panel->sureBtn->isVisible());
         const int refreshes = pictureRefreshes;
         QTest::mousePress(panel->sureBtn, Qt::LeftButton);
-        EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+        // A key's save leaves the page usable (the next key may be saved
+        // meanwhile); an accessory key's two steps cover it.
+        EXPECT_EQ(Hud::shared()->isLoadingVisible(), c.onAccessory);
         EXPECT_TRUE(panel->isSaving());
         finish();
         EXPECT_EQ(sentHex(), c.packets);
@@ -296,7 +298,8 @@ TEST_F(SNorrowLeftViewTest, FailedSaveKeepsEntryAndNameAndSaysSo)
             clickKey(KeyConfig::k_A);
         choose(true, categoryTitle(KeyType::disabledKeys));
         QTest::mousePress(panel->sureBtn, Qt::LeftButton);
-        EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+        EXPECT_EQ(Hud::shared()->isLoadingVisible(), c.onAccessory);
+        EXPECT_TRUE(panel->isSaving());
         finish();
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_FALSE(panel->isSaving());

@@ -5,6 +5,7 @@
 // rows of KeyColourJourneys.h); after each step what the page shows and
 // what the emulated keyboard holds agree.
 
+#include "support/KeyMapJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
@@ -49,10 +50,11 @@ constexpr quint32 kTamskLightWrite = 0xA6; // the light record, the effect numbe
 EmulatedSNorrowKeyboard *tamskJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
 SNorrowKBFunctionVC *tamskJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
 
-qsizetype tamskKeyAEntry()
+qsizetype tamskKeyEntry(KeyConfig key)
 {
-    return 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_A).mapIndex);
+    return 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, key).mapIndex);
 }
+qsizetype tamskKeyAEntry() { return tamskKeyEntry(KeyConfig::k_A); }
 
 // From wherever the user is: the profiles from the card's second button,
 // the keyboard's own profile, the tab.
@@ -98,12 +100,12 @@ void tamskShowTab(Journey &j, FunctionType tab)
     j.click(f->topView->button(tab));
 }
 
-// A clicked on the key grid, `entry` chosen among the letters, saved.
-void tamskAssignA(Journey &j, const QString &entry)
+// `key` clicked on the key grid, `entry` chosen among the letters, saved.
+void tamskAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     SNorrowKBFunctionVC *f = tamskJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    j.click(f->dwonView->buttonFor(key));
     SNorrowKBLeftView *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -117,6 +119,8 @@ void tamskAssignA(Journey &j, const QString &entry)
     j.click(static_cast<QWidget *>(panel->sureBtn));
 }
 
+void tamskAssignA(Journey &j, const QString &entry) { tamskAssign(j, KeyConfig::k_A, entry); }
+
 SNorrowKBCombineLightView *tamskEffects(Journey &j)
 {
     SNorrowKBFunctionVC *f = tamskJourneyPage(j);
@@ -126,32 +130,27 @@ SNorrowKBCombineLightView *tamskEffects(Journey &j)
     return v && v->isVisible() ? v : nullptr;
 }
 
-const JourneyView tamskKeyA{
-    .name = QStringLiteral("what A does"),
-    .page = [](Journey &j) -> JourneyValue {
-        SNorrowKBFunctionVC *f = tamskJourneyPage(j);
-        if (!f || !f->dwonView->isVisible())
-            return std::nullopt;
-        return f->dwonView->tipFor(KeyConfig::k_A).lower;
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const QByteArray entry = k->configBlock().mid(tamskKeyAEntry(), 12);
-        ByteReader r(entry);
-        r.u32();
-        const quint32 mapping = r.u32();
-        const quint32 type = r.u32();
-        if (!r.ok())
-            return std::nullopt;
-        if (type == 0 && mapping == 0)
-            return QStringLiteral("A");
-        if (type == 1 && mapping >= 0x04 && mapping <= 0x1D)
-            return QString(QChar(u'A' + int(mapping - 0x04)));
-        return QStringLiteral("%1/0x%2").arg(type).arg(mapping, 0, 16);
-    },
-};
+// What `key` does, as the key picture and the keyboard's block say.
+JourneyView tamskKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [key, own](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), tamskKeyEntry(key), own);
+        },
+    };
+}
+
+const JourneyView tamskKeyA = tamskKeyView(KeyConfig::k_A, QStringLiteral("A"));
 
 const KeyColourJourney tamskKeyColours{
     .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
@@ -493,6 +492,28 @@ TEST(TamskKeyboardJourneys, KeyMapOnTheCable)
 TEST(TamskKeyboardJourneys, KeyMapBehindTheAdapter)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key), tamskKeyRows());
+}
+
+// A saved with B while the keyboard answers late: the save is the
+// keyboard's and runs to its end, whatever the user does meanwhile.
+const KeyMapJourney tamskKeyMap{
+    .openKeys = [](Journey &j) { return tamskOpenTab(j, FunctionType::key); },
+    .assignA = tamskAssignA,
+    .keyA = tamskKeyA,
+    .kind = DeviceType::S_TamskKB,
+    .button = Journey::CardButton::Extra,
+    .keyWrite = kTamskBlockWrite,
+    .assignB = [](Journey &j, const QString &entry) { tamskAssign(j, KeyConfig::k_B, entry); },
+    .keyB = tamskKeyView(KeyConfig::k_B, QStringLiteral("B")),
+    .home = tamskLeaveToHome,
+};
+TEST(TamskKeyboardJourneys, KeyMapOutlivesThePageOnTheCable)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key), keyMapOutlivingRows(tamskKeyMap));
+}
+TEST(TamskKeyboardJourneys, KeyMapOutlivesThePageBehindTheAdapter)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key), keyMapOutlivingRows(tamskKeyMap));
 }
 TEST(TamskKeyboardJourneys, LightEffectOnTheCable)
 {

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int trJourneyKeyAEntry = 40 + 12 * 12; // the entry of A (firmware index 12)
+constexpr int trJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmware index 13)
 
 EmulatedTrevelKeyboard *trJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedTrevelKeyboard>(); }
 KeyBoardTrevelFunctionVC *trJourneyPage(Journey &j) { return j.pageAs<KeyBoardTrevelFunctionVC>(); }
@@ -63,11 +64,11 @@ bool trJourneyOpenKeys(Journey &j)
     return true;
 }
 
-void trJourneyAssignA(Journey &j, const QString &entry)
+void trJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    j.click(f->dwonView->buttonFor(key));
     STrevelKbLeftView *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -81,32 +82,44 @@ void trJourneyAssignA(Journey &j, const QString &entry)
     j.click(panel->sureBtn);
 }
 
+void trJourneyAssignA(Journey &j, const QString &entry) { trJourneyAssign(j, KeyConfig::k_A, entry); }
+
+// What `key` (its entry at `entry` of the block) does, as the key picture
+// and the keyboard's block say.
+JourneyView trJourneyKeyView(KeyConfig key, int entry, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [entry, own](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), entry, own);
+        },
+    };
+}
+
 const KeyMapJourney trJourneyKeys{
     .openKeys = trJourneyOpenKeys,
     .assignA = trJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { trJourneyKeyboard(j)->failCommand(0x01, on); },
     .ignoreKeyWrites = [](Journey &j, bool on) { trJourneyKeyboard(j)->ignoreCommand(0x01, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return trJourneyPage(j); },
-    .keyA =
-        {
-            .name = QStringLiteral("what A does"),
-            .page = [](Journey &j) -> JourneyValue {
-                KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-                if (!f || !f->dwonView->isVisible())
-                    return std::nullopt;
-                return f->dwonView->tipFor(KeyConfig::k_A).lower;
-            },
-            .device = [](Journey &j) -> JourneyValue {
-                EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return keyEntryName(k->configBlock(), trJourneyKeyAEntry, QStringLiteral("A"));
-            },
-        },
+    .keyA = trJourneyKeyView(KeyConfig::k_A, trJourneyKeyAEntry, QStringLiteral("A")),
     .remapBeside =
         [](Journey &j) {
             trJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(trJourneyKeyboard(j)->configBlock(), trJourneyKeyAEntry, 0x05));
         },
+    .kind = DeviceType::S_TrevelKeyboard,
+    .keyWrite = 0x01,
+    .assignB = [](Journey &j, const QString &entry) { trJourneyAssign(j, KeyConfig::k_B, entry); },
+    .keyB = trJourneyKeyView(KeyConfig::k_B, trJourneyKeyBEntry, QStringLiteral("B")),
 };
 
 const JourneyStart trJourneyStart = [](Journey &j) {
@@ -125,6 +138,9 @@ const JourneyStart trJourneyStart = [](Journey &j) {
 };
 
 TEST(TrevelJourneys, KeyMap) { expectJourneys(trJourneyStart, keyMapJourneyRows(trJourneyKeys)); }
+// A saved with B while the keyboard answers late: the save is the
+// keyboard's and runs to its end, whatever the user does meanwhile.
+TEST(TrevelJourneys, KeyMapOutlivesThePage) { expectJourneys(trJourneyStart, keyMapOutlivingRows(trJourneyKeys)); }
 
 // --- Light effect --------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+// The key assignments saved to one keyboard, held by an object that
+// outlives the pages (the family's reply hub, or the device hub for a
+// keyboard spoken to through it). A page hands each save over with what it
+// changes once the keyboard has taken it (the profile entry, the key's name
+// on the picture), fixed when the user pressed Save; that change is made
+// whether or not the page is still there, and the page hears the end only
+// while it is (`context`).
+//
+// Saves go out one at a time, in the order asked; a refusal, a time-out or
+// the keyboard's removal ends only its own save, and the next one goes
+// out. A failure whose page went is told on the page shown. When the owner
+// ends (the program's quit), every save not ended yet ends failed, its page
+// told. GUI thread only.
+class KeySaveQueue : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool ok)>;
+    // Sends one save's record; calls its `done` exactly once, true when the
+    // keyboard took it (false at once when nothing could be sent).
+    using Send = std::function<void(Done done)>;
+
+    // The saves of `owner` (made on first use, a child of it); nullptr
+    // without an owner.
+    static KeySaveQueue *of(QObject *owner);
+    ~KeySaveQueue() override;
+
+    // Queues a save: `send` goes out once the saves before it ended; when
+    // the keyboard took it `taken` runs, then `done` (while `context` is
+    // there).
+    void save(Send send, std::function<void()> taken, QObject *context, Done done);
+    // Saves out or waiting.
+    int pending() const { return int(m_saves.size()); }
+
+private:
+    explicit KeySaveQueue(QObject *owner);
+    struct Save {
+        Send send;
+        std::function<void()> taken;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        Done done;
+    };
+    void next();
+    void finish(quint64 serial, bool ok);
+    // The page of `save` told its end; without it, a failure told on the
+    // page shown (when `toastWithoutPage`).
+    static void tell(Save &save, bool ok, bool toastWithoutPage);
+
+    QList<Save> m_saves; // the first one is out while m_running
+    bool m_running = false;
+    quint64 m_serial = 0;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "keyboard/views/KeyboardMacroListManager.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class DeviceHub;
+
+// One macro operation of the connected Pavlin keyboard (a binding, its
+// release, a delete), held by the hub so that it outlives the page that
+// asked: with `reportsOff` the keyboard's key reports are switched off, the
+// operation starts `delayMs` later and the reports come back on (2) once it
+// ended; without, it starts at once. It ends exactly once: with the
+// operation's end, or failed after `timeoutMs` (a late end then changes
+// nothing). The page hears the end while it is there (`context`); a failure
+// whose page went is told on the page shown.
+//
+// One operation at a time: another asked for while one runs waits and
+// starts when that one ended, in the order asked. When the hub ends, the
+// running operation and those waiting end failed, their pages told. GUI
+// thread only.
+class KeyboardMacroRun : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = KeyboardMacroListManager::Completion;
+    using Operation = std::function<void(Completion done)>;
+
+    // The run of `hub` (made on first use, a child of it); nullptr without
+    // a hub.
+    static KeyboardMacroRun *of(DeviceHub *hub);
+    ~KeyboardMacroRun() override;
+
+    // An operation runs or waits.
+    bool isRunning() const { return m_running || !m_waiting.isEmpty(); }
+    // False (nothing done) without a hub.
+    bool run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context, Completion done);
+
+signals:
+    // The running operation ended (after its page heard of it).
+    void ended();
+
+private:
+    struct Item {
+        Operation operation;
+        bool reportsOff = false;
+        int delayMs = 0;
+        int timeoutMs = 0;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        Completion done;
+    };
+    explicit KeyboardMacroRun(DeviceHub *hub);
+    void begin(Item item);
+    void finish(quint64 serial, bool ok, const QString &error);
+    void sendKeyReports(bool on);
+
+    QPointer<DeviceHub> m_hub;
+    bool m_running = false;
+    quint64 m_serial = 0;
+    std::optional<quint64> m_start;
+    std::optional<quint64> m_watch;
+    Item m_current;
+    QList<Item> m_waiting;
+};
