@@ -22,6 +22,7 @@
 #include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 
 #include "app/ModelRegistry.h"
+#include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
@@ -507,6 +508,82 @@ TEST_F(QuessaPagesTest, MappingAndSensitivityControlsRefusedShowWhatTheMouseHold
             }
         EXPECT_EQ(told, 1);
         settle(3000);
+    }
+}
+
+// The main page's controls that write to the mouse (the settings tab, the
+// settings backup, the factory reset, the onboard profile's import),
+// refused by the mouse: the page shows what the mouse holds and tells the
+// failure once.
+TEST_F(QuessaPagesTest, MainPageControlsRefusedShowWhatTheMouseHolds)
+{
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.show();
+    page.selectTab(QuessaMouseMainVC::settingsTab);
+    settle(5000);
+    QuessaMouseSettingsView *view = page.settingsView;
+    QStringList told;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &page, [&](const QString &m) { told << m; });
+    QObject::connect(&page, &QuessaMouseMainVC::messageShown, &page, [&](const QString &m) { told << m; });
+    QObject::connect(view, &QuessaMouseSettingsView::messageShown, &page, [&](const QString &m) { told << m; });
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("settings.json"));
+    const QString profileFile = dir.filePath(QStringLiteral("profile.json"));
+    // The files hold what the mouse holds but for a sleep time of 20
+    // minutes; the mouse sleeps after one.
+    const auto filesThenOneMinute = [&] {
+        mouse->profiles[0].sleep = 1200;
+        store->refresh();
+        settle(10000);
+        view->exportSettingsTo(settingsFile);
+        page.exportProfileTo(profileFile);
+        settle(20000);
+        // Imported once, so that every mapping of the file is the mouse's own.
+        page.importProfileFrom(profileFile);
+        settle(30000);
+        mouse->profiles[0].sleep = 60;
+        store->refresh();
+        settle(10000);
+    };
+    const auto shown = [&] {
+        return QStringLiteral("sleep %1, shown %2").arg(view->sleepOptionIndexShown()).arg(view->sleepDropdown->titleLabel->text());
+    };
+    struct Case {
+        const char *control;
+        QSet<quint16> refused;
+        std::function<void()> prepare;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"sleep time", {0x0007}, [] {}, [&] { view->selectSleepOption(view->sleepOptionIndexShown() == 1 ? 3 : 1); }},
+        {"settings imported", {0x0007}, filesThenOneMinute, [&] { view->importSettingsFrom(settingsFile); }},
+        {"onboard profile imported", {0x0007}, filesThenOneMinute, [&] { page.importProfileFrom(profileFile); }},
+        {"factory reset", {0x000D},
+         [&] {
+             mouse->profiles[0].sleep = 60;
+             store->refresh();
+         },
+         [&] { view->performFactoryReset(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        c.prepare();
+        settle(10000);
+        for (KCustomAlertView *a : page.findChildren<KCustomAlertView *>())
+            a->confirmAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::string before = shown().toStdString();
+        const QByteArray held = quessaHeld(mouse);
+        told.clear();
+        mouse->failCommands = c.refused;
+        c.act();
+        settle(30000);
+        mouse->failCommands.clear();
+        EXPECT_EQ(shown().toStdString(), before);
+        EXPECT_EQ(quessaHeld(mouse), held);
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
     }
 }
 
