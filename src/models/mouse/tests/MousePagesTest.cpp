@@ -1139,6 +1139,85 @@ TEST_F(MousePagesTest, MacroRowActions)
     expectNoRefusals();
 }
 
+// Each action of the macro rows that writes to the mouse, refused by it:
+// the buttons and the list show again what the mouse holds, the mouse
+// keeps it, and the failure is told once.
+TEST_F(MousePagesTest, MacroRowActionsRefusedShowWhatTheMouseHolds)
+{
+    const auto made = macroPanelOver({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel &panel = *made;
+    const auto rowOf = [&panel](const char *name) {
+        const QList<MacroDataModel> rows = panel.rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name == QString::fromUtf8(name))
+                return i;
+        return -1;
+    };
+    const auto shown = [&] {
+        QStringList parts;
+        for (int p = 0; p < 7; ++p)
+            if (MouseBtnView *k = panel.key(p))
+                parts << k->title();
+        parts << panel.labels().join(QLatin1Char(','));
+        for (const MacroDataModel &m : panel.rows()) {
+            QStringList keys;
+            for (quint8 k : m.macroKeyCode)
+                keys << QString::number(k);
+            parts << m.name + QLatin1Char('@') + keys.join(QLatin1Char(','))
+                         + (MouseMacroPanel::isBoundToPicked(m) ? QStringLiteral(" picked") : QString());
+        }
+        return parts.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto held = [&] {
+        QByteArray s;
+        for (int i = 0; i < 7; ++i)
+            s += QByteArray::number(device->functions[i]) + (device->macroKeys[i] ? "m " : " ");
+        for (const EmulatedMouse::Macro &m : device->macros)
+            s += m.name.toHex() + ':' + m.units.toHex() + ' ';
+        return s;
+    };
+    struct Case {
+        const char *action;
+        int pick;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"a macro bound to a button", 4, [&] { panel.enableOrRemove(rowOf("宏一")); }},
+        {"a macro taken off its button", 5, [&] { panel.enableOrRemove(rowOf("宏二")); }},
+        {"a bound macro renamed", 3, [&] { panel.renameRow(rowOf("宏一"), QStringLiteral("宏九")); }},
+        {"a bound macro deleted", 5, [&] { panel.deleteRow(rowOf("宏二")); }},
+        {"an edited macro saved to the mouse", 3,
+         [&] {
+             MacroDataModel edited = storedNamed(QStringLiteral("宏一"));
+             edited.pavlinDatas << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}}
+                                << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyUp, 0x05, 0, {}};
+             MacroDataManager::shared().updateMacro(edited, MacroDeviceType::Mouse);
+             panel.selectRow = rowOf("宏一");
+             panel.rewriteEdited();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        panel.pickKey(c.pick);
+        scheduler.runUntilIdle();
+        const std::string before = shown();
+        const QByteArray mouseHeld = held();
+        // The panel tells a failure in a toast over its window.
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        panel.pickKey(c.pick);
+        scheduler.runUntilIdle();
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(held(), mouseHeld);
+        EXPECT_EQ(told.shown.size(), 1) << told.shown.join(", ").toStdString();
+        device->clearFaults();
+        device->clearRefusals();
+        newPackets(4);
+    }
+}
+
 TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
 {
     plug(false);
