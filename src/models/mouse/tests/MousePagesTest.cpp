@@ -1596,6 +1596,72 @@ TEST_F(MousePagesTest, FunctionPageShowsTheButtonTabOnEachAppearance)
     expectNoRefusals();
 }
 
+// Each control of the profile page that writes to the mouse, refused by
+// it: the page shows again the profile the mouse holds (its name, the
+// record the function page opens, the stored list), the mouse keeps it,
+// and the failure is told once.
+TEST_F(MousePagesTest, ProfileControlsRefusedShowWhatTheMouseHolds)
+{
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    game.mouseSpeed = 9;
+    plug(false);
+    MouseConfigVC page(manager.get());
+    struct Case {
+        const char *control;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"a stored profile applied", [&] { page.applyStored(0); }},
+        {"a new profile started", [&] { page.startProfile(QStringLiteral("Work")); }},
+        {"the mouse's profile renamed", [&] { page.renameCurrent(QStringLiteral("Desk")); }},
+        {"the mouse's profile removed", [&] { page.removeCurrent(); }},
+    };
+    const auto shown = [&] {
+        QStringList stored;
+        for (const MouseSlotConfig &c : page.stored())
+            stored << c.configName;
+        return QStringLiteral("%1 | %2 speed %3 | %4")
+            .arg(page.shownCurrentName(), currentMouseSlotConfig().configName)
+            .arg(currentMouseSlotConfig().mouseSpeed)
+            .arg(stored.join(QLatin1Char(',')))
+            .toStdString();
+    };
+    const auto held = [&] {
+        QByteArray s;
+        for (quint16 u : device->name)
+            s += QByteArray::number(u) + ',';
+        s += ' ' + QByteArray::number(device->wheelSpeed) + ' ' + QByteArray::number(device->lod) + ' '
+             + QByteArray::number(device->resets);
+        for (quint32 f : device->functions)
+            s += ' ' + QByteArray::number(f);
+        return s;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        // The mouse holds "Home", the store "Game".
+        ASSERT_TRUE(MouseDataManager::shared().save({game}));
+        currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+        page.reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page.currentName(), "Home");
+        const std::string before = shown();
+        const QByteArray mouseHeld = held();
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(held(), mouseHeld);
+        EXPECT_EQ(told.shown.size(), 1) << told.shown.join(", ").toStdString();
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
