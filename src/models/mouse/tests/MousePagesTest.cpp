@@ -797,6 +797,11 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
          [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }},
         {"DPI level switched off", 2, [&] { dpi.setCardEnabled(3, false); },
          [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }},
+        {"DPI slider", 2, [&] { dpi.dpiSliderChanged(5000); },
+         [&] {
+             const int level = device->dpiCurrent;
+             return dpi.levelViews[level]->xyBtn->text() == QString::number(device->axisDpis[0][level]);
+         }},
         {"button assignment", 1, [&] { buttons.assign(3, 151); },
          [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
         {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
@@ -819,7 +824,7 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
         EXPECT_EQ(device->axisMasks, masksBefore);
         EXPECT_EQ(device->functions, functionsBefore);
         EXPECT_EQ(device->handMode, 0);
-        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.size(), 1) << "the failure is told once: " << told.join(", ").toStdString();
         device->clearFaults();
         device->clearRefusals();
     }
