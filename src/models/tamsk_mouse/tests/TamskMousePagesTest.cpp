@@ -922,8 +922,7 @@ TEST_F(TamskMousePages, EveryControlRefusedShowsWhatTheMouseHolds)
             QObject::disconnect(w);
         EXPECT_EQ(mouse->configBlock(), before);
         EXPECT_TRUE(c.showsHeld());
-        EXPECT_GE(told.size(), 1);
-        EXPECT_EQ(QSet<QString>(told.begin(), told.end()).size(), 1) << told.join(", ").toStdString();
+        EXPECT_EQ(told.size(), 1) << "the failure is told once: " << told.join(", ").toStdString();
     }
     page->dismiss();
     h->settle();
