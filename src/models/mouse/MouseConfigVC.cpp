@@ -156,7 +156,7 @@ MouseConfigVC::Held MouseConfigVC::held() const
     return h;
 }
 
-void MouseConfigVC::putBack(const Held &h)
+void MouseConfigVC::putBackStored(const Held &h)
 {
     if (!h.filedName.isEmpty()) {
         if (h.filedOver) {
@@ -167,10 +167,15 @@ void MouseConfigVC::putBack(const Held &h)
             MouseDataManager::shared().remove(filed);
         }
     }
-    setCurrentRow(h.current.isEmpty() ? blankProfile() : h.current.first());
     currentMouseSlotConfig() = h.config;
-    m_currentName = h.name;
     KData::shared().configName = h.configName;
+}
+
+void MouseConfigVC::putBack(const Held &h)
+{
+    putBackStored(h);
+    setCurrentRow(h.current.isEmpty() ? blankProfile() : h.current.first());
+    m_currentName = h.name;
     // Then what the mouse holds is read again.
     reload();
 }
@@ -386,6 +391,10 @@ void MouseConfigVC::applyStored(int row)
         // Unlisted only once every write was answered.
         if (answered)
             MouseDataManager::shared().remove(c);
+        // Not taken: the list and the profile the pages edit go back
+        // to the mouse's, with or without this page.
+        if (!answered && !self)
+            putBackStored(before);
         if (!self)
             return;
         if (!answered) {

@@ -117,6 +117,8 @@ private:
     };
     Held held() const;
     void putBack(const Held &h);
+    // The part of putBack that needs no page: the list and the edited record.
+    static void putBackStored(const Held &h);
     // Writes the placeholder name to the mouse; a refusal puts `before` back.
     void clearMouseName(const Held &before);
     void showMessage(const QString &key);

@@ -1815,6 +1815,38 @@ TEST_F(MousePagesTest, AnApplyRunsToItsEndWhenThePageGoes)
     expectNoRefusals();
 }
 
+// An apply the mouse does not take after its page went: the list and the
+// record the pages open are the mouse's again, and the profile page opened
+// next shows the profile the mouse holds.
+TEST_F(MousePagesTest, AnApplyRefusedAfterThePageWentPutsTheListBack)
+{
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    game.mouseSpeed = 9;
+    ASSERT_TRUE(MouseDataManager::shared().save({game}));
+    plug(false);
+    manager->writeDeviceName(QStringLiteral("Home"), {});
+    scheduler.runUntilIdle();
+    currentMouseSlotConfig().configName = QStringLiteral("Home");
+    auto page = std::make_unique<MouseConfigVC>(manager.get());
+    page->reload();
+    scheduler.runUntilIdle();
+    device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    page->applyStored(0);
+    page.reset();
+    scheduler.runUntilIdle();
+    QStringList stored;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        stored << c.configName;
+    EXPECT_EQ(stored, QStringList{QStringLiteral("Game")});
+    EXPECT_EQ(currentMouseSlotConfig().configName, QStringLiteral("Home"));
+    EXPECT_EQ(currentMouseSlotConfig().mouseSpeed, MouseSlotConfig::makeDefault().mouseSpeed);
+    MouseConfigVC next(manager.get());
+    next.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(next.shownCurrentName(), QStringLiteral("Home"));
+}
+
 TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
 {
     QList<MouseSlotConfig> list;
