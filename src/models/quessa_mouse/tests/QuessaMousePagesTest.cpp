@@ -587,6 +587,43 @@ TEST_F(QuessaPagesTest, MainPageControlsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// A reset or a backup's import the mouse refuses after the settings tab
+// that started it went: the store tells the failure once, for the page
+// then shown.
+TEST_F(QuessaPagesTest, ARunRefusedAfterItsTabWentIsToldOnceByTheStore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    {
+        QuessaMouseSettingsView view;
+        view.exportSettingsTo(path);
+    }
+    struct Case {
+        const char *run;
+        quint16 refused;
+        std::function<void(QuessaMouseSettingsView &)> start;
+    };
+    const Case cases[] = {
+        {"factory reset", 0x000D, [](QuessaMouseSettingsView &v) { v.performFactoryReset(); }},
+        {"settings imported", 0x0007, [&](QuessaMouseSettingsView &v) { v.importSettingsFrom(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.run);
+        QStringList told;
+        auto watch = QObject::connect(store, &QuessaMouseDeviceStore::errorReported, store,
+                                      [&told](const QString &m) { told << m; });
+        mouse->failCommands = {c.refused};
+        {
+            auto view = std::make_unique<QuessaMouseSettingsView>();
+            c.start(*view);
+        }
+        settle(30000);
+        mouse->failCommands.clear();
+        QObject::disconnect(watch);
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+    }
+}
+
 TEST_F(QuessaPagesTest, TheOpeningReadsTheFiveButtonsInOrder)
 {
     auto page = openMapping();
