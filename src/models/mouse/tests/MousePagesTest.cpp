@@ -770,6 +770,8 @@ TEST_F(MousePagesTest, PropertyControlsRefusedShowWhatTheMouseHolds)
 TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
 {
     plug(false);
+    // The button at position 4 runs another function than its own.
+    device->functions[4] = 151;
     MouseSensitiveView dpi(manager.get());
     MouseButtonPanel buttons(manager.get());
     MouseMacroPanel macros(manager.get());
@@ -804,6 +806,8 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
          }},
         {"button assignment", 1, [&] { buttons.assign(3, 151); },
          [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+        {"button given its own function back", 1, [&] { buttons.restoreDefault(4); },
+         [&] { return buttons.key(4)->title() == MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
         {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
          [&] { return !buttons.handBtn->isChecked(); }},
         {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); }},
