@@ -845,8 +845,8 @@ void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, Ended ende
             return end(false, r.error());
         // The macro's packets take no answer: the mouse is known to hold
         // the macro once the button reads back its name and length.
-        self->m_checker->readMacro(quint8(position), [name, units, end](const MouseMacroReadManager::Result &back) {
-            const bool held = back && back->name == name && back->units.size() == units;
+        self->m_checker->readMacroHead(quint8(position), [name, units, end](const MouseMacroReadManager::Result &back) {
+            const bool held = back && back->name == name && back->header.maxUnits == units;
             if (!held)
                 debugLog() << QStringLiteral("Mouse macro not held after its write: ") + name;
             end(held, held ? QString() : macroNotWrittenText());
