@@ -453,6 +453,8 @@ TEST_F(QuessaPagesTest, MappingAndSensitivityControlsRefusedShowWhatTheMouseHold
     const QList<Case> cases{
         {"button assignment", {0x0300}, [&] { pick(3, 0, 0); }, [&] { page->assignKey(page->gridKey(QStringLiteral("A"))); },
          mappingShown},
+        {"macro assigned", {0x0300}, [&] { pick(3, 2, 0); },
+         [&] { page->assignKey(page->gridKey(QString::fromUtf8("宏 2"))); }, mappingShown},
         {"button switched off", {0x0300}, [&] { pick(3, 0, 0); }, [&] { page->disableSwitch->click(); }, mappingShown},
         {"button switched on again", {0x0300},
          [&] {
