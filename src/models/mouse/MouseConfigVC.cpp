@@ -144,6 +144,42 @@ void MouseConfigVC::showProfiles(const QString &rawName)
     setCurrentRow(MouseProfileRow::of(c));
 }
 
+MouseConfigVC::Held MouseConfigVC::held() const
+{
+    Held h{currentRows, currentMouseSlotConfig(), m_currentName, KData::shared().configName, {}, {}};
+    if (!currentRows.isEmpty() && !isPlaceholder(currentRows.first())) {
+        h.filedName = currentRows.first().toConfig().configName;
+        for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+            if (c.configName == h.filedName)
+                h.filedOver = c;
+    }
+    return h;
+}
+
+void MouseConfigVC::putBackStored(const Held &h)
+{
+    if (!h.filedName.isEmpty()) {
+        if (h.filedOver) {
+            MouseDataManager::shared().addOrUpdate(*h.filedOver);
+        } else {
+            MouseSlotConfig filed;
+            filed.configName = h.filedName;
+            MouseDataManager::shared().remove(filed);
+        }
+    }
+    currentMouseSlotConfig() = h.config;
+    KData::shared().configName = h.configName;
+}
+
+void MouseConfigVC::putBack(const Held &h)
+{
+    putBackStored(h);
+    setCurrentRow(h.current.isEmpty() ? blankProfile() : h.current.first());
+    m_currentName = h.name;
+    // Then what the mouse holds is read again.
+    reload();
+}
+
 void MouseConfigVC::reload()
 {
     // The stored list needs no mouse; the current row waits for its name.
@@ -187,16 +223,18 @@ void MouseConfigVC::renameCurrent(const QString &rawName)
         showMessage(nameTooLongText());
         return;
     }
+    const Held before = held();
     setCurrentRow(withName(currentRows.first(), name));
     currentRows.first().flag = MouseProfileRow::storedFlag;
     KData::shared().configName = name;
     currentMouseSlotConfig().configName = name;
     // The mouse holds the name, so the next visit shows it again.
     QPointer<MouseConfigVC> self(this);
-    m_mouse->writeDeviceName(name, [self, name](const MouseManager::Result<QString> &r) {
+    m_mouse->writeDeviceName(name, [self, name, before](const MouseManager::Result<QString> &r) {
         if (!self)
             return;
         if (!r) {
+            self->putBack(before);
             self->showMessage(r.error());
             return;
         }
@@ -206,19 +244,24 @@ void MouseConfigVC::renameCurrent(const QString &rawName)
 
 void MouseConfigVC::removeCurrent()
 {
+    const Held before = held();
     archiveCurrentProfile();
     KData::shared().configName.clear();
-    clearKeyboard();
+    clearMouseName(before);
 }
 
-void MouseConfigVC::clearKeyboard()
+void MouseConfigVC::clearKeyboard() { clearMouseName(held()); }
+
+void MouseConfigVC::clearMouseName(const Held &before)
 {
     setCurrentRow(blankProfile());
     m_currentName.clear();
     QPointer<MouseConfigVC> self(this);
-    m_mouse->writeDeviceName(emptyProfileWord(), [self](const MouseManager::Result<QString> &r) {
-        if (self && !r)
+    m_mouse->writeDeviceName(emptyProfileWord(), [self, before](const MouseManager::Result<QString> &r) {
+        if (self && !r) {
+            self->putBack(before);
             self->showMessage(r.error());
+        }
     });
 }
 
@@ -245,6 +288,7 @@ bool MouseConfigVC::startProfile(const QString &rawName)
     }
     // The profile leaving the mouse goes into the list; the new one is a
     // default profile under the new name.
+    const Held before = held();
     archiveCurrentProfile();
     MouseSlotConfig fresh = MouseSlotConfig::makeDefault();
     fresh.configName = name;
@@ -254,10 +298,12 @@ bool MouseConfigVC::startProfile(const QString &rawName)
     QPointer<MouseConfigVC> self(this);
     const auto reset = RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset);
     m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
-                     [self, name](const MouseManager::Result<QByteArray> &r) {
+                     [self, name, before](const MouseManager::Result<QByteArray> &r) {
                          if (!self)
                              return;
                          if (!r) {
+                             // The mouse was not reset: it keeps its profile.
+                             self->putBack(before);
                              self->showMessage(r.error());
                              return;
                          }
@@ -268,6 +314,8 @@ bool MouseConfigVC::startProfile(const QString &rawName)
                                  if (!self)
                                      return;
                                  if (!n) {
+                                     // Reset, not named: the name it has is read again.
+                                     self->reload();
                                      self->showMessage(n.error());
                                      return;
                                  }
@@ -332,19 +380,25 @@ void MouseConfigVC::applyStored(int row)
     }
     // The profile leaving the mouse goes into the list; the applied one is
     // shown as the mouse's.
+    const Held before = held();
     archiveCurrentProfile();
     setCurrentRow(MouseProfileRow::of(c));
     currentMouseSlotConfig() = c;
     QPointer<MouseConfigVC> self(this);
     // The mouse's writer holds the apply to its end, with or without this
     // page; the page hears the end while it lives.
-    MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c](bool answered) {
+    MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c, before](bool answered) {
         // Unlisted only once every write was answered.
         if (answered)
             MouseDataManager::shared().remove(c);
+        // Not taken: the list and the profile the pages edit go back
+        // to the mouse's, with or without this page.
+        if (!answered && !self)
+            putBackStored(before);
         if (!self)
             return;
         if (!answered) {
+            self->putBack(before);
             self->showMessage(MouseManager::noAnswerText());
             emit self->applyEnded(false);
             return;

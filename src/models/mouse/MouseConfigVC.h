@@ -104,6 +104,23 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What the page showed as the mouse's profile before an action that
+    // writes to the mouse, put back when the mouse does not take it (the
+    // copy of the profile filed by the action taken out of the list again).
+    struct Held {
+        QList<MouseProfileRow> current;
+        MouseSlotConfig config;
+        QString name;
+        QString configName;
+        QString filedName;
+        std::optional<MouseSlotConfig> filedOver;
+    };
+    Held held() const;
+    void putBack(const Held &h);
+    // The part of putBack that needs no page: the list and the edited record.
+    static void putBackStored(const Held &h);
+    // Writes the placeholder name to the mouse; a refusal puts `before` back.
+    void clearMouseName(const Held &before);
     void showMessage(const QString &key);
     void showProfiles(const QString &rawName);
     void functionPageClosed(int row);

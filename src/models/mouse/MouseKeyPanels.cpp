@@ -558,6 +558,7 @@ void MouseButtonPanel::setLeftHanded(bool left)
 MouseMacroPanel::MouseMacroPanel(MouseManager *mouse, QWidget *parent)
     : MouseKeyPicturePanel(mouse, true, parent),
       m_reader(new MouseMacroReadManager(m_mouse, this)),
+      m_checker(new MouseMacroReadManager(m_mouse, this)),
       m_writer(new MouseMacroWriter(m_mouse, this))
 {
     setObjectName(QStringLiteral("MouseMacroPanel"));
@@ -823,14 +824,33 @@ void MouseMacroPanel::chooseMenuItem(int row, int item)
 
 void MouseMacroPanel::toast(const QString &key) { KeyPanelRules::toast(window(), key); }
 
-void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, std::function<void()> ended)
+void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, Ended ended)
 {
     QPointer<MouseMacroPanel> self(this);
-    m_writer->writeMacro(m, position, [self, ended = std::move(ended)](const std::expected<void, QString> &r) {
-        if (self && !r)
-            emit self->failed(r.error());
-        if (self && ended)
-            ended();
+    const QString name = m.name;
+    const qsizetype units = PavlinMacroKeyModel::keyUnits(m.pavlinDatas).size();
+    // Without `ended` the failure is told here; with it, by its caller.
+    const auto end = [self, ended](bool ok, const QString &why) {
+        if (!self)
+            return;
+        if (ended)
+            return ended(ok, why);
+        if (!ok)
+            emit self->failed(why);
+    };
+    m_writer->writeMacro(m, position, [self, position, name, units, end](const std::expected<void, QString> &r) {
+        if (!self)
+            return;
+        if (!r)
+            return end(false, r.error());
+        // The macro's packets take no answer: the mouse is known to hold
+        // the macro once the button reads back its name and length.
+        self->m_checker->readMacroHead(quint8(position), [name, units, end](const MouseMacroReadManager::Result &back) {
+            const bool held = back && back->name == name && back->header.maxUnits == units;
+            if (!held)
+                debugLog() << QStringLiteral("Mouse macro not held after its write: ") + name;
+            end(held, held ? QString() : macroNotWrittenText());
+        });
     });
 }
 
@@ -950,9 +970,24 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     // so the read finds the new name on every button.
     QPointer<MouseMacroPanel> self(this);
     auto left = std::make_shared<int>(int(m.macroKeyCode.size()));
-    auto oneEnded = [self, left] {
-        if (--*left > 0)
+    auto why = std::make_shared<QString>();
+    auto oneEnded = [self, left, why, oldName, name](bool ok, const QString &failure) {
+        if (!ok && why->isEmpty())
+            *why = failure;
+        if (--*left > 0 || !self)
             return;
+        // A rename a button did not take is put back (told once): the
+        // list, the profiles and the mouse keep the old name.
+        if (!why->isEmpty()) {
+            if (mouseMacroStored(name) && !mouseMacroStored(oldName)) {
+                MacroDataModel back = storedMouseMacro(name);
+                back.name = oldName;
+                MacroDataManager::shared().updateMacro(name, back, MacroDeviceType::Mouse);
+                self->renameInProfiles(name, oldName);
+                self->reloadList();
+            }
+            emit self->failed(*why);
+        }
         Scheduler::instance()->schedule(renameResyncAfterMs, [self] {
             if (self)
                 self->resync();
@@ -1037,11 +1072,20 @@ void MouseMacroPanel::rewriteEdited()
         return;
     const MacroDataModel m = list[selectRow];
     QPointer<MouseMacroPanel> self(this);
+    // The buttons that did not take the macro are told once.
+    auto left = std::make_shared<int>(int(m.macroKeyCode.size()));
+    auto why = std::make_shared<QString>();
+    auto oneEnded = [self, left, why](bool ok, const QString &failure) {
+        if (!ok && why->isEmpty())
+            *why = failure;
+        if (--*left == 0 && self && !why->isEmpty())
+            emit self->failed(*why);
+    };
     int i = 0;
     for (quint8 k : m.macroKeyCode) {
-        Scheduler::instance()->schedule(i * renameGapMs, [self, m, k] {
+        Scheduler::instance()->schedule(i * renameGapMs, [self, m, k, oneEnded] {
             if (self)
-                self->writeFor(m, k);
+                self->writeFor(m, k, oneEnded);
         });
         ++i;
     }

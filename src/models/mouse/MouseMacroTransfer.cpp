@@ -358,10 +358,15 @@ MacroHeader MouseMacroReadManager::decodeHeader(const QByteArray &p)
     return h;
 }
 
-void MouseMacroReadManager::readMacro(quint8 index, Done done)
+void MouseMacroReadManager::readMacroHead(quint8 index, Done done) { start(index, std::move(done), true); }
+
+void MouseMacroReadManager::readMacro(quint8 index, Done done) { start(index, std::move(done), false); }
+
+void MouseMacroReadManager::start(quint8 index, Done done, bool headOnly)
 {
     if (m_done)
         fail(replacedText());
+    m_headOnly = headOnly;
     m_done = std::move(done);
     m_data = MacroData{};
     const quint64 generation = ++m_generation;
@@ -400,6 +405,8 @@ void MouseMacroReadManager::readName()
         if (!r)
             return fail(r.error());
         m_data.name = GlobalTool::stringFromUTF16BEBytes(*r);
+        if (m_headOnly)
+            return finish();
         readUnits();
     });
 }

@@ -147,6 +147,9 @@ public:
     explicit MouseMacroReadManager(MouseManager *manager, QObject *parent = nullptr);
 
     void readMacro(quint8 index, Done done);
+    // Its header and name only (no units: the header gives their count),
+    // to see which macro a button holds.
+    void readMacroHead(quint8 index, Done done);
     bool isReading() const { return bool(m_done); }
 
     static QString badHeaderText() { return QStringLiteral("无效的头部数据"); }
@@ -157,6 +160,7 @@ public:
 
 private:
     void readName();
+    void start(quint8 index, Done done, bool headOnly);
     void readUnits();
     void fail(const QString &reason);
     void finish();
@@ -167,4 +171,5 @@ private:
     quint64 m_generation = 0;
     MacroData m_data;
     Done m_done;
+    bool m_headOnly = false;
 };

@@ -501,15 +501,27 @@ void MouseSensitiveView::writeXYAxisDPI()
 {
     m_unsavedIn.reset();
     QPointer<MouseSensitiveView> self(this);
-    // A refusal reads the mouse again: the cards show what it holds (a
-    // change made since is kept and written in its turn).
-    auto reread = [self] {
-        if (self)
-            self->loadDPIData();
+    // The two axes are one change: once both have ended, a refusal of
+    // either reads the mouse again (the cards show what it holds; a change
+    // made since is kept and written in its turn) and is told once.
+    struct Ends {
+        int left = 0;
+        QString failure;
     };
+    auto ends = std::make_shared<Ends>();
     for (quint8 axis : {quint8(0), quint8(1)})
         if (axis < dpiDataList.size())
-            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportOr<bool>({}, reread));
+            ++ends->left;
+    for (quint8 axis : {quint8(0), quint8(1)})
+        if (axis < dpiDataList.size())
+            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), [self, ends](const MouseManager::Result<bool> &r) {
+                if (!r && ends->failure.isEmpty())
+                    ends->failure = r.error();
+                if (--ends->left > 0 || !self || ends->failure.isEmpty())
+                    return;
+                self->loadDPIData();
+                emit self->failed(ends->failure);
+            });
 }
 
 void MouseSensitiveView::showStoredValues()

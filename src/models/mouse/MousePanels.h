@@ -428,6 +428,7 @@ public:
     // A row's name was clicked: the owner opens the editor on it.
     void editRow(int row);
     bool isReading() const { return m_readIndex >= 0; }
+    static QString macroNotWrittenText() { return QStringLiteral("宏写入失败"); }
 
     QPushButton *createBtn;
     MacroTableView *macroTb;
@@ -450,12 +451,17 @@ private:
     void reloadList();
     void resync();
     void closeMenu();
-    // `ended` runs once the write has ended, either way.
-    void writeFor(const MacroDataModel &m, int position, std::function<void()> ended = {});
+    // Writes `m` for the button at `position`, then reads it back. `ended`
+    // hears, once, whether the mouse holds it (and why not); without it
+    // the failure is told by the panel.
+    using Ended = std::function<void(bool held, const QString &why)>;
+    void writeFor(const MacroDataModel &m, int position, Ended ended = {});
     void giveFunction(int position, quint32 raw);
     void toast(const QString &key);
 
     MouseMacroReadManager *m_reader;
+    // Reads back what a macro write left on its button.
+    MouseMacroReadManager *m_checker;
     MouseMacroWriter *m_writer;
     int m_readIndex = -1;
     quint64 m_readGeneration = 0;

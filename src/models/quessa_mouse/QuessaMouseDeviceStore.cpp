@@ -101,6 +101,8 @@ struct QuessaMouseDeviceStore::Write {
     QByteArray payload;
     std::function<void(QuessaMouseDeviceSettings &to, const QuessaMouseDeviceSettings &from)> fields;
     QuessaMouseDeviceSettings wanted;
+    // Its failure is the caller's to tell.
+    bool quiet = false;
 };
 
 namespace {
@@ -423,14 +425,18 @@ void QuessaMouseDeviceStore::pollTick()
 
 // --- Factory reset ---------------------------------------------------------------------------------
 
-void QuessaMouseDeviceStore::factoryReset(const QList<quint8> &profiles, Done completion)
+void QuessaMouseDeviceStore::factoryReset(const QList<quint8> &profiles, Done completion, QObject *teller)
 {
-    resetNext(profiles, 0, true, std::move(completion));
+    resetNext(profiles, 0, true, std::move(completion), QPointer<QObject>(teller));
 }
 
-void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion)
+void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion,
+                                       QPointer<QObject> teller)
 {
     if (index >= profiles.size()) {
+        // One reset is one failure told, however many profiles it missed.
+        if (!allOk && !teller)
+            emit errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
         if (!m_suspended && !isRefreshing && m_engine)
             return refreshBody([completion, allOk] {
                 if (completion)
@@ -441,7 +447,8 @@ void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, 
         return;
     }
     if (m_suspended || !m_engine) {
-        emit errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
+        if (!teller)
+            emit errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
         if (completion)
             completion(false);
         return;
@@ -450,28 +457,29 @@ void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, 
     QuessaMouseMappingCache::clearProfile(p);
     QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x0D), QByteArray(1, char(p)), true, false,
-                          [self, profiles, index, allOk, completion](const QuessaMouseReply &r) {
+                          [self, profiles, index, allOk, completion, teller](const QuessaMouseReply &r) {
         if (!self)
             return;
-        if (!r.succeeded()) {
+        if (!r.succeeded())
             debugLog() << QStringLiteral("QuessaMouse 恢复出厂设置失败 profile=%1").arg(profiles.at(index));
-            emit self->errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
-        }
-        self->resetNext(profiles, index + 1, allOk && r.succeeded(), completion);
+        self->resetNext(profiles, index + 1, allOk && r.succeeded(), completion, teller);
     });
 }
 
 // --- Writes ----------------------------------------------------------------------------------------------
 
-void QuessaMouseDeviceStore::runWrite(const Write &write, Done done)
+void QuessaMouseDeviceStore::runWrite(const Write &asked, Done done)
 {
+    Write write = asked;
+    write.quiet = write.quiet || m_callerTells;
     if (m_suspended || !m_engine) {
         // Nothing reaches a mouse that is being updated.
         debugLog() << QStringLiteral("QuessaMouse 当前处于升级挂起状态，写入 %1 已拒绝").arg(write.name);
         // The pages that showed the change show the record (what the mouse
         // holds) again.
         notifySettings();
-        emit errorReported(failureMessage(write.name));
+        if (!write.quiet)
+            emit errorReported(failureMessage(write.name));
         if (done)
             done(false);
         return;
@@ -521,7 +529,8 @@ void QuessaMouseDeviceStore::endWrite(const Write &write, quint64 serial, bool o
         write.fields(settings, track.confirmed);
         notifySettings();
     }
-    emit errorReported(failureMessage(write.name));
+    if (!write.quiet)
+        emit errorReported(failureMessage(write.name));
 }
 
 namespace {
@@ -628,7 +637,8 @@ void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
         return;
     }
     if (m_suspended || !m_engine) {
-        emit errorReported(failureMessage(QStringLiteral("XY 轴同步")));
+        if (!m_callerTells)
+            emit errorReported(failureMessage(QStringLiteral("XY 轴同步")));
         if (done)
             done(false);
         return;
@@ -680,13 +690,15 @@ void QuessaMouseDeviceStore::writeDPIStageTable(const QList<QuessaMouseDPIStage>
     const int generation = ++dpiWriteGeneration;
     const QString name = QStringLiteral("DPI 档位");
     if (m_suspended || !m_engine) {
-        emit errorReported(failureMessage(name));
+        if (!m_callerTells)
+            emit errorReported(failureMessage(name));
         if (done)
             done(false);
         return;
     }
     Write write{name, name, 0x01, 0x01, {}, quessaField(&QuessaMouseDeviceSettings::dpiStages), settings};
     write.wanted.dpiStages = stages;
+    write.quiet = m_callerTells;
     const quint64 serial = beginWrite(write);
     const auto pairs = QuessaCodec::stagePairs(stages);
     debugLog() << QStringLiteral("QuessaMouse 写入 DPI 档位 profile=%1 [%2]").arg(profile).arg(QuessaCodec::describeDPIStages(stages));
@@ -804,28 +816,31 @@ void QuessaMouseDeviceStore::readExportButton(qsizetype index, QList<QuessaMouse
     });
 }
 
-std::expected<void, QString> QuessaMouseDeviceStore::importGlobalSettings(const QByteArray &file, Done completion)
+std::expected<void, QString> QuessaMouseDeviceStore::importGlobalSettings(const QByteArray &file, Done completion,
+                                                                          QObject *teller)
 {
     const auto record = QuessaMouseFiles::decodeGlobalSettings(file);
     if (!record)
         return std::unexpected(record.error());
-    applyGlobalSettings(*record, std::move(completion));
+    applyGlobalSettings(*record, std::move(completion), teller);
     return {};
 }
 
-void QuessaMouseDeviceStore::applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion)
+void QuessaMouseDeviceStore::applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion,
+                                                 QObject *teller)
 {
-    runImport(record, 12, {}, std::move(completion));
+    runImport(record, 12, {}, std::move(completion), teller);
 }
 
-void QuessaMouseDeviceStore::importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion)
+void QuessaMouseDeviceStore::importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion,
+                                                 QObject *teller)
 {
     debugLog() << QStringLiteral("Quessa 导入板载配置：开始写入 16 项设置 + %1 个按键映射").arg(snapshot.buttonMappings.size());
-    runImport(snapshot.settings, 16, snapshot.buttonMappings, std::move(completion));
+    runImport(snapshot.settings, 16, snapshot.buttonMappings, std::move(completion), teller);
 }
 
 void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int steps,
-                                       QList<QuessaMouseButtonMapping> mappings, Done completion)
+                                       QList<QuessaMouseButtonMapping> mappings, Done completion, QObject *teller)
 {
     // Every write is queued at once, in this order; the engine sends them
     // one after the other. The import ends when the last has answered.
@@ -837,11 +852,16 @@ void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int s
     auto tally = std::make_shared<Tally>();
     QPointer<QuessaMouseDeviceStore> self(this);
     std::weak_ptr<Tally> weakTally = tally;
-    tally->end = [self, weakTally, completion] {
+    const QPointer<QObject> told(teller);
+    const bool hasTeller = teller != nullptr;
+    tally->end = [self, weakTally, completion, told, hasTeller] {
         const auto t = weakTally.lock();
         const bool ok = t && t->allOk;
         if (!self)
             return;
+        // The page that was to tell the run's failure has gone.
+        if (!ok && hasTeller && !told)
+            emit self->errorReported(failureMessage(QStringLiteral("导入")));
         if (!self->m_suspended && !self->isRefreshing && self->m_engine)
             return self->refreshBody([completion, ok] {
                 if (completion)
@@ -877,8 +897,10 @@ void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int s
         [&] { setDPIStageColors(r.dpiStageColors, one()); },
         [&] { selectDPIStage(r.dpiActiveStage, one()); },
     };
+    const bool callerTold = std::exchange(m_callerTells, teller != nullptr);
     for (int i = 0; i < steps && i < int(std::size(writes)); ++i)
         writes[i]();
+    m_callerTells = callerTold;
     for (const QuessaMouseButtonMapping &m : mappings)
         writeButtonMapping(m, one());
     // The count started at one so that no write answering early ends it.

@@ -51,6 +51,11 @@ class QuessaMouseDeviceStore : public QObject
     Q_OBJECT
 public:
     using Done = std::function<void(bool ok)>;
+    // A run of writes (an import, a reset) given a `teller` is told by it:
+    // the store reports none of the run's failures while the teller is
+    // there, and one failure for the run when it has gone by the run's end.
+    // Without a teller the store reports each write's failure (once per
+    // reset).
 
     explicit QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent = nullptr);
     ~QuessaMouseDeviceStore() override;
@@ -78,7 +83,7 @@ public:
     void pollTick();
     // Resets each profile (its cached assignments forgotten), then
     // refreshes; `completion` hears whether every reset was accepted.
-    void factoryReset(const QList<quint8> &profiles, Done completion = {});
+    void factoryReset(const QList<quint8> &profiles, Done completion = {}, QObject *teller = nullptr);
     void handleDeviceNotification(MouseNTFType kind, const QByteArray &data);
 
     // --- Writes (each `done`, when given, hears the write's outcome) --------
@@ -115,11 +120,14 @@ public:
     // and refreshes; `completion` hears, after the writes, whether all of
     // them took. A file that does not decode gives its reason and writes
     // nothing.
-    std::expected<void, QString> importGlobalSettings(const QByteArray &file, Done completion = {});
-    void applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion = {});
+    std::expected<void, QString> importGlobalSettings(const QByteArray &file, Done completion = {},
+                                                      QObject *teller = nullptr);
+    void applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion = {},
+                             QObject *teller = nullptr);
     // Writes sixteen settings and every mapping into the active profile,
     // then refreshes; `completion` hears whether every write took.
-    void importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion = {});
+    void importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion = {},
+                             QObject *teller = nullptr);
 
     static QString failureMessage(const QString &settingName);
     static QString dpiMismatchText() { return QStringLiteral("DPI 档位写入未生效，请确认鼠标连接后重试"); }
@@ -144,15 +152,17 @@ private:
     void writeDPIStageTable(const QList<QuessaMouseDPIStage> &stages, quint8 profile, bool skipVerification, Done done);
     void compareDPIStages(const QList<QuessaMouseDPIStage> &written, const QList<QuessaMouseDPIStage> &device,
                           const QString &source);
-    void resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion);
+    void resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion, QPointer<QObject> teller);
     void runImport(const QuessaMouseDeviceSettings &record, int steps, QList<QuessaMouseButtonMapping> mappings,
-                   Done completion);
+                   Done completion, QObject *teller);
     void readExportButton(qsizetype index, QList<QuessaMouseButtonMapping> mappings,
                           std::function<void(std::optional<QByteArray>)> completion);
     Scheduler *scheduler() const;
 
     QPointer<QuessaMouseDataManager> m_engine;
     bool m_suspended = false;
+    // Set while the writes of a run whose caller tells its outcome are queued.
+    bool m_callerTells = false;
     SchedulerTimer m_poll;
     SchedulerTimer m_dpiCoalescer;
     std::function<void()> m_pendingDPIWrite;

@@ -696,5 +696,5 @@ void QuessaMouseMainVC::importProfileFrom(const QString &path)
                           + (ok ? QStringLiteral("true") : QStringLiteral("false"));
         self->showMessage(ok ? QStringLiteral("板载配置已导入") : QStringLiteral("导入失败，写入设备时出错"));
         // The store refreshes after its writes, so the pages show the mouse.
-    });
+    }, this);
 }

@@ -614,6 +614,7 @@ void QuessaMouseMappingVC::clearCombination()
 {
     m_comboMainKey.reset();
     m_comboModifiers = 0;
+    m_comboTaken = {};
     comboKeyView->modifierMask = 0;
     comboKeyView->refreshChips();
     updateComboPanel();
@@ -971,6 +972,7 @@ void QuessaMouseMappingVC::setComboEnabled(bool on)
     comboSwitch->setChecked(on);
     m_comboMainKey.reset();
     m_comboModifiers = 0;
+    m_comboTaken = {};
     rebuildKeyGrid();
 }
 
@@ -997,8 +999,25 @@ void QuessaMouseMappingVC::writeComboMapping()
                       .arg(quessaMappingHex(quint8(m_selectedKeyView->buttonID)))
                       .arg(fn)
                       .arg(quessaMappingParams(params), display);
-    // The tile stays selected so that the combination can be refined.
-    writeMapping(value, display, {});
+    // The tile stays selected so that the combination can be refined. A
+    // combination the mouse refuses puts the builder back to the one the
+    // mouse last took from here (modifiers chosen before any was taken stay
+    // chosen), unless a later one is out already.
+    const ComboState written{m_comboModifiers, m_comboMainKey};
+    const quint64 serial = ++m_comboSerial;
+    QPointer<QuessaMouseMappingVC> self(this);
+    writeMapping(value, display, [self, written, serial](bool accepted) {
+        if (!self || serial != self->m_comboSerial)
+            return;
+        if (accepted) {
+            self->m_comboTaken = written;
+            return;
+        }
+        if (self->m_comboTaken.mainKey)
+            self->m_comboModifiers = self->m_comboTaken.modifiers;
+        self->m_comboMainKey = self->m_comboTaken.mainKey;
+        self->rebuildKeyGrid();
+    });
 }
 
 // --- Disable, hand, reset -------------------------------------------------------------------
@@ -1065,8 +1084,19 @@ void QuessaMouseMappingVC::handSwitchChanged(bool leftHand)
     m_isLeftHand = leftHand;
     m_pendingHandModeChange = true;
     showHandPictures();
+    // The page follows the mouse's hand again once the write has ended: a
+    // refused one shows the hand the mouse keeps.
+    QPointer<QuessaMouseMappingVC> self(this);
     if (QuessaMouseDeviceStore *s = store())
-        s->setLeftRightSwitch(leftHand);
+        s->setLeftRightSwitch(leftHand, [self](bool) {
+            if (!self)
+                return;
+            self->m_pendingHandModeChange = false;
+            if (QuessaMouseDeviceStore *now = self->store())
+                self->applyRemoteHandMode(now->settings.leftRightSwitch);
+        });
+    else
+        m_pendingHandModeChange = false;
     m_selectedKeyView = nullptr;
     m_selectedLineView = nullptr;
     rebuildKeyViews();

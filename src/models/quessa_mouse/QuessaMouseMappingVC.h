@@ -160,6 +160,13 @@ private:
     bool m_comboEnabled = false;
     quint8 m_comboModifiers = 0;
     std::optional<QuessaMouseCatalogueKey> m_comboMainKey;
+    // The combination the mouse last took for the selected button.
+    struct ComboState {
+        quint8 modifiers = 0;
+        std::optional<QuessaMouseCatalogueKey> mainKey;
+    };
+    ComboState m_comboTaken;
+    quint64 m_comboSerial = 0;
     QHash<QString, std::pair<quint8, QByteArray>> m_preDisableMapping;
     QHash<quint8, std::pair<quint8, QByteArray>> m_mappingCodes;
     bool m_isApplyingRemote = false;

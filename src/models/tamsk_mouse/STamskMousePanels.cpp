@@ -819,9 +819,11 @@ void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
     // once, refreshes the rows in place and shows what the mouse holds.
     const bool selects = isSelection || row->ttag == currentLevelNum;
     applyLevelChange(row, isOn, isSelection);
-    writeLevels();
+    // One step, one failure told, however many of its writes fail.
+    const auto told = std::make_shared<bool>(false);
+    writeLevels(told);
     if (selects)
-        writeIndex(quint8(index));
+        writeIndex(quint8(index), told);
 }
 
 void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection)
@@ -833,11 +835,11 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
     refreshSelection();
 }
 
-void STamskSensetiveView::writeIndex(quint8 index)
+void STamskSensetiveView::writeIndex(quint8 index, std::shared_ptr<bool> told)
 {
     QPointer<STamskSensetiveView> self(this);
     STamskMouseFieldWriter::shared().write(
-        QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index](bool ok) {
+        QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index, told](bool ok) {
             if (ok) {
                 currentTamskMouseStruct().dpiIndex = index;
                 settleOnHeld(self);
@@ -848,7 +850,8 @@ void STamskSensetiveView::writeIndex(quint8 index)
             if (!self)
                 return;
             self->showHeld();
-            self->fail(writeFailedText());
+            if (!told || !std::exchange(*told, true))
+                self->fail(writeFailedText());
         });
 }
 
@@ -882,19 +885,20 @@ void STamskSensetiveView::setLevelDPI(int index, int dpi)
     writeLevels();
 }
 
-void STamskSensetiveView::writeLevels()
+void STamskSensetiveView::writeLevels(std::shared_ptr<bool> told)
 {
     const STamskMouseStruct &record = currentTamskMouseStruct();
     const QByteArray bytes = record.fieldBytes(Field::dpiConfig);
     QPointer<STamskSensetiveView> self(this);
     STamskMouseFieldWriter::shared().write(
-        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self](bool ok) {
+        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, told](bool ok) {
             if (!ok) {
                 // Put back whether or not the panel is still there.
                 restoreHeldLevels(Field::dpiConfig);
                 if (self) {
                     self->showHeld();
-                    self->fail(writeFailedText());
+                    if (!told || !std::exchange(*told, true))
+                        self->fail(writeFailedText());
                 }
                 return;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // The three panels of the Tamsk mouse's function page. Each is built once
 // and shows the profile being edited (currentTamskMouseStruct()) as it
 // appears, never from painting. Every action reads KSaveKeyData's
@@ -229,12 +231,13 @@ private:
     void reloadLevels();
     void refreshSelection();
     void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
-    void writeIndex(quint8 index);
+    // `told`, shared by the writes of one step, makes their failure told once.
+    void writeIndex(quint8 index, std::shared_ptr<bool> told = {});
     // Writes the working record's levels; the writer's held block takes
     // them once the mouse has, and a refusal puts the record's levels and
     // the panel back at what the mouse holds (not at a value an earlier, unconfirmed
     // write had set), with or without the panel.
-    void writeLevels();
+    void writeLevels(std::shared_ptr<bool> told = {});
     void showHeld();
     void layoutRows();
     // The record's levels (dpiConfig) or its current level (dpiIndex) back

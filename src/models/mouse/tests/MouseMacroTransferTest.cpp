@@ -107,6 +107,31 @@ TEST_F(MouseMacroTransferTest, ReadBackFromALateMouse)
     EXPECT_EQ((*read)->units.size(), 255);
 }
 
+// A head read names the button's macro and its length in four requests
+// (the header, three name chunks), without its units.
+TEST_F(MouseMacroTransferTest, AHeadReadTakesTheHeaderAndTheNameOnly)
+{
+    plug(true);
+    const MacroDataModel macro = macroOfUnits(255, QStringLiteral("Burst"));
+    writer->writeMacro(macro, 4);
+    scheduler.runUntilIdle();
+    device->clearRecorded();
+    std::optional<MouseMacroReadManager::Result> read;
+    reader->readMacroHead(4, [&read](const auto &r) { read = r; });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(read && read->has_value()) << (read ? read->error().description.toStdString() : "no end");
+    EXPECT_EQ((*read)->name, QStringLiteral("Burst"));
+    EXPECT_EQ((*read)->header.maxUnits, 255);
+    EXPECT_TRUE((*read)->units.isEmpty());
+    EXPECT_EQ(device->outputReports().size(), 1 + 3);
+    // The whole read after it takes the units again.
+    read.reset();
+    reader->readMacro(4, [&read](const auto &r) { read = r; });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(read && read->has_value());
+    EXPECT_EQ((*read)->units.size(), 255);
+}
+
 // The mouse answers a whole group from what its flash holds: units past
 // the macro's count (left from a longer macro) are dropped, not a failure.
 TEST_F(MouseMacroTransferTest, UnitsPastTheCountAreDropped)

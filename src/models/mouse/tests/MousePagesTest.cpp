@@ -770,6 +770,8 @@ TEST_F(MousePagesTest, PropertyControlsRefusedShowWhatTheMouseHolds)
 TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
 {
     plug(false);
+    // The button at position 4 runs another function than its own.
+    device->functions[4] = 151;
     MouseSensitiveView dpi(manager.get());
     MouseButtonPanel buttons(manager.get());
     MouseMacroPanel macros(manager.get());
@@ -797,8 +799,15 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
          [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }},
         {"DPI level switched off", 2, [&] { dpi.setCardEnabled(3, false); },
          [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }},
+        {"DPI slider", 2, [&] { dpi.dpiSliderChanged(5000); },
+         [&] {
+             const int level = device->dpiCurrent;
+             return dpi.levelViews[level]->xyBtn->text() == QString::number(device->axisDpis[0][level]);
+         }},
         {"button assignment", 1, [&] { buttons.assign(3, 151); },
          [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+        {"button given its own function back", 1, [&] { buttons.restoreDefault(4); },
+         [&] { return buttons.key(4)->title() == MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
         {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
          [&] { return !buttons.handBtn->isChecked(); }},
         {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); }},
@@ -819,7 +828,7 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
         EXPECT_EQ(device->axisMasks, masksBefore);
         EXPECT_EQ(device->functions, functionsBefore);
         EXPECT_EQ(device->handMode, 0);
-        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.size(), 1) << "the failure is told once: " << told.join(", ").toStdString();
         device->clearFaults();
         device->clearRefusals();
     }
@@ -1137,6 +1146,85 @@ TEST_F(MousePagesTest, MacroRowActions)
     scheduler.runUntilIdle();
     EXPECT_EQ(count(newPackets(5), headerWrite), 0);
     expectNoRefusals();
+}
+
+// Each action of the macro rows that writes to the mouse, refused by it:
+// the buttons and the list show again what the mouse holds, the mouse
+// keeps it, and the failure is told once.
+TEST_F(MousePagesTest, MacroRowActionsRefusedShowWhatTheMouseHolds)
+{
+    const auto made = macroPanelOver({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel &panel = *made;
+    const auto rowOf = [&panel](const char *name) {
+        const QList<MacroDataModel> rows = panel.rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name == QString::fromUtf8(name))
+                return i;
+        return -1;
+    };
+    const auto shown = [&] {
+        QStringList parts;
+        for (int p = 0; p < 7; ++p)
+            if (MouseBtnView *k = panel.key(p))
+                parts << k->title();
+        parts << panel.labels().join(QLatin1Char(','));
+        for (const MacroDataModel &m : panel.rows()) {
+            QStringList keys;
+            for (quint8 k : m.macroKeyCode)
+                keys << QString::number(k);
+            parts << m.name + QLatin1Char('@') + keys.join(QLatin1Char(','))
+                         + (MouseMacroPanel::isBoundToPicked(m) ? QStringLiteral(" picked") : QString());
+        }
+        return parts.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto held = [&] {
+        QByteArray s;
+        for (int i = 0; i < 7; ++i)
+            s += QByteArray::number(device->functions[i]) + (device->macroKeys[i] ? "m " : " ");
+        for (const EmulatedMouse::Macro &m : device->macros)
+            s += m.name.toHex() + ':' + m.units.toHex() + ' ';
+        return s;
+    };
+    struct Case {
+        const char *action;
+        int pick;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"a macro bound to a button", 4, [&] { panel.enableOrRemove(rowOf("宏一")); }},
+        {"a macro taken off its button", 5, [&] { panel.enableOrRemove(rowOf("宏二")); }},
+        {"a bound macro renamed", 3, [&] { panel.renameRow(rowOf("宏一"), QStringLiteral("宏九")); }},
+        {"a bound macro deleted", 5, [&] { panel.deleteRow(rowOf("宏二")); }},
+        {"an edited macro saved to the mouse", 3,
+         [&] {
+             MacroDataModel edited = storedNamed(QStringLiteral("宏一"));
+             edited.pavlinDatas << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}}
+                                << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyUp, 0x05, 0, {}};
+             MacroDataManager::shared().updateMacro(edited, MacroDeviceType::Mouse);
+             panel.selectRow = rowOf("宏一");
+             panel.rewriteEdited();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        panel.pickKey(c.pick);
+        scheduler.runUntilIdle();
+        const std::string before = shown();
+        const QByteArray mouseHeld = held();
+        // The panel tells a failure in a toast over its window.
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        panel.pickKey(c.pick);
+        scheduler.runUntilIdle();
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(held(), mouseHeld);
+        EXPECT_EQ(told.shown.size(), 1) << told.shown.join(", ").toStdString();
+        device->clearFaults();
+        device->clearRefusals();
+        newPackets(4);
+    }
 }
 
 TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
@@ -1517,6 +1605,72 @@ TEST_F(MousePagesTest, FunctionPageShowsTheButtonTabOnEachAppearance)
     expectNoRefusals();
 }
 
+// Each control of the profile page that writes to the mouse, refused by
+// it: the page shows again the profile the mouse holds (its name, the
+// record the function page opens, the stored list), the mouse keeps it,
+// and the failure is told once.
+TEST_F(MousePagesTest, ProfileControlsRefusedShowWhatTheMouseHolds)
+{
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    game.mouseSpeed = 9;
+    plug(false);
+    MouseConfigVC page(manager.get());
+    struct Case {
+        const char *control;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"a stored profile applied", [&] { page.applyStored(0); }},
+        {"a new profile started", [&] { page.startProfile(QStringLiteral("Work")); }},
+        {"the mouse's profile renamed", [&] { page.renameCurrent(QStringLiteral("Desk")); }},
+        {"the mouse's profile removed", [&] { page.removeCurrent(); }},
+    };
+    const auto shown = [&] {
+        QStringList stored;
+        for (const MouseSlotConfig &c : page.stored())
+            stored << c.configName;
+        return QStringLiteral("%1 | %2 speed %3 | %4")
+            .arg(page.shownCurrentName(), currentMouseSlotConfig().configName)
+            .arg(currentMouseSlotConfig().mouseSpeed)
+            .arg(stored.join(QLatin1Char(',')))
+            .toStdString();
+    };
+    const auto held = [&] {
+        QByteArray s;
+        for (quint16 u : device->name)
+            s += QByteArray::number(u) + ',';
+        s += ' ' + QByteArray::number(device->wheelSpeed) + ' ' + QByteArray::number(device->lod) + ' '
+             + QByteArray::number(device->resets);
+        for (quint32 f : device->functions)
+            s += ' ' + QByteArray::number(f);
+        return s;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        // The mouse holds "Home", the store "Game".
+        ASSERT_TRUE(MouseDataManager::shared().save({game}));
+        currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+        page.reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page.currentName(), "Home");
+        const std::string before = shown();
+        const QByteArray mouseHeld = held();
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(held(), mouseHeld);
+        EXPECT_EQ(told.shown.size(), 1) << told.shown.join(", ").toStdString();
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
@@ -1663,6 +1817,38 @@ TEST_F(MousePagesTest, AnApplyRunsToItsEndWhenThePageGoes)
     for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
         EXPECT_NE(c.configName, QStringLiteral("Game")) << "applied, it left the list";
     expectNoRefusals();
+}
+
+// An apply the mouse does not take after its page went: the list and the
+// record the pages open are the mouse's again, and the profile page opened
+// next shows the profile the mouse holds.
+TEST_F(MousePagesTest, AnApplyRefusedAfterThePageWentPutsTheListBack)
+{
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    game.mouseSpeed = 9;
+    ASSERT_TRUE(MouseDataManager::shared().save({game}));
+    plug(false);
+    manager->writeDeviceName(QStringLiteral("Home"), {});
+    scheduler.runUntilIdle();
+    currentMouseSlotConfig().configName = QStringLiteral("Home");
+    auto page = std::make_unique<MouseConfigVC>(manager.get());
+    page->reload();
+    scheduler.runUntilIdle();
+    device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    page->applyStored(0);
+    page.reset();
+    scheduler.runUntilIdle();
+    QStringList stored;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        stored << c.configName;
+    EXPECT_EQ(stored, QStringList{QStringLiteral("Game")});
+    EXPECT_EQ(currentMouseSlotConfig().configName, QStringLiteral("Home"));
+    EXPECT_EQ(currentMouseSlotConfig().mouseSpeed, MouseSlotConfig::makeDefault().mouseSpeed);
+    MouseConfigVC next(manager.get());
+    next.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(next.shownCurrentName(), QStringLiteral("Home"));
 }
 
 TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)

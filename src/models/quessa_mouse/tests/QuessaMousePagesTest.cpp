@@ -22,6 +22,7 @@
 #include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 
 #include "app/ModelRegistry.h"
+#include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
@@ -375,6 +376,252 @@ TEST_F(QuessaPagesTest, PerformanceChoicesRefusedShowWhatTheMouseHolds)
         mouse->failCommands.clear();
         QObject::disconnect(watch);
         EXPECT_EQ(c.group->selectedIndex, held);
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+    }
+}
+
+// What the mouse holds, for the refusal tables: every button's mapping and
+// the active profile's settings.
+QByteArray quessaHeld(const EmulatedQuessaMouse *mouse)
+{
+    QByteArray s;
+    for (auto it = mouse->mappings.cbegin(); it != mouse->mappings.cend(); ++it)
+        s += QByteArray::number(it.key()) + ':' + it.value().toHex() + ' ';
+    for (const EmulatedQuessaMouse::Profile &p : mouse->profiles)
+        s += QByteArray::number(p.sleep) + ' ' + QByteArray::number(p.debounce) + ' '
+             + QByteArray::number(p.scrollSpeed) + QByteArray::number(p.scrollDirection) + QByteArray::number(p.leftRight)
+             + QByteArray::number(p.polling) + QByteArray::number(p.lod) + QByteArray::number(p.angleSnap)
+             + QByteArray::number(p.motionSync) + QByteArray::number(p.ripple) + QByteArray::number(p.hpMode)
+             + QByteArray::number(p.xyFlag) + ' ' + p.dpiTable.toHex() + ' ' + QByteArray::number(p.activeStage) + ' '
+             + p.colors.toHex() + '|';
+    return s + QByteArray::number(mouse->activeProfile);
+}
+
+// Each control of the mapping page and of its sensitivity tab, refused by
+// the mouse: the page shows again what the mouse holds, the mouse keeps
+// it, and the failure is told once, in the page's alert.
+TEST_F(QuessaPagesTest, MappingAndSensitivityControlsRefusedShowWhatTheMouseHolds)
+{
+    // Forward is Ctrl+C on the mouse.
+    mouse->mappings.insert(0x0005, qhx("040106"));
+    auto page = openMapping();
+    QuessaMouseSensitivityView *dpi = page->sensitivityView;
+    const auto pick = [&](quint8 button, int category, int tab) {
+        page->setCurrentTab(QuessaMouseMappingVC::mappingTab);
+        settle(3000);
+        page->selectKeyView(page->keyLayoutManager.tileOf(button));
+        settle(3000);
+        page->categoryTapped(category);
+        page->tabKeyTapped(tab);
+    };
+    const auto sensitivity = [&] {
+        page->setCurrentTab(QuessaMouseMappingVC::sensitivityTab);
+        settle(3000);
+    };
+    const auto mappingShown = [&] {
+        QStringList parts;
+        for (QuessaMouseMappingKeyView *t : std::as_const(page->keyLayoutManager.mouseKeyViews))
+            parts << QStringLiteral("%1=%2%3").arg(int(t->buttonID)).arg(t->mappedValue, t->isModified ? "*" : "");
+        parts << QStringLiteral("disabled %1").arg(page->disableSwitch->isChecked());
+        parts << QStringLiteral("combination %1+%2")
+                     .arg(page->comboKeyView->modifierMask)
+                     .arg(page->comboKeyView->mainKeyLabel.value_or(QString()));
+        parts << QStringLiteral("left hand %1").arg(page->isLeftHand());
+        return parts.join(QLatin1Char(' '));
+    };
+    const auto dpiShown = [&] {
+        QStringList parts;
+        for (const QuessaMouseDPIStage &s : dpi->stages())
+            parts << QStringLiteral("%1:%2x%3").arg(s.enabled).arg(s.x).arg(s.y);
+        parts << QStringLiteral("active %1 slider %2").arg(dpi->activeStage()).arg(dpi->xSlider->value());
+        return parts.join(QLatin1Char(' '));
+    };
+    // A stage that is on and not the active one.
+    const auto otherStage = [&] {
+        for (int i = 0; i < 6; ++i)
+            if (dpi->stages().at(i).enabled && i != dpi->activeStage())
+                return i;
+        return -1;
+    };
+    struct Case {
+        const char *control;
+        QSet<quint16> refused;
+        std::function<void()> prepare;
+        std::function<void()> act;
+        std::function<QString()> shown;
+    };
+    const QList<Case> cases{
+        {"button assignment", {0x0300}, [&] { pick(3, 0, 0); }, [&] { page->assignKey(page->gridKey(QStringLiteral("A"))); },
+         mappingShown},
+        {"macro assigned", {0x0300}, [&] { pick(3, 2, 0); },
+         [&] { page->assignKey(page->gridKey(QString::fromUtf8("宏 2"))); }, mappingShown},
+        {"button switched off", {0x0300}, [&] { pick(3, 0, 0); }, [&] { page->disableSwitch->click(); }, mappingShown},
+        {"button switched on again", {0x0300},
+         [&] {
+             mouse->mappings.insert(0x0004, qhx("00"));
+             pick(4, 0, 0);
+         },
+         [&] { page->disableSwitch->click(); }, mappingShown},
+        {"combination key", {0x0300},
+         [&] {
+             pick(5, 0, 0);
+             page->setComboEnabled(true);
+             page->comboKeyView->onModifiersChanged(0x02);
+         },
+         [&] { page->assignKey(page->gridKey(QStringLiteral("V"))); }, mappingShown},
+        {"combination modifier", {0x0300},
+         [&] {
+             pick(5, 0, 0);
+             page->setComboEnabled(true);
+             page->comboKeyView->onModifiersChanged(0x01);
+             page->assignKey(page->gridKey(QStringLiteral("C")));
+             settle(3000);
+         },
+         [&] { page->comboKeyView->onModifiersChanged(0x03); }, mappingShown},
+        {"hand", {0x0023}, [&] { pick(3, 0, 0); }, [&] { page->leftHandButton->click(); }, mappingShown},
+        {"mapping reset", {0x000D}, [&] { pick(3, 0, 0); }, [&] { page->resetButton->click(); }, mappingShown},
+        {"DPI stage switched off", {0x0101}, sensitivity,
+         [&] { dpi->stageCards.at(otherStage())->onToggle(false); }, dpiShown},
+        {"DPI stage value", {0x0101}, sensitivity, [&] { dpi->stageCards.at(1)->onValueChanged(2500, 2500); }, dpiShown},
+        {"DPI stage made active", {0x0102}, sensitivity, [&] { dpi->stageCards.at(otherStage())->onActivate(); },
+         dpiShown},
+        {"DPI slider", {0x0101}, sensitivity, [&] { dpi->sliderMoved(false, 0.95); }, dpiShown},
+        {"DPI reset", {0x0101, 0x0102}, sensitivity, [&] { dpi->resetButton->click(); }, dpiShown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        c.prepare();
+        settle(3000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(page->presentedWriteAlert(), nullptr);
+        const std::string before = c.shown().toStdString();
+        const QByteArray held = quessaHeld(mouse);
+        mouse->failCommands = c.refused;
+        c.act();
+        settle(10000);
+        mouse->failCommands.clear();
+        EXPECT_EQ(c.shown().toStdString(), before);
+        EXPECT_EQ(quessaHeld(mouse), held);
+        int told = 0;
+        for (KCustomAlertView *a : page->findChildren<KCustomAlertView *>())
+            if (a->isVisible()) {
+                ++told;
+                a->confirmAction();
+            }
+        EXPECT_EQ(told, 1);
+        settle(3000);
+    }
+}
+
+// The main page's controls that write to the mouse (the settings tab, the
+// settings backup, the factory reset, the onboard profile's import),
+// refused by the mouse: the page shows what the mouse holds and tells the
+// failure once.
+TEST_F(QuessaPagesTest, MainPageControlsRefusedShowWhatTheMouseHolds)
+{
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.show();
+    page.selectTab(QuessaMouseMainVC::settingsTab);
+    settle(5000);
+    QuessaMouseSettingsView *view = page.settingsView;
+    QStringList told;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &page, [&](const QString &m) { told << m; });
+    QObject::connect(&page, &QuessaMouseMainVC::messageShown, &page, [&](const QString &m) { told << m; });
+    QObject::connect(view, &QuessaMouseSettingsView::messageShown, &page, [&](const QString &m) { told << m; });
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("settings.json"));
+    const QString profileFile = dir.filePath(QStringLiteral("profile.json"));
+    // The files hold what the mouse holds but for a sleep time of 20
+    // minutes; the mouse sleeps after one.
+    const auto filesThenOneMinute = [&] {
+        mouse->profiles[0].sleep = 1200;
+        store->refresh();
+        settle(10000);
+        view->exportSettingsTo(settingsFile);
+        page.exportProfileTo(profileFile);
+        settle(20000);
+        // Imported once, so that every mapping of the file is the mouse's own.
+        page.importProfileFrom(profileFile);
+        settle(30000);
+        mouse->profiles[0].sleep = 60;
+        store->refresh();
+        settle(10000);
+    };
+    const auto shown = [&] {
+        return QStringLiteral("sleep %1, shown %2").arg(view->sleepOptionIndexShown()).arg(view->sleepDropdown->titleLabel->text());
+    };
+    struct Case {
+        const char *control;
+        QSet<quint16> refused;
+        std::function<void()> prepare;
+        std::function<void()> act;
+    };
+    const QList<Case> cases{
+        {"sleep time", {0x0007}, [] {}, [&] { view->selectSleepOption(view->sleepOptionIndexShown() == 1 ? 3 : 1); }},
+        {"settings imported", {0x0007}, filesThenOneMinute, [&] { view->importSettingsFrom(settingsFile); }},
+        {"onboard profile imported", {0x0007}, filesThenOneMinute, [&] { page.importProfileFrom(profileFile); }},
+        {"factory reset", {0x000D},
+         [&] {
+             mouse->profiles[0].sleep = 60;
+             store->refresh();
+         },
+         [&] { view->performFactoryReset(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        c.prepare();
+        settle(10000);
+        for (KCustomAlertView *a : page.findChildren<KCustomAlertView *>())
+            a->confirmAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::string before = shown().toStdString();
+        const QByteArray held = quessaHeld(mouse);
+        told.clear();
+        mouse->failCommands = c.refused;
+        c.act();
+        settle(30000);
+        mouse->failCommands.clear();
+        EXPECT_EQ(shown().toStdString(), before);
+        EXPECT_EQ(quessaHeld(mouse), held);
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+    }
+}
+
+// A reset or a backup's import the mouse refuses after the settings tab
+// that started it went: the store tells the failure once, for the page
+// then shown.
+TEST_F(QuessaPagesTest, ARunRefusedAfterItsTabWentIsToldOnceByTheStore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    {
+        QuessaMouseSettingsView view;
+        view.exportSettingsTo(path);
+    }
+    struct Case {
+        const char *run;
+        quint16 refused;
+        std::function<void(QuessaMouseSettingsView &)> start;
+    };
+    const Case cases[] = {
+        {"factory reset", 0x000D, [](QuessaMouseSettingsView &v) { v.performFactoryReset(); }},
+        {"settings imported", 0x0007, [&](QuessaMouseSettingsView &v) { v.importSettingsFrom(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.run);
+        QStringList told;
+        auto watch = QObject::connect(store, &QuessaMouseDeviceStore::errorReported, store,
+                                      [&told](const QString &m) { told << m; });
+        mouse->failCommands = {c.refused};
+        {
+            auto view = std::make_unique<QuessaMouseSettingsView>();
+            c.start(*view);
+        }
+        settle(30000);
+        mouse->failCommands.clear();
+        QObject::disconnect(watch);
         EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
     }
 }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QSvgRenderer>
 
@@ -30,10 +31,15 @@ void QuessaMouseKeyLayoutManager::rebuildKeys(QWidget *container, QWidget *keyIm
     QHash<quint8, Kept> kept;
     for (QuessaMouseMappingKeyView *t : std::as_const(mouseKeyViews))
         kept.insert(quint8(t->buttonID), {t->mappedValue, t->mappedIcon, t->isModified});
-    for (QObject *child : container->children()) {
-        if (auto *t = qobject_cast<QuessaMouseMappingKeyView *>(child))
+    // Deleting a child takes it out of the container's list (and may take
+    // others with it): walk guarded copies.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : container->children())
+        children << child;
+    for (const QPointer<QObject> &child : std::as_const(children)) {
+        if (auto *t = qobject_cast<QuessaMouseMappingKeyView *>(child.data()))
             delete t;
-        else if (auto *l = qobject_cast<QuessaMouseLineView *>(child))
+        else if (auto *l = qobject_cast<QuessaMouseLineView *>(child.data()))
             delete l;
     }
     mouseKeyViews.clear();

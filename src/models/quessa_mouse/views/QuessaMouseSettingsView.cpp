@@ -301,7 +301,7 @@ void QuessaMouseSettingsView::importSettingsFrom(const QString &path)
         if (ok)
             debugLog() << QStringLiteral("导入 Quessa 鼠标全局设置：") + path;
         self->showResultAlert(ok ? QStringLiteral("全局设置已导入") : QStringLiteral("导入失败，写入设备时出错"));
-    });
+    }, this);
     if (!started) {
         debugLog() << QStringLiteral("导入 Quessa 鼠标全局设置失败：") + started.error();
         showResultAlert(QStringLiteral("文件格式不正确，请选择本软件导出的全局设置文件"));
@@ -340,5 +340,5 @@ void QuessaMouseSettingsView::performFactoryReset()
             self->showResultAlert(QStringLiteral("恢复出厂设置失败，请检查设备连接后重试"));
         emit self->factoryResetEnded(ok);
         self->reloadFromStore();
-    });
+    }, this);
 }

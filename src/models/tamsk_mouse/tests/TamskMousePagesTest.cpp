@@ -357,6 +357,7 @@ TEST_F(TamskMousePages, RefusedOrFailedWritesChangeNothingAndReadAgain)
         {"enable", [&] { page->applyListRow(0); }},
         {"remove", [&] { page->removeCurrent(); }},
         {"rename", [&] { page->renameCurrent(QStringLiteral("Desk")); }},
+        {"clear", [&] { page->clearKeyboard(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,12 +368,16 @@ TEST_F(TamskMousePages, RefusedOrFailedWritesChangeNothingAndReadAgain)
             ++ended;
             ok = written;
         });
+        QStringList told;
+        auto toasts = QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { told << m; });
         mouse->clearRecorded();
         c.action();
         h->settle(10000);
         mouse->failCommand(0x01, false);
         h->settle(3000);
         QObject::disconnect(connection);
+        QObject::disconnect(toasts);
+        EXPECT_EQ(told.size(), 1) << "the failure is told once: " << told.join(", ").toStdString();
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(ok);
         EXPECT_FALSE(page->isBusy());
@@ -917,8 +922,7 @@ TEST_F(TamskMousePages, EveryControlRefusedShowsWhatTheMouseHolds)
             QObject::disconnect(w);
         EXPECT_EQ(mouse->configBlock(), before);
         EXPECT_TRUE(c.showsHeld());
-        EXPECT_GE(told.size(), 1);
-        EXPECT_EQ(QSet<QString>(told.begin(), told.end()).size(), 1) << told.join(", ").toStdString();
+        EXPECT_EQ(told.size(), 1) << "the failure is told once: " << told.join(", ").toStdString();
     }
     page->dismiss();
     h->settle();
