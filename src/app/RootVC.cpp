@@ -447,7 +447,7 @@ void RootVC::handleDeviceConnected()
     // Another device arriving leaves an open page (and the hub's state it
     // works with) alone.
     if (m_pageOwner)
-        return followListUnderPage(true);
+        return followListUnderPage();
     isCurrentVC = true;
     currentIndex = 0;
     // A device's connect path may have taken the standing answer handlers
@@ -477,7 +477,7 @@ void RootVC::handleDeviceDisconnected()
 {
     isMouseReceiver = false;
     if (m_pageOwner)
-        return followListUnderPage(false);
+        return followListUnderPage();
     // The card on show stays when its device is still there.
     const std::optional<HomeEntry> shown = shownEntry();
     takeDeviceList();
@@ -494,22 +494,29 @@ void RootVC::handleDeviceDisconnected()
     }, this);
 }
 
-void RootVC::followListUnderPage(bool arrival)
+void RootVC::followListUnderPage()
 {
     const QList<HomeEntry> before = devices;
     takeDeviceList();
-    // A device that arrived takes the hub's slots no present device holds,
+    const auto isNew = [&before](const HomeEntry &e) {
+        return std::none_of(before.cbegin(), before.cend(), [&e](const HomeEntry &b) {
+            return b.device == e.device && b.deviceId == e.deviceId;
+        });
+    };
+    // A device newly listed takes the hub's slots no present device holds,
     // as showing its card would have given it (a mouse behind its receiver
     // is reached through the receiver's object).
-    if (arrival && m_hub)
+    if (m_hub)
         for (const HomeEntry &e : std::as_const(devices))
-            if (std::none_of(before.cbegin(), before.cend(), [&e](const HomeEntry &b) {
-                    return b.device == e.device && b.deviceId == e.deviceId;
-                }))
+            if (isNew(e))
                 m_hub->applyEntryWhereFree(e);
-    // An arrival may be the page's own device back under a new id (a
-    // restart); a removal closes the page only when its device is gone.
-    const std::optional<int> at = findEntry(*m_pageOwner, arrival);
+    // The page's device, or the same kind newly listed while its own entry
+    // went: the device back under a new id after its restart (an update).
+    std::optional<int> at = findEntry(*m_pageOwner, false);
+    if (!at)
+        for (int i = 0; i < devices.size() && !at; ++i)
+            if (devices[i].device == m_pageOwner->device && isNew(devices[i]))
+                at = i;
     if (!at)
         return closeGonePage();
     currentIndex = *at;

@@ -126,8 +126,8 @@ private:
     // else the same kind); 0 when it has gone.
     int indexOf(const HomeEntry &entry) const;
     // Where `entry` is in the list: the same kind of the same device only,
-    // or (`orReturned`) as indexOf() finds it, a device that came back
-    // under a new id included; nothing when it is not there.
+    // or (`orReturned`) as indexOf() finds it, the same kind of another
+    // device included; nothing when it is not there.
     std::optional<int> findEntry(const HomeEntry &entry, bool orReturned) const;
     // `devices` from the hub's list, in carousel order, without the
     // keyboard receiver.
@@ -136,8 +136,10 @@ private:
     // shown).
     void notePageOpening(const HomeEntry &entry);
     // The list changed while a device's page is open: the carousel under it
-    // follows, or the page closes when its device has gone.
-    void followListUnderPage(bool arrival);
+    // follows, or the page closes when its device has gone (a device of its
+    // kind newly listed in its place is taken as the same device back
+    // under a new id, after its restart).
+    void followListUnderPage();
     // The device whose page is open has gone: its page closes now and once
     // more a moment later (a page that was still opening), and the
     // carousel shows its first card.

@@ -221,6 +221,7 @@ TEST_F(HomePage, ADevicePageStaysWhileOtherDevicesComeAndGo)
         pageStays("the other device plugged again");
 
         // Home shows the keyboard's card, the other's listed beside it.
+        ASSERT_FALSE(page.isNull());
         page->dismiss();
         h->settle(3000);
         EXPECT_TRUE(page.isNull());
@@ -247,6 +248,52 @@ TEST_F(HomePage, ADevicePageStaysWhileOtherDevicesComeAndGo)
 
         h->unplug(other);
         h->settle(3000);
+    }
+}
+
+// Two keyboards of one kind are two devices: the page of one stays while
+// the other leaves, and closes when its own leaves, the other still there.
+TEST_F(HomePage, APageClosesOnlyForItsOwnDeviceOfTwoAlike)
+{
+    struct Case {
+        const char *name;
+        bool ownLeaves;
+    };
+    for (const Case &c : {Case{"the other keyboard leaves", false}, Case{"the page's keyboard leaves", true}}) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *first = h->makeDevice("norrow-keyboard");
+        EmulatedDevice *second = h->makeDevice("norrow-keyboard");
+        h->plug(first);
+        h->plug(second);
+        h->settle();
+        ASSERT_EQ(h->carousel().size(), 2);
+        // The page of the second card's keyboard.
+        home()->currentIndex = 1;
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        const qint32 pageDevice = home()->devices.value(1).deviceId;
+        EmulatedDevice *own = pageDevice == first->info().id ? first : second;
+        EmulatedDevice *other = own == first ? second : first;
+        QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+        h->settle();
+        const QPointer<BaseVC> page = home()->currentChildViewController;
+        ASSERT_NE(page, nullptr);
+
+        h->unplug(c.ownLeaves ? own : other);
+        h->settle(3000);
+        EXPECT_EQ(page.isNull(), c.ownLeaves);
+        EXPECT_EQ(home()->overlayView == nullptr, c.ownLeaves);
+        ASSERT_EQ(home()->devices.size(), 1);
+        EXPECT_EQ(home()->currentIndex, 0);
+        EXPECT_EQ(home()->devices[0].deviceId, (c.ownLeaves ? other : own)->info().id);
+        if (page)
+            page->dismiss();
+        h->settle();
+        for (EmulatedDevice *d : {first, second})
+            if (d->isPlugged())
+                h->unplug(d);
+        h->settle();
     }
 }
 
