@@ -246,7 +246,7 @@ void RootVC::reloadDevices()
     // The home page comes to the front: whatever page was open closes.
     m_pageOwner.reset();
     m_refreshOnReturn = false;
-    closeChildPage();
+    closePage();
     updateArrows(!devices.isEmpty());
     Scheduler::instance()->schedule(0, [self = QPointer<RootVC>(this)] {
         if (!self)
@@ -446,7 +446,7 @@ void RootVC::handleDeviceConnected()
 {
     // Another device arriving leaves an open page (and the hub's state it
     // works with) alone.
-    if (m_pageOwner)
+    if (takePageOwner())
         return followListUnderPage();
     isCurrentVC = true;
     currentIndex = 0;
@@ -476,7 +476,7 @@ void RootVC::handleDeviceConnected()
 void RootVC::handleDeviceDisconnected()
 {
     isMouseReceiver = false;
-    if (m_pageOwner)
+    if (takePageOwner())
         return followListUnderPage();
     // The card on show stays when its device is still there.
     const std::optional<HomeEntry> shown = shownEntry();
@@ -489,9 +489,31 @@ void RootVC::handleDeviceDisconnected()
     Scheduler::instance()->schedule(500, [self = QPointer<RootVC>(this), generation] {
         if (self && self->m_pageGeneration == generation) {
             self->m_pageOwner.reset();
-            self->closeChildPage();
+            self->closePage();
         }
     }, this);
+}
+
+void RootVC::closePage()
+{
+    m_closingPage = currentChildViewController;
+    closeChildPage();
+}
+
+bool RootVC::takePageOwner()
+{
+    // A page is open (or a card's button is opening one), not one closing
+    // now. One put over the home page by other means belongs to the card
+    // it was opened over.
+    const bool childShown = currentChildViewController && currentChildViewController != m_closingPage;
+    const bool open = childShown || (m_pageOwner && !isCurrentVC);
+    if (open && !m_pageOwner)
+        m_pageOwner = shownEntry();
+    if (open && m_pageOwner)
+        return true;
+    m_pageOwner.reset();
+    m_refreshOnReturn = false;
+    return false;
 }
 
 void RootVC::followListUnderPage()
@@ -535,7 +557,7 @@ void RootVC::closeGonePage()
     Scheduler::instance()->schedule(500, [self = QPointer<RootVC>(this), generation] {
         if (self && self->m_pageGeneration == generation) {
             self->m_pageOwner.reset();
-            self->closeChildPage();
+            self->closePage();
         }
     }, this);
 }
@@ -607,7 +629,7 @@ void RootVC::presentDevicePage(const QString &pageClass, Dismiss dismiss)
         page->dismissHandler = [self, dismiss, opener] {
             if (!self)
                 return;
-            self->closeChildPage();
+            self->closePage();
             self->isCurrentVC = true;
             const std::optional<HomeEntry> owner = std::exchange(self->m_pageOwner, std::nullopt);
             // Devices came or went meanwhile: the list and card are taken

@@ -135,6 +135,13 @@ private:
     // A device page opens for the card on show (or for `entry` when none is
     // shown).
     void notePageOpening(const HomeEntry &entry);
+    // Whether a device's page is open or opening, with the device it
+    // belongs to in m_pageOwner (a page put over the home page by other
+    // means belongs to the card on show); else the home page is in front
+    // and nothing is kept for a return.
+    bool takePageOwner();
+    // Closes the child page (queued), which from now on counts as closed.
+    void closePage();
     // The list changed while a device's page is open: the carousel under it
     // follows, or the page closes when its device has gone (a device of its
     // kind newly listed in its place is taken as the same device back
@@ -158,6 +165,8 @@ private:
     // Devices came or went while a page was open: the home page reloads
     // its list and card (and takes its answer handlers back) on return.
     bool m_refreshOnReturn = false;
+    // The child page being closed (its close is queued).
+    QPointer<BaseVC> m_closingPage;
     // The language changed while a page covered the home page: the card's
     // queried texts are asked again on return.
     bool m_relabelOnReturn = false;

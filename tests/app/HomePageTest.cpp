@@ -220,8 +220,10 @@ TEST_F(HomePage, ADevicePageStaysWhileOtherDevicesComeAndGo)
         h->settle(3000);
         pageStays("the other device plugged again");
 
-        // Home shows the keyboard's card, the other's listed beside it.
+        // Home shows the keyboard's card afresh, the other's listed beside
+        // it.
         ASSERT_FALSE(page.isNull());
+        const QPointer<RootConfigView> cardUnderPage = home()->configView;
         page->dismiss();
         h->settle(3000);
         EXPECT_TRUE(page.isNull());
@@ -229,6 +231,7 @@ TEST_F(HomePage, ADevicePageStaysWhileOtherDevicesComeAndGo)
         EXPECT_EQ(h->carousel(), both);
         EXPECT_TRUE(cardShown());
         ASSERT_NE(home()->configView, nullptr);
+        EXPECT_NE(home()->configView, cardUnderPage) << "the card was not built again";
         EXPECT_EQ(home()->configView->model.device, DeviceType::S_NorrowKeyBoard);
         EXPECT_EQ(h->hub.connectedDevice(), DeviceType::S_NorrowKeyBoard);
 
