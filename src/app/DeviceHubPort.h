@@ -61,6 +61,10 @@ public:
     virtual void setConnectedDevice(DeviceType type) = 0;
     // Points the hub's controller, keyboard and mouse objects at the entry's.
     virtual void applyEntry(const HomeEntry &) {}
+    // The same for the slots that hold no object or one whose device has
+    // gone only: a device arriving while another's page is open takes
+    // nothing that page talks to.
+    virtual void applyEntryWhereFree(const HomeEntry &) {}
     // The answer to the controllers' version query names the product id of
     // the controller it comes from: every hub entry whose controller object
     // has that product id (or, for 0, every entry without a controller

@@ -119,19 +119,30 @@ void HidHubPort::setConnectedDevice(DeviceType type)
 
 void HidHubPort::applyEntry(const HomeEntry &entry)
 {
+    applyEntryObjects(entry, false);
+}
+
+void HidHubPort::applyEntryWhereFree(const HomeEntry &entry)
+{
+    applyEntryObjects(entry, true);
+}
+
+void HidHubPort::applyEntryObjects(const HomeEntry &entry, bool onlyFree)
+{
     // The hub's controller, keyboard and mouse slots take the shown entry's
     // objects; a slot the entry has no object for keeps what it holds.
     if (!m_hub || entry.deviceId == 0)
         return;
+    const auto take = [onlyFree](auto &slot, auto object) {
+        if (object && (!onlyFree || !slot || slot->isRemoved()))
+            slot = std::move(object);
+    };
     for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices)) {
         if (m.device != entry.device || HIDManager::entryDeviceId(m) != entry.deviceId)
             continue;
-        if (auto d = m_hub->entryObjectAs<GamepadDevice>(m.connectedLundenDevice.data()))
-            m_hub->connectedGamepadDevice = d;
-        if (auto d = m_hub->entryObjectAs<PavlinKBDevice>(m.connectedPavlinDevice.data()))
-            m_hub->connectedPavlinKBDevice = d;
-        if (auto d = m_hub->entryObjectAs<MouseDevice>(m.connectedMouseDevice.data()))
-            m_hub->connectedMouseDevice = d;
+        take(m_hub->connectedGamepadDevice, m_hub->entryObjectAs<GamepadDevice>(m.connectedLundenDevice.data()));
+        take(m_hub->connectedPavlinKBDevice, m_hub->entryObjectAs<PavlinKBDevice>(m.connectedPavlinDevice.data()));
+        take(m_hub->connectedMouseDevice, m_hub->entryObjectAs<MouseDevice>(m.connectedMouseDevice.data()));
         return;
     }
 }

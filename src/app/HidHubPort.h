@@ -41,6 +41,7 @@ public:
     DeviceType connectedDevice() const override;
     void setConnectedDevice(DeviceType type) override;
     void applyEntry(const HomeEntry &entry) override;
+    void applyEntryWhereFree(const HomeEntry &entry) override;
     void applyListVersion(int version, int beta, int pid) override;
     bool isUpdateStatus() const override;
     void setUpdateStatus(bool on) override;
@@ -69,6 +70,7 @@ public:
     int pendingRequests() const { return int(m_pending.size()); }
 
 private:
+    void applyEntryObjects(const HomeEntry &entry, bool onlyFree);
     struct Pending {
         quint64 serial = 0;
         qint32 deviceId = 0;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <algorithm>
 #include <cmath>
 
 using ModelRegistry::logQueryEnd;
@@ -219,9 +220,8 @@ void RootVC::syncConnectedDeviceKind()
         m_hub->setConnectedDevice(devices[currentIndex].device);
 }
 
-void RootVC::reloadDevices()
+void RootVC::takeDeviceList()
 {
-    isCurrentVC = true;
     QList<HomeEntry> list;
     if (m_hub) {
         m_hub->sortDevices();
@@ -231,13 +231,22 @@ void RootVC::reloadDevices()
     for (const HomeEntry &e : list)
         if (e.device != DeviceType::PavlinKeyBoardReceiver)
             devices.append(e);
+}
+
+void RootVC::reloadDevices()
+{
+    isCurrentVC = true;
+    takeDeviceList();
     if (m_returnTo && !devices.isEmpty()) {
         currentIndex = indexOf(*m_returnTo);
         m_returnTo.reset();
     }
     if (currentIndex >= devices.size())
         currentIndex = 0;
-    closeChildPage();
+    // The home page comes to the front: whatever page was open closes.
+    m_pageOwner.reset();
+    m_refreshOnReturn = false;
+    closePage();
     updateArrows(!devices.isEmpty());
     Scheduler::instance()->schedule(0, [self = QPointer<RootVC>(this)] {
         if (!self)
@@ -435,6 +444,10 @@ void RootVC::hideUpdateTip()
 
 void RootVC::handleDeviceConnected()
 {
+    // Another device arriving leaves an open page (and the hub's state it
+    // works with) alone.
+    if (takePageOwner())
+        return followListUnderPage();
     isCurrentVC = true;
     currentIndex = 0;
     // A device's connect path may have taken the standing answer handlers
@@ -463,13 +476,89 @@ void RootVC::handleDeviceConnected()
 void RootVC::handleDeviceDisconnected()
 {
     isMouseReceiver = false;
+    if (takePageOwner())
+        return followListUnderPage();
+    // The card on show stays when its device is still there.
+    const std::optional<HomeEntry> shown = shownEntry();
+    takeDeviceList();
+    currentIndex = shown ? findEntry(*shown, false).value_or(0) : 0;
+    syncConnectedDeviceKind();
+    reloadDevices();
+    // A page that was opening while the device left is closed as well.
+    const quint64 generation = m_pageGeneration;
+    Scheduler::instance()->schedule(500, [self = QPointer<RootVC>(this), generation] {
+        if (self && self->m_pageGeneration == generation) {
+            self->m_pageOwner.reset();
+            self->closePage();
+        }
+    }, this);
+}
+
+void RootVC::closePage()
+{
+    m_closingPage = currentChildViewController;
+    closeChildPage();
+}
+
+bool RootVC::takePageOwner()
+{
+    // A page is open (or a card's button is opening one), not one closing
+    // now. One put over the home page by other means belongs to the card
+    // it was opened over.
+    const bool childShown = currentChildViewController && currentChildViewController != m_closingPage;
+    const bool open = childShown || (m_pageOwner && !isCurrentVC);
+    if (open && !m_pageOwner)
+        m_pageOwner = shownEntry();
+    if (open && m_pageOwner)
+        return true;
+    m_pageOwner.reset();
+    m_refreshOnReturn = false;
+    return false;
+}
+
+void RootVC::followListUnderPage()
+{
+    const QList<HomeEntry> before = devices;
+    takeDeviceList();
+    const auto isNew = [&before](const HomeEntry &e) {
+        return std::none_of(before.cbegin(), before.cend(), [&e](const HomeEntry &b) {
+            return b.device == e.device && b.deviceId == e.deviceId;
+        });
+    };
+    // A device newly listed takes the hub's slots no present device holds,
+    // as showing its card would have given it (a mouse behind its receiver
+    // is reached through the receiver's object).
+    if (m_hub)
+        for (const HomeEntry &e : std::as_const(devices))
+            if (isNew(e))
+                m_hub->applyEntryWhereFree(e);
+    // The page's device, or the same kind newly listed while its own entry
+    // went: the device back under a new id after its restart (an update).
+    std::optional<int> at = findEntry(*m_pageOwner, false);
+    if (!at)
+        for (int i = 0; i < devices.size() && !at; ++i)
+            if (devices[i].device == m_pageOwner->device && isNew(devices[i]))
+                at = i;
+    if (!at)
+        return closeGonePage();
+    currentIndex = *at;
+    m_pageOwner = devices[*at];
+    m_refreshOnReturn = true;
+    updateArrows(true);
+}
+
+void RootVC::closeGonePage()
+{
+    m_pageOwner.reset();
     currentIndex = 0;
     syncConnectedDeviceKind();
-    devices = m_hub ? m_hub->devices() : QList<HomeEntry>{};
     reloadDevices();
-    Scheduler::instance()->schedule(500, [self = QPointer<RootVC>(this)] {
-        if (self)
-            self->closeChildPage();
+    const quint64 generation = m_pageGeneration;
+    Scheduler::instance()->schedule(500, [self = QPointer<RootVC>(this), generation] {
+        if (self && self->m_pageGeneration == generation) {
+            self->m_pageOwner.reset();
+            self->closePage();
+        }
     }, this);
 }
 
@@ -521,19 +610,33 @@ void RootVC::toast(const QString &key)
     emit toastRequested(text);
 }
 
+void RootVC::notePageOpening(const HomeEntry &entry)
+{
+    ++m_pageGeneration;
+    m_pageOwner = shownEntry().value_or(entry);
+}
+
 void RootVC::presentDevicePage(const QString &pageClass, Dismiss dismiss)
 {
     QPointer<RootVC> self(this);
     // Home goes back to the card of the device whose page it is.
     const std::optional<HomeEntry> opener = shownEntry();
+    if (!m_pageOwner)
+        ++m_pageGeneration;
+    if (opener)
+        m_pageOwner = opener;
     presentChildPage(pageClass, {}, [self, dismiss, opener](BaseVC *page) {
         page->dismissHandler = [self, dismiss, opener] {
             if (!self)
                 return;
-            self->closeChildPage();
+            self->closePage();
             self->isCurrentVC = true;
-            if (dismiss == Dismiss::ReturnAndRefresh) {
-                self->m_returnTo = opener;
+            const std::optional<HomeEntry> owner = std::exchange(self->m_pageOwner, std::nullopt);
+            // Devices came or went meanwhile: the list and card are taken
+            // again, on the card of the page's device.
+            const bool listChanged = std::exchange(self->m_refreshOnReturn, false);
+            if (dismiss == Dismiss::ReturnAndRefresh || listChanged) {
+                self->m_returnTo = owner ? owner : opener;
                 self->m_relabelOnReturn = false;
                 self->handleDeviceConnected();
             } else if (std::exchange(self->m_relabelOnReturn, false)) {
@@ -546,9 +649,17 @@ void RootVC::presentDevicePage(const QString &pageClass, Dismiss dismiss)
 
 int RootVC::indexOf(const HomeEntry &entry) const
 {
+    return findEntry(entry, true).value_or(0);
+}
+
+std::optional<int> RootVC::findEntry(const HomeEntry &entry, bool orReturned) const
+{
+    // An entry without a device object is known by its kind alone.
     for (int i = 0; i < devices.size(); ++i)
-        if (devices[i].device == entry.device && entry.deviceId != 0 && devices[i].deviceId == entry.deviceId)
+        if (devices[i].device == entry.device && devices[i].deviceId == entry.deviceId)
             return i;
+    if (!orReturned)
+        return std::nullopt;
     // A device that re-enumerated (an update) comes back under a new id.
     for (int i = 0; i < devices.size(); ++i)
         if (devices[i].device == entry.device)
@@ -556,7 +667,7 @@ int RootVC::indexOf(const HomeEntry &entry) const
     for (int i = 0; i < devices.size(); ++i)
         if (entry.deviceId != 0 && devices[i].deviceId == entry.deviceId)
             return i;
-    return 0;
+    return std::nullopt;
 }
 
 void RootVC::openDevicePage(const QString &pageClass)
@@ -592,7 +703,10 @@ void RootVC::secondConfigClicked()
 class RootVC::Opening : public PageOpening
 {
 public:
-    Opening(RootVC *home, HomeEntry entry) : m_home(home), m_entry(std::move(entry)) {}
+    Opening(RootVC *home, HomeEntry entry)
+        : m_home(home), m_entry(std::move(entry)), m_generation(home->m_pageGeneration)
+    {
+    }
     HomeEntry entry() const override { return m_entry; }
     DeviceHubPort *hub() const override { return m_home ? m_home->m_hub.data() : nullptr; }
     bool stillShown() const override
@@ -609,6 +723,15 @@ public:
         if (!m_home)
             return;
         m_home->isCurrentVC = true;
+        // No page opens: the home page is in front again, and what came or
+        // went meanwhile shows now (unless another opening began since).
+        if (m_home->m_pageGeneration == m_generation) {
+            const std::optional<HomeEntry> owner = std::exchange(m_home->m_pageOwner, std::nullopt);
+            if (std::exchange(m_home->m_refreshOnReturn, false)) {
+                m_home->m_returnTo = owner ? owner : m_entry;
+                m_home->handleDeviceConnected();
+            }
+        }
         if (!messageKey.isEmpty())
             m_home->toast(messageKey);
     }
@@ -622,6 +745,7 @@ public:
 private:
     QPointer<RootVC> m_home;
     HomeEntry m_entry;
+    quint64 m_generation;
 };
 
 void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor::Page>(const HomeEntry &)> &pageFor,
@@ -644,9 +768,11 @@ void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor
     }
     if (page->open) {
         isCurrentVC = false;
+        notePageOpening(entry);
         page->open(std::make_shared<Opening>(this, entry));
         return;
     }
+    notePageOpening(entry);
     presentDevicePage(page->pageClass, page->refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
 }
 

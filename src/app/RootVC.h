@@ -20,7 +20,10 @@ class UpdateTipView;
 //
 // It follows the hub's USBConnect / USBDisConnect signals, asks the device
 // on show for its edition, version and battery, and opens device pages
-// through the page factory.
+// through the page factory. A device arriving or leaving while a device's
+// page is open (or opening) leaves that page alone: the carousel under it
+// stays on that device's card and is brought up to date when the page
+// closes; only that device's own leaving closes its page.
 class RootVC : public BaseVC
 {
     Q_OBJECT
@@ -122,11 +125,48 @@ private:
     // Which of the refreshed list's entries is `entry` (the same device,
     // else the same kind); 0 when it has gone.
     int indexOf(const HomeEntry &entry) const;
+    // Where `entry` is in the list: the same kind of the same device only,
+    // or (`orReturned`) as indexOf() finds it, the same kind of another
+    // device included; nothing when it is not there.
+    std::optional<int> findEntry(const HomeEntry &entry, bool orReturned) const;
+    // `devices` from the hub's list, in carousel order, without the
+    // keyboard receiver.
+    void takeDeviceList();
+    // A device page opens for the card on show (or for `entry` when none is
+    // shown).
+    void notePageOpening(const HomeEntry &entry);
+    // Whether a device's page is open or opening, with the device it
+    // belongs to in m_pageOwner (a page put over the home page by other
+    // means belongs to the card on show); else the home page is in front
+    // and nothing is kept for a return.
+    bool takePageOwner();
+    // Closes the child page (queued), which from now on counts as closed.
+    void closePage();
+    // The list changed while a device's page is open: the carousel under it
+    // follows, or the page closes when its device has gone (a device of its
+    // kind newly listed in its place is taken as the same device back
+    // under a new id, after its restart).
+    void followListUnderPage();
+    // The device whose page is open has gone: its page closes now and once
+    // more a moment later (a page that was still opening), and the
+    // carousel shows its first card.
+    void closeGonePage();
 
     QPointer<DeviceHubPort> m_hub;
     // The card a refreshing return goes back to (the device whose page
     // closed), taken by the next reload of the list.
     std::optional<HomeEntry> m_returnTo;
+    // The device whose page is open or opening (none: the home page is in
+    // front); its entry as the list last held it.
+    std::optional<HomeEntry> m_pageOwner;
+    // Bumped by each opening: a delayed close after a removal closes only
+    // a page opened before it.
+    quint64 m_pageGeneration = 0;
+    // Devices came or went while a page was open: the home page reloads
+    // its list and card (and takes its answer handlers back) on return.
+    bool m_refreshOnReturn = false;
+    // The child page being closed (its close is queued).
+    QPointer<BaseVC> m_closingPage;
     // The language changed while a page covered the home page: the card's
     // queried texts are asked again on return.
     bool m_relabelOnReturn = false;

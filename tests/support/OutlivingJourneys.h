@@ -15,6 +15,8 @@
 
 #include "support/Journey.h"
 
+#include "app/RootVC.h"
+
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,8 @@ enum class OutlivingRow {
     FirstRefused,      // a second setting changed while the first is out, the first refused
     SecondRefused,     // the same, the second refused
     LanguageSwitched,  // the language switched while the answer is late
-    UnpluggedReplugged // unplugged while out, plugged back, reopened
+    UnpluggedReplugged, // unplugged while out, plugged back, reopened
+    AnotherPlugged     // another device plugged and unplugged while out; the page stays
 };
 
 struct OutlivingJourney {
@@ -176,6 +179,33 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
             {.what = "reopened", .act = reopen, .holdsEach = {a.changed, b.start}},
         });
     }
+
+    // Another device coming and going is none of the page's business: it
+    // stays open over its device's card and shows the write's end. (Made
+    // where a second device may be plugged beside, as for the carousel.)
+    if (!o.without.contains(OutlivingRow::CarouselTurned))
+        add(OutlivingRow::AnotherPlugged, QStringLiteral("another device plugged and unplugged while out"), {a.view}, {
+            {.what = "change, the answer late; another device plugged before it, then unplugged",
+             .act = [late, a, o](Journey &j) {
+                 late(j);
+                 a.change(j);
+                 const QPointer<BaseVC> page = j.page();
+                 int other = 0;
+                 while (j.device(other))
+                     ++other;
+                 ASSERT_NE(j.plug(o.other), nullptr);
+                 EXPECT_EQ(j.page(), page.data()) << "the page closed when another device arrived";
+                 j.unplug(other);
+                 j.idle();
+                 EXPECT_EQ(j.page(), page.data()) << "the page closed when another device left";
+                 RootVC *home = j.shell().home();
+                 ASSERT_NE(home, nullptr);
+                 EXPECT_EQ(home->devices.value(home->currentIndex).device, o.kind)
+                     << "the carousel under the page turned away from its device";
+             },
+             .holds = a.changed},
+            {.what = "reopened", .act = reopen, .holds = a.changed},
+        });
 
     add(OutlivingRow::LanguageSwitched, QStringLiteral("language switched while out"), {a.view}, {
         {.what = "change, the answer late; the language switched to Chinese",

@@ -1,0 +1,136 @@
+// A firmware update from the home page while another device comes or goes:
+// the update page stays open, the update runs to its end on its own device
+// (its restart included) and ends once, the update flag is cleared by that
+// end alone, and Home then shows the updated device's card with the other
+// device listed as it is now.
+
+#include "app/ShellHarness.h"
+#include "update/FirmwareListServing.h"
+#include "update/UpdateTestHelpers.h"
+
+#include "app/MainWindow.h"
+#include "app/ModelRegistry.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "device/KData.h"
+#include "emulator/FirmwareTestServer.h"
+#include "kit/KTextButtons.h"
+#include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
+#include "models/plinket/emulator/EmulatedPlinket.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr quint32 kImageBase = 0x08004000; // where segmentBytes() places its data
+
+class UpdateBesideOtherDevices : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        ModelRegistry::registerPages();
+        ASSERT_TRUE(server.listen());
+        useFirmwareServer(server);
+        h = std::make_unique<ShellHarness>(scheduler);
+        ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
+        h->window()->resize(1100, 720);
+        h->settle();
+    }
+    void TearDown() override
+    {
+        h.reset();
+        forgetServer();
+        KSaveKeyData::shared().isUpdateStatus = false;
+        VirtualTimeTest::TearDown();
+    }
+
+    FirmwareTestServer server;
+    std::unique_ptr<ShellHarness> h;
+};
+
+TEST_F(UpdateBesideOtherDevices, TheUpdatePageStaysAndTheUpdateEndsOnItsDevice)
+{
+    struct Case {
+        const char *name;
+        // The other device is plugged before the update (and unplugged
+        // during it), else plugged during it.
+        bool pluggedBefore;
+    };
+    const Case cases[] = {
+        {"a mouse plugged during the update", false},
+        {"a mouse unplugged during the update", true},
+    };
+    const QByteArray image = patternBytes(300, 9);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        serveFirmwareList(server, {{QStringLiteral("fw.dat"), segmentBytes(image, 0x0203, 0x600B), QStringLiteral("2024-06-01")}});
+        auto *plinket = qobject_cast<EmulatedPlinket *>(h->makeDevice(QStringLiteral("plinket")));
+        ASSERT_NE(plinket, nullptr);
+        plinket->version = 123;
+        plinket->beta = 2;
+        plinket->versionPid = 0x600B;
+        h->plug(plinket);
+        h->settle(2000);
+        EmulatedDevice *mouse = h->makeDevice(QStringLiteral("mouse"));
+        if (c.pluggedBefore) {
+            h->plug(mouse);
+            h->settle(2000);
+        }
+        ASSERT_TRUE(h->showOnCarousel(DeviceType::S_Plinket));
+        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        QPointer<LegacyReceiverUpdatePage> page =
+            qobject_cast<LegacyReceiverUpdatePage *>(h->home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(h->settleUntil([&] { return page && page->rows().size() == 1; }));
+        QObject listener;
+        QList<bool> ends;
+        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
+                         [&](bool ok, const QString &) { ends.append(ok); });
+        page->updateBtn->clickHandle();
+        // Once the controller is in its bootloader, the other device comes
+        // or goes.
+        ASSERT_TRUE(h->settleUntil([&] { return !plinket->bootCommands().isEmpty() || !ends.isEmpty(); }));
+        ASSERT_TRUE(ends.isEmpty()) << "the update ended before the other device came or went";
+        ASSERT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+        if (c.pluggedBefore)
+            h->unplug(mouse);
+        else
+            h->plug(mouse);
+        h->settle(200);
+        EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus) << "the update flag is the update's own";
+        ASSERT_TRUE(page) << "the update page stays open";
+        EXPECT_EQ(h->home()->currentChildViewController, page.data());
+
+        ASSERT_TRUE(h->settleUntil([&] { return !ends.isEmpty(); }));
+        h->settle(20000);
+        ASSERT_EQ(ends, QList<bool>{true});
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->isUpdating());
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        EXPECT_EQ(plinket->flash(kImageBase, image.size()), image);
+        EXPECT_EQ(plinket->restarts(), 1);
+
+        page->dismiss();
+        h->settle(2000);
+        EXPECT_TRUE(page.isNull());
+        EXPECT_EQ(h->home()->overlayView, nullptr);
+        const HomeEntry shown = h->home()->devices.value(h->home()->currentIndex);
+        EXPECT_EQ(shown.device, DeviceType::S_Plinket);
+        ASSERT_NE(h->home()->configView, nullptr);
+        EXPECT_EQ(h->home()->configView->model.device, DeviceType::S_Plinket);
+        EXPECT_EQ(h->carousel().contains(DeviceType::Mouse), !c.pluggedBefore);
+
+        if (mouse->isPlugged())
+            h->unplug(mouse);
+        h->unplug(plinket);
+        h->settle();
+    }
+}
+
+} // namespace
