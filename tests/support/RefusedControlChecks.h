@@ -27,46 +27,55 @@
 // refuses the next write and waits for it to end.
 namespace RefusedControls {
 
-struct Control {
+// A control of a page: `where` names the page a rig opens (a tab type,
+// or the one profile page).
+template <typename Page, typename Where> struct ControlOn {
     std::string name;
-    FunctionType tab;
+    Where where;
     // The user's change (a value other than the one shown).
-    std::function<void(FunctionTabPage *)> change;
+    std::function<void(Page *)> change;
     // What the control shows, as text.
-    std::function<QString(FunctionTabPage *)> shown;
+    std::function<QString(Page *)> shown;
 };
 
-struct Rig {
-    // The tab of the type, made anew and shown.
-    std::function<FunctionTabPage *(FunctionType)> open;
+template <typename Page, typename Where> struct RigOn {
+    // The page `where` names, made anew (or read again) and shown.
+    std::function<Page *(Where)> open;
     std::function<void()> refuseNextWrite;
     // Runs until the write (a debounced one included) has ended.
     std::function<void()> settle;
-    // What the controller holds (its configuration block).
+    // What the controller holds (its configuration block, and whatever
+    // else the rows change).
     std::function<QByteArray()> deviceState;
     // The toasts told since the rig began.
     const QStringList *toasts = nullptr;
 };
 
-inline void check(const QList<Control> &controls, const Rig &rig)
+using Control = ControlOn<FunctionTabPage, FunctionType>;
+using Rig = RigOn<FunctionTabPage, FunctionType>;
+
+template <typename Page, typename Where>
+void check(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Where> &rig)
 {
-    for (const Control &c : controls) {
+    for (const ControlOn<Page, Where> &c : controls) {
         SCOPED_TRACE(c.name);
-        FunctionTabPage *tab = rig.open(c.tab);
-        ASSERT_NE(tab, nullptr);
-        const QString before = c.shown(tab);
+        Page *page = rig.open(c.where);
+        ASSERT_NE(page, nullptr);
+        const QString before = c.shown(page);
         const QByteArray held = rig.deviceState();
         const qsizetype told = rig.toasts->size();
         rig.refuseNextWrite();
-        c.change(tab);
-        EXPECT_NE(c.shown(tab), before) << "the change shows at once";
+        c.change(page);
+        EXPECT_NE(c.shown(page), before) << "the change shows at once";
         rig.settle();
-        EXPECT_EQ(c.shown(tab), before) << "the refused control shows what the controller holds";
+        EXPECT_EQ(c.shown(page), before) << "the refused control shows what the controller holds";
         EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
         EXPECT_EQ(rig.toasts->size() - told, 1) << "the failure is told once: "
                                                 << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
     }
 }
+
+inline void check(const QList<Control> &controls, const Rig &rig) { check<FunctionTabPage, FunctionType>(controls, rig); }
 
 inline QString rangeText(const RangeSlider *s)
 {

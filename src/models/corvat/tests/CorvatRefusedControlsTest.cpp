@@ -1,4 +1,5 @@
 #include "models/corvat/tests/CorvatTabFixture.h"
+#include "models/corvat/tests/CorvatRefusedLightControls.h"
 #include "models/corvat/tests/CorvatRefusedMotionControls.h"
 
 #include "kit/Hud.h"
@@ -46,6 +47,24 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
                                                     quint8(CorvatKeyType::Key_A), quint8(CorvatKeyType::Key_X)));
     controls.append(RefusedControls::motionControls());
     RefusedControls::check(controls, rig());
+}
+
+TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    corvat->setLightMode(int(RGBType::dynamic));
+    RefusedControls::Rig r = rig();
+    r.open = [this](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open<FunctionTabPage>(type);
+        wait(1000); // the colour picker takes colours from then on
+        return t;
+    };
+    // The tab's first request is the theme or, for off, the mode.
+    r.refuseNextWrite = [this] {
+        corvat->clearFaults();
+        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    };
+    r.deviceState = [this] { return corvat->block() + QByteArray::number(corvat->lightMode()); };
+    RefusedControls::check(RefusedControls::lightControls(), r);
 }
 
 } // namespace corvat_refused

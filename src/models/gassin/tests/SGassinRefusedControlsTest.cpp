@@ -1,4 +1,5 @@
 #include "SGassinStickTabFixture.h"
+#include "models/corvat/tests/CorvatRefusedLightControls.h"
 #include "models/corvat/tests/CorvatRefusedMotionControls.h"
 
 #include "kit/Hud.h"
@@ -42,6 +43,24 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHold
                                                     quint8(ControllerKey::Key_A), quint8(ControllerKey::Key_X)));
     controls.append(RefusedControls::motionControls());
     RefusedControls::check(controls, rig());
+}
+
+TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    gassin->setLightMode(int(RGBType::dynamic));
+    RefusedControls::Rig r = rig();
+    r.open = [this](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open<FunctionTabPage>(type);
+        wait(1000); // the colour picker takes colours from then on
+        return t;
+    };
+    // The tab's first request is the theme or, for off, the mode.
+    r.refuseNextWrite = [this] {
+        gassin->clearFaults();
+        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    };
+    r.deviceState = [this] { return gassin->block() + QByteArray::number(gassin->lightMode()); };
+    RefusedControls::check(RefusedControls::lightControls(), r);
 }
 
 } // namespace sgassin_refused
