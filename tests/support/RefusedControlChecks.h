@@ -1,10 +1,14 @@
 #pragma once
 
+#include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/VibrationTabPage.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
 #include "kit/SwitchRows.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 // One table over the controls of a family's controller pages: each control
@@ -36,6 +41,9 @@ template <typename Page, typename Where> struct ControlOn {
     std::function<void(Page *)> change;
     // What the control shows, as text.
     std::function<QString(Page *)> shown;
+    // The page shows the change before the controller has taken it (else
+    // only once it has).
+    bool showsAtOnce = true;
 };
 
 template <typename Page, typename Where> struct RigOn {
@@ -49,6 +57,9 @@ template <typename Page, typename Where> struct RigOn {
     std::function<QByteArray()> deviceState;
     // The toasts told since the rig began.
     const QStringList *toasts = nullptr;
+    // Whether the refusal asked for was met (when set): a change that never
+    // reached the controller shows nothing of it either.
+    std::function<bool()> refusalMet;
 };
 
 using Control = ControlOn<FunctionTabPage, FunctionType>;
@@ -61,14 +72,17 @@ void check(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Wher
         SCOPED_TRACE(c.name);
         Page *page = rig.open(c.where);
         ASSERT_NE(page, nullptr);
-        const QString before = c.shown(page);
+        const std::string before = c.shown(page).toStdString();
         const QByteArray held = rig.deviceState();
         const qsizetype told = rig.toasts->size();
         rig.refuseNextWrite();
         c.change(page);
-        EXPECT_NE(c.shown(page), before) << "the change shows at once";
+        if (c.showsAtOnce)
+            EXPECT_NE(c.shown(page).toStdString(), before) << "the change shows at once";
         rig.settle();
-        EXPECT_EQ(c.shown(page), before) << "the refused control shows what the controller holds";
+        if (rig.refusalMet)
+            EXPECT_TRUE(rig.refusalMet()) << "the change was sent and refused";
+        EXPECT_EQ(c.shown(page).toStdString(), before) << "the refused control shows what the controller holds";
         EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
         EXPECT_EQ(rig.toasts->size() - told, 1) << "the failure is told once: "
                                                 << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
@@ -171,6 +185,106 @@ inline Control mappingControl(const char *name, FunctionType tab, quint8 clicked
                 qobject_cast<ControllerMappingView *>(p)->handleKeyChosen(chosen, clicked);
             },
             [](FunctionTabPage *p) { return mappingText(qobject_cast<ControllerMappingView *>(p)); }};
+}
+
+// What a controller macro tab shows: its rows (name, bound keys, on the
+// controller or not, steps) in any order, and the slot's bind table.
+inline QString macroText(FunctionTabPage *p)
+{
+    auto *m = qobject_cast<ControllerMacroTabPage *>(p);
+    QStringList rows;
+    for (const ControllerMacroDataModel &r : m->list()->rows()) {
+        QByteArray steps;
+        for (const RecordContent &s : r.lundenDatas)
+            steps += s.toBytes();
+        rows.append(QStringLiteral("%1:%2:%3:%4:%5")
+                        .arg(r.model.nameText())
+                        .arg(r.model.keyMap, 0, 16)
+                        .arg(r.isActive ? QStringLiteral("on") : QStringLiteral("cached"))
+                        .arg(r.model.maxSteps)
+                        .arg(QString::fromLatin1(steps.toHex())));
+    }
+    std::ranges::sort(rows);
+    return rows.join(QLatin1Char(' ')) + QStringLiteral(" | ") + QString::fromLatin1(m->table().toBytes().toHex());
+}
+
+// A macro kept on this computer only, of `steps` steps (sticks at `centre`).
+inline ControllerMacroDataModel cachedMacro(const QString &name, int steps, quint16 centre)
+{
+    ControllerMacroDataModel m;
+    m.model.setNameText(name);
+    m.model.maxSteps = quint16(steps);
+    m.model.cyclesNum = 1;
+    for (int i = 0; i < steps; ++i)
+        m.lundenDatas.append(RecordContent{quint16(30 + i), quint16(0x10 + i), 0, centre, centre});
+    return m;
+}
+
+inline int macroRow(const ControllerMacroTabPage *m, const QString &name)
+{
+    const auto &rows = m->list()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).model.nameText() == name)
+            return i;
+    ADD_FAILURE() << "no macro row " << name.toStdString();
+    return -1;
+}
+
+// The macro tab's controls (under the tab type `tab`) that write to the
+// controller, over the macro
+// `bound` (bound on the controller to the key `boundKey` only) and the
+// cached macro `cached`; `otherKey` is a key without a macro (keys are the
+// family's catalogue numbers). None of them shows before the controller
+// has taken it, but an edited macro's steps.
+inline QList<Control> macroControls(FunctionType tab, const QString &bound, const QString &cached, int boundKey,
+                                    int otherKey)
+{
+    const auto ma = [](FunctionTabPage *p) { return qobject_cast<ControllerMacroTabPage *>(p); };
+    using Choice = ControllerMacroTabPage::Choice;
+    return {
+        {"macro: a cached macro enabled on a key", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->selectKey(otherKey);
+             ma(p)->handleMenuChoice(macroRow(ma(p), cached), Choice::enableOrRemove);
+         },
+         macroText, false},
+        {"macro: a bound macro enabled on a second key", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->selectKey(otherKey);
+             ma(p)->handleMenuChoice(macroRow(ma(p), bound), Choice::enableOrRemove);
+         },
+         macroText, false},
+        {"macro: a macro removed from its only key", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->selectKey(boundKey);
+             ma(p)->handleMenuChoice(macroRow(ma(p), bound), Choice::enableOrRemove);
+         },
+         macroText, false},
+        {"macro: a bound macro renamed", tab,
+         [=](FunctionTabPage *p) { ma(p)->renameEntered(macroRow(ma(p), bound), bound + QStringLiteral("2")); },
+         macroText, false},
+        {"macro: a bound macro deleted", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->handleMenuChoice(macroRow(ma(p), bound), Choice::remove);
+             // A family that asks first: confirmed.
+             if (auto *alert = p->findChild<KCustomAlertView *>(QStringLiteral("macroDeleteConfirm")))
+                 alert->confirmAction();
+         },
+         macroText, false},
+        {"macro: a bound macro's steps edited and saved", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->editMacro(macroRow(ma(p), bound));
+             GamePadMacroRecordView *e = ma(p)->editor();
+             ASSERT_TRUE(e->handlerDiss);
+             ControllerMacroDataModel edited = e->model;
+             RecordContent step = edited.lundenDatas.isEmpty() ? RecordContent{} : edited.lundenDatas.last();
+             step.keys ^= 0x1;
+             edited.lundenDatas.append(step);
+             edited.model.maxSteps = quint16(edited.lundenDatas.size());
+             e->handlerDiss(edited);
+         },
+         macroText},
+    };
 }
 
 } // namespace RefusedControls

@@ -3,6 +3,7 @@
 #include "models/corvat/tests/CorvatRefusedMotionControls.h"
 
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 // Every control of the Corvat's function page, refused by the controller:
 // it shows again what the controller holds and the failure is told once.
@@ -65,6 +66,40 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheController
     };
     r.deviceState = [this] { return corvat->block() + QByteArray::number(corvat->lightMode()); };
     RefusedControls::check(RefusedControls::lightControls(), r);
+}
+
+TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(CorvatKeyType::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    r.refuseNextWrite = [this] {
+        corvat->clearFaults();
+        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    };
+    r.refusalMet = [this] { return corvat->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
+    r.deviceState = [this] {
+        QByteArray s = corvat->block();
+        for (int region = 0; region < 4; ++region)
+            s += corvat->macroRegion(kSlot, region);
+        return s;
+    };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                                          int(CorvatKeyType::Key_B), int(CorvatKeyType::Key_X)),
+                           r);
+    cache.saveMacros({}, GamepadMode::switchMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace corvat_refused

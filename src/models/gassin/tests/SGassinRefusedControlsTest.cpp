@@ -3,6 +3,8 @@
 #include "models/corvat/tests/CorvatRefusedMotionControls.h"
 
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "models/gassin/SGassinMacroKeys.h"
 
 // Every control of the S_Gassin's function page, refused by the
 // controller: it shows again what the controller holds and the failure is
@@ -61,6 +63,40 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControlle
     };
     r.deviceState = [this] { return gassin->block() + QByteArray::number(gassin->lightMode()); };
     RefusedControls::check(RefusedControls::lightControls(), r);
+}
+
+TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::sgassin();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x7F7F),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x7F7F)},
+                     GamepadMode::xinputMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::macro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(SGassinMacroKeys::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    r.refuseNextWrite = [this] {
+        gassin->clearFaults();
+        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    };
+    r.refusalMet = [this] { return gassin->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
+    r.deviceState = [this] {
+        QByteArray s = gassin->block();
+        for (int region = 0; region < 4; ++region)
+            s += gassin->macroRegion(0, region);
+        return s;
+    };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                                          int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
+                           r);
+    cache.saveMacros({}, GamepadMode::xinputMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace sgassin_refused

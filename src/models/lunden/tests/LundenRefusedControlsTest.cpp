@@ -2,6 +2,7 @@
 #include "models/lunden/LundenKeyCatalogue.h"
 
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "support/RefusedControlChecks.h"
 
 // Every control of the Lunden's function page, refused by the controller:
@@ -51,6 +52,41 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
                                                         quint8(LundenKeyType::Key_Star), quint8(LundenKeyType::Key_B)));
         RefusedControls::check(controls, rig());
     }
+}
+
+TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using K = LundenKeyType;
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(K::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    r.refuseNextWrite = [this] {
+        lunden->clearFaults();
+        lunden->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    };
+    r.refusalMet = [this] { return lunden->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
+    r.deviceState = [this] {
+        QByteArray s = lunden->block();
+        for (int region = 0; region < 4; ++region)
+            s += lunden->macroRegion(0, region);
+        return s;
+    };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                                          int(K::Key_B), int(K::Key_X)),
+                           r);
+    cache.saveMacros({}, GamepadMode::switchMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace lunden_refused
