@@ -273,15 +273,13 @@ inline QList<Control> macroControls(FunctionType tab, const QString &bound, cons
          macroText, false},
         {"macro: a bound macro's steps edited and saved", tab,
          [=](FunctionTabPage *p) {
+             // In the editor: the last step deleted, then Save.
              ma(p)->editMacro(macroRow(ma(p), bound));
              GamePadMacroRecordView *e = ma(p)->editor();
-             ASSERT_TRUE(e->handlerDiss);
-             ControllerMacroDataModel edited = e->model;
-             RecordContent step = edited.lundenDatas.isEmpty() ? RecordContent{} : edited.lundenDatas.last();
-             step.keys ^= 0x1;
-             edited.lundenDatas.append(step);
-             edited.model.maxSteps = quint16(edited.lundenDatas.size());
-             e->handlerDiss(edited);
+             ASSERT_GE(e->items.size(), 2);
+             e->items.removeLast();
+             e->reloadSteps();
+             e->saveMacro();
          },
          macroText},
     };
