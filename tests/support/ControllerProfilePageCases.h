@@ -284,9 +284,9 @@ TYPED_TEST_P(ControllerSlotRowsPageCases, EveryRefusedSlotChangeShowsWhatTheCont
         this->settle();
         return this->page.get();
     };
-    rig.refuseNextWrite = [this] {
+    rig.refuseNextWrite = [this](int lateMs) {
         this->device->clearFaults();
-        this->device->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse);
+        this->device->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     rig.refusalMet = [this] { return this->device->requestFaultsLeft(1) == 0; };
     rig.settle = [this] { this->settle(); };

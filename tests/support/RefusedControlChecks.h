@@ -49,7 +49,8 @@ template <typename Page, typename Where> struct ControlOn {
 template <typename Page, typename Where> struct RigOn {
     // The page `where` names, made anew (or read again) and shown.
     std::function<Page *(Where)> open;
-    std::function<void()> refuseNextWrite;
+    // The next write is refused, its answer `lateMs` late.
+    std::function<void(int lateMs)> refuseNextWrite;
     // Runs until the write (a debounced one included) has ended.
     std::function<void()> settle;
     // What the controller holds (its configuration block, and whatever
@@ -65,27 +66,30 @@ template <typename Page, typename Where> struct RigOn {
 using Control = ControlOn<FunctionTabPage, FunctionType>;
 using Rig = RigOn<FunctionTabPage, FunctionType>;
 
+// Each control is refused twice: answered at once, and 0.4 s late.
 template <typename Page, typename Where>
 void check(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Where> &rig)
 {
     for (const ControlOn<Page, Where> &c : controls) {
-        SCOPED_TRACE(c.name);
-        Page *page = rig.open(c.where);
-        ASSERT_NE(page, nullptr);
-        const std::string before = c.shown(page).toStdString();
-        const QByteArray held = rig.deviceState();
-        const qsizetype told = rig.toasts->size();
-        rig.refuseNextWrite();
-        c.change(page);
-        if (c.showsAtOnce)
-            EXPECT_NE(c.shown(page).toStdString(), before) << "the change shows at once";
-        rig.settle();
-        if (rig.refusalMet)
-            EXPECT_TRUE(rig.refusalMet()) << "the change was sent and refused";
-        EXPECT_EQ(c.shown(page).toStdString(), before) << "the refused control shows what the controller holds";
-        EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
-        EXPECT_EQ(rig.toasts->size() - told, 1) << "the failure is told once: "
-                                                << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
+        for (const int lateMs : {0, 400}) {
+            SCOPED_TRACE(c.name + (lateMs ? ", refused late" : ""));
+            Page *page = rig.open(c.where);
+            ASSERT_NE(page, nullptr);
+            const std::string before = c.shown(page).toStdString();
+            const QByteArray held = rig.deviceState();
+            const qsizetype told = rig.toasts->size();
+            rig.refuseNextWrite(lateMs);
+            c.change(page);
+            if (c.showsAtOnce)
+                EXPECT_NE(c.shown(page).toStdString(), before) << "the change shows at once";
+            rig.settle();
+            if (rig.refusalMet)
+                EXPECT_TRUE(rig.refusalMet()) << "the change was sent and refused";
+            EXPECT_EQ(c.shown(page).toStdString(), before) << "the refused control shows what the controller holds";
+            EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
+            EXPECT_EQ(rig.toasts->size() - told, 1)
+                << "the failure is told once: " << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
+        }
     }
 }
 

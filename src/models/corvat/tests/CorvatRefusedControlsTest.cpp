@@ -26,9 +26,9 @@ protected:
             wait(100); // the user looks at the tab first
             return t;
         };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             corvat->clearFaults();
-            corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse);
+            corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.settle = [this] { wait(3000); };
         r.deviceState = [this] { return corvat->block(); };
@@ -60,9 +60,9 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheController
         return t;
     };
     // The tab's first request is the theme or, for off, the mode.
-    r.refuseNextWrite = [this] {
+    r.refuseNextWrite = [this](int lateMs) {
         corvat->clearFaults();
-        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.deviceState = [this] { return corvat->block() + QByteArray::number(corvat->lightMode()); };
     RefusedControls::check(RefusedControls::lightControls(), r);
@@ -84,9 +84,9 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
     ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
 
     RefusedControls::Rig r = rig();
-    r.refuseNextWrite = [this] {
+    r.refuseNextWrite = [this](int lateMs) {
         corvat->clearFaults();
-        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return corvat->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
     r.deviceState = [this] {

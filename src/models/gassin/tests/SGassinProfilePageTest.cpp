@@ -261,9 +261,9 @@ TEST_F(SGassinProfilePageTest, EveryRefusedSlotChangeShowsWhatTheControllerHolds
         settle();
         return page.get();
     };
-    rig.refuseNextWrite = [this, &refused] {
+    rig.refuseNextWrite = [this, &refused](int lateMs) {
         gassin->clearFaults();
-        gassin->failRequests(refused.value_or(kWrite), 1, EmulatedDevice::RequestFault::Refuse);
+        gassin->failRequests(refused.value_or(kWrite), 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     rig.refusalMet = [this, &refused] { return gassin->requestFaultsLeft(refused.value_or(kWrite)) == 0; };
     rig.settle = [this] { settle(); };

@@ -23,9 +23,9 @@ protected:
     {
         RefusedControls::Rig r;
         r.open = [this](FunctionType type) -> FunctionTabPage * { return open<FunctionTabPage>(type); };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             gassin->clearFaults();
-            gassin->failRequests(kWrite, 1, EmulatedDevice::RequestFault::Refuse);
+            gassin->failRequests(kWrite, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.settle = [this] { wait(3000); };
         r.deviceState = [this] { return gassin->block(); };
@@ -57,9 +57,9 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControlle
         return t;
     };
     // The tab's first request is the theme or, for off, the mode.
-    r.refuseNextWrite = [this] {
+    r.refuseNextWrite = [this](int lateMs) {
         gassin->clearFaults();
-        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.deviceState = [this] { return gassin->block() + QByteArray::number(gassin->lightMode()); };
     RefusedControls::check(RefusedControls::lightControls(), r);
@@ -81,9 +81,9 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControlle
     ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
 
     RefusedControls::Rig r = rig();
-    r.refuseNextWrite = [this] {
+    r.refuseNextWrite = [this](int lateMs) {
         gassin->clearFaults();
-        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return gassin->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
     r.deviceState = [this] {

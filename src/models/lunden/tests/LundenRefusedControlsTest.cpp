@@ -25,9 +25,9 @@ protected:
             wait(100); // the user looks at the tab first
             return t;
         };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             lunden->clearFaults();
-            lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse);
+            lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.settle = [this] { wait(3000); };
         r.deviceState = [this] { return lunden->block(); };
@@ -71,9 +71,9 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
     ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
 
     RefusedControls::Rig r = rig();
-    r.refuseNextWrite = [this] {
+    r.refuseNextWrite = [this](int lateMs) {
         lunden->clearFaults();
-        lunden->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        lunden->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return lunden->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
     r.deviceState = [this] {

@@ -165,9 +165,9 @@ TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndT
     plinket->setBlock(EmulatedPlinket::defaultBlock());
     RefusedControls::Rig rig;
     rig.open = [this](FunctionType type) { return open(type); };
-    rig.refuseNextWrite = [this] {
+    rig.refuseNextWrite = [this](int lateMs) {
         plinket->clearFaults();
-        plinket->failRequests(1, 1, Kind::Refuse);
+        plinket->failRequests(1, 1, Kind::Refuse, lateMs);
     };
     rig.settle = [this] { deliver(); };
     rig.deviceState = [this] { return plinket->block(); };

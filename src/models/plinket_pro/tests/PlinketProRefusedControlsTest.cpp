@@ -72,9 +72,9 @@ protected:
             QApplication::processEvents();
             return tab.get();
         };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             pro->clearFaults();
-            pro->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+            pro->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.refusalMet = [this] { return pro->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
         r.settle = [this] {
