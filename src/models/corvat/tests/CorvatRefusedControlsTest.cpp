@@ -84,11 +84,13 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
     ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
 
     RefusedControls::Rig r = rig();
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
     r.refuseNextWrite = [this](int lateMs) {
         corvat->clearFaults();
-        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+        corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
-    r.refusalMet = [this] { return corvat->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
+    r.refusalMet = [this] { return corvat->requestFaultsLeft(1) == 0; };
     r.deviceState = [this] {
         QByteArray s = corvat->block();
         for (int region = 0; region < 4; ++region)

@@ -81,11 +81,13 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControlle
     ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
 
     RefusedControls::Rig r = rig();
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
     r.refuseNextWrite = [this](int lateMs) {
         gassin->clearFaults();
-        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+        gassin->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
-    r.refusalMet = [this] { return gassin->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
+    r.refusalMet = [this] { return gassin->requestFaultsLeft(1) == 0; };
     r.deviceState = [this] {
         QByteArray s = gassin->block();
         for (int region = 0; region < 4; ++region)

@@ -71,11 +71,13 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
     ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
 
     RefusedControls::Rig r = rig();
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
     r.refuseNextWrite = [this](int lateMs) {
         lunden->clearFaults();
-        lunden->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+        lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
-    r.refusalMet = [this] { return lunden->requestFaultsLeft(EmulatedDevice::anyKind) == 0; };
+    r.refusalMet = [this] { return lunden->requestFaultsLeft(1) == 0; };
     r.deviceState = [this] {
         QByteArray s = lunden->block();
         for (int region = 0; region < 4; ++region)
