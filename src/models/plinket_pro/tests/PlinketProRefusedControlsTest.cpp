@@ -3,6 +3,7 @@
 #include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProMacroView.h"
 #include "models/plinket_pro/PlinketProMappingView.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 #include "models/plinket_pro/PlinketProSocdView.h"
@@ -11,6 +12,7 @@
 #include "kit/Hud.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/LightRows.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "support/RefusedControlChecks.h"
 
 #include <QApplication>
@@ -63,6 +65,7 @@ protected:
             case FunctionType::lundenMapping: tab.reset(new PlinketProMappingView(config.get(), host.get())); break;
             case FunctionType::SOCD: tab.reset(new PlinketProSOCDView(config.get(), host.get())); break;
             case FunctionType::light: tab.reset(new PlinketProLightView(config.get(), host.get())); break;
+            case FunctionType::lundenMacro: tab.reset(new PlinketProMacroView(config.get(), host.get())); break;
             default: return nullptr;
             }
             tab->setGeometry(0, 0, 1100, 600);
@@ -178,6 +181,41 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerH
               }),
     };
     RefusedControls::check(controls, rig());
+}
+
+// Every macro action of the macro tab, refused by the controller.
+TEST_F(PlinketProRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    slot().recordMacroFun = RecordMacroFunRecord{};
+    slot().recordMacroFun.flag = PlinketProWire::validFlag;
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    RefusedControls::Rig r = rig();
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = qobject_cast<ControllerMacroTabPage *>(r.open(FunctionType::lundenMacro));
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(PK::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    r.settle();
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    // Every macro change begins with a write (the editor's own requests as
+    // it opens are not the change).
+    r.refuseNextWrite = [this](int lateMs) {
+        pro->clearFaults();
+        pro->failRequests(PlinketProWire::writeDataCmd, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return pro->requestFaultsLeft(PlinketProWire::writeDataCmd) == 0; };
+    r.deviceState = [this] { return pro->block() + pro->savedBlock() + pro->macroFlash(); };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"),
+                                                          QStringLiteral("Dash"), int(PK::Key_B), int(PK::Key_X)),
+                           r);
+    for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
+        cache.saveMacros({}, m);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace plinket_pro_refused
