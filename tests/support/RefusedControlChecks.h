@@ -28,8 +28,9 @@
 // changed by the user while the controller refuses the write shows again
 // what the controller holds, the controller is left as it was and the
 // failure is told once. A family lists its controls (the shared tabs'
-// rows come from sharedTabControls) and says how its rig opens a tab,
-// refuses the next write and waits for it to end.
+// rows come from sharedTabControls, the macro tab's from macroControls;
+// a profile page's rows are controls of that one page) and says how its
+// rig opens a page, refuses the next write and waits for it to end.
 namespace RefusedControls {
 
 // A control of a page: `where` names the page a rig opens (a tab type,
