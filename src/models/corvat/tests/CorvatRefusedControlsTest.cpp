@@ -66,6 +66,13 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheController
     };
     r.deviceState = [this] { return corvat->block() + QByteArray::number(corvat->lightMode()); };
     RefusedControls::check(RefusedControls::lightControls(), r);
+    // The theme taken, the mode command after it refused.
+    r.refuseNextWrite = [this](int lateMs) {
+        corvat->clearFaults();
+        corvat->failRequests(0x40, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return corvat->requestFaultsLeft(0x40) == 0; };
+    RefusedControls::check(RefusedControls::lightControls(), r);
 }
 
 TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)

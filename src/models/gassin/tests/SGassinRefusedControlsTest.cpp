@@ -63,6 +63,13 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControlle
     };
     r.deviceState = [this] { return gassin->block() + QByteArray::number(gassin->lightMode()); };
     RefusedControls::check(RefusedControls::lightControls(), r);
+    // The theme taken, the mode command after it refused.
+    r.refuseNextWrite = [this](int lateMs) {
+        gassin->clearFaults();
+        gassin->failRequests(0x40, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return gassin->requestFaultsLeft(0x40) == 0; };
+    RefusedControls::check(RefusedControls::lightControls(), r);
 }
 
 TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
