@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ControllerProfileFixture.h"
+#include "support/RefusedControlChecks.h"
 
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -261,8 +262,77 @@ TYPED_TEST_P(ControllerSlotRowsPageCases, ANewProfileIsStoredOnTheComputerOnly)
     EXPECT_TRUE(this->device->requests().isEmpty());
 }
 
+// Every slot change the controller refuses: the slots show again what the
+// controller holds, its block stays, the failure is told once and no
+// profile of the list is lost.
+TYPED_TEST_P(ControllerSlotRowsPageCases, EveryRefusedSlotChangeShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    using Page = typename TypeParam::Page;
+    using Control = RefusedControls::ControlOn<Page, int>;
+    TypeParam::keep(TypeParam::profile("Stored", 40));
+    this->open();
+    // An empty slot to load into.
+    this->slotMenu(2, Action::Remove);
+    this->settle();
+    const QStringList stored = this->storedNames();
+    ASSERT_TRUE(stored.contains("Stored"));
+
+    RefusedControls::RigOn<Page, int> rig;
+    rig.open = [this](int) -> Page * {
+        this->page->readConfig();
+        this->settle();
+        return this->page.get();
+    };
+    rig.refuseNextWrite = [this](int lateMs) {
+        this->device->clearFaults();
+        this->device->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    rig.refusalMet = [this] { return this->device->requestFaultsLeft(1) == 0; };
+    rig.settle = [this] { this->settle(); };
+    rig.deviceState = [this] { return this->device->block(); };
+    rig.toasts = &this->toasts;
+    const auto shown = [this](Page *) {
+        return this->slotNames().join(QLatin1Char(',')) + QLatin1Char('|')
+            + this->tableNames(this->page->currentTbView).join(QLatin1Char(','));
+    };
+    const QList<Control> controls = {
+        {"move slot 2 onto slot 1", 0, [this](Page *) { this->slotMenu(1, Action::Move, 0); }, shown},
+        {"move slot 1 onto the empty slot 3", 0, [this](Page *) { this->slotMenu(0, Action::Move, 2); }, shown},
+        {"rename slot 1", 0,
+         [this](Page *p) {
+             p->currentConfigIndex = 0;
+             p->handleCurrentRename("Duel", p->currentRows.at(0));
+         },
+         shown},
+        {"load a stored profile into the empty slot 3", 0,
+         [this](Page *) { this->listMenu(int(this->listNames().indexOf("Stored")), Action::Load, 2); }, shown},
+        {"load a stored profile into an occupied slot", 0,
+         [this](Page *) { this->listMenu(int(this->listNames().indexOf("Stored")), Action::Load, 0); }, shown},
+        {"remove slot 2 into the list", 0, [this](Page *) { this->slotMenu(1, Action::Remove); }, shown},
+        {"delete slot 1, confirmed", 0,
+         [this](Page *p) {
+             this->slotMenu(0, Action::Delete);
+             if (!TypeParam::confirmsDeletes)
+                 return;
+             auto *alert = p->template findChild<KCustomAlertView *>();
+             ASSERT_NE(alert, nullptr);
+             alert->confirmAction();
+         },
+         shown},
+    };
+    for (const Control &c : controls) {
+        RefusedControls::check(QList<Control>{c}, rig);
+        // A refused change keeps every profile of the list (a slot's
+        // backup may join them).
+        for (const QString &name : stored)
+            EXPECT_TRUE(this->storedNames().contains(name)) << c.name << ": " << name.toStdString();
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTheThreeRowsThenOneSave,
-                            AFailedReadUncoversThePageWithAMessage, ANewProfileIsStoredOnTheComputerOnly);
+                            AFailedReadUncoversThePageWithAMessage, ANewProfileIsStoredOnTheComputerOnly,
+                            EveryRefusedSlotChangeShowsWhatTheControllerHoldsAndTellsIt);
 // Programs of models whose page is not on the shared slot-rows page include
 // this header without instantiating these cases.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/VibrationTabPage.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
 #include "kit/SwitchRows.h"
@@ -17,56 +21,80 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 // One table over the controls of a family's controller pages: each control
 // changed by the user while the controller refuses the write shows again
 // what the controller holds, the controller is left as it was and the
 // failure is told once. A family lists its controls (the shared tabs'
-// rows come from sharedTabControls) and says how its rig opens a tab,
-// refuses the next write and waits for it to end.
+// rows come from sharedTabControls, the macro tab's from macroControls;
+// a profile page's rows are controls of that one page) and says how its
+// rig opens a page, refuses the next write and waits for it to end.
 namespace RefusedControls {
 
-struct Control {
+// A control of a page: `where` names the page a rig opens (a tab type,
+// or the one profile page).
+template <typename Page, typename Where> struct ControlOn {
     std::string name;
-    FunctionType tab;
+    Where where;
     // The user's change (a value other than the one shown).
-    std::function<void(FunctionTabPage *)> change;
+    std::function<void(Page *)> change;
     // What the control shows, as text.
-    std::function<QString(FunctionTabPage *)> shown;
+    std::function<QString(Page *)> shown;
+    // The page shows the change before the controller has taken it (else
+    // only once it has).
+    bool showsAtOnce = true;
 };
 
-struct Rig {
-    // The tab of the type, made anew and shown.
-    std::function<FunctionTabPage *(FunctionType)> open;
-    std::function<void()> refuseNextWrite;
+template <typename Page, typename Where> struct RigOn {
+    // The page `where` names, made anew (or read again) and shown.
+    std::function<Page *(Where)> open;
+    // The next write is refused, its answer `lateMs` late.
+    std::function<void(int lateMs)> refuseNextWrite;
     // Runs until the write (a debounced one included) has ended.
     std::function<void()> settle;
-    // What the controller holds (its configuration block).
+    // What the controller holds (its configuration block, and whatever
+    // else the rows change).
     std::function<QByteArray()> deviceState;
     // The toasts told since the rig began.
     const QStringList *toasts = nullptr;
+    // Whether the refusal asked for was met (when set): a change that never
+    // reached the controller shows nothing of it either.
+    std::function<bool()> refusalMet;
 };
 
-inline void check(const QList<Control> &controls, const Rig &rig)
+using Control = ControlOn<FunctionTabPage, FunctionType>;
+using Rig = RigOn<FunctionTabPage, FunctionType>;
+
+// Each control is refused twice: answered at once, and 0.4 s late.
+template <typename Page, typename Where>
+void check(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Where> &rig)
 {
-    for (const Control &c : controls) {
-        SCOPED_TRACE(c.name);
-        FunctionTabPage *tab = rig.open(c.tab);
-        ASSERT_NE(tab, nullptr);
-        const QString before = c.shown(tab);
-        const QByteArray held = rig.deviceState();
-        const qsizetype told = rig.toasts->size();
-        rig.refuseNextWrite();
-        c.change(tab);
-        EXPECT_NE(c.shown(tab), before) << "the change shows at once";
-        rig.settle();
-        EXPECT_EQ(c.shown(tab), before) << "the refused control shows what the controller holds";
-        EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
-        EXPECT_EQ(rig.toasts->size() - told, 1) << "the failure is told once: "
-                                                << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
+    for (const ControlOn<Page, Where> &c : controls) {
+        for (const int lateMs : {0, 400}) {
+            SCOPED_TRACE(c.name + (lateMs ? ", refused late" : ""));
+            Page *page = rig.open(c.where);
+            ASSERT_NE(page, nullptr);
+            const std::string before = c.shown(page).toStdString();
+            const QByteArray held = rig.deviceState();
+            const qsizetype told = rig.toasts->size();
+            rig.refuseNextWrite(lateMs);
+            c.change(page);
+            if (c.showsAtOnce)
+                EXPECT_NE(c.shown(page).toStdString(), before) << "the change shows at once";
+            rig.settle();
+            if (rig.refusalMet)
+                EXPECT_TRUE(rig.refusalMet()) << "the change was sent and refused";
+            EXPECT_EQ(c.shown(page).toStdString(), before) << "the refused control shows what the controller holds";
+            EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
+            EXPECT_EQ(rig.toasts->size() - told, 1)
+                << "the failure is told once: " << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
+        }
     }
 }
+
+inline void check(const QList<Control> &controls, const Rig &rig) { check<FunctionTabPage, FunctionType>(controls, rig); }
 
 inline QString rangeText(const RangeSlider *s)
 {
@@ -162,6 +190,104 @@ inline Control mappingControl(const char *name, FunctionType tab, quint8 clicked
                 qobject_cast<ControllerMappingView *>(p)->handleKeyChosen(chosen, clicked);
             },
             [](FunctionTabPage *p) { return mappingText(qobject_cast<ControllerMappingView *>(p)); }};
+}
+
+// What a controller macro tab shows: its rows (name, bound keys, on the
+// controller or not, steps) in any order, and the slot's bind table.
+inline QString macroText(FunctionTabPage *p)
+{
+    auto *m = qobject_cast<ControllerMacroTabPage *>(p);
+    QStringList rows;
+    for (const ControllerMacroDataModel &r : m->list()->rows()) {
+        QByteArray steps;
+        for (const RecordContent &s : r.lundenDatas)
+            steps += s.toBytes();
+        rows.append(QStringLiteral("%1:%2:%3:%4:%5")
+                        .arg(r.model.nameText())
+                        .arg(r.model.keyMap, 0, 16)
+                        .arg(r.isActive ? QStringLiteral("on") : QStringLiteral("cached"))
+                        .arg(r.model.maxSteps)
+                        .arg(QString::fromLatin1(steps.toHex())));
+    }
+    std::ranges::sort(rows);
+    return rows.join(QLatin1Char(' ')) + QStringLiteral(" | ") + QString::fromLatin1(m->table().toBytes().toHex());
+}
+
+// A macro kept on this computer only, of `steps` steps (sticks at `centre`).
+inline ControllerMacroDataModel cachedMacro(const QString &name, int steps, quint16 centre)
+{
+    ControllerMacroDataModel m;
+    m.model.setNameText(name);
+    m.model.maxSteps = quint16(steps);
+    m.model.cyclesNum = 1;
+    for (int i = 0; i < steps; ++i)
+        m.lundenDatas.append(RecordContent{quint16(30 + i), quint16(0x10 + i), 0, centre, centre});
+    return m;
+}
+
+inline int macroRow(const ControllerMacroTabPage *m, const QString &name)
+{
+    const auto &rows = m->list()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).model.nameText() == name)
+            return i;
+    ADD_FAILURE() << "no macro row " << name.toStdString();
+    return -1;
+}
+
+// The macro tab's controls (under the tab type `tab`) that write to the
+// controller, over the macro
+// `bound` (bound on the controller to the key `boundKey` only) and the
+// cached macro `cached`; `otherKey` is a key without a macro (keys are the
+// family's catalogue numbers). None of them shows before the controller
+// has taken it, but an edited macro's steps.
+inline QList<Control> macroControls(FunctionType tab, const QString &bound, const QString &cached, int boundKey,
+                                    int otherKey)
+{
+    const auto ma = [](FunctionTabPage *p) { return qobject_cast<ControllerMacroTabPage *>(p); };
+    using Choice = ControllerMacroTabPage::Choice;
+    return {
+        {"macro: a cached macro enabled on a key", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->selectKey(otherKey);
+             ma(p)->handleMenuChoice(macroRow(ma(p), cached), Choice::enableOrRemove);
+         },
+         macroText, false},
+        {"macro: a bound macro enabled on a second key", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->selectKey(otherKey);
+             ma(p)->handleMenuChoice(macroRow(ma(p), bound), Choice::enableOrRemove);
+         },
+         macroText, false},
+        {"macro: a macro removed from its only key", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->selectKey(boundKey);
+             ma(p)->handleMenuChoice(macroRow(ma(p), bound), Choice::enableOrRemove);
+         },
+         macroText, false},
+        {"macro: a bound macro renamed", tab,
+         [=](FunctionTabPage *p) { ma(p)->renameEntered(macroRow(ma(p), bound), bound + QStringLiteral("2")); },
+         macroText, false},
+        {"macro: a bound macro deleted", tab,
+         [=](FunctionTabPage *p) {
+             ma(p)->handleMenuChoice(macroRow(ma(p), bound), Choice::remove);
+             // A family that asks first: confirmed.
+             if (auto *alert = p->findChild<KCustomAlertView *>(QStringLiteral("macroDeleteConfirm")))
+                 alert->confirmAction();
+         },
+         macroText, false},
+        {"macro: a bound macro's steps edited and saved", tab,
+         [=](FunctionTabPage *p) {
+             // In the editor: the last step deleted, then Save.
+             ma(p)->editMacro(macroRow(ma(p), bound));
+             GamePadMacroRecordView *e = ma(p)->editor();
+             ASSERT_GE(e->items.size(), 2);
+             e->items.removeLast();
+             e->reloadSteps();
+             e->saveMacro();
+         },
+         macroText},
+    };
 }
 
 } // namespace RefusedControls

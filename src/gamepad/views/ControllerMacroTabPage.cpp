@@ -961,6 +961,11 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
 {
     if (!before.isActive)
         return reloadList(); // the editor has cached it
+    const auto held = std::ranges::find_if(m_macroArrs, [&edited](const ControllerMacroDataModel &m) {
+        return sameName(m, edited);
+    });
+    const std::optional<ControllerMacroDataModel> heldMacro =
+        held == m_macroArrs.end() ? std::nullopt : std::optional(*held);
     for (ControllerMacroDataModel &m : m_macroArrs)
         if (sameName(m, edited))
             m = ControllerMacroDataModel{m.model, true, edited.lundenDatas};
@@ -977,6 +982,15 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
             r.model.cyclesNum = edited.model.cyclesNum;
             r.model.intervalMs = edited.model.intervalMs;
         }
+    // A refused edit shows again the steps the controller holds.
+    connect(this, &ControllerMacroTabPage::changeEnded, this, [this, heldMacro](bool ok) {
+        if (ok || !heldMacro)
+            return;
+        for (ControllerMacroDataModel &m : m_macroArrs)
+            if (sameName(m, *heldMacro))
+                m = *heldMacro;
+        reloadList();
+    }, Qt::SingleShotConnection);
     writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows,
                    m_profile.rereadAfterEdit);
 }

@@ -111,6 +111,8 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     qApp->installEventFilter(this);
 }
 
+QColor CorvatLightView::pickerColor() const { return m_picker->color; }
+
 bool CorvatLightView::listOpen() const { return m_effectList->isVisible() || m_colorKindList->isVisible(); }
 
 bool CorvatLightView::eventFilter(QObject *watched, QEvent *event)

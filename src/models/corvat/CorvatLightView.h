@@ -156,6 +156,7 @@ public:
     KOpenConfigView *hintView() const;
     bool speedRowVisible() const;
     bool pickerVisible() const;
+    QColor pickerColor() const;
     QString effectTitle() const;
     bool listOpen() const;
     // The bytes of the theme the current mode writes (empty for off).

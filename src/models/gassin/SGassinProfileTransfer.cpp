@@ -105,11 +105,17 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
         }
         // The macro requests address the current slot.
         GamepadManager::shared().currentSlot = slotState(slot);
-        self->writeMacros(macros, records, [self, table, done](const QList<RecordMacroContent> &written) {
+        self->writeMacros(macros, records, [self, table, done](const MacrosWritten &written) {
             if (!self)
                 return;
+            if (!written) {
+                // A macro the controller did not take ends the load unsaved.
+                self->m_busy = false;
+                done(false, written.error());
+                return;
+            }
             if (table)
-                table(written);
+                table(*written);
             self->m_macros->save([self, done](const ControllerMacroTransfer::Done &saved) {
                 if (!self)
                     return;
@@ -121,7 +127,7 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
 }
 
 void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                                         std::function<void(const QList<RecordMacroContent> &)> done)
+                                         std::function<void(const MacrosWritten &)> done)
 {
     while (!macros.isEmpty()) {
         const auto macro = ControllerMacroDataModel::fromJson(macros.takeFirst());
@@ -143,12 +149,15 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         QPointer<SGassinProfileTransfer> self(this);
         const QList<RecordMacroContent> next = binding->records;
         m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
-                             [self, macros, next, records, done](const ControllerMacroTransfer::WriteOutcome &r) {
+                             [self, macros, next, done](const ControllerMacroTransfer::WriteOutcome &r) {
                                  if (!self)
                                      return;
-                                 if (!r)
+                                 if (!r) {
                                      debugLog() << "macro write failed:" << r.error();
-                                 self->writeMacros(macros, r ? next : records, done);
+                                     done(std::unexpected(r.error()));
+                                     return;
+                                 }
+                                 self->writeMacros(macros, next, done);
                              });
         return;
     }

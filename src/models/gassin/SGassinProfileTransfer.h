@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -22,7 +23,9 @@ class GamepadWriteConfigManager;
 // as the previous macros left it, then one save), and a slot's macros read
 // for a copy. A stored macro that does not decode, has more than 1000
 // steps or cannot be bound is skipped and the others go on; a block that
-// is not acknowledged ends the load before any macro or save.
+// is not acknowledged ends the load before any macro or save, and a macro
+// the controller does not take ends it before the save (the controller
+// keeps what it held).
 //
 // One operation at a time; each ends exactly once in its completion, after
 // the transfer has ended. GUI thread.
@@ -57,8 +60,11 @@ public:
     static QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table);
 
 private:
+    // The slot's macro table as written, or the error of the macro the
+    // controller did not take (the macros after it are not sent).
+    using MacrosWritten = std::expected<QList<RecordMacroContent>, QString>;
     void writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                     std::function<void(const QList<RecordMacroContent> &)> done);
+                     std::function<void(const MacrosWritten &)> done);
 
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;

@@ -1,7 +1,9 @@
 #include "models/corvat/tests/CorvatTabFixture.h"
+#include "models/corvat/tests/CorvatRefusedLightControls.h"
 #include "models/corvat/tests/CorvatRefusedMotionControls.h"
 
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 // Every control of the Corvat's function page, refused by the controller:
 // it shows again what the controller holds and the failure is told once.
@@ -24,9 +26,9 @@ protected:
             wait(100); // the user looks at the tab first
             return t;
         };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             corvat->clearFaults();
-            corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse);
+            corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.settle = [this] { wait(3000); };
         r.deviceState = [this] { return corvat->block(); };
@@ -46,6 +48,67 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
                                                     quint8(CorvatKeyType::Key_A), quint8(CorvatKeyType::Key_X)));
     controls.append(RefusedControls::motionControls());
     RefusedControls::check(controls, rig());
+}
+
+TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    corvat->setLightMode(int(RGBType::dynamic));
+    RefusedControls::Rig r = rig();
+    r.open = [this](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open<FunctionTabPage>(type);
+        wait(1000); // the colour picker takes colours from then on
+        return t;
+    };
+    // The tab's first request is the theme or, for off, the mode.
+    r.refuseNextWrite = [this](int lateMs) {
+        corvat->clearFaults();
+        corvat->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.deviceState = [this] { return corvat->block() + QByteArray::number(corvat->lightMode()); };
+    RefusedControls::check(RefusedControls::lightControls(), r);
+    // The theme taken, the mode command after it refused.
+    r.refuseNextWrite = [this](int lateMs) {
+        corvat->clearFaults();
+        corvat->failRequests(0x40, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return corvat->requestFaultsLeft(0x40) == 0; };
+    RefusedControls::check(RefusedControls::lightControls(), r);
+}
+
+TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(CorvatKeyType::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
+    r.refuseNextWrite = [this](int lateMs) {
+        corvat->clearFaults();
+        corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return corvat->requestFaultsLeft(1) == 0; };
+    r.deviceState = [this] {
+        QByteArray s = corvat->block();
+        for (int region = 0; region < 4; ++region)
+            s += corvat->macroRegion(kSlot, region);
+        return s;
+    };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                                          int(CorvatKeyType::Key_B), int(CorvatKeyType::Key_X)),
+                           r);
+    cache.saveMacros({}, GamepadMode::switchMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace corvat_refused

@@ -36,6 +36,8 @@ protected:
         gm.currentPlatform = GamepadMode::switchMode;
         gm.currentSlot = ConfigSlotState(kSlot);
         gm.controlNeedStop = false;
+        // A macro editor left open keeps the key reports for its recording.
+        gm.isRecordMacro = false;
         KSaveKeyData::shared().isNeedSync = true;
         CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
         corvat->clearRecorded();

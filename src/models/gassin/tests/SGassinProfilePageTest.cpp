@@ -237,6 +237,86 @@ TEST_F(SGassinProfilePageTest, EverySlotChangeWritesTheBlockThenOneSave)
     }
 }
 
+// Every slot change the controller refuses (the block's first piece, or a
+// macro of a loaded profile after its block): the slots show again what
+// the controller holds, its block stays, the failure is told once and no
+// profile of the list is lost.
+TEST_F(SGassinProfilePageTest, EveryRefusedSlotChangeShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using Control = RefusedControls::ControlOn<SGassinConfigVC, int>;
+    SGassinCacheManager::shared().addOrUpdateConfig(profile("Stored", 40));
+    SGassinSlotModel withMacro = profile("Macros");
+    withMacro.macros = QJsonArray{macro("Burst", steps(3, 0x100), quint32(rawValue(KeyMap::K_A))).toJson()};
+    SGassinCacheManager::shared().addOrUpdateConfig(withMacro);
+    open();
+    // An empty slot to load into.
+    chooseCurrent(2, L("移除"));
+    const QStringList stored = storedNames();
+    ASSERT_TRUE(stored.contains("Arena"));
+
+    std::optional<quint16> refused;
+    RefusedControls::RigOn<SGassinConfigVC, int> rig;
+    rig.open = [this](int) {
+        page->readConfig();
+        settle();
+        return page.get();
+    };
+    rig.refuseNextWrite = [this, &refused](int lateMs) {
+        gassin->clearFaults();
+        gassin->failRequests(refused.value_or(kWrite), 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    rig.refusalMet = [this, &refused] { return gassin->requestFaultsLeft(refused.value_or(kWrite)) == 0; };
+    rig.settle = [this] { settle(); };
+    rig.deviceState = [this] {
+        QByteArray s = gassin->block();
+        for (int slot = 0; slot < 3; ++slot)
+            for (int region = 0; region < 4; ++region)
+                s += gassin->macroRegion(slot, region);
+        return s;
+    };
+    rig.toasts = &toasts;
+    const auto shown = [this](SGassinConfigVC *) { return slotNames().join(QLatin1Char(',')); };
+    // The menus' entries, without the settling the fixture's helpers add.
+    const auto current = [this](int row, const QString &title) { SGassinRig::chooseCurrent(row, title); };
+    const auto listed = [this](const QString &name, const QString &title) {
+        SGassinRig::chooseStored(int(namesOf(page->storedRows).indexOf(name)), title);
+    };
+    const QList<Control> controls = {
+        {"move slot 1 onto slot 2", 0, [=](SGassinConfigVC *) { current(0, L("移动到配置") + "2"); }, shown},
+        {"move slot 1 onto the empty slot 3", 0, [=](SGassinConfigVC *) { current(0, L("移动到配置") + "3"); }, shown},
+        {"rename slot 2", 0,
+         [](SGassinConfigVC *p) {
+             p->currentConfigIndex = 1;
+             p->handleCurrentRename("Duel", p->currentRows.at(1));
+         },
+         shown},
+        {"load a stored profile into the empty slot 3", 0,
+         [=](SGassinConfigVC *) { listed("Stored", L("加载到配置3")); }, shown},
+        {"load a stored profile into an occupied slot", 0,
+         [=](SGassinConfigVC *) { listed("Stored", L("加载到配置1")); }, shown},
+        {"remove slot 2 into the list", 0, [=](SGassinConfigVC *) { current(1, L("移除")); }, shown},
+        {"delete slot 1, confirmed", 0,
+         [=](SGassinConfigVC *p) {
+             current(0, L("删除"));
+             auto *alert = p->findChild<KCustomAlertView *>();
+             ASSERT_NE(alert, nullptr);
+             alert->confirmAction();
+         },
+         shown},
+    };
+    for (const Control &c : controls) {
+        RefusedControls::check(QList<Control>{c}, rig);
+        for (const QString &name : stored)
+            EXPECT_TRUE(storedNames().contains(name)) << c.name << ": " << name.toStdString();
+    }
+    // A loaded profile's macro refused after its block went out.
+    refused = kMacroErase;
+    RefusedControls::check(QList<Control>{{"load a profile with a macro, the macro refused", 0,
+                                           [=](SGassinConfigVC *) { listed("Macros", L("加载到配置3")); }, shown}},
+                           rig);
+    EXPECT_TRUE(storedNames().contains("Macros"));
+}
+
 // A load writes the block, then each macro of the loaded profile, then one
 // save; both macros end up bound in the slot's table with their steps.
 TEST_F(SGassinProfilePageTest, ALoadWithTwoMacrosLeavesBothBound)

@@ -1,7 +1,10 @@
 #include "SGassinStickTabFixture.h"
+#include "models/corvat/tests/CorvatRefusedLightControls.h"
 #include "models/corvat/tests/CorvatRefusedMotionControls.h"
 
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "models/gassin/SGassinMacroKeys.h"
 
 // Every control of the S_Gassin's function page, refused by the
 // controller: it shows again what the controller holds and the failure is
@@ -20,9 +23,9 @@ protected:
     {
         RefusedControls::Rig r;
         r.open = [this](FunctionType type) -> FunctionTabPage * { return open<FunctionTabPage>(type); };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             gassin->clearFaults();
-            gassin->failRequests(kWrite, 1, EmulatedDevice::RequestFault::Refuse);
+            gassin->failRequests(kWrite, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.settle = [this] { wait(3000); };
         r.deviceState = [this] { return gassin->block(); };
@@ -42,6 +45,67 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHold
                                                     quint8(ControllerKey::Key_A), quint8(ControllerKey::Key_X)));
     controls.append(RefusedControls::motionControls());
     RefusedControls::check(controls, rig());
+}
+
+TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    gassin->setLightMode(int(RGBType::dynamic));
+    RefusedControls::Rig r = rig();
+    r.open = [this](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open<FunctionTabPage>(type);
+        wait(1000); // the colour picker takes colours from then on
+        return t;
+    };
+    // The tab's first request is the theme or, for off, the mode.
+    r.refuseNextWrite = [this](int lateMs) {
+        gassin->clearFaults();
+        gassin->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.deviceState = [this] { return gassin->block() + QByteArray::number(gassin->lightMode()); };
+    RefusedControls::check(RefusedControls::lightControls(), r);
+    // The theme taken, the mode command after it refused.
+    r.refuseNextWrite = [this](int lateMs) {
+        gassin->clearFaults();
+        gassin->failRequests(0x40, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return gassin->requestFaultsLeft(0x40) == 0; };
+    RefusedControls::check(RefusedControls::lightControls(), r);
+}
+
+TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::sgassin();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x7F7F),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x7F7F)},
+                     GamepadMode::xinputMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::macro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(SGassinMacroKeys::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
+    r.refuseNextWrite = [this](int lateMs) {
+        gassin->clearFaults();
+        gassin->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return gassin->requestFaultsLeft(1) == 0; };
+    r.deviceState = [this] {
+        QByteArray s = gassin->block();
+        for (int region = 0; region < 4; ++region)
+            s += gassin->macroRegion(0, region);
+        return s;
+    };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                                          int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
+                           r);
+    cache.saveMacros({}, GamepadMode::xinputMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace sgassin_refused

@@ -47,6 +47,8 @@ protected:
         gm.currentPlatform = GamepadMode::none;
         gm.currentSlot = ConfigSlotState::configSlot1;
         gm.controlNeedStop = false;
+        // A macro editor left open keeps the key reports for its recording.
+        gm.isRecordMacro = false;
         gm.setOpenGassinKey(false);
         KSaveKeyData::shared().isNeedSync = true;
         SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();

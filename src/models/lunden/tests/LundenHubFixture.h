@@ -51,6 +51,8 @@ protected:
         gm.lundenRealPlatform = GamepadMode::none;
         gm.currentSlot = ConfigSlotState::configSlot1;
         gm.controlNeedStop = false;
+        // A macro editor left open keeps the key reports for its recording.
+        gm.isRecordMacro = false;
         KSaveKeyData::shared().isNeedSync = true;
         KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::none);
         VirtualTimeTest::TearDown();

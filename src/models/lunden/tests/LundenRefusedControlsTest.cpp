@@ -2,6 +2,7 @@
 #include "models/lunden/LundenKeyCatalogue.h"
 
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "support/RefusedControlChecks.h"
 
 // Every control of the Lunden's function page, refused by the controller:
@@ -24,9 +25,9 @@ protected:
             wait(100); // the user looks at the tab first
             return t;
         };
-        r.refuseNextWrite = [this] {
+        r.refuseNextWrite = [this](int lateMs) {
             lunden->clearFaults();
-            lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse);
+            lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
         };
         r.settle = [this] { wait(3000); };
         r.deviceState = [this] { return lunden->block(); };
@@ -51,6 +52,43 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
                                                         quint8(LundenKeyType::Key_Star), quint8(LundenKeyType::Key_B)));
         RefusedControls::check(controls, rig());
     }
+}
+
+TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using K = LundenKeyType;
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(K::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
+    r.refuseNextWrite = [this](int lateMs) {
+        lunden->clearFaults();
+        lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.refusalMet = [this] { return lunden->requestFaultsLeft(1) == 0; };
+    r.deviceState = [this] {
+        QByteArray s = lunden->block();
+        for (int region = 0; region < 4; ++region)
+            s += lunden->macroRegion(0, region);
+        return s;
+    };
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                                          int(K::Key_B), int(K::Key_X)),
+                           r);
+    cache.saveMacros({}, GamepadMode::switchMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace lunden_refused

@@ -1,5 +1,6 @@
 #include "PlinketHubFixture.h"
 
+#include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketKeyViews.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxMappingView.h"
@@ -12,6 +13,7 @@
 #include "gamepad/views/CustomImageView.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "support/RefusedControlChecks.h"
 
 #include <QCoreApplication>
@@ -213,9 +215,9 @@ TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndT
     plinket->setBlock(EmulatedPlinket::defaultBlock());
     RefusedControls::Rig rig;
     rig.open = [this](FunctionType type) { return open(type); };
-    rig.refuseNextWrite = [this] {
+    rig.refuseNextWrite = [this](int lateMs) {
         plinket->clearFaults();
-        plinket->failRequests(1, 1, Kind::Refuse);
+        plinket->failRequests(1, 1, Kind::Refuse, lateMs);
     };
     rig.settle = [this] { deliver(); };
     rig.deviceState = [this] { return plinket->block(); };
@@ -257,6 +259,51 @@ TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndT
                             socdRow("SOCD: row 0", 0), socdRow("SOCD: row 1", 1), socdRow("SOCD: row 2", 2),
                             socdRow("SOCD: row 3", 3)},
                            rig);
+}
+
+// Every macro action of the PlinketXbox macro tab, refused by the
+// controller: the list shows what the controller holds and the failure is
+// told once.
+TEST_F(PlinketWriteOwnerTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    useProfile(GamepadMode::xinputMode, 0);
+    profile().recordMacroFun.flag = recordTag;
+    plinket->setBlock(EmulatedPlinket::defaultBlock());
+    ControllerMacroCacheManager &cache = plinketMacroCache();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::xinputMode);
+    // Held goes onto B through the tab, as a user puts it there.
+    auto *macros = qobject_cast<ControllerMacroTabPage *>(open(FunctionType::lundenMacro));
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(XK::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    deliver();
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig rig;
+    rig.open = [this](FunctionType type) { return open(type); };
+    // Every macro change begins with the bind table (the editor's own
+    // requests as it opens are not the change).
+    rig.refuseNextWrite = [this](int lateMs) {
+        plinket->clearFaults();
+        plinket->failRequests(1, 1, Kind::Refuse, lateMs);
+    };
+    rig.refusalMet = [this] { return plinket->requestFaultsLeft(1) == 0; };
+    rig.settle = [this] { deliver(); };
+    rig.deviceState = [this] {
+        QByteArray s = plinket->block();
+        for (int region = 0; region < 4; ++region)
+            s += plinket->macroRegion(0, region);
+        return s;
+    };
+    rig.toasts = &toasts;
+    RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"),
+                                                          QStringLiteral("Dash"), int(XK::Key_B), int(XK::Key_X)),
+                           rig);
+    cache.saveMacros({}, GamepadMode::xinputMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace

@@ -275,6 +275,52 @@ TEST_F(PlinketXboxConfigTest, EveryChangeOfTheCurrentRowWritesTheBlockThenSaves)
     EXPECT_EQ(currentNames(), QStringList{empty});
 }
 
+// Every change of the current row the controller refuses: the row shows
+// again what the controller holds, its block stays, the failure is told
+// once and no stored profile is lost.
+TEST_F(PlinketXboxConfigTest, EveryRefusedChangeShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using Control = RefusedControls::ControlOn<Page, int>;
+    PlinketCacheManager::shared().addOrUpdateConfig(stored("Stored", 40), kMode);
+    open();
+    const QStringList kept = storedNames();
+    RefusedControls::RigOn<Page, int> rig;
+    rig.open = [this](int) {
+        page->readConfig();
+        settle();
+        return page.get();
+    };
+    rig.refuseNextWrite = [this](int lateMs) {
+        plinket->clearFaults();
+        plinket->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    rig.refusalMet = [this] { return plinket->requestFaultsLeft(1) == 0; };
+    rig.settle = [this] {
+        settle();
+        QCoreApplication::processEvents();
+    };
+    rig.deviceState = [this] { return plinket->block(); };
+    rig.toasts = &toasts;
+    const auto shown = [this](Page *) { return currentNames().join(QLatin1Char(',')); };
+    const QList<Control> controls = {
+        {"rename", 0,
+         [](Page *p) {
+             p->currentConfigIndex = 0;
+             p->handleCurrentRename(QStringLiteral("Duel"), p->currentRows.at(0));
+         },
+         shown},
+        {"load: the two trade places", 0, [this](Page *) { listMenu(int(listNames().indexOf("Stored")), Action::Load); },
+         shown},
+        {"remove into the list", 0, [this](Page *) { currentMenu(Action::Remove); }, shown},
+        {"delete", 0, [this](Page *) { currentMenu(Action::Delete); }, shown},
+    };
+    for (const Control &c : controls) {
+        RefusedControls::check(QList<Control>{c}, rig);
+        for (const QString &name : kept)
+            EXPECT_TRUE(storedNames().contains(name)) << c.name << ": " << name.toStdString();
+    }
+}
+
 TEST_F(PlinketXboxConfigTest, AFailedWriteSendsNoSaveKeepsTheListAndReadsAgain)
 {
     PlinketCacheManager::shared().addOrUpdateConfig(stored("Stored", 40), kMode);
