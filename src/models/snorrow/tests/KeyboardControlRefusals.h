@@ -8,6 +8,9 @@
 
 #include "support/Journey.h"
 #include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
+
+#include "keyboard/KeyCatalogue.h"
 
 #include <QList>
 #include <QString>
@@ -24,21 +27,28 @@ struct KeyboardControlRefusal {
     std::function<void(Journey &)> change;
     // The setting as the page shows it and as the keyboard holds it.
     JourneyView view;
+    // What the user did before, taken by the keyboard (a key given B
+    // before it is put back to its default).
+    std::function<void(Journey &)> before = {};
 };
 
 inline QList<JourneyRow> keyboardControlRefusalRows(const QList<KeyboardControlRefusal> &controls)
 {
     QList<JourneyRow> rows;
-    for (const KeyboardControlRefusal &c : controls)
-        rows.append({c.control + QStringLiteral(" refused"),
-                     {c.view},
-                     {{.what = c.control + QStringLiteral(" changed, the keyboard refuses"),
-                       .act =
-                           [c](Journey &j) {
-                               j.fail(c.write, c.writes, EmulatedDevice::RequestFault::Refuse);
-                               c.change(j);
-                           },
-                       .outcome = JourneyOutcome::ToldFailure}}});
+    for (const KeyboardControlRefusal &c : controls) {
+        QList<JourneyStep> steps;
+        if (c.before)
+            steps.append({.what = QStringLiteral("before: ") + c.control + QStringLiteral(", taken"), .act = c.before});
+        steps.append({.what = c.control + QStringLiteral(" changed, the keyboard refuses"),
+                      .act =
+                          [c](Journey &j) {
+                              j.fail(c.write, c.writes, EmulatedDevice::RequestFault::Refuse);
+                              c.change(j);
+                          },
+                      .outcome = JourneyOutcome::ToldFailure,
+                      .toldOnce = true});
+        rows.append({c.control + QStringLiteral(" refused"), {c.view}, steps});
+    }
     return rows;
 }
 
@@ -70,4 +80,56 @@ inline QList<KeyboardControlRefusal> keyboardEffectControls(KeyboardEffectsOf ef
                      .change = [effects](Journey &j) { halfBrightJourney(j, effects(j)); },
                      .view = single});
     return controls;
+}
+
+// Key A on the key tab given `category` (and `entry` of it, where the
+// category lists entries), Save pressed.
+using KeyTabAssign = std::function<void(Journey &, qint64 category, const QString &entry)>;
+
+// The key tab's controls: A given another key, A switched off, A (given B
+// before) put back to its default. Each save sends the key's entry
+// (`keyWrite`); `keyA` is what A does as the key picture and the keyboard
+// say.
+inline QList<KeyboardControlRefusal> keyTabControls(const KeyTabAssign &assign, quint32 keyWrite,
+                                                    const JourneyView &keyA)
+{
+    const auto to = [assign](qint64 category, const QString &entry) {
+        return [assign, category, entry](Journey &j) { assign(j, category, entry); };
+    };
+    return {
+        {.control = "key A given B",
+         .write = keyWrite,
+         .change = to(KeyType::alphanumericKeys, QStringLiteral("B")),
+         .view = keyA},
+        {.control = "key A switched off", .write = keyWrite, .change = to(KeyType::disabledKeys, {}), .view = keyA},
+        {.control = "key A put back to its default",
+         .write = keyWrite,
+         .change = to(KeyType::defaultKeys, {}),
+         .view = keyA,
+         .before = to(KeyType::alphanumericKeys, QStringLiteral("B"))},
+    };
+}
+
+// The macro tab's controls on key B (`Page` the function page; the stored
+// macro "Free" unbound at the start): Free bound to B, Free (bound before)
+// taken off B, Free (bound before) deleted. Each names the write of the
+// keyboard that is refused; `keyB` is what B does.
+template <class Page>
+QList<KeyboardControlRefusal> macroTabControls(const JourneyView &keyB, quint32 bindWrite, quint32 unbindWrite,
+                                               quint32 deleteWrite)
+{
+    const auto bind = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); };
+    return {
+        {.control = "a macro bound to B", .write = bindWrite, .change = bind, .view = keyB},
+        {.control = "a macro taken off B", .write = unbindWrite, .change = bind, .view = keyB, .before = bind},
+        {.control = "a macro of B deleted",
+         .write = deleteWrite,
+         .change =
+             [](Journey &j) {
+                 macroJourneyAction<Page>(j, QStringLiteral("Free"), 3);
+                 confirmJourneyAlert(j);
+             },
+         .view = keyB,
+         .before = bind},
+    };
 }

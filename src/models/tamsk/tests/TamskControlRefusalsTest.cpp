@@ -1,4 +1,4 @@
-// Every control of the Tamsk and SNorrow light tab refused by the keyboard
+// Every control of the Tamsk and SNorrow function pages refused by the keyboard
 // (the table body: KeyboardControlRefusals.h): the page shows what the
 // keyboard holds and says the change failed.
 
@@ -16,6 +16,13 @@
 #include "emulator/DeviceEmulators.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/SelectTableView.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+#include "support/KeyMapJourneys.h"
 
 namespace {
 
@@ -70,12 +77,17 @@ bool refusalOpenSNorrow(Journey &j, FunctionType tab)
 bool refusalOpenTamsk(Journey &j, FunctionType tab) { return refusalOpenTab<STamskConfigVC>(j, DeviceType::S_TamskKB, tab); }
 
 // The keyboard holds "Home", its lighting the single effect (3) in white
-// at full brightness, or per-key lighting (its LEDs dark).
-JourneyStart refusalStart(bool tamsk, bool keyColours)
+// at full brightness, or per-key lighting (its LEDs dark); the macros
+// "Free" and "Next" are stored, unbound; the function page is open on
+// `tab`.
+JourneyStart refusalStart(bool tamsk, bool keyColours, FunctionType tab = FunctionType::light)
 {
-    return [tamsk, keyColours](Journey &j) {
+    return [tamsk, keyColours, tab](Journey &j) {
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            tamsk ? MacroDeviceType::STamskKb : MacroDeviceType::SNorrowPavlinKb);
         KeyboardMappingInfo held;
         if (tamsk) {
             KeyboardProfileStore::sTamsk().saveConfigs({});
@@ -103,7 +115,7 @@ JourneyStart refusalStart(bool tamsk, bool keyColours)
                                   .edition = tamsk ? PavlinType::K_TamskKB : PavlinType::K_NorrowKB};
         if (keyColours)
             holdDarkKeyColours(j, kc);
-        ASSERT_TRUE(kc.openTab(j, FunctionType::light));
+        ASSERT_TRUE(kc.openTab(j, tab));
     };
 }
 
@@ -118,6 +130,75 @@ QList<KeyboardControlRefusal> keyColourControls(const KeyColourJourney &kc)
          .change = [kc](Journey &j) { keyColourJourneyPaint(j, kc, 2); },
          .view = keyColourJourneyView(kc)},
     };
+}
+
+// A clicked on the key picture, `category` (and `entry` of it) chosen,
+// saved.
+void refusalAssignA(Journey &j, qint64 category, const QString &entry)
+{
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    SNorrowKBLeftView *panel = f->leftView;
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->showCategoryList();
+    pick(KeyPanelRules::categoryTitle(category));
+    if (!entry.isEmpty()) {
+        panel->showEntryList();
+        pick(entry);
+    }
+    j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// What A does as the key picture and the keyboard's entry of A say.
+JourneyView refusalKeyA(KeyLayoutTable layout)
+{
+    return {
+        .name = QStringLiteral("what A does"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<SNorrowKBFunctionVC>();
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(KeyConfig::k_A).lower;
+        },
+        .device = [layout](Journey &j) -> JourneyValue {
+            const auto block = refusalBlock(j);
+            if (!block)
+                return std::nullopt;
+            return keyEntryName(*block, 40 + 12 * qsizetype(keyLayoutInfo(layout, KeyConfig::k_A).mapIndex),
+                                QStringLiteral("A"));
+        },
+    };
+}
+
+constexpr quint32 refusalKeyWrite = 0x01;   // a configuration block chunk: the key's entry
+constexpr quint32 refusalBindWrite = 0xA3;  // a key's macro binding
+constexpr quint32 refusalMacroErase = 0x05; // a macro slot's erase
+
+QList<KeyboardControlRefusal> refusalMacroControls(KeyLayoutTable layout)
+{
+    return macroTabControls<SNorrowKBFunctionVC>(macroJourneyKeyB(layout), refusalBindWrite, refusalBindWrite,
+                                                 refusalMacroErase);
+}
+
+TEST(KeyboardControlRefusals, SNorrowKeyAndMacroTabs)
+{
+    expectJourneys(refusalStart(false, false, FunctionType::key),
+                   keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Default))));
+    expectJourneys(refusalStart(false, false, FunctionType::macro),
+                   keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Default)));
+}
+
+TEST(KeyboardControlRefusals, TamskKeyAndMacroTabs)
+{
+    expectJourneys(refusalStart(true, false, FunctionType::key),
+                   keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Compact))));
+    expectJourneys(refusalStart(true, false, FunctionType::macro),
+                   keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Compact)));
 }
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)
