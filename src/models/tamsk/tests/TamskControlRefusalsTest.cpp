@@ -22,6 +22,8 @@
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "kit/SettingRowViews.h"
 #include "support/KeyMapJourneys.h"
 
 namespace {
@@ -79,8 +81,8 @@ bool refusalOpenTamsk(Journey &j, FunctionType tab) { return refusalOpenTab<STam
 // The keyboard holds "Home", its lighting the single effect (3) in white
 // at full brightness, or per-key lighting (its LEDs dark); the macros
 // "Free" and "Next" are stored, unbound; the function page is open on
-// `tab`.
-JourneyStart refusalStart(bool tamsk, bool keyColours, FunctionType tab = FunctionType::light)
+// `tab` (none: the home page is shown).
+JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionType> tab = FunctionType::light)
 {
     return [tamsk, keyColours, tab](Journey &j) {
         KeyClass::shared().keyValue.clear();
@@ -115,7 +117,8 @@ JourneyStart refusalStart(bool tamsk, bool keyColours, FunctionType tab = Functi
                                   .edition = tamsk ? PavlinType::K_TamskKB : PavlinType::K_NorrowKB};
         if (keyColours)
             holdDarkKeyColours(j, kc);
-        ASSERT_TRUE(kc.openTab(j, tab));
+        if (tab)
+            ASSERT_TRUE(kc.openTab(j, *tab));
     };
 }
 
@@ -199,6 +202,96 @@ TEST(KeyboardControlRefusals, TamskKeyAndMacroTabs)
                    keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Compact))));
     expectJourneys(refusalStart(true, false, FunctionType::macro),
                    keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Compact)));
+}
+
+// --- The settings page -------------------------------------------------------
+
+// The keyboard's profile holds power-off after 20 minutes, the lighting off
+// after 10, volume step 1 (and the keyboard keeps what the setting commands
+// change there); the settings page opened from the card.
+JourneyStart refusalSettingsStart(bool tamsk)
+{
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    return [plain, tamsk](Journey &j) {
+        plain(j);
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        ASSERT_NE(k, nullptr);
+        k->setSettingsInBlock(true);
+        QByteArray block = k->configBlock();
+        block[38] = char(20);
+        block[39] = char(10);
+        block[1481] = char(1);
+        k->setConfigBlock(block);
+        ASSERT_TRUE(j.openCard(tamsk ? DeviceType::S_TamskKB : DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
+        j.idle();
+        ASSERT_NE(j.pageAs<SNorrowKBSettingVC>(), nullptr);
+    };
+}
+
+using SettingRowOf = SelectRowView *SNorrowKBSettingVC::*;
+
+// A setting row's value as the page shows it and as the keyboard's byte
+// `at` holds it.
+JourneyView refusalSettingView(const QString &name, SettingRowOf row, qsizetype at, bool volume)
+{
+    return {
+        .name = name,
+        .page = [row](Journey &j) -> JourneyValue {
+            auto *s = j.pageAs<SNorrowKBSettingVC>();
+            if (!s)
+                return std::nullopt;
+            return (s->*row)->valueButton->valueText();
+        },
+        .device = [at, volume](Journey &j) -> JourneyValue {
+            const auto block = refusalBlock(j);
+            if (!block || block->size() <= at)
+                return std::nullopt;
+            const int v = quint8(block->at(at));
+            return volume ? SNorrowKBSettingVC::volumeText(v) : SNorrowKBSettingVC::minutesText(v);
+        },
+    };
+}
+
+// The row's option list opened, its `option` chosen.
+std::function<void(Journey &)> refusalChooseSetting(SettingRowOf row, int option)
+{
+    return [row, option](Journey &j) {
+        auto *s = j.pageAs<SNorrowKBSettingVC>();
+        ASSERT_NE(s, nullptr);
+        j.click(static_cast<QWidget *>((s->*row)->valueButton));
+        SelectionOverlay *list = s->optionList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(option, list->rows().size());
+        j.click(list->rows().at(option));
+    };
+}
+
+QList<KeyboardControlRefusal> refusalSettingControls()
+{
+    return {
+        {.control = "the volume step",
+         .write = 0x22,
+         .change = refusalChooseSetting(&SNorrowKBSettingVC::keyboardRow, 3),
+         .view = refusalSettingView(QStringLiteral("volume"), &SNorrowKBSettingVC::keyboardRow, 1481, true)},
+        {.control = "the power-off time",
+         .write = 0x20,
+         .change = refusalChooseSetting(&SNorrowKBSettingVC::autoShutdownRow, 4),
+         .view = refusalSettingView(QStringLiteral("power-off"), &SNorrowKBSettingVC::autoShutdownRow, 38, false)},
+        {.control = "the lighting-off time",
+         .write = 0x21,
+         .change = refusalChooseSetting(&SNorrowKBSettingVC::lightsRow, 0),
+         .view = refusalSettingView(QStringLiteral("lighting-off"), &SNorrowKBSettingVC::lightsRow, 39, false)},
+    };
+}
+
+TEST(KeyboardControlRefusals, SNorrowSettingsPage)
+{
+    expectJourneys(refusalSettingsStart(false), keyboardControlRefusalRows(refusalSettingControls()));
+}
+
+TEST(KeyboardControlRefusals, TamskSettingsPage)
+{
+    expectJourneys(refusalSettingsStart(true), keyboardControlRefusalRows(refusalSettingControls()));
 }
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)
