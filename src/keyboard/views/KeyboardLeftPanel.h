@@ -42,6 +42,8 @@ class SelectTableView;
 // row's menu binds or unbinds the selected key, renames, copies or deletes.
 // The transfers are the macro manager's (KeyboardMacroListManager); key
 // reports are off around each one and back on when it ends, whichever way.
+// One that fails puts the key's entry of the edited profile back to what
+// the keyboard holds, so the picture shows the binding the keyboard kept.
 //
 // Volume: a five-step slider; a move is stored in the edited profile and,
 // while isNeedSync, written to the keyboard's profile at once.
@@ -155,6 +157,8 @@ private:
     // older one is ignored) and its time-out.
     std::optional<int> m_macroTransfer;
     int m_macroGeneration = 0;
+    // The key the running transfer binds, unbinds or clears.
+    qint64 m_macroKey = 0;
     std::optional<Scheduler::TaskId> m_macroWatch;
     bool m_macroReportsOff = false;
 };

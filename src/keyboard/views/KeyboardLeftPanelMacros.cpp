@@ -31,6 +31,25 @@ bool selectedKeyHasMacro()
     return KeyboardMacroSort::keyHasMacro(KSaveKeyData::shared().currentPavlinKbConfig, KData::shared().keyCode);
 }
 
+// A binding change the keyboard did not take: the edited profile's entry of
+// `keyCode` (changed as the binding went out) takes again what the
+// keyboard's own profile holds, which changes only on an acknowledgement.
+void putBackKeyEntry(qint64 keyCode)
+{
+    KSaveKeyData &d = KSaveKeyData::shared();
+    if (!d.isNeedSync)
+        return;
+    for (KeyboardMapping &e : d.currentPavlinKbConfig.keyboardMappings) {
+        if (qint64(e.keyCode) != keyCode)
+            continue;
+        for (const KeyboardMapping &held : d.pavlinKbConfig.keyboardMappings)
+            if (held.keyCode == e.keyCode) {
+                e.mapping = held.mapping;
+                e.mappingType = held.mappingType;
+            }
+    }
+}
+
 } // namespace
 
 void KeyboardLeftPanel::buildMacroPanel()
@@ -114,6 +133,7 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     }
     const int generation = ++m_macroGeneration;
     m_macroTransfer = generation;
+    m_macroKey = KData::shared().keyCode;
     m_macroReportsOff = kind != MacroTransferKind::Delete;
     Scheduler *scheduler = m_hub->scheduler();
     QPointer<KeyboardLeftPanel> self(this);
@@ -166,6 +186,10 @@ void KeyboardLeftPanel::macroTransferEnded(int generation, bool ok, const QStrin
     if (m_macroWatch && m_hub)
         m_hub->scheduler()->cancel(*m_macroWatch);
     m_macroWatch.reset();
+    if (!ok) {
+        putBackKeyEntry(m_macroKey);
+        KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    }
     reloadMacroList();
     if (m_macroReportsOff)
         sendKeyReports(true);

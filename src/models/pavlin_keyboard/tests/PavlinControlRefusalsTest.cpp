@@ -1,4 +1,4 @@
-// The Pavlin keyboard's light tab controls refused by the keyboard (the
+// The Pavlin keyboard's function page controls refused by the keyboard (the
 // table body: KeyboardControlRefusals.h): the page shows what the keyboard
 // holds and says the change failed.
 
@@ -9,7 +9,16 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
+#include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "support/KeyMapJourneys.h"
+
 #include "device/GlobalTool.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/KeyboardLeftPanel.h"
+#include "kit/SelectTableView.h"
+#include "macro/MacroDataManager.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/FunctionBtnView.h"
 
@@ -32,12 +41,19 @@ std::optional<QByteArray> pvRefusalBlock(Journey &j)
     return k->configBlock();
 }
 
-TEST(KeyboardControlRefusals, PavlinLightTab)
+// The keyboard holds the profile "Home" (its configuration on, each key's
+// entry naming its key), its lighting the single effect (3) at full
+// brightness in white; the macros "Free" and "Next" are stored, unbound;
+// the function page open on `tab`.
+JourneyStart pvRefusalStart(FunctionType tab)
 {
-    const JourneyStart start = [](Journey &j) {
+    return [tab](Journey &j) {
         KeyboardProfileStore::pavlin().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::PavlinKb);
         ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
         KeyboardMappingInfo held;
         held.flag = KeyboardMappingInfo::storedFlag;
@@ -58,8 +74,84 @@ TEST(KeyboardControlRefusals, PavlinLightTab)
         j.idle();
         auto *f = j.pageAs<PavlinFunctionVC>();
         ASSERT_NE(f, nullptr);
-        j.click(f->topView->button(FunctionType::light));
+        j.click(f->topView->button(tab));
         j.idle();
+    };
+}
+
+// A clicked on the key picture, `category` (and `entry` of it) chosen,
+// saved.
+void pvRefusalAssignA(Journey &j, qint64 category, const QString &entry)
+{
+    auto *f = j.pageAs<PavlinFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    KeyboardLeftPanel *panel = f->leftView;
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->openCategoryList();
+    pick(KeyPanelRules::categoryTitle(category));
+    if (!entry.isEmpty()) {
+        panel->openValueList();
+        pick(entry);
+    }
+    j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// What `key` does as the key picture says and as the keyboard's entry of
+// it says (a macro by its record's name in the macro flash).
+JourneyView pvRefusalKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<PavlinFunctionVC>();
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [key, own](Journey &j) -> JourneyValue {
+            const auto block = pvRefusalBlock(j);
+            if (!block)
+                return std::nullopt;
+            const qsizetype at = 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex);
+            if (key == KeyConfig::k_B) {
+                const auto mapping = macroOfKeyB(*block, KeyLayoutTable::Standard);
+                if (!mapping)
+                    return std::nullopt;
+                if (*mapping) {
+                    auto *k = j.deviceAs<EmulatedPavlinFlashKeyboard>();
+                    const auto m = PavlinMacroManager::parseMacroRecord(
+                        k->flash(**mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), **mapping);
+                    return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
+                }
+            }
+            return keyEntryName(*block, at, own);
+        },
+    };
+}
+
+constexpr quint32 pvKeyWrite = 0xA0;     // a key's entry
+constexpr quint32 pvBindWrite = 0xA3;    // a key's macro binding
+constexpr quint32 pvRecordWrite = 0x06;  // a macro record into its erased sector
+
+TEST(KeyboardControlRefusals, PavlinKeyAndMacroTabs)
+{
+    expectJourneys(pvRefusalStart(FunctionType::key),
+                   keyboardControlRefusalRows(
+                       keyTabControls(pvRefusalAssignA, pvKeyWrite, pvRefusalKeyView(KeyConfig::k_A, QStringLiteral("A")))));
+    expectJourneys(pvRefusalStart(FunctionType::macro),
+                   keyboardControlRefusalRows(macroTabControls<PavlinFunctionVC>(
+                       pvRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), pvRecordWrite, pvBindWrite, pvBindWrite)));
+}
+
+TEST(KeyboardControlRefusals, PavlinLightTab)
+{
+    const JourneyStart start = [](Journey &j) {
+        pvRefusalStart(FunctionType::light)(j);
         ASSERT_NE(pvRefusalEffects(j), nullptr);
     };
     expectJourneys(start, keyboardControlRefusalRows(keyboardEffectControls(pvRefusalEffects, pvRefusalBlock, 0xA6, true)));
