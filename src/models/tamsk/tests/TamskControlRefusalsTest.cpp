@@ -23,6 +23,11 @@
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "keyboard/views/AccessoryTile.h"
+#include "kit/KImgAndTitleButton.h"
 #include "kit/SettingRowViews.h"
 #include "support/KeyMapJourneys.h"
 
@@ -292,6 +297,98 @@ TEST(KeyboardControlRefusals, SNorrowSettingsPage)
 TEST(KeyboardControlRefusals, TamskSettingsPage)
 {
     expectJourneys(refusalSettingsStart(true), keyboardControlRefusalRows(refusalSettingControls()));
+}
+
+// --- The super-accessory page ------------------------------------------------
+
+// An accessory record of the Quorl key block: paired (the flag), its
+// identifier, a single-key accessory, connected.
+QByteArray refusalAccessory(quint32 uuid)
+{
+    ByteWriter w;
+    w.u32(SNorrowKBMacroManager::macroFlag);
+    w.u32(uuid);
+    w.zeros(4);
+    w.u8(0x89);
+    w.u8(1);
+    w.u8(1);
+    w.u8(0);
+    w.zeros(48);
+    return w.result();
+}
+
+// The keyboard has the accessories 0x10 and 0x20 paired; the page opened
+// from the card's first button.
+JourneyStart refusalAccessoriesStart(bool tamsk)
+{
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    return [plain, tamsk](Journey &j) {
+        plain(j);
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        ASSERT_NE(k, nullptr);
+        k->setQuorlBlock(refusalAccessory(0x10) + refusalAccessory(0x20));
+        k->setAnswersIndexGroups(true);
+        ASSERT_TRUE(j.openCard(tamsk ? DeviceType::S_TamskKB : DeviceType::S_NorrowKeyBoard, Journey::CardButton::Configure));
+        j.idle();
+        ASSERT_NE(j.pageAs<SNorrowKBSuperKeyExtenseVC>(), nullptr);
+    };
+}
+
+// The paired accessories as the tiles show them and as the keyboard's block
+// holds them, by identifier.
+const JourneyView refusalAccessories{
+    .name = QStringLiteral("paired accessories"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<SNorrowKBSuperKeyExtenseVC>();
+        if (!p)
+            return std::nullopt;
+        QStringList ids;
+        for (const KCustomSuperKeyTypeView *t : p->keyViews)
+            if (t->uuid != 0)
+                ids << QString::number(t->uuid, 16);
+        return ids.join(u' ');
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray block = k->quorlBlock();
+        QStringList ids;
+        for (qsizetype at = 0; at + 64 <= block.size(); at += 64) {
+            ByteReader r(QByteArrayView(block).sliced(at, 8));
+            const quint32 flag = r.u32();
+            const quint32 uuid = r.u32();
+            if (flag == SNorrowKBMacroManager::macroFlag && uuid != 0 && uuid != 0xFFFFFFFF && uuid != 0xFFFFFF00)
+                ids << QString::number(uuid, 16);
+        }
+        return ids.join(u' ');
+    },
+};
+
+QList<KeyboardControlRefusal> refusalAccessoryControls()
+{
+    return {
+        {.control = "an accessory unbound",
+         .write = 0x15,
+         .change =
+             [](Journey &j) {
+                 auto *p = j.pageAs<SNorrowKBSuperKeyExtenseVC>();
+                 ASSERT_NE(p, nullptr);
+                 p->managerBtn->clickHandle();
+                 ASSERT_FALSE(p->keyViews.isEmpty());
+                 p->keyViews.at(0)->toggleSelection();
+                 p->unbindBtn->clickHandle();
+                 j.idle(200);
+                 confirmJourneyAlert(j);
+             },
+         .view = refusalAccessories},
+    };
+}
+
+TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryPages)
+{
+    expectJourneys(refusalAccessoriesStart(false), keyboardControlRefusalRows(refusalAccessoryControls()));
+    expectJourneys(refusalAccessoriesStart(true), keyboardControlRefusalRows(refusalAccessoryControls()));
 }
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)
