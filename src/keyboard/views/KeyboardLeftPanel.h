@@ -46,7 +46,9 @@ class SelectTableView;
 // the keyboard holds, so the picture shows the binding the keyboard kept.
 //
 // Volume: a five-step slider; a move is stored in the edited profile and,
-// while isNeedSync, written to the keyboard's profile at once.
+// while isNeedSync, written to the keyboard's profile at once (a write of
+// the hub's); one the keyboard refuses or leaves unanswered puts the slider
+// back to the level the keyboard holds and tells the user.
 class KeyboardLeftPanel : public QWidget, public KeyPanelRules::PanelMessages
 {
     Q_OBJECT
@@ -109,6 +111,7 @@ public:
     // A level reported by the keyboard (shown clamped to 1..5).
     void showVolumeLevel(int level);
     void sliderValueChangeWithSlider(int level);
+    static QString volumeFailedText() { return QStringLiteral("键盘未接受此设置，请重试"); }
 
     // The delete question over the window; `completion` hears the answer.
     void showDeleteAlert(std::function<void(bool)> completion);

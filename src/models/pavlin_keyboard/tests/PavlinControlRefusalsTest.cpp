@@ -17,7 +17,10 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardLeftPanel.h"
+#include "keyboard/views/SegmentedSlider.h"
 #include "kit/SelectTableView.h"
+
+#include <QTest>
 #include "macro/MacroDataManager.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/FunctionBtnView.h"
@@ -45,16 +48,16 @@ std::optional<QByteArray> pvRefusalBlock(Journey &j)
 // entry naming its key), its lighting the single effect (3) at full
 // brightness in white; the macros "Free" and "Next" are stored, unbound;
 // the function page open on `tab`.
-JourneyStart pvRefusalStart(FunctionType tab)
+JourneyStart pvRefusalStart(FunctionType tab, const QString &emulator = QStringLiteral("pavlin-keyboard"))
 {
-    return [tab](Journey &j) {
+    return [tab, emulator](Journey &j) {
         KeyboardProfileStore::pavlin().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         MacroDataManager::shared().saveMacros(
             {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
             MacroDeviceType::PavlinKb);
-        ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+        ASSERT_NE(j.plug(emulator), nullptr);
         KeyboardMappingInfo held;
         held.flag = KeyboardMappingInfo::storedFlag;
         held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
@@ -63,6 +66,7 @@ JourneyStart pvRefusalStart(FunctionType tab)
         held.led_custom_enable = 0;
         held.singleTheme.brightness = 255;
         held.singleTheme.color = SHColorStruct{255, 255, 255};
+        held.volumeLv = 2;
         for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
             held.keyboardMappings[i].keyCode = quint32(i);
         j.deviceAs<EmulatedPavlinFlashKeyboard>()->setConfigBlock(held.toBytes());
@@ -146,6 +150,40 @@ TEST(KeyboardControlRefusals, PavlinKeyAndMacroTabs)
     expectJourneys(pvRefusalStart(FunctionType::macro),
                    keyboardControlRefusalRows(macroTabControls<PavlinFunctionVC>(
                        pvRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), pvRecordWrite, pvBindWrite, pvBindWrite)));
+}
+
+// The volume level of the UK edition's volume tab, as its slider shows it
+// and as the keyboard's profile holds it (byte 1481).
+const JourneyView pvRefusalVolume{
+    .name = QStringLiteral("volume level"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *f = j.pageAs<PavlinFunctionVC>();
+        if (!f || !f->leftView->slider->isVisible())
+            return std::nullopt;
+        return QString::number(f->leftView->slider->integerValue());
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto block = pvRefusalBlock(j);
+        if (!block || block->size() <= qsizetype(KeyboardLeftPanel::volumeOffset))
+            return std::nullopt;
+        return QString::number(quint8(block->at(KeyboardLeftPanel::volumeOffset)));
+    },
+};
+
+TEST(KeyboardControlRefusals, PavlinVolumeTab)
+{
+    const JourneyStart start = pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk"));
+    const auto step = [](Journey &j) {
+        auto *f = j.pageAs<PavlinFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->leftView->slider->isVisible());
+        f->leftView->slider->setFocus();
+        QTest::keyClick(f->leftView->slider, Qt::Key_Right);
+    };
+    // The level is a one-byte write of the profile at its place.
+    expectJourneys(start, keyboardControlRefusalRows({
+                              {.control = "the volume slider", .write = 0x01, .change = step, .view = pvRefusalVolume},
+                          }));
 }
 
 TEST(KeyboardControlRefusals, PavlinLightTab)
