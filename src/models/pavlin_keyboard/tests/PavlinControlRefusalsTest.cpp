@@ -47,11 +47,17 @@ std::optional<QByteArray> pvRefusalBlock(Journey &j)
 // The keyboard holds the profile "Home" (its configuration on, each key's
 // entry naming its key), its lighting the single effect (3) at full
 // brightness in white; the macros "Free" and "Next" are stored, unbound;
-// the function page open on `tab`.
-JourneyStart pvRefusalStart(FunctionType tab, const QString &emulator = QStringLiteral("pavlin-keyboard"))
+// the function page open on `tab` (none: the profile page is shown, the
+// profile "Game" stored beside the keyboard's).
+JourneyStart pvRefusalStart(std::optional<FunctionType> tab, const QString &emulator = QStringLiteral("pavlin-keyboard"))
 {
     return [tab, emulator](Journey &j) {
-        KeyboardProfileStore::pavlin().saveConfigs({});
+        KeyboardMappingInfo game;
+        game.flag = KeyboardMappingInfo::storedFlag;
+        game.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Game"), KeyboardMappingInfo::nameSize);
+        for (qsizetype i = 0; i < qsizetype(game.keyboardMappings.size()); ++i)
+            game.keyboardMappings[i].keyCode = quint32(i);
+        KeyboardProfileStore::pavlin().saveConfigs(tab ? QList<KeyboardMappingInfo>{} : QList<KeyboardMappingInfo>{game});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         MacroDataManager::shared().saveMacros(
@@ -74,11 +80,13 @@ JourneyStart pvRefusalStart(FunctionType tab, const QString &emulator = QStringL
         j.idle();
         auto *profiles = j.pageAs<PavlinConfigVC>();
         ASSERT_NE(profiles, nullptr);
+        if (!tab)
+            return;
         profiles->handleCurrentTableClick(true, 0, {}, 0);
         j.idle();
         auto *f = j.pageAs<PavlinFunctionVC>();
         ASSERT_NE(f, nullptr);
-        j.click(f->topView->button(tab));
+        j.click(f->topView->button(*tab));
         j.idle();
     };
 }
@@ -184,6 +192,14 @@ TEST(KeyboardControlRefusals, PavlinVolumeTab)
     expectJourneys(start, keyboardControlRefusalRows({
                               {.control = "the volume slider", .write = 0x01, .change = step, .view = pvRefusalVolume},
                           }));
+}
+
+TEST(KeyboardControlRefusals, PavlinProfilePage)
+{
+    // A profile goes out in pieces of the configuration block (0x01), the
+    // name alone as 0xA4.
+    expectJourneys(pvRefusalStart(std::nullopt),
+                   keyboardControlRefusalRows(profilePageControls<PavlinConfigVC>(pvRefusalBlock, 0x01, 0xA4)));
 }
 
 TEST(KeyboardControlRefusals, PavlinLightTab)

@@ -11,6 +11,8 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "keyboard/KeyCatalogue.h"
+#include "device/GlobalTool.h"
+#include "kit/ConfigTableView.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +32,9 @@ struct KeyboardControlRefusal {
     // What the user did before, taken by the keyboard (a key given B
     // before it is put back to its default).
     std::function<void(Journey &)> before = {};
+    // How many writes of the kind the keyboard takes before it refuses (a
+    // transfer of several pieces refused part way).
+    int taken = 0;
 };
 
 inline QList<JourneyRow> keyboardControlRefusalRows(const QList<KeyboardControlRefusal> &controls)
@@ -42,7 +47,12 @@ inline QList<JourneyRow> keyboardControlRefusalRows(const QList<KeyboardControlR
         steps.append({.what = c.control + QStringLiteral(" changed, the keyboard refuses"),
                       .act =
                           [c](Journey &j) {
-                              j.fail(c.write, c.writes, EmulatedDevice::RequestFault::Refuse);
+                              if (c.taken > 0) {
+                                  j.fail(c.write, c.taken, EmulatedDevice::RequestFault::Late);
+                                  j.thenFail(c.write, c.writes, EmulatedDevice::RequestFault::Refuse);
+                              } else {
+                                  j.fail(c.write, c.writes, EmulatedDevice::RequestFault::Refuse);
+                              }
                               c.change(j);
                           },
                       .outcome = JourneyOutcome::ToldFailure,
@@ -132,4 +142,69 @@ QList<KeyboardControlRefusal> macroTabControls(const JourneyView &keyB, quint32 
          .view = keyB,
          .before = bind},
     };
+}
+
+// The keyboard's profile as the profile page's first row names it and as
+// the keyboard's block names it (the 32-byte name at 4); `Page` is the
+// family's profile page.
+template <class Page> JourneyView profileNameView(KeyboardBlockOf block)
+{
+    return {
+        .name = QStringLiteral("the keyboard's profile"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *p = j.pageAs<Page>();
+            if (!p || p->currentTbView->datas.isEmpty())
+                return std::nullopt;
+            return p->currentTbView->rowText(0).trimmed();
+        },
+        .device = [block](Journey &j) -> JourneyValue {
+            const auto b = block(j);
+            if (!b || b->size() < 36)
+                return std::nullopt;
+            QString name = GlobalTool::utf16BigEndianString(b->mid(4, 32));
+            name.remove(QChar(0));
+            return shownProfileName(name);
+        },
+    };
+}
+
+// The profile page's controls (the keyboard's profile "Home", the stored
+// profile "Game" first in the list): Game applied to the keyboard (refused
+// at once, and after the keyboard took the first piece, the name's), Home
+// renamed "Work", the keyboard's profile cleared (where clearing writes
+// to the keyboard). `profileWrite` is the write of a piece of a whole
+// profile, `nameWrite` that of the name.
+template <class Page>
+QList<KeyboardControlRefusal> profilePageControls(KeyboardBlockOf block, quint32 profileWrite, quint32 nameWrite,
+                                                  bool clearWrites = true)
+{
+    const JourneyView view = profileNameView<Page>(block);
+    const auto on = [](std::function<void(Page *)> act) {
+        return [act](Journey &j) {
+            auto *p = j.pageAs<Page>();
+            ASSERT_NE(p, nullptr);
+            act(p);
+        };
+    };
+    QList<KeyboardControlRefusal> controls{
+        {.control = "a stored profile applied",
+         .write = profileWrite,
+         .change = on([](Page *p) { p->applyListRow(0); }),
+         .view = view},
+        {.control = "a stored profile applied, refused part way",
+         .write = profileWrite,
+         .change = on([](Page *p) { p->applyListRow(0); }),
+         .view = view,
+         .taken = 1},
+        {.control = "the keyboard's profile renamed",
+         .write = nameWrite,
+         .change = on([](Page *p) { p->renameCurrent(QStringLiteral("Work")); }),
+         .view = view},
+    };
+    if (clearWrites)
+        controls.append({.control = "the keyboard's profile cleared",
+                         .write = profileWrite,
+                         .change = on([](Page *p) { p->clearKeyboard(); }),
+                         .view = view});
+    return controls;
 }

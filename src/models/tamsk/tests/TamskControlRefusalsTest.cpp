@@ -183,7 +183,7 @@ JourneyView refusalKeyA(KeyLayoutTable layout)
     };
 }
 
-constexpr quint32 refusalKeyWrite = 0x01;   // a configuration block chunk: the key's entry
+constexpr quint32 refusalKeyWrite = 0x01;   // a configuration block chunk (a key's entry, a profile)
 constexpr quint32 refusalBindWrite = 0xA3;  // a key's macro binding
 constexpr quint32 refusalMacroErase = 0x05; // a macro slot's erase
 
@@ -389,6 +389,37 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryPages)
 {
     expectJourneys(refusalAccessoriesStart(false), keyboardControlRefusalRows(refusalAccessoryControls()));
     expectJourneys(refusalAccessoriesStart(true), keyboardControlRefusalRows(refusalAccessoryControls()));
+}
+
+// --- The profile page ---------------------------------------------------------------
+
+// The stored profile "Game" beside the keyboard's "Home"; the profile page
+// opened from the card's second button.
+JourneyStart refusalProfilesStart(bool tamsk)
+{
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    return [plain, tamsk](Journey &j) {
+        plain(j);
+        if (tamsk) {
+            KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Game"))});
+            ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra));
+        } else {
+            KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Game"))});
+            ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+        }
+        j.idle();
+        ASSERT_NE(j.pageAs<SNorrowKBConfigVC>(), nullptr);
+    };
+}
+
+constexpr quint32 refusalNameWrite = 0xA4; // the profile's name field
+
+TEST(KeyboardControlRefusals, SNorrowAndTamskProfilePages)
+{
+    expectJourneys(refusalProfilesStart(false),
+                   keyboardControlRefusalRows(profilePageControls<SNorrowKBConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
+    expectJourneys(refusalProfilesStart(true),
+                   keyboardControlRefusalRows(profilePageControls<STamskConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
 }
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)

@@ -122,11 +122,14 @@ TEST(KeyboardControlRefusals, TrevelLightTab)
 
 // The keyboard holds the profile "Home" (each entry naming its key, as the
 // keyboard's own block does); the macros "Free" and "Next" are stored,
-// unbound; the function page open on `tab`.
-JourneyStart trRefusalStart(FunctionType tab)
+// unbound; the function page open on `tab` (none: the profile page is
+// shown, the profile "Game" stored beside the keyboard's).
+JourneyStart trRefusalStart(std::optional<FunctionType> tab)
 {
     return [tab](Journey &j) {
-        KeyBoardTrevelConfigManager::shared().saveConfigs({});
+        KeyBoardTrevelConfigManager::shared().saveConfigs(
+            tab ? QList<KeyboardTrevelMappingInfo>{}
+                : QList<KeyboardTrevelMappingInfo>{KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game"))});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         MacroDataManager::shared().saveMacros(
@@ -140,11 +143,13 @@ JourneyStart trRefusalStart(FunctionType tab)
         j.idle();
         auto *profiles = j.pageAs<KeyBoardTrevelConfigVC>();
         ASSERT_NE(profiles, nullptr);
+        if (!tab)
+            return;
         profiles->currentTbView->leftCell(0)->clickHandle();
         j.idle();
         auto *f = j.pageAs<KeyBoardTrevelFunctionVC>();
         ASSERT_NE(f, nullptr);
-        j.click(f->topView->button(tab));
+        j.click(f->topView->button(*tab));
         j.idle();
     };
 }
@@ -215,6 +220,23 @@ TEST(KeyboardControlRefusals, TrevelKeyAndMacroTabs)
     expectJourneys(trRefusalStart(FunctionType::macro),
                    keyboardControlRefusalRows(macroTabControls<KeyBoardTrevelFunctionVC>(
                        trRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), trBindWrite, trBindWrite, trMacroErase)));
+}
+
+std::optional<QByteArray> trRefusalBlock(Journey &j)
+{
+    auto *k = j.deviceAs<EmulatedTrevelKeyboard>();
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return k->configBlock();
+}
+
+// Removing or deleting the keyboard's profile on this page tells the
+// keyboard nothing: only applying and renaming write.
+TEST(KeyboardControlRefusals, TrevelProfilePage)
+{
+    expectJourneys(trRefusalStart(std::nullopt),
+                   keyboardControlRefusalRows(
+                       profilePageControls<KeyBoardTrevelConfigVC>(trRefusalBlock, trKeyWrite, 0xA4, false)));
 }
 
 // A brightness step still waiting for the user's pause when the user goes
