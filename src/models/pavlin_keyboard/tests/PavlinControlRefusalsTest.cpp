@@ -157,7 +157,7 @@ TEST(KeyboardControlRefusals, PavlinKeyAndMacroTabs)
                        keyTabControls(pvRefusalAssignA, pvKeyWrite, pvRefusalKeyView(KeyConfig::k_A, QStringLiteral("A")))));
     expectJourneys(pvRefusalStart(FunctionType::macro),
                    keyboardControlRefusalRows(macroTabControls<PavlinFunctionVC>(
-                       pvRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), pvRecordWrite, pvBindWrite, pvBindWrite)));
+                       pvRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), pvRecordWrite, pvBindWrite, pvBindWrite, pvRecordWrite)));
 }
 
 // The volume level of the UK edition's volume tab, as its slider shows it

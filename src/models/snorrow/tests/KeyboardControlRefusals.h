@@ -122,14 +122,15 @@ inline QList<KeyboardControlRefusal> keyTabControls(const KeyTabAssign &assign, 
 
 // The macro tab's controls on key B (`Page` the function page; the stored
 // macro "Free" unbound at the start): Free bound to B, Free (bound before)
-// taken off B, Free (bound before) deleted. Each names the write of the
-// keyboard that is refused; `keyB` is what B does.
+// taken off B, Free (bound before) deleted, and renamed where a rename
+// rewrites the keyboard's record. Each names the write of the keyboard that
+// is refused; `keyB` is what B does.
 template <class Page>
 QList<KeyboardControlRefusal> macroTabControls(const JourneyView &keyB, quint32 bindWrite, quint32 unbindWrite,
-                                               quint32 deleteWrite)
+                                               quint32 deleteWrite, std::optional<quint32> renameWrite = std::nullopt)
 {
     const auto bind = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); };
-    return {
+    QList<KeyboardControlRefusal> controls{
         {.control = "a macro bound to B", .write = bindWrite, .change = bind, .view = keyB},
         {.control = "a macro taken off B", .write = unbindWrite, .change = bind, .view = keyB, .before = bind},
         {.control = "a macro of B deleted",
@@ -142,6 +143,16 @@ QList<KeyboardControlRefusal> macroTabControls(const JourneyView &keyB, quint32 
          .view = keyB,
          .before = bind},
     };
+    if (renameWrite)
+        controls.append({.control = "a macro of B renamed",
+                         .write = *renameWrite,
+                         .change =
+                             [](Journey &j) {
+                                 macroJourneyRename<Page>(j, QStringLiteral("Free"), QStringLiteral("Gone"));
+                             },
+                         .view = keyB,
+                         .before = bind});
+    return controls;
 }
 
 // The keyboard's profile as the profile page's first row names it and as

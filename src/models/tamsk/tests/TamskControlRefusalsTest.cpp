@@ -186,11 +186,12 @@ JourneyView refusalKeyA(KeyLayoutTable layout)
 constexpr quint32 refusalKeyWrite = 0x01;   // a configuration block chunk (a key's entry, a profile)
 constexpr quint32 refusalBindWrite = 0xA3;  // a key's macro binding
 constexpr quint32 refusalMacroErase = 0x05; // a macro slot's erase
+constexpr quint32 refusalRecordWrite = 0x06; // a piece of a macro record
 
 QList<KeyboardControlRefusal> refusalMacroControls(KeyLayoutTable layout)
 {
     return macroTabControls<SNorrowKBFunctionVC>(macroJourneyKeyB(layout), refusalBindWrite, refusalBindWrite,
-                                                 refusalMacroErase);
+                                                 refusalMacroErase, refusalRecordWrite);
 }
 
 TEST(KeyboardControlRefusals, SNorrowKeyAndMacroTabs)

@@ -219,7 +219,7 @@ TEST(KeyboardControlRefusals, TrevelKeyAndMacroTabs)
                        keyTabControls(trRefusalAssignA, trKeyWrite, trRefusalKeyView(KeyConfig::k_A, QStringLiteral("A")))));
     expectJourneys(trRefusalStart(FunctionType::macro),
                    keyboardControlRefusalRows(macroTabControls<KeyBoardTrevelFunctionVC>(
-                       trRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), trBindWrite, trBindWrite, trMacroErase)));
+                       trRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), trBindWrite, trBindWrite, trMacroErase, 0x06)));
 }
 
 std::optional<QByteArray> trRefusalBlock(Journey &j)
