@@ -602,21 +602,27 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
 void SNorrowKBMacroManager::rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed,
                                            std::function<void(bool)> completion)
 {
-    const quint32 slot = quint32(qMax<qint64>(0, old.mapping));
     QPointer<SNorrowKBMacroManager> self(this);
-    eraseMacroSlot(slot, [self, old, renamed, slot, completion](bool erased) {
+    eraseMacroSlot(quint32(qMax<qint64>(0, old.mapping)), [self, old, renamed, completion](bool erased) {
         if (!erased || !self)
             return completion(false);
-        self->performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, old, slot, completion](bool ok) {
-            if (ok || !self)
-                return completion(ok);
-            // The slot lost its record: the old one goes back.
-            self->eraseMacroSlot(slot, [self, old, completion](bool again) {
-                if (!again || !self)
-                    return completion(false);
-                self->performMacroOperation(old, MacroOperation::rewrite, QString(),
-                                            [completion](bool) { completion(false); });
-            });
+        self->rewriteErased(old, renamed, completion);
+    });
+}
+
+void SNorrowKBMacroManager::rewriteErased(const MacroDataModel &old, const MacroDataModel &renamed,
+                                          std::function<void(bool)> completion)
+{
+    const quint32 slot = quint32(qMax<qint64>(0, old.mapping));
+    QPointer<SNorrowKBMacroManager> self(this);
+    performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, old, slot, completion](bool ok) {
+        if (ok || !self)
+            return completion(ok);
+        // The slot lost its record: the old one goes back.
+        self->eraseMacroSlot(slot, [self, old, completion](bool again) {
+            if (!again || !self)
+                return completion(false);
+            self->performMacroOperation(old, MacroOperation::rewrite, QString(), [completion](bool) { completion(false); });
         });
     });
 }

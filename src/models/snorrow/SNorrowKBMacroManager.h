@@ -108,6 +108,8 @@ public:
     // and `old` written back into it, so the keys bound to it keep their
     // macro; `completion` hears whether the new record was taken.
     void rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed, std::function<void(bool)> completion);
+    // The same once `old`'s slot is erased.
+    void rewriteErased(const MacroDataModel &old, const MacroDataModel &renamed, std::function<void(bool)> completion);
 
     static QByteArray encodeMacroRecord(const MacroDataModel &model);
     // The macro of one record read from `offset` (at least a header and one
