@@ -38,7 +38,8 @@ const QStringList &failureMarks()
 {
     static const QStringList marks = {QStringLiteral("失败"), QStringLiteral("无响应"), QStringLiteral("断开"),
                                       QStringLiteral("未连接"), QStringLiteral("超时"), QStringLiteral("错误"),
-                                      QStringLiteral("无法"), QStringLiteral("未能")};
+                                      QStringLiteral("无法"), QStringLiteral("未能"),
+                                      QStringLiteral("未接受")};
     return marks;
 }
 
@@ -589,12 +590,17 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
             closeAlerts(j);
             j.idle();
             j.takeMessages();
-            const bool failureTold = std::any_of(told.begin(), told.end(), &Journey::isFailureText);
+            const auto failures = std::count_if(told.begin(), told.end(), &Journey::isFailureText);
+            const bool failureTold = failures > 0;
             if (step.outcome == JourneyOutcome::Agree && failureTold)
                 found << where(n, step) + QStringLiteral(": the page said it failed (%1)").arg(told.join(" | "));
             if (step.outcome == JourneyOutcome::ToldFailure && !failureTold)
                 found << where(n, step) + QStringLiteral(": the page did not say it failed (shown: %1)")
                                               .arg(told.isEmpty() ? QStringLiteral("nothing") : told.join(" | "));
+            if (step.outcome == JourneyOutcome::ToldFailure && step.toldOnce && failures > 1)
+                found << where(n, step) + QStringLiteral(": the failure was told %1 times (%2)")
+                                              .arg(failures)
+                                              .arg(told.join(" | "));
             for (int v = 0; v < row.views.size(); ++v) {
                 const JourneyView &view = row.views[v];
                 const JourneyValue page = view.page ? view.page(j) : std::nullopt;

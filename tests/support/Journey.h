@@ -54,7 +54,8 @@
 //     "failed" over a device that took the change is wrong too); success
 //     shown over a device that lacks the change fails as a disagreement of
 //     the views;
-//   - with Settled (a device unplugged): the views agree, whatever was told.
+//   - with Settled (a device unplugged): the views agree, whatever was told;
+//   - with `toldOnce`: one failure message, not two.
 // A failure names the row, the step and the view that disagreed, with the
 // three values. An alert left open at the end of a step is confirmed (as the
 // user reads and closes it), after its text was taken.
@@ -113,6 +114,9 @@ struct JourneyStep {
     // first view of a row; `holdsEach` for rows of several views).
     JourneyValue holds = std::nullopt;
     QList<JourneyValue> holdsEach = {};
+    // With ToldFailure: the failure is told exactly once (one toast or
+    // alert, not one per request the step sent).
+    bool toldOnce = false;
 };
 
 struct JourneyRow {

@@ -173,11 +173,26 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
     slider->setIntegerValue(n);
     KData::shared().voice = QString::number(n);
     KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(n);
-    PavlinKBDevice *device = keyboardDevice();
-    if (!KSaveKeyData::shared().isNeedSync || !device)
+    KeyboardRequest *request = KeyboardRequest::ofHub(m_hub, QStringLiteral("keyboardVolume"));
+    if (!KSaveKeyData::shared().isNeedSync || !keyboardDevice() || !request)
         return;
     PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_WRITE_DATA_CMD);
     h.len = 1;
     h.offset = volumeOffset;
-    device->sendCommand(PavlinCmd::KEYBOARD_WRITE_VOLUME_DATA_CMD, h.toBytes() + QByteArray(1, char(n)));
+    // The level the keyboard holds is the profile read from it; it changes
+    // once the keyboard has taken the new one. A refusal or silence puts
+    // the slider back to it and says so.
+    QPointer<KeyboardLeftPanel> self(this);
+    request->send(h.toBytes() + QByteArray(1, char(n)), [self, n](const KeyboardRequest::Result &r) {
+        KSaveKeyData &data = KSaveKeyData::shared();
+        if (r) {
+            data.pavlinKbConfig.volumeLv = quint8(n);
+            return;
+        }
+        data.currentPavlinKbConfig.volumeLv = data.pavlinKbConfig.volumeLv;
+        if (!self)
+            return;
+        self->showVolumeLevel(data.pavlinKbConfig.volumeLv);
+        self->tell(volumeFailedText());
+    });
 }

@@ -43,9 +43,13 @@ class SelectTableView;
 // row's menu binds or unbinds the selected key, renames, copies or deletes.
 // The transfers are the macro manager's (KeyboardMacroListManager); key
 // reports are off around each one and back on when it ends, whichever way.
+// One that fails puts the key's entry of the edited profile back to what
+// the keyboard holds, so the picture shows the binding the keyboard kept.
 //
 // Volume: a five-step slider; a move is stored in the edited profile and,
-// while isNeedSync, written to the keyboard's profile at once.
+// while isNeedSync, written to the keyboard's profile at once (a write of
+// the hub's); one the keyboard refuses or leaves unanswered puts the slider
+// back to the level the keyboard holds and tells the user.
 class KeyboardLeftPanel : public QWidget, public KeyPanelRules::PanelMessages
 {
     Q_OBJECT
@@ -108,6 +112,7 @@ public:
     // A level reported by the keyboard (shown clamped to 1..5).
     void showVolumeLevel(int level);
     void sliderValueChangeWithSlider(int level);
+    static QString volumeFailedText() { return QStringLiteral("键盘未接受此设置，请重试"); }
 
     // The delete question over the window; `completion` hears the answer.
     void showDeleteAlert(std::function<void(bool)> completion);
@@ -140,7 +145,7 @@ private:
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
-    void macroTransferEnded(bool ok, const QString &error);
+    void macroTransferEnded(qint64 key, bool ok, const QString &error);
     void reloadMacroList();
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.

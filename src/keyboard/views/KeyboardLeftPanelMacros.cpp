@@ -34,6 +34,25 @@ bool selectedKeyHasMacro()
     return KeyboardMacroSort::keyHasMacro(KSaveKeyData::shared().currentPavlinKbConfig, KData::shared().keyCode);
 }
 
+// A binding change the keyboard did not take: the edited profile's entry of
+// `keyCode` (changed as the binding went out) takes again what the
+// keyboard's own profile holds, which changes only on an acknowledgement.
+void putBackKeyEntry(qint64 keyCode)
+{
+    KSaveKeyData &d = KSaveKeyData::shared();
+    if (!d.isNeedSync)
+        return;
+    for (KeyboardMapping &e : d.currentPavlinKbConfig.keyboardMappings) {
+        if (qint64(e.keyCode) != keyCode)
+            continue;
+        for (const KeyboardMapping &held : d.pavlinKbConfig.keyboardMappings)
+            if (held.keyCode == e.keyCode) {
+                e.mapping = held.mapping;
+                e.mappingType = held.mappingType;
+            }
+    }
+}
+
 } // namespace
 
 void KeyboardLeftPanel::buildMacroPanel()
@@ -140,7 +159,7 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     const bool delete_ = kind == MacroTransferKind::Delete;
     ++m_macroTransfers;
     const bool started = run->run(operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
-                                  [this](bool ok, const QString &error) { macroTransferEnded(ok, error); });
+                                  [this, key](bool ok, const QString &error) { macroTransferEnded(key, ok, error); });
     if (!started) {
         --m_macroTransfers;
         tell(macroTransferFailedText());
@@ -154,9 +173,15 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
 }
 
-void KeyboardLeftPanel::macroTransferEnded(bool ok, const QString &error)
+void KeyboardLeftPanel::macroTransferEnded(qint64 key, bool ok, const QString &error)
 {
     --m_macroTransfers;
+    if (!ok) {
+        // The binding was changed on screen as it was sent: a refusal puts
+        // back what the keyboard holds for that key.
+        putBackKeyEntry(key);
+        KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    }
     reloadMacroList();
     if (!ok) {
         const QString text = L(macroTransferFailedText()) + QStringLiteral(": ") + L(error);

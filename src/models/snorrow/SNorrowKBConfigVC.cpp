@@ -171,6 +171,12 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     transfer->writeConfig(forKeyboard(profile).toBytes(), finished);
 }
 
+void SNorrowKBConfigVC::profileSwitchFailed()
+{
+    if (SNorrowKBDataManager *d = data(); d && d->isConnected())
+        readKeyboardConfig();
+}
+
 void SNorrowKBConfigVC::tellWriteFailed(bool keyboardGone)
 {
     toast(L(keyboardGone ? keyboardGoneText() : writeFailedText()));

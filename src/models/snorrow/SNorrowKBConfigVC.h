@@ -111,9 +111,11 @@ protected:
     // to the keyboard: unchanged here.
     virtual KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile) const { return profile; }
     // After the keyboard took another profile (create, use, remove,
-    // delete); after a refused or failed one.
+    // delete); after a refused or failed one, whose pieces the keyboard may
+    // have taken in part: its profile is read again while it is there, so
+    // the row shows what it holds.
     virtual void profileSwitched() {}
-    virtual void profileSwitchFailed() {}
+    virtual void profileSwitchFailed();
 
     void readSlots() override { readKeyboardConfig(); }
     void openCurrentProfile() override;

@@ -177,7 +177,8 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
     }
     // Renamed in the store first, so nothing is lost whatever the keyboard
     // does; the keyboard's record is rewritten under the new name in its
-    // own slot (erased first), then the macros are read back.
+    // own slot (erased first; the old record put back when the new one is
+    // not taken), then the macros are read back.
     store.updateMacro(old.name, renamed, kStore);
     leftView->reloadMacroList();
     SNorrowKBDataManager *data = this->data();
@@ -195,11 +196,7 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
     // A selected key the rewrite would refuse is found before the erase.
     if (!macros || !data->isConnected() || !macros->selectedKeyResolves())
         return finished(false);
-    macros->eraseMacroSlot(quint32(qMax(0, renamed.mapping)), [macros, renamed, finished](bool erased) {
-        if (!erased || !macros)
-            return finished(false);
-        macros->performMacroOperation(renamed, MacroOperation::rewrite, QString(), finished);
-    });
+    macros->rewriteInPlace(old, renamed, finished);
 }
 
 void SNorrowKBFunctionVC::loadIntoEditor(const MacroDataModel &macro) { macroCreateView->loadModel(macro); }

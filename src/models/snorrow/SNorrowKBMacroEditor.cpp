@@ -478,14 +478,15 @@ void SNorrowMacroCreateView::saveClicked()
     saved.countForloop = macrobasicInfo.countForloop;
     saved.macroRepeatType = macrobasicInfo.macroRepeatType;
     MacroDataManager::shared().mergeMacros({saved}, m_pages.macroKind);
+    const MacroDataModel before = mmodel;
     mmodel = saved;
     if (saved.isOpen)
-        writeToKeyboard(saved);
+        writeToKeyboard(saved, before);
     else
         backClicked();
 }
 
-void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
+void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model, const MacroDataModel &before)
 {
     SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     // Without a keyboard the macro stays saved here and the editor open.
@@ -506,16 +507,17 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
     }
     QPointer<SNorrowMacroCreateView> self(this);
     // The slot is erased first; an erase that fails or is not answered
-    // leaves the editor open. The rewrite closes it whatever its result
-    // (for a keyboard key and an accessory key alike), a failure told.
-    macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model](bool erased) {
-        if (!self)
-            return;
+    // leaves the editor open. The rewrite is the keyboard's (it runs on if
+    // the editor goes; the keyboard's own record is put back when it does
+    // not take the new one) and closes the editor whatever its result (for
+    // a keyboard key and an accessory key alike), a failure told.
+    macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model, before](bool erased) {
         if (!erased || !macros) {
-            self->showMessage(L(QStringLiteral("宏写入键盘失败")));
+            if (self)
+                self->showMessage(L(QStringLiteral("宏写入键盘失败")));
             return;
         }
-        macros->performMacroOperation(model, MacroOperation::rewrite, QString(), [self](bool ok) {
+        macros->rewriteErased(before, model, [self](bool ok) {
             if (!self)
                 return;
             if (!ok)

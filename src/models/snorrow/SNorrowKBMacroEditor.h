@@ -116,7 +116,9 @@ private:
     void showRecordHint();
     void refreshRepeatControls();
     void setKeyReporting(bool enabled);
-    void writeToKeyboard(const MacroDataModel &model);
+    // `model` rewritten in the slot the keyboard holds `before` in (put back
+    // when the keyboard does not take `model`).
+    void writeToKeyboard(const MacroDataModel &model, const MacroDataModel &before);
     void showExecutionMenu();
     void showCycleMenu();
 

@@ -599,6 +599,34 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
     done(false);
 }
 
+void SNorrowKBMacroManager::rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed,
+                                           std::function<void(bool)> completion)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    eraseMacroSlot(quint32(qMax<qint64>(0, old.mapping)), [self, old, renamed, completion](bool erased) {
+        if (!erased || !self)
+            return completion(false);
+        self->rewriteErased(old, renamed, completion);
+    });
+}
+
+void SNorrowKBMacroManager::rewriteErased(const MacroDataModel &old, const MacroDataModel &renamed,
+                                          std::function<void(bool)> completion)
+{
+    const quint32 slot = quint32(qMax<qint64>(0, old.mapping));
+    QPointer<SNorrowKBMacroManager> self(this);
+    performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, old, slot, completion](bool ok) {
+        if (ok || !self)
+            return completion(ok);
+        // The slot lost its record: the old one goes back.
+        self->eraseMacroSlot(slot, [self, old, completion](bool again) {
+            if (!again || !self)
+                return completion(false);
+            self->performMacroOperation(old, MacroOperation::rewrite, QString(), [completion](bool) { completion(false); });
+        });
+    });
+}
+
 void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bool)> completion)
 {
     Done done = once(std::move(completion));

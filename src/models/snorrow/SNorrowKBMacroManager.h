@@ -102,6 +102,14 @@ public:
     // (false, nothing sent) unless `offset` is a slot of the macro area. The
     // macro editor erases an open macro this way before its rewrite.
     void eraseMacroSlot(quint32 offset, std::function<void(bool)> completion);
+    // Writes the bound macro `renamed` again in its own slot (`old`'s, which
+    // is erased first; bindings unchanged). When the keyboard refuses or
+    // leaves a piece of the new record unanswered, the slot is erased again
+    // and `old` written back into it, so the keys bound to it keep their
+    // macro; `completion` hears whether the new record was taken.
+    void rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed, std::function<void(bool)> completion);
+    // The same once `old`'s slot is erased.
+    void rewriteErased(const MacroDataModel &old, const MacroDataModel &renamed, std::function<void(bool)> completion);
 
     static QByteArray encodeMacroRecord(const MacroDataModel &model);
     // The macro of one record read from `offset` (at least a header and one

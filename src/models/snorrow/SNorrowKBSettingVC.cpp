@@ -186,6 +186,9 @@ void SNorrowKBSettingVC::applySettingsData(const SPavlinConfigManager::ReadResul
     currentVolumeIndex = indexIn(volumeOptions, quint8(block.at(kVolumeByte)));
     currentAutoOffIndex = indexIn(autoOffOptions, quint8(block.at(kSleepTimeByte)));
     currentLightIndex = indexIn(lightOptions, quint8(block.at(kLightSleepTimeByte)));
+    m_held[volume] = currentVolumeIndex;
+    m_held[autoOff] = currentAutoOffIndex;
+    m_held[light] = currentLightIndex;
     updateRows();
 }
 
@@ -261,7 +264,7 @@ void SNorrowKBSettingVC::selectVolume(int index)
         return;
     currentVolumeIndex = index;
     updateRows();
-    sendSetting(&SNorrowKBDataManager::setVolumeStep, volumeOptions.at(index));
+    sendSetting(volume, volumeOptions.at(index));
 }
 
 void SNorrowKBSettingVC::selectAutoOff(int index)
@@ -279,11 +282,11 @@ void SNorrowKBSettingVC::selectAutoOff(int index)
             QPointer<SNorrowKBSettingVC> self(this);
             Scheduler::instance()->schedule(lightFollowDelayMs, [self, autoOff] {
                 if (self)
-                    self->sendSetting(&SNorrowKBDataManager::setLedSleepTime, autoOff);
+                    self->sendSetting(light, autoOff);
             }, this);
         }
     }
-    sendSetting(&SNorrowKBDataManager::setSleepTime, autoOff);
+    sendSetting(SNorrowKBSettingVC::autoOff, autoOff);
     updateRows();
 }
 
@@ -297,19 +300,37 @@ void SNorrowKBSettingVC::selectLight(int allowedIndex)
     if (at >= 0)
         currentLightIndex = at;
     updateRows();
-    sendSetting(&SNorrowKBDataManager::setLedSleepTime, minutes);
+    sendSetting(light, minutes);
 }
 
-void SNorrowKBSettingVC::sendSetting(void (SNorrowKBDataManager::*send)(quint8, SNorrowKBDataManager::Done),
-                                     int value)
+int &SNorrowKBSettingVC::shownIndex(Setting setting)
+{
+    return setting == volume ? currentVolumeIndex : setting == autoOff ? currentAutoOffIndex : currentLightIndex;
+}
+
+const QList<int> &SNorrowKBSettingVC::optionsOf(Setting setting) const
+{
+    return setting == volume ? volumeOptions : setting == autoOff ? autoOffOptions : lightOptions;
+}
+
+void SNorrowKBSettingVC::sendSetting(Setting setting, int value)
 {
     SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     if (!data || !data->isConnected())
         return;
+    const auto send = setting == volume    ? &SNorrowKBDataManager::setVolumeStep
+                      : setting == autoOff ? &SNorrowKBDataManager::setSleepTime
+                                           : &SNorrowKBDataManager::setLedSleepTime;
+    ++m_out[setting];
     QPointer<SNorrowKBSettingVC> self(this);
-    (data->*send)(quint8(value), [self](bool ok) {
+    (data->*send)(quint8(value), [self, setting, value](bool ok) {
         if (!self)
             return;
+        --self->m_out[setting];
+        if (ok)
+            self->m_held[setting] = indexIn(self->optionsOf(setting), value);
+        else if (self->m_out[setting] == 0)
+            self->shownIndex(setting) = self->m_held[setting];
         self->updateRows();
         if (!ok)
             Hud::shared()->showToast(L(settingFailedText()), self);

@@ -26,7 +26,9 @@ class QLabel;
 // power-off, 0x21 lighting-off); the lighting-off time never stays longer
 // than the power-off time: a shorter power-off time pulls it down, sent
 // 1.0 s after the power-off command. Without a keyboard nothing is sent; a
-// command the keyboard refuses or leaves unanswered is reported.
+// command the keyboard refuses or leaves unanswered is reported, and its row
+// shows again what the keyboard holds (the value read, or the last one it
+// took), unless a later choice of that row is still out.
 class SNorrowKBSettingVC : public BaseVC
 {
     Q_OBJECT
@@ -82,12 +84,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Sends one setting through `send` when a keyboard is connected; a
-    // refusal or silence is reported.
-    void sendSetting(void (SNorrowKBDataManager::*send)(quint8, SNorrowKBDataManager::Done), int value);
+    enum Setting { volume, autoOff, light, settingCount };
+    // The option index a row shows, and the row's options.
+    int &shownIndex(Setting setting);
+    const QList<int> &optionsOf(Setting setting) const;
+    // Sends one setting when a keyboard is connected; a refusal or silence
+    // is reported and puts the row back to what the keyboard holds.
+    void sendSetting(Setting setting, int value);
     void layoutRows();
 
     SNorrowKBPages m_pages;
     bool m_loaded = false;
     QPointer<SelectionOverlay> m_overlay;
+    // Per setting: the option index the keyboard holds (read, or the last
+    // choice it took), and the choices still waiting for its answer.
+    int m_held[settingCount] = {0, 0, 0};
+    int m_out[settingCount] = {0, 0, 0};
 };

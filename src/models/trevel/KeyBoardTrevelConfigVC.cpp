@@ -224,7 +224,7 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
     });
 }
 
-void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes)
+void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const KeyboardTrevelMappingInfo &before)
 {
     KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
     SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
@@ -233,9 +233,23 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes)
     const quint32 nameOffset = quint32(Wire::offsetOf(KeyboardTrevelMappingInfo::fields, "profileName"));
     QPointer<KeyBoardTrevelConfigVC> self(this);
     keyboard->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(0xA4, 0, nameBytes, nameOffset),
-                      [self](const SNorrowKBDataManager::Result &r) {
-                          if (!r && self)
-                              self->showMessage(QStringLiteral("配置名称未能写入键盘，请重试"));
+                      [self, nameBytes, before](const SNorrowKBDataManager::Result &r) {
+                          if (r || !self)
+                              return;
+                          // The keyboard keeps its name: so do the row and
+                          // the profile the editor opens, unless another
+                          // name was given since.
+                          const auto row = self->currentRow();
+                          if (row && row->profileName == nameBytes) {
+                              KeyboardTrevelMappingInfo back = *row;
+                              back.profileName = before.profileName;
+                              self->setCurrentRow(back);
+                              KData::shared().configName = GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
+                              KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
+                              if (edited.flag == validFlag && edited.profileName == nameBytes)
+                                  edited.profileName = before.profileName;
+                          }
+                          self->showMessage(QStringLiteral("配置名称未能写入键盘，请重试"));
                       });
 }
 
@@ -307,7 +321,7 @@ void KeyBoardTrevelConfigVC::renameCurrent(const QString &name)
     KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
     if (edited.flag == validFlag)
         edited.profileName = renamed.profileName;
-    sendProfileName(renamed.profileName);
+    sendProfileName(renamed.profileName, row);
 }
 
 void KeyBoardTrevelConfigVC::removeCurrent()

@@ -92,7 +92,9 @@ private:
     void handleConfigRead(const std::optional<QByteArray> &image);
     // Writes `profile` to the keyboard (it is the current row already).
     void writeToKeyboard(const KeyboardTrevelMappingInfo &profile);
-    void sendProfileName(const QByteArray &nameBytes);
+    // Sends the current row's new name; one the keyboard refuses or leaves
+    // unanswered puts `before` (the row as the keyboard holds it) back.
+    void sendProfileName(const QByteArray &nameBytes, const KeyboardTrevelMappingInfo &before);
     void openFunctionPage();
     void showMessage(const QString &key);
     KeyBoardTrevelDataConfigManager *transfer() const;

@@ -311,25 +311,15 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     if (!from.isOpen || !macros)
         return;
     // On the keyboard the record carries the name: its slot is erased and
-    // written again, its bindings stay.
+    // written again, its bindings stay (the old record is put back when the
+    // new one is not taken).
     QPointer<KeyBoardTrevelFunctionVC> self(this);
-    QPointer<SNorrowKBMacroManager> manager(macros);
-    const auto failed = [self] {
-        if (self)
-            Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()), self->window());
-    };
-    macros->eraseMacroSlot(quint32(renamed.mapping), [self, manager, renamed, failed](bool erased) {
-        if (!self || !manager)
+    macros->rewriteInPlace(from, renamed, [self](bool ok) {
+        if (!self)
             return;
-        if (!erased)
-            return failed();
-        manager->performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, failed](bool ok) {
-            if (!self)
-                return;
-            if (!ok)
-                failed();
-            self->reloadMacrosFromDevice();
-        });
+        if (!ok)
+            Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()), self->window());
+        self->reloadMacrosFromDevice();
     });
 }
 

@@ -1,4 +1,4 @@
-// The Pavlin keyboard's light tab controls refused by the keyboard (the
+// The Pavlin keyboard's function page controls refused by the keyboard (the
 // table body: KeyboardControlRefusals.h): the page shows what the keyboard
 // holds and says the change failed.
 
@@ -9,7 +9,19 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
+#include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "support/KeyMapJourneys.h"
+
 #include "device/GlobalTool.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/KeyboardLeftPanel.h"
+#include "keyboard/views/SegmentedSlider.h"
+#include "kit/SelectTableView.h"
+
+#include <QTest>
+#include "macro/MacroDataManager.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/FunctionBtnView.h"
 
@@ -32,13 +44,26 @@ std::optional<QByteArray> pvRefusalBlock(Journey &j)
     return k->configBlock();
 }
 
-TEST(KeyboardControlRefusals, PavlinLightTab)
+// The keyboard holds the profile "Home" (its configuration on, each key's
+// entry naming its key), its lighting the single effect (3) at full
+// brightness in white; the macros "Free" and "Next" are stored, unbound;
+// the function page open on `tab` (none: the profile page is shown, the
+// profile "Game" stored beside the keyboard's).
+JourneyStart pvRefusalStart(std::optional<FunctionType> tab, const QString &emulator = QStringLiteral("pavlin-keyboard"))
 {
-    const JourneyStart start = [](Journey &j) {
-        KeyboardProfileStore::pavlin().saveConfigs({});
+    return [tab, emulator](Journey &j) {
+        KeyboardMappingInfo game;
+        game.flag = KeyboardMappingInfo::storedFlag;
+        game.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Game"), KeyboardMappingInfo::nameSize);
+        for (qsizetype i = 0; i < qsizetype(game.keyboardMappings.size()); ++i)
+            game.keyboardMappings[i].keyCode = quint32(i);
+        KeyboardProfileStore::pavlin().saveConfigs(tab ? QList<KeyboardMappingInfo>{} : QList<KeyboardMappingInfo>{game});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
-        ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::PavlinKb);
+        ASSERT_NE(j.plug(emulator), nullptr);
         KeyboardMappingInfo held;
         held.flag = KeyboardMappingInfo::storedFlag;
         held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
@@ -47,6 +72,7 @@ TEST(KeyboardControlRefusals, PavlinLightTab)
         held.led_custom_enable = 0;
         held.singleTheme.brightness = 255;
         held.singleTheme.color = SHColorStruct{255, 255, 255};
+        held.volumeLv = 2;
         for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
             held.keyboardMappings[i].keyCode = quint32(i);
         j.deviceAs<EmulatedPavlinFlashKeyboard>()->setConfigBlock(held.toBytes());
@@ -54,12 +80,132 @@ TEST(KeyboardControlRefusals, PavlinLightTab)
         j.idle();
         auto *profiles = j.pageAs<PavlinConfigVC>();
         ASSERT_NE(profiles, nullptr);
+        if (!tab)
+            return;
         profiles->handleCurrentTableClick(true, 0, {}, 0);
         j.idle();
         auto *f = j.pageAs<PavlinFunctionVC>();
         ASSERT_NE(f, nullptr);
-        j.click(f->topView->button(FunctionType::light));
+        j.click(f->topView->button(*tab));
         j.idle();
+    };
+}
+
+// A clicked on the key picture, `category` (and `entry` of it) chosen,
+// saved.
+void pvRefusalAssignA(Journey &j, qint64 category, const QString &entry)
+{
+    auto *f = j.pageAs<PavlinFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    KeyboardLeftPanel *panel = f->leftView;
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->openCategoryList();
+    pick(KeyPanelRules::categoryTitle(category));
+    if (!entry.isEmpty()) {
+        panel->openValueList();
+        pick(entry);
+    }
+    j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// What `key` does as the key picture says and as the keyboard's entry of
+// it says (a macro by its record's name in the macro flash).
+JourneyView pvRefusalKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<PavlinFunctionVC>();
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [key, own](Journey &j) -> JourneyValue {
+            const auto block = pvRefusalBlock(j);
+            if (!block)
+                return std::nullopt;
+            const qsizetype at = 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex);
+            if (key == KeyConfig::k_B) {
+                const auto mapping = macroOfKeyB(*block, KeyLayoutTable::Standard);
+                if (!mapping)
+                    return std::nullopt;
+                if (*mapping) {
+                    auto *k = j.deviceAs<EmulatedPavlinFlashKeyboard>();
+                    const auto m = PavlinMacroManager::parseMacroRecord(
+                        k->flash(**mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), **mapping);
+                    return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
+                }
+            }
+            return keyEntryName(*block, at, own);
+        },
+    };
+}
+
+constexpr quint32 pvKeyWrite = 0xA0;     // a key's entry
+constexpr quint32 pvBindWrite = 0xA3;    // a key's macro binding
+constexpr quint32 pvRecordWrite = 0x06;  // a macro record into its erased sector
+
+TEST(KeyboardControlRefusals, PavlinKeyAndMacroTabs)
+{
+    expectJourneys(pvRefusalStart(FunctionType::key),
+                   keyboardControlRefusalRows(
+                       keyTabControls(pvRefusalAssignA, pvKeyWrite, pvRefusalKeyView(KeyConfig::k_A, QStringLiteral("A")))));
+    expectJourneys(pvRefusalStart(FunctionType::macro),
+                   keyboardControlRefusalRows(macroTabControls<PavlinFunctionVC>(
+                       pvRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), pvRecordWrite, pvBindWrite, pvBindWrite, pvRecordWrite)));
+}
+
+// The volume level of the UK edition's volume tab, as its slider shows it
+// and as the keyboard's profile holds it (byte 1481).
+const JourneyView pvRefusalVolume{
+    .name = QStringLiteral("volume level"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *f = j.pageAs<PavlinFunctionVC>();
+        if (!f || !f->leftView->slider->isVisible())
+            return std::nullopt;
+        return QString::number(f->leftView->slider->integerValue());
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto block = pvRefusalBlock(j);
+        if (!block || block->size() <= qsizetype(KeyboardLeftPanel::volumeOffset))
+            return std::nullopt;
+        return QString::number(quint8(block->at(KeyboardLeftPanel::volumeOffset)));
+    },
+};
+
+TEST(KeyboardControlRefusals, PavlinVolumeTab)
+{
+    const JourneyStart start = pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk"));
+    const auto step = [](Journey &j) {
+        auto *f = j.pageAs<PavlinFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->leftView->slider->isVisible());
+        f->leftView->slider->setFocus();
+        QTest::keyClick(f->leftView->slider, Qt::Key_Right);
+    };
+    // The level is a one-byte write of the profile at its place.
+    expectJourneys(start, keyboardControlRefusalRows({
+                              {.control = "the volume slider", .write = 0x01, .change = step, .view = pvRefusalVolume},
+                          }));
+}
+
+TEST(KeyboardControlRefusals, PavlinProfilePage)
+{
+    // A profile goes out in pieces of the configuration block (0x01), the
+    // name alone as 0xA4.
+    expectJourneys(pvRefusalStart(std::nullopt),
+                   keyboardControlRefusalRows(profilePageControls<PavlinConfigVC>(pvRefusalBlock, 0x01, 0xA4)));
+}
+
+TEST(KeyboardControlRefusals, PavlinLightTab)
+{
+    const JourneyStart start = [](Journey &j) {
+        pvRefusalStart(FunctionType::light)(j);
         ASSERT_NE(pvRefusalEffects(j), nullptr);
     };
     expectJourneys(start, keyboardControlRefusalRows(keyboardEffectControls(pvRefusalEffects, pvRefusalBlock, 0xA6, true)));

@@ -15,6 +15,7 @@
 #include "kit/KSelectButtons.h"
 #include "macro/CustomTextView.h"
 #include "macro/MacroDataManager.h"
+#include "kit/Hud.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -304,4 +305,40 @@ TEST_F(SNorrowMacroEditorTest, NoEraseAnswerKeepsTheEditorOpen)
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).size(), 1);
     EXPECT_TRUE(editor->isVisibleTo(&host));
+}
+
+// A macro kept on the keyboard saved while the keyboard refuses a piece of
+// its new record: the slot, erased for the rewrite, gets the keyboard's own
+// record back (the keys bound to it keep their macro), the edit stays
+// stored on the computer, the failure is told and the editor closes.
+TEST_F(SNorrowMacroEditorTest, ARefusedRewritePutsTheKeyboardsRecordBack)
+{
+    KData::shared().keyCode = 12;
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+    const auto a = SNorrowMacroCreateView::keyStepFor(12, PavlinType::K_NorrowKB);
+    MacroDataModel held = fresh(QStringLiteral("held"));
+    held.isOpen = true;
+    held.mapping = 2048;
+    held.pavlinDatas = {step(PavlinKeyStatusEnum::KeyDown, a), step(PavlinKeyStatusEnum::KeyUp, a)};
+    const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(held);
+    keyboard->setMacroSlot(2048, record);
+    MacroDataManager::shared().saveMacros({held}, MacroDeviceType::SNorrowPavlinKb);
+    editor->loadModel(held);
+    settle(1000);
+    QStringList told;
+    QObject::connect(Hud::shared(), &Hud::toastShown, editor, [&](const QString &t) { told.append(t); });
+    QObject listener;
+    int closes = 0;
+    QObject::connect(editor, &SNorrowMacroCreateView::closed, &listener, [&] { ++closes; });
+    keyboard->failRequests(0x06, 1, EmulatedDevice::RequestFault::Refuse);
+    editor->items = {step(PavlinKeyStatusEnum::KeyDown, a), PavlinMacroKeyModel::delay("50"),
+                     step(PavlinKeyStatusEnum::KeyUp, a)};
+    editor->saveClicked();
+    settle(10000);
+    EXPECT_EQ(keyboard->macroArea().mid(2048, record.size()), record);
+    EXPECT_EQ(told, QStringList{L(QStringLiteral("宏写入键盘失败"))});
+    EXPECT_EQ(closes, 1);
+    const auto stored = MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().pavlinDatas, editor->items);
 }

@@ -268,3 +268,41 @@ TEST_F(SNorrowSettingPageTest, ARefusedOrUnansweredSettingIsToldOnce)
         page.reset();
     }
 }
+
+// Two volume choices in quick succession, one of them refused: the row ends
+// on what the keyboard holds, a refusal of the first leaving the second's
+// value shown, and the failure is told once.
+TEST_F(SNorrowSettingPageTest, ARefusalPutsBackOnlyWhatTheKeyboardDidNotTake)
+{
+    struct Case {
+        const char *name;
+        bool firstRefused;
+        int held;
+    };
+    const Case cases[] = {
+        {"the first refused, the second taken", true, 5},
+        {"the first taken, the second refused", false, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        holds(20, 10, 1);
+        keyboard->setSettingsInBlock(true);
+        open();
+        if (c.firstRefused) {
+            keyboard->failRequests(0x22, 1, EmulatedDevice::RequestFault::Refuse, 100);
+        } else {
+            keyboard->failRequests(0x22, 1, EmulatedDevice::RequestFault::Late, 100);
+            keyboard->thenFailRequests(0x22, 1, EmulatedDevice::RequestFault::Refuse);
+        }
+        QStringList told;
+        QObject::connect(Hud::shared(), &Hud::toastShown, page.get(), [&](const QString &t) { told.append(t); });
+        choose(page->keyboardRow, 3);
+        choose(page->keyboardRow, 4);
+        settle();
+        EXPECT_EQ(keyboard->volumeStep(), c.held);
+        EXPECT_EQ(shown(page->keyboardRow), SNorrowKBSettingVC::volumeText(c.held));
+        EXPECT_EQ(told, QStringList{L(SNorrowKBSettingVC::settingFailedText())});
+        keyboard->clearFaults();
+        page.reset();
+    }
+}

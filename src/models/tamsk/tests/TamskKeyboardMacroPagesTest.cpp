@@ -634,7 +634,8 @@ TEST_F(TamskFunctionPageMacros, RecordingAThenBThenReleasingAGivesFiveSteps)
 
 // Saving an edited macro the keyboard holds: an accessory key selected
 // rewrites it and closes the editor just as a keyboard key does; a chunk
-// the keyboard refuses is told and the editor closes; a selected key the
+// the keyboard refuses is told, the keyboard's own record is written back
+// (erased again first) and the editor closes; a selected key the
 // Tamsk layout does not place is told before anything is erased. The save
 // itself leaves the key reports alone -- the open editor keeps them off --
 // and closing the editor turns them on again (08 00 from the editor, 08 01
@@ -656,8 +657,10 @@ TEST_F(TamskFunctionPageMacros, SavingAnOpenMacroEndsInAClosedEditorAndSaysWhatF
     const Case cases[] = {
         {"accessory key", true, a, 0, true, true, true,
          "050000000000000000080000 06 07 0800000000000000 0801000000000000"},
+        // The slot is erased again for the keyboard's own record, which
+        // this keyboard refuses too.
         {"chunk refused", false, a, 0x06, true, false, true,
-         "050000000000000000080000 06 0800000000000000 0801000000000000"},
+         "050000000000000000080000 06 050000000000000000080000 06 0800000000000000 0801000000000000"},
         {"key not placed", false, 8, 0, false, false, true, "0800000000000000 0801000000000000"},
         {"erase refused", false, a, 0x05, true, false, false, "050000000000000000080000"},
     };

@@ -1,4 +1,4 @@
-// The Trevel light tab's number controls refused by the keyboard (the table
+// The Trevel function page's controls refused by the keyboard (the table
 // body: KeyboardControlRefusals.h): the page shows what the keyboard holds
 // and says the change failed.
 
@@ -12,7 +12,17 @@
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
+#include "models/trevel/STrevelKbLeftView.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
+#include "support/KeyMapJourneys.h"
+
 #include "device/GlobalTool.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/STrevelKbDownView.h"
+#include "kit/KeyPictureButtons.h"
+#include "kit/SelectTableView.h"
+#include "macro/MacroDataManager.h"
 #include "kit/ConfigTableView.h"
 #include "kit/FunctionBtnView.h"
 
@@ -108,6 +118,125 @@ TEST(KeyboardControlRefusals, TrevelLightTab)
                               {.control = "the speed stepper", .write = lightWrite, .writes = 4,
                                .change = stepper(speed), .view = speedView},
                           }));
+}
+
+// The keyboard holds the profile "Home" (each entry naming its key, as the
+// keyboard's own block does); the macros "Free" and "Next" are stored,
+// unbound; the function page open on `tab` (none: the profile page is
+// shown, the profile "Game" stored beside the keyboard's).
+JourneyStart trRefusalStart(std::optional<FunctionType> tab)
+{
+    return [tab](Journey &j) {
+        KeyBoardTrevelConfigManager::shared().saveConfigs(
+            tab ? QList<KeyboardTrevelMappingInfo>{}
+                : QList<KeyboardTrevelMappingInfo>{KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game"))});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::SNorrowPavlinKb);
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+        j.deviceAs<EmulatedTrevelKeyboard>()->setConfigBlock(
+            KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Home")).toBytes());
+        ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure));
+        j.idle();
+        auto *profiles = j.pageAs<KeyBoardTrevelConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        if (!tab)
+            return;
+        profiles->currentTbView->leftCell(0)->clickHandle();
+        j.idle();
+        auto *f = j.pageAs<KeyBoardTrevelFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        j.click(f->topView->button(*tab));
+        j.idle();
+    };
+}
+
+// A clicked on the key picture, `category` (and `entry` of it) chosen,
+// saved.
+void trRefusalAssignA(Journey &j, qint64 category, const QString &entry)
+{
+    auto *f = j.pageAs<KeyBoardTrevelFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    STrevelKbLeftView *panel = f->leftView;
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->showCategoryList();
+    pick(KeyPanelRules::categoryTitle(category));
+    if (!entry.isEmpty()) {
+        panel->showEntryList();
+        pick(entry);
+    }
+    j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// What `key` does as the key picture says and as the keyboard's entry of it
+// says (a macro by its record's name in the macro area).
+JourneyView trRefusalKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<KeyBoardTrevelFunctionVC>();
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = [key, own](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedTrevelKeyboard>();
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            const QByteArray block = k->configBlock();
+            if (key == KeyConfig::k_B) {
+                const auto mapping = macroOfKeyB(block, KeyLayoutTable::Default);
+                if (!mapping)
+                    return std::nullopt;
+                if (*mapping) {
+                    const auto m = SNorrowKBMacroManager::decodeMacroRecord(
+                        k->macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
+                    return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
+                }
+            }
+            return keyEntryName(block, 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Default, key).mapIndex), own);
+        },
+    };
+}
+
+constexpr quint32 trKeyWrite = 0x01;   // a configuration block chunk: the key's entry
+constexpr quint32 trBindWrite = 0xA3;  // a key's macro binding
+constexpr quint32 trMacroErase = 0x05; // a macro slot's erase
+
+TEST(KeyboardControlRefusals, TrevelKeyAndMacroTabs)
+{
+    expectJourneys(trRefusalStart(FunctionType::key),
+                   keyboardControlRefusalRows(
+                       keyTabControls(trRefusalAssignA, trKeyWrite, trRefusalKeyView(KeyConfig::k_A, QStringLiteral("A")))));
+    expectJourneys(trRefusalStart(FunctionType::macro),
+                   keyboardControlRefusalRows(macroTabControls<KeyBoardTrevelFunctionVC>(
+                       trRefusalKeyView(KeyConfig::k_B, QStringLiteral("B")), trBindWrite, trBindWrite, trMacroErase, 0x06)));
+}
+
+std::optional<QByteArray> trRefusalBlock(Journey &j)
+{
+    auto *k = j.deviceAs<EmulatedTrevelKeyboard>();
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return k->configBlock();
+}
+
+// Removing or deleting the keyboard's profile on this page tells the
+// keyboard nothing: only applying and renaming write.
+TEST(KeyboardControlRefusals, TrevelProfilePage)
+{
+    expectJourneys(trRefusalStart(std::nullopt),
+                   keyboardControlRefusalRows(
+                       profilePageControls<KeyBoardTrevelConfigVC>(trRefusalBlock, trKeyWrite, 0xA4, false)));
 }
 
 // A brightness step still waiting for the user's pause when the user goes

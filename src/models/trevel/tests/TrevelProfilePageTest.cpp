@@ -14,6 +14,9 @@
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
 #include "kit/PageFactory.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
+
+#include <QScopeGuard>
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GlobalTool.h"
@@ -430,6 +433,11 @@ TEST_F(TrevelProfilePage, RemovingKeepsTheProfileDeletingDropsIt)
 TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
 {
     PageFactory::registerPage(KeyBoardTrevelConfigVC::functionPageClass(), [] { return new EditingPage; });
+    // The tests after this one open the real function page.
+    const auto restore = qScopeGuard([] {
+        PageFactory::registerPage(KeyBoardTrevelConfigVC::functionPageClass(),
+                                  [] { return new KeyBoardTrevelFunctionVC; });
+    });
     store().saveConfigs({profile(QStringLiteral("P1"), 1), profile(QStringLiteral("P2"), 2),
                          profile(QStringLiteral("P3"), 3)});
     const KeyboardTrevelMappingInfo keyboardsOwn = profile(QStringLiteral("K"), 4);
