@@ -333,6 +333,12 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     o.info.reportSize = HidDescriptor::largestInputReportSize(o.descriptor);
     o.writeHandle = std::shared_ptr<hid_device>(handle, closeHandle);
     o.readFd = readFd;
+    // The feature line is started now, while the device is being
+    // identified, so that its first exchange waits for no thread to start;
+    // its handle is opened at that exchange.
+    auto node = std::make_shared<FeatureHandle>(e.path, thread());
+    o.featureLine = std::make_shared<HidDeviceLine>(
+        [node](const QByteArray &r, quint8 reportId, int length) { return node->exchange(r, reportId, length); });
     o.reader = new HidReportReader(o.info.id, readFd, o.info.reportSize, m_filter);
     connect(o.reader, &HidReportReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
     connect(o.reader, &HidReportReader::failed, this, &HidapiBackend::onReadFailed, Qt::QueuedConnection);
@@ -447,11 +453,6 @@ void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, q
                 done(std::nullopt);
         }, Qt::QueuedConnection);
         return;
-    }
-    if (!it->featureLine) {
-        auto node = std::make_shared<FeatureHandle>(it->info.systemHandle, thread());
-        it->featureLine = std::make_shared<HidDeviceLine>(
-            [node](const QByteArray &r, quint8 reportId, int length) { return node->exchange(r, reportId, length); });
     }
     // The line is retired before this backend goes: no answer comes after.
     it->featureLine->post(this, report, reportId, length, std::move(done));

@@ -31,8 +31,9 @@ class QTimer;
 // and are re-emitted from there. Nothing here that can wait for a device
 // runs on the GUI thread: output writes run, in the order they were asked,
 // on a thread of the device's own (its write line, made at its first
-// write), feature exchanges on another (its feature line, made at its first
-// exchange); a failed write and each exchange's answer come back to the GUI
+// write), feature exchanges on another (its feature line, started when the
+// device is opened, so that the first exchange waits for no thread to
+// start; its handle is opened at that exchange); a failed write and each exchange's answer come back to the GUI
 // thread as queued calls. Closing a device or the backend never waits for a
 // call the device holds.
 class HidapiBackend : public HidBackend
@@ -63,8 +64,8 @@ private:
         std::shared_ptr<hid_device_> writeHandle; // opened at arrival, used by the write line only
         int readFd = -1;                          // input reports (reader thread)
         HidReportReader *reader = nullptr;
-        // The threads of the calls that must not hold the GUI thread, each
-        // made at its first call.
+        // The threads of the calls that must not hold the GUI thread: the
+        // write line made at the first write, the feature line at arrival.
         std::shared_ptr<HidDeviceLine> writeLine;
         std::shared_ptr<HidDeviceLine> featureLine;
     };

@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 
 namespace {
 Scheduler *g_override = nullptr;
@@ -20,7 +22,67 @@ void Scheduler::setInstance(Scheduler *s) { g_override = s; }
 
 // --- QtScheduler ------------------------------------------------------------
 
+// The tasks scheduled on the thread the scheduler was made on: each is a
+// timer of this one object, so placing a task makes no timer object and
+// cancelling one deletes nothing later (a request's time-out is placed and
+// cancelled at every sending).
+class QtSchedulerTimerHost final : public QObject
+{
+public:
+    struct Task {
+        Scheduler::TaskId id;
+        std::function<void()> fn;
+        QPointer<QObject> guard;
+        bool hasContext;
+    };
+
+    Scheduler::TaskId place(Scheduler::TaskId id, int ms, std::function<void()> fn, QObject *context)
+    {
+        const int timer = startTimer(qMax(0, ms), Qt::PreciseTimer);
+        if (timer == 0)
+            return 0;
+        m_tasks.insert(timer, Task{id, std::move(fn), QPointer<QObject>(context), context != nullptr});
+        m_timerOf.insert(id, timer);
+        return id;
+    }
+    bool cancel(Scheduler::TaskId id)
+    {
+        const auto it = m_timerOf.find(id);
+        if (it == m_timerOf.end())
+            return false;
+        const int timer = *it;
+        m_timerOf.erase(it);
+        killTimer(timer);
+        m_tasks.remove(timer);
+        return true;
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        const int timer = event->timerId();
+        killTimer(timer);
+        const auto it = m_tasks.find(timer);
+        if (it == m_tasks.end())
+            return;
+        Task task = std::move(*it);
+        m_tasks.erase(it);
+        m_timerOf.remove(task.id);
+        if (task.hasContext && !task.guard)
+            return;
+        // The task may schedule, cancel or destroy the scheduler itself:
+        // nothing of this object is touched after it.
+        task.fn();
+    }
+
+private:
+    QHash<int, Task> m_tasks;
+    QHash<Scheduler::TaskId, int> m_timerOf;
+};
+
 struct QtScheduler::Impl {
+    QtSchedulerTimerHost host; // lives on the thread the scheduler was made on
+    // Tasks placed from another thread, each a timer of that thread's own.
     QHash<TaskId, QTimer *> timers;
     TaskId next = 1;
     QElapsedTimer clock;
@@ -38,6 +100,8 @@ QtScheduler::~QtScheduler()
 Scheduler::TaskId QtScheduler::schedule(int ms, std::function<void()> fn, QObject *context)
 {
     const TaskId id = d->next++;
+    if (QThread::currentThread() == d->host.thread() && d->host.place(id, ms, fn, context))
+        return id;
     auto *timer = new QTimer;
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
@@ -58,6 +122,8 @@ Scheduler::TaskId QtScheduler::schedule(int ms, std::function<void()> fn, QObjec
 
 void QtScheduler::cancel(TaskId id)
 {
+    if (d->host.thread() == QThread::currentThread() && d->host.cancel(id))
+        return;
     if (QTimer *t = d->timers.take(id)) {
         t->stop();
         t->deleteLater();

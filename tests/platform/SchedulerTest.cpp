@@ -3,7 +3,12 @@
 #include "platform/Scheduler.h"
 
 #include <QObject>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 TEST(VirtualScheduler, RunsTasksInTimeThenSchedulingOrder)
@@ -107,6 +112,47 @@ TEST(QtScheduler, FiresOnTheEventLoop)
     s.schedule(20, [&] { loop.quit(); });
     loop.exec();
     EXPECT_TRUE(fired);
+}
+
+// On the real event loop: tasks due together run in the order placed; a
+// cancelled task, or one whose context has gone, never runs; a task may
+// cancel another one due with it and place new ones; a task placed from a
+// thread of its own runs on that thread.
+TEST(QtScheduler, RunsWhatIsDueInOrderAndNothingCancelledOrWithoutItsContext)
+{
+    QtScheduler s;
+    QStringList log;
+    auto context = std::make_unique<QObject>();
+    s.schedule(5, [&] { log << "a"; });
+    const Scheduler::TaskId cancelled = s.schedule(5, [&] { log << "cancelled"; });
+    s.schedule(5, [&] { log << "context gone"; }, context.get());
+    Scheduler::TaskId later = 0;
+    s.schedule(5, [&] {
+        log << "b";
+        s.cancel(later);
+        s.schedule(0, [&] { log << "placed by b"; });
+    });
+    later = s.schedule(5, [&] { log << "cancelled by b"; });
+    s.cancel(cancelled);
+    s.cancel(cancelled); // harmless
+    context.reset();
+
+    QThread other;
+    QObject onOther;
+    onOther.moveToThread(&other);
+    other.start();
+    std::atomic<QThread *> ranOn = nullptr;
+    QMetaObject::invokeMethod(&onOther, [&] { s.schedule(1, [&] { ranOn = QThread::currentThread(); }); },
+                              Qt::QueuedConnection);
+
+    // "placed by b" runs after every task due with b has run or been dropped.
+    QDeadlineTimer deadline(5000);
+    while ((!log.contains("placed by b") || !ranOn) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    other.quit();
+    other.wait();
+    EXPECT_EQ(log, QStringList({"a", "b", "placed by b"}));
+    EXPECT_EQ(ranOn, &other);
 }
 
 TEST(VirtualScheduler, ATimerThatOutlivesItsSchedulerStopsHarmlessly)

@@ -344,9 +344,22 @@ void QuessaMouseDataManager::transmitInFlight()
     m_transport.exchange(target, m_inFlight->bytes, [self, current](std::optional<QByteArray> reply) {
         if (!current())
             return;
-        self->m_timeout.start(requestTimeoutMs);
-        if (reply)
-            self->parseReport(*reply);
+        if (!reply) {
+            self->m_timeout.start(requestTimeoutMs);
+            return;
+        }
+        // The completions this answer ends run once the engine's step is
+        // over (its request ended, the next one sent), not inside it.
+        self->m_answering = true;
+        self->parseReport(*reply);
+        if (!self)
+            return;
+        self->m_answering = false;
+        // An answer that leaves the request waiting (busy to the end, too
+        // short, another command's) restarts its time-out.
+        if (current())
+            self->m_timeout.start(requestTimeoutMs);
+        self->runEnded();
     }, [self, current] {
         if (current())
             self->m_timeout.start(requestTimeoutMs);
@@ -395,9 +408,22 @@ void QuessaMouseDataManager::complete(Completion completion, QuessaMouseReply re
 {
     if (!completion)
         return;
+    if (m_answering) {
+        m_ended.append({std::move(completion), std::move(reply)});
+        return;
+    }
     // Completions run after the engine's own step, never inside it.
     scheduler()->schedule(0, [completion = std::move(completion), reply = std::move(reply)] { completion(reply); },
                           this);
+}
+
+void QuessaMouseDataManager::runEnded()
+{
+    // A completion may send, cancel or even destroy the engine: the list is
+    // taken first and nothing of the engine is touched after.
+    const QList<std::pair<Completion, QuessaMouseReply>> ended = std::exchange(m_ended, {});
+    for (const auto &[completion, reply] : ended)
+        completion(reply);
 }
 
 void QuessaMouseDataManager::cancelAllRequests()

@@ -102,7 +102,9 @@ private:
 // one at a time; the reply is paired with the request in flight, a silent
 // request is sent again after 1.2 s while it has re-sends (2 when asked),
 // then ends as timed out. Every request ends exactly once, in its own
-// completion, asynchronously on the GUI thread, with its own status: a
+// completion, asynchronously on the GUI thread (never within the call that
+// queued it; the one a reply read back ends runs as soon as the engine has
+// handled that reply and sent the next request), with its own status: a
 // reply (success, failure or unsupported), a time-out, no device, a packet
 // too long to send, or a cancel. A busy answer (A0) keeps the request
 // waiting for its time-out. A reply whose command type and id both differ
@@ -197,6 +199,8 @@ private:
     void onTimeout();
     void finishInFlight(const QByteArray &data, bool timedOut);
     void complete(Completion completion, QuessaMouseReply reply);
+    // Runs the completions ended while an answer was handled.
+    void runEnded();
     void parseReport(QByteArray report);
     void handleStatusReply(MouseStatus status, const QByteArray &report);
     Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
@@ -210,6 +214,10 @@ private:
     // cancelled or re-sent is not the one waited for.
     quint64 m_sending = 0;
     SchedulerTimer m_timeout;
+    // While an answer read back is handled, the completions it ends wait in
+    // m_ended and run once it has been handled.
+    bool m_answering = false;
+    QList<std::pair<Completion, QuessaMouseReply>> m_ended;
     std::optional<MouseStatus> m_currentStatus;
     bool m_lastTimedOut = true;
     QStringList m_recentLog;
