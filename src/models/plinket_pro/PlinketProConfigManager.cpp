@@ -132,6 +132,32 @@ void PlinketProLink::release()
         transport()->drop(std::exchange(m_ticket, 0));
 }
 
+// --- Write line -------------------------------------------------------------------
+
+void PlinketProWriteQueue::run(Job job)
+{
+    m_jobs << std::move(job);
+    if (!m_busy)
+        next();
+}
+
+void PlinketProWriteQueue::next()
+{
+    if (m_jobs.isEmpty()) {
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    const Job job = m_jobs.takeFirst();
+    std::weak_ptr<bool> alive = m_alive;
+    auto done = std::make_shared<bool>(false);
+    job([this, alive, done] {
+        if (alive.expired() || std::exchange(*done, true))
+            return;
+        next();
+    });
+}
+
 // --- Manager --------------------------------------------------------------------------
 
 PlinketProConfigManager::PlinketProConfigManager(PlinketProDataManager *transport, QObject *parent)

@@ -68,6 +68,23 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// Runs write chains one at a time: a chain starts once the one before it
+// has called its `finished` (chains sharing a request, such as the block
+// flag, would otherwise replace each other's). GUI thread.
+class PlinketProWriteQueue
+{
+public:
+    using Job = std::function<void(std::function<void()> finished)>;
+    void run(Job job);
+    bool isBusy() const { return m_busy; }
+
+private:
+    void next();
+    QList<Job> m_jobs;
+    bool m_busy = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
 // Reads the PlinketPro configuration block and commits single-field writes.
 //
 // The read asks for the 2664 bytes in requests of 46 (58 requests), one at a
@@ -109,6 +126,11 @@ public:
     // previous one's answer.
     void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4);
 
+    // The line the tabs' write chains (mapping, combos, SOCD) take turns
+    // in. It is the controller's, not a tab's: a chain runs to its end
+    // whatever became of the tab that asked for it.
+    PlinketProWriteQueue &writeQueue() { return m_writes; }
+
     ChunkedTransfer &transfer() { return m_transfer; }
     PlinketProDataManager *transport() const;
 
@@ -121,5 +143,6 @@ private:
     PlinketProDataManager *m_transport;
     PlinketProLink m_link;
     ChunkedTransfer m_transfer;
+    PlinketProWriteQueue m_writes;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

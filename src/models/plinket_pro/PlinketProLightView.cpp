@@ -9,6 +9,7 @@
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 
 #include "models/plinket_pro/PlinketProModel.h"
+#include "device/GamepadManager.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
@@ -504,8 +505,13 @@ void PlinketProLightView::hideEvent(QHideEvent *event)
         return;
     m_selectTb->hide();
     qApp->removeEventFilter(this);
-    // The last state reaches the controller at once.
-    writeRGBConfig();
+    // The last state reaches the controller at once, unless that very
+    // record is on its way already: sent again behind itself, it would
+    // turn a refusal the user was just told of into a saved change.
+    const bool onItsWay = !hasPendingWrite()
+                          && m_writer->isSending(record(), int(GamepadManager::shared().currentSlot));
+    if (!onItsWay)
+        writeRGBConfig();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "kit/FocusRing.h"
 
+#include "gamepad/views/ControllerWrites.h"
 #include "gamepad/views/TabScroll.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
@@ -42,6 +43,18 @@ std::optional<int> positionOf(K code)
     return int(at - pos.begin());
 }
 
+// The macro transfer a combo's unbinding goes through: the configuration
+// manager's, so that it outlives the tab.
+PlinketProMacroTransfer *mappingMacros(PlinketProConfigManager *manager)
+{
+    static const QString name = QStringLiteral("plinketProMappingMacros");
+    if (auto *t = manager->findChild<PlinketProMacroTransfer *>(name, Qt::FindDirectChildrenOnly))
+        return t;
+    auto *t = new PlinketProMacroTransfer(manager->transport(), manager);
+    t->setObjectName(name);
+    return t;
+}
+
 const bool registeredPlinketProMappingView = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::lundenMapping,
                                                      [](QWidget *parent) -> FunctionTabPage * {
                                                          return new PlinketProMappingView(nullptr, parent);
@@ -49,34 +62,9 @@ const bool registeredPlinketProMappingView = FunctionTabPages::registerTab(Plink
 
 } // namespace
 
-void PlinketProWriteQueue::run(Job job)
-{
-    m_jobs << std::move(job);
-    if (!m_busy)
-        next();
-}
-
-void PlinketProWriteQueue::next()
-{
-    if (m_jobs.isEmpty()) {
-        m_busy = false;
-        return;
-    }
-    m_busy = true;
-    const Job job = m_jobs.takeFirst();
-    std::weak_ptr<bool> alive = m_alive;
-    auto done = std::make_shared<bool>(false);
-    job([this, alive, done] {
-        if (alive.expired() || std::exchange(*done, true))
-            return;
-        next();
-    });
-}
-
 PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
-      m_config(config), m_macros(new PlinketProMacroTransfer(this->config().transport(), this)),
-      m_scroll(new TabScroll(this))
+      m_config(config), m_scroll(new TabScroll(this))
 {
     // The tooltip places itself beside its key.
     tooltipView->setProperty(TabScroll::followsAnotherWidget(), true);
@@ -272,12 +260,10 @@ void PlinketProMappingView::changeKeyIndex(KeyMap source, KeyMap target)
 {
     if (const auto p = positionOf(source))
         debugLog() << "修改按键索引: " << *p << ", 新值: " << int(target);
-    QPointer<PlinketProMappingView> self(this);
-    m_writes.run([self, source, target](std::function<void()> finished) {
-        if (self)
-            self->writeValue(source, quint32(target), finished);
-        else
-            finished();
+    PlinketProConfigManager *manager = &config();
+    Tab tab(this);
+    manager->writeQueue().run([manager, tab, source, target](std::function<void()> finished) {
+        writeValue(manager, tab, source, quint32(target), std::move(finished));
     });
 }
 
@@ -285,24 +271,23 @@ void PlinketProMappingView::changeStickMapping(KeyMap source, quint32 value)
 {
     if (const auto p = positionOf(source))
         debugLog() << "修改遥感映射: " << *p << ", 新值: " << value;
-    QPointer<PlinketProMappingView> self(this);
-    m_writes.run([self, source, value](std::function<void()> finished) {
-        if (self)
-            self->writeValue(source, value, finished);
-        else
-            finished();
+    PlinketProConfigManager *manager = &config();
+    Tab tab(this);
+    manager->writeQueue().run([manager, tab, source, value](std::function<void()> finished) {
+        writeValue(manager, tab, source, value, std::move(finished));
     });
 }
 
-void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::function<void()> finished)
+void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value,
+                                       std::function<void()> finished)
 {
     const auto position = positionOf(source);
     if (!position)
         return finished();
-    PlinketProComboManager combos(m_config);
+    PlinketProComboManager combos(manager);
     const auto slot = combos.comboSlot(source);
     if (!slot) {
-        writeMapping(*position, value, std::move(finished));
+        writeMapping(manager, tab, *position, value, std::move(finished));
         return;
     }
     // The key stops firing its combo before it sends something else.
@@ -310,64 +295,58 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::functi
     const ComboContent previous = entry;
     const ComboContent cleared{PlinketProWire::validFlag, 0, {}};
     entry = cleared;
-    refreshButtons();
-    QPointer<PlinketProMappingView> self(this);
+    if (tab)
+        tab->refreshButtons();
     const int index = *slot;
     const int p = *position;
-    combos.writeComboSlot(index, 0, {}, [self, index, previous, cleared, p, value, finished](const auto &result) {
+    combos.writeComboSlot(index, 0, {}, [manager, tab, index, previous, cleared, p, value, finished](const auto &result) {
         if (!result) {
             ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(index)];
             if (now == cleared)
                 now = previous;
-            if (self)
-                self->failed(result.error());
+            failed(tab, result.error());
             return finished();
         }
-        if (!self)
-            return finished();
-        self->writeMapping(p, value, finished);
+        writeMapping(manager, tab, p, value, finished);
     });
 }
 
-void PlinketProMappingView::writeMapping(int position, quint32 value, std::function<void()> finished)
+void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab tab, int position, quint32 value,
+                                         std::function<void()> finished)
 {
     auto &words = plinketProEdited().mapKey.key;
     if (position < 0 || std::size_t(position) >= words.size())
         return finished();
     const quint32 previous = words[std::size_t(position)];
     words[std::size_t(position)] = value;
-    refreshButtons();
+    if (tab)
+        tab->refreshButtons();
     const quint32 base = mapRecordOffset();
-    QPointer<PlinketProMappingView> self(this);
-    config().commit({PlinketProWire::writePacket(base + 4 + 4 * quint32(position), {value})}, base,
-                    [self, position, previous, value, finished](const std::expected<void, QString> &result) {
+    manager->commit({PlinketProWire::writePacket(base + 4 + 4 * quint32(position), {value})}, base,
+                    [tab, position, previous, value, finished](const std::expected<void, QString> &result) {
                         if (!result) {
                             auto &now = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key;
                             if (now[std::size_t(position)] == value)
                                 now[std::size_t(position)] = previous;
-                            if (self)
-                                self->failed(result.error());
+                            failed(tab, result.error());
                             return finished();
                         }
-                        if (self)
-                            emit self->writeEnded(QString());
+                        saved(tab);
                         finished();
                     });
 }
 
 void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys)
 {
-    QPointer<PlinketProMappingView> self(this);
-    m_writes.run([self, slot, trigger, keys](std::function<void()> finished) {
-        if (self)
-            self->storeCombo(slot, trigger, keys, finished);
-        else
-            finished();
+    PlinketProConfigManager *manager = &config();
+    Tab tab(this);
+    manager->writeQueue().run([manager, tab, slot, trigger, keys](std::function<void()> finished) {
+        storeCombo(manager, tab, slot, trigger, keys, std::move(finished));
     });
 }
 
-void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys,
-                                       std::function<void()> finished)
+void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
+                                       const QList<KeyMap> &keys, std::function<void()> finished)
 {
     QStringList names;
     for (K k : keys)
@@ -375,60 +354,63 @@ void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<Key
     debugLog() << "保存组合键 槽位: " << slot << ", 触发键: " << int(trigger) << ", 组合键: " << names.join(u',');
     auto &info = plinketProEdited().comboConfig.comboInfo;
     if (slot < 0 || std::size_t(slot) >= info.size()) {
-        failed(PlinketProComboManager::refusedText());
+        failed(tab, PlinketProComboManager::refusedText());
         return finished();
     }
     const ComboContent previous = info[std::size_t(slot)];
-    PlinketProComboManager combos(m_config);
-    QPointer<PlinketProMappingView> self(this);
+    PlinketProComboManager combos(manager);
     // saveCombo stores the slot before it writes; the stored entry is known
     // once the call returns (or in the completion, when it ends at once).
     auto stored = std::make_shared<std::optional<ComboContent>>();
     const bool unbind = !keys.isEmpty();
-    combos.saveCombo(slot, trigger, keys, [self, slot, previous, stored, trigger, unbind, finished](const auto &result) {
+    combos.saveCombo(slot, trigger, keys, [manager, tab, slot, previous, stored, trigger, unbind, finished](const auto &result) {
         if (!result) {
             ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
                 now = previous;
-            if (self)
-                self->failed(result.error());
+            failed(tab, result.error());
             return finished();
         }
-        if (!self)
-            return finished();
         if (!unbind) {
-            self->refreshButtons();
-            emit self->writeEnded(QString());
+            saved(tab);
             return finished();
         }
         // The trigger leaves every macro binding.
         auto records = std::make_shared<QList<RecordMacroContent>>();
         for (const RecordMacroContent &r : PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun.record)
             *records << r;
-        self->m_macros->unbindKey(trigger, *records, [self, records, finished](const auto &unbound) {
-            if (!self)
-                return finished();
+        mappingMacros(manager)->unbindKey(trigger, *records, [tab, records, finished](const auto &unbound) {
             if (!unbound) {
-                self->failed(unbound.error());
+                failed(tab, unbound.error());
                 return finished();
             }
             auto &table = PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
             for (qsizetype i = 0; i < records->size() && std::size_t(i) < table.record.size(); ++i)
                 table.record[std::size_t(i)] = records->at(i);
-            self->refreshButtons();
-            emit self->writeEnded(QString());
+            saved(tab);
             finished();
         });
     });
     *stored = info[std::size_t(slot)];
-    refreshButtons();
+    if (tab)
+        tab->refreshButtons();
 }
 
-void PlinketProMappingView::failed(const QString &error)
+void PlinketProMappingView::failed(const Tab &tab, const QString &error)
 {
-    refreshButtons();
-    Hud::shared()->showToast(L(error), window());
-    emit writeEnded(error);
+    Hud::shared()->showToast(L(error), ControllerWrites::failureHost(tab.data()));
+    if (!tab)
+        return;
+    tab->refreshButtons();
+    emit tab->writeEnded(error);
+}
+
+void PlinketProMappingView::saved(const Tab &tab)
+{
+    if (!tab)
+        return;
+    tab->refreshButtons();
+    emit tab->writeEnded(QString());
 }
 
 void PlinketProMappingView::refreshFromModel()

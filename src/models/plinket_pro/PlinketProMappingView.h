@@ -11,29 +11,11 @@
 #include <memory>
 #include <optional>
 
-// Runs a tab's write chains one at a time: a chain starts once the one
-// before it has called its `finished` (chains sharing a request, such as
-// the block flag, would otherwise replace each other's). GUI thread.
-class PlinketProWriteQueue
-{
-public:
-    using Job = std::function<void(std::function<void()> finished)>;
-    void run(Job job);
-    bool isBusy() const { return m_busy; }
-
-private:
-    void next();
-    QList<Job> m_jobs;
-    bool m_busy = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
-
 class KImageView;
 class KShowView;
 class PlinketProButtonView;
 class PlinketProChooseKeyView;
 class PlinketProConfigManager;
-class PlinketProMacroTransfer;
 class TabScroll;
 struct RecordMacroContent;
 
@@ -53,7 +35,9 @@ struct RecordMacroContent;
 //   it), so a key never fires a combo and a macro at once.
 // When a step fails the message is shown and the edited slot gets its
 // previous value back (unless it changed again meanwhile); the steps after
-// it are not sent.
+// it are not sent. The steps run in the configuration manager's write line,
+// one change after another: leaving the tab neither stops nor drops them,
+// and a failure that ends after the tab went is told over the page shown.
 //
 // Building the tab holds the live-input poll (GamepadManager::
 // controlNeedStop). GUI thread.
@@ -108,17 +92,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of a change, run in the manager's write line. They hold no
+    // tab: `tab` hears of them while it lives.
+    using Tab = QPointer<PlinketProMappingView>;
+    static void writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value,
+                           std::function<void()> finished);
+    static void writeMapping(PlinketProConfigManager *manager, Tab tab, int position, quint32 value,
+                             std::function<void()> finished);
+    static void storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
+                           const QList<KeyMap> &keys, std::function<void()> finished);
+    // A step failed: told once, over the page shown now (the tab's while it
+    // is on screen); the tab, while it lives, shows the edited slot again.
+    static void failed(const Tab &tab, const QString &error);
+    static void saved(const Tab &tab);
     void setupButtons();
-    void writeValue(KeyMap source, quint32 value, std::function<void()> finished);
-    void writeMapping(int position, quint32 value, std::function<void()> finished);
-    void storeCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, std::function<void()> finished);
-    void failed(const QString &error);
     PlinketProConfigManager &config() const;
 
     PlinketProConfigManager *m_config;
-    PlinketProMacroTransfer *m_macros;
     QPointer<PlinketProChooseKeyView> m_picker;
-    PlinketProWriteQueue m_writes;
     // Scrolls the picture when the function page leaves it less height.
     TabScroll *m_scroll;
 };

@@ -70,11 +70,20 @@ void PlinketProRgbWriter::writeCurrent(PlinketProConfigManager::Done done)
           int(GamepadManager::shared().currentSlot), std::move(done));
 }
 
+bool PlinketProRgbWriter::isSending(const AW20144S_RGB_Config &record, int slot) const
+{
+    if (m_queued)
+        return m_queued->slot == slot && m_queued->record == record;
+    return m_busy && m_sendingSlot == slot && m_sending == record;
+}
+
 void PlinketProRgbWriter::start(Job job)
 {
     const auto list = packets(job.record, job.slot, PlinketProWire::currentModeCode());
     debugLog() << "RGB配置序列化完成，总长度: " << AW20144S_RGB_Config::size;
     m_busy = true;
+    m_sending = job.record;
+    m_sendingSlot = job.slot;
     std::weak_ptr<bool> alive = m_alive;
     auto done = std::move(job.done);
     config().sendSequence(*list, [this, alive, done](const std::expected<void, QString> &result) {

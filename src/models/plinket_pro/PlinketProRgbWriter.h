@@ -32,6 +32,9 @@ public:
     // The edited slot's record, for the current slot.
     void writeCurrent(PlinketProConfigManager::Done done = {});
     bool isBusy() const { return m_busy; }
+    // Whether `record` for `slot` is the last one handed over, still going
+    // out or waiting: handing it over again would send nothing new.
+    bool isSending(const AW20144S_RGB_Config &record, int slot) const;
 
     static constexpr int chunkSize = 45;
     static QString badSlotText() { return QStringLiteral("配置槽位无效"); }
@@ -48,6 +51,9 @@ private:
 
     PlinketProConfigManager *m_config;
     bool m_busy = false;
+    // The record going out, and its slot.
+    AW20144S_RGB_Config m_sending{};
+    int m_sendingSlot = 0;
     std::optional<Job> m_queued;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,6 +5,7 @@
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 
 #include "device/GamepadManager.h"
+#include "gamepad/views/ControllerWrites.h"
 #include "device/GlobalTool.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -88,7 +89,7 @@ void PlinketProSOCDView::chooseRow(int r)
     QPointer<PlinketProSOCDView> self(this);
     PlinketProConfigManager *manager = &config();
     const QByteArray write = *packet;
-    m_writes.run([self, manager, write, previous, written](std::function<void()> finished) {
+    manager->writeQueue().run([self, manager, write, previous, written](std::function<void()> finished) {
         manager->commit({write}, std::nullopt,
                         [self, previous, written, finished](const std::expected<void, QString> &result) {
                             if (result) {
@@ -100,9 +101,10 @@ void PlinketProSOCDView::chooseRow(int r)
                                 PlinketProConfigData::shared().currentPlinketProConfig.specialFeature;
                             if (now == written)
                                 now = previous;
+                            // Over the page shown now: the tab may have gone.
+                            Hud::shared()->showToast(L(result.error()), ControllerWrites::failureHost(self.data()));
                             if (self) {
                                 self->refreshFromModel();
-                                Hud::shared()->showToast(L(result.error()), self->window());
                                 emit self->writeEnded(result.error());
                             }
                             finished();

@@ -21,7 +21,10 @@ class PlinketProConfigManager;
 // (slot 1) of the block; then the block flag and the save. The edited slot
 // takes the new word at once; when the write fails the message is shown and
 // the slot gets its previous word back (unless it changed again meanwhile).
-// A slot other than 0 or 1 sends nothing and says so. GUI thread.
+// The write waits its turn in the configuration manager's write line and
+// runs to its end whatever becomes of the tab; a failure that ends after the
+// tab went is told over the page shown. A slot other than 0 or 1 sends
+// nothing and says so. GUI thread.
 class PlinketProSOCDView : public SOCDTabPage
 {
     Q_OBJECT
@@ -48,5 +51,4 @@ private:
     PlinketProConfigManager &config() const;
 
     PlinketProConfigManager *m_config;
-    PlinketProWriteQueue m_writes;
 };

@@ -337,6 +337,59 @@ QList<JourneyRow> outliving(const ControllerSettingJourney &c, const QString &ta
     });
 }
 
+// A change the user leaves at once, while the controller's answer is late:
+// the write is the controller's, whatever became of its tab.
+struct LeftSetting {
+    QString setting;
+    JourneyView view;
+    QString start;
+    QString changed;
+    std::function<void(Journey &)> change;
+    // A second change of the same setting, made before the first's answer
+    // (none: no such row), and what the controller holds after it.
+    std::function<void(Journey &)> changeOther = {};
+    QString changedOther = {};
+    // From the card, the tab again (none: the mapping tab it opens on).
+    QString tab = {};
+};
+
+QList<JourneyRow> leftWhileOut(const LeftSetting &s)
+{
+    const auto reopen = [s](Journey &j) {
+        ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+        j.idle();
+        if (!s.tab.isEmpty())
+            j.click(s.tab);
+        j.idle();
+    };
+    QList<JourneyRow> rows = {
+        {s.setting + QStringLiteral(": left while the answer is late, then refused"), {s.view}, {
+            // Told over the home page: the tab that started it is gone.
+            {.what = "change, refused late; back at once",
+             .act = [s](Journey &j) {
+                 j.fail(kWrite, 1, Fault::Refuse, 600);
+                 s.change(j);
+                 j.back();
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = s.start},
+            {.what = "reopened", .act = reopen, .holds = s.start},
+        }},
+    };
+    if (s.changeOther)
+        rows.append({s.setting + QStringLiteral(": changed twice, left before the first answer"), {s.view}, {
+            {.what = "change, the answer late; changed again; back at once",
+             .act = [s](Journey &j) {
+                 j.fail(kWrite, 1, Fault::Late, 600);
+                 s.change(j);
+                 s.changeOther(j);
+                 j.back();
+             },
+             .holds = s.changedOther},
+            {.what = "reopened", .act = reopen, .holds = s.changedOther},
+        }});
+    return rows;
+}
+
 const SocdJourney plinketProSocd{
     .device = socdMode.device,
     .reopen = [](Journey &j) { j.click(QStringLiteral("SOCD")); },
@@ -358,4 +411,21 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
 {
     expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));
+}
+TEST(PlinketProJourneys, WritesLeftWhileOut)
+{
+    QList<JourneyRow> mappingTab = leftWhileOut({.setting = mapping.setting, .view = mapping.view,
+                                                 .start = mapping.start, .changed = mapping.changed,
+                                                 .change = mapping.change, .changeOther = mapping.changeOther,
+                                                 .changedOther = QStringLiteral("R")});
+    mappingTab << leftWhileOut({.setting = combo.setting, .view = combo.view, .start = combo.start,
+                                .changed = combo.changed, .change = combo.change});
+    expectJourneys(startOnMapping, mappingTab);
+    expectJourneys(openSocd, leftWhileOut({.setting = QStringLiteral("SOCD"), .view = socdMode,
+                                           .start = QStringLiteral("0"), .changed = QStringLiteral("1"),
+                                           .change = chooseRow("向上优先"), .changeOther = chooseRow("后覆盖"),
+                                           .changedOther = QStringLiteral("3"), .tab = QStringLiteral("SOCD")}));
+    expectJourneys(startOnLighting, leftWhileOut({.setting = effect.setting, .view = effect.view,
+                                                  .start = effect.start, .changed = effect.changed,
+                                                  .change = effect.change, .tab = QStringLiteral("灯光")}));
 }

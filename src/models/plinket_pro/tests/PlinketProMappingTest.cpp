@@ -297,6 +297,70 @@ TEST_F(PlinketProMappingTest, ChangesMadeWhileOneIsWrittenFollowItInOrder)
     EXPECT_EQ(view->changedKeys(), (QList<PK>{PK::Key_B, PK::Key_Y, PK::Key_L1}));
 }
 
+// The tab goes before the controller has answered the first request: every
+// step of the change, and every change queued behind it, still reaches the
+// controller; a failure is told once, over the page shown then, and the slot
+// gets its value back.
+TEST_F(PlinketProMappingTest, ChangesOutliveTheTab)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const struct {
+        const char *name;
+        std::function<void(PlinketProMappingTest &)> change;
+        QList<Sent> sent;
+        std::function<void(PlinketProMappingTest &)> holds;
+        bool refused = false;
+    } cases[] = {
+        {"a combo trigger remapped: the combo cleared, then the key",
+         [](PlinketProMappingTest &t) {
+             t.slot().comboConfig.comboInfo[1] = {kPlinketProFlag, 0x2000, {0x10, 0x20, 0, 0, 0, 0}};
+             t.view->applyMapping(K::K_A, K::K_B, PK::Key_A);
+         },
+         QList<Sent>{write(2372, {kPlinketProFlag, 0, 0, 0, 0, 0, 0, 0}), write(0, {kPlinketProFlag}),
+                     write(2336, {kPlinketProFlag}), save()}
+             + committed(156, 0x1000, 152),
+         [](PlinketProMappingTest &t) {
+             EXPECT_EQ(t.slot().mapKey.key[0], 0x1000u);
+             EXPECT_EQ(t.pro->saves(), 2);
+         }},
+        {"three changes, the second and third waiting their turn",
+         [](PlinketProMappingTest &t) {
+             t.view->changeKeyIndex(K::K_A, K::K_B);
+             t.view->changeStickMapping(K::K_X, 0x80000);
+             t.view->saveCombo(4, K::K_L1, {K::K_R1});
+         },
+         committed(156, 0x1000, 152) + committed(164, 0x80000, 152)
+             + QList<Sent>{write(2468, {kPlinketProFlag, 0x400, 0x800, 0, 0, 0, 0, 0}), write(0, {kPlinketProFlag}),
+                           write(2336, {kPlinketProFlag}), save()},
+         [](PlinketProMappingTest &t) { EXPECT_EQ(t.pro->saves(), 3); }},
+        {"a remap refused",
+         [](PlinketProMappingTest &t) { t.view->changeKeyIndex(K::K_A, K::K_B); },
+         {write(156, {0x1000})},
+         [](PlinketProMappingTest &t) { EXPECT_EQ(t.slot().mapKey.key[0], quint32(K::K_A)); },
+         true},
+        {"a combo refused",
+         [](PlinketProMappingTest &t) { t.view->saveCombo(4, K::K_L1, {K::K_R1}); },
+         {write(2468, {kPlinketProFlag, 0x400, 0x800, 0, 0, 0, 0, 0})},
+         [](PlinketProMappingTest &t) { EXPECT_EQ(t.slot().comboConfig.comboInfo[4].triggerPhysicalkey, 0u); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshView();
+        QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
+        pro->failRequests(1, 1, c.refused ? Fault::Refuse : Fault::Late, 300);
+        c.change(*this);
+        delete view;
+        view = nullptr;
+        scheduler.runUntilIdle();
+        QApplication::processEvents();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(toasts.size(), c.refused ? 1 : 0);
+        c.holds(*this);
+    }
+}
+
 TEST_F(PlinketProMappingTest, TheKeyboardReachesTheMarkers)
 {
     PlinketProButtonView *l1 = view->button(PK::Key_L1);
