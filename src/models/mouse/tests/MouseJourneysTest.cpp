@@ -149,6 +149,22 @@ const QList<JourneyRow> liftOffRows = {
               },
           .holds = "1"},
      }},
+    {"refused after the page was left",
+     {liftOff},
+     {
+         {.what = "pick 2, refused; back at once",
+          .act =
+              [](Journey &j) {
+                  refuse(j, 1);
+                  pick(j, 2);
+                  j.back();
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "1"},
+         {.what = "the properties opened again",
+          .act = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
+          .holds = "1"},
+     }},
     {"language switch on the page",
      {liftOff},
      {
@@ -243,7 +259,34 @@ const JourneyView mouseLiftOff{
     },
 };
 
+constexpr quint32 kNewProfileReset = EmulatedMouse::requestOf(0x01, 0x33, true);
+
 const QList<JourneyRow> storedRows = {
+    {"stored profile applied, refused after the list was left",
+     {storedOfficeLiftOff, mouseLiftOff},
+     {
+         {.what = "Office edited to lift-off 2 off the mouse",
+          .act =
+              [](Journey &j) {
+                  openPropertiesOf(j, 0);
+                  pick(j, 2);
+                  j.back();
+              },
+          .holdsEach = {"2", "1"}},
+         {.what = "Office applied, the mouse refuses its reset; home at once",
+          .act =
+              [](Journey &j) {
+                  j.fail(kNewProfileReset, 1, Fault::Refuse);
+                  openProfiles(j)->applyStored(0);
+                  ASSERT_TRUE(j.backHome());
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holdsEach = {"2", "1"}},
+         {.what = "the mouse's profile opened again",
+          .act = [](Journey &j) { openPropertiesOf(j, -1); },
+          .holdsEach = {"2", "1"}},
+     }},
+
     {"stored profile edited off the mouse, then applied",
      {officeLiftOff, storedOfficeLiftOff, mouseLiftOff},
      {
