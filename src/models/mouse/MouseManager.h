@@ -14,8 +14,10 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <memory>
 
 class DeviceHub;
+class MouseDevice;
 
 // The one object through which the program talks to the Pavlin Mirel mouse,
 // wired (0x5205) or behind its receiver (0x5206).
@@ -172,7 +174,14 @@ private:
         // A paced run: these packets, `gapMs` apart, in place of `packet`.
         QList<QByteArray> paced;
         int gapMs = 0;
+        // The receiver's own requests go to the receiver, whatever mouse
+        // the hub's slot holds; every other request goes to that mouse.
+        std::shared_ptr<MouseDevice> to;
     };
+    // The receiver's object (null without one).
+    std::shared_ptr<MouseDevice> receiverObject() const;
+    // A request of the receiver itself.
+    void requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done);
 
     void pump();
     // Sends packet `i` of the paced run in flight.
