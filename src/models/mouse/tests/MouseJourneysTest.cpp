@@ -438,6 +438,20 @@ TEST_F(MouseTwoMice, AWiredMouseAndOneBehindItsReceiverEachTakeTheirOwnWrites)
                                              << wired->refusals().join(", ").toStdString();
     ASSERT_NE(openPropertiesOver(j, ConnectionType::usb), nullptr);
     EXPECT_TRUE(shownProperties(j)->lift2->isSelec);
+
+    // Online again, then the wired mouse plugged in anew: the receiver's
+    // mouse is still asked in its own framing (its button table in pairs).
+    ASSERT_TRUE(j.backHome());
+    receiver->setMouseOnline(true);
+    j.idle();
+    j.unplug(0);
+    j.idle();
+    j.replug(0);
+    j.idle();
+    receiver->clearRefusals();
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless), nullptr);
+    EXPECT_TRUE(shownProperties(j)->lift2->isSelec);
+    EXPECT_TRUE(receiver->refusals().isEmpty()) << receiver->refusals().join(", ").toStdString();
 }
 
 TEST(MouseJourneys, PropertiesOutliveThePage)
