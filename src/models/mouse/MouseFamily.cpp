@@ -24,9 +24,6 @@ void queryMouseHome(const std::shared_ptr<HomeQuery> &q)
         });
         return;
     }
-    // The requests go to the mouse shown: framed for its link (a wired mouse
-    // and one behind the receiver may both be there).
-    mouse.connectionType = entry.connectionType;
     mouse.readMouseType([q](const MouseManager::Result<quint8> &t) {
         if (t && q->isCurrent())
             q->showTitleAndImage(DeviceType::Mouse, *t);

@@ -440,7 +440,7 @@ TEST_F(MouseTwoMice, AWiredMouseAndOneBehindItsReceiverEachTakeTheirOwnWrites)
     EXPECT_TRUE(shownProperties(j)->lift2->isSelec);
 
     // Online again, then the wired mouse plugged in anew: the receiver's
-    // mouse is still asked in its own framing (its button table in pairs).
+    // mouse is still asked as it takes it.
     ASSERT_TRUE(j.backHome());
     receiver->setMouseOnline(true);
     j.idle();
