@@ -519,7 +519,8 @@ void MouseManager::readMouseVersion(Done<QString> done)
 void MouseManager::readActivity(Done<bool> done)
 {
     const QByteArray p = mousePacket(Kind::mouseActivity);
-    requestOfReceiver(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+    requestOfReceiver(p, answerFor(p, 1),
+                      mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
 }
 
 void MouseManager::readMouseType(Done<quint8> done)

@@ -30,7 +30,10 @@ class MouseDevice;
 // left, or at once when no mouse is connected or the request is refused by
 // the packet builder. Every answer, asked for or not, is also announced by
 // the typed signal of its kind. Receiver notices bring the wireless mouse
-// on and off the carousel. Everything runs on the GUI thread.
+// on and off the carousel, its card carrying the receiver's own object (a
+// wired mouse keeps its card beside it); the receiver's own requests (its
+// version, the mouse's activity) go to the receiver whatever mouse the hub's
+// slot holds. Everything runs on the GUI thread.
 class MouseManager : public QObject
 {
     Q_OBJECT
