@@ -4,6 +4,7 @@
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
+#include "models/mouse/MousePanels.h"
 
 #include "device/GlobalTool.h"
 #include "device/KData.h"
@@ -231,8 +232,13 @@ void MouseConfigVC::renameCurrent(const QString &rawName)
     // The mouse holds the name, so the next visit shows it again.
     QPointer<MouseConfigVC> self(this);
     m_mouse->writeDeviceName(name, [self, name, before](const MouseManager::Result<QString> &r) {
-        if (!self)
+        if (!self) {
+            if (!r) {
+                putBackStored(before);
+                tellMouseWriteFailedLate(r.error());
+            }
             return;
+        }
         if (!r) {
             self->putBack(before);
             self->showMessage(r.error());
@@ -258,10 +264,15 @@ void MouseConfigVC::clearMouseName(const Held &before)
     m_currentName.clear();
     QPointer<MouseConfigVC> self(this);
     m_mouse->writeDeviceName(emptyProfileWord(), [self, before](const MouseManager::Result<QString> &r) {
-        if (self && !r) {
-            self->putBack(before);
-            self->showMessage(r.error());
+        if (r)
+            return;
+        if (!self) {
+            putBackStored(before);
+            tellMouseWriteFailedLate(r.error());
+            return;
         }
+        self->putBack(before);
+        self->showMessage(r.error());
     });
 }
 
@@ -299,8 +310,14 @@ bool MouseConfigVC::startProfile(const QString &rawName)
     const auto reset = RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset);
     m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
                      [self, name, before](const MouseManager::Result<QByteArray> &r) {
-                         if (!self)
+                         if (!self) {
+                             if (!r) {
+                                 // The mouse was not reset: it keeps its profile.
+                                 putBackStored(before);
+                                 tellMouseWriteFailedLate(r.error());
+                             }
                              return;
+                         }
                          if (!r) {
                              // The mouse was not reset: it keeps its profile.
                              self->putBack(before);
@@ -393,8 +410,10 @@ void MouseConfigVC::applyStored(int row)
             MouseDataManager::shared().remove(c);
         // Not taken: the list and the profile the pages edit go back
         // to the mouse's, with or without this page.
-        if (!answered && !self)
+        if (!answered && !self) {
             putBackStored(before);
+            tellMouseWriteFailedLate(MouseManager::noAnswerText());
+        }
         if (!self)
             return;
         if (!answered) {

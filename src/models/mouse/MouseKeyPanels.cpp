@@ -490,16 +490,8 @@ void MouseButtonPanel::assign(int position, quint32 raw)
         table.append({false, hw, raw});
     if (talksToMouse()) {
         QPointer<MouseButtonPanel> self(this);
-        m_mouse->configureKey(hw, raw, reportFailure<bool>([self, table](const bool &ok) {
-            if (!self)
-                return;
-            if (!ok) {
-                emit self->failed(MouseManager::refusedText());
-                return;
-            }
-            // The label follows once the mouse has taken the function.
-            self->showTable(table, true);
-        }));
+        // The label follows once the mouse has taken the function.
+        m_mouse->configureKey(hw, raw, reportKeyWrite([self, table] { self->showTable(table, true); }));
         return;
     }
     for (MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
@@ -858,13 +850,7 @@ void MouseMacroPanel::giveFunction(int position, quint32 raw)
 {
     QPointer<MouseMacroPanel> self(this);
     m_mouse->configureKey(quint8(position < 5 ? position : position + 4), raw,
-                          reportFailure<bool>([self, position, raw](const bool &ok) {
-                              if (!self)
-                                  return;
-                              if (!ok) {
-                                  emit self->failed(MouseManager::refusedText());
-                                  return;
-                              }
+                          reportKeyWrite([self, position, raw] {
                               if (MouseBtnView *k = self->key(position)) {
                                   const auto f = MouseKeyConfig::fromRaw(raw);
                                   const QString t = f ? f->displayInfo().second : QString();

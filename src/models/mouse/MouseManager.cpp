@@ -95,6 +95,19 @@ void MouseManager::attach(DeviceHub *hub)
 
 DeviceHub *MouseManager::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
+std::shared_ptr<MouseDevice> MouseManager::receiverObject() const
+{
+    DeviceHub *h = hub();
+    if (!h)
+        return nullptr;
+    // From the receiver's carousel entry; null once it has gone.
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (e.device == DeviceType::MouseAdapter)
+            if (auto o = h->entryObjectAs<MouseDevice>(e.connectedMouseDevice.data()); o && !o->isRemoved())
+                return o;
+    return nullptr;
+}
+
 bool MouseManager::hasMouse() const
 {
     DeviceHub *h = hub();
@@ -119,6 +132,14 @@ MouseManager::Answer MouseManager::answerFor(const QByteArray &packet, int minPa
 void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteArray> done)
 {
     m_queue.push_back({packet, answer, std::move(done)});
+    pump();
+}
+
+void MouseManager::requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done)
+{
+    Pending p{packet, answer, std::move(done)};
+    p.to = receiverObject();
+    m_queue.push_back(std::move(p));
     pump();
 }
 
@@ -161,7 +182,9 @@ void MouseManager::pump()
             sendPacedPacket(0);
             continue;
         }
-        if (!hasMouse() || !hub()->connectedMouseDevice->send(next.packet)) {
+        const bool sent = next.to ? !next.to->isRemoved() && next.to->send(next.packet)
+                                  : hasMouse() && hub()->connectedMouseDevice->send(next.packet);
+        if (!sent) {
             if (next.done)
                 next.done(std::unexpected(noMouseText()));
             continue;
@@ -409,19 +432,31 @@ void MouseManager::handleConnectionNotice(quint8 command)
     m_offlineCheck.start(offlineSilenceMs);
 }
 
+namespace {
+
+// The carousel entry of the mouse behind the receiver (a wired mouse's
+// entry is the hub's own).
+bool isReceiverMouseEntry(const AllDeviceModel &e)
+{
+    return e.device == DeviceType::Mouse && e.connectionType == ConnectionType::wireless;
+}
+
+} // namespace
+
 void MouseManager::handleMouseOnline()
 {
     // The mouse core makes its own carousel entry, as the hub does on arrival.
     HIDManager *h = static_cast<HIDManager *>(hub());
-    if (!h || h->hasEntry(DeviceType::Mouse))
+    if (!h || h->hasEntry(isReceiverMouseEntry))
         return;
-    // The receiver's object carries the mouse's requests.
-    std::shared_ptr<MouseDevice> object = h->connectedMouseDevice;
-    if (!object)
-        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-            if (e.device == DeviceType::MouseAdapter)
-                object = h->entryObjectAs<MouseDevice>(e.connectedMouseDevice.data());
-    h->appendEntry(h->makeEntry(DeviceType::Mouse, object, GamepadMode::none, ConnectionType::wireless));
+    // The receiver's own object carries the mouse's requests, whatever mouse
+    // the hub's slot holds now (a wired mouse's page may be open).
+    const std::shared_ptr<MouseDevice> receiver = receiverObject();
+    if (!receiver) {
+        debugLog() << "Mouse online, but its receiver has gone";
+        return;
+    }
+    h->appendEntry(h->makeEntry(DeviceType::Mouse, receiver, GamepadMode::none, ConnectionType::wireless));
     connectionType = ConnectionType::wireless;
     emit mouseOnline();
     h->postUSBConnect();
@@ -430,11 +465,12 @@ void MouseManager::handleMouseOnline()
 void MouseManager::handleMouseOffline()
 {
     HIDManager *h = static_cast<HIDManager *>(hub());
-    if (!h || !h->hasEntry(DeviceType::Mouse))
+    if (!h || !h->hasEntry(isReceiverMouseEntry))
         return;
+    // Only the receiver's mouse goes; a wired mouse stays on the carousel.
     bool removed = false;
     h->removeEntries([&removed](const AllDeviceModel &e) {
-        if (removed || e.device != DeviceType::Mouse)
+        if (removed || !isReceiverMouseEntry(e))
             return false;
         removed = true;
         return true;
@@ -471,7 +507,7 @@ using Kind = RequestType::Kind;
 void MouseManager::readReceiverVersion(Done<QString> done)
 {
     const QByteArray p = mousePacket(Kind::mouseReceiverVersion);
-    request(p, answerFor(p, 15), mouseTyped<QString>(std::move(done), mouseVersionOf));
+    requestOfReceiver(p, answerFor(p, 15), mouseTyped<QString>(std::move(done), mouseVersionOf));
 }
 
 void MouseManager::readMouseVersion(Done<QString> done)
@@ -483,7 +519,8 @@ void MouseManager::readMouseVersion(Done<QString> done)
 void MouseManager::readActivity(Done<bool> done)
 {
     const QByteArray p = mousePacket(Kind::mouseActivity);
-    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+    requestOfReceiver(p, answerFor(p, 1),
+                      mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
 }
 
 void MouseManager::readMouseType(Done<quint8> done)

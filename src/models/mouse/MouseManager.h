@@ -14,8 +14,10 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <memory>
 
 class DeviceHub;
+class MouseDevice;
 
 // The one object through which the program talks to the Pavlin Mirel mouse,
 // wired (0x5205) or behind its receiver (0x5206).
@@ -28,7 +30,10 @@ class DeviceHub;
 // left, or at once when no mouse is connected or the request is refused by
 // the packet builder. Every answer, asked for or not, is also announced by
 // the typed signal of its kind. Receiver notices bring the wireless mouse
-// on and off the carousel. Everything runs on the GUI thread.
+// on and off the carousel, its card carrying the receiver's own object (a
+// wired mouse keeps its card beside it); the receiver's own requests (its
+// version, the mouse's activity) go to the receiver whatever mouse the hub's
+// slot holds. Everything runs on the GUI thread.
 class MouseManager : public QObject
 {
     Q_OBJECT
@@ -172,7 +177,14 @@ private:
         // A paced run: these packets, `gapMs` apart, in place of `packet`.
         QList<QByteArray> paced;
         int gapMs = 0;
+        // The receiver's own requests go to the receiver, whatever mouse
+        // the hub's slot holds; every other request goes to that mouse.
+        std::shared_ptr<MouseDevice> to;
     };
+    // The receiver's object (null without one).
+    std::shared_ptr<MouseDevice> receiverObject() const;
+    // A request of the receiver itself.
+    void requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done);
 
     void pump();
     // Sends packet `i` of the paced run in flight.

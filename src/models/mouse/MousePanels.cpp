@@ -42,6 +42,12 @@ QLabel *panelLabel(QWidget *parent)
 
 } // namespace
 
+void tellMouseWriteFailedLate(const QString &message)
+{
+    if (!message.isEmpty())
+        Hud::shared()->showToast(L(message), topContentView(), Hud::kToastSeconds);
+}
+
 // --- MousePanel ---------------------------------------------------------------
 
 MousePanel::MousePanel(MouseManager *mouse, QWidget *parent)
@@ -517,8 +523,10 @@ void MouseSensitiveView::writeXYAxisDPI()
             m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), [self, ends](const MouseManager::Result<bool> &r) {
                 if (!r && ends->failure.isEmpty())
                     ends->failure = r.error();
-                if (--ends->left > 0 || !self || ends->failure.isEmpty())
+                if (--ends->left > 0 || ends->failure.isEmpty())
                     return;
+                if (!self)
+                    return tellMouseWriteFailedLate(ends->failure);
                 self->loadDPIData();
                 emit self->failed(ends->failure);
             });

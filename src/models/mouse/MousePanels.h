@@ -45,6 +45,10 @@ class KMouseLevelView;
 class KMouseSlider;
 class MouseNumView;
 
+// Tells the failure of a mouse write that ended after the page which
+// started it went: once, over the page shown now.
+void tellMouseWriteFailedLate(const QString &message);
+
 class MousePanel : public QWidget
 {
     Q_OBJECT
@@ -79,16 +83,40 @@ protected:
                 ok(*r);
         };
     }
-    // As reportFailure, and a refusal also runs `refused` (the panel shows
-    // again what the mouse holds).
+    // A button's write: `taken` runs once the mouse took the function; an
+    // error or the mouse's "not taken" is told (over the page shown once the
+    // panel is gone).
+    std::function<void(const MouseManager::Result<bool> &)> reportKeyWrite(std::function<void()> taken)
+    {
+        QPointer<MousePanel> panel(this);
+        return [panel, taken](const MouseManager::Result<bool> &r) {
+            const QString failure = !r ? r.error() : *r ? QString() : MouseManager::refusedText();
+            if (!panel) {
+                tellMouseWriteFailedLate(failure);
+                return;
+            }
+            if (!failure.isEmpty()) {
+                emit panel->failed(failure);
+                return;
+            }
+            if (taken)
+                taken();
+        };
+    }
+    // A write's completion: as reportFailure, and a refusal also runs
+    // `refused` (the panel shows again what the mouse holds); once the panel
+    // is gone, a failure is told over the page shown.
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> reportOr(std::function<void(const T &)> ok,
                                                                  std::function<void()> refused)
     {
         QPointer<MousePanel> panel(this);
         return [panel, ok, refused](const MouseManager::Result<T> &r) {
-            if (!panel)
+            if (!panel) {
+                if (!r)
+                    tellMouseWriteFailedLate(r.error());
                 return;
+            }
             if (!r) {
                 if (refused)
                     refused();
@@ -250,14 +278,18 @@ private:
         int speed = -1;
     } m_held;
     // A write's completion: taken, the value becomes the held one; refused,
-    // the row shows the held value again and the failure is told.
+    // the row shows the held value again and the failure is told (over the
+    // page shown when the panel is gone).
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> heldOr(int Held::*field, int value)
     {
         QPointer<MousePropertyPanel> panel(this);
         return [panel, field, value](const MouseManager::Result<T> &r) {
-            if (!panel)
+            if (!panel) {
+                if (!r)
+                    tellMouseWriteFailedLate(r.error());
                 return;
+            }
             if (r) {
                 panel->m_held.*field = value;
                 return;

@@ -13,6 +13,11 @@
 #include "models/mouse/emulator/EmulatedMouse.h"
 
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "support/TestSupport.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "kit/KTextButtons.h"
 
 namespace {
 
@@ -149,6 +154,22 @@ const QList<JourneyRow> liftOffRows = {
               },
           .holds = "1"},
      }},
+    {"refused after the page was left",
+     {liftOff},
+     {
+         {.what = "pick 2, refused; back at once",
+          .act =
+              [](Journey &j) {
+                  refuse(j, 1);
+                  pick(j, 2);
+                  j.back();
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "1"},
+         {.what = "the properties opened again",
+          .act = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
+          .holds = "1"},
+     }},
     {"language switch on the page",
      {liftOff},
      {
@@ -243,7 +264,34 @@ const JourneyView mouseLiftOff{
     },
 };
 
+constexpr quint32 kNewProfileReset = EmulatedMouse::requestOf(0x01, 0x33, true);
+
 const QList<JourneyRow> storedRows = {
+    {"stored profile applied, refused after the list was left",
+     {storedOfficeLiftOff, mouseLiftOff},
+     {
+         {.what = "Office edited to lift-off 2 off the mouse",
+          .act =
+              [](Journey &j) {
+                  openPropertiesOf(j, 0);
+                  pick(j, 2);
+                  j.back();
+              },
+          .holdsEach = {"2", "1"}},
+         {.what = "Office applied, the mouse refuses its reset; home at once",
+          .act =
+              [](Journey &j) {
+                  j.fail(kNewProfileReset, 1, Fault::Refuse);
+                  openProfiles(j)->applyStored(0);
+                  ASSERT_TRUE(j.backHome());
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holdsEach = {"2", "1"}},
+         {.what = "the mouse's profile opened again",
+          .act = [](Journey &j) { openPropertiesOf(j, -1); },
+          .holdsEach = {"2", "1"}},
+     }},
+
     {"stored profile edited off the mouse, then applied",
      {officeLiftOff, storedOfficeLiftOff, mouseLiftOff},
      {
@@ -316,6 +364,95 @@ const OutlivingJourney outlivingProperties{
                                .writeKind = kRateWrite},
     .reopen = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
 };
+
+// From the home page, the properties of the mouse whose card has `link`
+// (a wired mouse and one behind its receiver both have a mouse card).
+MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link)
+{
+    RootVC *home = j.shell().home();
+    if (!home)
+        return nullptr;
+    for (int i = 0; i < home->devices.size(); ++i) {
+        const HomeEntry &e = home->devices[i];
+        if (e.device != DeviceType::Mouse || e.connectionType != link)
+            continue;
+        home->currentIndex = i;
+        home->syncConnectedDeviceKind();
+        home->reloadDevices();
+        j.idle();
+        RootConfigView *card = home->configView.data();
+        if (!card || card->model.connectionType != link)
+            return nullptr;
+        j.click(static_cast<QWidget *>(card->configBtn));
+        j.idle();
+        return openProperties(j);
+    }
+    return nullptr;
+}
+
+// A wired mouse's page is open when the mouse behind a receiver comes
+// online: each mouse's card then writes to that mouse alone.
+class MouseTwoMice : public VirtualTimeTest
+{
+};
+
+TEST_F(MouseTwoMice, AWiredMouseAndOneBehindItsReceiverEachTakeTheirOwnWrites)
+{
+    Journey j(scheduler);
+    auto *wired = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse")));
+    ASSERT_NE(wired, nullptr);
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::usb), nullptr);
+    auto *receiver = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse-receiver")));
+    ASSERT_NE(receiver, nullptr);
+    receiver->setMouseOnline(true);
+    j.idle();
+    ASSERT_TRUE(j.backHome());
+    j.idle();
+    const QList<DeviceType> cards = j.shell().carousel();
+    EXPECT_EQ(cards.count(DeviceType::Mouse), 2) << "the receiver's mouse has a card beside the wired one";
+    ASSERT_EQ(wired->lod, 1);
+    ASSERT_EQ(receiver->lod, 1);
+
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless), nullptr);
+    pick(j, 2);
+    j.idle();
+    EXPECT_EQ(receiver->lod, 2) << "the write reached the receiver's mouse";
+    EXPECT_EQ(wired->lod, 1) << "the wired mouse was left alone";
+    EXPECT_TRUE(receiver->refusals().isEmpty()) << receiver->refusals().join(", ").toStdString();
+
+    ASSERT_TRUE(j.backHome());
+    j.idle();
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::usb), nullptr);
+    EXPECT_TRUE(shownProperties(j)->lift1->isSelec) << "the wired mouse's page shows its own distance";
+    pick(j, 2);
+    j.idle();
+    EXPECT_EQ(wired->lod, 2);
+    EXPECT_TRUE(wired->refusals().isEmpty()) << wired->refusals().join(", ").toStdString();
+
+    // The receiver's mouse going offline takes its own card only.
+    ASSERT_TRUE(j.backHome());
+    receiver->setMouseOnline(false);
+    j.idle();
+    EXPECT_EQ(j.shell().carousel().count(DeviceType::Mouse), 1);
+    EXPECT_TRUE(wired->refusals().isEmpty()) << "the receiver's own requests went to the wired mouse: "
+                                             << wired->refusals().join(", ").toStdString();
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::usb), nullptr);
+    EXPECT_TRUE(shownProperties(j)->lift2->isSelec);
+
+    // Online again, then the wired mouse plugged in anew: the receiver's
+    // mouse is still asked as it takes it.
+    ASSERT_TRUE(j.backHome());
+    receiver->setMouseOnline(true);
+    j.idle();
+    j.unplug(0);
+    j.idle();
+    j.replug(0);
+    j.idle();
+    receiver->clearRefusals();
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless), nullptr);
+    EXPECT_TRUE(shownProperties(j)->lift2->isSelec);
+    EXPECT_TRUE(receiver->refusals().isEmpty()) << receiver->refusals().join(", ").toStdString();
+}
 
 TEST(MouseJourneys, PropertiesOutliveThePage)
 {

@@ -834,6 +834,83 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// A write refused after its panel went (Back at once): the mouse keeps its
+// value, the failure is told once over the page shown, and the panel made
+// again shows what the mouse holds.
+TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
+{
+    plug(false);
+    device->functions[4] = 151;
+    struct Case {
+        const char *control;
+        int refusals;
+        std::function<MousePanel *()> make;
+        std::function<void(MousePanel *)> act;
+        std::function<bool(MousePanel *)> showsHeld;
+    };
+    const auto properties = [this] { return new MousePropertyPanel(manager.get()); };
+    const auto buttonsPanel = [this] { return new MouseButtonPanel(manager.get()); };
+    const auto props = [](MousePanel *p) { return static_cast<MousePropertyPanel *>(p); };
+    const auto buttons = [](MousePanel *p) { return static_cast<MouseButtonPanel *>(p); };
+    const auto sensitivity = [](MousePanel *p) { return static_cast<MouseSensitiveView *>(p); };
+    const QList<Case> cases{
+        {"polling rate", 1, properties,
+         [&](MousePanel *p) { QTest::mouseClick(props(p)->rateCells[3], Qt::LeftButton); },
+         [&](MousePanel *p) { return props(p)->rateCells[device->rateCurrent]->isSelec; }},
+        {"lift-off", 1, properties,
+         [&](MousePanel *p) { props(p)->pickLiftOff(2); },
+         [&](MousePanel *p) { return props(p)->lift1->isSelec && device->lod == 1; }},
+        {"button assignment", 1, buttonsPanel,
+         [&](MousePanel *p) { buttons(p)->assign(3, 151); },
+         [&](MousePanel *p) {
+             return buttons(p)->key(3)->title()
+                 != MouseKeyConfig::fromRaw(151)->displayInfo().second;
+         }},
+        {"left-hand mode", 1, buttonsPanel,
+         [&](MousePanel *p) { buttons(p)->setLeftHanded(true); },
+         [&](MousePanel *p) { return !buttons(p)->handBtn->isChecked(); }},
+        {"DPI value entered", 2, [this] { return new MouseSensitiveView(manager.get()); },
+         [&](MousePanel *p) {
+             auto *dpi = sensitivity(p);
+             dpi->levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi->commitXYValue(dpi->levelViews[2]);
+         },
+         [&](MousePanel *p) {
+             auto *dpi = sensitivity(p);
+             return dpi->levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]);
+         }},
+    };
+    const auto lodBefore = device->lod;
+    const auto rateBefore = device->rateCurrent;
+    const auto functionsBefore = device->functions;
+    const auto dpisBefore = device->axisDpis;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        std::unique_ptr<MousePanel> panel(c.make());
+        panel->resize(1000, 500);
+        panel->load();
+        scheduler.runUntilIdle();
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        c.act(panel.get());
+        panel.reset();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(told.shown, QStringList{L(MouseManager::noAnswerText())});
+        EXPECT_EQ(device->lod, lodBefore);
+        EXPECT_EQ(device->rateCurrent, rateBefore);
+        EXPECT_EQ(device->functions, functionsBefore);
+        EXPECT_EQ(device->axisDpis, dpisBefore);
+        EXPECT_EQ(device->handMode, 0);
+        panel.reset(c.make());
+        panel->resize(1000, 500);
+        panel->load();
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(c.showsHeld(panel.get()));
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
 {
     // Panels loaded from the mouse, then the flag cleared: their next
@@ -1836,9 +1913,11 @@ TEST_F(MousePagesTest, AnApplyRefusedAfterThePageWentPutsTheListBack)
     page->reload();
     scheduler.runUntilIdle();
     device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+    ToastLog told;
     page->applyStored(0);
     page.reset();
     scheduler.runUntilIdle();
+    EXPECT_EQ(told.shown, QStringList{L(MouseManager::noAnswerText())});
     QStringList stored;
     for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
         stored << c.configName;
