@@ -386,6 +386,13 @@ bool HIDManager::stopControllerWaitOf(qint32 id)
     return waited;
 }
 
+void HIDManager::endSupersededIdentifyingWait(qint32 id)
+{
+    const auto identifying = m_identifying.value(id);
+    if (identifying && identifying != connectedGamepadDevice && identifying->awaitsAnswer())
+        identifying->autoRetryTick(true);
+}
+
 void HIDManager::noteRequestWritten(qint32 id)
 {
     m_written.insert(id);

@@ -56,6 +56,10 @@ public:
     // Ends the pending request of every controller object of device `id`
     // that waits for an answer (its answer has come); whether one waited.
     bool stopControllerWaitOf(qint32 id);
+    // Device `id` has answered: the wait of the controller object its
+    // identification wrote with ends when that object is no longer the
+    // hub's controller.
+    void endSupersededIdentifyingWait(qint32 id);
     // A device object wrote a report to device `id`.
     void noteRequestWritten(qint32 id);
     // The report of device `id` that follows a write has been dispatched.

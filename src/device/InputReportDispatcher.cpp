@@ -106,6 +106,11 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
             m_hub.bootManager().handleBootReport(deviceId, r);
         return;
     }
+    // The controller object the device's identification wrote its query
+    // with, once the card on show has taken the entry's own object, is
+    // reached by no route: this answer ends its wait here, or its query
+    // would go out again every two seconds.
+    m_hub.endSupersededIdentifyingWait(deviceId);
     const ReplyRoute *route = ReplyRoutes::find(kind);
     if (adapterStatus(deviceId, r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
         return;

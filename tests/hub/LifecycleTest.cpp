@@ -165,6 +165,35 @@ TEST_F(HubTest, BootloaderAnswerIdentifiesOnlyTheDeviceThatWasAsked)
     Q_UNUSED(silent)
 }
 
+// A controller whose identification asks for its product id, and whose card
+// takes the entry's own controller object (as the home page does when it
+// shows the card) before the answer comes: the answer ends the query's
+// resends too. The controller hears the query once, not again every two
+// seconds in the middle of an update or a page's writes.
+TEST_F(HubTest, AnIdentityQueryAnsweredAfterTheCardTookItsEntrysObjectIsNotResent)
+{
+    struct Case {
+        quint16 pid;
+        D kind;
+    };
+    for (const Case c : {Case{0x2084, D::S_Brindle}, Case{0x2085, D::S_PlinketProReceiver}}) {
+        SCOPED_TRACE(QString::number(c.pid, 16).toStdString());
+        KDeviceManager::shared().setDevices({});
+        auto identity = std::make_unique<EmulatedBootIdentity>(record(c.pid), c.pid);
+        identity->setLatency(5);
+        auto *d = plug(std::move(identity));
+        ASSERT_EQ(kinds(), QList<D>{c.kind});
+        ASSERT_EQ(d->outputReports().size(), 1);
+        hub.connectedGamepadDevice =
+            hub.entryObjectAs<GamepadDevice>(KDeviceManager::shared().devices.first().connectedLundenDevice.data());
+        ASSERT_TRUE(hub.connectedGamepadDevice);
+        scheduler.advance(10000);
+        EXPECT_EQ(d->outputReports().size(), 1);
+        EXPECT_FALSE(hub.connectedGamepadDevice->isWaitingForResponse());
+        unplug(d);
+    }
+}
+
 TEST_F(HubTest, ConsoleStyleIdentityGivesTheOrletEntryWithItsVersion)
 {
     auto boot = std::make_unique<EmulatedBootIdentity>(record(0x2019, 64, {}, AppConfig::nintendoVendorId), 0x3019);
