@@ -24,20 +24,23 @@ public:
         QString macro;
         qint64 at;    // virtual time of the call
         Completion completion;
-        int key = -1; // the selected key (KData) at the call
+        int key = -1; // the key the call is for
     };
     explicit StubMacroManager(Scheduler *scheduler) : m_scheduler(scheduler) {}
 
-    void enableMacro(const MacroDataModel &m, Completion c) override { record("enable", m, std::move(c)); }
-    void removeMacroBinding(const MacroDataModel &m, Completion c) override { record("remove", m, std::move(c)); }
-    void deleteMacro(const MacroDataModel &m, Completion c) override { record("delete", m, std::move(c)); }
+    void enableMacro(const MacroDataModel &m, int key, Completion c) override { record("enable", m, key, std::move(c)); }
+    void removeMacroBinding(const MacroDataModel &m, int key, Completion c) override
+    {
+        record("remove", m, key, std::move(c));
+    }
+    void deleteMacro(const MacroDataModel &m, int key, Completion c) override { record("delete", m, key, std::move(c)); }
 
     QList<Call> calls;
 
 private:
-    void record(const char *what, const MacroDataModel &m, Completion c)
+    void record(const char *what, const MacroDataModel &m, int key, Completion c)
     {
-        calls.append({QString::fromLatin1(what), m.name, m_scheduler->now(), std::move(c), KData::shared().keyCode});
+        calls.append({QString::fromLatin1(what), m.name, m_scheduler->now(), std::move(c), key});
     }
     Scheduler *m_scheduler;
 };

@@ -18,8 +18,6 @@
 #include "macro/MacroTableView.h"
 #include "platform/Localizer.h"
 
-#include <QScopeGuard>
-
 #include <QLabel>
 
 namespace {
@@ -137,22 +135,19 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     // The operation, its wait with key reports off and the switch back are
     // the hub's: leaving the page meanwhile drops none of them, and one
     // asked for while another is out goes out after it.
-    // The operation is for the key selected now: the selection may have
-    // moved (or the page gone) by the time it starts, so the manager, which
-    // takes the selected key as it starts, is given this one for the call.
+    // The operation is for the key selected now, whatever is selected (or
+    // whether the page is still there) when it starts.
     const int key = KData::shared().keyCode;
     const auto operation = [manager, kind, macro, key](const KeyboardMacroListManager::Completion &done) {
-        const int selected = std::exchange(KData::shared().keyCode, key);
-        const auto restore = qScopeGuard([selected] { KData::shared().keyCode = selected; });
         switch (kind) {
         case MacroTransferKind::Bind:
-            manager->enableMacro(macro, done);
+            manager->enableMacro(macro, key, done);
             break;
         case MacroTransferKind::Unbind:
-            manager->removeMacroBinding(macro, done);
+            manager->removeMacroBinding(macro, key, done);
             break;
         case MacroTransferKind::Delete:
-            manager->deleteMacro(macro, done);
+            manager->deleteMacro(macro, key, done);
             break;
         }
     };

@@ -6,9 +6,10 @@
 
 #include <functional>
 
-// The keyboard's macro transfers the macro list asks for: write a macro
-// and bind it to the selected key (KData::keyCode), clear that key's
-// binding, and clear it and remove the macro from the store. The keyboard
+// The keyboard's macro transfers the macro list asks for, each for the key
+// it is given (the firmware key index selected when the user asked): write
+// a macro and bind that key to it, clear the key's binding, and clear it
+// and remove the macro from the store. The keyboard
 // family supplies the transfers; until one is installed the list reports
 // that no keyboard can take them.
 //
@@ -22,11 +23,11 @@ public:
 
     virtual ~KeyboardMacroListManager() = default;
 
-    virtual void enableMacro(const MacroDataModel &macro, Completion completion) = 0;
-    virtual void removeMacroBinding(const MacroDataModel &macro, Completion completion) = 0;
-    // Clears the selected key's binding and, once acknowledged, removes
-    // `macro` from the store.
-    virtual void deleteMacro(const MacroDataModel &macro, Completion completion) = 0;
+    virtual void enableMacro(const MacroDataModel &macro, int key, Completion completion) = 0;
+    virtual void removeMacroBinding(const MacroDataModel &macro, int key, Completion completion) = 0;
+    // Clears `key`'s binding and, once acknowledged, removes `macro` from
+    // the store.
+    virtual void deleteMacro(const MacroDataModel &macro, int key, Completion completion) = 0;
 
     // The installed manager (not owned), or nullptr.
     static KeyboardMacroListManager *shared();

@@ -17,6 +17,7 @@
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "models/pavlin_keyboard/PavlinProfileWrites.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -38,7 +39,6 @@ quint8 keyboardVolume() { return KSaveKeyData::shared().pavlinKbConfig.volumeLv;
 PavlinConfigVC::PavlinConfigVC(QWidget *parent)
     : KeyboardMappingProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::pavlin(), parent)
     , m_reader(std::make_unique<PavlinConfigManager>(hub()))
-    , m_commands(std::make_unique<PavlinKeyboardChannel>(hub()))
 {
     setObjectName(QStringLiteral("PavlinConfigVC"));
     m_lightStats = std::make_unique<LEDCustomTheme>();
@@ -60,7 +60,7 @@ void PavlinConfigVC::cleanUpStore()
 
 PavlinConfigVC::~PavlinConfigVC()
 {
-    if (m_reading || m_writer)
+    if (m_reading || m_writesOut > 0)
         Hud::shared()->hideLoading();
 }
 
@@ -108,6 +108,14 @@ void PavlinConfigVC::startConfigRead()
         }, Qt::SingleShotConnection);
         return;
     }
+    // So does a profile write still out (this page's or one whose page went).
+    if (PavlinProfileWrites *w = writes(); w && w->isRunning()) {
+        connect(w, &PavlinProfileWrites::ended, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
     {
         const bool started = self->m_reader->readConfig([self](const PavlinConfigManager::ReadResult &result) {
             if (!self)
@@ -145,29 +153,34 @@ void PavlinConfigVC::showCurrentConfig()
 
 // --- Writing -----------------------------------------------------------------------------
 
-void PavlinConfigVC::writeBlock(const KeyboardMappingInfo &profile,
-                                std::function<void(bool ok, const QString &error)> done)
+PavlinProfileWrites *PavlinConfigVC::writes() const { return PavlinProfileWrites::of(hub()); }
+
+bool PavlinConfigVC::isWriting() const
 {
-    if (m_writer) {
-        done(false, PavlinMacroManager::busyText());
-        return;
-    }
+    PavlinProfileWrites *w = writes();
+    return w && w->isRunning();
+}
+
+void PavlinConfigVC::writeBlock(const KeyboardMappingInfo &profile,
+                                std::function<void(bool ok, const QString &error)> done, int delayMs,
+                                std::function<void()> taken)
+{
     KeyboardMappingInfo sent = profile;
     sent.volumeLv = keyboardVolume();
-    auto *writer = new PavlinWriteConfigManager(hub(), this);
-    m_writer = writer;
+    // The write is the keyboard's: it runs to its end when this page goes;
+    // the page hears of it while it is there.
+    ++m_writesOut;
     QPointer<PavlinConfigVC> self(this);
-    const bool started = writer->writeConfigData(sent.toBytes(), [self, writer, done](bool ok, const QString &error) {
-        writer->deleteLater();
+    PavlinProfileWrites *w = writes();
+    const bool started = w && w->writeBlock(sent.toBytes(), delayMs, this, [self, done](bool ok, const QString &error) {
         if (!self)
             return;
-        self->m_writer = nullptr;
+        --self->m_writesOut;
         done(ok, error);
         emit self->writeEnded(ok);
-    });
+    }, std::move(taken));
     if (!started) {
-        writer->deleteLater();
-        m_writer = nullptr;
+        --m_writesOut;
         done(false, noKeyboardText());
         emit writeEnded(false);
     }
@@ -198,50 +211,38 @@ void PavlinConfigVC::createProfile(const QString &name)
     currentConfig = created;
     Hud::shared()->showLoading(topContentView());
     sendKeyReportingSwitch(true);
+    // Once the keyboard has the block, its custom light area is cleared,
+    // whether or not the page is still there.
     QPointer<PavlinConfigVC> self(this);
-    Scheduler::instance()->schedule(kCreateWriteDelayMs, [self, created] {
-        if (!self)
+    QPointer<PavlinProfileWrites> w = writes();
+    const QByteArray theme = clearedLightTheme();
+    const auto clearLight = [w, self, theme] {
+        if (!w)
             return;
-        self->writeBlock(created, [self, created](bool ok, const QString &error) {
-            if (!self)
-                return;
-            if (!ok)
-                return self->writeFailed(error);
-            debugLog() << "配置写完了";
-            self->setCurrentRow(created);
-            Hud::shared()->hideLoading();
-            self->resetCustomLight();
-        });
-    }, this);
-}
-
-void PavlinConfigVC::resetCustomLight()
-{
-    const int keys = KeyBoardType::shared().type == PavlinType::K_Xbox ? 91 : 92;
-    m_lightStats->color = QByteArray(3 * keys, '\0');
-    QPointer<PavlinConfigVC> self(this);
-    const QByteArray erase = PavlinWriteConfigManager::makePacket(kPavlinEraseCustomColour, 1, 0);
-    const bool sent = m_commands->request(erase, [self](const ChunkedTransfer::WriteResult &erased) {
-        if (!self)
-            return;
-        if (!erased) {
-            self->toast(L(writeFailedText()) + QStringLiteral(": ") + L(erased.error()));
-            return;
-        }
-        self->m_lightStats->isDone = 1;
-        self->m_lightStats->colorFlag = 1;
-        auto *writer = new PavlinLightDataUpdater(self->hub(), *self->m_lightStats, self);
-        self->m_lightWriter = writer;
-        const bool started = writer->writeNextChunk([self, writer](bool ok, const QString &error) {
-            writer->deleteLater();
+        const QByteArray erase = PavlinWriteConfigManager::makePacket(kPavlinEraseCustomColour, 1, 0);
+        w->writeLightArea(erase, theme, self.data(), [self](bool ok, const QString &error) {
             if (self && !ok)
                 self->toast(L(writeFailedText()) + QStringLiteral(": ") + L(error));
         });
-        if (!started)
-            writer->deleteLater();
-    });
-    if (!sent)
-        debugLog() << "未发送擦除命令";
+    };
+    writeBlock(created, [self, created](bool ok, const QString &error) {
+        if (!self)
+            return;
+        if (!ok)
+            return self->writeFailed(error);
+        debugLog() << "配置写完了";
+        self->setCurrentRow(created);
+        Hud::shared()->hideLoading();
+    }, kCreateWriteDelayMs, clearLight);
+}
+
+QByteArray PavlinConfigVC::clearedLightTheme()
+{
+    const int keys = KeyBoardType::shared().type == PavlinType::K_Xbox ? 91 : 92;
+    m_lightStats->color = QByteArray(3 * keys, '\0');
+    m_lightStats->isDone = 1;
+    m_lightStats->colorFlag = 1;
+    return PavlinLightDataUpdater::encodeTheme(*m_lightStats);
 }
 
 void PavlinConfigVC::archiveCurrentProfile()
@@ -280,25 +281,26 @@ void PavlinConfigVC::renameCurrent(const QString &name)
     // The keyboard builds the field from KData::configName.
     const QByteArray packet =
         PavlinWriteConfigManager::makePacket(kPavlinWriteProfileName, KeyboardMappingInfo::nameSize, 4);
-    const bool sent = m_commands->request(packet, [self](const ChunkedTransfer::WriteResult &r) {
+    ++m_writesOut;
+    PavlinProfileWrites *w = writes();
+    const bool sent = w && w->writePacket(packet, this, [self](bool ok, const QString &error) {
         if (!self)
             return;
-        emit self->writeEnded(r.has_value());
-        if (!r)
-            self->writeFailed(r.error());
+        --self->m_writesOut;
+        emit self->writeEnded(ok);
+        if (!ok)
+            self->writeFailed(error);
     });
-    if (!sent)
-        writeFailed(PavlinMacroManager::busyText());
+    if (!sent) {
+        --m_writesOut;
+        writeFailed(noKeyboardText());
+    }
 }
 
 void PavlinConfigVC::applyListRow(int row)
 {
     if (row < 0 || row >= listRows.size())
         return;
-    if (m_writer) {
-        toast(L(PavlinMacroManager::busyText()));
-        return;
-    }
     KeyboardMappingInfo chosen = listRows.at(row);
     chosen.volumeLv = keyboardVolume();
     // The keyboard's own profile goes into the list; the placeholder does not.
@@ -310,18 +312,19 @@ void PavlinConfigVC::applyListRow(int row)
     setCurrentRow(chosen);
     Hud::shared()->showLoading(topContentView());
     QPointer<PavlinConfigVC> self(this);
-    writeBlock(chosen, [self, chosen](bool ok, const QString &error) {
+    KeyboardProfileStore *store = &m_store;
+    // The applied profile leaves the list once the keyboard holds it, with
+    // or without this page.
+    const auto taken = [store, chosen] { store->removeConfig(chosen); };
+    writeBlock(chosen, [self](bool ok, const QString &error) {
         if (!self)
             return;
-        if (!ok) {
-            // The profile stays listed; the keyboard is read again.
-            self->reloadList();
-            return self->writeFailed(error);
-        }
-        Hud::shared()->hideLoading();
-        self->m_store.removeConfig(chosen);
+        // A failed apply keeps the profile listed; the keyboard is read again.
         self->reloadList();
-    });
+        if (!ok)
+            return self->writeFailed(error);
+        Hud::shared()->hideLoading();
+    }, 0, taken);
 }
 
 // --- Clicks --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 struct LEDCustomTheme;
 class DeviceHub;
+class PavlinProfileWrites;
 
 // The Pavlin keyboard's profile page, the entry page of its page set. It
 // shows the one profile the keyboard holds (read each time the page is
@@ -27,10 +28,14 @@ class DeviceHub;
 // clears the keyboard's custom light area (erase 0x0D, then a zero theme).
 // Renaming the keyboard's profile writes its name field (0xA4) only.
 //
+// The writes are the keyboard's (PavlinProfileWrites of the hub), not the
+// page's: Back or the carousel while one is out never ends it, and the
+// store follows the keyboard's acknowledgement with or without the page.
 // Every write ends once: acknowledged, or failed with the reason told to
-// the user and the keyboard's profile read again, so the rows show what
-// the keyboard really holds; a failed apply keeps the profile listed. The
-// loading overlay never outlives its request.
+// the user (over the page shown when this one went) and the keyboard's
+// profile read again, so the rows show what the keyboard really holds; a
+// failed apply keeps the profile listed. A read waits for the writes out.
+// The loading overlay never outlives its request.
 class PavlinConfigVC : public KeyboardMappingProfilePage
 {
     Q_OBJECT
@@ -53,13 +58,13 @@ public:
 
     // --- Actions -------------------------------------------------------------
     void createProfile(const QString &name) override;
-    void resetCustomLight();
     void archiveCurrentProfile() override;
     void renameCurrent(const QString &name) override;
     void applyListRow(int row) override;
     // Writes the blank profile to the keyboard (remove and delete).
     void clearKeyboard() override;
-    bool isWriting() const { return m_writer != nullptr; }
+    // A profile write of the keyboard is out or waiting.
+    bool isWriting() const;
 
     // --- The function page ----------------------------------------------------------
     void openFunctionPage(const KeyboardMappingInfo &profile);
@@ -89,16 +94,22 @@ protected:
 
 private:
     DeviceHub *hub() const;
-    // Writes `profile` (with the keyboard's volume level) as the whole block;
-    // `done` hears the result once. Without a keyboard it fails at once.
-    void writeBlock(const KeyboardMappingInfo &profile, std::function<void(bool ok, const QString &error)> done);
+    // The keyboard's profile writes (PavlinProfileWrites of the hub).
+    PavlinProfileWrites *writes() const;
+    // Writes `profile` (with the keyboard's volume level) as the whole block,
+    // `delayMs` after the writes before it; `done` hears the result once
+    // while the page lives, `taken` runs on the acknowledgement with or
+    // without the page. Without a keyboard it fails at once.
+    void writeBlock(const KeyboardMappingInfo &profile, std::function<void(bool ok, const QString &error)> done,
+                    int delayMs = 0, std::function<void()> taken = {});
+    // The zero theme written after a new profile, in the light area's bytes.
+    QByteArray clearedLightTheme();
     void writeFailed(const QString &error);
     void openFunctionPageOf(const KeyboardMappingInfo &profile, bool uk);
 
     std::unique_ptr<PavlinConfigManager> m_reader;
-    std::unique_ptr<PavlinKeyboardChannel> m_commands;
-    QPointer<PavlinWriteConfigManager> m_writer;
-    QPointer<PavlinLightDataUpdater> m_lightWriter;
+    // This page's writes not yet heard of.
+    int m_writesOut = 0;
     std::unique_ptr<LEDCustomTheme> m_lightStats;
     bool m_reading = false;
 };

@@ -242,7 +242,7 @@ void PavlinFunctionVC::renameMacro(const MacroDataModel &from, const QString &to
     renamed.name = to;
     store.updateMacro(from.name, renamed, kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
-    m_macros->saveMacro(renamed, to, [self](bool ok, const QString &error) {
+    m_macros->saveMacro(renamed, to, KData::shared().keyCode, [self](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok)

@@ -54,8 +54,6 @@ QString nameFromBytes(QByteArrayView bytes)
 
 std::optional<KeyConfig> keyOfIndex(int key) { return KeyNames::keyAtMatrixIndex(key); }
 
-int selectedKey() { return KData::shared().keyCode; }
-
 // Stores `m` under `storedName`, adding it when the store has no such macro.
 void storeMacro(const QString &storedName, const MacroDataModel &m)
 {
@@ -331,9 +329,8 @@ void PavlinMacroManager::readNext(QList<KeyboardMapping> entries, Completion don
         done(false, ChunkedTransfer::noDeviceText());
 }
 
-void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &name, Completion completion)
+void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion)
 {
-    const int key = selectedKey();
     if (const auto refused = refusalOf(macro, key)) {
         if (completion)
             completion(false, *refused);
@@ -409,9 +406,9 @@ bool PavlinMacroManager::beginUnbind(int key, const Completion &completion)
     return true;
 }
 
-void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QString &name, Completion completion)
+void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QString &name, int key,
+                                         Completion completion)
 {
-    const int key = selectedKey();
     if (!beginUnbind(key, completion))
         return;
     QPointer<PavlinMacroManager> self(this);
@@ -435,9 +432,8 @@ void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QStr
     }, finisher(std::move(completion)));
 }
 
-void PavlinMacroManager::clearKeyMacro(const MacroDataModel &macro, bool keepMacro, Completion completion)
+void PavlinMacroManager::clearKeyMacro(const MacroDataModel &macro, bool keepMacro, int key, Completion completion)
 {
-    const int key = selectedKey();
     if (!beginUnbind(key, completion))
         return;
     QPointer<PavlinMacroManager> self(this);

@@ -21,7 +21,7 @@ class DeviceHub;
 // 64-byte header, then 4 bytes per step), bound to a key by the key's
 // 12-byte assignment (mapping = the sector's offset, type 4). Reads back
 // every macro the keyboard's profile binds, saves a macro into a free
-// sector and binds the selected key (KData's firmware key index) to it,
+// sector and binds the key it is given (a firmware key index) to it,
 // and releases or clears that key's binding, keeping the macro store, the
 // key tables of KeyClass and macroArrs in step once the keyboard has
 // acknowledged. A save goes through the macro core's flash writer
@@ -67,29 +67,29 @@ public:
     // skipped; a failed read ends the read-back with its reason, the macros
     // before it kept.
     void readMacros(Completion completion);
-    // Writes `macro` into a free sector and binds the selected key to it.
-    // `name` is the stored macro's name when it differs (after a rename),
-    // else empty.
-    void saveMacro(const MacroDataModel &macro, const QString &name, Completion completion);
-    // Clears the selected key's binding; the key leaves the stored macro
-    // (`name`, or the macro's own), which is unbound when no key is left.
-    void releaseKeyMacro(const MacroDataModel &macro, const QString &name, Completion completion);
-    // Clears the selected key's binding; with keepMacro the key leaves every
-    // stored macro, without it `macro` is removed from the store.
-    void clearKeyMacro(const MacroDataModel &macro, bool keepMacro, Completion completion);
+    // Writes `macro` into a free sector and binds `key` (a firmware key
+    // index) to it. `name` is the stored macro's name when it differs
+    // (after a rename), else empty.
+    void saveMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion);
+    // Clears `key`'s binding; the key leaves the stored macro (`name`, or
+    // the macro's own), which is unbound when no key is left.
+    void releaseKeyMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion);
+    // Clears `key`'s binding; with keepMacro the key leaves every stored
+    // macro, without it `macro` is removed from the store.
+    void clearKeyMacro(const MacroDataModel &macro, bool keepMacro, int key, Completion completion);
 
     // The macro list's seam: save, release, and clear with removal.
-    void enableMacro(const MacroDataModel &macro, Completion completion) override
+    void enableMacro(const MacroDataModel &macro, int key, Completion completion) override
     {
-        saveMacro(macro, {}, std::move(completion));
+        saveMacro(macro, {}, key, std::move(completion));
     }
-    void removeMacroBinding(const MacroDataModel &macro, Completion completion) override
+    void removeMacroBinding(const MacroDataModel &macro, int key, Completion completion) override
     {
-        releaseKeyMacro(macro, {}, std::move(completion));
+        releaseKeyMacro(macro, {}, key, std::move(completion));
     }
-    void deleteMacro(const MacroDataModel &macro, Completion completion) override
+    void deleteMacro(const MacroDataModel &macro, int key, Completion completion) override
     {
-        clearKeyMacro(macro, false, std::move(completion));
+        clearKeyMacro(macro, false, key, std::move(completion));
     }
 
     // The lowest sector no open stored macro and no macro binding of the

@@ -293,6 +293,34 @@ TEST_F(PavlinConfigPageTest, ApplyMovesTheProfileOnlyOnceAcknowledged)
     }
 }
 
+// A write refused after its page went is still the keyboard's: it ends,
+// its failure is told once over the page shown, and the keyboard keeps
+// what it held.
+TEST_F(PavlinConfigPageTest, AWriteRefusedAfterThePageWentIsToldOnce)
+{
+    const struct {
+        const char *name;
+        quint8 cmd;
+        std::function<void(PavlinConfigVC &)> act;
+    } cases[] = {
+        {"remove", 0x01, [](PavlinConfigVC &p) { p.handleCurrentMenu(2); }},
+        {"rename", 0xA4, [](PavlinConfigVC &p) { p.renameCurrent(QStringLiteral("Other")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(profile(QStringLiteral("Work")));
+        const QByteArray held = keyboard->configBlock();
+        keyboard->failRequests(c.cmd, 1, EmulatedDevice::RequestFault::Refuse, 500);
+        c.act(*page);
+        page.reset();
+        toasts.clear();
+        settle(2000);
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_TRUE(toasts.first().startsWith(L(PavlinConfigVC::writeFailedText())));
+        EXPECT_EQ(keyboard->configBlock(), held);
+    }
+}
+
 // Applying over the placeholder files nothing into the list.
 TEST_F(PavlinConfigPageTest, ApplyOverThePlaceholderFilesNothing)
 {

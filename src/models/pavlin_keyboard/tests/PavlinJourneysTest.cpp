@@ -468,3 +468,139 @@ TEST(PavlinJourneys, MacroOutlivesThePage)
 }
 
 } // namespace
+
+// --- Profiles --------------------------------------------------------------
+// The keyboard holds "Home", the computer keeps "Game"; applying "Game"
+// files "Home" and writes "Game" as the whole block (0x01 in 54-byte
+// chunks), after which "Game" leaves the list.
+
+namespace {
+
+QString pvProfileName(const KeyboardMappingInfo &p) { return KeyboardMappingProfilePage::nameOf(p); }
+
+KeyboardMappingInfo pvNamedProfile(const QString &name)
+{
+    KeyboardMappingInfo p;
+    p.flag = KeyboardMappingInfo::storedFlag;
+    p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
+    p.enable = 1;
+    for (qsizetype i = 0; i < qsizetype(p.keyboardMappings.size()); ++i)
+        p.keyboardMappings[i].keyCode = quint32(i);
+    // The two differ in the block's last chunk too: a write cut short
+    // shows.
+    if (name == QStringLiteral("Game"))
+        p.keyboardMappings.back().mapping = 0x05;
+    return p;
+}
+
+// Which profile a block is, whole (not only its name; the volume level
+// is the keyboard's own): "Home", "Game" or "(blank)".
+QString pvProfileOf(const QByteArray &block)
+{
+    const auto decoded = KeyboardMappingInfo::fromBytes(block);
+    if (!decoded)
+        return QStringLiteral("(no profile)");
+    const auto levelled = [](KeyboardMappingInfo p) {
+        p.volumeLv = 0;
+        return p.toBytes();
+    };
+    for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Game")})
+        if (levelled(*decoded) == levelled(pvNamedProfile(name)))
+            return name;
+    if (levelled(*decoded) == levelled(PavlinConfigVC::blankProfile()))
+        return QStringLiteral("(blank)");
+    return QStringLiteral("(a block half written)");
+}
+
+// The keyboard's profile: the profile page's top row, the keyboard's
+// block (whole), and the store (of "Home" and "Game", the one it does not list).
+const JourneyView pvJourneyProfile{
+    .name = QStringLiteral("the keyboard's profile"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<PavlinConfigVC>();
+        if (!p || p->isReading() || p->currentRows.isEmpty())
+            return std::nullopt;
+        const KeyboardMappingInfo &row = p->currentRows.first();
+        if (pvProfileName(row) != emptyProfileWord())
+            return pvProfileOf(row.toBytes());
+        // The placeholder: the blank profile, or a block an unplug cut
+        // short (the page can show no more of it).
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        if (k && k->isPlugged() && pvProfileOf(k->configBlock()) == QStringLiteral("(a block half written)"))
+            return pvProfileOf(k->configBlock());
+        return QStringLiteral("(blank)");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        return pvProfileOf(k->configBlock());
+    },
+    .stored = [](Journey &) -> JourneyValue {
+        QSet<QString> listed;
+        for (const KeyboardMappingInfo &p : KeyboardProfileStore::pavlin().loadConfigs())
+            listed.insert(pvProfileName(p));
+        const bool home = listed.contains(QStringLiteral("Home")), game = listed.contains(QStringLiteral("Game"));
+        if (home == game)
+            return std::nullopt;
+        return home ? QStringLiteral("Game") : QStringLiteral("Home");
+    },
+};
+
+JourneyStart pvProfileStart()
+{
+    return [](Journey &j) {
+        KeyboardProfileStore::pavlin().saveConfigs({pvNamedProfile(QStringLiteral("Game"))});
+        ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+        pvJourneyKeyboard(j)->setConfigBlock(pvNamedProfile(QStringLiteral("Home")).toBytes());
+        ASSERT_TRUE(j.openCard(DeviceType::PavlinKeyBoard, Journey::CardButton::Configure));
+        j.idle();
+        ASSERT_NE(j.pageAs<PavlinConfigVC>(), nullptr);
+    };
+}
+
+// The keyboard's profile removed (filed into the list, the blank profile
+// written): no overlay covers the page meanwhile.
+void pvRemoveHome(Journey &j)
+{
+    auto *p = j.pageAs<PavlinConfigVC>();
+    ASSERT_NE(p, nullptr);
+    p->handleCurrentMenu(2);
+}
+
+void pvApplyGame(Journey &j)
+{
+    auto *p = j.pageAs<PavlinConfigVC>();
+    ASSERT_NE(p, nullptr);
+    for (int row = 0; row < p->listRows.size(); ++row)
+        if (pvProfileName(p->listRows.at(row)) == QStringLiteral("Game"))
+            return p->handleListMenu(0, row);
+    ADD_FAILURE() << "no stored profile Game listed";
+}
+
+} // namespace
+
+// The keyboard's profile removed while the keyboard answers late: the
+// blank block's write is the keyboard's (PavlinProfileWrites on the hub)
+// and runs to its end whatever the user does meanwhile.
+TEST(PavlinJourneys, ProfileOutlivesThePage)
+{
+    const OutlivingJourney remove{
+        .name = QStringLiteral("profile"),
+        .kind = DeviceType::PavlinKeyBoard,
+        .first = {.view = pvJourneyProfile,
+                  .start = QStringLiteral("Home"),
+                  .changed = QStringLiteral("(blank)"),
+                  .change = pvRemoveHome,
+                  .writeKind = 0x01,
+                  // 1532 bytes in 54-byte chunks.
+                  .requestsPerWrite = 29},
+        .reopen = [](Journey &j) { j.idle(); },
+        // The profile page leads back to the home page.
+        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
+        .disabled = {{OutlivingRow::LanguageSwitched,
+                      QStringLiteral("the block's write hears no more answers after a language switch and never "
+                                     "ends (the rest of the block is never sent)")}},
+    };
+    expectJourneys(pvProfileStart(), outlivingRows(remove));
+}

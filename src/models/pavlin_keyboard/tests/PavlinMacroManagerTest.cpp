@@ -128,7 +128,7 @@ TEST_F(PavlinMacroManagerTest, SaveThenReadBackRoundTrips)
         MacroDataModel m = macroOf(steps, QStringLiteral("R%1").arg(steps));
         manager.handleMacroComplete = [&] { ++hooks; };
         Outcome saved;
-        manager.saveMacro(m, {}, record(saved));
+        manager.saveMacro(m, {}, KData::shared().keyCode, record(saved));
         advance(2000);
         ASSERT_EQ(saved.calls, 1);
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
@@ -236,7 +236,7 @@ TEST_F(PavlinMacroManagerTest, FreeSectorSkipsOpenMacrosAndProfileBindings)
     PavlinMacroManager manager(&hub);
     KData::shared().keyCode = 13;
     Outcome saved;
-    manager.saveMacro(macroOf(3), {}, record(saved));
+    manager.saveMacro(macroOf(3), {}, KData::shared().keyCode, record(saved));
     advance(2000);
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(keyboard->erasedSectors(), QList<quint32>{12288});
@@ -265,7 +265,7 @@ TEST_F(PavlinMacroManagerTest, ReleaseAndClearUpdateKeyboardAndStore)
 
     KData::shared().keyCode = 12;
     Outcome released;
-    manager.releaseKeyMacro(shared, {}, record(released));
+    manager.releaseKeyMacro(shared, {}, KData::shared().keyCode, record(released));
     advance(1000);
     ASSERT_EQ(released.calls, 1);
     EXPECT_TRUE(released.ok);
@@ -277,7 +277,7 @@ TEST_F(PavlinMacroManagerTest, ReleaseAndClearUpdateKeyboardAndStore)
 
     KData::shared().keyCode = 13;
     Outcome kept;
-    manager.clearKeyMacro(other, true, record(kept));
+    manager.clearKeyMacro(other, true, KData::shared().keyCode, record(kept));
     advance(1000);
     EXPECT_TRUE(kept.ok);
     stored = MacroDataManager::shared().macros(MacroDeviceType::PavlinKb);
@@ -288,7 +288,7 @@ TEST_F(PavlinMacroManagerTest, ReleaseAndClearUpdateKeyboardAndStore)
     }
 
     Outcome removed;
-    manager.clearKeyMacro(other, false, record(removed));
+    manager.clearKeyMacro(other, false, KData::shared().keyCode, record(removed));
     advance(1000);
     EXPECT_TRUE(removed.ok);
     stored = MacroDataManager::shared().macros(MacroDeviceType::PavlinKb);
@@ -321,7 +321,7 @@ TEST_F(PavlinMacroManagerTest, RefusesWhatTheRecordCannotHold)
         SCOPED_TRACE(c.name);
         KData::shared().keyCode = c.key;
         Outcome o;
-        manager.saveMacro(c.macro, {}, record(o));
+        manager.saveMacro(c.macro, {}, KData::shared().keyCode, record(o));
         EXPECT_EQ(o.calls, 1);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.error, c.error);
@@ -330,7 +330,7 @@ TEST_F(PavlinMacroManagerTest, RefusesWhatTheRecordCannotHold)
     // 1008 steps fill the sector exactly and are written.
     KData::shared().keyCode = 12;
     Outcome full;
-    manager.saveMacro(macroOf(1008), {}, record(full));
+    manager.saveMacro(macroOf(1008), {}, KData::shared().keyCode, record(full));
     advance(5000);
     EXPECT_TRUE(full.ok) << full.error.toStdString();
 }
@@ -363,7 +363,7 @@ TEST_F(PavlinMacroManagerTest, SaveFailuresEndOnceAndLeaveTheStoreAlone)
             keyboard->failCommand(c.cmd);
         hooks = 0;
         Outcome o;
-        manager.saveMacro(macroOf(5), {}, record(o));
+        manager.saveMacro(macroOf(5), {}, KData::shared().keyCode, record(o));
         advance(30000);
         EXPECT_EQ(o.calls, 1);
         EXPECT_FALSE(o.ok);
@@ -376,14 +376,14 @@ TEST_F(PavlinMacroManagerTest, SaveFailuresEndOnceAndLeaveTheStoreAlone)
         keyboard->failCommand(c.cmd, false);
     }
     Outcome fresh;
-    manager.saveMacro(macroOf(5), {}, record(fresh));
+    manager.saveMacro(macroOf(5), {}, KData::shared().keyCode, record(fresh));
     advance(2000);
     EXPECT_TRUE(fresh.ok);
 
     // A release the keyboard refuses changes nothing either.
     keyboard->failCommand(0xA3);
     Outcome release;
-    manager.releaseKeyMacro(macroOf(5), {}, record(release));
+    manager.releaseKeyMacro(macroOf(5), {}, KData::shared().keyCode, record(release));
     advance(1000);
     EXPECT_EQ(release.calls, 1);
     EXPECT_FALSE(release.ok);
