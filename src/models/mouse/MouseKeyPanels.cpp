@@ -550,8 +550,7 @@ void MouseButtonPanel::setLeftHanded(bool left)
 MouseMacroPanel::MouseMacroPanel(MouseManager *mouse, QWidget *parent)
     : MouseKeyPicturePanel(mouse, true, parent),
       m_reader(new MouseMacroReadManager(m_mouse, this)),
-      m_checker(new MouseMacroReadManager(m_mouse, this)),
-      m_writer(new MouseMacroWriter(m_mouse, this))
+      m_writer(&MouseMacroWriter::of(m_mouse))
 {
     setObjectName(QStringLiteral("MouseMacroPanel"));
     createBtn = keyPanelButton(leftView);
@@ -816,33 +815,22 @@ void MouseMacroPanel::chooseMenuItem(int row, int item)
 
 void MouseMacroPanel::toast(const QString &key) { KeyPanelRules::toast(window(), key); }
 
-void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, Ended ended)
+QString MouseMacroPanel::macroNotWrittenText() { return MouseMacroWriter::notHeldText(); }
+
+void MouseMacroPanel::writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs, After after)
 {
     QPointer<MouseMacroPanel> self(this);
-    const QString name = m.name;
-    const qsizetype units = PavlinMacroKeyModel::keyUnits(m.pavlinDatas).size();
-    // Without `ended` the failure is told here; with it, by its caller.
-    const auto end = [self, ended](bool ok, const QString &why) {
-        if (!self)
+    QList<int> at;
+    for (quint8 p : positions)
+        at << int(p);
+    m_writer->writeHeld(m, at, gapMs, [self, after](bool held, const QString &why) {
+        if (after)
+            after(held, self.data());
+        if (held)
             return;
-        if (ended)
-            return ended(ok, why);
-        if (!ok)
-            emit self->failed(why);
-    };
-    m_writer->writeMacro(m, position, [self, position, name, units, end](const std::expected<void, QString> &r) {
         if (!self)
-            return;
-        if (!r)
-            return end(false, r.error());
-        // The macro's packets take no answer: the mouse is known to hold
-        // the macro once the button reads back its name and length.
-        self->m_checker->readMacroHead(quint8(position), [name, units, end](const MouseMacroReadManager::Result &back) {
-            const bool held = back && back->name == name && back->header.maxUnits == units;
-            if (!held)
-                debugLog() << QStringLiteral("Mouse macro not held after its write: ") + name;
-            end(held, held ? QString() : macroNotWrittenText());
-        });
+            return tellMouseWriteFailedLate(why);
+        emit self->failed(why);
     });
 }
 
@@ -906,7 +894,7 @@ void MouseMacroPanel::enableOrRemove(int row)
         MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
         KData::shared().keyCode = 0;
     } else {
-        writeFor(m, picked);
+        writeFor(m, {quint8(picked)});
     }
     reloadList();
     // Once the mouse has had time for the writes, read it all again and,
@@ -954,42 +942,35 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     // the mouse is read again half a second after the last write has gone
     // out (a long macro through the receiver takes longer than the gap),
     // so the read finds the new name on every button.
-    QPointer<MouseMacroPanel> self(this);
-    auto left = std::make_shared<int>(int(m.macroKeyCode.size()));
-    auto why = std::make_shared<QString>();
-    auto oneEnded = [self, left, why, oldName, name](bool ok, const QString &failure) {
-        if (!ok && why->isEmpty())
-            *why = failure;
-        if (--*left > 0 || !self)
-            return;
-        // A rename a button did not take is put back (told once): the
-        // list, the profiles and the mouse keep the old name.
-        if (!why->isEmpty()) {
-            if (mouseMacroStored(name) && !mouseMacroStored(oldName)) {
-                MacroDataModel back = storedMouseMacro(name);
-                back.name = oldName;
-                MacroDataManager::shared().updateMacro(name, back, MacroDeviceType::Mouse);
-                self->renameInProfiles(name, oldName);
-                self->reloadList();
-            }
-            emit self->failed(*why);
+    writeFor(m, m.macroKeyCode, renameGapMs, [oldName, name](bool held, MouseMacroPanel *panel) {
+        // A rename a button did not take is put back (told once), also
+        // when the panel has gone: the list, the profiles and the mouse
+        // keep the old name.
+        if (!held && mouseMacroStored(name) && !mouseMacroStored(oldName)) {
+            MacroDataModel back = storedMouseMacro(name);
+            back.name = oldName;
+            MacroDataManager::shared().updateMacro(name, back, MacroDeviceType::Mouse);
+            renameInStoredProfiles(name, oldName);
+            if (panel)
+                panel->reloadList();
         }
+        if (!panel)
+            return;
+        QPointer<MouseMacroPanel> self(panel);
         Scheduler::instance()->schedule(renameResyncAfterMs, [self] {
             if (self)
                 self->resync();
         });
-    };
-    int i = 0;
-    for (quint8 k : m.macroKeyCode) {
-        Scheduler::instance()->schedule(i * renameGapMs, [self, m, k, oneEnded] {
-            if (self)
-                self->writeFor(m, k, oneEnded);
-        });
-        ++i;
-    }
+    });
 }
 
 void MouseMacroPanel::renameInProfiles(const QString &oldName, const QString &name)
+{
+    if (!renameInStoredProfiles(oldName, name))
+        emit failed(QStringLiteral("写入配置失败"));
+}
+
+bool MouseMacroPanel::renameInStoredProfiles(const QString &oldName, const QString &name)
 {
     // The stored profiles' entries follow the macro they name.
     auto rename = [&](MouseSlotConfig &c) {
@@ -1005,9 +986,9 @@ void MouseMacroPanel::renameInProfiles(const QString &oldName, const QString &na
     bool any = false;
     for (MouseSlotConfig &c : stored)
         any = rename(c) || any;
-    if (any && !MouseDataManager::shared().save(stored))
-        emit failed(QStringLiteral("写入配置失败"));
+    const bool saved = !any || MouseDataManager::shared().save(stored);
     rename(currentMouseSlotConfig());
+    return saved;
 }
 
 void MouseMacroPanel::copyRow(int row)
@@ -1057,22 +1038,6 @@ void MouseMacroPanel::rewriteEdited()
     if (selectRow < 0 || selectRow >= list.size() || !talksToMouse())
         return;
     const MacroDataModel m = list[selectRow];
-    QPointer<MouseMacroPanel> self(this);
     // The buttons that did not take the macro are told once.
-    auto left = std::make_shared<int>(int(m.macroKeyCode.size()));
-    auto why = std::make_shared<QString>();
-    auto oneEnded = [self, left, why](bool ok, const QString &failure) {
-        if (!ok && why->isEmpty())
-            *why = failure;
-        if (--*left == 0 && self && !why->isEmpty())
-            emit self->failed(*why);
-    };
-    int i = 0;
-    for (quint8 k : m.macroKeyCode) {
-        Scheduler::instance()->schedule(i * renameGapMs, [self, m, k, oneEnded] {
-            if (self)
-                self->writeFor(m, k, oneEnded);
-        });
-        ++i;
-    }
+    writeFor(m, m.macroKeyCode, renameGapMs);
 }

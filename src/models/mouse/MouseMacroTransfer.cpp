@@ -5,8 +5,11 @@
 #include "device/MouseDevice.h"
 #include "keyboard/KeyCatalogue.h"
 #include "platform/Logging.h"
+#include "platform/Scheduler.h"
 
 #include <QHash>
+
+#include <memory>
 
 namespace {
 
@@ -254,10 +257,13 @@ QList<PavlinMacroKeyModel> MacroConfigurationManager::keyUnits(const QList<Macro
 
 // --- Writer -------------------------------------------------------------------------
 
-MouseMacroWriter &MouseMacroWriter::shared()
+MouseMacroWriter &MouseMacroWriter::shared() { return of(&MouseManager::shared()); }
+
+MouseMacroWriter &MouseMacroWriter::of(MouseManager *manager)
 {
-    static MouseMacroWriter *instance = new MouseMacroWriter(&MouseManager::shared());
-    return *instance;
+    if (auto *w = manager->findChild<MouseMacroWriter *>(QString(), Qt::FindDirectChildrenOnly))
+        return *w;
+    return *new MouseMacroWriter(manager, manager);
 }
 
 MouseMacroWriter::MouseMacroWriter(MouseManager *manager, QObject *parent) : QObject(parent), m_manager(manager) {}
@@ -287,6 +293,62 @@ void MouseMacroWriter::writeMacro(const MacroDataModel &macro, int index, Done d
                              if (self)
                                  emit self->writeEnded(index, result.has_value());
                          });
+}
+
+void MouseMacroWriter::writeHeld(const MacroDataModel &macro, const QList<int> &positions, int gapMs, Held ended)
+{
+    struct Ends {
+        qsizetype left = 0;
+        QString why;
+        Held ended;
+    };
+    auto ends = std::make_shared<Ends>(Ends{positions.size(), {}, std::move(ended)});
+    if (positions.isEmpty()) {
+        if (ends->ended)
+            ends->ended(true, {});
+        return;
+    }
+    auto oneEnded = [ends](bool held, const QString &why) {
+        if (!held && ends->why.isEmpty())
+            ends->why = why.isEmpty() ? notHeldText() : why;
+        if (--ends->left > 0 || !ends->ended)
+            return;
+        ends->ended(ends->why.isEmpty(), ends->why);
+    };
+    QPointer<MouseMacroWriter> self(this);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        auto one = [self, macro, position = positions[i], oneEnded] {
+            if (self)
+                self->writeOneHeld(macro, position, oneEnded);
+        };
+        if (i == 0)
+            one();
+        else
+            Scheduler::instance()->schedule(int(i) * gapMs, one);
+    }
+}
+
+void MouseMacroWriter::writeOneHeld(const MacroDataModel &macro, int position, Held ended)
+{
+    const QString name = macro.name;
+    const qsizetype units = PavlinMacroKeyModel::keyUnits(macro.pavlinDatas).size();
+    QPointer<MouseMacroWriter> self(this);
+    writeMacro(macro, position, [self, position, name, units, ended](const std::expected<void, QString> &r) {
+        if (!self)
+            return;
+        if (!r)
+            return ended(false, r.error());
+        // Each write reads its button back with a reader of its own, so a
+        // second write's check never replaces the first one's.
+        auto *checker = new MouseMacroReadManager(self->m_manager, self);
+        checker->readMacroHead(quint8(position), [checker, name, units, ended](const MouseMacroReadManager::Result &back) {
+            checker->deleteLater();
+            const bool held = back && back->name == name && back->header.maxUnits == units;
+            if (!held)
+                debugLog() << QStringLiteral("Mouse macro not held after its write: ") + name;
+            ended(held, held ? QString() : notHeldText());
+        });
+    });
 }
 
 // --- Read link ------------------------------------------------------------------------

@@ -87,22 +87,43 @@ inline QString badIndexText() { return QStringLiteral("宏序号超出范围"); 
 // completion: after its last packet was written, or with an error when it
 // was refused before sending or the mouse was gone when a packet was due
 // (the rest of that macro is then not sent). No answer is awaited.
+//
+// A user's macro write belongs to the mouse, not to the page that asked
+// for it: `of(manager)` is the manager's own writer (its child), and
+// writeHeld() runs a macro's writes and their read-backs to their end
+// whatever happens to that page meanwhile.
 class MouseMacroWriter : public QObject
 {
     Q_OBJECT
 public:
     using Done = std::function<void(const std::expected<void, QString> &)>;
+    // (every button holds the macro, the first failure).
+    using Held = std::function<void(bool held, const QString &why)>;
 
     static MouseMacroWriter &shared();
+    // `manager`'s writer, made on first use as its child.
+    static MouseMacroWriter &of(MouseManager *manager);
     explicit MouseMacroWriter(MouseManager *manager, QObject *parent = nullptr);
 
     void writeMacro(const MacroDataModel &macro, int index, Done done = {});
+    // Writes `macro` for each of `positions`, the first at once and each
+    // next one `gapMs` after the one before was asked for; each write is
+    // then read back (the button's macro name and length), as the packets
+    // take no answer. `ended` runs once, when the last has ended: whether
+    // every button holds the macro, and the first failure. Nothing runs
+    // once the writer has gone with its manager (the program's end).
+    void writeHeld(const MacroDataModel &macro, const QList<int> &positions, int gapMs, Held ended);
     bool isBusy() const { return m_writing > 0; }
+
+    // A write whose read-back does not show the macro.
+    static QString notHeldText() { return QStringLiteral("宏写入失败"); }
 
 signals:
     void writeEnded(int index, bool ok);
 
 private:
+    void writeOneHeld(const MacroDataModel &macro, int position, Held ended);
+
     QPointer<MouseManager> m_manager;
     int m_writing = 0;
 };

@@ -451,6 +451,9 @@ public:
     void renameRow(int row, const QString &name);
     // The stored profiles' macro entries naming `oldName` name `name`.
     void renameInProfiles(const QString &oldName, const QString &name);
+    // The same, and the edited profile's; false when the list could not be
+    // stored.
+    static bool renameInStoredProfiles(const QString &oldName, const QString &name);
     void copyRow(int row);
     void deleteRow(int row);
     // Writes the edited row's macro again to the buttons that run it.
@@ -460,7 +463,7 @@ public:
     // A row's name was clicked: the owner opens the editor on it.
     void editRow(int row);
     bool isReading() const { return m_readIndex >= 0; }
-    static QString macroNotWrittenText() { return QStringLiteral("宏写入失败"); }
+    static QString macroNotWrittenText();
 
     QPushButton *createBtn;
     MacroTableView *macroTb;
@@ -483,17 +486,18 @@ private:
     void reloadList();
     void resync();
     void closeMenu();
-    // Writes `m` for the button at `position`, then reads it back. `ended`
-    // hears, once, whether the mouse holds it (and why not); without it
-    // the failure is told by the panel.
-    using Ended = std::function<void(bool held, const QString &why)>;
-    void writeFor(const MacroDataModel &m, int position, Ended ended = {});
+    // Hands `m`'s writes for `positions` to the mouse's macro writer
+    // (`gapMs` apart, each read back), which runs them to their end if the
+    // panel goes. Once they have ended, `after` hears whether every button
+    // holds the macro, with the panel (null once it has gone); then a
+    // failure is told once: by the panel, or over the page shown.
+    using After = std::function<void(bool held, MouseMacroPanel *panel)>;
+    void writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs = 0, After after = {});
     void giveFunction(int position, quint32 raw);
     void toast(const QString &key);
 
     MouseMacroReadManager *m_reader;
-    // Reads back what a macro write left on its button.
-    MouseMacroReadManager *m_checker;
+    // The mouse's own: its writes outlive the panel.
     MouseMacroWriter *m_writer;
     int m_readIndex = -1;
     quint64 m_readGeneration = 0;

@@ -27,6 +27,7 @@
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
 
+#include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "platform/Localizer.h"
 
@@ -1299,6 +1300,104 @@ TEST_F(MousePagesTest, MacroRowActionsRefusedShowWhatTheMouseHolds)
         EXPECT_EQ(held(), mouseHeld);
         EXPECT_EQ(told.shown.size(), 1) << told.shown.join(", ").toStdString();
         device->clearFaults();
+        device->clearRefusals();
+        newPackets(4);
+    }
+}
+
+// Back while a macro write is out: the write belongs to the mouse and runs
+// to its end, every button it was asked for included; the reopened panel
+// shows what the mouse holds, and a refusal is told once over the page
+// shown.
+TEST_F(MousePagesTest, AMacroWriteRunsToItsEndWhenThePanelGoes)
+{
+    struct Case {
+        const char *action;
+        bool refused;
+        int pick;
+        QString name;          // the macro the buttons run at the end
+        QList<quint8> buttons; // ... on these (a refused row: not on `pick`)
+        std::function<void(MouseMacroPanel &)> act;
+    };
+    const auto rowOf = [](MouseMacroPanel &p, const QString &name) {
+        const QList<MacroDataModel> rows = p.rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name)
+                return i;
+        return -1;
+    };
+    // 宏一 bound to buttons 3 and 6 in the store, as for a macro the mouse
+    // runs on both.
+    const auto onTwoButtons = [](MouseMacroPanel &p) {
+        MacroDataModel two = storedNamed(QStringLiteral("宏一"));
+        two.macroKeyCode = {3, 6};
+        MacroDataManager::shared().updateMacro(two, MacroDeviceType::Mouse);
+        p.macroTb->reloadMacros(MacroDeviceType::Mouse);
+    };
+    const auto bind = [&](MouseMacroPanel &p) { p.enableOrRemove(rowOf(p, QStringLiteral("宏一"))); };
+    const auto rename = [&](MouseMacroPanel &p) {
+        onTwoButtons(p);
+        p.renameRow(rowOf(p, QStringLiteral("宏一")), QStringLiteral("宏三"));
+    };
+    const auto saveEdited = [&](MouseMacroPanel &p) {
+        onTwoButtons(p);
+        MacroDataModel edited = storedNamed(QStringLiteral("宏一"));
+        edited.pavlinDatas << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}}
+                           << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyUp, 0x05, 0, {}};
+        MacroDataManager::shared().updateMacro(edited, MacroDeviceType::Mouse);
+        p.selectRow = rowOf(p, QStringLiteral("宏一"));
+        p.rewriteEdited();
+    };
+    const QList<Case> cases{
+        {"a macro bound to a button", false, 4, QStringLiteral("宏一"), {3, 4}, bind},
+        {"a macro bound to a button, refused", true, 4, QStringLiteral("宏一"), {3}, bind},
+        {"a macro renamed on two buttons", false, 3, QStringLiteral("宏三"), {3, 6}, rename},
+        {"an edited macro saved to two buttons", false, 3, QStringLiteral("宏一"), {3, 6}, saveEdited},
+        {"an edited macro saved to two buttons, refused", true, 3, QStringLiteral("宏一"), {6}, saveEdited},
+    };
+    plug(false);
+    const auto factoryFunctions = device->functions;
+    const auto open = [this] {
+        auto panel = std::make_unique<MouseMacroPanel>(manager.get());
+        panel->resize(1000, 500);
+        panel->load();
+        scheduler.runUntilIdle();
+        return panel;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
+        device->functions = factoryFunctions;
+        device->macroKeys = {};
+        device->macros = {};
+        putMacros({{"宏一", 3}, {"宏二", 5}});
+        auto panel = open();
+        panel->pickKey(c.pick);
+        scheduler.runUntilIdle();
+        const MacroDataModel wanted = [&] {
+            c.act(*panel);
+            return storedNamed(c.name);
+        }();
+        ToastLog told;
+        if (c.refused)
+            device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        panel.reset(); // Back at once
+        scheduler.runUntilIdle();
+        device->clearFaults();
+        EXPECT_EQ(told.shown, c.refused ? QStringList{L(MouseMacroPanel::macroNotWrittenText())} : QStringList{});
+        const qsizetype units = PavlinMacroKeyModel::keyUnits(wanted.pavlinDatas).size();
+        for (quint8 b : c.buttons) {
+            SCOPED_TRACE(int(b));
+            EXPECT_TRUE(device->macroKeys[b]);
+            EXPECT_EQ(GlobalTool::stringFromUTF16BEBytes(device->macros[b].name), c.name);
+            EXPECT_EQ(device->macros[b].maxUnits, units);
+        }
+        if (c.refused)
+            EXPECT_NE(GlobalTool::stringFromUTF16BEBytes(device->macros[c.pick].name), c.name)
+                << "the refused button does not run the macro";
+        // Reopened, the panel reads what the mouse holds.
+        panel = open();
+        EXPECT_EQ(storedNamed(c.name).macroKeyCode, c.buttons);
         device->clearRefusals();
         newPackets(4);
     }
