@@ -86,10 +86,15 @@ bool refusalOpenTamsk(Journey &j, FunctionType tab) { return refusalOpenTab<STam
 // The keyboard holds "Home", its lighting the single effect (3) in white
 // at full brightness, or per-key lighting (its LEDs dark); the macros
 // "Free" and "Next" are stored, unbound; the function page is open on
-// `tab` (none: the home page is shown).
-JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionType> tab = FunctionType::light)
+// `tab` (none: the home page is shown). A Tamsk is `tamskOn` (on its
+// cable, or behind its adapter).
+const QString refusalCable = QStringLiteral("tamsk-keyboard");
+const QString refusalAdapter = QStringLiteral("tamsk-adapter");
+
+JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionType> tab = FunctionType::light,
+                          const QString &tamskOn = refusalCable)
 {
-    return [tamsk, keyColours, tab](Journey &j) {
+    return [tamsk, keyColours, tab, tamskOn](Journey &j) {
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         MacroDataManager::shared().saveMacros(
@@ -104,7 +109,7 @@ JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionTyp
                 list.append({info.vendorId, info.productId});
             }
             j.shell().backend.setMatchingList(list);
-            ASSERT_NE(j.plug(QStringLiteral("tamsk-keyboard")), nullptr);
+            ASSERT_NE(j.plug(tamskOn), nullptr);
             held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
             held.enable = 1;
         } else {
@@ -204,10 +209,13 @@ TEST(KeyboardControlRefusals, SNorrowKeyAndMacroTabs)
 
 TEST(KeyboardControlRefusals, TamskKeyAndMacroTabs)
 {
-    expectJourneys(refusalStart(true, false, FunctionType::key),
-                   keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Compact))));
-    expectJourneys(refusalStart(true, false, FunctionType::macro),
-                   keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Compact)));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalStart(true, false, FunctionType::key, on),
+                       keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Compact))));
+        expectJourneys(refusalStart(true, false, FunctionType::macro, on),
+                       keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Compact)));
+    }
 }
 
 // --- The settings page -------------------------------------------------------
@@ -295,6 +303,7 @@ TEST(KeyboardControlRefusals, SNorrowSettingsPage)
     expectJourneys(refusalSettingsStart(false), keyboardControlRefusalRows(refusalSettingControls()));
 }
 
+// (The settings page is the cable's alone: behind the adapter it does not open.)
 TEST(KeyboardControlRefusals, TamskSettingsPage)
 {
     expectJourneys(refusalSettingsStart(true), keyboardControlRefusalRows(refusalSettingControls()));
@@ -320,9 +329,9 @@ QByteArray refusalAccessory(quint32 uuid)
 
 // The keyboard has the accessories 0x10 and 0x20 paired; the page opened
 // from the card's first button.
-JourneyStart refusalAccessoriesStart(bool tamsk)
+JourneyStart refusalAccessoriesStart(bool tamsk, const QString &tamskOn = refusalCable)
 {
-    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt, tamskOn);
     return [plain, tamsk](Journey &j) {
         plain(j);
         auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
@@ -389,16 +398,19 @@ QList<KeyboardControlRefusal> refusalAccessoryControls()
 TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryPages)
 {
     expectJourneys(refusalAccessoriesStart(false), keyboardControlRefusalRows(refusalAccessoryControls()));
-    expectJourneys(refusalAccessoriesStart(true), keyboardControlRefusalRows(refusalAccessoryControls()));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalAccessoriesStart(true, on), keyboardControlRefusalRows(refusalAccessoryControls()));
+    }
 }
 
 // --- The profile page ---------------------------------------------------------------
 
 // The stored profile "Game" beside the keyboard's "Home"; the profile page
 // opened from the card's second button.
-JourneyStart refusalProfilesStart(bool tamsk)
+JourneyStart refusalProfilesStart(bool tamsk, const QString &tamskOn = refusalCable)
 {
-    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt, tamskOn);
     return [plain, tamsk](Journey &j) {
         plain(j);
         if (tamsk) {
@@ -419,8 +431,11 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskProfilePages)
 {
     expectJourneys(refusalProfilesStart(false),
                    keyboardControlRefusalRows(profilePageControls<SNorrowKBConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
-    expectJourneys(refusalProfilesStart(true),
-                   keyboardControlRefusalRows(profilePageControls<STamskConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalProfilesStart(true, on),
+                       keyboardControlRefusalRows(profilePageControls<STamskConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
+    }
 }
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)
@@ -432,10 +447,14 @@ TEST(KeyboardControlRefusals, SNorrowLightTab)
 
 TEST(KeyboardControlRefusals, TamskLightTab)
 {
-    expectJourneys(refusalStart(true, false), keyboardControlRefusalRows(keyboardEffectControls(refusalEffects, refusalBlock, refusalLightWrite, false)));
     const KeyColourJourney kc{
         .openTab = refusalOpenTamsk, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
-    expectJourneys(refusalStart(true, true), keyboardControlRefusalRows(keyColourControls(kc)));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalStart(true, false, FunctionType::light, on),
+                       keyboardControlRefusalRows(keyboardEffectControls(refusalEffects, refusalBlock, refusalLightWrite, false)));
+        expectJourneys(refusalStart(true, true, FunctionType::light, on), keyboardControlRefusalRows(keyColourControls(kc)));
+    }
 }
 
 } // namespace
