@@ -450,7 +450,9 @@ TEST_F(SNorrowLeftMacroTest, BindAndUnbindOnAKeyboardKey)
     EXPECT_EQ(menuFirstRow(0), L(QStringLiteral("启用")));
 
     panel->handleMacroAction(0, 0);
-    EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+    // Nothing covers the page while the keyboard works.
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_TRUE(panel->isMacroOperationRunning());
     finish();
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     EXPECT_TRUE(told.isEmpty());
