@@ -27,6 +27,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "keyboard/views/AccessoryTile.h"
+#include "keyboard/views/SuperKeyEditor.h"
 #include "kit/KImgAndTitleButton.h"
 #include "kit/SettingRowViews.h"
 #include "support/KeyMapJourneys.h"
@@ -145,13 +146,12 @@ QList<KeyboardControlRefusal> keyColourControls(const KeyColourJourney &kc)
     };
 }
 
-// A clicked on the key picture, `category` (and `entry` of it) chosen,
-// saved.
-void refusalAssignA(Journey &j, qint64 category, const QString &entry)
+// On the key panel of the page shown: `category` (and `entry` of it)
+// chosen, saved.
+void refusalChooseAndSave(Journey &j, qint64 category, const QString &entry)
 {
     auto *f = j.pageAs<SNorrowKBFunctionVC>();
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
     SNorrowKBLeftView *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -165,6 +165,16 @@ void refusalAssignA(Journey &j, qint64 category, const QString &entry)
         pick(entry);
     }
     j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// A clicked on the key picture, `category` (and `entry` of it) chosen,
+// saved.
+void refusalAssignA(Journey &j, qint64 category, const QString &entry)
+{
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    refusalChooseAndSave(j, category, entry);
 }
 
 // What A does as the key picture and the keyboard's entry of A say.
@@ -401,6 +411,91 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryPages)
     for (const QString &on : {refusalCable, refusalAdapter}) {
         SCOPED_TRACE(on.toStdString());
         expectJourneys(refusalAccessoriesStart(true, on), keyboardControlRefusalRows(refusalAccessoryControls()));
+    }
+}
+
+// --- An accessory key on the key tab -----------------------------------------
+
+constexpr quint32 refusalAccessoryUuid = 0x10;
+constexpr quint32 refusalAccessoryKeyWrite = 0x12; // an entry of the accessory block
+
+// The accessory 0x10 (one button, connected) is paired; the key tab open.
+JourneyStart refusalAccessoryKeyStart(bool tamsk, const QString &tamskOn = refusalCable)
+{
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt, tamskOn);
+    return [plain, tamsk](Journey &j) {
+        plain(j);
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        ASSERT_NE(k, nullptr);
+        k->setQuorlBlock(refusalAccessory(refusalAccessoryUuid));
+        k->setAnswersIndexGroups(true);
+        ASSERT_TRUE((tamsk ? refusalOpenTamsk : refusalOpenSNorrow)(j, FunctionType::key));
+    };
+}
+
+CustomSuperKeyView *refusalAccessoryCard(Journey &j)
+{
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    if (!f || !f->dwonView->isVisible())
+        return nullptr;
+    for (CustomSuperKeyView *card : f->dwonView->accessoryCards())
+        if (card->model.uuid == refusalAccessoryUuid && card->isVisible())
+            return card;
+    return nullptr;
+}
+
+// The accessory's button pressed on the key picture (from the keyboard:
+// the card reaches below the picture's edge, where a click lands on the
+// page), `entry` among the letters chosen, saved.
+void refusalAssignAccessoryKey(Journey &j, const QString &entry)
+{
+    CustomSuperKeyView *card = refusalAccessoryCard(j);
+    ASSERT_NE(card, nullptr) << "no card of the paired accessory on the key picture";
+    card->btn1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->btn1, Qt::Key_Space);
+    j.idle();
+    ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the accessory key was not selected";
+    refusalChooseAndSave(j, KeyType::alphanumericKeys, entry);
+}
+
+// What the accessory's button does, as its card's record and the
+// keyboard's accessory block say ("1": its own job).
+const JourneyView refusalAccessoryKey{
+    .name = QStringLiteral("what the accessory key does"),
+    .page = [](Journey &j) -> JourneyValue {
+        CustomSuperKeyView *card = refusalAccessoryCard(j);
+        if (!card)
+            return std::nullopt;
+        const KeyboardMapping &m = card->model.keyboard_mappings[0];
+        ByteWriter w;
+        w.u32(m.keyCode);
+        w.u32(m.mapping);
+        w.u32(m.mappingType);
+        return keyEntryName(w.result(), 0, QStringLiteral("1"));
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray block = k->quorlBlock();
+        for (qsizetype at = 0; at + 64 <= block.size(); at += 64) {
+            ByteReader r(QByteArrayView(block).sliced(at, 8));
+            r.u32();
+            if (r.u32() == refusalAccessoryUuid)
+                return keyEntryName(block, at + 16, QStringLiteral("1"));
+        }
+        return std::nullopt;
+    },
+};
+
+TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
+{
+    const QList<JourneyRow> rows = keyboardControlRefusalRows(
+        {accessoryKeyControl(refusalAssignAccessoryKey, refusalAccessoryKeyWrite, refusalAccessoryKey)});
+    expectJourneys(refusalAccessoryKeyStart(false), rows);
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalAccessoryKeyStart(true, on), rows);
     }
 }
 
