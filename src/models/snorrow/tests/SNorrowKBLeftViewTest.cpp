@@ -482,6 +482,44 @@ TEST_F(SNorrowLeftMacroTest, BindAndUnbindOnAKeyboardKey)
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
 }
 
+// Two binds asked for one after the other, the selection moving on before
+// the keyboard answered the first: each goes out in turn, on the key that
+// was selected when it was asked for.
+TEST_F(SNorrowLeftMacroTest, BindsAskedInQuickSuccessionEachBindTheirOwnKey)
+{
+    const int keyB = int(defaultKeyInfoForIndex(KeyConfig::k_B).mapIndex);
+    const int keyC = int(defaultKeyInfoForIndex(KeyConfig::k_C).mapIndex);
+    KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[size_t(keyB)] = {0x05, 0, 0};
+    KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[size_t(keyC)] = {0x06, 0, 0};
+    MacroDataManager::shared().addMacro(macroNamed(QStringLiteral("Go")), macroKind);
+    MacroDataManager::shared().addMacro(macroNamed(QStringLiteral("Two")), macroKind);
+    const auto bind = [this](const QString &name) {
+        const QList<MacroDataModel> shown = panel->macroTb->macroDatas();
+        for (int row = 0; row < shown.size(); ++row)
+            if (shown[row].name == name)
+                return panel->handleMacroAction(row, 0);
+        ADD_FAILURE() << "no macro " << name.toStdString() << " listed";
+    };
+    clickKey(KeyConfig::k_A);
+    bind(QStringLiteral("Go"));
+    clickKey(KeyConfig::k_B);
+    bind(QStringLiteral("Two"));
+    clickKey(KeyConfig::k_C);
+    EXPECT_TRUE(panel->isMacroOperationRunning());
+    finish();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u' ').toStdString();
+    EXPECT_FALSE(panel->isMacroOperationRunning());
+    EXPECT_TRUE(keyboard->keyReportsOn());
+    const auto go = stored(QStringLiteral("Go"));
+    const auto two = stored(QStringLiteral("Two"));
+    ASSERT_TRUE(go && two);
+    ASSERT_TRUE(go->isOpen && two->isOpen);
+    EXPECT_NE(go->mapping, two->mapping);
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyA, 12), mappingBytes(0x04, quint32(go->mapping), 4));
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyB, 12), mappingBytes(0x05, quint32(two->mapping), 4));
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyC, 12).right(4), u32(0));
+}
+
 // Bind on an accessory key: its entry in the accessory block, then the flag
 // of its record at 64 x slot. Binding a macro already on the keyboard
 // rewrites it in its own slot.
