@@ -520,6 +520,25 @@ TEST_F(SNorrowLeftMacroTest, BindsAskedInQuickSuccessionEachBindTheirOwnKey)
     EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyC, 12).right(4), u32(0));
 }
 
+// The panel goes (Back) while the keyboard has not answered the record yet:
+// the bind still runs to its end, record flag and key reports included.
+TEST_F(SNorrowLeftMacroTest, ABindOutlivesItsPanel)
+{
+    MacroDataManager::shared().addMacro(macroNamed(QStringLiteral("Go")), macroKind);
+    clickKey(KeyConfig::k_A);
+    keyboard->failRequests(0x06, 1, EmulatedDevice::RequestFault::Late, 300);
+    panel->handleMacroAction(0, 0);
+    delete panel;
+    panel = nullptr;
+    finish();
+    const auto go = stored(QStringLiteral("Go"));
+    ASSERT_TRUE(go);
+    EXPECT_TRUE(go->isOpen);
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyA, 12), mappingBytes(0x04, quint32(go->mapping), 4));
+    EXPECT_EQ(keyboard->quorlBlock().left(4), u32(0x20200902));
+    EXPECT_TRUE(keyboard->keyReportsOn());
+}
+
 // Bind on an accessory key: its entry in the accessory block, then the flag
 // of its record at 64 x slot. Binding a macro already on the keyboard
 // rewrites it in its own slot.
