@@ -149,6 +149,9 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
     Q_UNUSED(accessory);
     Q_UNUSED(slot);
     titleLb->setText(L(QStringLiteral("按键")) + QString::number(keyNumber));
+    // A pick is compared with what this key shows, never with the key
+    // shown before it.
+    KSaveKeyData::shared().keyCurrentValue = {};
     const std::optional<int> record = SetKeyDataModel::accessoryRecordOf(info.realIndex);
     const auto &records = SNorrowKBManager::shared().quorlkeyData;
     // An index the records or the key number the record do not have shows
@@ -207,6 +210,7 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
     }
     setFirstText(*category);
     setSecondText(entry, true);
+    KSaveKeyData::shared().keyCurrentValue = {firstText(), secondText()};
     if (*category == disabled) {
         secondBtn->hide();
         layoutSaveCancel();

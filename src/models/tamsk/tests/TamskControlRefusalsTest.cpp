@@ -491,7 +491,8 @@ const JourneyView refusalAccessoryKey{
 TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
 {
     const QList<JourneyRow> rows = keyboardControlRefusalRows(
-        {accessoryKeyControl(refusalAssignAccessoryKey, refusalAccessoryKeyWrite, refusalAccessoryKey)});
+        {accessoryKeyControl(refusalAssignAccessoryKey, refusalAccessoryKeyWrite, refusalAccessoryKey,
+                             [](Journey &j) { refusalAssignA(j, KeyType::alphanumericKeys, QStringLiteral("B")); })});
     expectJourneys(refusalAccessoryKeyStart(false), rows);
     for (const QString &on : {refusalCable, refusalAdapter}) {
         SCOPED_TRACE(on.toStdString());
