@@ -66,7 +66,7 @@ SNorrowKBLeftView::SNorrowKBLeftView(DeviceHub *hub, QWidget *parent, const SNor
 SNorrowKBLeftView::~SNorrowKBLeftView()
 {
     // A wait still running leaves no overlay behind.
-    if (m_saving || m_macroRunning)
+    if (m_saving)
         Hud::shared()->hideLoading();
 }
 
@@ -149,6 +149,9 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
     Q_UNUSED(accessory);
     Q_UNUSED(slot);
     titleLb->setText(L(QStringLiteral("按键")) + QString::number(keyNumber));
+    // A pick is compared with what this key shows, never with the key
+    // shown before it.
+    KSaveKeyData::shared().keyCurrentValue = {};
     const std::optional<int> record = SetKeyDataModel::accessoryRecordOf(info.realIndex);
     const auto &records = SNorrowKBManager::shared().quorlkeyData;
     // An index the records or the key number the record do not have shows
@@ -207,6 +210,7 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
     }
     setFirstText(*category);
     setSecondText(entry, true);
+    KSaveKeyData::shared().keyCurrentValue = {firstText(), secondText()};
     if (*category == disabled) {
         secondBtn->hide();
         layoutSaveCancel();
@@ -416,13 +420,14 @@ void SNorrowKBLeftView::toggleMacroBinding(const MacroDataModel &macro)
         return;
     }
     const quint32 flagAt = accessory ? quint32(accessoryRecordSize * std::get<1>(info)) : 0;
-    QPointer<SNorrowKBLeftView> self(this);
+    // The flag is the keyboard's step: it follows the binding after the
+    // panel went too.
+    QPointer<SNorrowKBDataManager> hub(data());
     runMacroOperation(macro, MacroOperation::save, oldName,
-                      [self, flagAt](std::function<void(bool)> done) {
-                          SNorrowKBDataManager *dm = self ? self->data() : nullptr;
-                          if (!dm)
+                      [hub, flagAt](std::function<void(bool)> done) {
+                          if (!hub)
                               return done(false);
-                          dm->writeMacroFlag(true, flagAt, done);
+                          hub->writeMacroFlag(true, flagAt, done);
                       });
 }
 
@@ -453,44 +458,26 @@ void SNorrowKBLeftView::showDeleteConfirm(int row)
 void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOperation operation,
                                           const QString &oldName, std::function<void(std::function<void(bool)>)> then)
 {
-    if (m_macroRunning)
-        return;
     SNorrowKBDataManager *dm = data();
-    if (!dm || !dm->isConnected()) {
+    SNorrowKBMacroManager *macros = dm && dm->isConnected() ? SNorrowKBMacroManager::of(dm) : nullptr;
+    if (!macros) {
         tell(noKeyboardText());
         return;
     }
-    m_macroRunning = true;
-    Hud::shared()->showLoading(window(), overlayLimitMs);
-    QPointer<SNorrowKBLeftView> self(this);
-    QPointer<SNorrowKBMacroManager> macros(SNorrowKBMacroManager::of(dm));
-    // Every slot taken is told as such, not as a failed transfer.
-    auto limited = std::make_shared<bool>(false);
-    const QMetaObject::Connection limit =
-        connect(macros, &SNorrowKBMacroManager::macroLimitReached, this, [limited] { *limited = true; });
-    // The operation runs with key reports off, and they come back on however
-    // it ends -- also once the panel has gone.
-    dm->withKeyReportsOff([self, macros, macro, operation, oldName, then](std::function<void(bool)> finished) {
-        if (!macros)
-            return finished(false);
-        macros->performMacroOperation(macro, operation, oldName, [self, then, finished](bool ok) {
-            if (self)
-                self->reloadMacroList();
-            if (!ok || !then)
-                return finished(ok);
-            then(finished);
-        });
-    }, [self, limited, limit](bool ok) {
-        QObject::disconnect(limit);
-        if (self)
-            self->macroOperationEnded(ok, *limited);
-    });
+    ++m_macroRunning;
+    // The operation is the keyboard's (its hub's macro manager): it runs to
+    // its end, key reports back on, after the panel went too, on the key
+    // selected now; one asked for while another is out goes out after it.
+    // Nothing covers the page meanwhile: another key may be chosen and
+    // given a macro.
+    macros->runUserOperation(macro, operation, oldName, SNorrowKBMacroManager::selectedKey(), std::move(then), this,
+                             [this](bool ok, bool limited) { macroOperationEnded(ok, limited); });
 }
 
 void SNorrowKBLeftView::macroOperationEnded(bool ok, bool limited)
 {
-    m_macroRunning = false;
-    Hud::shared()->hideLoading();
+    if (m_macroRunning > 0)
+        --m_macroRunning;
     reloadMacroList();
     if (!ok)
         tell(limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());

@@ -26,13 +26,15 @@ class SNorrowKbMacroTableView;
 //
 // Macro tab: the keyboard's macros, those the selected key runs first. A
 // row's menu binds or unbinds the selected key, renames, copies or deletes.
-// Bind, unbind and deleting a macro that is on the keyboard switch key
-// reports off, run the macro manager's operation under the overlay and
-// switch them back on however it ended (08 01, unless the keyboard has gone
-// or the operation's last switch did so); a bind ends with the accessory
-// record's flag (64 x slot; 0 for a keyboard key where the family says so),
-// whose own 08 01 is the last. Copying, and deleting a macro only the
-// computer holds, change the store alone.
+// Bind, unbind and deleting a macro that is on the keyboard are handed to
+// the hub's macro manager (runUserOperation), for the key selected then:
+// key reports off, the operation, back on however it ended (08 01, unless
+// the keyboard has gone or the operation's last switch did so); a bind
+// ends with the accessory record's flag (64 x slot; 0 for a keyboard key
+// where the family says so), whose own 08 01 is the last. They run to
+// their end after the panel went; nothing covers the page meanwhile, and
+// one asked for while another is out goes out after it. Copying, and
+// deleting a macro only the computer holds, change the store alone.
 class SNorrowKBLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
@@ -61,7 +63,7 @@ public:
     // --- Macros ---------------------------------------------------------------
     // The stored keyboard macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
-    bool isMacroOperationRunning() const { return m_macroRunning; }
+    bool isMacroOperationRunning() const { return m_macroRunning > 0; }
     // Asks over the window whether the macro at `row` is to be deleted, and
     // deletes it when the user confirms.
     void showDeleteConfirm(int row);
@@ -104,5 +106,7 @@ private:
     bool m_saving = false;
     // Key saves of this panel still out (the hub's KeySaveQueue holds them).
     int m_keySavesOut = 0;
-    bool m_macroRunning = false;
+    // Macro operations of this panel still out (the hub's macro manager
+    // holds them).
+    int m_macroRunning = 0;
 };

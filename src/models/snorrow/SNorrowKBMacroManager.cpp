@@ -8,6 +8,9 @@
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "kit/Hud.h"
+#include "platform/Localizer.h"
 
 #include <QDebug>
 
@@ -101,6 +104,93 @@ SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data, con
 SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family)
     : QObject(data), m_data(data), m_family(family)
 {
+}
+
+SNorrowKBMacroManager::~SNorrowKBMacroManager()
+{
+    // The hub ends: no user operation is left unheard.
+    QList<UserOperation> left = std::move(m_userOps);
+    m_userOps.clear();
+    m_userRunning = false;
+    for (UserOperation &op : left)
+        if (op.context && op.done)
+            op.done(false, false);
+}
+
+SNorrowKBMacroManager::SelectedKey SNorrowKBMacroManager::selectedKey()
+{
+    const auto &[accessory, record, keyNumber, info] = KSaveKeyData::shared().quorlKeyInfo;
+    Q_UNUSED(info);
+    return {.keyIndex = KData::shared().keyCode, .accessory = accessory, .record = record, .keyNumber = keyNumber};
+}
+
+void SNorrowKBMacroManager::runUserOperation(const MacroDataModel &model, MacroOperation operation,
+                                             const QString &oldName, SelectedKey key, Then then, QObject *context,
+                                             UserDone done)
+{
+    m_userOps.append({.model = model,
+                      .operation = operation,
+                      .oldName = oldName,
+                      .key = key,
+                      .then = std::move(then),
+                      .context = context,
+                      .hasContext = context != nullptr,
+                      .done = std::move(done)});
+    if (!m_userRunning)
+        startUserOperation();
+}
+
+void SNorrowKBMacroManager::startUserOperation()
+{
+    if (m_userOps.isEmpty())
+        return;
+    m_userRunning = true;
+    if (!m_data || !m_data->isConnected())
+        return endUserOperation(false);
+    QPointer<SNorrowKBMacroManager> self(this);
+    // Every slot taken is told as such, not as a failed transfer.
+    const QMetaObject::Connection limit = connect(this, &SNorrowKBMacroManager::macroLimitReached, this, [self] {
+        if (self && !self->m_userOps.isEmpty())
+            self->m_userOps.first().limited = true;
+    });
+    const UserOperation &op = m_userOps.first();
+    const MacroDataModel model = op.model;
+    const MacroOperation operation = op.operation;
+    const QString oldName = op.oldName;
+    const SelectedKey key = op.key;
+    const Then then = op.then;
+    // Key reports come back on however the operation ends.
+    m_data->withKeyReportsOff([self, model, operation, oldName, key, then](std::function<void(bool)> finished) {
+        if (!self)
+            return finished(false);
+        self->performMacroOperation(model, operation, oldName, key, [then, finished](bool ok) {
+            if (!ok || !then)
+                return finished(ok);
+            then(finished);
+        });
+    }, [self, limit](bool ok) {
+        QObject::disconnect(limit);
+        if (self && self->m_userRunning)
+            self->endUserOperation(ok);
+    });
+}
+
+void SNorrowKBMacroManager::endUserOperation(bool ok)
+{
+    m_userRunning = false;
+    if (m_userOps.isEmpty())
+        return;
+    UserOperation op = m_userOps.takeFirst();
+    if (op.context) {
+        if (op.done)
+            op.done(ok, op.limited);
+    } else if (!ok && op.hasContext) {
+        Hud::shared()->showToast(L(op.limited ? macroLimitText() : KeyPanelRules::PanelMessages::macroTransferFailedText()),
+                                 nullptr);
+    }
+    // The next starts once this one's page has heard of its end.
+    if (!m_userRunning)
+        startUserOperation();
 }
 
 // --- Records ----------------------------------------------------------------------------
@@ -404,8 +494,7 @@ SNorrowKBMacroManager::Step SNorrowKBMacroManager::selectedKeyStep(quint32 slot,
     const bool clear = operation == MacroOperation::unbind || operation == MacroOperation::remove;
     QPointer<SNorrowKBMacroManager> self(this);
     if (m_accessory) {
-        const auto &info = KSaveKeyData::shared().quorlKeyInfo;
-        const int record = std::get<1>(info), keyNumber = std::get<2>(info);
+        const int record = m_record, keyNumber = m_keyNumber;
         KeyboardMapping m{quint32(keyNumber - 1), clear ? 0 : slot, clear ? 0u : mappingMacro};
         return {accessoryBindingPacket(record, keyNumber, m), [self, record, keyNumber, slot, operation] {
                     if (self)
@@ -423,10 +512,17 @@ SNorrowKBMacroManager::Step SNorrowKBMacroManager::selectedKeyStep(quint32 slot,
 void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, MacroOperation operation,
                                                   const QString &oldName, std::function<void(bool)> completion)
 {
+    performMacroOperation(model, operation, oldName, selectedKey(), std::move(completion));
+}
+
+void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, MacroOperation operation,
+                                                  const QString &oldName, SelectedKey key,
+                                                  std::function<void(bool)> completion)
+{
     if (!m_data)
         return completion ? completion(false) : void();
     QPointer<SNorrowKBMacroManager> self(this);
-    m_data->transaction([self, model, operation, oldName, completion](SNorrowKBDataManager::End end) {
+    m_data->transaction([self, model, operation, oldName, key, completion](SNorrowKBDataManager::End end) {
         Done done = [end, completion](bool ok) {
             end();
             if (completion)
@@ -434,34 +530,36 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
         };
         if (!self)
             return done(false);
-        self->performNow(model, operation, oldName, done);
+        self->performNow(model, operation, oldName, key, done);
     });
 }
 
-bool SNorrowKBMacroManager::selectedKeyResolves() const
+bool SNorrowKBMacroManager::selectedKeyResolves() const { return resolves(selectedKey()); }
+
+bool SNorrowKBMacroManager::resolves(const SelectedKey &key) const
 {
-    if (!usageOfKeyIndex(KData::shared().keyCode, m_family.layout)) {
+    if (!usageOfKeyIndex(key.keyIndex, m_family.layout)) {
         qDebug().noquote() << QStringLiteral("Invalid key code or config for macro operation");
         return false;
     }
-    const auto &[accessory, record, keyNumber, info] = KSaveKeyData::shared().quorlKeyInfo;
-    Q_UNUSED(info);
-    return !accessory || (keyNumber >= 1 && keyNumber <= 4 && record >= 0 && record <= 7);
+    return !key.accessory || (key.keyNumber >= 1 && key.keyNumber <= 4 && key.record >= 0 && key.record <= 7);
 }
 
 void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
-                                       std::function<void(bool)> completion)
+                                       const SelectedKey &selected, std::function<void(bool)> completion)
 {
     Done done = once(std::move(completion));
-    if (!selectedKeyResolves())
+    if (!resolves(selected))
         return done(false);
     if (m_busy || !m_data)
         return done(false);
-    const int keyIndex = KData::shared().keyCode;
+    const int keyIndex = selected.keyIndex;
     const auto usage = usageOfKeyIndex(keyIndex, m_family.layout);
     m_keyIndex = keyIndex;
     m_usage = *usage;
-    m_accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
+    m_accessory = selected.accessory;
+    m_record = selected.record;
+    m_keyNumber = selected.keyNumber;
 
     QPointer<SNorrowKBMacroManager> self(this);
     const auto key = KeyConfig(*usage);

@@ -38,6 +38,18 @@ class SNorrowKBMacroManager : public QObject
 {
     Q_OBJECT
 public:
+    // The key an operation runs on, taken when the operation is asked for:
+    // a keyboard key (its firmware key index) or an accessory key (its
+    // record and key number).
+    struct SelectedKey {
+        int keyIndex = 0;
+        bool accessory = false;
+        int record = 0;
+        int keyNumber = 0;
+    };
+    // The key selected now (KData's keyCode, KSaveKeyData's quorlKeyInfo).
+    static SelectedKey selectedKey();
+
     static constexpr quint32 macroFlag = 0x20200902;
     static constexpr int chunkSize = 54;
     static constexpr int headerSize = 64;
@@ -90,13 +102,33 @@ public:
     // ascending slot order; false when a record fails (wrong tag, 0 or more
     // than 240 steps, a transfer error): the macros before it stay.
     void readMacros(std::function<void(bool)> completion);
+    // The operation on the key selected now.
     void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                                std::function<void(bool)> completion);
+    void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                               SelectedKey key, std::function<void(bool)> completion);
+
+    // A macro operation the user asked for on `key`, held by the manager
+    // (and so by the keyboard's hub) rather than by the page that asked:
+    // key reports off, the operation, `then` after a success, key reports
+    // back on. It runs to its end whatever becomes of the page; the page
+    // hears the end while it is there (`context`, `limited` when every slot
+    // was taken); a failure whose page went is told on the page shown. One
+    // runs at a time: another asked for meanwhile waits and runs after it,
+    // in the order asked. When the hub ends, those not ended end failed.
+    using Then = std::function<void(std::function<void(bool)> done)>;
+    using UserDone = std::function<void(bool ok, bool limited)>;
+    void runUserOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                          SelectedKey key, Then then, QObject *context, UserDone done);
+    // User operations running or waiting.
+    int userOperationsOut() const { return int(m_userOps.size()); }
+    ~SNorrowKBMacroManager() override;
     // Whether the selected key (KData's keyCode in this family's layout, or
     // the accessory key quorlKeyInfo names) is one an operation runs on; an
     // operation on any other is refused before anything is sent. Callers
     // that erase a slot ahead of an operation ask first.
     bool selectedKeyResolves() const;
+    bool resolves(const SelectedKey &key) const;
 
     // Erases the record in `offset` (0x05), bindings unchanged; refused
     // (false, nothing sent) unless `offset` is a slot of the macro area. The
@@ -155,7 +187,20 @@ private:
     // The operations themselves, each run as one transaction of the hub.
     void readMacrosNow(std::function<void(bool)> completion);
     void performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
-                    std::function<void(bool)> completion);
+                    const SelectedKey &key, std::function<void(bool)> completion);
+    struct UserOperation {
+        MacroDataModel model;
+        MacroOperation operation = MacroOperation::save;
+        QString oldName;
+        SelectedKey key;
+        Then then;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        UserDone done;
+        bool limited = false;
+    };
+    void startUserOperation();
+    void endUserOperation(bool ok);
     void readNext(QList<quint32> offsets, Done done);
     void writeRecord(const QByteArray &record, quint32 slot, Done done);
     // Sends each packet after the previous was acknowledged.
@@ -171,4 +216,9 @@ private:
     int m_keyIndex = 0;
     quint8 m_usage = 0;
     bool m_accessory = false;
+    int m_record = 0;
+    int m_keyNumber = 0;
+    // The user operations: the first runs (while m_userRunning), the rest wait.
+    QList<UserOperation> m_userOps;
+    bool m_userRunning = false;
 };

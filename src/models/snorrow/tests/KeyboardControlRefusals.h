@@ -120,6 +120,22 @@ inline QList<KeyboardControlRefusal> keyTabControls(const KeyTabAssign &assign, 
     };
 }
 
+// An accessory key on the key tab (a paired accessory's button on the key
+// picture) given B, saved: its entry in the accessory block goes out
+// (`accessoryWrite`); `key` is what the button does as its card and the
+// keyboard's accessory block say. `before`: what the user did first (a
+// keyboard key given B).
+inline KeyboardControlRefusal accessoryKeyControl(const std::function<void(Journey &, const QString &entry)> &assign,
+                                                  quint32 accessoryWrite, const JourneyView &key,
+                                                  std::function<void(Journey &)> before = {})
+{
+    return {.control = "an accessory key given B",
+            .write = accessoryWrite,
+            .change = [assign](Journey &j) { assign(j, QStringLiteral("B")); },
+            .view = key,
+            .before = std::move(before)};
+}
+
 // The macro tab's controls on key B (`Page` the function page; the stored
 // macro "Free" unbound at the start): Free bound to B, Free (bound before)
 // taken off B, Free (bound before) deleted, and renamed where a rename

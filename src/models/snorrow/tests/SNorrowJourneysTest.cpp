@@ -273,4 +273,11 @@ TEST(SNorrowJourneys, Macros)
                                        snJourneyKeyB, 0xA3));
 }
 
+TEST(SNorrowJourneys, MacroOutlivesThePage)
+{
+    expectJourneys(snMacroStart(), outlivingRows(macroOutlivingJourney<SNorrowKBFunctionVC>(
+                                       DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
+                                       [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); })));
+}
+
 } // namespace

@@ -450,7 +450,9 @@ TEST_F(SNorrowLeftMacroTest, BindAndUnbindOnAKeyboardKey)
     EXPECT_EQ(menuFirstRow(0), L(QStringLiteral("启用")));
 
     panel->handleMacroAction(0, 0);
-    EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+    // Nothing covers the page while the keyboard works.
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_TRUE(panel->isMacroOperationRunning());
     finish();
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     EXPECT_TRUE(told.isEmpty());
@@ -478,6 +480,63 @@ TEST_F(SNorrowLeftMacroTest, BindAndUnbindOnAKeyboardKey)
     EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyA, 12), mappingBytes(0x04, 0, 0));
     EXPECT_EQ(menuFirstRow(0), L(QStringLiteral("启用")));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+}
+
+// Two binds asked for one after the other, the selection moving on before
+// the keyboard answered the first: each goes out in turn, on the key that
+// was selected when it was asked for.
+TEST_F(SNorrowLeftMacroTest, BindsAskedInQuickSuccessionEachBindTheirOwnKey)
+{
+    const int keyB = int(defaultKeyInfoForIndex(KeyConfig::k_B).mapIndex);
+    const int keyC = int(defaultKeyInfoForIndex(KeyConfig::k_C).mapIndex);
+    KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[size_t(keyB)] = {0x05, 0, 0};
+    KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[size_t(keyC)] = {0x06, 0, 0};
+    MacroDataManager::shared().addMacro(macroNamed(QStringLiteral("Go")), macroKind);
+    MacroDataManager::shared().addMacro(macroNamed(QStringLiteral("Two")), macroKind);
+    const auto bind = [this](const QString &name) {
+        const QList<MacroDataModel> shown = panel->macroTb->macroDatas();
+        for (int row = 0; row < shown.size(); ++row)
+            if (shown[row].name == name)
+                return panel->handleMacroAction(row, 0);
+        ADD_FAILURE() << "no macro " << name.toStdString() << " listed";
+    };
+    clickKey(KeyConfig::k_A);
+    bind(QStringLiteral("Go"));
+    clickKey(KeyConfig::k_B);
+    bind(QStringLiteral("Two"));
+    clickKey(KeyConfig::k_C);
+    EXPECT_TRUE(panel->isMacroOperationRunning());
+    finish();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u' ').toStdString();
+    EXPECT_FALSE(panel->isMacroOperationRunning());
+    EXPECT_TRUE(keyboard->keyReportsOn());
+    const auto go = stored(QStringLiteral("Go"));
+    const auto two = stored(QStringLiteral("Two"));
+    ASSERT_TRUE(go && two);
+    ASSERT_TRUE(go->isOpen && two->isOpen);
+    EXPECT_NE(go->mapping, two->mapping);
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyA, 12), mappingBytes(0x04, quint32(go->mapping), 4));
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyB, 12), mappingBytes(0x05, quint32(two->mapping), 4));
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyC, 12).right(4), u32(0));
+}
+
+// The panel goes (Back) while the keyboard has not answered the record yet:
+// the bind still runs to its end, record flag and key reports included.
+TEST_F(SNorrowLeftMacroTest, ABindOutlivesItsPanel)
+{
+    MacroDataManager::shared().addMacro(macroNamed(QStringLiteral("Go")), macroKind);
+    clickKey(KeyConfig::k_A);
+    keyboard->failRequests(0x06, 1, EmulatedDevice::RequestFault::Late, 300);
+    panel->handleMacroAction(0, 0);
+    delete panel;
+    panel = nullptr;
+    finish();
+    const auto go = stored(QStringLiteral("Go"));
+    ASSERT_TRUE(go);
+    EXPECT_TRUE(go->isOpen);
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyA, 12), mappingBytes(0x04, quint32(go->mapping), 4));
+    EXPECT_EQ(keyboard->quorlBlock().left(4), u32(0x20200902));
+    EXPECT_TRUE(keyboard->keyReportsOn());
 }
 
 // Bind on an accessory key: its entry in the accessory block, then the flag

@@ -8,6 +8,7 @@
 // the rows of the journeys.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "device/ByteReader.h"
 #include "keyboard/KeyLayouts.h"
@@ -44,11 +45,11 @@ inline MacroDataModel unboundJourneyMacro(const QString &name)
 // Key B clicked on the key picture, then on the macro list `name`'s row
 // the menu's `action` (0: bind for an unbound macro, remove for the bound).
 template <class Page = SNorrowKBFunctionVC>
-void macroJourneyAction(Journey &j, const QString &name, int action = 0)
+void macroJourneyActionOn(Journey &j, KeyConfig key, const QString &name, int action = 0)
 {
     auto *f = j.pageAs<Page>();
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_B));
+    j.click(f->dwonView->buttonFor(key));
     auto *left = f->leftView;
     int row = -1;
     const QList<MacroDataModel> shown = left->macroTb->macroDatas();
@@ -57,6 +58,12 @@ void macroJourneyAction(Journey &j, const QString &name, int action = 0)
             row = i;
     ASSERT_GE(row, 0) << name.toStdString();
     left->handleMacroAction(row, action);
+}
+
+template <class Page = SNorrowKBFunctionVC>
+void macroJourneyAction(Journey &j, const QString &name, int action = 0)
+{
+    macroJourneyActionOn<Page>(j, KeyConfig::k_B, name, action);
 }
 
 // The question on show ("确定删除？") answered with its confirm button.
@@ -101,9 +108,9 @@ bool macroJourneyListed(Journey &j, const QString &name)
 // Where the macro B runs lies, read from B's 12-byte entry (key, mapping,
 // type 4 for a macro) of a configuration block: nothing for a block too
 // short, an empty optional for a key that runs no macro.
-inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block, KeyLayoutTable layout)
+inline std::optional<std::optional<quint32>> macroOfKey(const QByteArray &block, KeyLayoutTable layout, KeyConfig key)
 {
-    const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(layout, KeyConfig::k_B).mapIndex);
+    const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(layout, key).mapIndex);
     const QByteArray entry = block.mid(at, 12);
     ByteReader r(entry);
     r.u32();
@@ -113,31 +120,74 @@ inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block
         return std::nullopt;
     return type == 4 ? std::optional(mapping) : std::nullopt;
 }
+inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block, KeyLayoutTable layout)
+{
+    return macroOfKey(block, layout, KeyConfig::k_B);
+}
 
-// What B does: the name of the macro it runs, else "B".
-inline JourneyView macroJourneyKeyB(KeyLayoutTable layout)
+// What `key` (named `own`) does: the name of the macro it runs, else `own`.
+inline JourneyView macroJourneyKey(KeyLayoutTable layout, KeyConfig key, const QString &own)
 {
     return {
-        .name = QStringLiteral("what B does"),
-        .page = [](Journey &j) -> JourneyValue {
+        .name = QStringLiteral("what %1 does").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
             auto *f = j.pageAs<SNorrowKBFunctionVC>();
             if (!f || !f->dwonView->isVisible())
                 return std::nullopt;
-            return f->dwonView->tipFor(KeyConfig::k_B).lower;
+            return f->dwonView->tipFor(key).lower;
         },
-        .device = [layout](Journey &j) -> JourneyValue {
+        .device = [layout, key, own](Journey &j) -> JourneyValue {
             auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
             if (!k || !k->isPlugged())
                 return std::nullopt;
-            const auto mapping = macroOfKeyB(k->configBlock(), layout);
+            const auto mapping = macroOfKey(k->configBlock(), layout, key);
             if (!mapping)
                 return std::nullopt;
             if (!*mapping)
-                return QStringLiteral("B");
+                return own;
             const auto m = SNorrowKBMacroManager::decodeMacroRecord(
                 k->macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
             return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
         },
+    };
+}
+
+// What B does: the name of the macro it runs, else "B".
+inline JourneyView macroJourneyKeyB(KeyLayoutTable layout)
+{
+    return macroJourneyKey(layout, KeyConfig::k_B, QStringLiteral("B"));
+}
+
+// "Free" bound to B while the keyboard answers the record's write
+// (`recordWrite`, two pieces: a 64-byte header and two 4-byte steps in
+// 54-byte chunks) late, then the page left, the carousel turned, "Next"
+// bound to C, the language switched or the keyboard unplugged: the binding
+// belongs to the keyboard and runs to its end.
+template <class Page>
+OutlivingJourney macroOutlivingJourney(DeviceType kind, KeyLayoutTable layout, quint32 recordWrite,
+                                       std::function<bool(Journey &)> openMacros)
+{
+    return {
+        .name = QStringLiteral("macro"),
+        .kind = kind,
+        .first = {.view = macroJourneyKeyB(layout),
+                  .start = QStringLiteral("B"),
+                  .changed = QStringLiteral("Free"),
+                  .change = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); },
+                  .writeKind = recordWrite,
+                  .requestsPerWrite = 2},
+        .second = OutlivingSetting{.view = macroJourneyKey(layout, KeyConfig::k_C, QStringLiteral("C")),
+                                   .start = QStringLiteral("C"),
+                                   .changed = QStringLiteral("Next"),
+                                   .change =
+                                       [](Journey &j) {
+                                           macroJourneyActionOn<Page>(j, KeyConfig::k_C, QStringLiteral("Next"));
+                                       },
+                                   .writeKind = recordWrite,
+                                   .requestsPerWrite = 2},
+        .reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); },
+        .reopensFromHome = true,
+        .button = Journey::CardButton::Extra,
     };
 }
 

@@ -27,6 +27,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "keyboard/views/AccessoryTile.h"
+#include "keyboard/views/SuperKeyEditor.h"
 #include "kit/KImgAndTitleButton.h"
 #include "kit/SettingRowViews.h"
 #include "support/KeyMapJourneys.h"
@@ -86,10 +87,15 @@ bool refusalOpenTamsk(Journey &j, FunctionType tab) { return refusalOpenTab<STam
 // The keyboard holds "Home", its lighting the single effect (3) in white
 // at full brightness, or per-key lighting (its LEDs dark); the macros
 // "Free" and "Next" are stored, unbound; the function page is open on
-// `tab` (none: the home page is shown).
-JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionType> tab = FunctionType::light)
+// `tab` (none: the home page is shown). A Tamsk is `tamskOn` (on its
+// cable, or behind its adapter).
+const QString refusalCable = QStringLiteral("tamsk-keyboard");
+const QString refusalAdapter = QStringLiteral("tamsk-adapter");
+
+JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionType> tab = FunctionType::light,
+                          const QString &tamskOn = refusalCable)
 {
-    return [tamsk, keyColours, tab](Journey &j) {
+    return [tamsk, keyColours, tab, tamskOn](Journey &j) {
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         MacroDataManager::shared().saveMacros(
@@ -104,7 +110,7 @@ JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionTyp
                 list.append({info.vendorId, info.productId});
             }
             j.shell().backend.setMatchingList(list);
-            ASSERT_NE(j.plug(QStringLiteral("tamsk-keyboard")), nullptr);
+            ASSERT_NE(j.plug(tamskOn), nullptr);
             held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
             held.enable = 1;
         } else {
@@ -140,13 +146,12 @@ QList<KeyboardControlRefusal> keyColourControls(const KeyColourJourney &kc)
     };
 }
 
-// A clicked on the key picture, `category` (and `entry` of it) chosen,
-// saved.
-void refusalAssignA(Journey &j, qint64 category, const QString &entry)
+// On the key panel of the page shown: `category` (and `entry` of it)
+// chosen, saved.
+void refusalChooseAndSave(Journey &j, qint64 category, const QString &entry)
 {
     auto *f = j.pageAs<SNorrowKBFunctionVC>();
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
     SNorrowKBLeftView *panel = f->leftView;
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
@@ -160,6 +165,16 @@ void refusalAssignA(Journey &j, qint64 category, const QString &entry)
         pick(entry);
     }
     j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// A clicked on the key picture, `category` (and `entry` of it) chosen,
+// saved.
+void refusalAssignA(Journey &j, qint64 category, const QString &entry)
+{
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    refusalChooseAndSave(j, category, entry);
 }
 
 // What A does as the key picture and the keyboard's entry of A say.
@@ -204,10 +219,13 @@ TEST(KeyboardControlRefusals, SNorrowKeyAndMacroTabs)
 
 TEST(KeyboardControlRefusals, TamskKeyAndMacroTabs)
 {
-    expectJourneys(refusalStart(true, false, FunctionType::key),
-                   keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Compact))));
-    expectJourneys(refusalStart(true, false, FunctionType::macro),
-                   keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Compact)));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalStart(true, false, FunctionType::key, on),
+                       keyboardControlRefusalRows(keyTabControls(refusalAssignA, refusalKeyWrite, refusalKeyA(KeyLayoutTable::Compact))));
+        expectJourneys(refusalStart(true, false, FunctionType::macro, on),
+                       keyboardControlRefusalRows(refusalMacroControls(KeyLayoutTable::Compact)));
+    }
 }
 
 // --- The settings page -------------------------------------------------------
@@ -295,6 +313,7 @@ TEST(KeyboardControlRefusals, SNorrowSettingsPage)
     expectJourneys(refusalSettingsStart(false), keyboardControlRefusalRows(refusalSettingControls()));
 }
 
+// (The settings page is the cable's alone: behind the adapter it does not open.)
 TEST(KeyboardControlRefusals, TamskSettingsPage)
 {
     expectJourneys(refusalSettingsStart(true), keyboardControlRefusalRows(refusalSettingControls()));
@@ -320,9 +339,9 @@ QByteArray refusalAccessory(quint32 uuid)
 
 // The keyboard has the accessories 0x10 and 0x20 paired; the page opened
 // from the card's first button.
-JourneyStart refusalAccessoriesStart(bool tamsk)
+JourneyStart refusalAccessoriesStart(bool tamsk, const QString &tamskOn = refusalCable)
 {
-    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt, tamskOn);
     return [plain, tamsk](Journey &j) {
         plain(j);
         auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
@@ -389,16 +408,105 @@ QList<KeyboardControlRefusal> refusalAccessoryControls()
 TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryPages)
 {
     expectJourneys(refusalAccessoriesStart(false), keyboardControlRefusalRows(refusalAccessoryControls()));
-    expectJourneys(refusalAccessoriesStart(true), keyboardControlRefusalRows(refusalAccessoryControls()));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalAccessoriesStart(true, on), keyboardControlRefusalRows(refusalAccessoryControls()));
+    }
+}
+
+// --- An accessory key on the key tab -----------------------------------------
+
+constexpr quint32 refusalAccessoryUuid = 0x10;
+constexpr quint32 refusalAccessoryKeyWrite = 0x12; // an entry of the accessory block
+
+// The accessory 0x10 (one button, connected) is paired; the key tab open.
+JourneyStart refusalAccessoryKeyStart(bool tamsk, const QString &tamskOn = refusalCable)
+{
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt, tamskOn);
+    return [plain, tamsk](Journey &j) {
+        plain(j);
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        ASSERT_NE(k, nullptr);
+        k->setQuorlBlock(refusalAccessory(refusalAccessoryUuid));
+        k->setAnswersIndexGroups(true);
+        ASSERT_TRUE((tamsk ? refusalOpenTamsk : refusalOpenSNorrow)(j, FunctionType::key));
+    };
+}
+
+CustomSuperKeyView *refusalAccessoryCard(Journey &j)
+{
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    if (!f || !f->dwonView->isVisible())
+        return nullptr;
+    for (CustomSuperKeyView *card : f->dwonView->accessoryCards())
+        if (card->model.uuid == refusalAccessoryUuid && card->isVisible())
+            return card;
+    return nullptr;
+}
+
+// The accessory's button pressed on the key picture (from the keyboard:
+// the card reaches below the picture's edge, where a click lands on the
+// page), `entry` among the letters chosen, saved.
+void refusalAssignAccessoryKey(Journey &j, const QString &entry)
+{
+    CustomSuperKeyView *card = refusalAccessoryCard(j);
+    ASSERT_NE(card, nullptr) << "no card of the paired accessory on the key picture";
+    card->btn1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->btn1, Qt::Key_Space);
+    j.idle();
+    ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the accessory key was not selected";
+    refusalChooseAndSave(j, KeyType::alphanumericKeys, entry);
+}
+
+// What the accessory's button does, as its card's record and the
+// keyboard's accessory block say ("1": its own job).
+const JourneyView refusalAccessoryKey{
+    .name = QStringLiteral("what the accessory key does"),
+    .page = [](Journey &j) -> JourneyValue {
+        CustomSuperKeyView *card = refusalAccessoryCard(j);
+        if (!card)
+            return std::nullopt;
+        const KeyboardMapping &m = card->model.keyboard_mappings[0];
+        ByteWriter w;
+        w.u32(m.keyCode);
+        w.u32(m.mapping);
+        w.u32(m.mappingType);
+        return keyEntryName(w.result(), 0, QStringLiteral("1"));
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray block = k->quorlBlock();
+        for (qsizetype at = 0; at + 64 <= block.size(); at += 64) {
+            ByteReader r(QByteArrayView(block).sliced(at, 8));
+            r.u32();
+            if (r.u32() == refusalAccessoryUuid)
+                return keyEntryName(block, at + 16, QStringLiteral("1"));
+        }
+        return std::nullopt;
+    },
+};
+
+TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
+{
+    const QList<JourneyRow> rows = keyboardControlRefusalRows(
+        {accessoryKeyControl(refusalAssignAccessoryKey, refusalAccessoryKeyWrite, refusalAccessoryKey,
+                             [](Journey &j) { refusalAssignA(j, KeyType::alphanumericKeys, QStringLiteral("B")); })});
+    expectJourneys(refusalAccessoryKeyStart(false), rows);
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalAccessoryKeyStart(true, on), rows);
+    }
 }
 
 // --- The profile page ---------------------------------------------------------------
 
 // The stored profile "Game" beside the keyboard's "Home"; the profile page
 // opened from the card's second button.
-JourneyStart refusalProfilesStart(bool tamsk)
+JourneyStart refusalProfilesStart(bool tamsk, const QString &tamskOn = refusalCable)
 {
-    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt);
+    const JourneyStart plain = refusalStart(tamsk, false, std::nullopt, tamskOn);
     return [plain, tamsk](Journey &j) {
         plain(j);
         if (tamsk) {
@@ -419,8 +527,11 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskProfilePages)
 {
     expectJourneys(refusalProfilesStart(false),
                    keyboardControlRefusalRows(profilePageControls<SNorrowKBConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
-    expectJourneys(refusalProfilesStart(true),
-                   keyboardControlRefusalRows(profilePageControls<STamskConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalProfilesStart(true, on),
+                       keyboardControlRefusalRows(profilePageControls<STamskConfigVC>(refusalBlock, refusalKeyWrite, refusalNameWrite)));
+    }
 }
 
 TEST(KeyboardControlRefusals, SNorrowLightTab)
@@ -432,10 +543,14 @@ TEST(KeyboardControlRefusals, SNorrowLightTab)
 
 TEST(KeyboardControlRefusals, TamskLightTab)
 {
-    expectJourneys(refusalStart(true, false), keyboardControlRefusalRows(keyboardEffectControls(refusalEffects, refusalBlock, refusalLightWrite, false)));
     const KeyColourJourney kc{
         .openTab = refusalOpenTamsk, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
-    expectJourneys(refusalStart(true, true), keyboardControlRefusalRows(keyColourControls(kc)));
+    for (const QString &on : {refusalCable, refusalAdapter}) {
+        SCOPED_TRACE(on.toStdString());
+        expectJourneys(refusalStart(true, false, FunctionType::light, on),
+                       keyboardControlRefusalRows(keyboardEffectControls(refusalEffects, refusalBlock, refusalLightWrite, false)));
+        expectJourneys(refusalStart(true, true, FunctionType::light, on), keyboardControlRefusalRows(keyColourControls(kc)));
+    }
 }
 
 } // namespace

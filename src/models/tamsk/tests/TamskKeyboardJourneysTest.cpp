@@ -445,6 +445,17 @@ TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
 }
 
+TEST(TamskKeyboardJourneys, MacroOutlivesThePage)
+{
+    const OutlivingJourney bind = macroOutlivingJourney<SNorrowKBFunctionVC>(
+        DeviceType::S_TamskKB, KeyLayoutTable::Compact, 0x06,
+        [](Journey &j) { return tamskOpenTab(j, FunctionType::macro); });
+    for (const char *emulator : {"tamsk-keyboard", "tamsk-adapter"}) {
+        SCOPED_TRACE(emulator);
+        expectJourneys(tamskMacroStart(QString::fromLatin1(emulator)), outlivingRows(bind));
+    }
+}
+
 // As a new user meets it: the keyboard's configuration is not switched on;
 // a remap asks for the configuration key, which the user presses.
 const QList<JourneyRow> tamskNewUserRows = {
