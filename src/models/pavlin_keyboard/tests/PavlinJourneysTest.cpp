@@ -500,8 +500,12 @@ QString pvProfileOf(const QByteArray &block)
     const auto decoded = KeyboardMappingInfo::fromBytes(block);
     if (!decoded)
         return QStringLiteral("(no profile)");
+    // The blank profile carries the empty slot's word in the language shown
+    // when it was written: after a language switch it is still the blank one.
     const auto levelled = [](KeyboardMappingInfo p) {
         p.volumeLv = 0;
+        if (shownProfileName(pvProfileName(p)) == emptyProfileWord())
+            p = KeyboardMappingProfilePage::withName(p, emptyProfileWord());
         return p.toBytes();
     };
     for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Game")})
@@ -598,9 +602,6 @@ TEST(PavlinJourneys, ProfileOutlivesThePage)
         .reopen = [](Journey &j) { j.idle(); },
         // The profile page leads back to the home page.
         .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
-        .disabled = {{OutlivingRow::LanguageSwitched,
-                      QStringLiteral("the block's write hears no more answers after a language switch and never "
-                                     "ends (the rest of the block is never sent)")}},
     };
     expectJourneys(pvProfileStart(), outlivingRows(remove));
 }

@@ -6,6 +6,9 @@
 #include "keyboard/KeyboardRecords.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "keyboard/views/KeyboardColourBlock.h"
+#include "models/pavlin_keyboard/PavlinProfileWrites.h"
+#include "kit/Hud.h"
+#include "platform/Localizer.h"
 
 namespace {
 
@@ -323,3 +326,55 @@ TEST_F(PavlinTransfersTest, NothingIsSentWithoutAKeyboard)
 }
 
 } // namespace
+
+// A profile write whose answer never comes ends by its time-out, once, and
+// its caller hears it: the page while it lives, the page shown (a toast)
+// once it went. The write waiting behind it then runs to its own end.
+TEST_F(PavlinTransfersTest, ASilentProfileWriteEndsByItsTimeOutAndTheNextRuns)
+{
+    QStringList toasts;
+    QObject toastContext;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &toastContext, [&](const QString &t) { toasts << t; });
+    for (const bool pageGoes : {false, true}) {
+        SCOPED_TRACE(pageGoes ? "its page went" : "its page still there");
+        toasts.clear();
+        keyboard->ignoreCommand(0x01);
+        PavlinProfileWrites *writes = PavlinProfileWrites::of(&hub);
+        ASSERT_NE(writes, nullptr);
+        auto page = std::make_unique<QObject>();
+        QList<std::pair<bool, QString>> blockEnds, nameEnds;
+        int taken = 0, ended = 0;
+        QObject endedContext;
+        QObject::connect(writes, &PavlinProfileWrites::ended, &endedContext, [&] { ++ended; });
+        ASSERT_TRUE(writes->writeBlock(
+            pattern(1532, 5), 0, page.get(), [&](bool ok, const QString &e) { blockEnds.append({ok, e}); },
+            [&] { ++taken; }));
+        const QByteArray name = PavlinWriteConfigManager::makePacket(0xA4, KeyboardMappingInfo::nameSize, 4);
+        ASSERT_TRUE(writes->writePacket(name, page.get(), [&](bool ok, const QString &e) { nameEnds.append({ok, e}); }));
+        if (pageGoes)
+            page.reset();
+        advance(PavlinKeyboardChannel::answerTimeoutMs - 100);
+        EXPECT_TRUE(writes->isRunning());
+        EXPECT_TRUE(blockEnds.isEmpty());
+        advance(20000);
+        EXPECT_FALSE(writes->isRunning());
+        EXPECT_EQ(taken, 0);
+        EXPECT_EQ(ended, 2);
+        if (pageGoes) {
+            EXPECT_TRUE(blockEnds.isEmpty());
+            EXPECT_TRUE(nameEnds.isEmpty());
+            ASSERT_EQ(toasts.size(), 1);
+            EXPECT_TRUE(toasts.first().startsWith(L(PavlinProfileWrites::writeFailedText())));
+            EXPECT_TRUE(toasts.first().endsWith(L(ChunkedTransfer::noAnswerText())));
+        } else {
+            EXPECT_EQ(blockEnds, (QList<std::pair<bool, QString>>{{false, ChunkedTransfer::noAnswerText()}}));
+            EXPECT_EQ(nameEnds, (QList<std::pair<bool, QString>>{{true, QString()}}));
+            EXPECT_TRUE(toasts.isEmpty());
+        }
+        // The keyboard holds none of the block's later pieces.
+        EXPECT_EQ(headersOf(0x01).size(), 1);
+        keyboard->ignoreCommand(0x01, false);
+        keyboard->clearRecorded();
+    }
+}
+
