@@ -444,15 +444,22 @@ CustomSuperKeyView *refusalAccessoryCard(Journey &j)
     return nullptr;
 }
 
-// The accessory's button pressed on the key picture (from the keyboard:
-// the card reaches below the picture's edge, where a click lands on the
-// page), `entry` among the letters chosen, saved.
+// A left click at the centre of `w` as the pointer gives it: through the
+// window, which hands it to whatever widget lies there.
+void refusalClickAtCentre(QWidget *w)
+{
+    QWidget *top = w->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+// The accessory's button clicked on the key picture, `entry` among the
+// letters chosen, saved.
 void refusalAssignAccessoryKey(Journey &j, const QString &entry)
 {
     CustomSuperKeyView *card = refusalAccessoryCard(j);
     ASSERT_NE(card, nullptr) << "no card of the paired accessory on the key picture";
-    card->btn1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(card->btn1, Qt::Key_Space);
+    refusalClickAtCentre(card->btn1);
     j.idle();
     ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the accessory key was not selected";
     refusalChooseAndSave(j, KeyType::alphanumericKeys, entry);
@@ -497,6 +504,40 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
     for (const QString &on : {refusalCable, refusalAdapter}) {
         SCOPED_TRACE(on.toStdString());
         expectJourneys(refusalAccessoryKeyStart(true, on), rows);
+    }
+}
+
+// The paired accessory's card lies whole inside the key picture in the
+// smallest window and the usual one, and a click at its button's centre
+// reaches the button (not the page behind the picture).
+TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
+{
+    for (const QSize size : {QSize(1024, 640), QSize(1100, 720)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        Scheduler *before = Scheduler::instance();
+        VirtualScheduler clock;
+        Scheduler::setInstance(&clock);
+        {
+            Journey j(clock, size);
+            refusalAccessoryKeyStart(false)(j);
+            j.idle();
+            CustomSuperKeyView *card = refusalAccessoryCard(j);
+            ASSERT_NE(card, nullptr);
+            QWidget *picture = j.pageAs<SNorrowKBFunctionVC>()->dwonView;
+            const QRect onPicture(card->mapTo(picture, QPoint(0, 0)), card->size());
+            EXPECT_TRUE(picture->visibleRegion().boundingRect().contains(onPicture))
+                << "card " << onPicture.y() << "+" << onPicture.height() << ", picture shows "
+                << picture->visibleRegion().boundingRect().height();
+            QWidget *top = card->window();
+            const QPoint centre = card->btn1->mapTo(top, card->btn1->rect().center());
+            EXPECT_EQ(top->childAt(centre), card->btn1) << "the button's centre lies under another widget";
+            std::get<0>(KSaveKeyData::shared().quorlKeyInfo) = false;
+            ASSERT_FALSE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
+            refusalClickAtCentre(card->btn1);
+            j.idle();
+            EXPECT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the click did not select the key";
+        }
+        Scheduler::setInstance(before);
     }
 }
 
