@@ -517,11 +517,7 @@ void KeyboardKeyPicture::placeParts()
     const int lineTop = hintBottom + 5;
     m_configLine->setGeometry(centreX - 1, lineTop, 3, pictureTop + circle.y() - lineTop);
 
-    // The cards stand below the artwork; a picture too short for them lifts
-    // them until the whole card lies inside it, so their buttons stay in
-    // reach of the pointer (a picture shorter than a card scrolls).
-    const int cardTop =
-        std::max(0, std::min(pictureTop + pictureHeight + cardGap, height() - cardHeight - cardBottomRoom));
+    const int cardTop = pictureTop + pictureHeight + cardGap;
     for (int i = 0; i < m_keyViews.size(); ++i)
         m_keyViews.at(i)->setGeometry(i * cardPitch, cardTop, cardWidth, cardHeight);
     m_scroll->laidOut();

@@ -156,8 +156,6 @@ public:
     static constexpr int cardHeight = 180;
     static constexpr int cardPitch = 180;
     static constexpr int cardGap = 30;
-    // The room kept below the cards when the picture is short.
-    static constexpr int cardBottomRoom = 8;
 
     ~KeyboardKeyPicture() override;
 

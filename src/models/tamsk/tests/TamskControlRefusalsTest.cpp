@@ -32,6 +32,9 @@
 #include "kit/SettingRowViews.h"
 #include "support/KeyMapJourneys.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 namespace {
 
 constexpr quint32 refusalLightWrite = 0xA6; // an effect's record, the current effect
@@ -453,12 +456,33 @@ void refusalClickAtCentre(QWidget *w)
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
 }
 
-// The accessory's button clicked on the key picture, `entry` among the
+// The mouse wheel turned down over the right edge of `picture` (where a
+// short picture shows its scroll bar), notch after notch, until `target`
+// (on the picture) lies whole inside it; false when it never does.
+bool refusalWheelIntoView(QWidget *picture, QWidget *target)
+{
+    const auto whole = [&] {
+        return picture->rect().contains(QRect(target->mapTo(picture, QPoint(0, 0)), target->size()));
+    };
+    for (int notch = 0; notch < 20 && !whole(); ++notch) {
+        const QPoint at(picture->width() - 6, picture->height() / 2);
+        QWidget *under = picture->childAt(at);
+        QWidget *to = under ? under : picture;
+        QWheelEvent wheel(to->mapFrom(picture, QPointF(at)), picture->mapToGlobal(QPointF(at)), {}, {0, -120},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(to, &wheel);
+    }
+    return whole();
+}
+
+// The accessory's button clicked on the key picture (scrolled down to the
+// card with the wheel where the window is short), `entry` among the
 // letters chosen, saved.
 void refusalAssignAccessoryKey(Journey &j, const QString &entry)
 {
     CustomSuperKeyView *card = refusalAccessoryCard(j);
     ASSERT_NE(card, nullptr) << "no card of the paired accessory on the key picture";
+    ASSERT_TRUE(refusalWheelIntoView(j.pageAs<SNorrowKBFunctionVC>()->dwonView, card));
     refusalClickAtCentre(card->btn1);
     j.idle();
     ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the accessory key was not selected";
@@ -507,9 +531,10 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
     }
 }
 
-// The paired accessory's card lies whole inside the key picture in the
-// smallest window and the usual one, and a click at its button's centre
-// reaches the button (not the page behind the picture).
+// In the smallest window and the usual one the paired accessory's card is
+// brought whole into the key picture with the wheel, no key it leaves in
+// view lies under a card, and a click at its button's centre reaches the
+// button (not the page behind the picture).
 TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
 {
     for (const QSize size : {QSize(1024, 640), QSize(1100, 720)}) {
@@ -523,7 +548,8 @@ TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
             j.idle();
             CustomSuperKeyView *card = refusalAccessoryCard(j);
             ASSERT_NE(card, nullptr);
-            QWidget *picture = j.pageAs<SNorrowKBFunctionVC>()->dwonView;
+            SNorrowKBDownView *picture = j.pageAs<SNorrowKBFunctionVC>()->dwonView;
+            EXPECT_TRUE(refusalWheelIntoView(picture, card));
             const QRect onPicture(card->mapTo(picture, QPoint(0, 0)), card->size());
             EXPECT_TRUE(picture->visibleRegion().boundingRect().contains(onPicture))
                 << "card " << onPicture.y() << "+" << onPicture.height() << ", picture shows "
@@ -531,6 +557,11 @@ TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
             QWidget *top = card->window();
             const QPoint centre = card->btn1->mapTo(top, card->btn1->rect().center());
             EXPECT_EQ(top->childAt(centre), card->btn1) << "the button's centre lies under another widget";
+            for (QWidget *key : picture->keyButtons()) {
+                const QPoint keyCentre = key->mapTo(picture, key->rect().center());
+                if (picture->rect().contains(keyCentre))
+                    EXPECT_EQ(picture->childAt(keyCentre), key) << key->accessibleName().toStdString() << " is covered";
+            }
             std::get<0>(KSaveKeyData::shared().quorlKeyInfo) = false;
             ASSERT_FALSE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
             refusalClickAtCentre(card->btn1);
