@@ -32,6 +32,9 @@
 #include "kit/SettingRowViews.h"
 #include "support/KeyMapJourneys.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 namespace {
 
 constexpr quint32 refusalLightWrite = 0xA6; // an effect's record, the current effect
@@ -444,15 +447,43 @@ CustomSuperKeyView *refusalAccessoryCard(Journey &j)
     return nullptr;
 }
 
-// The accessory's button pressed on the key picture (from the keyboard:
-// the card reaches below the picture's edge, where a click lands on the
-// page), `entry` among the letters chosen, saved.
+// A left click at the centre of `w` as the pointer gives it: through the
+// window, which hands it to whatever widget lies there.
+void refusalClickAtCentre(QWidget *w)
+{
+    QWidget *top = w->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+// The mouse wheel turned down over the right edge of `picture` (where a
+// short picture shows its scroll bar), notch after notch, until `target`
+// (on the picture) lies whole inside it; false when it never does.
+bool refusalWheelIntoView(QWidget *picture, QWidget *target)
+{
+    const auto whole = [&] {
+        return picture->rect().contains(QRect(target->mapTo(picture, QPoint(0, 0)), target->size()));
+    };
+    for (int notch = 0; notch < 20 && !whole(); ++notch) {
+        const QPoint at(picture->width() - 6, picture->height() / 2);
+        QWidget *under = picture->childAt(at);
+        QWidget *to = under ? under : picture;
+        QWheelEvent wheel(to->mapFrom(picture, QPointF(at)), picture->mapToGlobal(QPointF(at)), {}, {0, -120},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(to, &wheel);
+    }
+    return whole();
+}
+
+// The accessory's button clicked on the key picture (scrolled down to the
+// card with the wheel where the window is short), `entry` among the
+// letters chosen, saved.
 void refusalAssignAccessoryKey(Journey &j, const QString &entry)
 {
     CustomSuperKeyView *card = refusalAccessoryCard(j);
     ASSERT_NE(card, nullptr) << "no card of the paired accessory on the key picture";
-    card->btn1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(card->btn1, Qt::Key_Space);
+    ASSERT_TRUE(refusalWheelIntoView(j.pageAs<SNorrowKBFunctionVC>()->dwonView, card));
+    refusalClickAtCentre(card->btn1);
     j.idle();
     ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the accessory key was not selected";
     refusalChooseAndSave(j, KeyType::alphanumericKeys, entry);
@@ -497,6 +528,47 @@ TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
     for (const QString &on : {refusalCable, refusalAdapter}) {
         SCOPED_TRACE(on.toStdString());
         expectJourneys(refusalAccessoryKeyStart(true, on), rows);
+    }
+}
+
+// In the smallest window and the usual one the paired accessory's card is
+// brought whole into the key picture with the wheel, no key it leaves in
+// view lies under a card, and a click at its button's centre reaches the
+// button (not the page behind the picture).
+TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
+{
+    for (const QSize size : {QSize(1024, 640), QSize(1100, 720)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        Scheduler *before = Scheduler::instance();
+        VirtualScheduler clock;
+        Scheduler::setInstance(&clock);
+        {
+            Journey j(clock, size);
+            refusalAccessoryKeyStart(false)(j);
+            j.idle();
+            CustomSuperKeyView *card = refusalAccessoryCard(j);
+            ASSERT_NE(card, nullptr);
+            SNorrowKBDownView *picture = j.pageAs<SNorrowKBFunctionVC>()->dwonView;
+            EXPECT_TRUE(refusalWheelIntoView(picture, card));
+            const QRect onPicture(card->mapTo(picture, QPoint(0, 0)), card->size());
+            EXPECT_TRUE(picture->visibleRegion().boundingRect().contains(onPicture))
+                << "card " << onPicture.y() << "+" << onPicture.height() << ", picture shows "
+                << picture->visibleRegion().boundingRect().height();
+            QWidget *top = card->window();
+            const QPoint centre = card->btn1->mapTo(top, card->btn1->rect().center());
+            EXPECT_EQ(top->childAt(centre), card->btn1) << "the button's centre lies under another widget";
+            for (QWidget *key : picture->keyButtons()) {
+                const QPoint keyCentre = key->mapTo(picture, key->rect().center());
+                if (picture->rect().contains(keyCentre))
+                    EXPECT_EQ(picture->childAt(keyCentre), key) << key->accessibleName().toStdString() << " is covered";
+            }
+            std::get<0>(KSaveKeyData::shared().quorlKeyInfo) = false;
+            ASSERT_FALSE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
+            refusalClickAtCentre(card->btn1);
+            j.idle();
+            EXPECT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the click did not select the key";
+        }
+        Scheduler::setInstance(before);
     }
 }
 
