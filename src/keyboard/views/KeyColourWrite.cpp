@@ -1,5 +1,7 @@
 #include "keyboard/views/KeyColourWrite.h"
 
+#include "device/DeviceHub.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "kit/Hud.h"
 #include "platform/Localizer.h"
 
@@ -37,6 +39,22 @@ void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps)
     m_writing = theme;
     const quint64 serial = ++m_serial;
     QPointer<KeyColourWrite> self(this);
+    // Held by the device hub, the write shares the Pavlin keyboard's answer
+    // slots with the profile writes and macro operations: it goes out once
+    // it has its turn.
+    if (auto *hub = qobject_cast<DeviceHub *>(parent())) {
+        m_turn = PavlinAnswerTurn::of(hub)->take(this, [self, serial, theme, steps = std::move(steps)] {
+            if (self && self->m_running && self->m_serial == serial)
+                self->send(serial, theme, steps);
+        });
+        return;
+    }
+    send(serial, theme, steps);
+}
+
+void KeyColourWrite::send(quint64 serial, const LEDCustomTheme &theme, const Steps &steps)
+{
+    QPointer<KeyColourWrite> self(this);
     emit started(theme);
     steps(theme, Run{
                      .erased = [self, serial] {
@@ -55,14 +73,17 @@ void KeyColourWrite::finish(quint64 serial, const QString &error, std::optional<
     if (!m_running || serial != m_serial)
         return;
     m_running = false;
+    const std::optional<quint64> turn = std::exchange(m_turn, std::nullopt);
     const Outcome outcome{.error = error, .erased = std::exchange(m_erased, false), .theme = m_writing,
                           .enable = enable};
     if (error.isEmpty())
         m_cutShort.reset();
     else if (outcome.erased)
         m_cutShort = m_writing;
-    // The next write goes out before the watchers hear of this one, so a
-    // page that sees a later write running knows it holds this edit too.
+    if (auto *hub = qobject_cast<DeviceHub *>(parent()); hub && turn)
+        PavlinAnswerTurn::of(hub)->giveBack(*turn);
+    // The next write is asked for before the watchers hear of this one, so
+    // a page that sees a later write running knows it holds this edit too.
     if (m_queued) {
         auto [theme, steps] = std::move(*m_queued);
         m_queued.reset();

@@ -17,7 +17,8 @@
 // the keyboard's removal; only the owner's end (the program's quit) drops
 // it unheard.
 //
-// One write runs at a time. A write asked for while one runs waits and
+// One write runs at a time; held by a device hub, it waits for its turn on
+// the Pavlin keyboard's answer slots (PavlinAnswerTurn). A write asked for while one runs waits and
 // goes out when that one ends, whichever way (the latest one asked for
 // only: the block is written whole, so it holds every edit before it).
 // When no page watches the end of a failed write, the failure is told on
@@ -70,11 +71,13 @@ signals:
 private:
     explicit KeyColourWrite(QObject *owner);
     void begin(const LEDCustomTheme &theme, Steps steps);
+    void send(quint64 serial, const LEDCustomTheme &theme, const Steps &steps);
     void finish(quint64 serial, const QString &error, std::optional<quint8> enable);
 
     bool m_running = false;
     bool m_erased = false;
     quint64 m_serial = 0;
+    std::optional<quint64> m_turn;
     LEDCustomTheme m_writing;
     std::optional<std::pair<LEDCustomTheme, Steps>> m_queued;
     std::optional<LEDCustomTheme> m_cutShort;

@@ -3,6 +3,7 @@
 #include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ChunkedTransfer.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "platform/Localizer.h"
@@ -59,6 +60,17 @@ void KeyboardMacroRun::begin(Item item)
     m_running = true;
     m_current = std::move(item);
     const quint64 serial = ++m_serial;
+    QPointer<KeyboardMacroRun> self(this);
+    // The keyboard's answer slots are shared with the profile writes and
+    // the colour write: the operation goes out once it has its turn.
+    m_turn = PavlinAnswerTurn::of(m_hub)->take(this, [self, serial] {
+        if (self && self->m_serial == serial && self->m_running)
+            self->startCurrent(serial);
+    });
+}
+
+void KeyboardMacroRun::startCurrent(quint64 serial)
+{
     Scheduler *scheduler = m_hub->scheduler();
     QPointer<KeyboardMacroRun> self(this);
     m_watch = scheduler->schedule(m_current.timeoutMs, [self, serial] {
@@ -91,6 +103,7 @@ void KeyboardMacroRun::finish(quint64 serial, bool ok, const QString &error)
     if (!m_running || serial != m_serial)
         return; // a late end of an operation already ended
     m_running = false;
+    const std::optional<quint64> turn = std::exchange(m_turn, std::nullopt);
     if (m_hub) {
         for (std::optional<quint64> *task : {&m_watch, &m_start})
             if (*task)
@@ -109,7 +122,10 @@ void KeyboardMacroRun::finish(quint64 serial, bool ok, const QString &error)
         Hud::shared()->showToast(L(KeyPanelRules::PanelMessages::macroTransferFailedText()) + QStringLiteral(": ") + L(error),
                                  nullptr);
     }
-    // The next one starts once this one's page has heard of its end.
+    // The next one starts once this one's page has heard of its end; the
+    // turn goes to whoever asked for it first.
+    if (m_hub && turn)
+        PavlinAnswerTurn::of(m_hub)->giveBack(*turn);
     if (!m_running && !m_waiting.isEmpty() && m_hub)
         begin(m_waiting.takeFirst());
     emit ended();

@@ -20,7 +20,9 @@ class DeviceHub;
 // whose page went is told on the page shown.
 //
 // One operation at a time: another asked for while one runs waits and
-// starts when that one ended, in the order asked. When the hub ends, the
+// starts when that one ended, in the order asked; each waits for its turn
+// on the keyboard's answer slots (PavlinAnswerTurn), and its time-out
+// counts from then. When the hub ends, the
 // running operation and those waiting end failed, their pages told. GUI
 // thread only.
 class KeyboardMacroRun : public QObject
@@ -56,6 +58,7 @@ private:
     };
     explicit KeyboardMacroRun(DeviceHub *hub);
     void begin(Item item);
+    void startCurrent(quint64 serial);
     void finish(quint64 serial, bool ok, const QString &error);
     void sendKeyReports(bool on);
 
@@ -64,6 +67,7 @@ private:
     quint64 m_serial = 0;
     std::optional<quint64> m_start;
     std::optional<quint64> m_watch;
+    std::optional<quint64> m_turn;
     Item m_current;
     QList<Item> m_waiting;
 };

@@ -1,6 +1,7 @@
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 
 #include "device/DeviceHub.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "kit/Hud.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "platform/Localizer.h"
@@ -123,10 +124,16 @@ void PavlinProfileWrites::begin(Item item)
     m_current = std::move(item);
     const quint64 serial = ++m_serial;
     QPointer<PavlinProfileWrites> self(this);
-    const Operation operation = m_current.operation;
-    operation(m_channel, [self, serial](bool ok, const QString &error) {
-        if (self)
-            self->finish(serial, ok, error);
+    // The keyboard's answer slots are shared with the macro operations and
+    // the colour write: the write goes out once it has its turn.
+    m_turn = PavlinAnswerTurn::of(m_hub)->take(this, [self, serial] {
+        if (!self || !self->m_running || self->m_serial != serial)
+            return;
+        const Operation operation = self->m_current.operation;
+        operation(self->m_channel, [self, serial](bool ok, const QString &error) {
+            if (self)
+                self->finish(serial, ok, error);
+        });
     });
 }
 
@@ -135,6 +142,7 @@ void PavlinProfileWrites::finish(quint64 serial, bool ok, const QString &error)
     if (!m_running || serial != m_serial)
         return;
     m_running = false;
+    const std::optional<quint64> turn = std::exchange(m_turn, std::nullopt);
     if (m_delay && m_hub)
         m_hub->scheduler()->cancel(*m_delay);
     m_delay.reset();
@@ -145,6 +153,9 @@ void PavlinProfileWrites::finish(quint64 serial, bool ok, const QString &error)
     if (ok && item.taken)
         item.taken();
     tell(item, ok, error);
+    // The turn goes to whoever asked for it first.
+    if (turn && m_hub)
+        PavlinAnswerTurn::of(m_hub)->giveBack(*turn);
     if (!m_running && !m_waiting.isEmpty())
         begin(m_waiting.takeFirst());
     emit ended();

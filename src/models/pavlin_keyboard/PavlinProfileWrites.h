@@ -20,7 +20,8 @@ class DeviceHub;
 // erase (0x0D) followed by its theme (0x0E).
 //
 // The writes go out one after another over one channel, in the order
-// asked. Each ends exactly once: the keyboard's acknowledgement, an error
+// asked, each once it has its turn on the keyboard's answer slots
+// (PavlinAnswerTurn), shared with the macro operations. Each ends exactly once: the keyboard's acknowledgement, an error
 // reply, its removal or the channel's time-out. `taken` (the store's side
 // of a write) runs on the acknowledgement whether or not the page is still
 // there; the page hears the end through `done` while it lives (`context`),
@@ -75,6 +76,7 @@ private:
     bool m_running = false;
     quint64 m_serial = 0;
     std::optional<quint64> m_delay;
+    std::optional<quint64> m_turn;
     Item m_current;
     QList<Item> m_waiting;
 };

@@ -5,11 +5,14 @@
 
 #include "PavlinKeyboardFixture.h"
 
+#include "device/ChunkedTransfer.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyColourWrite.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardMacroRun.h"
 #include "keyboard/views/KeyboardLightView.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "keyboard/views/LightKeyGrid.h"
@@ -17,6 +20,7 @@
 #include "kit/LightRows.h"
 #include "kit/KSliders.h"
 #include "models/pavlin_keyboard/FunctionLightView.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 #include <QMouseEvent>
 
@@ -165,6 +169,66 @@ TEST_F(PavlinKeyColourWritesTest, HeldBackEffectEditIsWrittenWhenThePageIsLeft)
         keyboard->setLatency(0);
         EXPECT_FALSE(headersOf(0xA6).isEmpty()) << "the brightness never reached the keyboard";
         advance(500);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A key painted while a macro binding is out, answers late: the colour
+// write waits for the binding to end, then goes out; both reach the
+// keyboard in that order, and a refused colour block leaves the binding
+// taken.
+TEST_F(PavlinKeyColourWritesTest, APaintWaitsForAMacroBindingOut)
+{
+    KData::shared().doCountType = MacroExecuteEnum::single;
+    KData::shared().countForloop = QStringLiteral("1");
+    MacroDataModel macro;
+    macro.name = QStringLiteral("T");
+    macro.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")},
+                         {PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")}};
+    PavlinMacroManager *manager = PavlinMacroManager::of(&hub);
+    for (const int swatch : {2, 3}) {
+        const bool refused = swatch == 3;
+        SCOPED_TRACE(refused ? "the colour block refused" : "both taken");
+        auto *view = makeView();
+        KeyboardLightView *light = view->singlelightView();
+        ASSERT_TRUE(light->canApply());
+        choose(light->grid(), KeyConfig::k_A);
+        keyboard->clearRecorded();
+        keyboard->setLatency(300);
+        keyboard->failCommand(0x0E, refused);
+        QList<std::pair<bool, QString>> bound;
+        ASSERT_TRUE(KeyboardMacroRun::of(&hub)->run(
+            [manager, macro](const KeyboardMacroRun::Completion &done) { manager->enableMacro(macro, 12, done); },
+            false, 0, 15000, view, [&](bool ok, const QString &error) { bound.append({ok, error}); }));
+        light->swatchPressed(swatch);
+        advance(6000);
+        keyboard->setLatency(0);
+        keyboard->failCommand(0x0E, false);
+        // The colour write's erase and block went out after the binding's last step.
+        qsizetype lastMacro = -1, firstColour = -1;
+        const QList<QByteArray> sent = packets();
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const quint8 cmd = quint8(sent[i].at(0));
+            if (cmd == 0x05 || cmd == 0x06 || cmd == 0xA3)
+                lastMacro = i;
+            if ((cmd == 0x0D || cmd == 0x0E) && firstColour < 0)
+                firstColour = i;
+        }
+        ASSERT_GE(lastMacro, 0);
+        ASSERT_GE(firstColour, 0);
+        EXPECT_LT(lastMacro, firstColour);
+        EXPECT_EQ(bound, (QList<std::pair<bool, QString>>{{true, QString()}}));
+        EXPECT_EQ(headersOf(0xA3).size(), 1);
+        if (!refused)
+            EXPECT_EQ(heldColourOfA(), QColor(KeyboardLightParts::swatchColours().at(swatch)));
+        else
+            EXPECT_NE(heldColourOfA(), QColor(KeyboardLightParts::swatchColours().at(swatch)));
+        EXPECT_FALSE(KeyColourWrite::of(&hub)->isRunning());
+        delete view;
+        advance(20000);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
+#include "keyboard/views/KeyboardMacroRun.h"
 #include "macro/PavlinMacroDataUpdate.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "models/pavlin_keyboard/PavlinProfileWrites.h"
 
 namespace {
 
@@ -408,3 +410,113 @@ TEST_F(PavlinMacroManagerTest, ReadBackFailureEndsOnce)
 }
 
 } // namespace
+
+// A macro binding and a profile write asked for together, answers late:
+// they share the keyboard's answer slots, so the second goes out once the
+// first ended. Both reach the keyboard, in the order asked, and each is told
+// its own end; the first refused, the second still runs to its end.
+TEST_F(PavlinMacroManagerTest, MacroBindAndProfileWriteTakeTurns)
+{
+    constexpr quint8 kErase = 0x05, kWriteFlash = 0x06, kAssign = 0xA3, kProfileData = 0x01;
+    const struct {
+        const char *name;
+        bool macroFirst;
+        bool firstRefused;
+    } rows[] = {
+        {"macro bind, then profile write", true, false},
+        {"macro bind refused, then profile write", true, true},
+        {"profile write, then macro bind", false, false},
+        {"profile write refused, then macro bind", false, true},
+    };
+    PavlinMacroManager *manager = PavlinMacroManager::of(&hub);
+    KeyboardMacroRun *run = KeyboardMacroRun::of(&hub);
+    PavlinProfileWrites *writes = PavlinProfileWrites::of(&hub);
+    ASSERT_TRUE(manager && run && writes);
+    keyboard->setLatency(300);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MacroDataManager::shared().saveMacros({}, MacroDeviceType::PavlinKb);
+        KSaveKeyData::shared().pavlinKbConfig = {};
+        keyboard->setConfigBlock(pattern(1532, 9));
+        keyboard->clearRecorded();
+        const bool macroRefused = row.macroFirst && row.firstRefused;
+        const bool profileRefused = !row.macroFirst && row.firstRefused;
+        keyboard->failCommand(kErase, macroRefused);
+        keyboard->failCommand(kProfileData, profileRefused);
+
+        QObject page;
+        QList<QString> order;
+        Outcome bound, written;
+        const auto bind = [&] {
+            ASSERT_TRUE(run->run([manager](const KeyboardMacroRun::Completion &done) {
+                manager->enableMacro(macroOf(3, QStringLiteral("T")), 12, done);
+            }, false, 0, 15000, &page, [&](bool ok, const QString &error) {
+                order << QStringLiteral("macro");
+                record(bound)(ok, error);
+            }));
+        };
+        const auto removeProfile = [&] {
+            ASSERT_TRUE(writes->writeBlock(QByteArray(1532, '\0'), 0, &page, [&](bool ok, const QString &error) {
+                order << QStringLiteral("profile");
+                record(written)(ok, error);
+            }));
+        };
+        if (row.macroFirst) {
+            bind();
+            removeProfile();
+        } else {
+            removeProfile();
+            bind();
+        }
+        for (int i = 0; i < 120 && order.size() < 2; ++i)
+            advance(500);
+
+        ASSERT_EQ(bound.calls, 1);
+        ASSERT_EQ(written.calls, 1);
+        EXPECT_EQ(bound.ok, !macroRefused) << bound.error.toStdString();
+        EXPECT_EQ(written.ok, !profileRefused) << written.error.toStdString();
+        EXPECT_EQ(order, row.macroFirst ? (QList<QString>{QStringLiteral("macro"), QStringLiteral("profile")})
+                                        : (QList<QString>{QStringLiteral("profile"), QStringLiteral("macro")}));
+        EXPECT_FALSE(run->isRunning());
+        EXPECT_FALSE(writes->isRunning());
+
+        // What each sent went out in one run, the second after the first.
+        qsizetype lastMacro = -1, firstMacro = -1, lastProfile = -1, firstProfile = -1;
+        const QList<QByteArray> sent = packets();
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const quint8 cmd = quint8(sent[i].at(0));
+            qsizetype &first = cmd == kProfileData ? firstProfile : firstMacro;
+            qsizetype &last = cmd == kProfileData ? lastProfile : lastMacro;
+            if (cmd == kProfileData || cmd == kErase || cmd == kWriteFlash || cmd == kAssign) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        ASSERT_GE(firstMacro, 0);
+        ASSERT_GE(firstProfile, 0);
+        if (row.macroFirst)
+            EXPECT_LT(lastMacro, firstProfile);
+        else
+            EXPECT_LT(lastProfile, firstMacro);
+
+        if (!macroRefused) {
+            const auto stored = MacroDataManager::shared().macros(MacroDeviceType::PavlinKb);
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(headersOf(kAssign).size(), 1);
+            if (!row.macroFirst)
+                EXPECT_EQ(entryInKeyboard(12),
+                          PavlinMacroDataUpdate::keyAssignmentPacket(12, quint32(stored.first().mapping), 4).mid(8));
+        } else {
+            EXPECT_TRUE(headersOf(kAssign).isEmpty());
+        }
+        if (!profileRefused && row.macroFirst)
+            EXPECT_EQ(keyboard->configBlock(), QByteArray(1532, '\0'));
+        if (profileRefused)
+            EXPECT_EQ(keyboard->configBlock().mid(KeyboardMappingInfo::mappingOffset(12) + 12),
+                      pattern(1532, 9).mid(KeyboardMappingInfo::mappingOffset(12) + 12));
+        keyboard->failCommand(kErase, false);
+        keyboard->failCommand(kProfileData, false);
+    }
+    keyboard->setLatency(0);
+}
