@@ -121,8 +121,12 @@ private:
     Flow m_flow;
     DeviceType m_kind = DeviceType::HarnelBlue;
     quint16 m_pid = 0;
-    const QByteArray m_first = patternBytes(4096 + 300, 51);
-    const QByteArray m_second = patternBytes(500, 52);
+    // Each fault is placed at every packet of a run and each placement runs
+    // the update twice, so the images are kept as small as still shows the
+    // flow's steps: the first spans two blocks, each of several packets; the
+    // second is several packets long.
+    const QByteArray m_first = patternBytes(4096 + 120, 51);
+    const QByteArray m_second = patternBytes(140, 52);
     QTemporaryDir m_dir;
     std::unique_ptr<EmulatedReceiver> m_module;
     std::unique_ptr<EmulatedLundenBootloader> m_yorren;
