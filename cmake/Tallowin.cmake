@@ -80,6 +80,14 @@ function(tallowin_test_precompile target gui)
   endif()
   target_link_libraries(${target} PRIVATE ${qt_libs} GTest::gtest)
   target_compile_definitions(${target} PRIVATE TALLOWIN_PCH_TESTS)
+  # The tests' own sources are compiled with AddressSanitizer alone: the
+  # undefined-behaviour checks are for the program's code, which the
+  # libraries compile with them, and in the tests' large sources they would
+  # cost about 40 % of the build. (The holders' precompiled headers get the
+  # same options, so the tests still use them.)
+  if(TALLOWIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   if(TALLOWIN_PCH)
     if(target STREQUAL holder)
