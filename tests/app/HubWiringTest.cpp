@@ -347,8 +347,11 @@ TEST_F(HubWiring, AnIdentityQueryEndsAtItsAnswerAndAnUnansweredOneIsRetriedToIts
                 port->applyEntry(entry);
             else if (t.take == Take::AnotherDevice)
                 port->applyEntry(entryOf(D::S_Gassin));
-            if (t.take != Take::None)
+            if (t.take != Take::None) {
+                ASSERT_TRUE(hub->connectedGamepadDevice);
                 ASSERT_NE(hub->connectedGamepadDevice, identifying);
+                EXPECT_EQ(hub->connectedGamepadDevice->deviceId() == entry.deviceId, t.take == Take::EntrysObject);
+            }
 
             scheduler.advance(20000);
             EXPECT_EQ(d->outputReports().count(query), t.queries);
