@@ -386,10 +386,10 @@ bool HIDManager::stopControllerWaitOf(qint32 id)
     return waited;
 }
 
-void HIDManager::endSupersededIdentifyingWait(qint32 id)
+void HIDManager::endIdentifyingWait(qint32 id)
 {
     const auto identifying = m_identifying.value(id);
-    if (identifying && identifying != connectedGamepadDevice && identifying->awaitsAnswer())
+    if (identifying && identifying->awaitsAnswer())
         identifying->autoRetryTick(true);
 }
 

@@ -57,9 +57,10 @@ public:
     // that waits for an answer (its answer has come); whether one waited.
     bool stopControllerWaitOf(qint32 id);
     // Device `id` has answered: the wait of the controller object its
-    // identification wrote with ends when that object is no longer the
-    // hub's controller.
-    void endSupersededIdentifyingWait(qint32 id);
+    // identification wrote its query with ends, whether or not that object
+    // is still the hub's controller (a card on show may have taken the
+    // entry's own object, or another device's, since the query went out).
+    void endIdentifyingWait(qint32 id);
     // A device object wrote a report to device `id`.
     void noteRequestWritten(qint32 id);
     // The report of device `id` that follows a write has been dispatched.

@@ -45,6 +45,11 @@ void byteLines(const QByteArray &r)
 // from, never another device's.
 void InputReportDispatcher::controllerRetryStop(qint32 deviceId)
 {
+    // The query the device's identification wrote is answered as well: the
+    // object it went out with stays the hub's controller only until a card
+    // takes the entry's own object (or another device's), and no other
+    // route reaches it.
+    m_hub.endIdentifyingWait(deviceId);
     if (m_hub.connectedGamepadDevice && m_hub.connectedGamepadDevice->deviceId() == deviceId) {
         m_hub.connectedGamepadDevice->autoRetryTick(true);
         return;
@@ -106,11 +111,6 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
             m_hub.bootManager().handleBootReport(deviceId, r);
         return;
     }
-    // The controller object the device's identification wrote its query
-    // with, once the card on show has taken the entry's own object, is
-    // reached by no route: this answer ends its wait here, or its query
-    // would go out again every two seconds.
-    m_hub.endSupersededIdentifyingWait(deviceId);
     const ReplyRoute *route = ReplyRoutes::find(kind);
     if (adapterStatus(deviceId, r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
         return;

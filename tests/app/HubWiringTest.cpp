@@ -7,6 +7,7 @@
 #include "device/DataManagerFamily.h"
 #include "device/GamepadDevice.h"
 #include "device/DeviceHub.h"
+#include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/MouseDevice.h"
@@ -15,9 +16,12 @@
 #include "emulator/EmulatedCfuDevice.h"
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
+#include "emulator/DeviceEmulators.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "platform/AppConfig.h"
+#include "models/brindle/emulator/BrindleEmulators.h"
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 #include "platform/Localizer.h"
 #include "update/UpdateManager.h"
 
@@ -65,9 +69,13 @@ protected:
         info.productId = pid;
         info.reportSize = 64;
         info.systemHandle = QStringLiteral("emulated");
-        owned.push_back(std::make_unique<EmulatedDevice>(info));
+        return device(std::make_unique<EmulatedDevice>(info));
+    }
+    EmulatedDevice *device(std::unique_ptr<EmulatedDevice> d)
+    {
+        owned.push_back(std::move(d));
         auto list = backend.matchingList();
-        list.append({info.vendorId, pid});
+        list.append({owned.back()->info().vendorId, owned.back()->info().productId});
         backend.setMatchingList(list);
         backend.plug(owned.back().get());
         return owned.back().get();
@@ -265,6 +273,98 @@ TEST_F(HubWiring, LaunchConfiguresTheCfuDevicesAndTheFirmwareCheck)
     const int before = firmwareChecks;
     home->checkFirmwareUpdate(QStringLiteral("1.02"));
     EXPECT_EQ(firmwareChecks, before + 1);
+}
+
+// A device whose identification writes a query with the controller object
+// the hub keeps for it, while its carousel entry holds another object of
+// the same device: the query's answer ends its resends whether the answer
+// comes before any card takes an object, after the card took the entry's
+// own object, or after another device's card took the hub's controller. A
+// query that is not answered is still sent again (three times) and then
+// ends, and the object it went out with tells so, with or without a card
+// shown. Each family's strict emulator answers.
+TEST_F(HubWiring, AnIdentityQueryEndsAtItsAnswerAndAnUnansweredOneIsRetriedToItsEnd)
+{
+    struct Family {
+        const char *name;
+        D kind;
+        std::function<std::unique_ptr<EmulatedDevice>()> make;
+    };
+    const auto plinketPro = [](quint16 pid, const char *name) {
+        return [pid, name] {
+            return std::unique_ptr<EmulatedDevice>(
+                std::make_unique<EmulatedPlinketPro>(DeviceEmulators::makerDevice(pid, QString::fromLatin1(name))));
+        };
+    };
+    const Family families[] = {
+        {"Brindle", D::S_Brindle, [] { return std::unique_ptr<EmulatedDevice>(BrindleEmulators::make(D::S_Brindle)); }},
+        {"PlinketPro receiver 2085", D::S_PlinketProReceiver, plinketPro(0x2085, "Kestrune PlinketPro Receiver")},
+        {"PlinketPro receiver 2064", D::S_PlinketProReceiver, plinketPro(0x2064, "Kestrune PlinketPro Receiver")},
+        {"PlinketPro", D::S_PlinketPro, plinketPro(0x2062, "Kestrune PlinketPro")},
+    };
+    enum class Take { None, EntrysObject, AnotherDevice };
+    struct Timing {
+        const char *name;
+        int latencyMs; // -1: never answered
+        Take take;     // what a card takes right after the plug
+        int queries;   // the identity query's writes in all
+    };
+    const Timing timings[] = {
+        {"answered at once", 0, Take::None, 1},
+        {"answered at once, card shown after", 0, Take::EntrysObject, 1},
+        {"answered late, the card took the entry's object", 1500, Take::EntrysObject, 1},
+        {"answered late, another device's card shown", 1500, Take::AnotherDevice, 1},
+        {"answered late, no card", 1500, Take::None, 1},
+        {"not answered, no card", -1, Take::None, 4},
+        {"not answered, the card took the entry's object", -1, Take::EntrysObject, 4},
+    };
+    for (const Family &f : families) {
+        for (const Timing &t : timings) {
+            SCOPED_TRACE(std::string(f.name) + ", " + t.name);
+            KDeviceManager::shared().setDevices({});
+            port = std::make_unique<HidHubPort>();
+            EmulatedDevice *other = t.take == Take::AnotherDevice ? device(kGassin) : nullptr;
+            auto made = f.make();
+            EmulatedDevice *d = made.get();
+            if (t.latencyMs < 0)
+                d->setSilent(true);
+            else
+                d->setLatency(t.latencyMs);
+            device(std::move(made));
+            startHub();
+            auto *hub = qobject_cast<HIDManager *>(port->deviceHub());
+            ASSERT_NE(hub, nullptr);
+            const HomeEntry entry = entryOf(f.kind);
+            ASSERT_NE(entry.deviceId, 0);
+            const auto identifying = hub->identifyingController(entry.deviceId);
+            ASSERT_TRUE(identifying);
+            ASSERT_FALSE(d->outputReports().isEmpty());
+            const QByteArray query = d->outputReports().first();
+            QList<GamepadDevice::Failure> failures;
+            QObject::connect(identifying.get(), &GamepadDevice::requestFailed, port.get(),
+                             [&failures](GamepadDevice::Failure failure) { failures << failure; });
+            if (t.take == Take::EntrysObject)
+                port->applyEntry(entry);
+            else if (t.take == Take::AnotherDevice)
+                port->applyEntry(entryOf(D::S_Gassin));
+            if (t.take != Take::None) {
+                ASSERT_TRUE(hub->connectedGamepadDevice);
+                ASSERT_NE(hub->connectedGamepadDevice, identifying);
+                EXPECT_EQ(hub->connectedGamepadDevice->deviceId() == entry.deviceId, t.take == Take::EntrysObject);
+            }
+
+            scheduler.advance(20000);
+            EXPECT_EQ(d->outputReports().count(query), t.queries);
+            EXPECT_FALSE(identifying->isWaitingForResponse());
+            EXPECT_EQ(failures, t.latencyMs < 0 ? QList{GamepadDevice::Failure::TimedOut} : QList<GamepadDevice::Failure>{});
+
+            port.reset();
+            for (EmulatedDevice *plugged : {d, other})
+                if (plugged && plugged->isPlugged())
+                    backend.unplug(plugged);
+            scheduler.runDue();
+        }
+    }
 }
 
 // A removal closes the loading and text overlays; the hub's messages show
