@@ -434,16 +434,19 @@ void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, 
                                        QPointer<QObject> teller)
 {
     if (index >= profiles.size()) {
-        // One reset is one failure told, however many profiles it missed.
-        if (!allOk && !teller)
-            emit errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
+        // One reset is one failure told, however many profiles it missed:
+        // by the page that asked when it is still there at the end (after
+        // the read-back), else by the store.
+        QPointer<QuessaMouseDeviceStore> self(this);
+        const auto end = [self, completion, teller](bool ok) {
+            if (!ok && !teller && self)
+                emit self->errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
+            if (completion)
+                completion(ok);
+        };
         if (!m_suspended && !isRefreshing && m_engine)
-            return refreshBody([completion, allOk] {
-                if (completion)
-                    completion(allOk);
-            });
-        if (completion)
-            completion(allOk && !m_suspended);
+            return refreshBody([end, allOk] { end(allOk); });
+        end(allOk && !m_suspended);
         return;
     }
     if (m_suspended || !m_engine) {
@@ -859,16 +862,17 @@ void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int s
         const bool ok = t && t->allOk;
         if (!self)
             return;
-        // The page that was to tell the run's failure has gone.
-        if (!ok && hasTeller && !told)
-            emit self->errorReported(failureMessage(QStringLiteral("导入")));
+        // The page that was to tell the run's failure has gone by the end
+        // (the read-back after the writes included): the store tells it.
+        const auto end = [self, completion, told, hasTeller, ok] {
+            if (!ok && hasTeller && !told && self)
+                emit self->errorReported(failureMessage(QStringLiteral("导入")));
+            if (completion)
+                completion(ok);
+        };
         if (!self->m_suspended && !self->isRefreshing && self->m_engine)
-            return self->refreshBody([completion, ok] {
-                if (completion)
-                    completion(ok);
-            });
-        if (completion)
-            completion(ok);
+            return self->refreshBody(end);
+        end();
     };
     const auto one = [tally] {
         ++tally->outstanding;

@@ -127,6 +127,13 @@ PavlinKBDevice *SNorrowKBDataManager::device() const
 void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
 {
     const int key = int(kind);
+    // With the hub gone or ending nothing can answer: a caller told of an
+    // end that asks again (key reports back on) ends at once.
+    if (!m_hub || m_ending) {
+        if (done)
+            done(std::unexpected(deviceLostText()));
+        return;
+    }
     // The waiter replaced is told only once the new one is in place: what
     // it does next (a request of the same kind among them) then meets the
     // new waiter, and no waiter is overwritten unended.

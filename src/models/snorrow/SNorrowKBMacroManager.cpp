@@ -549,9 +549,23 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                                        const SelectedKey &selected, std::function<void(bool)> completion)
 {
     Done done = once(std::move(completion));
-    if (!resolves(selected))
-        return done(false);
     if (m_busy || !m_data)
+        return done(false);
+    QPointer<SNorrowKBMacroManager> self(this);
+    if (operation == MacroOperation::rewrite) {
+        // A record written again in its own slot: no key takes part, so the
+        // key selected meanwhile (after its slot was erased) cannot refuse it.
+        if (!model.isOpen || !isSlot(quint64(model.mapping)))
+            return done(false);
+        m_busy = true;
+        writeRecord(encodeMacroRecord(model), quint32(model.mapping), [self, done](bool ok) {
+            if (self)
+                self->m_busy = false;
+            done(ok);
+        });
+        return;
+    }
+    if (!resolves(selected))
         return done(false);
     const int keyIndex = selected.keyIndex;
     const auto usage = usageOfKeyIndex(keyIndex, m_family.layout);
@@ -561,7 +575,6 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
     m_record = selected.record;
     m_keyNumber = selected.keyNumber;
 
-    QPointer<SNorrowKBMacroManager> self(this);
     const auto key = KeyConfig(*usage);
     Done finish = [self, done](bool ok) {
         if (self)
@@ -688,11 +701,7 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
         return;
     }
     case MacroOperation::rewrite:
-        if (!model.isOpen || !isSlot(quint64(model.mapping)))
-            return done(false);
-        m_busy = true;
-        writeRecord(encodeMacroRecord(model), quint32(model.mapping), finish);
-        return;
+        break; // written above
     }
     done(false);
 }

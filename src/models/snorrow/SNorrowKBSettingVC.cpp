@@ -278,12 +278,21 @@ void SNorrowKBSettingVC::selectAutoOff(int index)
         const int lowered = int(lightOptions.indexOf(autoOff));
         if (lowered >= 0) {
             currentLightIndex = lowered;
-            // The lighting-off command follows the power-off command.
+            // The lighting-off command follows the power-off command, also
+            // when the page has gone meanwhile: it is the keyboard's then,
+            // its failure told on the page shown.
             QPointer<SNorrowKBSettingVC> self(this);
-            Scheduler::instance()->schedule(lightFollowDelayMs, [self, autoOff] {
+            SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
+            QPointer<SNorrowKBDataManager> hub(data);
+            Scheduler::instance()->schedule(lightFollowDelayMs, [self, hub, autoOff] {
                 if (self)
-                    self->sendSetting(light, autoOff);
-            }, this);
+                    return self->sendSetting(light, autoOff);
+                if (hub && hub->isConnected())
+                    hub->setLedSleepTime(quint8(autoOff), [](bool ok) {
+                        if (!ok)
+                            Hud::shared()->showToast(L(settingFailedText()), nullptr);
+                    });
+            }, data);
         }
     }
     sendSetting(SNorrowKBSettingVC::autoOff, autoOff);

@@ -132,9 +132,26 @@ STrevelLightEditor::STrevelLightEditor(DeviceHub *hub, QObject *parent)
 
 STrevelLightEditor::~STrevelLightEditor()
 {
-    // A write asked for while another is out belongs to the keyboard too:
-    // it goes to the hub's queue now, with the latest values, and runs after
-    // the one out whatever happens to this page.
+    // A write asked for while another is out, and an edit whose wait has
+    // not ended (a slider, a colour), belong to the keyboard too: they go to
+    // the hub's queue now, with the latest values, and run after the one out
+    // whatever happens to this page.
+    if (m_lightTimer.isActive()) {
+        m_lightTimer.stop();
+        m_config.ledsSleep = ledsSleepValue;
+        storeLightFields();
+        if (editsKeyboard() && !m_lightAgain)
+            m_lightAgain.emplace();
+    }
+    if (m_themeTimer.isActive()) {
+        m_themeTimer.stop();
+        if (editsKeyboard() && !m_themeAgain) {
+            m_themeAgain.emplace();
+        } else if (!editsKeyboard()) {
+            m_config.ledCustomEnable = 1;
+            storeLightFields();
+        }
+    }
     if (!m_lightAgain && !m_themeAgain)
         return;
     SNorrowKBDataManager *kb = keyboard();

@@ -341,6 +341,46 @@ TEST_F(QuessaStoreTest, AFactoryResetReportsAResetTheMouseRefused)
     EXPECT_FALSE(errors.isEmpty());
 }
 
+// A run whose page (its teller) goes while the store reads the mouse back
+// after the run's writes: the page cannot tell the failure any more, so the
+// store does, once.
+TEST_F(QuessaStoreTest, ARunRefusedIsToldByTheStoreWhenItsPageGoesDuringTheReadBack)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QuessaMouseDeviceStore *, QObject *, std::function<void(bool)>)> run;
+    };
+    const QList<Case> cases = {
+        {"factory reset", [](QuessaMouseDeviceStore *s, QObject *page, std::function<void(bool)> done) {
+             s->factoryReset({0, 1}, std::move(done), page);
+         }},
+        {"settings import", [](QuessaMouseDeviceStore *s, QObject *page, std::function<void(bool)> done) {
+             QuessaMouseDeviceSettings record = s->settings;
+             record.sleepSeconds = quint16(record.sleepSeconds + 60);
+             s->applyGlobalSettings(record, std::move(done), page);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse->failCommands = {0x000D, 0x0007};
+        mouse->setLatency(5);
+        errors.clear();
+        auto page = std::make_unique<QObject>();
+        std::optional<bool> result;
+        c.run(store, page.get(), [&result](bool ok) { result = ok; });
+        for (int ms = 0; ms < 30000 && !store->isRefreshing && !result; ++ms)
+            advance(1);
+        ASSERT_TRUE(store->isRefreshing);
+        EXPECT_TRUE(errors.isEmpty());
+        page.reset();
+        settle(30000);
+        EXPECT_EQ(result, false);
+        EXPECT_EQ(errors.size(), 1);
+        mouse->failCommands = {};
+        mouse->setLatency(0);
+    }
+}
+
 TEST_F(QuessaStoreTest, AStoredValueThatDoesNotDecodeIsSetAsideNotLost)
 {
     auto settings = Settings::open();

@@ -202,6 +202,30 @@ TEST_F(SNorrowKBDataManagerTest, EndingTheHubEndsEveryCommandOutOrQueued)
     EXPECT_EQ(keyboard->outputReports().size(), sent);
 }
 
+// The same when the hub itself ends, its reply hub with it: a write whose
+// caller, told, asks for key reports back on (as the light writes do)
+// ends once, failed, and so does the request asked for then.
+TEST_F(SNorrowKBDataManagerTest, EndingTheHubItselfEndsAWriteAndTheRequestItsCallerAsksThen)
+{
+    keyboard->ignoreCommand(0x01);
+    QPointer<SNorrowKBDataManager> watched(data);
+    QList<bool> heard;
+    data->request(SNorrowKBDataManager::Reply::WriteData, sNorrowPacket(0x01, 0, QByteArray(18, '\0')),
+                  [watched, &heard](const SNorrowKBDataManager::Result &r) {
+                      heard.append(r.has_value());
+                      if (watched)
+                          watched->switchKeyReports(false, [&heard](bool on) { heard.append(on); });
+                  });
+    scheduler.runDue();
+    ASSERT_TRUE(heard.isEmpty());
+    data = nullptr;
+    testHub.reset();
+    EXPECT_FALSE(watched);
+    EXPECT_EQ(heard, (QList<bool>{false, false}));
+    settle();
+    EXPECT_EQ(heard.size(), 2);
+}
+
 // A waiter ends once; an answer that comes after it ended (or one nobody
 // asked for) reaches nobody, also not a waiter of another kind.
 TEST_F(SNorrowKBDataManagerTest, WaitersAreOneShot)

@@ -436,4 +436,23 @@ TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
     EXPECT_TRUE(sentWith(0xA3).isEmpty());
 }
 
+// A record rewritten in its own slot (a rename, an edit) concerns no key:
+// another key selected while the erase is out (one no operation runs on,
+// here) leaves neither the slot erased nor the rewrite refused.
+TEST_F(SNorrowKBMacroManagerTest, ARewriteInPlaceDoesNotDependOnTheKeySelectedMeanwhile)
+{
+    const MacroDataModel old = openMacro(QStringLiteral("Go"), 3072);
+    keyboard->setMacroSlot(3072, SNorrowKBMacroManager::encodeMacroRecord(old));
+    MacroDataModel renamed = old;
+    renamed.name = QStringLiteral("Run");
+    std::optional<bool> got;
+    macros->rewriteInPlace(old, renamed, [&](bool ok) { got = ok; });
+    KData::shared().keyCode = -1;
+    settle();
+    KData::shared().keyCode = 12;
+    EXPECT_EQ(got, true);
+    const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(renamed);
+    EXPECT_EQ(keyboard->macroArea().mid(3072, record.size()), record);
+}
+
 } // namespace

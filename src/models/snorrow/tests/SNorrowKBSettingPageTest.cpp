@@ -161,6 +161,21 @@ TEST_F(SNorrowSettingPageTest, ChoicesSendTheirCommandsAndLightingFollowsPowerOf
     EXPECT_EQ(shown(page->keyboardRow), SNorrowKBSettingVC::volumeText(4));
 }
 
+// The page left (Back) in the second between power-off and the lighting
+// that follows it: the lighting command still goes, when the second ends.
+TEST_F(SNorrowSettingPageTest, LightingFollowsPowerOffAfterThePageWent)
+{
+    holds(30, 20, 1);
+    open();
+    choose(page->autoShutdownRow, 1); // 10 minutes
+    scheduler.advance(500);
+    page.reset();
+    settle();
+    EXPECT_EQ(settings(), (Sent{{0x20, 10}, {0x21, 10}}));
+    EXPECT_EQ(keyboard->sleepTime(), 10);
+    EXPECT_EQ(keyboard->ledSleepTime(), 10);
+}
+
 // The lighting list stops at the power-off time (15: 5, 10, 15 and cancel),
 // marks the current time, and a choice sends 21 with it.
 TEST_F(SNorrowSettingPageTest, LightingListStopsAtThePowerOffTime)

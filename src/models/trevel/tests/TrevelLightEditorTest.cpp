@@ -199,6 +199,28 @@ TEST_F(TrevelLightEditorTest, WritesWaitingWhenThePageGoesStillReachTheKeyboard)
     EXPECT_EQ(keyboard->colourBlock(), table);
 }
 
+// The page goes before a slider's or a colour's wait has ended: the edits
+// are the keyboard's and go out at once, with the values asked last.
+TEST_F(TrevelLightEditorTest, DebouncedEditsWhenThePageGoesStillReachTheKeyboard)
+{
+    editor->setCustomMode(true);
+    editor->setBrightness(40);
+    editor->toggleCustomKey(0);
+    editor->applyCustomColor(QColor(0, 0, 255));
+    ASSERT_TRUE(editor->isLightUploadPending());
+    ASSERT_TRUE(editor->isThemeUploadPending());
+    editor.reset();
+    settle();
+
+    ASSERT_EQ(lightBlocks().size(), 1);
+    EXPECT_EQ(quint8(lightBlocks().first().at(4)), 40);
+    EXPECT_EQ(keyboard->configBlock().mid(trevelLightOffset, 18), lightBlocks().first());
+    EXPECT_EQ(headersOf(0x0E).size(), 6);
+    EXPECT_EQ(keyboard->colourBlock().mid(8, 3), hex("0000ff"));
+    EXPECT_TRUE(keyboard->keyReportsOn());
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.brightness, 40);
+}
+
 TEST_F(TrevelLightEditorTest, AFailedOrUnansweredWriteEndsOnceWithKeyReportsBackOn)
 {
     struct Case {
