@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
+#include "keyboard/TurnQueue.h"
+
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -10,12 +10,13 @@
 class DeviceHub;
 
 // The turns on the Pavlin keyboard's answer slots of one device hub. Each
-// owner that installs its handlers in those slots (the profile writes, the
-// macro operations, the per-key colour write) takes a turn first and gives
-// it back once its operation ended: a turn starts at once when none is
-// held, else when the turns before it were given back, in the order asked.
-// So two operations never take each other's answers; each still ends and
-// is told on its own. GUI thread only.
+// owner that talks to the keyboard (the profile writes, the macro
+// operations, the per-key colour write, the version reads and the firmware
+// update) takes a turn first and gives it back once its operation ended: a
+// turn starts at once when none is held, else when the turns before it
+// were given back, in the order asked (a TurnQueue of turns). So two
+// operations never take each other's answers; each still ends and is told
+// on its own. GUI thread only.
 class PavlinAnswerTurn : public QObject
 {
     Q_OBJECT
@@ -29,18 +30,18 @@ public:
     quint64 take(QObject *context, std::function<void()> start);
     void giveBack(quint64 ticket);
 
-    bool isHeld() const { return m_holder.has_value(); }
+    // `start` run in a turn of `hub`'s answer slots (at once without a
+    // hub): the `end` it is handed ends the operation, then gives the turn
+    // back. Not run once `context` is gone: it ends failed then.
+    static TurnQueue::Start inTurn(DeviceHub *hub, QObject *context, TurnQueue::Start start);
+
+    bool isHeld() const { return m_turns.running().has_value(); }
 
 private:
-    struct Waiting {
-        quint64 ticket = 0;
-        QPointer<QObject> context;
-        std::function<void()> start;
-    };
     explicit PavlinAnswerTurn(DeviceHub *hub);
-    void next();
 
-    quint64 m_tickets = 0;
+    TurnQueue m_turns;
+    // What gives the held turn back.
     std::optional<quint64> m_holder;
-    QList<Waiting> m_waiting;
+    TurnQueue::End m_giveBack;
 };
