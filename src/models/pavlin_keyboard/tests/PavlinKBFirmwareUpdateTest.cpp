@@ -364,15 +364,23 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
         keyboard->clearRecorded();
         QObject caller;
         QHash<Talk, QList<bool>> ended;
+        // How many reports the keyboard had been sent when each ended.
+        QHash<Talk, qsizetype> sentAtEnd;
+        const auto end = [&](Talk t, bool ok) {
+            ended[t].append(ok);
+            sentAtEnd.insert(t, keyboard->outputReports().size());
+        };
+        QObject::connect(writer.get(), &PavlinKBFirmwareUpdate::finished, &caller,
+                         [&] { sentAtEnd.insert(Talk::Update, keyboard->outputReports().size()); });
         const auto ask = [&](Talk t) {
             switch (t) {
             case Talk::Profile:
                 ASSERT_TRUE(PavlinProfileWrites::of(&hub)->writeBlock(
-                    pattern(1532, 5), 0, &caller, [&ended, t](bool ok, const QString &) { ended[t].append(ok); }));
+                    pattern(1532, 5), 0, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
                 break;
             case Talk::Version:
                 readPavlinVersion(&hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, &caller,
-                                  [&ended, t](const QByteArray &) { ended[t].append(true); });
+                                  [end, t](const QByteArray &) { end(t, true); });
                 break;
             case Talk::Update:
                 ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false));
@@ -380,7 +388,7 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
             case Talk::MacroAtOnce:
                 ASSERT_TRUE(KeyboardMacroRun::of(&hub)->run(
                     [](const KeyboardMacroRun::Completion &done) { done(false, QStringLiteral("refused")); }, false, 0,
-                    15000, &caller, [&ended, t](bool ok, const QString &) { ended[t].append(ok); }));
+                    15000, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
                 break;
             }
         };
@@ -397,7 +405,7 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
         }
         if (row.second == Talk::Update || row.first == Talk::Update)
             EXPECT_EQ(ends.size(), 1);
-        // All of the first went out before any of the second.
+        // The second went out only once the first ended.
         qsizetype lastFirst = -1, firstSecond = -1;
         const QList<QByteArray> reports = keyboard->outputReports();
         for (qsizetype i = 0; i < reports.size(); ++i) {
@@ -411,6 +419,7 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
         if (row.first != Talk::MacroAtOnce) {
             ASSERT_GE(lastFirst, 0);
             EXPECT_LT(lastFirst, firstSecond);
+            EXPECT_GE(firstSecond, sentAtEnd.value(row.first, reports.size()));
         }
     }
 }
