@@ -13,32 +13,6 @@ PavlinAnswerTurn *PavlinAnswerTurn::of(DeviceHub *hub)
                                                 [hub] { return new PavlinAnswerTurn(hub); });
 }
 
-quint64 PavlinAnswerTurn::take(QObject *context, std::function<void()> start)
-{
-    QPointer<PavlinAnswerTurn> self(this);
-    const QPointer<QObject> owner(context);
-    return m_turns.run({.start = [self, owner, start = std::move(start)](TurnQueue::End end) {
-        if (!owner || !self)
-            return end(true, {}); // its owner went: nothing to start
-        self->m_holder = self->m_turns.running();
-        self->m_giveBack = end;
-        if (start)
-            start();
-    }});
-}
-
-void PavlinAnswerTurn::giveBack(quint64 ticket)
-{
-    if (m_holder == ticket) {
-        m_holder.reset();
-        const TurnQueue::End end = std::exchange(m_giveBack, nullptr);
-        if (end)
-            end(true, {});
-        return;
-    }
-    m_turns.withdraw(ticket);
-}
-
 TurnQueue::Start PavlinAnswerTurn::inTurn(DeviceHub *hub, QObject *context, TurnQueue::Start start)
 {
     const QPointer<DeviceHub> h(hub);

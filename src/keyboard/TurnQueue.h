@@ -27,14 +27,14 @@ public:
     using Start = std::function<void(End end)>;
     struct Operation {
         // Runs when its turn comes; none ends it at once, done.
-        Start start;
+        Start start = {};
         // The owner's side of the end: runs with or without the caller.
-        End settle;
+        End settle = {};
         // The caller, told through `done` while it lives.
         QObject *context = nullptr;
-        End done;
+        End done = {};
         // A failure whose caller went (none: not told).
-        std::function<void(const QString &error)> unheardFailure;
+        std::function<void(const QString &error)> unheardFailure = {};
     };
 
     explicit TurnQueue(const QString &lostText, QObject *parent = nullptr);

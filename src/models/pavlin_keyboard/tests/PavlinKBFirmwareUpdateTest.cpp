@@ -9,6 +9,7 @@
 #include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
+#include "keyboard/views/KeyColourWrite.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 
 #include "device/GamepadHeader.h"
@@ -329,7 +330,7 @@ TEST_F(PavlinFirmwareWriterTest, TheKeyboardBehindItsReceiverTakesKindSix)
 // back too.
 TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
 {
-    enum class Talk { Profile, Version, Update, MacroAtOnce };
+    enum class Talk { Profile, Version, Update, MacroAtOnce, ColourAtOnce };
     const struct {
         const char *name;
         Talk first, second;
@@ -341,6 +342,7 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
         {"the update out, then a profile write", Talk::Update, Talk::Profile},
         {"the update out, then a version read", Talk::Update, Talk::Version},
         {"a macro operation ending at once, then a profile write", Talk::MacroAtOnce, Talk::Profile},
+        {"a colour write ending at once, then a profile write", Talk::ColourAtOnce, Talk::Profile},
     };
     const QByteArray data = pattern(8192, 11);
     keyboard->setVersionRecords(hexBytes("64 2C 01 00 00 50"), hexBytes("64 2D 01 00 00 51"));
@@ -390,6 +392,13 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
                     [](const KeyboardMacroRun::Completion &done) { done(false, QStringLiteral("refused")); }, false, 0,
                     15000, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
                 break;
+            case Talk::ColourAtOnce:
+                QObject::connect(KeyColourWrite::of(&hub), &KeyColourWrite::ended, &caller,
+                                 [end, t](const KeyColourWrite::Outcome &o) { end(t, o.error.isEmpty()); });
+                KeyColourWrite::of(&hub)->write({}, [](const LEDCustomTheme &, const KeyColourWrite::Run &run) {
+                    run.done(QStringLiteral("refused"), std::nullopt);
+                });
+                break;
             }
         };
         ask(row.first);
@@ -401,7 +410,7 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
 
         for (const Talk t : {row.first, row.second}) {
             const QList<bool> ok = t == Talk::Update ? QList<bool>{!ends.isEmpty() && ends.first().first} : ended.value(t);
-            EXPECT_EQ(ok, QList<bool>{t != Talk::MacroAtOnce}) << "talk " << int(t);
+            EXPECT_EQ(ok, QList<bool>{t != Talk::MacroAtOnce && t != Talk::ColourAtOnce}) << "talk " << int(t);
         }
         if (row.second == Talk::Update || row.first == Talk::Update)
             EXPECT_EQ(ends.size(), 1);
@@ -416,7 +425,7 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
                 firstSecond = i;
         }
         ASSERT_GE(firstSecond, 0);
-        if (row.first != Talk::MacroAtOnce) {
+        if (row.first != Talk::MacroAtOnce && row.first != Talk::ColourAtOnce) {
             ASSERT_GE(lastFirst, 0);
             EXPECT_LT(lastFirst, firstSecond);
             EXPECT_GE(firstSecond, sentAtEnd.value(row.first, reports.size()));
