@@ -82,14 +82,15 @@ TEST(TurnQueue, RunsOneAtATimeAndTellsEachOnce)
              a.done = [&q, &o, &c](bool, const QString &) {
                  o.log << "done a";
                  q.run(o.op("c", &c, true));
+                 o.log << "c asked";
              };
              q.run(std::move(a));
              q.run(o.op("b", &c));
              o.end("a");
              o.end("b");
          },
-         {"start a", "settle a ok", "done a", "start b", "settle b ok", "done b ok", "start c", "settle c ok",
-          "done c ok"}},
+         {"start a", "settle a ok", "done a", "c asked", "start b", "settle b ok", "done b ok", "start c",
+          "settle c ok", "done c ok"}},
         {"the caller gone: settled all the same, a failure told without it",
          [](TurnQueue &q, Ops &o, QObject &) {
              auto gone = std::make_unique<QObject>();
