@@ -1,49 +1,37 @@
 #include "keyboard/PavlinAnswerTurn.h"
 
+#include "device/ChunkedTransfer.h"
 #include "device/DeviceHub.h"
 
-namespace {
-const QString answerTurnName = QStringLiteral("pavlinAnswerTurn");
-}
+#include <QPointer>
 
-PavlinAnswerTurn::PavlinAnswerTurn(DeviceHub *hub) : QObject(hub) { setObjectName(answerTurnName); }
+PavlinAnswerTurn::PavlinAnswerTurn(DeviceHub *hub) : QObject(hub), m_turns(QString()) {}
 
 PavlinAnswerTurn *PavlinAnswerTurn::of(DeviceHub *hub)
 {
-    if (!hub)
-        return nullptr;
-    if (auto *t = hub->findChild<PavlinAnswerTurn *>(answerTurnName, Qt::FindDirectChildrenOnly))
-        return t;
-    return new PavlinAnswerTurn(hub);
+    return TurnQueue::childOf<PavlinAnswerTurn>(hub, QStringLiteral("pavlinAnswerTurn"),
+                                                [hub] { return new PavlinAnswerTurn(hub); });
 }
 
-quint64 PavlinAnswerTurn::take(QObject *context, std::function<void()> start)
+TurnQueue::Start PavlinAnswerTurn::inTurn(DeviceHub *hub, QObject *context, TurnQueue::Start start)
 {
-    const quint64 ticket = ++m_tickets;
-    m_waiting.append({ticket, context, std::move(start)});
-    if (!m_holder)
-        next();
-    return ticket;
-}
-
-void PavlinAnswerTurn::giveBack(quint64 ticket)
-{
-    if (m_holder == ticket) {
-        m_holder.reset();
-        next();
-        return;
-    }
-    m_waiting.removeIf([ticket](const Waiting &w) { return w.ticket == ticket; });
-}
-
-void PavlinAnswerTurn::next()
-{
-    while (!m_holder && !m_waiting.isEmpty()) {
-        Waiting w = m_waiting.takeFirst();
-        if (!w.context)
-            continue; // its owner went: nothing to start
-        m_holder = w.ticket;
-        if (w.start)
-            w.start();
-    }
+    const QPointer<DeviceHub> h(hub);
+    const QPointer<QObject> owner(context);
+    return [h, owner, start = std::move(start)](TurnQueue::End end) {
+        PavlinAnswerTurn *turns = of(h);
+        if (!turns)
+            return start(end);
+        turns->m_turns.run({.start = [owner, start, end](TurnQueue::End giveBack) {
+            if (!owner) {
+                giveBack(true, {});
+                return end(false, ChunkedTransfer::noDeviceText());
+            }
+            // The operation's end is told first; then the turn goes to
+            // whoever asked for it next.
+            start([end, giveBack](bool ok, const QString &error) {
+                end(ok, error);
+                giveBack(true, {});
+            });
+        }});
+    };
 }

@@ -16,6 +16,8 @@
 #include "support/Journey.h"
 
 #include "app/RootVC.h"
+#include "kit/BaseVC.h"
+#include "kit/KTextButtons.h"
 
 #include <QHash>
 
@@ -230,4 +232,52 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         {.what = "reopened: the page shows what the device holds", .act = reopen},
     });
     return rows;
+}
+
+// The same setting while its page stays: the answer late (the page may
+// cover itself meanwhile, but the write ends and the cover goes), the
+// write refused (told, and the page shows what the device holds), and no
+// answer at all (Back pressed at once does not stay dead: the time-out ends
+// the write, told, and the page can be left); each then reopened.
+inline QList<JourneyRow> answeredRows(const OutlivingJourney &o)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const OutlivingSetting &a = o.first;
+    const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
+    return {
+        {o.name + QStringLiteral(": answered late"), {a.view}, {
+            {.what = "change, the answer late",
+             .act = [o, a](Journey &j) {
+                 j.fail(a.writeKind, 1, Fault::Late, o.lateMs);
+                 a.change(j);
+             },
+             .holds = a.changed},
+            {.what = "reopened", .act = reopen, .holds = a.changed},
+        }},
+        {o.name + QStringLiteral(": refused"), {a.view}, {
+            {.what = "change, refused",
+             .act = [a](Journey &j) {
+                 j.fail(a.writeKind, 1, Fault::Refuse);
+                 a.change(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true},
+            {.what = "reopened", .act = reopen, .holds = a.start},
+        }},
+        {o.name + QStringLiteral(": never answered"), {a.view}, {
+            {.what = "change, no answer; back at once",
+             .act = [a](Journey &j) {
+                 // Every resend of its first request unanswered too.
+                 j.fail(a.writeKind, 8, Fault::Silent);
+                 a.change(j);
+                 // One press of its back button: a cover over the page
+                 // may take it.
+                 if (BaseVC *page = j.page())
+                     for (KBackTextImgButton *b : page->findChildren<KBackTextImgButton *>())
+                         if (b->isVisible())
+                             return j.click(b);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true},
+            {.what = "reopened", .act = reopen, .holds = a.start},
+        }},
+    };
 }

@@ -43,10 +43,13 @@ void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps)
     // slots with the profile writes and macro operations: it goes out once
     // it has its turn.
     if (auto *hub = qobject_cast<DeviceHub *>(parent())) {
-        m_turn = PavlinAnswerTurn::of(hub)->take(this, [self, serial, theme, steps = std::move(steps)] {
-            if (self && self->m_running && self->m_serial == serial)
-                self->send(serial, theme, steps);
-        });
+        // The turn's end is kept before the steps start: they may end at once.
+        PavlinAnswerTurn::inTurn(hub, this, [self, serial, theme, steps = std::move(steps)](const TurnQueue::End &giveBack) {
+            if (!self || !self->m_running || self->m_serial != serial)
+                return giveBack(true, {});
+            self->m_giveBack = giveBack;
+            self->send(serial, theme, steps);
+        })([](bool, const QString &) {});
         return;
     }
     send(serial, theme, steps);
@@ -73,15 +76,15 @@ void KeyColourWrite::finish(quint64 serial, const QString &error, std::optional<
     if (!m_running || serial != m_serial)
         return;
     m_running = false;
-    const std::optional<quint64> turn = std::exchange(m_turn, std::nullopt);
+    const TurnQueue::End giveBack = std::exchange(m_giveBack, nullptr);
     const Outcome outcome{.error = error, .erased = std::exchange(m_erased, false), .theme = m_writing,
                           .enable = enable};
     if (error.isEmpty())
         m_cutShort.reset();
     else if (outcome.erased)
         m_cutShort = m_writing;
-    if (auto *hub = qobject_cast<DeviceHub *>(parent()); hub && turn)
-        PavlinAnswerTurn::of(hub)->giveBack(*turn);
+    if (giveBack)
+        giveBack(true, {});
     // The next write is asked for before the watchers hear of this one, so
     // a page that sees a later write running knows it holds this edit too.
     if (m_queued) {

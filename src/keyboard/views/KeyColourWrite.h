@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/KeyboardRecords.h"
+#include "keyboard/TurnQueue.h"
 
 #include <QObject>
 #include <QString>
@@ -77,7 +78,8 @@ private:
     bool m_running = false;
     bool m_erased = false;
     quint64 m_serial = 0;
-    std::optional<quint64> m_turn;
+    // Gives the write's turn on the Pavlin keyboard's answer slots back.
+    TurnQueue::End m_giveBack;
     LEDCustomTheme m_writing;
     std::optional<std::pair<LEDCustomTheme, Steps>> m_queued;
     std::optional<LEDCustomTheme> m_cutShort;

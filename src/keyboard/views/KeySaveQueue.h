@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "keyboard/TurnQueue.h"
+
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
-#include <optional>
 
 // The key assignments saved to one keyboard, held by an object that
 // outlives the pages (the family's reply hub, or the device hub for a
@@ -32,31 +31,16 @@ public:
     // The saves of `owner` (made on first use, a child of it); nullptr
     // without an owner.
     static KeySaveQueue *of(QObject *owner);
-    ~KeySaveQueue() override;
 
     // Queues a save: `send` goes out once the saves before it ended; when
     // the keyboard took it `taken` runs, then `done` (while `context` is
     // there).
     void save(Send send, std::function<void()> taken, QObject *context, Done done);
     // Saves out or waiting.
-    int pending() const { return int(m_saves.size()); }
+    int pending() const { return m_queue.pending(); }
 
 private:
     explicit KeySaveQueue(QObject *owner);
-    struct Save {
-        Send send;
-        std::function<void()> taken;
-        QPointer<QObject> context;
-        bool hasContext = false;
-        Done done;
-    };
-    void next();
-    void finish(quint64 serial, bool ok);
-    // The page of `save` told its end; without it, a failure told on the
-    // page shown (when `toastWithoutPage`).
-    static void tell(Save &save, bool ok, bool toastWithoutPage);
 
-    QList<Save> m_saves; // the first one is out while m_running
-    bool m_running = false;
-    quint64 m_serial = 0;
+    TurnQueue m_queue;
 };

@@ -9,36 +9,16 @@
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
-namespace {
-const QString keyboardMacroRunName = QStringLiteral("keyboardMacroRun");
-}
-
-KeyboardMacroRun::KeyboardMacroRun(DeviceHub *hub) : QObject(hub), m_hub(hub)
+KeyboardMacroRun::KeyboardMacroRun(DeviceHub *hub)
+    : QObject(hub), m_hub(hub), m_queue(ChunkedTransfer::noDeviceText())
 {
-    setObjectName(keyboardMacroRunName);
+    connect(&m_queue, &TurnQueue::ended, this, &KeyboardMacroRun::ended);
 }
 
 KeyboardMacroRun *KeyboardMacroRun::of(DeviceHub *hub)
 {
-    if (!hub)
-        return nullptr;
-    if (auto *r = hub->findChild<KeyboardMacroRun *>(keyboardMacroRunName, Qt::FindDirectChildrenOnly))
-        return r;
-    return new KeyboardMacroRun(hub);
-}
-
-KeyboardMacroRun::~KeyboardMacroRun()
-{
-    // The hub ends: no operation is left unheard.
-    QList<Item> left = std::move(m_waiting);
-    m_waiting.clear();
-    if (m_running)
-        left.prepend(std::move(m_current));
-    m_running = false;
-    ++m_serial;
-    for (Item &item : left)
-        if (item.context && item.done)
-            item.done(false, ChunkedTransfer::noDeviceText());
+    return TurnQueue::childOf<KeyboardMacroRun>(hub, QStringLiteral("keyboardMacroRun"),
+                                                [hub] { return new KeyboardMacroRun(hub); });
 }
 
 bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context,
@@ -46,64 +26,63 @@ bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, in
 {
     if (!m_hub)
         return false;
-    Item item{.operation = std::move(operation), .reportsOff = reportsOff, .delayMs = delayMs, .timeoutMs = timeoutMs,
-              .context = context, .hasContext = context != nullptr, .done = std::move(done)};
-    if (m_running)
-        m_waiting.append(std::move(item));
-    else
-        begin(std::move(item));
+    QPointer<KeyboardMacroRun> self(this);
+    // The keyboard's answer slots are shared with the profile writes and
+    // the colour write: the operation goes out once it has its turn, and
+    // its time-out counts from then.
+    const TurnQueue::Start start = [self, operation = std::move(operation), reportsOff, delayMs,
+                                    timeoutMs](const TurnQueue::End &end) {
+        if (!self)
+            return end(false, ChunkedTransfer::noDeviceText());
+        self->startInTurn(operation, reportsOff, delayMs, timeoutMs, end);
+    };
+    TurnQueue::Operation queued{
+        .start = PavlinAnswerTurn::inTurn(m_hub, this, start),
+        .settle = [self, reportsOff](bool, const QString &) {
+            if (self)
+                self->settle(reportsOff);
+        },
+        .context = context,
+        .done = std::move(done),
+    };
+    if (context)
+        queued.unheardFailure = [](const QString &error) {
+            Hud::shared()->showToast(
+                L(KeyPanelRules::PanelMessages::macroTransferFailedText()) + QStringLiteral(": ") + L(error), nullptr);
+        };
+    m_queue.run(std::move(queued));
     return true;
 }
 
-void KeyboardMacroRun::begin(Item item)
+void KeyboardMacroRun::startInTurn(const Operation &operation, bool reportsOff, int delayMs, int timeoutMs,
+                                   const TurnQueue::End &end)
 {
-    m_running = true;
-    m_current = std::move(item);
-    const quint64 serial = ++m_serial;
-    QPointer<KeyboardMacroRun> self(this);
-    // The keyboard's answer slots are shared with the profile writes and
-    // the colour write: the operation goes out once it has its turn.
-    m_turn = PavlinAnswerTurn::of(m_hub)->take(this, [self, serial] {
-        if (self && self->m_serial == serial && self->m_running)
-            self->startCurrent(serial);
-    });
-}
-
-void KeyboardMacroRun::startCurrent(quint64 serial)
-{
+    if (!m_hub)
+        return end(false, ChunkedTransfer::noDeviceText());
     Scheduler *scheduler = m_hub->scheduler();
     QPointer<KeyboardMacroRun> self(this);
-    m_watch = scheduler->schedule(m_current.timeoutMs, [self, serial] {
+    // A late end of an operation already ended changes nothing (the queue
+    // takes the first end only).
+    m_watch = scheduler->schedule(timeoutMs, [self, end] {
+        if (self)
+            self->m_watch.reset();
+        end(false, ChunkedTransfer::noAnswerText());
+    }, this);
+    const auto go = [self, operation, end] {
         if (!self)
             return;
-        self->m_watch.reset();
-        self->finish(serial, false, ChunkedTransfer::noAnswerText());
-    }, this);
-    const Operation operation = m_current.operation;
-    const auto start = [self, serial, operation] {
-        if (!self || self->m_serial != serial || !self->m_running)
-            return;
         self->m_start.reset();
-        operation([self, serial](bool ok, const QString &error) {
-            if (self)
-                self->finish(serial, ok, error);
-        });
+        operation([end](bool ok, const QString &error) { end(ok, error); });
     };
-    if (!m_current.reportsOff) {
-        start();
-        return;
-    }
+    if (!reportsOff)
+        return go();
     // Key reports stay off from here until the operation has ended.
     sendKeyReports(false);
-    m_start = scheduler->schedule(m_current.delayMs, start, this);
+    m_start = scheduler->schedule(delayMs, go, this);
 }
 
-void KeyboardMacroRun::finish(quint64 serial, bool ok, const QString &error)
+void KeyboardMacroRun::settle(bool reportsOff)
 {
-    if (!m_running || serial != m_serial)
-        return; // a late end of an operation already ended
-    m_running = false;
-    const std::optional<quint64> turn = std::exchange(m_turn, std::nullopt);
     if (m_hub) {
         for (std::optional<quint64> *task : {&m_watch, &m_start})
             if (*task)
@@ -111,24 +90,8 @@ void KeyboardMacroRun::finish(quint64 serial, bool ok, const QString &error)
     }
     m_watch.reset();
     m_start.reset();
-    Item item = std::move(m_current);
-    m_current = {};
-    if (item.reportsOff)
+    if (reportsOff)
         sendKeyReports(true);
-    if (item.context) {
-        if (item.done)
-            item.done(ok, error);
-    } else if (!ok && item.hasContext) {
-        Hud::shared()->showToast(L(KeyPanelRules::PanelMessages::macroTransferFailedText()) + QStringLiteral(": ") + L(error),
-                                 nullptr);
-    }
-    // The next one starts once this one's page has heard of its end; the
-    // turn goes to whoever asked for it first.
-    if (m_hub && turn)
-        PavlinAnswerTurn::of(m_hub)->giveBack(*turn);
-    if (!m_running && !m_waiting.isEmpty() && m_hub)
-        begin(m_waiting.takeFirst());
-    emit ended();
 }
 
 void KeyboardMacroRun::sendKeyReports(bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyboard/TurnQueue.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 
 #include <QObject>
@@ -35,10 +36,9 @@ public:
     // The run of `hub` (made on first use, a child of it); nullptr without
     // a hub.
     static KeyboardMacroRun *of(DeviceHub *hub);
-    ~KeyboardMacroRun() override;
 
     // An operation runs or waits.
-    bool isRunning() const { return m_running || !m_waiting.isEmpty(); }
+    bool isRunning() const { return m_queue.isBusy(); }
     // False (nothing done) without a hub.
     bool run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context, Completion done);
 
@@ -47,27 +47,16 @@ signals:
     void ended();
 
 private:
-    struct Item {
-        Operation operation;
-        bool reportsOff = false;
-        int delayMs = 0;
-        int timeoutMs = 0;
-        QPointer<QObject> context;
-        bool hasContext = false;
-        Completion done;
-    };
     explicit KeyboardMacroRun(DeviceHub *hub);
-    void begin(Item item);
-    void startCurrent(quint64 serial);
-    void finish(quint64 serial, bool ok, const QString &error);
+    // The operation's turn came: its watch, then (after the reports went
+    // off and `delayMs`) the operation.
+    void startInTurn(const Operation &operation, bool reportsOff, int delayMs, int timeoutMs, const TurnQueue::End &end);
+    void settle(bool reportsOff);
     void sendKeyReports(bool on);
 
     QPointer<DeviceHub> m_hub;
-    bool m_running = false;
-    quint64 m_serial = 0;
     std::optional<quint64> m_start;
     std::optional<quint64> m_watch;
-    std::optional<quint64> m_turn;
-    Item m_current;
-    QList<Item> m_waiting;
+    // Last: it ends first, telling the pages while the rest is there.
+    TurnQueue m_queue;
 };

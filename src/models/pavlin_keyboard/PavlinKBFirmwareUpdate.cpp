@@ -5,6 +5,7 @@
 #include "update/BlockFirmwareEngine.h"
 
 #include "device/DeviceHub.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
@@ -22,7 +23,10 @@ PavlinKBFirmwareUpdate::~PavlinKBFirmwareUpdate()
 {
     // The engine ends its run as a lost link; nobody listens any more.
     m_engine->disconnect(this);
+    m_running = false;
     m_engine->setLink(nullptr);
+    if (const TurnQueue::End giveBack = std::exchange(m_giveBack, nullptr))
+        giveBack(false, BlockFirmwareEngine::deviceLostText());
 }
 
 void PavlinKBFirmwareUpdate::setScheduler(Scheduler *scheduler) { m_engine->setScheduler(scheduler); }
@@ -63,15 +67,34 @@ bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughRecei
     }
     if (image.header)
         debugLog() << QStringLiteral("升级文件version:%1").arg((image.header->version & 0xFFFF) / 100.0, 0, 'f', 2);
+    m_running = true;
+    // The whole run is one turn on the keyboard's answer slots: it starts
+    // once a write or version read in progress ended, and what is asked of
+    // the keyboard meanwhile waits for its end.
+    QPointer<PavlinKBFirmwareUpdate> self(this);
+    PavlinAnswerTurn::inTurn(m_hub, this, [self, image](const TurnQueue::End &giveBack) {
+        if (!self || !self->m_running)
+            return giveBack(false, {});
+        self->m_giveBack = giveBack;
+        self->startEngine(image);
+    })([](bool, const QString &) {});
+    // Ended already when the engine refused the image at once.
+    return m_running;
+}
+
+void PavlinKBFirmwareUpdate::startEngine(const FirmwareModel &image)
+{
+    if (!m_link || !m_link->hasDevice())
+        return end(false, BlockFirmwareEngine::deviceLostText());
     m_engine->setLink(m_link.get());
     m_engine->firmwareArray = {image};
-    m_running = true;
     QPointer<PavlinKBFirmwareUpdate> self(this);
     const bool started = m_engine->startUpdate([self](bool success, const QString &message) {
         if (self)
             self->end(success, message);
     });
-    return started;
+    if (!started)
+        end(false, BlockFirmwareEngine::busyText());
 }
 
 bool PavlinKBFirmwareUpdate::startFile(const QByteArray &file, bool throughReceiver)
@@ -93,5 +116,9 @@ void PavlinKBFirmwareUpdate::end(bool success, const QString &message)
         return;
     m_running = false;
     debugLog() << "Pavlin firmware update ended:" << success << message;
+    // Told first; then the turn goes to whoever asked for it next.
+    const TurnQueue::End giveBack = std::exchange(m_giveBack, nullptr);
     emit finished(success, message);
+    if (giveBack)
+        giveBack(success, message);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyboard/TurnQueue.h"
 #include "update/FirmwareSegments.h"
 
 #include <QObject>
@@ -27,7 +28,9 @@ class Scheduler;
 // command, a block still wrong after its rewrite (before the header save),
 // no answer after three resends 1 s apart, or the device's removal. A start
 // while a run is going is refused without finished(). Each run starts from
-// a fresh state.
+// a fresh state, in a turn of the keyboard's answer slots (PavlinAnswerTurn)
+// held to its end: while a profile write, macro operation, colour write or
+// version read is out it starts once that ended.
 class PavlinKBFirmwareUpdate : public QObject
 {
     Q_OBJECT
@@ -58,10 +61,13 @@ signals:
     void finished(bool success, const QString &message);
 
 private:
+    void startEngine(const FirmwareModel &image);
     void end(bool success, const QString &message);
 
     QPointer<DeviceHub> m_hub;
     bool m_running = false;
     std::unique_ptr<PavlinKBFirmwareLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;
+    // Gives the run's turn on the keyboard's answer slots back.
+    TurnQueue::End m_giveBack;
 };

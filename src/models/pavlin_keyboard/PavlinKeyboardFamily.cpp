@@ -14,6 +14,7 @@
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardEdition.h"
+#include "models/pavlin_keyboard/PavlinVersionRead.h"
 #include "models/pavlin_keyboard/PavlinUpdateVC.h"
 #include "platform/Logging.h"
 
@@ -53,17 +54,14 @@ void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
     if (!hub || !hub->connectedPavlinKBDevice)
         return;
     auto ended = std::make_shared<bool>(false);
-    hub->handlerPavlinReadVerison = [q, ended](const QByteArray &status) {
+    // In its turn on the keyboard's answer slots: a write still out (its
+    // page left) is not answered in between.
+    readPavlinVersion(hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, nullptr, [q, ended](const QByteArray &status) {
         if (*ended || !q->isCurrent())
             return;
         *ended = true;
         takeKeyboardStatus(q, status);
-    };
-    if (!hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD)) {
-        *ended = true;
-        debugLog() << "keyboard status: the request could not be written";
-        return;
-    }
+    }, DeviceHubPort::answerTimeoutMs);
     q->later(DeviceHubPort::answerTimeoutMs, [ended] {
         if (*ended)
             return;

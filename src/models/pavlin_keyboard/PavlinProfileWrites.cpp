@@ -20,32 +20,16 @@ ChunkedTransfer::WriteCompletion profileWriteEnding(const PavlinProfileWrites::D
 
 } // namespace
 
-PavlinProfileWrites::PavlinProfileWrites(DeviceHub *hub) : QObject(hub), m_hub(hub), m_channel(hub)
+PavlinProfileWrites::PavlinProfileWrites(DeviceHub *hub)
+    : QObject(hub), m_hub(hub), m_channel(hub), m_queue(ChunkedTransfer::noDeviceText())
 {
-    setObjectName(profileWritesName);
+    connect(&m_queue, &TurnQueue::ended, this, &PavlinProfileWrites::ended);
 }
 
 PavlinProfileWrites *PavlinProfileWrites::of(DeviceHub *hub)
 {
-    if (!hub)
-        return nullptr;
-    if (auto *w = hub->findChild<PavlinProfileWrites *>(profileWritesName, Qt::FindDirectChildrenOnly))
-        return w;
-    return new PavlinProfileWrites(hub);
-}
-
-PavlinProfileWrites::~PavlinProfileWrites()
-{
-    // The hub ends: no write is left unheard.
-    QList<Item> left = std::move(m_waiting);
-    m_waiting.clear();
-    if (m_running)
-        left.prepend(std::move(m_current));
-    m_running = false;
-    ++m_serial;
-    for (Item &item : left)
-        if (item.context && item.done)
-            item.done(false, ChunkedTransfer::noDeviceText());
+    return TurnQueue::childOf<PavlinProfileWrites>(hub, profileWritesName,
+                                                   [hub] { return new PavlinProfileWrites(hub); });
 }
 
 bool PavlinProfileWrites::writeBlock(const QByteArray &block, int delayMs, QObject *context, Done done,
@@ -64,9 +48,8 @@ bool PavlinProfileWrites::writeBlock(const QByteArray &block, int delayMs, QObje
     Operation operation = write;
     if (delayMs > 0) {
         operation = [self, write, delayMs](PavlinKeyboardChannel &channel, Done end) {
-            const quint64 serial = self->m_serial;
-            self->m_delay = self->m_hub->scheduler()->schedule(delayMs, [self, write, serial, end] {
-                if (!self || self->m_serial != serial)
+            self->m_delay = self->m_hub->scheduler()->schedule(delayMs, [self, write, end] {
+                if (!self)
                     return;
                 self->m_delay.reset();
                 write(self->m_channel, end);
@@ -74,7 +57,7 @@ bool PavlinProfileWrites::writeBlock(const QByteArray &block, int delayMs, QObje
             Q_UNUSED(channel);
         };
     }
-    return enqueue({std::move(operation), context, std::move(done), std::move(taken)});
+    return enqueue(std::move(operation), context, std::move(done), std::move(taken));
 }
 
 bool PavlinProfileWrites::writePacket(const QByteArray &packet, QObject *context, Done done,
@@ -84,7 +67,7 @@ bool PavlinProfileWrites::writePacket(const QByteArray &packet, QObject *context
         if (!channel.request(packet, profileWriteEnding(end)))
             end(false, ChunkedTransfer::noDeviceText());
     };
-    return enqueue({operation, context, std::move(done), std::move(taken)});
+    return enqueue(operation, context, std::move(done), std::move(taken));
 }
 
 bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done)
@@ -104,70 +87,43 @@ bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArr
         if (!sent)
             end(false, ChunkedTransfer::noDeviceText());
     };
-    return enqueue({operation, context, std::move(done), {}});
+    return enqueue(operation, context, std::move(done), {});
 }
 
-bool PavlinProfileWrites::enqueue(Item item)
+bool PavlinProfileWrites::enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken)
 {
     if (!m_hub || !m_channel.hasKeyboard())
         return false;
-    if (isRunning())
-        m_waiting.append(std::move(item));
-    else
-        begin(std::move(item));
-    return true;
-}
-
-void PavlinProfileWrites::begin(Item item)
-{
-    m_running = true;
-    m_current = std::move(item);
-    const quint64 serial = ++m_serial;
     QPointer<PavlinProfileWrites> self(this);
     // The keyboard's answer slots are shared with the macro operations and
     // the colour write: the write goes out once it has its turn.
-    m_turn = PavlinAnswerTurn::of(m_hub)->take(this, [self, serial] {
-        if (!self || !self->m_running || self->m_serial != serial)
-            return;
-        const Operation operation = self->m_current.operation;
-        operation(self->m_channel, [self, serial](bool ok, const QString &error) {
+    const TurnQueue::Start start = [self, operation = std::move(operation)](const TurnQueue::End &end) {
+        if (!self)
+            return end(false, ChunkedTransfer::noDeviceText());
+        operation(self->m_channel, end);
+    };
+    m_queue.run({
+        .start = PavlinAnswerTurn::inTurn(m_hub, this, start),
+        .settle = [self, taken = std::move(taken)](bool ok, const QString &error) {
             if (self)
-                self->finish(serial, ok, error);
-        });
+                self->settle(ok, error, taken);
+        },
+        .context = context,
+        .done = std::move(done),
+        .unheardFailure = [](const QString &error) {
+            Hud::shared()->showToast(L(writeFailedText()) + QStringLiteral(": ") + L(error), nullptr);
+        },
     });
+    return true;
 }
 
-void PavlinProfileWrites::finish(quint64 serial, bool ok, const QString &error)
+void PavlinProfileWrites::settle(bool ok, const QString &error, const std::function<void()> &taken)
 {
-    if (!m_running || serial != m_serial)
-        return;
-    m_running = false;
-    const std::optional<quint64> turn = std::exchange(m_turn, std::nullopt);
     if (m_delay && m_hub)
         m_hub->scheduler()->cancel(*m_delay);
     m_delay.reset();
-    Item item = std::move(m_current);
-    m_current = {};
     if (!ok)
         debugLog() << "配置写入失败: " + error;
-    if (ok && item.taken)
-        item.taken();
-    tell(item, ok, error);
-    // The turn goes to whoever asked for it first.
-    if (turn && m_hub)
-        PavlinAnswerTurn::of(m_hub)->giveBack(*turn);
-    if (!m_running && !m_waiting.isEmpty())
-        begin(m_waiting.takeFirst());
-    emit ended();
-}
-
-void PavlinProfileWrites::tell(Item &item, bool ok, const QString &error)
-{
-    if (item.context) {
-        if (item.done)
-            item.done(ok, error);
-        return;
-    }
-    if (!ok)
-        Hud::shared()->showToast(L(writeFailedText()) + QStringLiteral(": ") + L(error), nullptr);
+    if (ok && taken)
+        taken();
 }

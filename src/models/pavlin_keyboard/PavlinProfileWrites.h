@@ -1,9 +1,9 @@
 #pragma once
 
+#include "keyboard/TurnQueue.h"
 #include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,8 +21,8 @@ class DeviceHub;
 //
 // The writes go out one after another over one channel, in the order
 // asked, each once it has its turn on the keyboard's answer slots
-// (PavlinAnswerTurn), shared with the macro operations. Each ends exactly once: the keyboard's acknowledgement, an error
-// reply, its removal or the channel's time-out. `taken` (the store's side
+// (PavlinAnswerTurn), shared with the macro operations (a TurnQueue).
+// Each ends exactly once: the keyboard's acknowledgement, an error reply, its removal or the channel's time-out. `taken` (the store's side
 // of a write) runs on the acknowledgement whether or not the page is still
 // there; the page hears the end through `done` while it lives (`context`),
 // and a failure whose page went is told on the page shown. When the hub
@@ -36,10 +36,9 @@ public:
 
     // The writes of `hub` (made on first use, a child of it); null without a hub.
     static PavlinProfileWrites *of(DeviceHub *hub);
-    ~PavlinProfileWrites() override;
 
     // A write is out or waiting.
-    bool isRunning() const { return m_running || !m_waiting.isEmpty(); }
+    bool isRunning() const { return m_queue.isBusy(); }
 
     // `block` (at most 1532 bytes) from offset 0, `delayMs` after its turn
     // comes. False (nothing queued) without a keyboard or for a longer block.
@@ -59,24 +58,13 @@ signals:
 
 private:
     using Operation = std::function<void(PavlinKeyboardChannel &channel, Done done)>;
-    struct Item {
-        Operation operation;
-        QPointer<QObject> context;
-        Done done;
-        std::function<void()> taken;
-    };
     explicit PavlinProfileWrites(DeviceHub *hub);
-    bool enqueue(Item item);
-    void begin(Item item);
-    void finish(quint64 serial, bool ok, const QString &error);
-    static void tell(Item &item, bool ok, const QString &error);
+    bool enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken);
+    void settle(bool ok, const QString &error, const std::function<void()> &taken);
 
     QPointer<DeviceHub> m_hub;
     PavlinKeyboardChannel m_channel;
-    bool m_running = false;
-    quint64 m_serial = 0;
     std::optional<quint64> m_delay;
-    std::optional<quint64> m_turn;
-    Item m_current;
-    QList<Item> m_waiting;
+    // Last: it ends first, telling the pages while the channel is there.
+    TurnQueue m_queue;
 };

@@ -1,6 +1,7 @@
 #include "models/pavlin_keyboard/PavlinUpdateVC.h"
 
 #include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
+#include "models/pavlin_keyboard/PavlinVersionRead.h"
 
 #include "kit/PageFactory.h"
 #include "device/DeviceHub.h"
@@ -167,11 +168,11 @@ void PavlinUpdateVC::queryVersion()
     if (!hub || isUpdating())
         return;
     sendKeyReportingSwitch(true);
-    if (!hub->connectedPavlinKBDevice)
-        return;
-    hub->connectedPavlinKBDevice->sendCommand(m_deviceType == DeviceType::PavlinKeyBoard
-                                                  ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD
-                                                  : PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD);
+    // Its answer comes to the page's handlers; the read takes its turn on
+    // the keyboard's answer slots with the writes and the update.
+    readPavlinVersion(hub, m_deviceType == DeviceType::PavlinKeyBoard ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD
+                                                                     : PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD,
+                      this);
 }
 
 // --- Update ------------------------------------------------------------------

@@ -493,8 +493,17 @@ KeyboardMappingInfo pvNamedProfile(const QString &name)
     return p;
 }
 
+// The profile the page creates: the default one named "Fresh".
+QString pvCreatedName() { return QStringLiteral("Fresh"); }
+KeyboardMappingInfo pvCreatedProfile()
+{
+    KeyboardMappingInfo p = KeyboardMappingProfilePage::withName(KeyboardMappingInfo::defaultConfig(), pvCreatedName());
+    p.flag = KeyboardMappingInfo::storedFlag;
+    return p;
+}
+
 // Which profile a block is, whole (not only its name; the volume level
-// is the keyboard's own): "Home", "Game" or "(blank)".
+// is the keyboard's own): "Home", "Game", "Fresh" or "(blank)".
 QString pvProfileOf(const QByteArray &block)
 {
     const auto decoded = KeyboardMappingInfo::fromBytes(block);
@@ -511,6 +520,8 @@ QString pvProfileOf(const QByteArray &block)
     for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Game")})
         if (levelled(*decoded) == levelled(pvNamedProfile(name)))
             return name;
+    if (levelled(*decoded) == levelled(pvCreatedProfile()))
+        return pvCreatedName();
     if (levelled(*decoded) == levelled(PavlinConfigVC::blankProfile()))
         return QStringLiteral("(blank)");
     return QStringLiteral("(a block half written)");
@@ -582,6 +593,31 @@ void pvApplyGame(Journey &j)
     ADD_FAILURE() << "no stored profile Game listed";
 }
 
+void pvCreateFresh(Journey &j)
+{
+    auto *p = j.pageAs<PavlinConfigVC>();
+    ASSERT_NE(p, nullptr);
+    p->createProfile(pvCreatedName());
+}
+
+// A profile applied or created: the whole block written (1532 bytes in
+// 54-byte chunks) under the page's cover, which goes when the write ends.
+OutlivingJourney pvProfileJourney(const QString &name, const QString &changed, std::function<void(Journey &)> change)
+{
+    return {
+        .name = name,
+        .kind = DeviceType::PavlinKeyBoard,
+        .first = {.view = pvJourneyProfile,
+                  .start = QStringLiteral("Home"),
+                  .changed = changed,
+                  .change = std::move(change),
+                  .writeKind = 0x01,
+                  .requestsPerWrite = 29},
+        .reopen = [](Journey &j) { j.idle(); },
+        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
+    };
+}
+
 } // namespace
 
 // The keyboard's profile removed while the keyboard answers late: the
@@ -604,4 +640,21 @@ TEST(PavlinJourneys, ProfileOutlivesThePage)
         .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
     };
     expectJourneys(pvProfileStart(), outlivingRows(remove));
+}
+
+// A stored profile applied, and a profile created, while the keyboard
+// answers late, refuses, never answers, is unplugged or the language is
+// switched: the page covers itself while the block is written, the write
+// runs to its end (the keyboard's answer, its refusal, the time-out or the
+// unplug) and the cover goes then; the page, the keyboard and the store
+// agree.
+TEST(PavlinJourneys, ProfileApplyAndCreate)
+{
+    for (const OutlivingJourney &o : {pvProfileJourney(QStringLiteral("apply"), QStringLiteral("Game"), pvApplyGame),
+                                      pvProfileJourney(QStringLiteral("create"), pvCreatedName(), pvCreateFresh)}) {
+        SCOPED_TRACE(o.name.toStdString());
+        QList<JourneyRow> rows = answeredRows(o);
+        rows += outlivingRows(o);
+        expectJourneys(pvProfileStart(), rows);
+    }
 }

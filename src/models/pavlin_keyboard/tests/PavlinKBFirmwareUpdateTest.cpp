@@ -1,11 +1,16 @@
 // The Pavlin firmware writer against the emulated keyboard (and the
 // keyboard behind its receiver) through the real hub: packet fields, both
-// passes, rewrites, refusals, silence and removal.
+// passes, rewrites, refusals, silence and removal; its turns with the
+// keyboard's other talk.
 
 #include "PavlinKeyboardFixture.h"
 
 #include "models/pavlin_keyboard/PavlinKBFirmwareFraming.h"
 #include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
+#include "models/pavlin_keyboard/PavlinProfileWrites.h"
+#include "models/pavlin_keyboard/PavlinVersionRead.h"
+#include "keyboard/views/KeyColourWrite.h"
+#include "keyboard/views/KeyboardMacroRun.h"
 
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
@@ -315,5 +320,115 @@ TEST_F(PavlinFirmwareWriterTest, TheKeyboardBehindItsReceiverTakesKindSix)
         EXPECT_TRUE(ends[0].first);
         EXPECT_EQ(flash().kinds(), QSet<quint8>{c.kind});
         EXPECT_EQ(flash().flash().left(4096), data);
+    }
+}
+
+// The update, the version reads, the profile writes and the macro
+// operations take turns on the keyboard's answers, the keyboard answering
+// late: what is asked while another is out goes out once that one ended,
+// and each ends, told once. An operation that ends at once gives its turn
+// back too.
+TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
+{
+    enum class Talk { Profile, Version, Update, MacroAtOnce, ColourAtOnce };
+    const struct {
+        const char *name;
+        Talk first, second;
+    } rows[] = {
+        {"profile write out, then a version read", Talk::Profile, Talk::Version},
+        {"version read out, then a profile write", Talk::Version, Talk::Profile},
+        {"version read out, then the update", Talk::Version, Talk::Update},
+        {"profile write out, then the update", Talk::Profile, Talk::Update},
+        {"the update out, then a profile write", Talk::Update, Talk::Profile},
+        {"the update out, then a version read", Talk::Update, Talk::Version},
+        {"a macro operation ending at once, then a profile write", Talk::MacroAtOnce, Talk::Profile},
+        {"a colour write ending at once, then a profile write", Talk::ColourAtOnce, Talk::Profile},
+    };
+    const QByteArray data = pattern(8192, 11);
+    keyboard->setVersionRecords(hexBytes("64 2C 01 00 00 50"), hexBytes("64 2D 01 00 00 51"));
+    keyboard->setLatency(300);
+    // Which of the talks a report to the keyboard belongs to.
+    const auto talkOf = [](const QByteArray &r) -> std::optional<Talk> {
+        if (EmulatedPavlinBootFlash::isBootPacket(r))
+            return Talk::Update;
+        if (r.size() < 3)
+            return std::nullopt;
+        if (quint8(r.at(2)) == 0x01)
+            return Talk::Profile;
+        if (quint8(r.at(2)) == 0x0A)
+            return Talk::Version;
+        return std::nullopt;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeWriter();
+        flash().setFlash(0, data);
+        keyboard->clearRecorded();
+        QObject caller;
+        QHash<Talk, QList<bool>> ended;
+        // How many reports the keyboard had been sent when each ended.
+        QHash<Talk, qsizetype> sentAtEnd;
+        const auto end = [&](Talk t, bool ok) {
+            ended[t].append(ok);
+            sentAtEnd.insert(t, keyboard->outputReports().size());
+        };
+        QObject::connect(writer.get(), &PavlinKBFirmwareUpdate::finished, &caller,
+                         [&] { sentAtEnd.insert(Talk::Update, keyboard->outputReports().size()); });
+        const auto ask = [&](Talk t) {
+            switch (t) {
+            case Talk::Profile:
+                ASSERT_TRUE(PavlinProfileWrites::of(&hub)->writeBlock(
+                    pattern(1532, 5), 0, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
+                break;
+            case Talk::Version:
+                readPavlinVersion(&hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, &caller,
+                                  [end, t](const QByteArray &) { end(t, true); });
+                break;
+            case Talk::Update:
+                ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false));
+                break;
+            case Talk::MacroAtOnce:
+                ASSERT_TRUE(KeyboardMacroRun::of(&hub)->run(
+                    [](const KeyboardMacroRun::Completion &done) { done(false, QStringLiteral("refused")); }, false, 0,
+                    15000, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
+                break;
+            case Talk::ColourAtOnce:
+                QObject::connect(KeyColourWrite::of(&hub), &KeyColourWrite::ended, &caller,
+                                 [end, t](const KeyColourWrite::Outcome &o) { end(t, o.error.isEmpty()); });
+                KeyColourWrite::of(&hub)->write({}, [](const LEDCustomTheme &, const KeyColourWrite::Run &run) {
+                    run.done(QStringLiteral("refused"), std::nullopt);
+                });
+                break;
+            }
+        };
+        ask(row.first);
+        ask(row.second);
+        const auto over = [&](Talk t) { return t == Talk::Update ? !ends.isEmpty() : !ended.value(t).isEmpty(); };
+        for (int i = 0; i < 240 && !(over(row.first) && over(row.second)); ++i)
+            advance(500);
+        advance(5000);
+
+        for (const Talk t : {row.first, row.second}) {
+            const QList<bool> ok = t == Talk::Update ? QList<bool>{!ends.isEmpty() && ends.first().first} : ended.value(t);
+            EXPECT_EQ(ok, QList<bool>{t != Talk::MacroAtOnce && t != Talk::ColourAtOnce}) << "talk " << int(t);
+        }
+        if (row.second == Talk::Update || row.first == Talk::Update)
+            EXPECT_EQ(ends.size(), 1);
+        // The second went out only once the first ended.
+        qsizetype lastFirst = -1, firstSecond = -1;
+        const QList<QByteArray> reports = keyboard->outputReports();
+        for (qsizetype i = 0; i < reports.size(); ++i) {
+            const std::optional<Talk> t = talkOf(reports[i]);
+            if (t == row.first)
+                lastFirst = i;
+            if (t == row.second && firstSecond < 0)
+                firstSecond = i;
+        }
+        ASSERT_GE(firstSecond, 0);
+        if (row.first != Talk::MacroAtOnce && row.first != Talk::ColourAtOnce) {
+            ASSERT_GE(lastFirst, 0);
+            EXPECT_LT(lastFirst, firstSecond);
+            EXPECT_GE(firstSecond, sentAtEnd.value(row.first, reports.size()));
+        }
     }
 }

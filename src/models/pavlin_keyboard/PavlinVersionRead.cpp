@@ -1,0 +1,86 @@
+#include "models/pavlin_keyboard/PavlinVersionRead.h"
+
+#include "device/DeviceHub.h"
+#include "keyboard/PavlinAnswerTurn.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// The slot closure a version read puts in front of the page's handler
+// while it waits; recognised when it is taken out again.
+using VersionSlot = decltype(DeviceHub::handlerPavlinReadVerison);
+
+struct VersionFeed {
+    std::shared_ptr<std::function<void(const QByteArray &)>> take;
+    VersionSlot before;
+    void operator()(const QByteArray &record) const
+    {
+        // Copies: the handlers may replace this closure.
+        const auto handler = before;
+        const auto taken = take;
+        if (handler)
+            handler(record);
+        // A copy too: the read's end empties `take`.
+        if (const auto read = taken ? *taken : nullptr)
+            read(record);
+    }
+};
+
+VersionSlot &versionSlot(DeviceHub &hub, PavlinCmd cmd)
+{
+    return cmd == PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD ? hub.handlerPavlinReceiverVerisonInfo
+                                                        : hub.handlerPavlinReadVerison;
+}
+
+} // namespace
+
+void readPavlinVersion(DeviceHub *hub, PavlinCmd cmd, QObject *context,
+                       std::function<void(const QByteArray &record)> answered, int timeoutMs)
+{
+    if (!hub || !hub->connectedPavlinKBDevice)
+        return;
+    const QPointer<DeviceHub> h(hub);
+    const QPointer<QObject> caller(context);
+    const bool hasCaller = context != nullptr;
+    const TurnQueue::Start start = [h, cmd, caller, hasCaller, answered, timeoutMs](const TurnQueue::End &end) {
+        if (!h || !h->connectedPavlinKBDevice || h->connectedPavlinKBDevice->isRemoved())
+            return end(false, {});
+        VersionSlot &slot = versionSlot(*h, cmd);
+        auto take = std::make_shared<std::function<void(const QByteArray &)>>();
+        // Ends the turn once: the answer or the time-out. The page's
+        // handler goes back into the slot unless another took it since.
+        const auto finish = [h, cmd, take, end](bool ok) {
+            if (!*take)
+                return;
+            *take = nullptr;
+            if (h) {
+                VersionSlot &s = versionSlot(*h, cmd);
+                if (const VersionFeed *f = s.target<VersionFeed>(); f && f->take == take)
+                    s = f->before;
+            }
+            end(ok, {});
+        };
+        *take = [finish, caller, hasCaller, answered](const QByteArray &record) {
+            if (answered && (!hasCaller || caller))
+                answered(record);
+            finish(true);
+        };
+        slot = VersionFeed{take, slot};
+        if (!h->connectedPavlinKBDevice->sendCommand(cmd)) {
+            debugLog() << "version read: the request could not be written";
+            return finish(false);
+        }
+        h->scheduler()->schedule(timeoutMs, [finish, take] {
+            if (*take) {
+                debugLog() << "version read: no answer";
+                finish(false);
+            }
+        }, h.data());
+    };
+    PavlinAnswerTurn::inTurn(hub, hub, start)([](bool, const QString &) {});
+}
