@@ -19,6 +19,7 @@
 #include <QList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <QPointer>
 #include <QWidget>
@@ -49,6 +50,24 @@ class MouseNumView;
 // started it went: once, over the page shown now.
 void tellMouseWriteFailedLate(const QString &message);
 
+// Tells the failure of a read that ended after the page which asked for it
+// went, over the page shown now: once for that page, however many of its
+// reads fail then. Copies share the one telling.
+class MouseLateReadTeller
+{
+public:
+    void operator()(const QString &message) const
+    {
+        if (message.isEmpty() || *m_told)
+            return;
+        *m_told = true;
+        tellMouseWriteFailedLate(message);
+    }
+
+private:
+    std::shared_ptr<bool> m_told = std::make_shared<bool>(false);
+};
+
 class MousePanel : public QWidget
 {
     Q_OBJECT
@@ -66,15 +85,19 @@ signals:
     void failed(const QString &message);
 
 protected:
-    // A completion that shows a failure and hands a value to `ok`; nothing
-    // once the panel is gone.
+    // A completion that shows a failure and hands a value to `ok`; once the
+    // panel is gone, a failure is told over the page shown (once for the
+    // panel).
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> reportFailure(std::function<void(const T &)> ok = {})
     {
         QPointer<MousePanel> panel(this);
-        return [panel, ok](const MouseManager::Result<T> &r) {
-            if (!panel)
+        return [panel, ok, late = m_lateRead](const MouseManager::Result<T> &r) {
+            if (!panel) {
+                if (!r)
+                    late(r.error());
                 return;
+            }
             if (!r) {
                 emit panel->failed(r.error());
                 return;
@@ -136,6 +159,7 @@ protected:
 
 private:
     QString m_error;
+    MouseLateReadTeller m_lateRead;
 };
 
 // The sensitivity tab: six DPI level cards, the caption of the current

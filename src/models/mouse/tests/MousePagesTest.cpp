@@ -912,6 +912,36 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
     }
 }
 
+// A page left while its reads are out: the mouse not answering them is
+// told once over the page shown then, however many of them fail.
+TEST_F(MousePagesTest, AReadFailingAfterItsPanelWentIsToldOnce)
+{
+    plug(false);
+    struct Case {
+        const char *panel;
+        std::function<MousePanel *()> make;
+    };
+    const QList<Case> cases{
+        {"properties", [this] { return new MousePropertyPanel(manager.get()); }},
+        {"buttons", [this] { return new MouseButtonPanel(manager.get()); }},
+        {"macros", [this] { return new MouseMacroPanel(manager.get()); }},
+        {"sensitivity", [this] { return new MouseSensitiveView(manager.get()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.panel);
+        std::unique_ptr<MousePanel> panel(c.make());
+        panel->resize(1000, 500);
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, 50, EmulatedDevice::RequestFault::Silent);
+        panel->load();
+        ASSERT_GT(manager->pendingRequests(), 0);
+        panel.reset(); // Back at once
+        scheduler.runUntilIdle();
+        EXPECT_EQ(told.shown, QStringList{L(MouseManager::noAnswerText())});
+        device->clearFaults();
+    }
+}
+
 TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
 {
     // Panels loaded from the mouse, then the flag cleared: their next
