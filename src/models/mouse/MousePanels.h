@@ -17,6 +17,7 @@
 #include "platform/Scheduler.h"
 
 #include <QList>
+#include <QMap>
 
 #include <array>
 #include <memory>
@@ -515,8 +516,11 @@ private:
     // panel goes. Once they have ended, `after` hears whether every button
     // holds the macro, with the panel (null once it has gone); then a
     // failure is told once: by the panel, or over the page shown.
+    // A button that does not take the macro gets back what the mouse was
+    // last read to run there (with `allOrNothing`, every one of them does).
     using After = std::function<void(bool held, MouseMacroPanel *panel)>;
-    void writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs = 0, After after = {});
+    void writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs = 0, After after = {},
+                  bool allOrNothing = false);
     void giveFunction(int position, quint32 raw);
     void toast(const QString &key);
 
@@ -526,6 +530,10 @@ private:
     int m_readIndex = -1;
     quint64 m_readGeneration = 0;
     SchedulerTimer m_readTimer;
+    // The button table and the macros (by position) last read from the
+    // mouse: what a refused write puts back.
+    QList<MouseFunctionKeyModel> m_heldTable;
+    QMap<int, MacroDataModel> m_heldMacros;
 };
 
 // The names of the stored mouse macros, in stored order.
