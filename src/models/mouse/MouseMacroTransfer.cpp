@@ -270,7 +270,7 @@ MouseMacroWriter::MouseMacroWriter(MouseManager *manager, QObject *parent) : QOb
 
 void MouseMacroWriter::writeMacro(const MacroDataModel &macro, int index, Done done)
 {
-    const bool usb = !m_manager || m_manager->connectionType == ConnectionType::usb;
+    const bool usb = !m_manager || m_manager->connectionType() == ConnectionType::usb;
     auto packets = MacroConfigurationManager::macroPackets(macro, index, usb);
     if (!packets || !m_manager) {
         const QString why = packets ? MouseManager::noMouseText() : packets.error();
@@ -345,11 +345,16 @@ void MouseMacroWriter::writeHeld(const MacroDataModel &macro, const QList<int> &
         if (--ends->left == 0)
             allEnded();
     };
+    // Every write goes to the mouse addressed now, also those that wait.
+    const std::shared_ptr<MouseDevice> to = m_manager ? m_manager->addressed() : nullptr;
     for (qsizetype i = 0; i < positions.size(); ++i) {
-        auto one = [self, macro, position = positions[i], oneEnded] {
-            if (self)
+        auto one = [self, macro, position = positions[i], oneEnded, to] {
+            if (!self || !self->m_manager)
+                return oneEnded(position, false, MouseManager::noMouseText());
+            self->m_manager->addressing(to, [&] {
                 self->writeOneHeld(macro, position,
                                    [position, oneEnded](bool held, const QString &why) { oneEnded(position, held, why); });
+            });
         };
         if (i == 0)
             one();
@@ -517,7 +522,7 @@ void MouseMacroReadManager::readName()
 
 void MouseMacroReadManager::readUnits()
 {
-    const bool usb = !m_manager || m_manager->connectionType == ConnectionType::usb;
+    const bool usb = !m_manager || m_manager->connectionType() == ConnectionType::usb;
     const int per = MacroConfigurationManager::unitsPerPacket(usb);
     // Every request asks for a whole group, the last one too; units past
     // the macro's count are dropped by the engine (a longer answer gives
