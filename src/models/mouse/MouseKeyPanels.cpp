@@ -971,7 +971,7 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     // the mouse is read again half a second after the last write has gone
     // out (a long macro through the receiver takes longer than the gap),
     // so the read finds the new name on every button.
-    writeFor(m, m.macroKeyCode, renameGapMs, [oldName, name](bool held, MouseMacroPanel *panel) {
+    const After putBack = [oldName, name](bool held, MouseMacroPanel *panel) {
         // A rename a button did not take is put back (told once), also
         // when the panel has gone: the list, the profiles and every button
         // keep the old name.
@@ -990,7 +990,8 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
             if (self)
                 self->resync();
         });
-    }, true);
+    };
+    writeFor(m, m.macroKeyCode, renameGapMs, putBack, true);
 }
 
 void MouseMacroPanel::renameInProfiles(const QString &oldName, const QString &name)

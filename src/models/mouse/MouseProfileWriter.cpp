@@ -143,7 +143,7 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
         auto go = [steps, self, current, done, i, mouse, to] {
             if (!current())
                 return;
-            mouse->addressing(to, [&] { (*steps)[i].step([self, current, done, i](bool ok) {
+            auto next = [self, current, done, i](bool ok) {
                 if (!current())
                     return;
                 if (!ok) {
@@ -152,7 +152,8 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
                     return;
                 }
                 (*self)(i + 1);
-            }); });
+            };
+            mouse->addressing(to, [&] { (*steps)[i].step(next); });
         };
         const int delay = (*steps)[i].delayMs;
         if (delay > 0)
