@@ -38,7 +38,6 @@ struct MouseBenchRig {
         // The kind the hub addresses (the home page sets it for the shown card).
         KDeviceManager::shared().setConnectedDevice(receiver ? DeviceType::MouseAdapter : DeviceType::Mouse);
         manager.attach(&hub);
-        manager.connectionType = receiver ? ConnectionType::wireless : ConnectionType::usb;
         device.setLatency(kLatencyMs);
         device.clearRecorded();
     }

@@ -90,6 +90,8 @@ public:
     // The input report being dispatched (empty outside a dispatch), for a
     // handler that checks fields its answer does not carry.
     QByteArray currentReport() const { return m_currentReport; }
+    // The device that sent it (0 outside a dispatch).
+    qint32 currentReportSource() const { return m_currentReportSource; }
 
     // A firmware update has ended (the update status is off): the removals
     // held back while it ran are carried out now.
@@ -158,6 +160,7 @@ protected:
     QHash<int, InputReportHandler> m_dataManagers;
     KeyStateSink m_keySink;
     QByteArray m_currentReport;
+    qint32 m_currentReportSource = 0;
     QHash<qint32, DeviceType> m_identifiedKinds;
     QHash<qint32, std::function<void(int)>> m_workModeAnswers;
     QHash<qint32, std::function<void(int, quint16, const QByteArray &)>> m_bootAnswers;

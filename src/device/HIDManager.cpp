@@ -367,8 +367,10 @@ void HIDManager::controllerPollTick()
 void HIDManager::hidReadData(qint32 id, const QByteArray &report)
 {
     const QByteArray previous = std::exchange(m_currentReport, report);
+    const qint32 previousSource = std::exchange(m_currentReportSource, id);
     m_dispatcher->dispatch(id, report);
     m_currentReport = previous;
+    m_currentReportSource = previousSource;
     updateReaderView();
 }
 

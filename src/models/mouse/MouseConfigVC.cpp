@@ -186,8 +186,13 @@ void MouseConfigVC::reload()
     // The stored list needs no mouse; the current row waits for its name.
     reloadList();
     QPointer<MouseConfigVC> self(this);
-    m_mouse->readDeviceName([self](const MouseManager::Result<QString> &r) {
-        if (self && r)
+    m_mouse->readDeviceName([self, late = m_lateRead](const MouseManager::Result<QString> &r) {
+        if (!self) {
+            if (!r)
+                late(r.error());
+            return;
+        }
+        if (r)
             self->showProfiles(*r);
     });
 }

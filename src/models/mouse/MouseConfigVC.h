@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/mouse/MousePanels.h"
 #include "models/mouse/MouseProfileWriter.h"
 #include "models/mouse/MouseRecords.h"
 
@@ -129,4 +130,5 @@ private:
     MouseManager *m_mouse;
     QString m_currentName;
     QString m_message;
+    MouseLateReadTeller m_lateRead;
 };

@@ -660,6 +660,8 @@ void MouseMacroPanel::showTable(const QList<MouseFunctionKeyModel> &table, bool 
         reloadList();
         return;
     }
+    m_heldTable = table;
+    m_heldMacros.clear();
     // The bindings are rebuilt from what the mouse holds: cleared only now
     // that its table has come, then filled by the reads.
     MacroDataManager::shared().clearMouseKeyBindings();
@@ -687,6 +689,8 @@ void MouseMacroPanel::readNext()
         if (!self || generation != self->m_readGeneration)
             return;
         debugLog() << QStringLiteral("执行 = %1").arg(index);
+        if (r)
+            self->m_heldMacros.insert(index, mouseMacroFromRead(*r, index));
         if (!r) {
             debugLog() << QStringLiteral("读取失败: ") + L(r.error().description);
         } else if (!r->name.isEmpty()) {
@@ -817,21 +821,46 @@ void MouseMacroPanel::toast(const QString &key) { KeyPanelRules::toast(window(),
 
 QString MouseMacroPanel::macroNotWrittenText() { return MouseMacroWriter::notHeldText(); }
 
-void MouseMacroPanel::writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs, After after)
+void MouseMacroPanel::writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs, After after,
+                               bool allOrNothing)
 {
     QPointer<MouseMacroPanel> self(this);
     QList<int> at;
-    for (quint8 p : positions)
+    QMap<int, MouseMacroWriter::Before> before;
+    for (quint8 p : positions) {
         at << int(p);
-    m_writer->writeHeld(m, at, gapMs, [self, after](bool held, const QString &why) {
-        if (after)
-            after(held, self.data());
-        if (held)
-            return;
-        if (!self)
-            return tellMouseWriteFailedLate(why);
-        emit self->failed(why);
-    });
+        const quint8 hw = quint8(p < 5 ? p : p + 4);
+        for (const MouseFunctionKeyModel &e : std::as_const(m_heldTable)) {
+            if (e.hardwareIndex != hw)
+                continue;
+            if (!e.isMacro)
+                before.insert(p, {std::nullopt, e.functionIndex});
+            else if (m_heldMacros.contains(p))
+                before.insert(p, {m_heldMacros.value(p), 0});
+        }
+    }
+    m_writer->writeHeld(
+        m, at, gapMs,
+        [self, after, m, at](bool held, const QString &why) {
+            if (self && held) {
+                // The buttons run the macro now.
+                for (int p : at) {
+                    self->m_heldMacros.insert(p, m);
+                    const quint8 hw = quint8(p < 5 ? p : p + 4);
+                    for (MouseFunctionKeyModel &e : self->m_heldTable)
+                        if (e.hardwareIndex == hw)
+                            e.isMacro = true;
+                }
+            }
+            if (after)
+                after(held, self.data());
+            if (held)
+                return;
+            if (!self)
+                return tellMouseWriteFailedLate(why);
+            emit self->failed(why);
+        },
+        before, allOrNothing);
 }
 
 void MouseMacroPanel::giveFunction(int position, quint32 raw)
@@ -942,9 +971,9 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     // the mouse is read again half a second after the last write has gone
     // out (a long macro through the receiver takes longer than the gap),
     // so the read finds the new name on every button.
-    writeFor(m, m.macroKeyCode, renameGapMs, [oldName, name](bool held, MouseMacroPanel *panel) {
+    const After putBack = [oldName, name](bool held, MouseMacroPanel *panel) {
         // A rename a button did not take is put back (told once), also
-        // when the panel has gone: the list, the profiles and the mouse
+        // when the panel has gone: the list, the profiles and every button
         // keep the old name.
         if (!held && mouseMacroStored(name) && !mouseMacroStored(oldName)) {
             MacroDataModel back = storedMouseMacro(name);
@@ -961,7 +990,8 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
             if (self)
                 self->resync();
         });
-    });
+    };
+    writeFor(m, m.macroKeyCode, renameGapMs, putBack, true);
 }
 
 void MouseMacroPanel::renameInProfiles(const QString &oldName, const QString &name)
@@ -1038,6 +1068,10 @@ void MouseMacroPanel::rewriteEdited()
     if (selectRow < 0 || selectRow >= list.size() || !talksToMouse())
         return;
     const MacroDataModel m = list[selectRow];
-    // The buttons that did not take the macro are told once.
-    writeFor(m, m.macroKeyCode, renameGapMs);
+    // The buttons that did not take the macro are told once, and the
+    // mouse is read again to show what they hold.
+    writeFor(m, m.macroKeyCode, renameGapMs, [](bool held, MouseMacroPanel *panel) {
+        if (!held && panel)
+            panel->resync();
+    });
 }

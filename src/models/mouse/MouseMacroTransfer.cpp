@@ -270,7 +270,7 @@ MouseMacroWriter::MouseMacroWriter(MouseManager *manager, QObject *parent) : QOb
 
 void MouseMacroWriter::writeMacro(const MacroDataModel &macro, int index, Done done)
 {
-    const bool usb = !m_manager || m_manager->connectionType == ConnectionType::usb;
+    const bool usb = !m_manager || m_manager->connectionType() == ConnectionType::usb;
     auto packets = MacroConfigurationManager::macroPackets(macro, index, usb);
     if (!packets || !m_manager) {
         const QString why = packets ? MouseManager::noMouseText() : packets.error();
@@ -295,37 +295,84 @@ void MouseMacroWriter::writeMacro(const MacroDataModel &macro, int index, Done d
                          });
 }
 
-void MouseMacroWriter::writeHeld(const MacroDataModel &macro, const QList<int> &positions, int gapMs, Held ended)
+void MouseMacroWriter::writeHeld(const MacroDataModel &macro, const QList<int> &positions, int gapMs, Held ended,
+                                 const QMap<int, Before> &before, bool allOrNothing)
 {
     struct Ends {
         qsizetype left = 0;
         QString why;
+        QList<int> notHeld;
         Held ended;
     };
-    auto ends = std::make_shared<Ends>(Ends{positions.size(), {}, std::move(ended)});
+    auto ends = std::make_shared<Ends>(Ends{positions.size(), {}, {}, std::move(ended)});
     if (positions.isEmpty()) {
         if (ends->ended)
             ends->ended(true, {});
         return;
     }
-    auto oneEnded = [ends](bool held, const QString &why) {
-        if (!held && ends->why.isEmpty())
-            ends->why = why.isEmpty() ? notHeldText() : why;
-        if (--ends->left > 0 || !ends->ended)
-            return;
-        ends->ended(ends->why.isEmpty(), ends->why);
-    };
     QPointer<MouseMacroWriter> self(this);
+    // Once every write has been read back: the buttons that do not hold the
+    // macro (with `allOrNothing`, all of them) get their old state back
+    // before the caller hears the failure.
+    auto allEnded = [self, ends, positions, before, allOrNothing] {
+        if (ends->why.isEmpty() || !self) {
+            if (ends->ended)
+                ends->ended(ends->why.isEmpty(), ends->why);
+            return;
+        }
+        QList<int> back;
+        for (int p : allOrNothing ? positions : ends->notHeld)
+            if (before.contains(p))
+                back << p;
+        // One more than the put-backs: held until each has been asked for.
+        auto left = std::make_shared<qsizetype>(back.size() + 1);
+        auto backEnded = [ends, left](bool ok) {
+            if (!ok)
+                debugLog() << "Mouse button not put back after a refused macro write";
+            if (--*left == 0 && ends->ended)
+                ends->ended(false, ends->why);
+        };
+        for (int p : back)
+            self->putBack(p, before.value(p), backEnded);
+        backEnded(true);
+    };
+    auto oneEnded = [ends, allEnded](int position, bool held, const QString &why) {
+        if (!held) {
+            ends->notHeld << position;
+            if (ends->why.isEmpty())
+                ends->why = why.isEmpty() ? notHeldText() : why;
+        }
+        if (--ends->left == 0)
+            allEnded();
+    };
+    // Every write goes to the mouse addressed now, also those that wait.
+    const std::shared_ptr<MouseDevice> to = m_manager ? m_manager->addressed() : nullptr;
     for (qsizetype i = 0; i < positions.size(); ++i) {
-        auto one = [self, macro, position = positions[i], oneEnded] {
-            if (self)
-                self->writeOneHeld(macro, position, oneEnded);
+        auto one = [self, macro, position = positions[i], oneEnded, to] {
+            if (!self || !self->m_manager)
+                return oneEnded(position, false, MouseManager::noMouseText());
+            self->m_manager->addressing(to, [&] {
+                self->writeOneHeld(macro, position,
+                                   [position, oneEnded](bool held, const QString &why) { oneEnded(position, held, why); });
+            });
         };
         if (i == 0)
             one();
         else
             Scheduler::instance()->schedule(int(i) * gapMs, one);
     }
+}
+
+void MouseMacroWriter::putBack(int position, const Before &before, std::function<void(bool)> done)
+{
+    if (before.macro) {
+        writeOneHeld(*before.macro, position, [done](bool held, const QString &) { done(held); });
+        return;
+    }
+    if (!m_manager)
+        return done(false);
+    m_manager->configureKey(quint8(position < 5 ? position : position + 4), before.function,
+                            [done](const MouseManager::Result<bool> &r) { done(r && *r); });
 }
 
 void MouseMacroWriter::writeOneHeld(const MacroDataModel &macro, int position, Held ended)
@@ -475,7 +522,7 @@ void MouseMacroReadManager::readName()
 
 void MouseMacroReadManager::readUnits()
 {
-    const bool usb = !m_manager || m_manager->connectionType == ConnectionType::usb;
+    const bool usb = !m_manager || m_manager->connectionType() == ConnectionType::usb;
     const int per = MacroConfigurationManager::unitsPerPacket(usb);
     // Every request asks for a whole group, the last one too; units past
     // the macro's count are dropped by the engine (a longer answer gives

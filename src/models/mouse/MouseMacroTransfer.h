@@ -13,12 +13,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 struct MacroHeader {
     quint8 maxUnits = 0;
@@ -105,14 +107,29 @@ public:
     static MouseMacroWriter &of(MouseManager *manager);
     explicit MouseMacroWriter(MouseManager *manager, QObject *parent = nullptr);
 
+    // What a button ran before a write: the macro read from it, or else its
+    // function.
+    struct Before {
+        std::optional<MacroDataModel> macro;
+        quint32 function = 0;
+    };
+
     void writeMacro(const MacroDataModel &macro, int index, Done done = {});
     // Writes `macro` for each of `positions`, the first at once and each
     // next one `gapMs` after the one before was asked for; each write is
     // then read back (the button's macro name and length), as the packets
-    // take no answer. `ended` runs once, when the last has ended: whether
-    // every button holds the macro, and the first failure. Nothing runs
-    // once the writer has gone with its manager (the program's end).
-    void writeHeld(const MacroDataModel &macro, const QList<int> &positions, int gapMs, Held ended);
+    // take no answer. A button that does not hold the macro then (a write
+    // refused part way leaves a macro without its name or steps) gets back
+    // what `before` says it ran, read back in turn; with `allOrNothing`,
+    // so does every other of `positions`, so that the buttons never end
+    // split between the old and the new. `ended` runs once, when all that
+    // has ended: whether every button holds the macro, and the first
+    // failure (the page then reads the mouse again, as a button `before`
+    // does not name, or one that did not take its old state back, holds
+    // something else). Nothing runs once the writer has gone with its
+    // manager (the program's end).
+    void writeHeld(const MacroDataModel &macro, const QList<int> &positions, int gapMs, Held ended,
+                   const QMap<int, Before> &before = {}, bool allOrNothing = false);
     bool isBusy() const { return m_writing > 0; }
 
     // A write whose read-back does not show the macro.
@@ -123,6 +140,9 @@ signals:
 
 private:
     void writeOneHeld(const MacroDataModel &macro, int position, Held ended);
+    // Gives the button at `position` what it ran before; `done(true)` once
+    // the mouse shows it does.
+    void putBack(int position, const Before &before, std::function<void(bool)> done);
 
     QPointer<MouseManager> m_manager;
     int m_writing = 0;

@@ -70,8 +70,6 @@ MouseManager::MouseManager(QObject *parent) : QObject(parent)
 {
     m_timeout.setSingleShot(true);
     m_timeout.setCallback([this] { finish(std::unexpected(noAnswerText())); });
-    m_activityCheck.setSingleShot(true);
-    m_offlineCheck.setSingleShot(true);
     m_pacing.setSingleShot(true);
 }
 
@@ -85,18 +83,61 @@ void MouseManager::attach(DeviceHub *hub)
     if (!hub)
         return;
     hub->registerDataManager(DataManagerFamily::Mouse, [this](const QByteArray &r) { handleInputReport(r); });
-    connect(hub, &DeviceHub::mouseCableConnected, this, [this] { connectionType = ConnectionType::usb; });
-    // A removal ends the request in flight when the mouse's object has gone.
-    connect(hub, &DeviceHub::USBDisConnect, this, [this] {
-        if (!hasMouse())
-            failAll(noMouseText());
-    });
+    // A removal ends the requests whose mouse has gone.
+    connect(hub, &DeviceHub::USBDisConnect, this, [this] { failGone(); });
 }
 
 DeviceHub *MouseManager::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
+std::shared_ptr<MouseDevice> MouseManager::addressed() const
+{
+    if (m_addressing)
+        return m_addressing;
+    DeviceHub *h = hub();
+    return h ? h->connectedMouseDevice : nullptr;
+}
+
+void MouseManager::addressing(const std::shared_ptr<MouseDevice> &mouse, const std::function<void()> &f)
+{
+    const std::shared_ptr<MouseDevice> before = std::exchange(m_addressing, mouse);
+    f();
+    m_addressing = before;
+}
+
+namespace {
+constexpr quint16 kMouseReceiverPid = 0x5206;
+} // namespace
+
+ConnectionType MouseManager::connectionOf(const MouseDevice *mouse)
+{
+    if (!mouse)
+        return ConnectionType::usb;
+    if (mouse->deviceInfo().productId == kMouseReceiverPid)
+        return ConnectionType::wireless;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (e.device == DeviceType::MouseAdapter && e.connectedMouseDevice.data() == mouse)
+            return ConnectionType::wireless;
+    return ConnectionType::usb;
+}
+
+std::shared_ptr<MouseDevice> MouseManager::mouseObjectOf(qint32 id) const
+{
+    DeviceHub *h = hub();
+    if (!h || id == 0)
+        return nullptr;
+    if (h->connectedMouseDevice && h->connectedMouseDevice->deviceId() == id && !h->connectedMouseDevice->isRemoved())
+        return h->connectedMouseDevice;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto o = h->entryObjectAs<MouseDevice>(e.connectedMouseDevice.data());
+            o && o->deviceId() == id && !o->isRemoved())
+            return o;
+    return nullptr;
+}
+
 std::shared_ptr<MouseDevice> MouseManager::receiverObject() const
 {
+    if (auto a = addressed(); a && !a->isRemoved() && connectionOf(a.get()) == ConnectionType::wireless)
+        return a;
     DeviceHub *h = hub();
     if (!h)
         return nullptr;
@@ -108,10 +149,17 @@ std::shared_ptr<MouseDevice> MouseManager::receiverObject() const
     return nullptr;
 }
 
-bool MouseManager::hasMouse() const
+std::shared_ptr<MouseDevice> MouseManager::receiverOfSource() const
 {
     DeviceHub *h = hub();
-    return h && h->connectedMouseDevice && !h->connectedMouseDevice->isRemoved();
+    auto o = h ? mouseObjectOf(h->currentReportSource()) : nullptr;
+    return o && connectionOf(o.get()) == ConnectionType::wireless ? o : nullptr;
+}
+
+bool MouseManager::hasMouse() const
+{
+    const std::shared_ptr<MouseDevice> m = addressed();
+    return m && !m->isRemoved();
 }
 
 // --- The queue -------------------------------------------------------------------
@@ -131,7 +179,9 @@ MouseManager::Answer MouseManager::answerFor(const QByteArray &packet, int minPa
 
 void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteArray> done)
 {
-    m_queue.push_back({packet, answer, std::move(done)});
+    Pending p{packet, answer, std::move(done)};
+    p.to = addressed();
+    m_queue.push_back(std::move(p));
     pump();
 }
 
@@ -145,7 +195,9 @@ void MouseManager::requestOfReceiver(const QByteArray &packet, Answer answer, Do
 
 void MouseManager::requestNext(const QByteArray &packet, Answer answer, Done<QByteArray> done)
 {
-    m_queue.push_front({packet, answer, std::move(done)});
+    Pending p{packet, answer, std::move(done)};
+    p.to = addressed();
+    m_queue.push_front(std::move(p));
     pump();
 }
 
@@ -155,6 +207,7 @@ void MouseManager::sendPaced(const QList<QByteArray> &packets, int gapMs, Done<Q
     p.paced = packets;
     p.gapMs = gapMs;
     p.done = std::move(done);
+    p.to = addressed();
     m_queue.push_back(std::move(p));
     pump();
 }
@@ -182,11 +235,10 @@ void MouseManager::pump()
             sendPacedPacket(0);
             continue;
         }
-        const bool sent = next.to ? !next.to->isRemoved() && next.to->send(next.packet)
-                                  : hasMouse() && hub()->connectedMouseDevice->send(next.packet);
+        const bool sent = next.to && !next.to->isRemoved() && next.to->send(next.packet);
         if (!sent) {
             if (next.done)
-                next.done(std::unexpected(noMouseText()));
+                addressing(next.to, [&next] { next.done(std::unexpected(noMouseText())); });
             continue;
         }
         m_inFlight = std::move(next);
@@ -202,7 +254,8 @@ void MouseManager::sendPacedPacket(qsizetype i)
         finish(QByteArray());
         return;
     }
-    if (!hasMouse() || !hub()->connectedMouseDevice->send(m_inFlight->paced[i])) {
+    const std::shared_ptr<MouseDevice> &to = m_inFlight->to;
+    if (!to || to->isRemoved() || !to->send(m_inFlight->paced[i])) {
         finish(std::unexpected(noMouseText()));
         return;
     }
@@ -222,9 +275,29 @@ void MouseManager::finish(const Result<QByteArray> &result)
     m_pacing.stop();
     Pending ended = std::move(*m_inFlight);
     m_inFlight.reset();
+    // What the completion asks for next goes to the same mouse.
     if (ended.done)
-        ended.done(result);
+        addressing(ended.to, [&] { ended.done(result); });
     pump();
+}
+
+void MouseManager::failGone()
+{
+    const auto gone = [](const Pending &p) { return !p.to || p.to->isRemoved(); };
+    std::deque<Pending> ended;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (gone(*it)) {
+            ended.push_back(std::move(*it));
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_inFlight && gone(*m_inFlight))
+        finish(std::unexpected(noMouseText()));
+    for (Pending &p : ended)
+        if (p.done)
+            p.done(std::unexpected(noMouseText()));
 }
 
 void MouseManager::failAll(const QString &reason)
@@ -239,9 +312,9 @@ void MouseManager::failAll(const QString &reason)
 
 // --- Answers ------------------------------------------------------------------------
 
-bool MouseManager::dropByFirstByte(quint8 firstByte) const
+bool MouseManager::dropByFirstByte(quint8 firstByte, ConnectionType link)
 {
-    return connectionType != ConnectionType::usb && firstByte != kindMouse;
+    return link != ConnectionType::usb && firstByte != kindMouse;
 }
 
 void MouseManager::handleInputReport(const QByteArray &report)
@@ -254,11 +327,18 @@ void MouseManager::handleInputReport(const QByteArray &report)
     const quint8 command = quint8(report[2]);
     const quint8 access = quint8(report[3]);
     const QByteArray payload = report.mid(4);
-    if (kind == kindMouse && mouseFirstByteRuled(group, command) && dropByFirstByte(first))
+    // The report's own mouse decides its rules; a report handed in without
+    // its sender is taken as the addressed mouse's.
+    const qint32 source = hub() ? hub()->currentReportSource() : 0;
+    const std::shared_ptr<MouseDevice> sender = mouseObjectOf(source);
+    const ConnectionType link = sender ? connectionOf(sender.get()) : connectionType();
+    if (kind == kindMouse && mouseFirstByteRuled(group, command) && dropByFirstByte(first, link))
         return;
     if (m_inFlight && m_inFlight->paced.isEmpty()) {
         const Answer &a = m_inFlight->answer;
-        if (a.kind == kind && a.group == group && a.command == command && a.access == access) {
+        // Another mouse's report never answers this one's request.
+        const bool fromAsked = source == 0 || !m_inFlight->to || m_inFlight->to->deviceId() == source;
+        if (fromAsked && a.kind == kind && a.group == group && a.command == command && a.access == access) {
             if (payload.size() < a.minPayload)
                 finish(std::unexpected(shortAnswerText()));
             else
@@ -282,16 +362,19 @@ void MouseManager::announce(quint8 kind, quint8 group, quint8 command, quint8 ac
             return;
         }
         const bool active = p[0] == 1;
-        m_activityAnswered = true;
+        const std::shared_ptr<MouseDevice> receiver = noticeReceiver();
+        if (receiver)
+            if (auto it = m_offlineChecks.find(receiver->deviceId()); it != m_offlineChecks.end())
+                it->second->answered = true;
         emit activityRead(active);
         if (active)
-            handleMouseOnline();
+            handleMouseOnline(receiver);
     } else if (kind == kindNotice && group == 0x0D) {
         debugLog() << "接收器handleMouseOnlineResponse = " + QString::number(command);
         if (command == 1)
-            handleMouseOnline();
+            handleMouseOnline(noticeReceiver());
     } else if (kind == kindNotice && group == 0x0B) {
-        handleConnectionNotice(command);
+        handleConnectionNotice(noticeReceiver(), command);
     } else if (kind != kindMouse) {
         return;
     } else if (group == 4 && command == 0x04) {
@@ -409,27 +492,55 @@ void MouseManager::announce(quint8 kind, quint8 group, quint8 command, quint8 ac
 
 // --- Receiver notices -------------------------------------------------------------
 
-void MouseManager::handleConnectionNotice(quint8 command)
+std::shared_ptr<MouseDevice> MouseManager::noticeReceiver() const
 {
+    if (auto r = receiverOfSource())
+        return r;
+    return receiverObject();
+}
+
+void MouseManager::handleConnectionNotice(const std::shared_ptr<MouseDevice> &receiver, quint8 command)
+{
+    if (!receiver) {
+        debugLog() << "Mouse connection notice, but no receiver";
+        return;
+    }
     if (command & 1) {
         debugLog() << "Mouse online (receiver notice)";
-        handleMouseOnline();
+        handleMouseOnline(receiver);
         return;
     }
     debugLog() << "Mouse offline (receiver notice): checking its activity";
-    m_activityAnswered = false;
-    m_activityCheck.setCallback([this] {
-        readActivity([this](const Result<bool> &r) {
-            if (r && !*r)
-                handleMouseOffline();
+    const qint32 id = receiver->deviceId();
+    std::unique_ptr<OfflineCheck> &check = m_offlineChecks[id];
+    if (!check) {
+        check = std::make_unique<OfflineCheck>();
+        check->activity.setSingleShot(true);
+        check->silence.setSingleShot(true);
+    }
+    check->answered = false;
+    const std::weak_ptr<MouseDevice> weak = receiver;
+    check->activity.setCallback([this, weak] {
+        const std::shared_ptr<MouseDevice> r = weak.lock();
+        if (!r)
+            return;
+        addressing(r, [this, weak] {
+            readActivity([this, weak](const Result<bool> &a) {
+                if (a && !*a)
+                    if (const std::shared_ptr<MouseDevice> r2 = weak.lock())
+                        handleMouseOffline(r2);
+            });
         });
     });
-    m_activityCheck.start(activityCheckDelayMs);
-    m_offlineCheck.setCallback([this] {
-        if (!m_activityAnswered)
-            handleMouseOffline();
+    check->activity.start(activityCheckDelayMs);
+    check->silence.setCallback([this, weak, id] {
+        const auto it = m_offlineChecks.find(id);
+        if (it == m_offlineChecks.end() || it->second->answered)
+            return;
+        if (const std::shared_ptr<MouseDevice> r = weak.lock())
+            handleMouseOffline(r);
     });
-    m_offlineCheck.start(offlineSilenceMs);
+    check->silence.start(offlineSilenceMs);
 }
 
 namespace {
@@ -443,34 +554,41 @@ bool isReceiverMouseEntry(const AllDeviceModel &e)
 
 } // namespace
 
-void MouseManager::handleMouseOnline()
+void MouseManager::handleMouseOnline(const std::shared_ptr<MouseDevice> &receiver)
 {
     // The mouse core makes its own carousel entry, as the hub does on arrival.
     HIDManager *h = static_cast<HIDManager *>(hub());
-    if (!h || h->hasEntry(isReceiverMouseEntry))
+    if (!h)
         return;
     // The receiver's own object carries the mouse's requests, whatever mouse
-    // the hub's slot holds now (a wired mouse's page may be open).
-    const std::shared_ptr<MouseDevice> receiver = receiverObject();
-    if (!receiver) {
+    // the hub's slot holds now (a wired mouse's page may be open); each
+    // receiver's mouse has an entry of its own.
+    if (!receiver || receiver->isRemoved()) {
         debugLog() << "Mouse online, but its receiver has gone";
         return;
     }
+    const MouseDevice *r = receiver.get();
+    if (h->hasEntry([r](const AllDeviceModel &e) { return isReceiverMouseEntry(e) && e.connectedMouseDevice.data() == r; }))
+        return;
     h->appendEntry(h->makeEntry(DeviceType::Mouse, receiver, GamepadMode::none, ConnectionType::wireless));
-    connectionType = ConnectionType::wireless;
     emit mouseOnline();
     h->postUSBConnect();
 }
 
-void MouseManager::handleMouseOffline()
+void MouseManager::handleMouseOffline(const std::shared_ptr<MouseDevice> &receiver)
 {
     HIDManager *h = static_cast<HIDManager *>(hub());
-    if (!h || !h->hasEntry(isReceiverMouseEntry))
+    const MouseDevice *r = receiver.get();
+    const auto ofThisReceiver = [r](const AllDeviceModel &e) {
+        return isReceiverMouseEntry(e) && e.connectedMouseDevice.data() == r;
+    };
+    if (!h || !h->hasEntry(ofThisReceiver))
         return;
-    // Only the receiver's mouse goes; a wired mouse stays on the carousel.
+    // Only this receiver's mouse goes; a wired mouse, or another receiver's
+    // mouse, stays on the carousel.
     bool removed = false;
-    h->removeEntries([&removed](const AllDeviceModel &e) {
-        if (removed || !isReceiverMouseEntry(e))
+    h->removeEntries([&removed, &ofThisReceiver](const AllDeviceModel &e) {
+        if (removed || !ofThisReceiver(e))
             return false;
         removed = true;
         return true;
@@ -655,7 +773,7 @@ QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &
 
 void MouseManager::readFunctionKeys(Done<QList<MouseFunctionKeyModel>> done)
 {
-    readFunctionKeyChunk(0, connectionType == ConnectionType::usb ? 7 : 2, {}, std::move(done), false);
+    readFunctionKeyChunk(0, connectionType() == ConnectionType::usb ? 7 : 2, {}, std::move(done), false);
 }
 
 void MouseManager::readFunctionKeyChunk(int start, int chunk, QList<MouseFunctionKeyModel> found,

@@ -14,6 +14,7 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 
 class DeviceHub;
@@ -65,10 +66,23 @@ public:
     // Takes the hub's mouse reports and follows its connections.
     void attach(DeviceHub *hub);
     DeviceHub *hub() const;
-    // Whether a mouse (or its receiver) is there to write to.
+    // Whether the mouse addressed now (or its receiver) is there to write to.
     bool hasMouse() const;
 
-    ConnectionType connectionType = ConnectionType::usb;
+    // The mouse a request made now goes to: the one addressed() names
+    // while it runs, inside the completion of a request the mouse that
+    // answered it, else the mouse of the card shown (the hub's slot). A
+    // request keeps its mouse while it waits, whatever card is shown then.
+    std::shared_ptr<MouseDevice> addressed() const;
+    // Runs `f` with every request it makes going to `mouse` (an operation
+    // of several steps keeps the mouse it started on).
+    void addressing(const std::shared_ptr<MouseDevice> &mouse, const std::function<void()> &f);
+    // Each mouse's own link: a receiver's object carries the mouse behind
+    // it (wireless), any other mouse is on its cable.
+    static ConnectionType connectionOf(const MouseDevice *mouse);
+    // The link of the mouse addressed now: it decides the framing of what
+    // is built for it (units per macro packet, keys per table read).
+    ConnectionType connectionType() const { return connectionOf(addressed().get()); }
     // The mouse's edition code, as readMouseType() delivered it.
     int deviceType = 0;
 
@@ -181,8 +195,14 @@ private:
         // the hub's slot holds; every other request goes to that mouse.
         std::shared_ptr<MouseDevice> to;
     };
-    // The receiver's object (null without one).
+    // The receiver a receiver's own request goes to: the one addressed,
+    // else the first one present (null without one).
     std::shared_ptr<MouseDevice> receiverObject() const;
+    // The receiver that sent the report being dispatched (null when it was
+    // not one, or outside a dispatch).
+    std::shared_ptr<MouseDevice> receiverOfSource() const;
+    // The mouse object (wired, or a receiver) of device `id`.
+    std::shared_ptr<MouseDevice> mouseObjectOf(qint32 id) const;
     // A request of the receiver itself.
     void requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done);
 
@@ -193,12 +213,17 @@ private:
     // before every other waiting request, so operations never interleave.
     void requestNext(const QByteArray &packet, Answer answer, Done<QByteArray> done);
     void finish(const Result<QByteArray> &result);
-    // Whether the first-byte rule drops this report.
-    bool dropByFirstByte(quint8 firstByte) const;
+    // Whether the first-byte rule drops this report of a mouse on `link`.
+    static bool dropByFirstByte(quint8 firstByte, ConnectionType link);
+    // The receiver a notice or an activity answer speaks for: its sender,
+    // else the receiver addressed (or the first one).
+    std::shared_ptr<MouseDevice> noticeReceiver() const;
     void announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &payload);
-    void handleConnectionNotice(quint8 command);
-    void handleMouseOnline();
-    void handleMouseOffline();
+    void handleConnectionNotice(const std::shared_ptr<MouseDevice> &receiver, quint8 command);
+    void handleMouseOnline(const std::shared_ptr<MouseDevice> &receiver);
+    void handleMouseOffline(const std::shared_ptr<MouseDevice> &receiver);
+    // Ends the requests whose mouse has gone.
+    void failGone();
     void readFunctionKeyChunk(int start, int chunk, QList<MouseFunctionKeyModel> found,
                               Done<QList<MouseFunctionKeyModel>> done, bool next);
 
@@ -208,8 +233,15 @@ private:
     SchedulerTimer m_timeout;
     SchedulerTimer m_pacing;
     qint64 m_pacedFrom = 0; // when the paced run's first packet went
-    SchedulerTimer m_activityCheck;
-    SchedulerTimer m_offlineCheck;
-    bool m_activityAnswered = false;
+    // The offline check of each receiver (by device id): its activity read,
+    // and the silence after which its mouse counts as gone.
+    struct OfflineCheck {
+        SchedulerTimer activity;
+        SchedulerTimer silence;
+        bool answered = false;
+    };
+    std::map<qint32, std::unique_ptr<OfflineCheck>> m_offlineChecks;
+    // While set: the mouse every request goes to (addressing(), a completion).
+    std::shared_ptr<MouseDevice> m_addressing;
     QMap<quint8, QByteArray> m_snFragments;
 };

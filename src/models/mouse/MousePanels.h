@@ -17,8 +17,10 @@
 #include "platform/Scheduler.h"
 
 #include <QList>
+#include <QMap>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <QPointer>
 #include <QWidget>
@@ -49,6 +51,24 @@ class MouseNumView;
 // started it went: once, over the page shown now.
 void tellMouseWriteFailedLate(const QString &message);
 
+// Tells the failure of a read that ended after the page which asked for it
+// went, over the page shown now: once for that page, however many of its
+// reads fail then. Copies share the one telling.
+class MouseLateReadTeller
+{
+public:
+    void operator()(const QString &message) const
+    {
+        if (message.isEmpty() || *m_told)
+            return;
+        *m_told = true;
+        tellMouseWriteFailedLate(message);
+    }
+
+private:
+    std::shared_ptr<bool> m_told = std::make_shared<bool>(false);
+};
+
 class MousePanel : public QWidget
 {
     Q_OBJECT
@@ -66,15 +86,19 @@ signals:
     void failed(const QString &message);
 
 protected:
-    // A completion that shows a failure and hands a value to `ok`; nothing
-    // once the panel is gone.
+    // A completion that shows a failure and hands a value to `ok`; once the
+    // panel is gone, a failure is told over the page shown (once for the
+    // panel).
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> reportFailure(std::function<void(const T &)> ok = {})
     {
         QPointer<MousePanel> panel(this);
-        return [panel, ok](const MouseManager::Result<T> &r) {
-            if (!panel)
+        return [panel, ok, late = m_lateRead](const MouseManager::Result<T> &r) {
+            if (!panel) {
+                if (!r)
+                    late(r.error());
                 return;
+            }
             if (!r) {
                 emit panel->failed(r.error());
                 return;
@@ -136,6 +160,7 @@ protected:
 
 private:
     QString m_error;
+    MouseLateReadTeller m_lateRead;
 };
 
 // The sensitivity tab: six DPI level cards, the caption of the current
@@ -491,8 +516,11 @@ private:
     // panel goes. Once they have ended, `after` hears whether every button
     // holds the macro, with the panel (null once it has gone); then a
     // failure is told once: by the panel, or over the page shown.
+    // A button that does not take the macro gets back what the mouse was
+    // last read to run there (with `allOrNothing`, every one of them does).
     using After = std::function<void(bool held, MouseMacroPanel *panel)>;
-    void writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs = 0, After after = {});
+    void writeFor(const MacroDataModel &m, const QList<quint8> &positions, int gapMs = 0, After after = {},
+                  bool allOrNothing = false);
     void giveFunction(int position, quint32 raw);
     void toast(const QString &key);
 
@@ -502,6 +530,10 @@ private:
     int m_readIndex = -1;
     quint64 m_readGeneration = 0;
     SchedulerTimer m_readTimer;
+    // The button table and the macros (by position) last read from the
+    // mouse: what a refused write puts back.
+    QList<MouseFunctionKeyModel> m_heldTable;
+    QMap<int, MacroDataModel> m_heldMacros;
 };
 
 // The names of the stored mouse macros, in stored order.

@@ -4,6 +4,7 @@
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MouseMacroTransfer.h"
 
+#include "device/MouseDevice.h"
 #include "platform/Scheduler.h"
 
 #include <QHash>
@@ -70,6 +71,9 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
 {
     stop();
     MouseManager *mouse = m_mouse;
+    // The whole run goes to the mouse addressed as it starts, whatever card
+    // is shown while it waits between its steps.
+    const std::shared_ptr<MouseDevice> to = mouse->addressed();
     auto answered = [](ProfileStepDone next) { return [next](const auto &r) { next(bool(r)); }; };
     auto send = [mouse](const RequestType &r) {
         return [mouse, r](ProfileStepDone next) {
@@ -88,7 +92,7 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
             std::expected<QList<QByteArray>, QString> packets = std::unexpected(MacroConfigurationManager::badIndexText());
             if (position && macros.contains(k.hardwareIndex))
                 packets = MacroConfigurationManager::macroPackets(macros.value(k.hardwareIndex), *position,
-                                                                  mouse->connectionType == ConnectionType::usb);
+                                                                  MouseManager::connectionOf(to.get()) == ConnectionType::usb);
             steps->append({0, [mouse, packets](ProfileStepDone n) {
                                if (!packets)
                                    return n(false);
@@ -127,7 +131,7 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
     };
     auto runStep = std::make_shared<std::function<void(qsizetype)>>();
     std::weak_ptr<std::function<void(qsizetype)>> weakStep = runStep;
-    *runStep = [steps, weakStep, current, done = std::move(done)](qsizetype i) {
+    *runStep = [steps, weakStep, current, mouse, to, done = std::move(done)](qsizetype i) {
         if (!current())
             return;
         if (i == steps->size()) {
@@ -136,10 +140,10 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
             return;
         }
         const auto self = weakStep.lock();
-        auto go = [steps, self, current, done, i] {
+        auto go = [steps, self, current, done, i, mouse, to] {
             if (!current())
                 return;
-            (*steps)[i].step([self, current, done, i](bool ok) {
+            auto next = [self, current, done, i](bool ok) {
                 if (!current())
                     return;
                 if (!ok) {
@@ -148,7 +152,8 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
                     return;
                 }
                 (*self)(i + 1);
-            });
+            };
+            mouse->addressing(to, [&] { (*steps)[i].step(next); });
         };
         const int delay = (*steps)[i].delayMs;
         if (delay > 0)

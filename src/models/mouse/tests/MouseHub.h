@@ -56,7 +56,6 @@ protected:
             if (e.device == kind)
                 hub->connectedMouseDevice = hub->entryObjectAs<MouseDevice>(e.connectedMouseDevice.data());
         KDeviceManager::shared().setConnectedDevice(kind);
-        manager->connectionType = receiver ? ConnectionType::wireless : ConnectionType::usb;
         device->clearRecorded();
     }
 

@@ -9,6 +9,7 @@
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MouseCellViews.h"
+#include "models/mouse/MouseMacroTransfer.h"
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
@@ -366,15 +367,16 @@ const OutlivingJourney outlivingProperties{
 };
 
 // From the home page, the properties of the mouse whose card has `link`
-// (a wired mouse and one behind its receiver both have a mouse card).
-MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link)
+// (a wired mouse and one behind its receiver both have a mouse card); of
+// the mice behind receivers, the `nth`.
+MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link, int nth = 0)
 {
     RootVC *home = j.shell().home();
     if (!home)
         return nullptr;
     for (int i = 0; i < home->devices.size(); ++i) {
         const HomeEntry &e = home->devices[i];
-        if (e.device != DeviceType::Mouse || e.connectionType != link)
+        if (e.device != DeviceType::Mouse || e.connectionType != link || nth-- > 0)
             continue;
         home->currentIndex = i;
         home->syncConnectedDeviceKind();
@@ -452,6 +454,111 @@ TEST_F(MouseTwoMice, AWiredMouseAndOneBehindItsReceiverEachTakeTheirOwnWrites)
     ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless), nullptr);
     EXPECT_TRUE(shownProperties(j)->lift2->isSelec);
     EXPECT_TRUE(receiver->refusals().isEmpty()) << receiver->refusals().join(", ").toStdString();
+}
+
+// A macro of more steps than a receiver's packet carries, written to each
+// mouse's button 3.
+MacroDataModel longMouseMacro(const QString &name)
+{
+    MacroDataModel m;
+    m.name = name;
+    for (quint8 key : {0x04, 0x05, 0x06})
+        m.pavlinDatas << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyDown, key, 0, {}}
+                      << PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyUp, key, 0, {}};
+    return m;
+}
+
+// The receiver's mouse comes first, then a wired mouse is plugged in: each
+// mouse's macro goes out framed for its own link (2 steps a packet through
+// the receiver, 10 on the cable), whichever came last.
+TEST_F(MouseTwoMice, EachMousesMacroIsFramedForItsOwnLink)
+{
+    Journey j(scheduler);
+    auto *receiver = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse-receiver")));
+    ASSERT_NE(receiver, nullptr);
+    receiver->setMouseOnline(true);
+    j.idle();
+    auto *wired = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse")));
+    ASSERT_NE(wired, nullptr);
+    j.idle();
+    ASSERT_TRUE(j.backHome());
+    j.idle();
+    struct Case {
+        const char *mouse;
+        ConnectionType link;
+        EmulatedMouse *device;
+        EmulatedMouse *other;
+    };
+    for (const Case &c : {Case{"behind its receiver", ConnectionType::wireless, receiver, wired},
+                          Case{"on its cable", ConnectionType::usb, wired, receiver}}) {
+        SCOPED_TRACE(c.mouse);
+        ASSERT_NE(openPropertiesOver(j, c.link), nullptr);
+        const MacroDataModel macro = longMouseMacro(c.link == ConnectionType::usb ? QStringLiteral("W") : QStringLiteral("R"));
+        const EmulatedMouse::Macro otherHeld = c.other->macros[3];
+        std::optional<bool> held;
+        MouseMacroWriter::of(&MouseManager::shared()).writeHeld(macro, {3}, 0, [&held](bool h, const QString &) {
+            held = h;
+        });
+        j.idle();
+        EXPECT_EQ(held, std::optional<bool>(true));
+        EXPECT_TRUE(c.device->macroKeys[3]);
+        EXPECT_EQ(c.device->macros[3].maxUnits, 6);
+        EXPECT_TRUE(c.device->refusals().isEmpty()) << c.device->refusals().join(", ").toStdString();
+        EXPECT_EQ(c.other->macros[3], otherHeld) << "the other mouse was left alone";
+        ASSERT_TRUE(j.backHome());
+        j.idle();
+    }
+}
+
+// Two receivers, each with its mouse: each mouse has its card, takes its
+// own writes on its own receiver, and goes offline alone.
+TEST_F(MouseTwoMice, TwoReceiversEachCarryTheirOwnMouse)
+{
+    Journey j(scheduler);
+    auto *first = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse-receiver")));
+    auto *second = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse-receiver")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setMouseOnline(true);
+    second->setMouseOnline(true);
+    j.idle();
+    ASSERT_TRUE(j.backHome());
+    j.idle();
+    ASSERT_EQ(j.shell().carousel().count(DeviceType::Mouse), 2) << "each receiver's mouse has its card";
+    second->lod = 2;
+    // Which card is whose: the card shows the distance its mouse holds.
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless, 0), nullptr);
+    const bool firstCardIsFirst = shownProperties(j)->lift1->isSelec;
+    EmulatedMouse *ofCard[2] = {firstCardIsFirst ? first : second, firstCardIsFirst ? second : first};
+    ASSERT_TRUE(j.backHome());
+    j.idle();
+    for (int card = 0; card < 2; ++card) {
+        SCOPED_TRACE(card);
+        EmulatedMouse *mine = ofCard[card];
+        EmulatedMouse *other = ofCard[1 - card];
+        const quint8 otherLod = other->lod;
+        ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless, card), nullptr);
+        EXPECT_TRUE((mine->lod == 1 ? shownProperties(j)->lift1 : shownProperties(j)->lift2)->isSelec)
+            << "the card shows its own mouse's distance";
+        const quint8 wanted = mine->lod == 1 ? 2 : 1;
+        pick(j, wanted);
+        j.idle();
+        EXPECT_EQ(mine->lod, wanted) << "the write reached this card's mouse";
+        EXPECT_EQ(other->lod, otherLod) << "the other receiver's mouse was left alone";
+        EXPECT_TRUE(mine->refusals().isEmpty()) << mine->refusals().join(", ").toStdString();
+        ASSERT_TRUE(j.backHome());
+        j.idle();
+    }
+    // One receiver's mouse going offline takes its own card only.
+    first->setMouseOnline(false);
+    j.idle();
+    EXPECT_EQ(j.shell().carousel().count(DeviceType::Mouse), 1);
+    second->lod = 1;
+    ASSERT_NE(openPropertiesOver(j, ConnectionType::wireless, 0), nullptr);
+    pick(j, 2);
+    j.idle();
+    EXPECT_EQ(second->lod, 2) << "the mouse still online takes its writes";
+    EXPECT_TRUE(second->refusals().isEmpty()) << second->refusals().join(", ").toStdString();
 }
 
 TEST(MouseJourneys, PropertiesOutliveThePage)

@@ -214,7 +214,9 @@ TEST_F(MouseManagerTest, AnswersAreAnnouncedAndTheFirstByteRuleHolds)
 
     manager->handleInputReport(mhex("21 06 27 11 01"));
     EXPECT_EQ(hand.size(), 0); // over the receiver only 0x01 counts
-    manager->connectionType = ConnectionType::usb;
+    backend->unplug(device.get());
+    scheduler.runUntilIdle();
+    plug(false); // on its cable it does not apply
     manager->handleInputReport(mhex("21 06 27 11 01"));
     ASSERT_EQ(hand.size(), 1);
     EXPECT_TRUE(hand.first().first().toBool());
@@ -241,12 +243,11 @@ TEST_F(MouseManagerTest, NoticesOnVirtualTime)
     QSignalSpy disconnected(hub.get(), &DeviceHub::USBDisConnect);
     int usbFalse = 0;
     hub->handlerUSBConnect = [&usbFalse](bool on) { usbFalse += on ? 0 : 1; };
-    manager->connectionType = ConnectionType::usb;
 
     device->setMouseOnline(true);
     scheduler.runUntilIdle();
     EXPECT_TRUE(hub.hasEntry(DeviceType::Mouse));
-    EXPECT_EQ(manager->connectionType, ConnectionType::wireless);
+    EXPECT_EQ(manager->connectionType(), ConnectionType::wireless);
     EXPECT_EQ(connected.size(), 1);
     manager->handleInputReport(mhex("0B 0D 01 00"));
     EXPECT_EQ(connected.size(), 1); // already online: nothing changes
@@ -264,7 +265,7 @@ TEST_F(MouseManagerTest, NoticesOnVirtualTime)
     EXPECT_FALSE(hub.hasEntry(DeviceType::Mouse));
     EXPECT_EQ(disconnected.size(), 1);
     EXPECT_EQ(usbFalse, 1);
-    EXPECT_EQ(manager->connectionType, ConnectionType::wireless); // kept when offline
+    EXPECT_EQ(manager->connectionType(), ConnectionType::wireless); // kept when offline
 
     // Online again, then an offline notice followed by silence.
     device->setMouseOnline(true);
@@ -356,14 +357,20 @@ TEST_F(MouseManagerTest, AxisLevelsReadAndWrittenPerAxis)
 
 namespace {
 
-// The hub's cable-mouse arrival sets the link to USB; going offline keeps it.
-TEST_F(MouseHubTest, ACableMouseSetsTheLinkToUsb)
+// Each mouse has its own link: a cable mouse's is USB, a receiver's object
+// carries its mouse wirelessly, whatever other mouse came or went.
+TEST_F(MouseHubTest, EachMouseHasItsOwnLink)
 {
-    manager->connectionType = ConnectionType::wireless;
     plug(false);
-    manager->connectionType = ConnectionType::wireless;
     emit hub->mouseCableConnected();
-    EXPECT_EQ(manager->connectionType, ConnectionType::usb);
+    EXPECT_EQ(manager->connectionType(), ConnectionType::usb);
+    EXPECT_EQ(MouseManager::connectionOf(hub->connectedMouseDevice.get()), ConnectionType::usb);
+    backend->unplug(device.get());
+    scheduler.runUntilIdle();
+    plug(true);
+    emit hub->mouseCableConnected();
+    EXPECT_EQ(manager->connectionType(), ConnectionType::wireless);
+    EXPECT_EQ(MouseManager::connectionOf(nullptr), ConnectionType::usb);
 }
 
 } // namespace

@@ -912,6 +912,36 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
     }
 }
 
+// A page left while its reads are out: the mouse not answering them is
+// told once over the page shown then, however many of them fail.
+TEST_F(MousePagesTest, AReadFailingAfterItsPanelWentIsToldOnce)
+{
+    plug(false);
+    struct Case {
+        const char *panel;
+        std::function<MousePanel *()> make;
+    };
+    const QList<Case> cases{
+        {"properties", [this] { return new MousePropertyPanel(manager.get()); }},
+        {"buttons", [this] { return new MouseButtonPanel(manager.get()); }},
+        {"macros", [this] { return new MouseMacroPanel(manager.get()); }},
+        {"sensitivity", [this] { return new MouseSensitiveView(manager.get()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.panel);
+        std::unique_ptr<MousePanel> panel(c.make());
+        panel->resize(1000, 500);
+        ToastLog told;
+        device->failRequests(EmulatedDevice::anyKind, 50, EmulatedDevice::RequestFault::Silent);
+        panel->load();
+        ASSERT_GT(manager->pendingRequests(), 0);
+        panel.reset(); // Back at once
+        scheduler.runUntilIdle();
+        EXPECT_EQ(told.shown, QStringList{L(MouseManager::noAnswerText())});
+        device->clearFaults();
+    }
+}
+
 TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
 {
     // Panels loaded from the mouse, then the flag cleared: their next
@@ -1305,6 +1335,100 @@ TEST_F(MousePagesTest, MacroRowActionsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// A macro write refused part way (its header taken, a later packet
+// refused) leaves the button running a macro without its name or steps:
+// the button gets back what it ran, and every other button of a rename
+// keeps the old name too; told once. When even that is refused, the page
+// shows what the mouse holds.
+TEST_F(MousePagesTest, AMacroRefusedPartWayPutsBackWhatTheButtonsRan)
+{
+    const auto made = macroPanelOver({{"宏一", 3}, {"宏一", 6}, {"宏二", 5}});
+    MouseMacroPanel &panel = *made;
+    const auto rowOf = [&panel](const char *name) {
+        const QList<MacroDataModel> rows = panel.rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name == QString::fromUtf8(name))
+                return i;
+        return -1;
+    };
+    const auto held = [&] {
+        QByteArray s;
+        for (int i = 0; i < 7; ++i)
+            s += QByteArray::number(device->functions[i]) + (device->macroKeys[i] ? "m " : " ");
+        for (int i = 0; i < 7; ++i)
+            if (device->macroKeys[i])
+                s += device->macros[i].name.toHex() + ':' + device->macros[i].units.toHex() + ' ';
+        return s;
+    };
+    // The page's button table against the mouse's: which buttons run a macro.
+    const auto shownMacroKeys = [&] {
+        QList<bool> out;
+        for (const quint8 hw : EmulatedMouse::hardwareIndexes)
+            for (const MouseFunctionKeyModel &e : panel.table())
+                if (e.hardwareIndex == hw)
+                    out << e.isMacro;
+        return out;
+    };
+    const auto mouseMacroKeys = [&] { return QList<bool>(device->macroKeys.begin(), device->macroKeys.end()); };
+    const quint32 macroWrite = EmulatedMouse::requestOf(6, 0x0F, true);
+    const quint32 keyWrite = EmulatedMouse::requestOf(6, 0x10, true);
+    struct Case {
+        const char *action;
+        int pick;
+        // Macro packets carried out before the refused one.
+        int passed;
+        bool putBackRefused;
+        std::function<void()> act;
+        QStringList stored; // the store's macros at the end, as name@buttons
+    };
+    const QList<Case> cases{
+        {"bound over a function, its name refused", 4, 1, false, [&] { panel.enableOrRemove(rowOf("宏二")); },
+         {"宏一@3,6", "宏二@5"}},
+        {"bound over another macro, its name refused", 5, 1, false, [&] { panel.enableOrRemove(rowOf("宏一")); },
+         {"宏一@3,6", "宏二@5"}},
+        // Button 3 takes the new name, button 6 refuses it part way.
+        {"renamed on two buttons, the second refused", 3, 7, false,
+         [&] { panel.renameRow(rowOf("宏一"), QStringLiteral("宏三")); }, {"宏一@3,6", "宏二@5"}},
+        {"bound over a function, its name refused, put back refused", 4, 1, true,
+         [&] { panel.enableOrRemove(rowOf("宏二")); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        panel.pickKey(c.pick);
+        scheduler.runUntilIdle();
+        const QByteArray mouseHeld = held();
+        ToastLog told;
+        device->failRequests(macroWrite, c.passed, EmulatedDevice::RequestFault::Late);
+        device->thenFailRequests(macroWrite, 1, EmulatedDevice::RequestFault::Refuse);
+        if (c.putBackRefused)
+            device->failRequests(keyWrite, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(told.shown, QStringList{L(MouseMacroPanel::macroNotWrittenText())});
+        if (!c.putBackRefused)
+            EXPECT_EQ(held(), mouseHeld) << "the buttons run what they ran before";
+        EXPECT_EQ(shownMacroKeys(), mouseMacroKeys()) << "the page shows what the mouse holds";
+        QStringList stored;
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::Mouse)) {
+            QStringList keys;
+            for (quint8 k : m.macroKeyCode)
+                keys << QString::number(k);
+            keys.sort();
+            if (!keys.isEmpty())
+                stored << m.name + QLatin1Char('@') + keys.join(QLatin1Char(','));
+        }
+        stored.sort();
+        if (!c.stored.isEmpty())
+            EXPECT_EQ(stored, c.stored);
+        device->clearFaults();
+        device->clearRefusals();
+        // Back to the three macros for the next row.
+        if (c.putBackRefused)
+            break;
+        newPackets(4);
+    }
+}
+
 // Back while a macro write is out: the write belongs to the mouse and runs
 // to its end, every button it was asked for included; the reopened panel
 // shows what the mouse holds, and a refusal is told once over the page
@@ -1318,6 +1442,7 @@ TEST_F(MousePagesTest, AMacroWriteRunsToItsEndWhenThePanelGoes)
         QString name;          // the macro the buttons run at the end
         QList<quint8> buttons; // ... on these (a refused row: not on `pick`)
         std::function<void(MouseMacroPanel &)> act;
+        QList<quint8> bound{}; // the store's buttons for `name` when reopened, if not `buttons`
     };
     const auto rowOf = [](MouseMacroPanel &p, const QString &name) {
         const QList<MacroDataModel> rows = p.rows();
@@ -1353,7 +1478,8 @@ TEST_F(MousePagesTest, AMacroWriteRunsToItsEndWhenThePanelGoes)
         {"a macro bound to a button, refused", true, 4, QStringLiteral("宏一"), {3}, bind},
         {"a macro renamed on two buttons", false, 3, QStringLiteral("宏三"), {3, 6}, rename},
         {"an edited macro saved to two buttons", false, 3, QStringLiteral("宏一"), {3, 6}, saveEdited},
-        {"an edited macro saved to two buttons, refused", true, 3, QStringLiteral("宏一"), {6}, saveEdited},
+        // Button 3 runs the old 宏一 again.
+        {"an edited macro saved to two buttons, refused", true, 3, QStringLiteral("宏一"), {6}, saveEdited, {3, 6}},
     };
     plug(false);
     const auto factoryFunctions = device->functions;
@@ -1374,6 +1500,8 @@ TEST_F(MousePagesTest, AMacroWriteRunsToItsEndWhenThePanelGoes)
         auto panel = open();
         panel->pickKey(c.pick);
         scheduler.runUntilIdle();
+        const auto pickedBefore = std::tuple(device->macroKeys[c.pick], device->functions[c.pick],
+                                             device->macroKeys[c.pick] ? device->macros[c.pick] : EmulatedMouse::Macro{});
         const MacroDataModel wanted = [&] {
             c.act(*panel);
             return storedNamed(c.name);
@@ -1392,12 +1520,16 @@ TEST_F(MousePagesTest, AMacroWriteRunsToItsEndWhenThePanelGoes)
             EXPECT_EQ(GlobalTool::stringFromUTF16BEBytes(device->macros[b].name), c.name);
             EXPECT_EQ(device->macros[b].maxUnits, units);
         }
+        // The refused write went part way (its header went out before the
+        // refusal): the button runs what it ran before.
         if (c.refused)
-            EXPECT_NE(GlobalTool::stringFromUTF16BEBytes(device->macros[c.pick].name), c.name)
-                << "the refused button does not run the macro";
+            EXPECT_EQ(std::tuple(device->macroKeys[c.pick], device->functions[c.pick],
+                                 device->macroKeys[c.pick] ? device->macros[c.pick] : EmulatedMouse::Macro{}),
+                      pickedBefore)
+                << "the refused button is put back";
         // Reopened, the panel reads what the mouse holds.
         panel = open();
-        EXPECT_EQ(storedNamed(c.name).macroKeyCode, c.buttons);
+        EXPECT_EQ(storedNamed(c.name).macroKeyCode, c.bound.isEmpty() ? c.buttons : c.bound);
         device->clearRefusals();
         newPackets(4);
     }
