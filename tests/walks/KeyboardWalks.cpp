@@ -1,7 +1,10 @@
 // Keyboards on a real display: the Pavlin keyboard's profile and function
-// pages, its volume changed with the keyboard alone.
+// pages, its volume changed with the keyboard alone, a key picked on its
+// picture with the pointer and given another job.
 
 #include "Walk.h"
+
+#include "support/KeyMapJourneys.h"
 
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
@@ -13,6 +16,15 @@
 #include "kit/KTextButtons.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
+#include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+#include "device/GlobalTool.h"
+#include "device/KeyboardMapping.h"
+#include "keyboard/KeyboardStores.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "kit/KOpenConfigView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/SelectTableView.h"
 
 #include <QApplication>
 #include <X11/keysym.h>
@@ -22,6 +34,66 @@ namespace {
 class KeyboardsWalk : public VirtualTimeTest, public ::testing::WithParamInterface<QSize>
 {
 };
+
+// Opens the panel's list with the pointer (its category or its value
+// selector) and clicks the row `text`, the wheel bringing it up first when
+// it lies below the list's end.
+void pickFromList(Walk &w, KeyboardLeftPanel *panel, QWidget *selector, const QString &text)
+{
+    ASSERT_TRUE(w.click(selector));
+    w.idle();
+    SelectTableView *list = panel->selectTb;
+    ASSERT_TRUE(w.waitFor([list] { return list->isVisible(); })) << "the selector opened no list";
+    const qsizetype row = list->datas.indexOf(text);
+    ASSERT_GE(row, 0) << "the list offers no " << text.toStdString();
+    SelectTableViewCell *cell = list->cellAt(int(row));
+    ASSERT_NE(cell, nullptr);
+    const auto shown = [cell, list] {
+        const QRect r(cell->mapTo(list, QPoint(0, 0)), cell->size());
+        return cell->isVisible() && list->rect().contains(r) && !cell->visibleRegion().isEmpty();
+    };
+    for (int i = 0; i < 30 && !shown(); ++i)
+        ASSERT_TRUE(w.wheel(list->tableView->viewport(), -1));
+    ASSERT_TRUE(shown()) << text.toStdString() << " never came into the list's view";
+    ASSERT_TRUE(w.click(cell));
+    w.idle();
+}
+
+// Clicks `key` on the picture and gives it the letter `letter` with the
+// category and value selectors, then Save, all with the pointer.
+void assignWithThePointer(Walk &w, PavlinFunctionVC *page, KeyConfig key, const QString &letter)
+{
+    QWidget *button = page->dwonView->buttonFor(key);
+    ASSERT_NE(button, nullptr) << "the picture has no button for the key";
+    ASSERT_TRUE(w.click(button));
+    w.idle();
+    KeyboardLeftPanel *panel = page->leftView;
+    ASSERT_TRUE(panel->firstBtn->isVisible()) << "picking the key showed no category selector";
+    pickFromList(w, panel, panel->firstBtn, KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
+    ASSERT_TRUE(panel->secondBtn->isVisible()) << "the category showed no value selector";
+    pickFromList(w, panel, panel->secondBtn, letter);
+    ASSERT_TRUE(panel->sureBtn->isVisible()) << "choosing the value showed no Save";
+    ASSERT_TRUE(w.click(panel->sureBtn));
+    w.idle();
+    // While the keyboard's configuration is off, its notice asks for the
+    // configuration key; the user confirms it.
+    if (KKBOpenConfigView *notice = panel->enableCheck->overlay(); notice && notice->isVisible()) {
+        ASSERT_TRUE(w.click(notice->sureBtn));
+        w.idle();
+    }
+}
+
+qsizetype keyEntryOf(KeyConfig key) { return 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex); }
+
+// What key A does in the stored profile `name` (the key picture's way of
+// naming it: a letter), nothing when the store holds no such profile.
+JourneyValue storedKeyA(const QString &name)
+{
+    for (const KeyboardMappingInfo &p : KeyboardProfileStore::pavlin().loadConfigs())
+        if (GlobalTool::utf16BigEndianString(p.profileName) == name)
+            return keyEntryName(p.toBytes(), keyEntryOf(KeyConfig::k_A), QStringLiteral("A"));
+    return std::nullopt;
+}
 
 TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
 {
@@ -63,6 +135,105 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     EXPECT_NE(volume->integerValue(), before) << "the arrow did not step the volume";
     // The next control still takes a click.
     EXPECT_TRUE(w.click(page->topView->button(FunctionType::key)));
+}
+
+// Key A picked on the picture with the pointer and given another job,
+// first on the keyboard's own profile (the keyboard takes it), then, once
+// a new profile has sent that one to the store, on the stored one (the
+// store takes it, the keyboard keeps its own); after each step the
+// picture, the keyboard and the store say what A does.
+TEST_P(KeyboardsWalk, PavlinKeyPickedOnThePictureDoesAnotherKey)
+{
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    KeyboardProfileStore::pavlin().saveConfigs({});
+    ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+    auto *keyboard = j.deviceAs<EmulatedPavlinFlashKeyboard>();
+    ASSERT_NE(keyboard, nullptr);
+    // The keyboard holds "Office" with its configuration switched on, each
+    // key doing its own job.
+    KeyboardMappingInfo held;
+    held.flag = KeyboardMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Office"), KeyboardMappingInfo::nameSize);
+    held.enable = 1;
+    for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
+        held.keyboardMappings[i].keyCode = quint32(i);
+    keyboard->setConfigBlock(held.toBytes());
+    const auto onKeyboard = [keyboard] {
+        return keyEntryName(keyboard->configBlock(), keyEntryOf(KeyConfig::k_A), QStringLiteral("A"));
+    };
+
+    ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::PavlinKeyBoard));
+    w.idle();
+    ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));
+    w.idle();
+    ASSERT_NE(j.pageAs<PavlinConfigVC>(), nullptr) << "Configure opened no profile page";
+    const auto openKeysOf = [&](const QString &profile) -> PavlinFunctionVC * {
+        if (!w.click(profile))
+            return nullptr;
+        w.idle();
+        auto *page = j.pageAs<PavlinFunctionVC>();
+        if (!page || !w.click(page->topView->button(FunctionType::key)))
+            return nullptr;
+        w.idle();
+        return page;
+    };
+    const auto shownForA = [&j]() -> JourneyValue {
+        auto *page = j.pageAs<PavlinFunctionVC>();
+        if (!page || !page->dwonView->isVisible())
+            return std::nullopt;
+        return page->dwonView->tipFor(KeyConfig::k_A).lower;
+    };
+
+    // The keyboard's own profile: the keyboard takes the change.
+    PavlinFunctionVC *page = openKeysOf(QStringLiteral("Office"));
+    ASSERT_NE(page, nullptr) << "the keyboard's profile opened no key tab";
+    ASSERT_EQ(shownForA(), JourneyValue(QStringLiteral("A")));
+    assignWithThePointer(w, page, KeyConfig::k_A, QStringLiteral("B"));
+    EXPECT_TRUE(j.takeMessages().isEmpty());
+    EXPECT_EQ(shownForA(), JourneyValue(QStringLiteral("B"))) << "the picture";
+    EXPECT_EQ(onKeyboard(), JourneyValue(QStringLiteral("B"))) << "the keyboard";
+
+    // A new profile: the keyboard takes it, its old one goes to the store.
+    ASSERT_TRUE(w.click(page->backBtn));
+    w.idle();
+    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
+    w.idle();
+    CreateNewConfigView *naming = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (auto *d : top->findChildren<CreateNewConfigView *>())
+            if (d->isVisible())
+                naming = d;
+    ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
+    ASSERT_TRUE(w.waitFor([naming] { return naming->inputTf->hasFocus(); })) << "the name field took no focus";
+    ASSERT_TRUE(w.typeText(QStringLiteral("Desk")));
+    ASSERT_TRUE(w.key(XK_Return));
+    w.idle();
+    EXPECT_EQ(storedKeyA(QStringLiteral("Office")), JourneyValue(QStringLiteral("B"))) << "the stored old profile";
+    EXPECT_EQ(onKeyboard(), JourneyValue(QStringLiteral("A"))) << "the keyboard's new profile";
+
+    // The stored profile changed: the store takes it, the keyboard keeps
+    // its own.
+    page = openKeysOf(QStringLiteral("Office"));
+    ASSERT_NE(page, nullptr) << "the stored profile opened no key tab";
+    EXPECT_EQ(shownForA(), JourneyValue(QStringLiteral("B"))) << "the stored profile opened";
+    assignWithThePointer(w, page, KeyConfig::k_A, QStringLiteral("C"));
+    EXPECT_TRUE(j.takeMessages().isEmpty());
+    EXPECT_EQ(shownForA(), JourneyValue(QStringLiteral("C"))) << "the picture";
+    ASSERT_TRUE(w.click(page->backBtn));
+    w.idle();
+    EXPECT_EQ(storedKeyA(QStringLiteral("Office")), JourneyValue(QStringLiteral("C"))) << "the store";
+    EXPECT_EQ(onKeyboard(), JourneyValue(QStringLiteral("A"))) << "the keyboard";
+
+    // Each profile opened again shows what it holds.
+    page = openKeysOf(QStringLiteral("Office"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shownForA(), JourneyValue(QStringLiteral("C"))) << "Office reopened";
+    ASSERT_TRUE(w.click(page->backBtn));
+    w.idle();
+    page = openKeysOf(QStringLiteral("Desk"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shownForA(), JourneyValue(QStringLiteral("A"))) << "Desk reopened";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KeyboardsWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),
