@@ -18,6 +18,14 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+#include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "gamepad/views/TabScroll.h"
+#include "keyboard/views/KeyboardKeyPicture.h"
+#include "keyboard/views/SuperKeyEditor.h"
+#include "kit/KImageView.h"
 #include "device/GlobalTool.h"
 #include "device/KeyboardMapping.h"
 #include "keyboard/KeyboardStores.h"
@@ -237,6 +245,71 @@ TEST_P(KeyboardsWalk, PavlinKeyPickedOnThePictureDoesAnotherKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KeyboardsWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),
+                         [](const auto &info) { return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height()); });
+
+} // namespace
+
+namespace {
+
+class KeyboardsPictureWalk : public VirtualTimeTest, public ::testing::WithParamInterface<QSize>
+{
+};
+
+// How much of `w` the user sees: its part inside `within` and on the screen.
+bool whollyShown(QWidget *w, QWidget *within)
+{
+    const QRect r(w->mapTo(within, QPoint(0, 0)), w->size());
+    return w->isVisible() && within->rect().contains(r) && w->visibleRegion() == QRegion(w->rect());
+}
+
+// The SNorrow key picture's accessory cards lie below the artwork; where
+// the window leaves them no room, the wheel turned over the artwork
+// scrolls the picture until they are in view, and back.
+TEST_P(KeyboardsPictureWalk, SNorrowAccessoryCardsComeIntoViewWithTheWheelOverTheArtwork)
+{
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+    auto *keyboard = j.deviceAs<EmulatedSNorrowKeyboard>();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Office")).toBytes());
+    ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard));
+    w.idle();
+    // The card's second button leads to the profiles.
+    ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn1));
+    w.idle();
+    ASSERT_NE(j.pageAs<SNorrowKBConfigVC>(), nullptr) << "the card's button opened no profile page";
+    ASSERT_TRUE(w.click(QStringLiteral("Office")));
+    w.idle();
+    auto *page = j.pageAs<SNorrowKBFunctionVC>();
+    ASSERT_NE(page, nullptr) << "the keyboard's profile opened no function page";
+    ASSERT_TRUE(w.click(page->topView->button(FunctionType::key)));
+    w.idle();
+    KeyboardKeyPicture *picture = page->dwonView;
+    ASSERT_TRUE(picture->isVisible());
+    ASSERT_EQ(picture->accessoryCards().size(), KeyboardKeyPicture::cardCount);
+    QWidget *card = picture->accessoryCards().first();
+    QWidget *artwork = picture->artwork();
+    EXPECT_GE(card->y(), artwork->geometry().bottom()) << "the card does not lie below the artwork";
+    const int artworkTop = artwork->y();
+
+    // The wheel over the artwork, a notch at a time, until the card is in view.
+    const bool shownAtFirst = whollyShown(card, picture);
+    if (GetParam().height() <= 640)
+        EXPECT_FALSE(shownAtFirst) << "the window leaves the card room: nothing to scroll";
+    for (int i = 0; i < 12 && !whollyShown(card, picture); ++i)
+        ASSERT_TRUE(w.wheel(artwork, -1));
+    EXPECT_TRUE(whollyShown(card, picture)) << "the wheel over the artwork did not bring the card into view";
+    if (!shownAtFirst) {
+        EXPECT_LT(artwork->y(), artworkTop) << "the picture did not scroll";
+        // And back up again, to the artwork's place.
+        for (int i = 0; i < 12 && artwork->y() != artworkTop; ++i)
+            ASSERT_TRUE(w.wheel(artwork, 1));
+        EXPECT_EQ(artwork->y(), artworkTop) << "the wheel did not scroll the picture back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyboardsPictureWalk, ::testing::Values(QSize(1024, 640), QSize(1100, 720)),
                          [](const auto &info) { return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height()); });
 
 } // namespace
