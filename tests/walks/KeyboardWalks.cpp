@@ -5,6 +5,7 @@
 #include "Walk.h"
 
 #include "support/KeyMapJourneys.h"
+#include "app/TextFit.h"
 
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
@@ -262,9 +263,10 @@ bool whollyShown(QWidget *w, QWidget *within)
     return w->isVisible() && within->rect().contains(r) && w->visibleRegion() == QRegion(w->rect());
 }
 
-// The SNorrow key picture's accessory cards lie below the artwork; where
-// the window leaves them no room, the wheel turned over the artwork
-// scrolls the picture until they are in view, and back.
+// The SNorrow key page shows whole, its picture's accessory cards below
+// the artwork; where the window leaves them no room, the wheel turned over
+// the artwork scrolls the picture until they are in view, and back. Run at
+// 100 % and, as its own group, at 150 %.
 TEST_P(KeyboardsPictureWalk, SNorrowAccessoryCardsComeIntoViewWithTheWheelOverTheArtwork)
 {
     Walk w(scheduler, GetParam());
@@ -285,6 +287,11 @@ TEST_P(KeyboardsPictureWalk, SNorrowAccessoryCardsComeIntoViewWithTheWheelOverTh
     ASSERT_NE(page, nullptr) << "the keyboard's profile opened no function page";
     ASSERT_TRUE(w.click(page->topView->button(FunctionType::key)));
     w.idle();
+    if (const QByteArray scale = qgetenv("TALLOWIN_WALKS_SCALE"); !scale.isEmpty())
+        ASSERT_DOUBLE_EQ(page->devicePixelRatioF(), scale.toDouble()) << "the program does not run scaled";
+    // Nothing of the page is cut off or cut short.
+    for (const QString &p : cutOffWidgets(page) + overflowingLabels(page))
+        ADD_FAILURE() << p.toStdString();
     KeyboardKeyPicture *picture = page->dwonView;
     ASSERT_TRUE(picture->isVisible());
     ASSERT_EQ(picture->accessoryCards().size(), KeyboardKeyPicture::cardCount);

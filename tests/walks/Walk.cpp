@@ -51,6 +51,18 @@ QString describe(const QWidget *w)
 
 bool within(const QWidget *w, const QWidget *root) { return w && root && (w == root || root->isAncestorOf(w)); }
 
+// The screen's pixel under the program's point `global` (they differ when
+// the program runs scaled).
+QPoint onScreen(QPoint global)
+{
+    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    return (QPointF(global) * ratio).toPoint();
+}
+
+// Whether the pointer stands at `global` as the program sees it (a pixel
+// off when scaled: the screen's pixels do not fall on the program's).
+bool pointerAt(QPoint seen, QPoint global) { return (seen - global).manhattanLength() <= 1; }
+
 // Controls whose style draws their own focus mark.
 bool drawsOwnFocus(const QWidget *w)
 {
@@ -184,10 +196,10 @@ bool Walk::hover(QWidget *w)
     }
     auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
     const QPoint global = w->mapToGlobal(w->rect().center());
-    if (QCursor::pos() == global)
+    if (pointerAt(QCursor::pos(), global))
         return true;
-    XInput::moveTo(global);
-    if (!waitFor([&] { return watch->lastMove == global; })) {
+    XInput::moveTo(onScreen(global));
+    if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
         ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
         return false;
     }
@@ -229,9 +241,9 @@ bool Walk::click(QWidget *w, QPoint at)
         return false;
     }
     const QPoint global = w->mapToGlobal(at);
-    if (QCursor::pos() != global) {
-        XInput::moveTo(global);
-        if (!waitFor([&] { return watch->lastMove == global; })) {
+    if (!pointerAt(QCursor::pos(), global)) {
+        XInput::moveTo(onScreen(global));
+        if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
             ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
             return false;
         }
