@@ -657,7 +657,8 @@ TEST_F(KeyPictureTest, PointerPressPicksTheKey)
 
 // On a page that leaves the picture less than its height, a wheel turned
 // over a key scrolls the picture (the key keeps its presses to itself, not
-// its wheel), down and back up, wherever the key lies on the artwork.
+// its wheel), down and back up, wherever the key lies on the artwork; so
+// does one over the artwork between the keys.
 TEST_F(KeyPictureTest, WheelOverAKeyScrollsAShortPicture)
 {
     make();
@@ -673,10 +674,11 @@ TEST_F(KeyPictureTest, WheelOverAKeyScrollsAShortPicture)
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &wheel);
     };
-    for (KeyConfig key : {KeyConfig::k_A, KeyConfig::k_SpaceBar, KeyConfig::k_Q}) {
-        SCOPED_TRACE(int(key));
-        KNorrowKBCustomButton *b = picture->buttonFor(key);
+    for (QWidget *b : std::initializer_list<QWidget *>{picture->buttonFor(KeyConfig::k_A),
+                                                         picture->buttonFor(KeyConfig::k_SpaceBar),
+                                                         picture->buttonFor(KeyConfig::k_Q), picture->artwork()}) {
         ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(b->accessibleName().toStdString());
         const int artworkTop = picture->artwork()->y();
         turn(b, -1);
         EXPECT_GT(scroll->offset(), 0) << "a turn down did not scroll";

@@ -43,6 +43,10 @@ namespace {
 class KeyboardsWalk : public VirtualTimeTest, public ::testing::WithParamInterface<QSize>
 {
 };
+// At the smallest window only: the larger one adds nothing to it.
+class KeyboardsKeyMapWalk : public VirtualTimeTest
+{
+};
 
 // Opens the panel's list with the pointer (its category or its value
 // selector) and clicks the row `text`, the wheel bringing it up first when
@@ -151,9 +155,9 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
 // a new profile has sent that one to the store, on the stored one (the
 // store takes it, the keyboard keeps its own); after each step the
 // picture, the keyboard and the store say what A does.
-TEST_P(KeyboardsWalk, PavlinKeyPickedOnThePictureDoesAnotherKey)
+TEST_F(KeyboardsKeyMapWalk, PavlinKeyPickedOnThePictureDoesAnotherKey)
 {
-    Walk w(scheduler, GetParam());
+    Walk w(scheduler, QSize(1024, 640));
     Journey &j = w.journey();
     KeyboardProfileStore::pavlin().saveConfigs({});
     ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);

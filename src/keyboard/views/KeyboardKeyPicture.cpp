@@ -489,6 +489,8 @@ void KeyboardKeyPicture::passWheelsOn()
 {
     // A key's button keeps its presses to itself (no propagation), and so
     // its wheel turns too: they are handed to the picture, which scrolls.
+    // The artwork's own are handed over too, whoever sends them.
+    m_keyImg->installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         if (w->testAttribute(Qt::WA_NoMousePropagation))
             w->installEventFilter(this);
