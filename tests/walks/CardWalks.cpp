@@ -104,7 +104,6 @@ void openTabAndLeave(Walk &w, const Card &c, DeviceType kind, const QString &rou
     EXPECT_TRUE(w.waitFor([&] { return w.page() == home; })) << "Back did not return to the cards";
 }
 
-
 void walkCard(VirtualScheduler &scheduler, const Card &c)
 {
     Walk w(scheduler, QSize(1024, 640));
