@@ -22,6 +22,7 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "gamepad/views/TabScroll.h"
 #include "keyboard/views/KeyboardKeyPicture.h"
@@ -51,11 +52,10 @@ class KeyboardsKeyMapWalk : public VirtualTimeTest
 // Opens the panel's list with the pointer (its category or its value
 // selector) and clicks the row `text`, the wheel bringing it up first when
 // it lies below the list's end.
-void pickFromList(Walk &w, KeyboardLeftPanel *panel, QWidget *selector, const QString &text)
+void pickFromList(Walk &w, SelectTableView *list, QWidget *selector, const QString &text)
 {
     ASSERT_TRUE(w.click(selector));
     w.idle();
-    SelectTableView *list = panel->selectTb;
     ASSERT_TRUE(w.waitFor([list] { return list->isVisible(); })) << "the selector opened no list";
     const qsizetype row = list->datas.indexOf(text);
     ASSERT_GE(row, 0) << "the list offers no " << text.toStdString();
@@ -72,28 +72,33 @@ void pickFromList(Walk &w, KeyboardLeftPanel *panel, QWidget *selector, const QS
     w.idle();
 }
 
-// Clicks `key` on the picture and gives it the letter `letter` with the
-// category and value selectors, then Save, all with the pointer.
-void assignWithThePointer(Walk &w, PavlinFunctionVC *page, KeyConfig key, const QString &letter)
+// Clicks the key's button on the picture and gives the key the letter
+// `letter` with the panel's category and value selectors, then Save, all
+// with the pointer (the Pavlin and the SNorrow panels have the same parts).
+template <class Panel> void assignWithThePointer(Walk &w, QWidget *keyButton, Panel *panel, const QString &letter)
 {
-    QWidget *button = page->dwonView->buttonFor(key);
-    ASSERT_NE(button, nullptr) << "the picture has no button for the key";
-    ASSERT_TRUE(w.click(button));
+    ASSERT_NE(keyButton, nullptr) << "the picture has no button for the key";
+    ASSERT_TRUE(w.click(keyButton));
     w.idle();
-    KeyboardLeftPanel *panel = page->leftView;
     ASSERT_TRUE(panel->firstBtn->isVisible()) << "picking the key showed no category selector";
-    pickFromList(w, panel, panel->firstBtn, KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
+    pickFromList(w, panel->selectTb, panel->firstBtn, KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
     ASSERT_TRUE(panel->secondBtn->isVisible()) << "the category showed no value selector";
-    pickFromList(w, panel, panel->secondBtn, letter);
+    pickFromList(w, panel->selectTb, panel->secondBtn, letter);
     ASSERT_TRUE(panel->sureBtn->isVisible()) << "choosing the value showed no Save";
     ASSERT_TRUE(w.click(panel->sureBtn));
     w.idle();
     // While the keyboard's configuration is off, its notice asks for the
     // configuration key; the user confirms it.
-    if (KKBOpenConfigView *notice = panel->enableCheck->overlay(); notice && notice->isVisible()) {
-        ASSERT_TRUE(w.click(notice->sureBtn));
-        w.idle();
-    }
+    for (KKBOpenConfigView *notice : panel->window()->template findChildren<KKBOpenConfigView *>())
+        if (notice->isVisible()) {
+            ASSERT_TRUE(w.click(notice->sureBtn));
+            w.idle();
+        }
+}
+
+void assignWithThePointer(Walk &w, PavlinFunctionVC *page, KeyConfig key, const QString &letter)
+{
+    assignWithThePointer(w, page->dwonView->buttonFor(key), page->leftView, letter);
 }
 
 qsizetype keyEntryOf(KeyConfig key) { return 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex); }
@@ -269,8 +274,10 @@ bool whollyShown(QWidget *w, QWidget *within)
 
 // The SNorrow key page shows whole, its picture's accessory cards below
 // the artwork; where the window leaves them no room, the wheel turned over
-// the artwork scrolls the picture until they are in view, and back. Run at
-// 100 % and, as its own group, at 150 %.
+// the artwork scrolls the picture until they are in view, key A is picked
+// where the scrolled picture shows it and given another job (the picture
+// and the keyboard agree), and the wheel scrolls back. Run at 100 % and,
+// as its own group, at 150 %.
 TEST_P(KeyboardsPictureWalk, SNorrowAccessoryCardsComeIntoViewWithTheWheelOverTheArtwork)
 {
     Walk w(scheduler, GetParam());
@@ -313,6 +320,14 @@ TEST_P(KeyboardsPictureWalk, SNorrowAccessoryCardsComeIntoViewWithTheWheelOverTh
     EXPECT_TRUE(whollyShown(card, picture)) << "the wheel over the artwork did not bring the card into view";
     if (!shownAtFirst) {
         EXPECT_LT(artwork->y(), artworkTop) << "the picture did not scroll";
+        // Key A, where the scrolled picture shows it now, takes another job.
+        assignWithThePointer(w, picture->buttonFor(KeyConfig::k_A), page->leftView, QStringLiteral("B"));
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+        EXPECT_EQ(JourneyValue(picture->tipFor(KeyConfig::k_A).lower), JourneyValue(QStringLiteral("B")))
+            << "the picture";
+        EXPECT_EQ(keyEntryName(keyboard->configBlock(), keyEntryOf(KeyConfig::k_A), QStringLiteral("A")),
+                  JourneyValue(QStringLiteral("B")))
+            << "the keyboard";
         // And back up again, to the artwork's place.
         for (int i = 0; i < 12 && artwork->y() != artworkTop; ++i)
             ASSERT_TRUE(w.wheel(artwork, 1));
