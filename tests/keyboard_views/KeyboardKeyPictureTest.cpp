@@ -14,8 +14,12 @@
 #include "platform/Localizer.h"
 #include "support/TestSupport.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QLabel>
 
@@ -649,6 +653,40 @@ TEST_F(KeyPictureTest, PointerPressPicksTheKey)
     EXPECT_EQ(picture->childAt(centre), b);
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
     EXPECT_EQ(heard, QList<KeyConfig>{KeyConfig::k_S});
+}
+
+// On a page that leaves the picture less than its height, a wheel turned
+// over a key scrolls the picture (the key keeps its presses to itself, not
+// its wheel), down and back up, wherever the key lies on the artwork; so
+// does one over the artwork between the keys.
+TEST_F(KeyPictureTest, WheelOverAKeyScrollsAShortPicture)
+{
+    make();
+    picture->resize(picture->width(), 320);
+    picture->show();
+    flush();
+    auto *scroll = picture->findChild<TabScroll *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->bar()->isVisibleTo(picture.get())) << "the short picture shows no scroll bar";
+    const auto turn = [](QWidget *w, int notches) {
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    for (QWidget *b : std::initializer_list<QWidget *>{picture->buttonFor(KeyConfig::k_A),
+                                                         picture->buttonFor(KeyConfig::k_SpaceBar),
+                                                         picture->buttonFor(KeyConfig::k_Q), picture->artwork()}) {
+        ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(b->accessibleName().toStdString());
+        const int artworkTop = picture->artwork()->y();
+        turn(b, -1);
+        EXPECT_GT(scroll->offset(), 0) << "a turn down did not scroll";
+        EXPECT_LT(picture->artwork()->y(), artworkTop);
+        turn(b, 1);
+        EXPECT_EQ(scroll->offset(), 0) << "a turn up did not scroll back";
+        EXPECT_EQ(picture->artwork()->y(), artworkTop);
+    }
 }
 
 // Keyboard use: arrows move over the keys with the hover card, Space

@@ -55,9 +55,17 @@ QWidget *firstCardButton(RootConfigView *card)
     return nullptr;
 }
 
+struct Card {
+    const char *emulator;
+    // What the card's Configure asks for first (a string key), when it
+    // opens no page: the walk checks that it says so and stays on the
+    // cards, then opens the firmware page instead.
+    const char *configureAsks = nullptr;
+};
+
 // Opens the card's first page with a click, checks Tab on it, leaves it
 // with a click on Back.
-void openTabAndLeave(Walk &w, DeviceType kind, const QString &round, bool backWithKeys)
+void openTabAndLeave(Walk &w, const Card &c, DeviceType kind, const QString &round, bool backWithKeys)
 {
     SCOPED_TRACE(round.toStdString());
     Journey &j = w.journey();
@@ -66,6 +74,17 @@ void openTabAndLeave(Walk &w, DeviceType kind, const QString &round, bool backWi
     w.idle();
     QWidget *button = firstCardButton(home->configView);
     ASSERT_NE(button, nullptr) << "the card shows no button";
+    if (c.configureAsks) {
+        ASSERT_EQ(button, home->configView->configBtn) << "the card shows no Configure";
+        j.takeMessages();
+        ASSERT_TRUE(w.click(button));
+        w.idle();
+        EXPECT_EQ(w.page(), home) << "Configure opened a page";
+        EXPECT_TRUE(j.takeMessages().contains(L(QString::fromUtf8(c.configureAsks))))
+            << "Configure did not say what it needs first";
+        button = home->configView->upgradeBtn;
+        ASSERT_TRUE(button && button->isVisible()) << "the card shows no firmware button";
+    }
     ASSERT_TRUE(w.click(button));
     w.idle();
     ASSERT_TRUE(w.waitFor([&] { return w.page() != home; })) << "the card's button opened no page";
@@ -85,10 +104,6 @@ void openTabAndLeave(Walk &w, DeviceType kind, const QString &round, bool backWi
     EXPECT_TRUE(w.waitFor([&] { return w.page() == home; })) << "Back did not return to the cards";
 }
 
-struct Card {
-    const char *emulator;
-};
-
 void walkCard(VirtualScheduler &scheduler, const Card &c)
 {
     Walk w(scheduler, QSize(1024, 640));
@@ -98,17 +113,16 @@ void walkCard(VirtualScheduler &scheduler, const Card &c)
     const QList<DeviceType> kinds = j.shell().carousel();
     ASSERT_FALSE(kinds.isEmpty()) << "no card";
     const DeviceType kind = kinds.first();
-    openTabAndLeave(w, kind, QStringLiteral("English, 1024 x 640"), false);
-    // The settings window's language list, and back to the main window:
-    // it must take the keyboard again.
-    j.switchLanguage(QStringLiteral("zh-Hans"));
+    openTabAndLeave(w, c, kind, QStringLiteral("English, 1024 x 640"), false);
+    // The settings window's language list, with the pointer; back in the
+    // main window, it must take the keyboard again.
+    ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
     MainWindow *window = j.shell().window();
     window->resize(1920, 1080);
-    window->activateWindow();
     ASSERT_TRUE(w.waitFor([&] { return window->size() == QSize(1920, 1080) && window->isActiveWindow(); }))
         << "the main window did not come back to the front at 1920 x 1080";
     w.idle();
-    openTabAndLeave(w, kind, QStringLiteral("简体中文, 1920 x 1080"), true);
+    openTabAndLeave(w, c, kind, QStringLiteral("简体中文, 1920 x 1080"), true);
 }
 
 class ControllersCards : public VirtualTimeTest, public ::testing::WithParamInterface<Card>
@@ -140,12 +154,12 @@ INSTANTIATE_TEST_SUITE_P(Families, ControllersCards,
                                            Card{"ilvane"}, Card{"ilvaneplus"}, Card{"yorren"}, Card{"harnel-blue"},
                                            Card{"quessapro"}, Card{"obrin-kit"}, Card{"tobren2"}, Card{"sowden"}),
                          cardName);
-// The Wendle adapter's Configure opens no page (it asks for a firmware
-// update first, in a toast): it is left out.
+// The Wendle adapter's Configure opens no page: it asks for a firmware
+// update first, in a toast, and the walk goes on with its firmware page.
 INSTANTIATE_TEST_SUITE_P(Families, KeyboardsCards,
                          ::testing::Values(Card{"pavlin-keyboard"}, Card{"tamsk-keyboard"}, Card{"trevel-keyboard"},
                                            Card{"norrow-keyboard"}, Card{"quorl-single"},
-                                           Card{"tamsk-adapter"}),
+                                           Card{"tamsk-adapter"}, Card{"wendle", "请将固件更新到最新版本"}),
                          cardName);
 INSTANTIATE_TEST_SUITE_P(Families, MiceCards,
                          ::testing::Values(Card{"mouse"}, Card{"quessa-mouse"}, Card{"quessa-mouse-dongle"},

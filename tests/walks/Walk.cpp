@@ -3,9 +3,14 @@
 #include "RealDisplay.h"
 
 #include "app/MainWindow.h"
+#include "app/PavlinSettingVC.h"
+#include "app/SettingTableView.h"
+#include "kit/BaseButton.h"
+#include "kit/KSelectButtons.h"
 #include "kit/BaseVC.h"
 #include "kit/KSliders.h"
 #include "kit/OverlayView.h"
+#include "platform/Localizer.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,7 +19,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -42,6 +50,18 @@ QString describe(const QWidget *w)
 }
 
 bool within(const QWidget *w, const QWidget *root) { return w && root && (w == root || root->isAncestorOf(w)); }
+
+// The screen's pixel under the program's point `global` (they differ when
+// the program runs scaled).
+QPoint onScreen(QPoint global)
+{
+    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    return (QPointF(global) * ratio).toPoint();
+}
+
+// Whether the pointer stands at `global` as the program sees it (a pixel
+// off when scaled: the screen's pixels do not fall on the program's).
+bool pointerAt(QPoint seen, QPoint global) { return (seen - global).manhattanLength() <= 1; }
 
 // Controls whose style draws their own focus mark.
 bool drawsOwnFocus(const QWidget *w)
@@ -89,7 +109,7 @@ int markPixelsOnScreen(const QRect &global)
 class WalkInputWatch : public QObject
 {
 public:
-    int moves = 0, presses = 0, releases = 0, keyPresses = 0, keyReleases = 0;
+    int moves = 0, presses = 0, releases = 0, keyPresses = 0, keyReleases = 0, wheels = 0;
     QPoint lastMove;
     QPointer<QWidget> pressed;
     bool awaitingReceiver = false;
@@ -118,6 +138,7 @@ protected:
             case QEvent::MouseButtonRelease: ++releases; break;
             case QEvent::KeyPress: ++keyPresses; break;
             case QEvent::KeyRelease: ++keyReleases; break;
+            case QEvent::Wheel: ++wheels; break;
             default: break;
             }
         } else if (awaitingReceiver && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
@@ -175,10 +196,10 @@ bool Walk::hover(QWidget *w)
     }
     auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
     const QPoint global = w->mapToGlobal(w->rect().center());
-    if (QCursor::pos() == global)
+    if (pointerAt(QCursor::pos(), global))
         return true;
-    XInput::moveTo(global);
-    if (!waitFor([&] { return watch->lastMove == global; })) {
+    XInput::moveTo(onScreen(global));
+    if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
         ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
         return false;
     }
@@ -220,9 +241,9 @@ bool Walk::click(QWidget *w, QPoint at)
         return false;
     }
     const QPoint global = w->mapToGlobal(at);
-    if (QCursor::pos() != global) {
-        XInput::moveTo(global);
-        if (!waitFor([&] { return watch->lastMove == global; })) {
+    if (!pointerAt(QCursor::pos(), global)) {
+        XInput::moveTo(onScreen(global));
+        if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
             ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
             return false;
         }
@@ -289,6 +310,120 @@ bool Walk::typeText(const QString &text)
         if (!key(sym, shift))
             return false;
     }
+    return true;
+}
+
+bool Walk::wheel(QWidget *w, int notches)
+{
+    if (!hover(w))
+        return false;
+    auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    // X reports a wheel notch as a press and release of button 4 (up) or 5.
+    const int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const int wheels = watch->wheels;
+        XInput::button(true, button);
+        XInput::button(false, button);
+        if (!waitFor([&] { return watch->wheels > wheels; })) {
+            ADD_FAILURE() << "a wheel notch over " << describe(w).toStdString() << " did not reach the program";
+            return false;
+        }
+        m_journey.shell().settle(20);
+    }
+    return true;
+}
+
+namespace {
+
+// The settings window's page while the window is shown.
+PavlinSettingVC *shownSettings()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QStringLiteral("settingsWindow"))
+            if (auto *page = top->findChild<PavlinSettingVC *>())
+                return page;
+    return nullptr;
+}
+
+} // namespace
+
+bool Walk::switchLanguage(const QString &language)
+{
+    MainWindow *window = m_journey.shell().window();
+    if (!window || !window->mune || !window->setting) {
+        ADD_FAILURE() << "no program menu";
+        return false;
+    }
+    // The program's menu on the menu bar, then its settings item.
+    QMenuBar *bar = window->menuBar();
+    const QRect title = bar->actionGeometry(window->mune->menuAction());
+    if (!bar->isVisible() || title.isEmpty()) {
+        ADD_FAILURE() << "the menu bar shows no program menu";
+        return false;
+    }
+    if (!click(bar, title.center()))
+        return false;
+    QMenu *menu = window->mune;
+    if (!waitFor([menu] { return menu->isVisible(); })) {
+        ADD_FAILURE() << "a click on the program menu opened no menu";
+        return false;
+    }
+    const QRect item = menu->actionGeometry(window->setting);
+    if (item.isEmpty() || !click(menu, item.center()))
+        return false;
+    QPointer<PavlinSettingVC> settings;
+    if (!waitFor([&] {
+            settings = shownSettings();
+            return settings && settings->window()->windowHandle()
+                   && settings->window()->windowHandle()->isExposed();
+        })) {
+        ADD_FAILURE() << "the settings item opened no settings window";
+        return false;
+    }
+    idle();
+    // The language control opens the list of languages.
+    if (!click(static_cast<QWidget *>(settings->selectBtn)))
+        return false;
+    if (!waitFor([&] { return settings && settings->selectTb->isVisible(); })) {
+        ADD_FAILURE() << "the language control opened no list of languages";
+        return false;
+    }
+    const QString entry = language == QStringLiteral("zh-Hans") ? QStringLiteral("简体中文") : QStringLiteral("English");
+    SettingTableViewCell *cell = nullptr;
+    for (SettingTableViewCell *c : settings->selectTb->cells())
+        if (c->isVisible() && c->configBtn->textField->text().trimmed() == entry)
+            cell = c;
+    if (!cell) {
+        ADD_FAILURE() << "the list of languages shows no " << entry.toStdString();
+        return false;
+    }
+    if (!click(cell))
+        return false;
+    if (!waitFor([&] { return Localizer::instance()->language() == language; })) {
+        ADD_FAILURE() << "choosing " << entry.toStdString() << " did not switch the language";
+        return false;
+    }
+    idle();
+    // Esc closes the settings window; the main window takes the keyboard
+    // again (a window manager gives it back; without one a user clicks
+    // into the window, here on the menu bar's empty end).
+    if (!waitFor([&] { return settings && settings->window()->isActiveWindow(); })) {
+        ADD_FAILURE() << "the settings window is not the active window; Esc would not reach it";
+        return false;
+    }
+    // The press closes it: its release may reach another window (or none).
+    XInput::key(XK_Escape);
+    if (!waitFor([] { return shownSettings() == nullptr; })) {
+        ADD_FAILURE() << "Esc did not close the settings window";
+        return false;
+    }
+    if (!windowManager() && !window->isActiveWindow() && !click(bar, QPoint(bar->width() - 4, bar->height() / 2)))
+        return false;
+    if (!waitFor([window] { return window->isActiveWindow(); })) {
+        ADD_FAILURE() << "the main window did not become the active window again once the settings window closed";
+        return false;
+    }
+    idle();
     return true;
 }
 

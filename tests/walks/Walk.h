@@ -51,6 +51,16 @@ public:
     bool key(unsigned long keysym, bool shift = false);
     // Types the text key by key.
     bool typeText(const QString &text);
+    // Turns the wheel over the widget's centre by `notches` notches (up,
+    // away from the user, when positive), as a mouse's wheel does; fails
+    // the test unless each notch reached the program.
+    bool wheel(QWidget *w, int notches);
+    // Chooses the language ("en" or "zh-Hans") as a user does: the program
+    // menu of the menu bar, its settings item, the settings window's
+    // language control and the language's row, all with the pointer; Esc
+    // closes the settings window again and the main window is the active
+    // window after. Whether every step took.
+    bool switchLanguage(const QString &language);
 
     // --- Waiting on state ------------------------------------------------
     // Runs the program (its events, the virtual clock) until `done` holds,

@@ -64,10 +64,17 @@ int main(int argc, char **argv)
     }
     qputenv("DISPLAY", display.name().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    // One device pixel per pixel: the walks place the pointer by pixels.
-    qunsetenv("QT_SCALE_FACTOR");
+    // One device pixel per pixel, unless the walks are asked to run scaled
+    // as a desktop at 150 % is (TALLOWIN_WALKS_SCALE, e.g. 1.5): the walks
+    // place the pointer in the screen's pixels, converted from the program's.
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (const QByteArray scale = qgetenv("TALLOWIN_WALKS_SCALE"); !scale.isEmpty()) {
+        qputenv("QT_SCALE_FACTOR", scale);
+        qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    } else {
+        qunsetenv("QT_SCALE_FACTOR");
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
     QApplication app(argc, argv);
     if (!XInput::open(display.name())) {
         std::fprintf(stderr, "walks: the X server %s takes no XTest input\n", qPrintable(display.name()));

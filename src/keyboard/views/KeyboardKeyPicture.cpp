@@ -25,6 +25,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -481,6 +482,31 @@ void KeyboardKeyPicture::buildKeyButtons()
     }
     for (QWidget *cover : {m_volumeCoverView, m_fnCoverView, m_fn2CoverView})
         cover->raise();
+    passWheelsOn();
+}
+
+void KeyboardKeyPicture::passWheelsOn()
+{
+    // A key's button keeps its presses to itself (no propagation), and so
+    // its wheel turns too: they are handed to the picture, which scrolls.
+    // The artwork's own are handed over too, whoever sends them.
+    m_keyImg->installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_NoMousePropagation))
+            w->installEventFilter(this);
+}
+
+bool KeyboardKeyPicture::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && watched != this && watched->isWidgetType()) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QWheelEvent onPicture(mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                              wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                              wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(this, &onPicture);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KeyboardKeyPicture::placeParts()
@@ -794,6 +820,7 @@ void KeyboardKeyPicture::refreshAccessoryCards()
         const SuperKeyType type = kind == 8 ? SuperKeyType::none : superKeyTypeForDevice(r.KeyCount, kind);
         m_keyViews.at(i)->configure(type, r, QString::number(i + 1));
     }
+    passWheelsOn();
 }
 
 void KeyboardKeyPicture::queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &records)

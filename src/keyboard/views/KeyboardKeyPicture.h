@@ -238,9 +238,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildKeyButtons();
+    // Hands the wheel turns over the key and accessory buttons to the
+    // picture's scrolling.
+    void passWheelsOn();
     void placeParts();
     void installHandlers();
     void setButtonsTinted(bool on);
