@@ -398,9 +398,11 @@ void SlotFieldWriter::sendNext()
     m_transfer.write(m_current->payload, m_current->save, [this](const ChunkedTransfer::WriteResult &r) {
         Pending p = std::move(*m_current);
         m_current.reset();
-        // Every piece acknowledged, the save not: the controller's working
+        // Every piece acknowledged, the save refused (an error answer; an
+        // unanswered save may have been taken): the controller's working
         // copy holds the change its saved block does not.
-        p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total();
+        p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
+                        && r.error() == GamepadTransferLink::errorAnswerText();
         const QPointer<SlotFieldWriter> self(this);
         // The controller's next write in line goes now; this writer's next
         // one waits behind it.

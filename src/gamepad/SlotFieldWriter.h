@@ -177,8 +177,9 @@ private:
 // runs exactly once:
 // Saved (also when the profile sends no save), StoredOnly, or the failure of the write or the save (no answer,
 // error answer, device lost, no device). A write whose pieces were taken
-// but whose save was refused is put back in the controller's working copy
-// (its saved bytes written again, unsaved) before the next write goes. While writes are on their way
+// but whose save was refused (an error answer) is put back in the
+// controller's working copy (its saved bytes written again, unsaved)
+// before the next write goes. While writes are on their way
 // GamepadManager::controlNeedStop is set (the live-input poll pauses); it
 // is cleared resumePollAfterMs after the last ends. GUI thread only.
 class SlotFieldWriter : public QObject
