@@ -48,6 +48,17 @@ void EmulatedConfigController::setBlock(const QByteArray &block)
     m_staged = block;
 }
 
+void EmulatedConfigController::setCurrentSlot(quint16 slot)
+{
+    QByteArray bytes(curSlotLength, '\0');
+    bytes[0] = char(slot & 0xFF);
+    bytes[1] = char(slot >> 8);
+    if (m_block.size() >= qsizetype(curSlotOffset + curSlotLength))
+        m_block.replace(curSlotOffset, curSlotLength, bytes);
+    if (m_staged.size() >= qsizetype(curSlotOffset + curSlotLength))
+        m_staged.replace(curSlotOffset, curSlotLength, bytes);
+}
+
 QByteArray EmulatedConfigController::answerReport(quint16 cmd, quint16 cmdParams, quint32 totalLen, quint32 offset,
                                                   const QByteArray &payload)
 {

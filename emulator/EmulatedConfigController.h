@@ -55,6 +55,9 @@ public:
     void setBlock(const QByteArray &block);
     // The staging copy written pieces land in before a save.
     QByteArray staged() const { return m_staged; }
+    // The controller switched to slot `slot`: the current slot of the block
+    // and of the staging copy (nothing else staged is touched).
+    void setCurrentSlot(quint16 slot);
 
     // A macro region's bytes (slot 0-2, region 0-3; 0x1000 bytes, 0xFF
     // where erased).

@@ -232,7 +232,9 @@ void SlotFieldWriter::writeKeyMapEntry(int index, quint32 value, Done done)
     const auto entry = [this, index](quint32 v) {
         return [this, index, v] { m_profile.keyMapEntries().key[std::size_t(index)] = v; };
     };
-    submit(ControllerField::keyMap, index, w.result(), std::move(done), entry(before), entry(value));
+    ByteWriter held(4);
+    held.u32(before);
+    submit(ControllerField::keyMap, index, w.result(), held.result(), std::move(done), entry(before), entry(value));
 }
 
 void SlotFieldWriter::writeStickRanges(double leftStart, double leftEnd, double rightStart, double rightEnd,
@@ -258,7 +260,7 @@ void SlotFieldWriter::writeRanges(ControllerField field, const std::array<double
     const auto ranges = [this, stick](const RangeParamsRecord &v) {
         return [this, stick, v] { (stick ? m_profile.record().joystick : m_profile.record().trigger) = v; };
     };
-    submit(field, 0, r.toBytes(), std::move(done), ranges(before), ranges(r));
+    submit(field, 0, r.toBytes(), before.toBytes(), std::move(done), ranges(before), ranges(r));
 }
 
 void SlotFieldWriter::writeFeatureBits(quint32 mask, quint32 bits, Done done)
@@ -269,7 +271,7 @@ void SlotFieldWriter::writeFeatureBits(quint32 mask, quint32 bits, Done done)
     feature.feature = (feature.feature & ~mask) | (bits & mask);
     debugLog() << "special features" << QString::number(feature.feature, 16);
     const auto features = [this](const auto &v) { return [this, v] { m_profile.record().specialFeature = v; }; };
-    submit(ControllerField::specialFeatures, 0, feature.toBytes(), std::move(done), features(before),
+    submit(ControllerField::specialFeatures, 0, feature.toBytes(), before.toBytes(), std::move(done), features(before),
            features(feature));
 }
 
@@ -279,7 +281,7 @@ void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
     const RumbleParamsRecord before = m_profile.record().rumble;
     m_profile.record().rumble = r;
     const auto rumble = [this](const RumbleParamsRecord &v) { return [this, v] { m_profile.record().rumble = v; }; };
-    submit(ControllerField::rumble, 0, r.toBytes(), std::move(done), rumble(before), rumble(r));
+    submit(ControllerField::rumble, 0, r.toBytes(), before.toBytes(), std::move(done), rumble(before), rumble(r));
 }
 
 bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
@@ -311,8 +313,8 @@ bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
                                                        HIDGamepadWriteControlType::Type_None));
 }
 
-void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray &payload, Done done, Restore before,
-                             Restore after)
+void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray &payload, const QByteArray &heldPayload,
+                             Done done, Restore before, Restore after)
 {
     if (!KSaveKeyData::shared().isNeedSync) {
         if (done)
@@ -328,8 +330,10 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
     const bool crc = field == ControllerField::specialFeatures && m_profile.featureCrc;
     // The first change of a field since the controller last confirmed it
     // keeps what the controller holds.
-    if (!m_held.contains(offset))
+    if (!m_held.contains(offset)) {
         m_held.insert(offset, std::move(before));
+        m_heldBytes.insert(offset, heldPayload);
+    }
     auto waiting = std::ranges::find_if(m_queue, [offset](const Pending &p) { return p.offset == offset; });
     if (waiting != m_queue.end()) {
         waiting->payload = payload;
@@ -394,6 +398,11 @@ void SlotFieldWriter::sendNext()
     m_transfer.write(m_current->payload, m_current->save, [this](const ChunkedTransfer::WriteResult &r) {
         Pending p = std::move(*m_current);
         m_current.reset();
+        // Every piece acknowledged, the save refused (an error answer; an
+        // unanswered save may have been taken): the controller's working
+        // copy holds the change its saved block does not.
+        p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
+                        && r.error() == GamepadTransferLink::errorAnswerText();
         const QPointer<SlotFieldWriter> self(this);
         // The controller's next write in line goes now; this writer's next
         // one waits behind it.
@@ -415,24 +424,41 @@ void SlotFieldWriter::endTurn()
 void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
 {
     const bool later = std::ranges::any_of(m_queue, [&p](const Pending &q) { return q.offset == p.offset; });
+    if (p.putBack)
+        return;
     if (taken) {
         // The controller holds this write's value; a later one may still
         // fail and come back to it.
-        if (later)
+        if (later) {
             m_held.insert(p.offset, p.written);
-        else
+            m_heldBytes.insert(p.offset, p.payload);
+        } else {
             m_held.remove(p.offset);
+            m_heldBytes.remove(p.offset);
+        }
         return;
     }
     if (later)
         return;
+    const QByteArray heldBytes = m_heldBytes.take(p.offset);
     if (const Restore restore = m_held.take(p.offset))
         restore();
+    // Its save refused, the change still sits in the controller's working
+    // copy, where the next save of any field would keep it: what the
+    // controller saved goes back there (unsaved, and untold: the refusal
+    // is told already).
+    if (p.saveRefused && !heldBytes.isEmpty())
+        m_queue.prepend(Pending{.offset = p.offset, .payload = heldBytes, .crc = p.crc, .save = false, .putBack = true});
 }
 
 void SlotFieldWriter::finish(Pending &p, const Result &r)
 {
     settleHeld(p, r.has_value());
+    if (p.putBack) {
+        if (!r)
+            debugLog() << "field at" << p.offset << "not put back:" << r.error();
+        return;
+    }
     if (!r)
         debugLog() << "field write at" << p.offset << "failed:" << r.error();
     const QPointer<SlotFieldWriter> self(this);

@@ -176,7 +176,10 @@ private:
 // order asked; each still ends and is told on its own. Each completion
 // runs exactly once:
 // Saved (also when the profile sends no save), StoredOnly, or the failure of the write or the save (no answer,
-// error answer, device lost, no device). While writes are on their way
+// error answer, device lost, no device). A write whose pieces were taken
+// but whose save was refused (an error answer) is put back in the
+// controller's working copy (its saved bytes written again, unsaved)
+// before the next write goes. While writes are on their way
 // GamepadManager::controlNeedStop is set (the live-input poll pauses); it
 // is cleared resumePollAfterMs after the last ends. GUI thread only.
 class SlotFieldWriter : public QObject
@@ -251,6 +254,11 @@ private:
         bool save = true;
         std::vector<Done> done;
         Restore written; // the record's field as this write sets it
+        // The pieces were taken and the save refused.
+        bool saveRefused = false;
+        // Puts what the controller saved back into its working copy after
+        // a refused save: no save, no completion, never told.
+        bool putBack = false;
     };
 
     // Stores nothing itself: the caller has updated the record. Sends the
@@ -258,8 +266,11 @@ private:
     // field back as it was before the caller's change, `after` as the
     // change set it: a write that does not go through, with no later one of
     // the field waiting, leaves the record as the controller holds it.
-    void submit(ControllerField field, int index, const QByteArray &payload, Done done, Restore before,
-                Restore after);
+    // `heldPayload` is the field's bytes before the change: a write whose
+    // save alone is refused writes them back (unsaved), so the controller's
+    // working copy and its saved block agree again.
+    void submit(ControllerField field, int index, const QByteArray &payload, const QByteArray &heldPayload, Done done,
+                Restore before, Restore after);
     // The field of a write that ended: the device took it, or the record
     // goes back to what the device holds.
     void settleHeld(const Pending &p, bool taken);
@@ -282,6 +293,8 @@ private:
     // By offset: how to put a field being written back to what the
     // controller holds.
     QHash<quint32, Restore> m_held;
+    // By offset: the bytes the controller holds there.
+    QHash<quint32, QByteArray> m_heldBytes;
     bool writeRumbleTest(int leftLevel, int rightLevel);
 
     quint64 m_resumeTask = 0;

@@ -62,32 +62,67 @@ template <typename Page, typename Where> struct RigOn {
     // Whether the refusal asked for was met (when set): a change that never
     // reached the controller shows nothing of it either.
     std::function<bool()> refusalMet;
+    // The next write's pieces taken and only its save refused, the answer
+    // `lateMs` late (when set: each control is walked so as well; the
+    // controller keeps the pieces unsaved, and reads what it saved).
+    std::function<void(int lateMs)> refuseNextSave;
+    // Whether that save was sent and refused.
+    std::function<bool()> saveRefusalMet;
+    // What the controller holds unsaved (its working copy, which the next
+    // save makes its own; when set, a refused save must leave it as the
+    // controller held it, else a later save of another setting would save
+    // the refused change behind the page's back).
+    std::function<QByteArray()> unsavedState;
 };
 
 using Control = ControlOn<FunctionTabPage, FunctionType>;
 using Rig = RigOn<FunctionTabPage, FunctionType>;
 
-// Each control is refused twice: answered at once, and 0.4 s late.
+// Each control is refused twice: answered at once, and 0.4 s late; then,
+// where the rig can refuse the save alone, twice with only the save refused.
 template <typename Page, typename Where>
 void check(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Where> &rig)
 {
+    struct Refusal {
+        const char *name;
+        int lateMs;
+        bool saveOnly;
+    };
+    QList<Refusal> refusals = {{"", 0, false}, {", refused late", 400, false}};
+    if (rig.refuseNextSave)
+        refusals << Refusal{", only the save refused", 0, true} << Refusal{", only the save refused, late", 400, true};
     for (const ControlOn<Page, Where> &c : controls) {
-        for (const int lateMs : {0, 400}) {
-            SCOPED_TRACE(c.name + (lateMs ? ", refused late" : ""));
+        for (const Refusal &refusal : refusals) {
+            SCOPED_TRACE(c.name + refusal.name);
             Page *page = rig.open(c.where);
             ASSERT_NE(page, nullptr);
             const std::string before = c.shown(page).toStdString();
             const QByteArray held = rig.deviceState();
+            const QByteArray unsaved = rig.unsavedState ? rig.unsavedState() : QByteArray();
             const qsizetype told = rig.toasts->size();
-            rig.refuseNextWrite(lateMs);
+            if (refusal.saveOnly)
+                rig.refuseNextSave(refusal.lateMs);
+            else
+                rig.refuseNextWrite(refusal.lateMs);
             c.change(page);
             if (c.showsAtOnce)
                 EXPECT_NE(c.shown(page).toStdString(), before) << "the change shows at once";
             rig.settle();
-            if (rig.refusalMet)
+            if (refusal.saveOnly && rig.saveRefusalMet)
+                EXPECT_TRUE(rig.saveRefusalMet()) << "the change was sent and its save refused";
+            else if (!refusal.saveOnly && rig.refusalMet)
                 EXPECT_TRUE(rig.refusalMet()) << "the change was sent and refused";
             EXPECT_EQ(c.shown(page).toStdString(), before) << "the refused control shows what the controller holds";
             EXPECT_EQ(rig.deviceState(), held) << "the controller is left as it was";
+            if (refusal.saveOnly && rig.unsavedState) {
+                const QByteArray now = rig.unsavedState();
+                qsizetype at = 0;
+                while (at < std::min(now.size(), unsaved.size()) && now.at(at) == unsaved.at(at))
+                    ++at;
+                EXPECT_TRUE(now == unsaved) << "the controller's working copy keeps the refused change (from byte "
+                                            << at << ": " << now.mid(at, 8).toHex(' ').toStdString() << " for "
+                                            << unsaved.mid(at, 8).toHex(' ').toStdString() << ")";
+            }
             EXPECT_EQ(rig.toasts->size() - told, 1)
                 << "the failure is told once: " << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
         }

@@ -9,6 +9,8 @@
 #include <QByteArrayView>
 #include <QObject>
 
+#include <expected>
+#include <functional>
 #include <optional>
 
 // The SGassin controller's configuration block (three slots, field-major,
@@ -38,6 +40,12 @@ public:
 
     // Reads the block for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);
+    // Reads the controller's current slot alone (curSlot: a read of 2 bytes
+    // at 18 with that total), refused like readConfig() while a read runs.
+    using SlotResult = std::expected<quint16, QString>;
+    void readCurrentSlot(std::function<void(const SlotResult &)> completion);
+    static constexpr quint32 curSlotOffset = 18;
+    static constexpr quint16 curSlotLength = 2;
     bool isReading() const { return m_reader.isReading(); }
 
     // The link to the device; by default the hub's connected controller.

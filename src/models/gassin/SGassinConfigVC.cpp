@@ -12,9 +12,14 @@
 #include "device/GamepadEnums.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/views/ProfilePageHelpers.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/views/ControllerWrites.h"
+#include "kit/Hud.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
+
+#include <QPointer>
 
 SGassinConfigVC::SGassinConfigVC(QWidget *parent)
     : ControllerSlotRowsPage({.logName = QStringLiteral("SGassin"),
@@ -199,11 +204,36 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
         return;
     // The controller is told which slot is being edited.
     DeviceHub *hub = DeviceHub::shared();
-    if (const auto device = hub ? hub->connectedGamepadDevice : nullptr)
-        device->writeCommand(GamepadCustomCommand::customWriteDataCmd,
-                             GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSetSlotIndexCmd),
-                                                         quint16(row)),
-                             0, 0, HIDGamepadWriteControlType::Type_None);
+    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!device)
+        return;
+    device->writeCommand(GamepadCustomCommand::customWriteDataCmd,
+                         GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSetSlotIndexCmd),
+                                                     quint16(row)),
+                         0, 0, HIDGamepadWriteControlType::Type_None);
+    // The controller does not answer the select: what it then holds is read
+    // back, in its turn among the controller's writes (the function page's
+    // first ones wait for it), and a controller left on another slot is
+    // told over the page shown (the function page by then).
+    const QPointer<SGassinConfigVC> self(this);
+    const QPointer<SGassinConfigManager> reader(m_reader);
+    const QObject *owner = m_reader;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    line->hold(m_reader, [self, reader, owner, line, row] {
+        if (!reader) {
+            line->letGo(owner);
+            return;
+        }
+        reader->readCurrentSlot([self, owner, line, row](const SGassinConfigManager::SlotResult &r) {
+            line->letGo(owner);
+            if (r && *r == row)
+                return;
+            if (!r && r.error() == ChunkedTransfer::cancelledText())
+                return;
+            debugLog() << "slot select not taken: asked" << row << "read" << (r ? QString::number(*r) : r.error());
+            Hud::shared()->showToast(L(slotNotSelectedText()), ControllerWrites::failureHost(self.data()));
+        });
+    });
 }
 
 void SGassinConfigVC::setEditedRecord(const SGassinSlotModel &record)

@@ -35,7 +35,9 @@ class SGassinProfileTransfer;
 // profile into the slot (bound in the slot's whole macro table), then one
 // save. Copying or removing a slot first reads the slot's macros, which
 // travel with the stored profile. Opening a slot tells the controller to
-// select it (0x15). One device operation at a time: another asked for
+// select it (0x15), which it does not answer: its current slot is read
+// back (a 2-byte read at 18) and a controller not on the opened slot is
+// told (slotNotSelectedText()). One device operation at a time: another asked for
 // meanwhile is refused with a message. Empty rows take no click. The rows,
 // menus and operations are the shared page's (ControllerSlotRowsPage).
 class SGassinConfigVC : public ControllerSlotRowsPage<SGassinModel, SGassinSlotModel>
@@ -48,6 +50,12 @@ public:
     // Registers the page and the function page with the page factory.
     static void registerPages();
 
+    // Told when the controller, read back after a slot was opened, is not
+    // on that slot (a string-table key).
+    static QString slotNotSelectedText()
+    {
+        return QStringLiteral("控制器没有切换到这个配置：请在控制器上切换，或再次打开这个配置");
+    }
     // How long one step of the slot read waits for its answer.
     static constexpr int stepTimeoutMs = readStepTimeoutMs;
     // The requests before the block read, for the connected kind and the

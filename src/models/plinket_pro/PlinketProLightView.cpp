@@ -124,7 +124,7 @@ PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidge
     }
     m_tabScroll = new TabScroll(this);
     m_scroll->setProperty(TabScroll::followsAnotherWidget(), true);
-    m_held = record();
+    m_writer->noteHeld(record(), int(GamepadManager::shared().currentSlot));
     refreshFromModel();
 }
 
@@ -466,25 +466,16 @@ void PlinketProLightView::writeRGBConfig()
     m_lightDebounce.stop();
     m_colorDebounce.stop();
     QPointer<PlinketProLightView> self(this);
-    const AW20144S_RGB_Config written = record();
-    m_writer->writeCurrent([self, written](const std::expected<void, QString> &r) {
+    // The writer puts what the controller holds back into the store when
+    // this is refused with nothing more going out, tab or no tab.
+    m_writer->writeCurrent([self](const std::expected<void, QString> &r) {
         if (!r && r.error() != PlinketProRgbWriter::supersededText())
             Hud::shared()->showToast(L(r.error()), ControllerWrites::failureHost(self.data()));
-        if (!self)
-            return;
-        if (r) {
-            self->m_held = written;
-            return;
-        }
-        if (r.error() == PlinketProRgbWriter::supersededText())
+        if (!self || r || r.error() == PlinketProRgbWriter::supersededText())
             return;
         emit self->writeFailed(r.error());
-        // With nothing more going out, the tab shows again what the
-        // controller holds.
-        if (!self->m_writer->isBusy()) {
-            self->record() = self->m_held;
+        if (!self->m_writer->isBusy())
             self->refreshFromModel();
-        }
     });
 }
 
@@ -494,7 +485,7 @@ void PlinketProLightView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (!m_writer->isBusy())
-        m_held = record();
+        m_writer->noteHeld(record(), int(GamepadManager::shared().currentSlot));
     refreshFromModel();
 }
 

@@ -116,11 +116,9 @@ private:
     LightTextAndSliderView *m_speed;
     KCustomColorPickerView *m_picker;
     QList<KColorButton *> m_swatches;
+    // The configuration manager's: it outlives the tab and keeps what the
+    // controller holds, which a refused write puts back.
     PlinketProRgbWriter *m_writer;
-    // What the controller holds as far as the tab knows: the record when
-    // the tab was made or shown with no write going out, then each record
-    // the controller took. A refused write puts it back.
-    AW20144S_RGB_Config m_held;
     SchedulerTimer m_speedDebounce;
     SchedulerTimer m_lightDebounce;
     SchedulerTimer m_colorDebounce;

@@ -77,6 +77,20 @@ bool PlinketProRgbWriter::isSending(const AW20144S_RGB_Config &record, int slot)
     return m_busy && m_sendingSlot == slot && m_sending == record;
 }
 
+void PlinketProRgbWriter::noteHeld(const AW20144S_RGB_Config &record, int slot)
+{
+    if (m_busy || m_queued || slot < 0 || slot >= int(m_held.size()))
+        return;
+    m_held[std::size_t(slot)] = record;
+}
+
+std::optional<AW20144S_RGB_Config> PlinketProRgbWriter::held(int slot) const
+{
+    if (slot < 0 || slot >= int(m_held.size()))
+        return std::nullopt;
+    return m_held[std::size_t(slot)];
+}
+
 void PlinketProRgbWriter::start(Job job)
 {
     const auto list = packets(job.record, job.slot, PlinketProWire::currentModeCode());
@@ -86,19 +100,28 @@ void PlinketProRgbWriter::start(Job job)
     m_sendingSlot = job.slot;
     std::weak_ptr<bool> alive = m_alive;
     auto done = std::move(job.done);
-    config().sendSequence(*list, [this, alive, done](const std::expected<void, QString> &result) {
+    const AW20144S_RGB_Config written = job.record;
+    const int slot = job.slot;
+    config().sendSequence(*list, [this, alive, done, written, slot](const std::expected<void, QString> &result) {
         if (alive.expired()) {
             if (done)
                 done(result);
             return;
         }
         m_busy = false;
-        if (result)
+        if (result) {
             debugLog() << "RGB配置分包写入完成";
+            m_held[std::size_t(slot)] = written;
+        }
         // The waiting record goes out before the caller hears of this one,
         // so a write the caller starts now waits behind it.
         if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
             start(std::move(*next));
+        // Refused with nothing more going out: the edited slot shows again
+        // what the controller holds.
+        const std::optional<AW20144S_RGB_Config> kept = m_held[std::size_t(slot)];
+        if (!result && !m_busy && kept && slot == int(GamepadManager::shared().currentSlot))
+            PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig = *kept;
         if (done)
             done(result);
     });

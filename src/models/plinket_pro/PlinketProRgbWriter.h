@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <optional>
 
 // Writes a slot's per-key lighting record into the PlinketPro's block: the
@@ -16,6 +17,14 @@
 // One write runs at a time. A record handed over meanwhile waits; a later
 // one replaces it (its caller hears supersededText()), so the controller
 // ends with the latest record. Slots other than 0 and 1 are refused.
+//
+// The writer lives with the configuration manager, longer than the tab
+// that starts its writes, and keeps what the controller holds per slot as
+// far as it knows (noted by the tab, then each record taken). When a write
+// is refused and nothing more goes out, it puts that record back into the
+// edited slot of the store before its caller hears of the refusal, so the
+// store and the tab shown next agree with the controller whether or not
+// the tab that started the write is still there.
 class PlinketProRgbWriter : public QObject
 {
     Q_OBJECT
@@ -32,6 +41,10 @@ public:
     // The edited slot's record, for the current slot.
     void writeCurrent(PlinketProConfigManager::Done done = {});
     bool isBusy() const { return m_busy; }
+    // What the controller holds for `slot`, as read or shown with nothing
+    // going out; ignored while a write is out (its end says).
+    void noteHeld(const AW20144S_RGB_Config &record, int slot);
+    std::optional<AW20144S_RGB_Config> held(int slot) const;
     // Whether `record` for `slot` is the last one handed over, still going
     // out or waiting: handing it over again would send nothing new.
     bool isSending(const AW20144S_RGB_Config &record, int slot) const;
@@ -55,5 +68,6 @@ private:
     AW20144S_RGB_Config m_sending{};
     int m_sendingSlot = 0;
     std::optional<Job> m_queued;
+    std::array<std::optional<AW20144S_RGB_Config>, 2> m_held{};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -35,14 +35,17 @@ public:
 
     // --- Profile pages (EmulatedGassinProfiles.cpp)
 public:
-    // The slot-data (0x0D), set-platform (0x14) and select-slot (0x15)
-    // requests are acknowledged with the response command and the request's
-    // command in the parameters; a command in silentCommands is left
-    // unanswered. The key poll (3, 1) is answered from the scripted key
+    // The slot-data (0x0D) and set-platform (0x14) requests are
+    // acknowledged with the response command and the request's command in
+    // the parameters; a command in silentCommands is left unanswered. The
+    // select-slot request (0x15) is never answered: it makes its slot
+    // (0-2) the current one, which the current-slot read (offset 18) gives
+    // back; with ignoresSlotSelect set it is dropped. The key poll (3, 1) is answered from the scripted key
     // reports, one per poll, the last one repeated, while there are any.
     QList<quint16> profileCommands() const { return m_profileCommands; }
     int configPlatform() const { return m_configPlatform; }
     int selectedSlot() const { return m_selectedSlot; }
+    bool ignoresSlotSelect = false;
     void scriptKeyReports(const QList<QByteArray> &payloads) { m_keyScript = payloads; }
     int keyPolls() const { return m_keyPolls; }
 

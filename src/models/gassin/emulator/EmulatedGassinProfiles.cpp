@@ -28,8 +28,16 @@ bool EmulatedGassin::handleProfileCommand(const QByteArray &report)
     m_profileCommands.append(h->cmd);
     if (h->cmd == kSetPlatform)
         m_configPlatform = h->cmdParams;
-    else if (h->cmd == kSelectSlot)
+    if (h->cmd == kSelectSlot) {
+        // Taken without an answer: the slot becomes the controller's
+        // current one, as the current-slot read then says. A slot it does
+        // not have changes nothing.
+        if (ignoresSlotSelect || h->cmdParams > 2)
+            return true;
         m_selectedSlot = h->cmdParams;
+        setCurrentSlot(h->cmdParams);
+        return true;
+    }
     if (!silentCommands.contains(h->cmd))
         reply(answerReport(4, h->cmd, 0, 0, {}));
     return true;

@@ -460,6 +460,41 @@ TEST_F(SGassinProfilePageTest, NewProfilesAndNames)
     EXPECT_TRUE(storedNames().isEmpty());
 }
 
+// The controller does not answer the select: what it holds then is read
+// back (its current slot), and a controller left on another slot is told,
+// once, over the function page.
+TEST_F(SGassinProfilePageTest, ASlotOpenedIsReadBackAndOneTheControllerDidNotTakeIsTold)
+{
+    SGassinConfigVC::registerPages();
+    const struct {
+        const char *name;
+        bool ignored;
+        int row;
+    } cases[] = {{"taken", false, 2}, {"taken, the first slot", false, 0}, {"ignored", true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        gassin->ignoresSlotSelect = c.ignored;
+        gassin->setCurrentSlot(1);
+        gassin->clearRequests();
+        toasts.clear();
+        page->currentRowClicked(true, c.row);
+        settle();
+        ASSERT_NE(qobject_cast<SGassinFunctionVC *>(page->currentChildViewController.data()), nullptr);
+        const auto reads = gassin->requests();
+        EXPECT_TRUE(std::ranges::any_of(reads, [](const EmulatedConfigController::Request &r) {
+            return r.cmd == 2 && r.offset == 18 && r.len == 2 && r.totalLen == 2;
+        })) << "the current slot is read back";
+        const int held = quint8(gassin->block().at(18)) | quint8(gassin->block().at(19)) << 8;
+        EXPECT_EQ(held, c.ignored ? 1 : c.row);
+        EXPECT_EQ(toasts, c.ignored ? QStringList{L(SGassinConfigVC::slotNotSelectedText())} : QStringList{})
+            << toasts.join(QStringLiteral(" | ")).toStdString();
+        gassin->ignoresSlotSelect = false;
+        page->currentChildViewController->deleteLater();
+        settle();
+    }
+}
+
 // Opening a slot selects it on the controller (0x15, its row) and the
 // function page edits the row it came from; a stored profile selects
 // nothing.

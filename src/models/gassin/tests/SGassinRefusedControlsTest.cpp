@@ -47,6 +47,37 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHold
     RefusedControls::check(controls, rig());
 }
 
+// The S_Gassin saves the stick and trigger switches (its feature word) at
+// once, the rest as the function page is left: the switches with only
+// their save refused.
+TEST_F(SGassinRefusedControlsTest, EverySwitchWhoseSaveIsRefusedShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using F = FunctionType;
+    QList<RefusedControls::Control> switches;
+    for (const RefusedControls::Control &c :
+         RefusedControls::sharedTabControls(F::lundenJoy, F::lundenTrigger, std::nullopt))
+        if (c.name.find("invert") != std::string::npos || c.name.find("swap") != std::string::npos)
+            switches.append(c);
+    ASSERT_FALSE(switches.isEmpty());
+    RefusedControls::Rig r = rig();
+    // The controller holds the feature word the page shows, as once read.
+    r.open = [this, open = r.open](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open(type);
+        QByteArray block = gassin->block();
+        const QByteArray feature = SGassinConfigData::shared().currentSGassinConfig.specialFeature.toBytes();
+        block.replace(200, feature.size(), feature);
+        gassin->setBlock(block);
+        return t;
+    };
+    r.refuseNextSave = [this](int lateMs) {
+        gassin->clearFaults();
+        gassin->failRequests(kSave, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.saveRefusalMet = [this] { return gassin->requestFaultsLeft(kSave) == 0; };
+    r.unsavedState = [this] { return gassin->staged(); };
+    RefusedControls::check(switches, r);
+}
+
 TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
 {
     gassin->setLightMode(int(RGBType::dynamic));

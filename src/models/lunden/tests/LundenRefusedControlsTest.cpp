@@ -50,7 +50,28 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
                                                         quint8(LundenKeyType::Key_A), quint8(LundenKeyType::Key_X)));
         controls.append(RefusedControls::mappingControl("mapping: the star key", F::lundenMapping,
                                                         quint8(LundenKeyType::Key_Star), quint8(LundenKeyType::Key_B)));
-        RefusedControls::check(controls, rig());
+        RefusedControls::Rig r = rig();
+        // The controller holds what the page shows, as once read: the
+        // fields the rows change, of slot 0.
+        r.open = [this, open = r.open](FunctionType type) -> FunctionTabPage * {
+            FunctionTabPage *t = open(type);
+            const GamepadSlotConfig &slot = KSaveGamepadData::shared().currentGamepadConfig;
+            QByteArray block = lunden->block();
+            for (const auto &[at, bytes] : {std::pair{116, slot.rumble.toBytes()}, {152, slot.joystick.toBytes()},
+                                            {176, slot.trigger.toBytes()}, {200, slot.specialFeature.toBytes()},
+                                            {224, slot.mapKey.toBytes()}})
+                block.replace(at, bytes.size(), bytes);
+            lunden->setBlock(block);
+            return t;
+        };
+        // Each of these writes is saved on its own (command 6).
+        r.refuseNextSave = [this](int lateMs) {
+            lunden->clearFaults();
+            lunden->failRequests(6, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+        };
+        r.saveRefusalMet = [this] { return lunden->requestFaultsLeft(6) == 0; };
+        r.unsavedState = [this] { return lunden->staged(); };
+        RefusedControls::check(controls, r);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "models/plinket_pro/PlinketProMacroView.h"
 #include "models/plinket_pro/PlinketProMappingView.h"
 #include "models/plinket_pro/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProSocdView.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
 #include <QEnterEvent>
@@ -390,11 +391,67 @@ QList<JourneyRow> leftWhileOut(const LeftSetting &s)
     return rows;
 }
 
+// How late an answer comes in the rows that outlive the SOCD tab: later
+// than the steps home and the carousel's turn to the other controller take.
+constexpr int kLateWhileOtherShown = 1500;
+
 const SocdJourney plinketProSocd{
     .device = socdMode.device,
     .reopen = [](Journey &j) { j.click(QStringLiteral("SOCD")); },
     .writeKind = kWrite,
+    // A second controller beside: the carousel turned to it makes it the
+    // hub's connected controller while the stick's answer is late.
+    .other = QStringLiteral("lunden"),
+    .lateMs = kLateWhileOtherShown,
 };
+
+// The SOCD mode as a write that outlives its tab, and the key map changed
+// on the mapping tab while it is out: the feature record and the block
+// flag are the SOCD write's two requests of kind 1; the key map waits for
+// it in the configuration manager's write line. Only the rows of two
+// settings: the SOCD mode alone walks the others (SocdOutlivesThePage).
+QList<JourneyRow> socdAndKeyMapOutliving()
+{
+    // The tab not shown has no page to read: the store says what the next
+    // one will show.
+    JourneyView socd = socdMode;
+    socd.stored = [](Journey &) -> JourneyValue {
+        return QString::number(
+            PlinketProSOCDView::rowOfFeature(PlinketProConfigData::shared().currentPlinketProConfig.specialFeature.feature));
+    };
+    JourneyView keyA = keyASends;
+    keyA.stored = [](Journey &) -> JourneyValue {
+        static const QMap<quint32, QString> names = {{0x2000, QStringLiteral("A")},
+                                                     {0x1000, QStringLiteral("B")},
+                                                     {0x400, QStringLiteral("L")},
+                                                     {0x800, QStringLiteral("R")}};
+        const quint32 word = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key[0];
+        return names.value(word, QStringLiteral("0x%1").arg(word, 0, 16));
+    };
+    return outlivingRows({
+        .name = QStringLiteral("SOCD and key A"),
+        .kind = DeviceType::S_PlinketPro,
+        .first = {.view = socd,
+                  .start = QStringLiteral("0"),
+                  .changed = QStringLiteral("1"),
+                  .change = chooseRow("向上优先"),
+                  .writeKind = kWrite,
+                  .requestsPerWrite = 2},
+        .second = OutlivingSetting{.view = keyA,
+                                   .start = QStringLiteral("A"),
+                                   .changed = QStringLiteral("L"),
+                                   .change = [](Journey &j) {
+                                       j.click(QStringLiteral("映射"));
+                                       mapAto(PlinketProKeyType::Key_L1)(j);
+                                   },
+                                   .writeKind = kWrite},
+        .reopen = plinketProSocd.reopen,
+        .other = plinketProSocd.other,
+        .lateMs = plinketProSocd.lateMs,
+        .without = {OutlivingRow::LeftWhileLate, OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched,
+                    OutlivingRow::UnpluggedReplugged},
+    });
+}
 
 } // namespace
 
@@ -408,6 +465,7 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
 {
     expectJourneys(openSocd, socdOutlivingRows(plinketProSocd, DeviceType::S_PlinketPro));
 }
+TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
 {
     expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));
