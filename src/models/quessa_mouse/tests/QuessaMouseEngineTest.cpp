@@ -121,6 +121,20 @@ TEST_F(QuessaEngineTest, ARequestSentAsTheLastOneEndsTimesOutFromItsOwnSending)
     }
 }
 
+TEST_F(QuessaEngineTest, TheRecentCommandLogKeepsTheLastEightMappingAndMacroCommands)
+{
+    // Macro info reads (type 4) of macros 1 to 9 and a setting read
+    // (type 0), which is not kept.
+    for (int id = 1; id <= 9; ++id)
+        engine->sendCommand(hdr("000002000483"), QByteArray::fromHex("00") + char(id), false, false, {});
+    engine->sendCommand(hdr("000000010085"), {}, false, false, {});
+    settle(10000);
+    const QStringList log = engine->recentCommandLog();
+    ASSERT_EQ(log.size(), 8);
+    EXPECT_EQ(log.first(), QStringLiteral("[00 00 02 00 04 83] 2B: 00 02"));
+    EXPECT_EQ(log.last(), QStringLiteral("[00 00 02 00 04 83] 2B: 00 09"));
+}
+
 TEST_F(QuessaEngineTest, BusyAnswersAreReadAgainUntilTheRealOne)
 {
     struct Case {
