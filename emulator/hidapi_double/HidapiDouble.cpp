@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -167,14 +168,25 @@ struct HidapiDouble::Impl {
         return !node.gone;
     }
     // The device's answer time, counted from `asked`: the read returns no
-    // sooner (and at once when the node goes).
+    // sooner (and at once when the node goes). It returns at that time, not
+    // when the system gets round to running a thread that slept through it
+    // (some tens of microseconds later on a virtual machine, more under
+    // load): the last stretch is waited awake, as the device's own answer
+    // would arrive then.
     void waitAnswerTime(DoubleNode &node, DoubleClock::time_point asked)
     {
-        std::unique_lock lock(mutex);
         const auto until = asked + std::chrono::milliseconds(node.latencyMs);
-        if (until > DoubleClock::now())
-            changed.wait_until(lock, until, [&node] { return node.gone; });
+        std::unique_lock lock(mutex);
+        if (until - awakeStretch > DoubleClock::now())
+            changed.wait_until(lock, until - awakeStretch, [&node] { return node.gone; });
+        while (!node.gone && DoubleClock::now() < until) {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
     }
+    // How long before the answer time the read stops sleeping.
+    static constexpr std::chrono::microseconds awakeStretch{200};
 
     void arrived(const HidDeviceInfo &info);
     void removed(qint32 busId);

@@ -67,7 +67,8 @@ public:
     void unplug(EmulatedDevice *device);
     // Its feature reads and writes hang for `ms`, then fail.
     void stall(EmulatedDevice *device, int ms);
-    // Every feature read takes `ms` (the device's answer time), on this
+    // Every feature read takes `ms` (the device's answer time, kept to a
+    // few microseconds: the read's last stretch is waited awake), on this
     // node and on those it comes back as.
     void setAnswerLatency(EmulatedDevice *device, int ms);
 

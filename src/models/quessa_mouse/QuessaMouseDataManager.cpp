@@ -22,6 +22,16 @@ bool isQuessaMouseProduct(quint16 pid)
     return pid == 0x2076 || pid == 0x2075 || pid == 0x2086 || pid == 0x2087;
 }
 
+// A command as the diagnostic log and the recent-command list give it:
+// "[00 00 00 05 04 83] 5B: 01 00 00 00 33".
+QString quessaCommandLine(const QByteArray &packet, const QByteArray &payload)
+{
+    return QStringLiteral("[%1] %2B: %3")
+        .arg(quessaHexLine(packet, QuessaMouseDataManager::headerSize))
+        .arg(payload.size())
+        .arg(quessaHexLine(payload, 48));
+}
+
 constexpr quint8 quessaVerifyReadType = 0xB0;
 constexpr quint8 quessaVerifyReadId = 0x83;
 
@@ -198,7 +208,7 @@ void QuessaMouseTransport::answered(std::shared_ptr<const Run> run, const QByteA
 QuessaMouseDataManager::QuessaMouseDataManager(QObject *parent) : QObject(parent)
 {
     m_timeout.setSingleShot(true);
-    m_timeout.setCallback([this] { onTimeout(); });
+    m_timeout.setCallback([this] { timeoutFired(); });
 }
 
 QuessaMouseDataManager::~QuessaMouseDataManager() = default;
@@ -279,16 +289,20 @@ void QuessaMouseDataManager::sendCommand(const QByteArray &header, const QByteAr
     const QByteArray packet = buildPacket(header, payload);
     const quint8 type = quint8(packet.at(4));
     if (type == 0x03 || type == 0x04) {
-        const QString line = QStringLiteral("[%1] %2B: %3")
-                                 .arg(quessaHexLine(packet, headerSize))
-                                 .arg(payload.size())
-                                 .arg(quessaHexLine(payload, 48));
-        debugLog() << QStringLiteral("Quessa 命令下发 ") + line;
-        m_recentLog << line;
-        while (m_recentLog.size() > 8)
-            m_recentLog.removeFirst();
+        debugLog() << QStringLiteral("Quessa 命令下发 ") + quessaCommandLine(packet, payload);
+        m_recentCommands.append({packet, payload});
+        while (m_recentCommands.size() > 8)
+            m_recentCommands.removeFirst();
     }
     enqueue(packet, retry, returnsRawResponse, std::move(completion));
+}
+
+QStringList QuessaMouseDataManager::recentCommandLog() const
+{
+    QStringList lines;
+    for (const auto &[packet, payload] : m_recentCommands)
+        lines << quessaCommandLine(packet, payload);
+    return lines;
 }
 
 void QuessaMouseDataManager::enqueue(const QByteArray &packet, bool retry, bool returnsRawResponse,
@@ -340,12 +354,12 @@ void QuessaMouseDataManager::transmitInFlight()
     // answer the mouse gives to it (busy ones included) and from its end:
     // a mouse that never answers a read ends the request in its time-out,
     // and a reply read back may end the request at once.
-    m_timeout.start(requestTimeoutMs);
+    armTimeout();
     m_transport.exchange(target, m_inFlight->bytes, [self, current](std::optional<QByteArray> reply) {
         if (!current())
             return;
         if (!reply) {
-            self->m_timeout.start(requestTimeoutMs);
+            self->armTimeout();
             return;
         }
         // The completions this answer ends run once the engine's step is
@@ -358,12 +372,46 @@ void QuessaMouseDataManager::transmitInFlight()
         // An answer that leaves the request waiting (busy to the end, too
         // short, another command's) restarts its time-out.
         if (current())
-            self->m_timeout.start(requestTimeoutMs);
+            self->armTimeout();
         self->runEnded();
+        if (self)
+            self->stopTimeoutWhenIdle();
     }, [self, current] {
         if (current())
-            self->m_timeout.start(requestTimeoutMs);
+            self->armTimeout();
     });
+}
+
+void QuessaMouseDataManager::armTimeout()
+{
+    const qint64 due = scheduler()->now() + requestTimeoutMs;
+    m_timeoutDue = due;
+    if (m_timeout.isActive() && m_timeoutFires <= due)
+        return; // it fires first and is then set for the rest
+    m_timeout.start(requestTimeoutMs);
+    m_timeoutFires = due;
+}
+
+void QuessaMouseDataManager::timeoutFired()
+{
+    if (!m_timeoutDue)
+        return;
+    const qint64 left = *m_timeoutDue - scheduler()->now();
+    if (left > 0) {
+        m_timeout.start(int(left));
+        m_timeoutFires = *m_timeoutDue;
+        return;
+    }
+    m_timeoutDue.reset();
+    onTimeout();
+}
+
+void QuessaMouseDataManager::stopTimeoutWhenIdle()
+{
+    if (m_inFlight || m_answering)
+        return;
+    m_timeoutDue.reset();
+    m_timeout.stop();
 }
 
 void QuessaMouseDataManager::onTimeout()
@@ -399,9 +447,10 @@ void QuessaMouseDataManager::finishInFlight(const QByteArray &data, bool timedOu
     Completion completion = std::move(m_inFlight->completion);
     m_inFlight.reset();
     ++m_sending;
-    m_timeout.stop();
+    m_timeoutDue.reset();
     complete(std::move(completion), std::move(reply));
     processQueue();
+    stopTimeoutWhenIdle();
 }
 
 void QuessaMouseDataManager::complete(Completion completion, QuessaMouseReply reply)
@@ -436,6 +485,7 @@ void QuessaMouseDataManager::cancelAllRequests()
     m_queue.clear();
     m_inFlight.reset();
     ++m_sending;
+    m_timeoutDue.reset();
     m_timeout.stop();
     m_currentStatus.reset();
     m_lastTimedOut = true;

@@ -164,7 +164,7 @@ public:
 
     std::optional<MouseStatus> currentResponseStatus() const { return m_currentStatus; }
     bool lastResponseTimedOut() const { return m_lastTimedOut; }
-    QStringList recentCommandLog() const { return m_recentLog; }
+    QStringList recentCommandLog() const;
     bool verifyDataSizeIncludesAddress = false;
     bool isIdle() const { return !m_inFlight && m_queue.isEmpty(); }
     int queuedCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
@@ -213,13 +213,25 @@ private:
     // Counts sendings: an exchange that ends after its request was
     // cancelled or re-sent is not the one waited for.
     quint64 m_sending = 0;
+    // The request's time-out. A request answered within it leaves the timer
+    // set and the next one only moves the deadline (m_timeoutDue), so that
+    // a run of requests sets no timer per request: when the timer fires
+    // before the deadline it is set again for what is left. It is stopped
+    // once nothing is in flight.
     SchedulerTimer m_timeout;
+    std::optional<qint64> m_timeoutDue; // on the scheduler's clock; none when nothing waits
+    qint64 m_timeoutFires = 0;          // when the timer, if set, fires
+    void armTimeout();
+    void timeoutFired();
+    void stopTimeoutWhenIdle();
     // While an answer read back is handled, the completions it ends wait in
     // m_ended and run once it has been handled.
     bool m_answering = false;
     QList<std::pair<Completion, QuessaMouseReply>> m_ended;
     std::optional<MouseStatus> m_currentStatus;
     bool m_lastTimedOut = true;
-    QStringList m_recentLog;
+    // The last key-mapping and macro commands sent (their packet and
+    // payload), written out as text only when asked for.
+    QList<std::pair<QByteArray, QByteArray>> m_recentCommands;
     QHash<QUuid, NotificationHandler> m_observers;
 };

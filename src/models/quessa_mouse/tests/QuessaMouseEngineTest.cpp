@@ -82,6 +82,59 @@ TEST_F(QuessaEngineTest, ASilentMouseSeesThePacketThreeTimesThenTheRequestTimesO
     EXPECT_EQ(commands().size(), 3);
 }
 
+TEST_F(QuessaEngineTest, ARequestSentAsTheLastOneEndsTimesOutFromItsOwnSending)
+{
+    // The first request is answered after `busy` busy re-reads (100 ms
+    // apart); its completion sends the second, which the mouse never
+    // answers: the second times out 1.2 s after its own sending, neither
+    // when the first one's time-out would have run out nor later.
+    for (const int busy : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << busy << " busy");
+        mouse->setSilent(false);
+        mouse->busyReads = busy;
+        Replies first;
+        Replies second;
+        qint64 sentAt = -1;
+        qint64 endedAt = -1;
+        engine->sendCommand(hdr("000000010085"), {}, false, false, [&](const QuessaMouseReply &r) {
+            first.append(r);
+            mouse->setSilent(true);
+            sentAt = scheduler.now();
+            engine->sendCommand(hdr("000000010086"), {}, false, false, [&](const QuessaMouseReply &r2) {
+                second.append(r2);
+                endedAt = scheduler.now();
+            });
+        });
+        advance(0);
+        for (int i = 0; i < busy; ++i)
+            advance(QuessaMouseTransport::busyPauseMs);
+        ASSERT_EQ(first.size(), 1);
+        EXPECT_TRUE(first[0].succeeded());
+        EXPECT_EQ(sentAt, scheduler.now());
+        advance(QuessaMouseDataManager::requestTimeoutMs - 1);
+        EXPECT_TRUE(second.isEmpty());
+        advance(1);
+        ASSERT_EQ(second.size(), 1);
+        EXPECT_TRUE(second[0].timedOut);
+        EXPECT_EQ(endedAt - sentAt, QuessaMouseDataManager::requestTimeoutMs);
+        mouse->busyReads = 0;
+    }
+}
+
+TEST_F(QuessaEngineTest, TheRecentCommandLogKeepsTheLastEightMappingAndMacroCommands)
+{
+    // Macro info reads (type 4) of macros 1 to 9 and a setting read
+    // (type 0), which is not kept.
+    for (int id = 1; id <= 9; ++id)
+        engine->sendCommand(hdr("000002000483"), QByteArray::fromHex("00") + char(id), false, false, {});
+    engine->sendCommand(hdr("000000010085"), {}, false, false, {});
+    settle(10000);
+    const QStringList log = engine->recentCommandLog();
+    ASSERT_EQ(log.size(), 8);
+    EXPECT_EQ(log.first(), QStringLiteral("[00 00 02 00 04 83] 2B: 00 02"));
+    EXPECT_EQ(log.last(), QStringLiteral("[00 00 02 00 04 83] 2B: 00 09"));
+}
+
 TEST_F(QuessaEngineTest, BusyAnswersAreReadAgainUntilTheRealOne)
 {
     struct Case {
