@@ -137,15 +137,14 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude)
 
 namespace V = ControllerFieldValues;
 
-void ControllerWriteLine::hold(QObject *owner, std::function<void()> start)
+void ControllerWriteLine::hold(QObject *owner, std::function<void()> start, std::function<void()> dropped)
 {
-    m_line.append({owner, std::move(start)});
+    m_line.append({owner, owner, std::move(start), std::move(dropped)});
     startNext();
 }
 
 void ControllerWriteLine::letGo(const QObject *owner)
 {
-    m_line.removeIf([owner](const InLine &w) { return w.owner.data() == owner; });
     if (!m_holding || m_holderAddress != owner)
         return;
     m_holding = false;
@@ -154,25 +153,58 @@ void ControllerWriteLine::letGo(const QObject *owner)
     startNext();
 }
 
+void ControllerWriteLine::leave(const QObject *owner)
+{
+    if (m_holding && m_holderAddress == owner) {
+        m_holding = false;
+        m_holder.clear();
+        m_holderAddress = nullptr;
+    }
+    drop(owner);
+    startNext();
+}
+
+void ControllerWriteLine::drop(const QObject *owner)
+{
+    QList<InLine> gone;
+    for (auto it = m_line.begin(); it != m_line.end();) {
+        if (owner ? it->address == owner : !it->owner) {
+            gone.append(std::move(*it));
+            it = m_line.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const InLine &w : gone)
+        if (w.dropped)
+            w.dropped();
+}
+
 bool ControllerWriteLine::isWaiting(const QObject *owner) const
 {
-    return std::ranges::any_of(m_line, [owner](const InLine &w) { return w.owner.data() == owner; });
+    return std::ranges::any_of(m_line, [owner](const InLine &w) { return w.address == owner && w.owner; });
 }
 
 void ControllerWriteLine::startNext()
 {
-    // An owner gone while in line takes no turn; one gone while its write
-    // was out has let go.
+    // An owner gone while its write was out has let go; its writes still in
+    // line take no turn.
     if (m_holding && !m_holder) {
         m_holding = false;
         m_holderAddress = nullptr;
     }
-    m_line.removeIf([](const InLine &w) { return !w.owner; });
+    drop(nullptr);
     if (m_holding || m_line.isEmpty())
         return;
     const InLine next = m_line.takeFirst();
+    if (!next.owner) {
+        // Gone while the writes dropped above were told.
+        if (next.dropped)
+            next.dropped();
+        return startNext();
+    }
     m_holder = next.owner;
-    m_holderAddress = next.owner.data();
+    m_holderAddress = next.address;
     m_holding = true;
     next.start();
 }
@@ -195,7 +227,9 @@ SlotFieldWriter::~SlotFieldWriter()
     const bool pausing = m_current || !m_queue.isEmpty() || m_resumeTask;
     m_closing = true;
     m_transfer.cancel();
-    endTurn();
+    m_holdingTurn = false;
+    if (m_line)
+        m_line->leave(this);
     QList<Pending> waiting = std::exchange(m_queue, {});
     for (Pending &p : waiting)
         finish(p, std::unexpected(ChunkedTransfer::cancelledText()));
@@ -345,9 +379,19 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
         if (done)
             p.done.push_back(std::move(done));
         m_queue.append(std::move(p));
+        if (m_line) {
+            // Its place among the controller's writes is taken now.
+            pausePoll();
+            const QPointer<SlotFieldWriter> self(this);
+            m_line->hold(this, [self] {
+                if (self)
+                    self->takeTurn();
+            });
+            return;
+        }
     }
     pausePoll();
-    if (!m_current)
+    if (!m_current && !m_line)
         sendNext();
 }
 
@@ -355,29 +399,35 @@ void SlotFieldWriter::sendNext()
 {
     if (m_closing)
         return;
-    if (m_queue.isEmpty()) {
-        endTurn();
-        if (const auto test = std::exchange(m_deferredTest, std::nullopt))
-            writeRumbleTest(test->first, test->second);
-        resumePollLater();
-        emit idle();
+    if (m_queue.isEmpty())
+        return goIdle();
+    if (!m_line)
+        sendFirst();
+    // With a line, the next write goes on its own turn.
+}
+
+void SlotFieldWriter::goIdle()
+{
+    if (const auto test = std::exchange(m_deferredTest, std::nullopt))
+        writeRumbleTest(test->first, test->second);
+    resumePollLater();
+    emit idle();
+}
+
+void SlotFieldWriter::takeTurn()
+{
+    m_holdingTurn = true;
+    if (m_closing || m_current || m_queue.isEmpty()) {
+        // Nothing of this writer's waits for this turn any more.
+        m_holdingTurn = false;
+        m_line->letGo(this);
         return;
     }
-    if (m_line && !m_holdingTurn) {
-        // The controller's other writes asked for before this one go first.
-        if (m_awaitingTurn)
-            return;
-        m_awaitingTurn = true;
-        const QPointer<SlotFieldWriter> self(this);
-        m_line->hold(this, [self] {
-            if (!self)
-                return;
-            self->m_awaitingTurn = false;
-            self->m_holdingTurn = true;
-            self->sendNext();
-        });
-        return;
-    }
+    sendFirst();
+}
+
+void SlotFieldWriter::sendFirst()
+{
     m_current = m_queue.takeFirst();
     const quint32 base = m_current->offset;
     const quint32 total = m_profile.blockLength;
@@ -404,21 +454,21 @@ void SlotFieldWriter::sendNext()
         p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
                         && r.error() == GamepadTransferLink::errorAnswerText();
         const QPointer<SlotFieldWriter> self(this);
-        // The controller's next write in line goes now; this writer's next
-        // one waits behind it.
-        endTurn();
+        // Told before the controller's next write goes, so that the field's
+        // later writes still wait in this writer's queue while it settles.
         finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
-        if (self)
+        if (!self || m_closing)
+            return;
+        if (m_line && std::exchange(m_holdingTurn, false)) {
+            // The controller's next write in line goes now, whichever
+            // writer asked for it.
+            m_line->letGo(this);
+            if (!self)
+                return;
+        }
+        if (!m_current)
             sendNext();
     });
-}
-
-void SlotFieldWriter::endTurn()
-{
-    m_awaitingTurn = false;
-    m_holdingTurn = false;
-    if (m_line)
-        m_line->letGo(this);
 }
 
 void SlotFieldWriter::settleHeld(const Pending &p, bool taken)

@@ -127,18 +127,25 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
 } // namespace ControllerFieldValues
 
 // The writes of one controller taking turns, whichever writer (tab) asked
-// for them: an owner's write starts once every write put in line before it
-// has ended, in the order asked. An owner lets go when its write has ended;
-// one still in line when it lets go (or goes) takes no turn. GUI thread
-// only.
+// for them: each write starts once every write put in line before it has
+// ended, in the order asked, so two writes of one owner let another
+// owner's write asked between them go between them. An owner lets go when
+// its write has ended; a write still in line when its owner leaves (or
+// goes) takes no turn and is told so (its `dropped`). GUI thread only.
 class ControllerWriteLine
 {
 public:
-    // Puts `owner`'s next write in line: `start` runs once no write is out
-    // (at once, within this call, when none is).
-    void hold(QObject *owner, std::function<void()> start);
-    // `owner`'s write has ended (or waits no more): the next in line starts.
+    // Puts one write of `owner` in line: `start` runs once no write is out
+    // and those asked before it have had their turns (at once, within this
+    // call, when none is out or waiting); `dropped` runs instead when
+    // `owner` leaves or goes before the write's turn.
+    void hold(QObject *owner, std::function<void()> start, std::function<void()> dropped = {});
+    // `owner`'s write that is out has ended: the next in line starts. Its
+    // writes still in line keep their places.
     void letGo(const QObject *owner);
+    // `owner` goes: its write out (if any) ends its turn and its writes in
+    // line are dropped.
+    void leave(const QObject *owner);
     // The owner whose write is out; null when none is.
     QObject *holder() const { return m_holder.data(); }
     bool isWaiting(const QObject *owner) const;
@@ -147,11 +154,16 @@ private:
     void startNext();
     struct InLine {
         QPointer<QObject> owner;
+        // The owner as it was given: an owner leaving as it goes is still
+        // known by it.
+        const QObject *address = nullptr;
         std::function<void()> start;
+        std::function<void()> dropped;
     };
+    // Takes the writes in line of `owner` (or, null, of owners gone) out
+    // of it and tells them.
+    void drop(const QObject *owner);
     QPointer<QObject> m_holder;
-    // The holder as it was given: an owner letting go as it goes is still
-    // known by it.
     const QObject *m_holderAddress = nullptr;
     bool m_holding = false;
     QList<InLine> m_line;
@@ -171,9 +183,10 @@ private:
 // their turn; a later write of the same field takes a waiting one's place
 // (the record holds the later value), and both completions hear how it
 // went. A writer given a line (setLine(): the controller's, from its write
-// session) sends each write only on its turn in that line, so the writes
-// of every writer of one controller go out one after another, in the
-// order asked; each still ends and is told on its own. Each completion
+// session) puts each write in that line when asked and sends it on its
+// turn, so the writes of every writer of one controller go out one after
+// another, in the order asked (a write merged into a waiting one keeps
+// that one's place); each still ends and is told on its own. Each completion
 // runs exactly once:
 // Saved (also when the profile sends no save), StoredOnly, or the failure of the write or the save (no answer,
 // error answer, device lost, no device). A write whose pieces were taken
@@ -276,8 +289,13 @@ private:
     void settleHeld(const Pending &p, bool taken);
     // Stick or trigger ranges: left start, left end, right start, right end.
     void writeRanges(ControllerField field, const std::array<double, 4> &values, Done done);
+    // Sends this writer's next write (without a line), or ends as idle.
     void sendNext();
-    void endTurn();
+    // The line has given this writer's next write its turn.
+    void takeTurn();
+    // Sends the first write waiting.
+    void sendFirst();
+    void goIdle();
     void finish(Pending &p, const Result &r);
     void pausePoll();
     void resumePollLater();
@@ -288,7 +306,7 @@ private:
     QList<Pending> m_queue;
     std::optional<Pending> m_current;
     std::shared_ptr<ControllerWriteLine> m_line;
-    bool m_awaitingTurn = false;
+    // This writer's write out holds the line's turn.
     bool m_holdingTurn = false;
     // By offset: how to put a field being written back to what the
     // controller holds.

@@ -154,4 +154,51 @@ TEST_F(ControllerWriteSessionTest, ARefusedWriteOfOneTabCancelsNotTheOtherTabsWr
     }
 }
 
+// Two writes of one tab asked for before another tab's write: the other
+// tab's write goes after both, not between them, whichever write is out
+// when it is asked.
+TEST_F(ControllerWriteSessionTest, WritesOfTwoTabsGoOutInTheOrderAskedAcrossTabs)
+{
+    controller->failRequests(1, 1, Fault::Late, 300);
+    QStringList ended;
+    const auto told = [&ended](const char *what) {
+        return [&ended, what](const SlotFieldWriter::Result &r) { ended << (r ? what : "failed"); };
+    };
+    stickTab().writeFeatureBits(SpecialFeatureBits::invertLeftY, SpecialFeatureBits::invertLeftY, told("switch"));
+    stickTab().writeStickRanges(0.1, 0.9, 0.2, 0.8, told("ranges"));
+    vibrationTab().writeRumbleLevels(3, 2, told("vibration"));
+    scheduler.runUntilIdle();
+
+    EXPECT_EQ(seen(), (QStringList{QStringLiteral("1@200"), QStringLiteral("save"), QStringLiteral("1@152"),
+                                   QStringLiteral("save"), QStringLiteral("1@116"), QStringLiteral("save")}));
+    EXPECT_EQ(ended, (QStringList{QStringLiteral("switch"), QStringLiteral("ranges"), QStringLiteral("vibration")}));
+    EXPECT_FALSE(ControllerWriteSession::shared().isBusy());
+}
+
+// A write whose owner goes while it waits in line takes no turn and is
+// told so; the owner's writes keep their places while the one out ends.
+TEST_F(ControllerWriteSessionTest, AWriteInLineWhoseOwnerGoesIsToldItEnded)
+{
+    ControllerWriteLine line;
+    QStringList seenInLine;
+    auto first = std::make_unique<QObject>();
+    auto second = std::make_unique<QObject>();
+    const auto step = [&seenInLine](const char *what) { return [&seenInLine, what] { seenInLine << what; }; };
+    line.hold(first.get(), step("first 1"), step("first 1 dropped"));
+    line.hold(first.get(), step("first 2"), step("first 2 dropped"));
+    line.hold(second.get(), step("second"), step("second dropped"));
+    line.letGo(first.get());
+    EXPECT_EQ(seenInLine, (QStringList{"first 1", "first 2"})) << "the owner's second write keeps its place";
+    second.reset();
+    line.letGo(first.get());
+    EXPECT_EQ(seenInLine, (QStringList{"first 1", "first 2", "second dropped"}));
+    EXPECT_EQ(line.holder(), nullptr);
+
+    line.hold(first.get(), step("first 3"));
+    line.hold(first.get(), step("first 4"), step("first 4 dropped"));
+    line.leave(first.get());
+    EXPECT_EQ(seenInLine.mid(3), (QStringList{"first 3", "first 4 dropped"}));
+    EXPECT_EQ(line.holder(), nullptr);
+}
+
 } // namespace

@@ -470,7 +470,7 @@ void CorvatGyroscopeTab::changed()
 
 void CorvatGyroscopeTab::scheduleWrite()
 {
-    if (m_writing || m_pendingTask || !m_dirty)
+    if (m_writing || m_pendingTask || !m_dirty || !m_writer)
         return; // the running write, or the timer, picks the change up
     if (!syncing()) {
         // The page stopped editing the live slot meanwhile: memory only.
@@ -543,17 +543,31 @@ void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageP
     // its save has.
     const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
     const QObject *owner = writer;
-    const auto letGo = std::make_shared<QMetaObject::Connection>();
-    *letGo = QObject::connect(writer, &QObject::destroyed, [line, owner] { line->letGo(owner); });
-    auto ended = [line, owner, letGo, done](bool ok, const QString &error) {
-        QObject::disconnect(*letGo);
+    // The write ends once, however: a writer that goes (the session's end)
+    // while the write waits in line or is out ends it cancelled, and the
+    // caller hears so.
+    struct Watch {
+        bool ended = false;
+        QMetaObject::Connection gone;
+    };
+    const auto watch = std::make_shared<Watch>();
+    auto ended = [line, owner, watch, done](bool ok, const QString &error) {
+        if (std::exchange(watch->ended, true))
+            return;
+        QObject::disconnect(watch->gone);
         line->letGo(owner);
         done(ok, error);
     };
-    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), profile, written, ended] {
-        if (writer)
-            runWriteInTurn(writer, profile, written, ended);
+    const auto cancelled = [ended] { ended(false, ChunkedTransfer::cancelledText()); };
+    watch->gone = QObject::connect(writer, &QObject::destroyed, [line, owner, cancelled] {
+        line->leave(owner);
+        cancelled();
     });
+    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), profile, written, ended, cancelled] {
+        if (!writer)
+            return cancelled();
+        runWriteInTurn(writer, profile, written, ended);
+    }, cancelled);
 }
 
 void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,

@@ -23,6 +23,7 @@
 #include "macro/MacroCollectionCell.h"
 #include "macro/MacroCreateView.h"
 #include "macro/MacroDataManager.h"
+#include "kit/Hud.h"
 #include "macro/MacroStepCollectionView.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -506,22 +507,31 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model, const 
         return;
     }
     QPointer<SNorrowMacroCreateView> self(this);
+    const MacroDeviceType kind = m_pages.macroKind;
     // The slot is erased first; an erase that fails or is not answered
     // leaves the editor open. The rewrite is the keyboard's (it runs on if
     // the editor goes; the keyboard's own record is put back when it does
     // not take the new one) and closes the editor whatever its result (for
-    // a keyboard key and an accessory key alike), a failure told.
-    macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model, before](bool erased) {
+    // a keyboard key and an accessory key alike), a failure told. A failure
+    // whose editor has gone is told on the page shown; an erase that failed
+    // then also puts the stored macro back to the one the keyboard keeps.
+    macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model, before, kind](bool erased) {
+        const QString failed = L(QStringLiteral("宏写入键盘失败"));
         if (!erased || !macros) {
             if (self)
-                self->showMessage(L(QStringLiteral("宏写入键盘失败")));
+                return self->showMessage(failed);
+            MacroDataManager::shared().updateMacro(model.name, before, kind);
+            Hud::shared()->showToast(failed, nullptr);
             return;
         }
-        macros->rewriteErased(before, model, [self](bool ok) {
-            if (!self)
+        macros->rewriteErased(before, model, [self, failed](bool ok) {
+            if (!self) {
+                if (!ok)
+                    Hud::shared()->showToast(failed, nullptr);
                 return;
+            }
             if (!ok)
-                self->showMessage(L(QStringLiteral("宏写入键盘失败")));
+                self->showMessage(failed);
             self->backClicked();
         });
     });

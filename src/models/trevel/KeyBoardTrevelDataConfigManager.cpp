@@ -24,10 +24,11 @@ std::optional<SNorrowKBError> KeyBoardTrevelDataConfigManager::refusal(bool read
     // On a hub that queues, a read asked for while a transfer is out (a
     // light write running on after its page was left) waits for it there
     // and reads what the keyboard holds at its end. A write is refused
-    // while a transfer of this manager or another block transfer runs.
+    // while a transfer of this manager is out or waits for its turn, or
+    // another block transfer runs.
     if (read && keyboard->family().queued)
         return std::nullopt;
-    if (m_reading || m_writing || keyboard->isBlockBusy())
+    if (m_asked > 0 || m_reading || m_writing || keyboard->isBlockBusy())
         return SNorrowKBError::operationInProgress();
     return std::nullopt;
 }
@@ -68,7 +69,7 @@ void KeyBoardTrevelDataConfigManager::readConfig(std::function<void(const ReadRe
     if (const auto refused = refusal(true))
         return completion(std::unexpected(*refused));
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    queue([self, asked = std::move(completion)](SNorrowKBDataManager::End end) {
+    queue([self, asked = tracked(std::move(completion))](SNorrowKBDataManager::End end) {
     const auto completion = [end, asked](const ReadResult &r) {
         end();
         asked(r);
@@ -112,7 +113,7 @@ void KeyBoardTrevelDataConfigManager::writeConfig(const QByteArray &data,
     if (data.size() > totalDataLength)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    queue([self, data, asked = std::move(completion)](SNorrowKBDataManager::End end) {
+    queue([self, data, asked = tracked(std::move(completion))](SNorrowKBDataManager::End end) {
     const auto completion = [end, asked](const WriteResult &r) {
         end();
         asked(r);
@@ -167,7 +168,7 @@ void KeyBoardTrevelDataConfigManager::readColourTable(std::function<void(const R
     if (const auto refused = refusal(true))
         return completion(std::unexpected(*refused));
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    queue([self, completion](SNorrowKBDataManager::End end) {
+    queue([self, completion = tracked(std::move(completion))](SNorrowKBDataManager::End end) {
         if (!self || !self->stillThere()) {
             end();
             return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -193,7 +194,7 @@ void KeyBoardTrevelDataConfigManager::writeColourTable(const QByteArray &table,
     if (table.size() > LEDTrevelCustomTheme::size)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    queue([self, table, completion](SNorrowKBDataManager::End end) {
+    queue([self, table, completion = tracked(std::move(completion))](SNorrowKBDataManager::End end) {
         if (!self || !self->stillThere()) {
             end();
             return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));

@@ -20,10 +20,11 @@
 // Each transfer ends once: with the block or success after key reports are
 // on again, or with an error at once (-1 no keyboard, -2 more than 1500
 // bytes, -3 a failed or unanswered read or write, -4 another transfer
-// running -- for a read only on a hub that does not queue, -5 key reports
-// not switched off); a failed transfer still switches key reports back on.
-// Each runs as one transaction of the keyboard's hub: a read asked for while
-// another transfer is out waits for it. GUI thread only.
+// asked for and not ended yet, running or waiting for its turn -- for a
+// read only on a hub that does not queue, -5 key reports not switched off);
+// a failed transfer still switches key reports back on. Each runs as one
+// transaction of the keyboard's hub: a read asked for while another
+// transfer is out waits for it. GUI thread only.
 class KeyBoardTrevelDataConfigManager : public QObject
 {
     Q_OBJECT
@@ -63,7 +64,22 @@ private:
     // Ends a failed transfer at once; key reports are switched back on.
     void failNow(std::function<void()> report);
 
+    // Counts `completion` as a transfer asked for until it has been called.
+    template <typename Result>
+    std::function<void(const Result &)> tracked(std::function<void(const Result &)> completion)
+    {
+        ++m_asked;
+        QPointer<KeyBoardTrevelDataConfigManager> self(this);
+        return [self, completion = std::move(completion)](const Result &r) {
+            if (self)
+                --self->m_asked;
+            completion(r);
+        };
+    }
+
     QPointer<KeyBoardTrevelDataManager> m_data;
+    // Transfers of this manager asked for and not ended (out or waiting).
+    int m_asked = 0;
     bool m_reading = false;
     bool m_writing = false;
 };

@@ -19,12 +19,7 @@ STrevelKbLeftView::STrevelKbLeftView(DeviceHub *hub, QWidget *parent)
     finishBuilding(macroTb);
 }
 
-STrevelKbLeftView::~STrevelKbLeftView()
-{
-    // A write still waiting leaves no overlay behind.
-    if (m_saveGeneration)
-        Hud::shared()->hideLoading();
-}
+STrevelKbLeftView::~STrevelKbLeftView() = default;
 
 SNorrowKBDataManager *STrevelKbLeftView::data() const { return SNorrowKBDataManager::of(m_hub); }
 

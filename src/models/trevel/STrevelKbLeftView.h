@@ -22,8 +22,9 @@ class SNorrowKbMacroTableView;
 // choice is saved into the edited profile (currentPavlinKbConfig) or, for
 // an accessory key, into that accessory's record only. While the profile is
 // the keyboard's own (isNeedSync) the entry is written to the keyboard in a
-// key-report bracket under the loading overlay: a keyboard key as 01 (the
-// entry at 40 + 12 * position), an accessory key as 12 at its place in the
+// key-report bracket, through the hub's KeySaveQueue (a save asked for
+// while another is out goes after it): a keyboard key as 01 (the entry at
+// 40 + 12 * position), an accessory key as 12 at its place in the
 // accessory block, then the accessory slot flag. Only the keyboard's
 // acknowledgement changes the entry and the key's name; an error reply,
 // the keyboard's removal or silence ends the wait, switches key reports
@@ -53,7 +54,7 @@ public:
     void showKeyList() { showEntryList(); }
     void handleListSelection(int row) { selectListRow(row); }
     void saveKeyAssignment() override;
-    bool isSaving() const { return m_saveGeneration.has_value() || m_keySavesOut > 0; }
+    bool isSaving() const { return m_keySavesOut > 0; }
 
     // --- Macros -------------------------------------------------------------
     // The stored macros in the list's order.
@@ -67,10 +68,6 @@ protected:
 private:
     void showAccessoryAssignment();
     void saveAccessoryAssignment();
-    // Starts the wait for an accessory key write: overlay, time-out; the
-    // generation.
-    int beginSave();
-    void finishSave(int generation, bool ok);
     void switchKeyReportsOn();
     SNorrowKBDataManager *data() const;
     SNorrowKBMacroManager *macros() const;
@@ -82,16 +79,11 @@ private:
     KeyLayoutInfo m_key;
     // Key saves of this panel still out (the hub's KeySaveQueue holds them).
     int m_keySavesOut = 0;
-    // The accessory key write that waits for the keyboard (its number; a
-    // late end of an older one is ignored) and the local change its
-    // acknowledgement makes.
-    std::optional<int> m_saveGeneration;
-    int m_generations = 0;
-    std::function<void()> m_onSaved;
-    bool m_savingAccessory = false;
+    // The macro transfer out (its number; a late end of an older one is
+    // ignored).
     std::optional<int> m_macroGeneration;
-    // The time-outs of the running write and macro transfer.
-    std::optional<quint64> m_saveWatch;
+    int m_generations = 0;
+    // The time-out of the running macro transfer.
     std::optional<quint64> m_macroWatch;
     void cancelWatch(std::optional<quint64> &watch);
 };

@@ -150,56 +150,10 @@ void STrevelKbLeftView::showAccessoryAssignment()
 
 // --- Saving -------------------------------------------------------------------------
 
-int STrevelKbLeftView::beginSave()
-{
-    const int generation = ++m_generations;
-    m_saveGeneration = generation;
-    Hud::shared()->showLoading(window(), keySaveTimeoutMs * 2);
-    if (m_hub) {
-        QPointer<STrevelKbLeftView> self(this);
-        m_saveWatch = m_hub->scheduler()->schedule(keySaveTimeoutMs, [self, generation] {
-            if (self)
-                self->finishSave(generation, false);
-        }, this);
-    }
-    return generation;
-}
-
-void STrevelKbLeftView::finishSave(int generation, bool ok)
-{
-    if (m_saveGeneration != generation)
-        return; // a late end of a write already ended
-    m_saveGeneration.reset();
-    cancelWatch(m_saveWatch);
-    Hud::shared()->hideLoading();
-    std::function<void()> onSaved = std::move(m_onSaved);
-    m_onSaved = nullptr;
-    if (!ok) {
-        // The entry and the key's name stay as they were; key reports come
-        // back on whichever step failed.
-        switchKeyReportsOn();
-        tell(keySaveFailedText());
-        return;
-    }
-    if (onSaved)
-        onSaved();
-    sureBtn->hide();
-    if (m_savingAccessory) {
-        // No keyboard key was changed: no key is renamed.
-        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
-        KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
-        return;
-    }
-    KeyAfterSave::afterKeySave(this);
-}
-
 void STrevelKbLeftView::saveKeyAssignment()
 {
-    if (accessorySelected()) {
-        if (!m_saveGeneration)
-            saveAccessoryAssignment();
-        return;
-    }
+    if (accessorySelected())
+        return saveAccessoryAssignment();
     KSaveKeyData &d = KSaveKeyData::shared();
     const int index = int(std::get<2>(d.keyOriginalValue));
     if (index < 0 || index >= int(d.currentPavlinKbConfig.keyboardMappings.size()))
@@ -264,31 +218,50 @@ void STrevelKbLeftView::saveAccessoryAssignment()
         return;
     }
     SNorrowKBDataManager *keyboard = data();
-    if (!keyboard || !keyboard->isConnected())
+    KeySaveQueue *saves = keyboard && keyboard->isConnected() ? KeySaveQueue::of(keyboard) : nullptr;
+    if (!saves)
         return tell(noKeyboardText());
     const KeyboardMapping entry = mappingOfRecord(record);
-    // Only the accessory's own record changes.
-    m_onSaved = [slot, keyNumber, entry] {
-        auto &records = SNorrowKBManager::shared().quorlkeyData;
-        if (slot >= 0 && slot < records.size())
-            records[slot].keyboard_mappings[size_t(keyNumber - 1)] = entry;
-        auto &info = KSaveKeyData::shared().quorlKeyInfo;
-        if (std::get<1>(info) == slot && std::get<2>(info) == keyNumber)
-            std::get<3>(info).keyboard_mappings[size_t(keyNumber - 1)] = entry;
-    };
-    m_savingAccessory = true;
-    const int generation = beginSave();
-    QPointer<STrevelKbLeftView> self(this);
-    QPointer<SNorrowKBDataManager> hubData(keyboard);
-    keyboard->writeMacroKeyData(QByteArray::fromHex("1200") + record, [self, hubData, generation, slot](bool ok) {
-        if (!self)
-            return;
-        if (!ok || !hubData)
-            return self->finishSave(generation, false);
-        // The slot's flag marks the accessory record as holding keys.
-        hubData->writeMacroFlag(true, quint32(kKeyPanelAccessoryRecordSize * slot), [self, generation](bool flagged) {
-            if (self)
-                self->finishSave(generation, flagged);
+    // Like a keyboard key's save, the hub's: asked for while another save is
+    // out it goes after it, and the accessory's own record changes once the
+    // keyboard has taken it, whether or not this panel is still there.
+    QPointer<SNorrowKBDataManager> hub(keyboard);
+    const QByteArray packet = QByteArray::fromHex("1200") + record;
+    const quint32 flagOffset = quint32(kKeyPanelAccessoryRecordSize * slot);
+    ++m_keySavesOut;
+    saves->save(
+        [hub, packet, flagOffset](const KeySaveQueue::Done &done) {
+            if (!hub)
+                return done(false);
+            hub->writeMacroKeyData(packet, [hub, flagOffset, done](bool ok) {
+                if (!ok || !hub)
+                    return done(false);
+                // The slot's flag marks the accessory record as holding keys.
+                hub->writeMacroFlag(true, flagOffset, done);
+            });
+        },
+        [slot, keyNumber, entry] {
+            // Only the accessory's own record changes.
+            auto &records = SNorrowKBManager::shared().quorlkeyData;
+            if (slot >= 0 && slot < records.size())
+                records[slot].keyboard_mappings[size_t(keyNumber - 1)] = entry;
+            auto &info = KSaveKeyData::shared().quorlKeyInfo;
+            if (std::get<1>(info) == slot && std::get<2>(info) == keyNumber)
+                std::get<3>(info).keyboard_mappings[size_t(keyNumber - 1)] = entry;
+        },
+        this,
+        [this](bool ok) {
+            --m_keySavesOut;
+            if (!ok) {
+                // Key reports come back on whichever step failed.
+                switchKeyReportsOn();
+                return tell(keySaveFailedText());
+            }
+            if (m_keySavesOut > 0)
+                return;
+            sureBtn->hide();
+            // No keyboard key was changed: no key is renamed.
+            KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
+            KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
         });
-    });
 }

@@ -7,6 +7,7 @@
 #include "models/corvat/CorvatProfile.h"
 
 #include "device/KDeviceManager.h"
+#include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "emulator/EmulatedHubDevices.h"
 #include "gamepad/views/CustomImageView.h"
@@ -159,6 +160,37 @@ TEST_F(CorvatGyroscopeTabTest, AMotionChangeWaitsForAnotherTabsWriteOut)
     EXPECT_EQ(onDevice(kSlot), bytesOf(motion(kFlag, 0, 0, 0, 0, 1)));
     EXPECT_EQ(requestsOf(kCmdSave).size(), 2);
     EXPECT_FALSE(t->isWriting());
+}
+
+// The motion writer gone (the write session's end) while its write waits
+// in line behind another tab's: the write ends cancelled and the tab says
+// so, once; the other tab's write runs on.
+TEST_F(CorvatGyroscopeTabTest, AMotionWriteWhoseWriterGoesWhileInLineEndsAndIsTold)
+{
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    QStringList shown;
+    QObject::connect(t, &CorvatGyroscopeTab::messageShown, [&shown](const QString &s) { shown << s; });
+    corvat->failRequests(kCmdWrite, 1, EmulatedDevice::RequestFault::Late, 400);
+    std::optional<SlotFieldWriter::Result> stick;
+    ControllerWriteSession::shared()
+        .writer(CorvatProfile::fields())
+        .writeFeatureBits(SpecialFeatureBits::invertLeftY, SpecialFeatureBits::invertLeftY,
+                          [&stick](const SlotFieldWriter::Result &r) { stick = r; });
+    t->chooseMapping(1);
+    wait(300);
+    ASSERT_TRUE(t->isWriting());
+    const auto writers = ControllerWriteSession::shared().findChildren<ControllerFieldWriter *>();
+    ASSERT_FALSE(writers.isEmpty());
+    qDeleteAll(writers);
+    EXPECT_EQ(shown, QStringList{L(ChunkedTransfer::cancelledText())});
+    EXPECT_FALSE(t->isWriting());
+
+    wait(2000);
+    ASSERT_TRUE(stick);
+    EXPECT_TRUE(stick->has_value());
+    EXPECT_EQ(requestsOf(kCmdWrite).size(), 1) << "the motion record never went";
+    EXPECT_EQ(shown.size(), 1);
 }
 
 // Editing a stored profile (isNeedSync clear) sends nothing and keeps every

@@ -342,3 +342,37 @@ TEST_F(SNorrowMacroEditorTest, ARefusedRewritePutsTheKeyboardsRecordBack)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().pavlinDatas, editor->items);
 }
+
+// The editor closed while the erase before the rewrite is out, and the
+// keyboard refuses the erase: the failure is told once on the page shown
+// and the stored macro is the one the keyboard keeps.
+TEST_F(SNorrowMacroEditorTest, AnEraseRefusedAfterTheEditorWentIsToldAndTheStoreKeepsTheKeyboardsMacro)
+{
+    KData::shared().keyCode = 12;
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+    const auto a = SNorrowMacroCreateView::keyStepFor(12, PavlinType::K_NorrowKB);
+    MacroDataModel held = fresh(QStringLiteral("held"));
+    held.isOpen = true;
+    held.mapping = 2048;
+    held.pavlinDatas = {step(PavlinKeyStatusEnum::KeyDown, a), step(PavlinKeyStatusEnum::KeyUp, a)};
+    const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(held);
+    keyboard->setMacroSlot(2048, record);
+    MacroDataManager::shared().saveMacros({held}, MacroDeviceType::SNorrowPavlinKb);
+    editor->loadModel(held);
+    settle(1000);
+    QObject listener;
+    QStringList told;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [&](const QString &t) { told.append(t); });
+    keyboard->failRequests(0x05, 1, EmulatedDevice::RequestFault::Refuse);
+    editor->items = {step(PavlinKeyStatusEnum::KeyDown, a), PavlinMacroKeyModel::delay("50"),
+                     step(PavlinKeyStatusEnum::KeyUp, a)};
+    editor->saveClicked();
+    delete editor;
+    editor = nullptr;
+    settle(10000);
+    EXPECT_EQ(told, QStringList{L(QStringLiteral("宏写入键盘失败"))});
+    EXPECT_EQ(keyboard->macroArea().mid(2048, record.size()), record);
+    const auto stored = MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().pavlinDatas, held.pavlinDatas);
+}

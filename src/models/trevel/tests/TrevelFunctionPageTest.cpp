@@ -510,6 +510,32 @@ TEST_F(TrevelFunctionPage, SavesWriteTheEntryBetweenKeyReportSwitches)
     }
 }
 
+// An accessory key saved while another accessory key's save is out: the
+// second goes after the first, and both records reach the keyboard and
+// the accessories' records.
+TEST_F(TrevelFunctionPage, AnAccessorySaveAskedWhileAnotherIsOutGoesAfterIt)
+{
+    prepare = [](EmulatedTrevelKeyboard &k) { k.setQuorlBlock(accessoryRecord(0x11) + accessoryRecord(0x22)); };
+    ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
+    toasts.clear();
+    pickAccessoryKey(1, 2);
+    choose(disabledRow());
+    page->leftView->saveKeyAssignment();
+    EXPECT_TRUE(page->leftView->isSaving());
+    pickAccessoryKey(0, 1);
+    choose(disabledRow());
+    page->leftView->saveKeyAssignment();
+    h->settle(20000);
+    EXPECT_FALSE(page->leftView->isSaving());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u' ').toStdString();
+    const QByteArray entry = hexBytes("00 00 00 00 F3 00 00 00 01 00 00 00");
+    EXPECT_EQ(entryAt(keyboard->quorlBlock(), 92), entry);
+    EXPECT_EQ(entryAt(keyboard->quorlBlock(), 16), entry);
+    EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData[1].keyboard_mappings[1].toBytes(), entry);
+    EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData[0].keyboard_mappings[0].toBytes(), entry);
+    EXPECT_FALSE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
+}
+
 TEST_F(TrevelFunctionPage, AWriteThatFailsOrIsNotAnsweredRecordsNothingAndSaysSo)
 {
     struct Case {

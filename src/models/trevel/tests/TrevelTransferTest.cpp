@@ -183,6 +183,31 @@ TEST_F(TrevelTransferTest, RefusalsSendNothing)
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
 }
 
+// A write asked for while another one waits for its turn on the hub (a
+// transaction of the hub out) is refused as one asked for while another
+// runs, and nothing of it is sent; the first goes once its turn comes.
+TEST_F(TrevelTransferTest, AWriteWhileAnotherWaitsForItsTurnIsRefusedAsWhileOneRuns)
+{
+    SNorrowKBDataManager::End held;
+    data->keyboard()->transaction([&held](SNorrowKBDataManager::End end) { held = std::move(end); });
+    ASSERT_TRUE(held);
+    std::optional<Write> first;
+    config->writeConfig(pattern(100), [&](const Write &r) { first = r; });
+    std::optional<Write> second;
+    config->writeConfig(pattern(10), [&](const Write &r) { second = r; });
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(*second);
+    EXPECT_EQ(second->error().code, -4);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+
+    held();
+    settle();
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ(keyboard->configBlock().left(100), pattern(100));
+    EXPECT_EQ(headersOf(0x01).size(), 2) << "only the first write's two chunks went";
+}
+
 // Every failure ends the transfer once, switches key reports back on, and
 // a fresh transfer then succeeds.
 TEST_F(TrevelTransferTest, FailuresEndOnceAndSwitchKeyReportsBackOn)
