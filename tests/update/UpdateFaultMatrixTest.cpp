@@ -196,7 +196,7 @@ public:
 
 private:
     // Two blocks alike (padding), then a short one.
-    const QByteArray m_image = QByteArray(4096, char(0x5A)) + QByteArray(4096, char(0x5A)) + patternBytes(200, 9);
+    const QByteArray m_image = QByteArray(4096, char(0x5A)) + QByteArray(4096, char(0x5A)) + patternBytes(120, 9);
     std::unique_ptr<EmulatedCorvatReceiver> m_device;
     std::unique_ptr<HubBootLink> m_link;
     BlockFirmwareEngine m_engine;
@@ -394,7 +394,7 @@ std::unique_ptr<FlowRun> lundenBootRun(VirtualScheduler &s)
 
 std::unique_ptr<FlowRun> lundenDockRun(VirtualScheduler &s)
 {
-    const QByteArray first = patternBytes(300, 14);
+    const QByteArray first = patternBytes(120, 14);
     const QByteArray second = patternBytes(4096 + 100, 15);
     const quint32 area = EmulatedLundenBootloader::dockSecondArea;
     return std::make_unique<LundenRun>(
@@ -405,7 +405,7 @@ std::unique_ptr<FlowRun> lundenDockRun(VirtualScheduler &s)
 
 std::unique_ptr<FlowRun> lundenReceiverRun(VirtualScheduler &s, const char *emulator, DeviceType kind)
 {
-    const QByteArray image = patternBytes(5000, 16);
+    const QByteArray image = patternBytes(4096 + 120, 16);
     return std::make_unique<LundenRun>(s, emulator, kind, lundenSegment(image, 0x600A, 0),
                                        LundenRun::Placement{{0, image}},
                                        [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
@@ -484,7 +484,7 @@ private:
     Flow m_flow;
     DeviceType m_kind = DeviceType::Corvat;
     // The first block, then a short one.
-    const QByteArray m_image = patternBytes(4096 + 300, 21);
+    const QByteArray m_image = patternBytes(4096 + 120, 21);
     std::unique_ptr<EmulatedCorvatBootloader> m_device;
     std::unique_ptr<CorvatFirmwareUpdate> m_update;
     std::unique_ptr<ControllerReceiverUpdate> m_writer;
@@ -665,7 +665,7 @@ std::unique_ptr<FlowRun> gassinBootRun(VirtualScheduler &s)
 
 std::unique_ptr<FlowRun> gassinReceiverRun(VirtualScheduler &s)
 {
-    const QByteArray image = patternBytes(5000, 35);
+    const QByteArray image = patternBytes(4096 + 120, 35);
     return std::make_unique<GassinRun>(s, "sgassin-receiver-update", DeviceType::S_GassinReceiver,
                                        lundenSegment(image, 0x6011, 0), GassinRun::Placement{{0, image}},
                                        [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
@@ -840,7 +840,7 @@ public:
 
 private:
     static constexpr quint32 imageBase = 0x8000;
-    const QByteArray m_image = patternBytes(2 * 4096 + 300, 41);
+    const QByteArray m_image = patternBytes(2 * 4096 + 120, 41);
     DeviceType m_kind;
     std::unique_ptr<EmulatedDevice> m_device;
     std::unique_ptr<SNorrowKBFirmwareUpdate> m_update;
@@ -906,8 +906,8 @@ public:
 private:
     static constexpr quint32 imageBase = 0x8000;
     static constexpr quint32 upperBase = 0x80002000;
-    const QByteArray m_image = patternBytes(2 * 4096 + 300, 43);
-    const QByteArray m_upperImage = patternBytes(700, 44);
+    const QByteArray m_image = patternBytes(2 * 4096 + 120, 43);
+    const QByteArray m_upperImage = patternBytes(200, 44);
     std::unique_ptr<EmulatedDevice> m_device;
     KeyBoardTrevelUpdateManager *m_update = nullptr;
 };
@@ -950,7 +950,7 @@ public:
 
 private:
     static constexpr quint32 version = 0x10064;
-    const QByteArray m_image = patternBytes(2 * 4096 + 300, 43);
+    const QByteArray m_image = patternBytes(2 * 4096 + 120, 43);
     bool m_throughReceiver;
     std::unique_ptr<EmulatedPavlinFlashKeyboard> m_device;
     std::unique_ptr<PavlinKBFirmwareUpdate> m_update;

@@ -80,7 +80,7 @@ private:
     EmulatedHidBackend m_backend;
     TestHub m_testHub;
     DeviceHub &m_hub = *m_testHub;
-    const QByteArray m_image = patternBytes(2 * 4096 + 300, 43);
+    const QByteArray m_image = patternBytes(2 * 4096 + 120, 43);
     DeviceType m_kind;
     std::unique_ptr<EmulatedDevice> m_device;
     std::unique_ptr<SNorrowKBFirmwareUpdate> m_update;
