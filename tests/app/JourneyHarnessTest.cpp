@@ -399,3 +399,45 @@ TEST(JourneyHarness, AWriteDroppedWithItsPageIsCaught)
     EXPECT_TRUE(found[0].startsWith("row \"level: left while the answer is late\", step 1")) << found[0].toStdString();
     EXPECT_TRUE(found[0].contains("the store and the device disagree")) << found[0].toStdString();
 }
+
+// Rows that could not fail: a late answer set for a kind of request the
+// page never sends (the write is answered at once, before the page goes),
+// and an unplug of a device that is not there. Each says so.
+TEST(JourneyHarness, AFaultNeverMetOrAnUnplugOfNothingIsCaught)
+{
+    const auto present = [](Journey &j) {
+        RootVC *home = j.shell().home();
+        home->presentChildPage(QStringLiteral("ProbePage"), [home](BaseVC *page) {
+            page->dismissHandler = [home] { home->closeChildPage(); };
+        });
+    };
+    const JourneyStart start = [present](Journey &j) {
+        openProbe(j);
+        j.shell().home()->closeChildPage();
+        j.idle();
+        present(j);
+    };
+    const QList<JourneyRow> rows = outlivingRows({
+        .name = QStringLiteral("level"),
+        .kind = DeviceType::S_Orlet,
+        .first = {.view = levelView, .start = "0", .changed = "2", .change = [](Journey &j) { choose(j, "2"); },
+                  .writeKind = kGetLevel + 0x20},
+        .reopen = present,
+        .reopensFromHome = true,
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged},
+    });
+    ASSERT_FALSE(rows.isEmpty());
+    const QStringList found = walkJourney(start, rows.first());
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].endsWith("never met the fault set for them")) << found[0].toStdString();
+
+    const JourneyRow unplugNothing{QStringLiteral("unplug of nothing"), {levelView}, {
+        {.what = "the second device unplugged", .act = [](Journey &j) { j.unplug(1); },
+         .outcome = JourneyOutcome::Settled},
+    }};
+    EXPECT_NONFATAL_FAILURE(walkJourney(openProbe, unplugNothing), "no device 1 plugged to unplug");
+    const JourneyRow replugPlugged{QStringLiteral("plugging back what is plugged"), {levelView}, {
+        {.what = "the device plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
+    }};
+    EXPECT_NONFATAL_FAILURE(walkJourney(openProbe, replugPlugged), "no device 0 unplugged to plug back");
+}

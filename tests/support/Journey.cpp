@@ -177,14 +177,22 @@ EmulatedDevice *Journey::device(int index) const { return m_devices.value(index)
 
 void Journey::unplug(int index)
 {
-    if (EmulatedDevice *d = device(index); d && d->isPlugged())
-        m_shell.unplug(d);
+    EmulatedDevice *d = device(index);
+    if (!d || !d->isPlugged()) {
+        ADD_FAILURE() << "no device " << index << " plugged to unplug";
+        return;
+    }
+    m_shell.unplug(d);
 }
 
 void Journey::replug(int index)
 {
-    if (EmulatedDevice *d = device(index); d && !d->isPlugged())
-        m_shell.plug(d);
+    EmulatedDevice *d = device(index);
+    if (!d || d->isPlugged()) {
+        ADD_FAILURE() << "no device " << index << " unplugged to plug back";
+        return;
+    }
+    m_shell.plug(d);
 }
 
 void Journey::fail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs, int index)
@@ -628,6 +636,12 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
                     found << where(n, step) + QStringLiteral(", view \"%1\": %2 (%3)")
                                                   .arg(view.name, wrong.join(QStringLiteral("; ")), values);
             }
+            for (const quint32 kind : step.faultsMet)
+                if (const EmulatedDevice *d = j.device(); d && d->requestFaultsLeft(kind) > 0)
+                    found << where(n, step)
+                                 + QStringLiteral(": %1 request(s) of kind 0x%2 never met the fault set for them")
+                                       .arg(d->requestFaultsLeft(kind))
+                                       .arg(kind, 0, 16);
             if (journeyFatalSince(mark))
                 found << where(n, step) + QStringLiteral(": the step could not be done");
         }

@@ -117,6 +117,11 @@ struct JourneyStep {
     // With ToldFailure: the failure is told exactly once (one toast or
     // alert, not one per request the step sent).
     bool toldOnce = false;
+    // Kinds of request whose faults, set on the first device during the
+    // step, must all have been met by its end: a fault never met means the
+    // step did not walk what its row names (a late answer that was never
+    // late, a write that was not out when the device left).
+    QList<quint32> faultsMet = {};
 };
 
 struct JourneyRow {
@@ -146,6 +151,7 @@ public:
     EmulatedDevice *plug(const QString &emulator);
     EmulatedDevice *device(int index = 0) const;
     template<typename T> T *deviceAs(int index = 0) const { return qobject_cast<T *>(device(index)); }
+    // A step that finds no such device plugged (unplugged) fails.
     void unplug(int index = 0);
     void replug(int index = 0);
     // The next `count` requests of `kind` to device `index` meet `fault`.

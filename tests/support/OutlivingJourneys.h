@@ -97,6 +97,15 @@ inline void reopenOutliving(Journey &j, const OutlivingJourney &o)
     o.reopen(j);
 }
 
+// Runs the clock until the write's first request has reached the device
+// (a debounced value goes out only when its wait ends), at most `limitMs`.
+inline void awaitWriteOut(Journey &j, quint32 kind, qint64 limitMs = 3000)
+{
+    const EmulatedDevice *d = j.device();
+    for (qint64 waited = 0; d && d->requestFaultsLeft(kind) > 0 && waited < limitMs; waited += 150)
+        j.shell().settle(50);
+}
+
 inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
 {
     using Fault = EmulatedDevice::RequestFault;
@@ -121,7 +130,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              else
                  j.back();
          },
-         .holds = a.changed},
+         .holds = a.changed, .faultsMet = {a.writeKind}},
         {.what = "reopened", .act = reopen, .holds = a.changed},
     });
 
@@ -144,7 +153,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              ASSERT_TRUE(j.shell().showOnCarousel(*other));
              ASSERT_TRUE(j.shell().showOnCarousel(o.kind));
          },
-         .holds = a.changed},
+         .holds = a.changed, .faultsMet = {a.writeKind}},
         {.what = "reopened", .act = reopen, .holds = a.changed},
     });
 
@@ -161,7 +170,8 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              },
              // The first's own value is only to agree: a write of the
              // second that carries the first along may have set it since.
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {std::nullopt, b.changed}},
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {std::nullopt, b.changed},
+             .faultsMet = {a.writeKind}},
             {.what = "reopened", .act = reopen, .holdsEach = {std::nullopt, b.changed}},
         });
         add(OutlivingRow::SecondRefused, QStringLiteral("a second setting changed while the first is out, the second refused"),
@@ -177,7 +187,8 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  a.change(j);
                  b.change(j);
              },
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.changed, b.start}},
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.changed, b.start},
+             .faultsMet = {a.writeKind, b.writeKind}},
             {.what = "reopened", .act = reopen, .holdsEach = {a.changed, b.start}},
         });
     }
@@ -205,7 +216,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  EXPECT_EQ(home->devices.value(home->currentIndex).device, o.kind)
                      << "the carousel under the page turned away from its device";
              },
-             .holds = a.changed},
+             .holds = a.changed, .faultsMet = {a.writeKind}},
             {.what = "reopened", .act = reopen, .holds = a.changed},
         });
 
@@ -216,7 +227,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              a.change(j);
              j.switchLanguage(QStringLiteral("zh-Hans"));
          },
-         .holds = a.changed},
+         .holds = a.changed, .faultsMet = {a.writeKind}},
         {.what = "reopened, in Chinese", .act = reopen, .holds = a.changed},
     });
 
@@ -225,9 +236,10 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
          .act = [late, a](Journey &j) {
              late(j);
              a.change(j);
+             awaitWriteOut(j, a.writeKind);
              j.unplug();
          },
-         .outcome = JourneyOutcome::Settled},
+         .outcome = JourneyOutcome::Settled, .faultsMet = {a.writeKind}},
         {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
         {.what = "reopened: the page shows what the device holds", .act = reopen},
     });

@@ -27,6 +27,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using XK = PlinketXboxKeyType;
@@ -39,6 +42,20 @@ constexpr int kLineWidth = 3;
 const char *const kCalloutColor = "#DB9B34";
 
 GamepadSlotConfig &edited() { return KSaveGamepadData::shared().currentGamepadConfig; }
+
+// The changes chosen while the macro read held the controller, one per key
+// entry, each with what the controller held before it. The entry is put
+// back to that before its write, so that the writer sets the latest value
+// and, when the write fails, puts back what the controller holds, whoever
+// still watches.
+QList<std::pair<int, quint32>> takeWaiting(QList<std::pair<int, quint32>> &waiting)
+{
+    QList<std::pair<int, quint32>> out;
+    for (const auto &[index, previous] : std::exchange(waiting, {}))
+        if (std::ranges::none_of(out, [index](const auto &w) { return w.first == index; }))
+            out.append({index, previous});
+    return out;
+}
 
 bool isBackKey(int index)
 {
@@ -179,12 +196,12 @@ PlinketXboxMappingView::~PlinketXboxMappingView()
     // Changes chosen during the macro read are the controller's, not the
     // tab's: they go out once the read this tab ran has ended with it. The
     // entry holds the latest value.
-    const auto waiting = std::exchange(m_waiting, {});
+    const auto waiting = takeWaiting(m_waiting);
     const QPointer<DeviceHub> hub(m_hub);
     Scheduler::instance()->schedule(0, [waiting, hub] {
         for (const auto &[index, previous] : waiting) {
-            Q_UNUSED(previous);
-            const quint32 value = edited().mapKey.key[std::size_t(index)];
+            quint32 &entry = edited().mapKey.key[std::size_t(index)];
+            const quint32 value = std::exchange(entry, previous);
             PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), hub.data()).writeKeyMapEntry(index, value);
         }
     }, &ControllerWriteSession::shared());
@@ -470,18 +487,22 @@ void PlinketXboxMappingView::writeValue(int index, quint32 value)
     }
     auto &entries = edited().mapKey.key;
     const quint32 previous = entries[std::size_t(index)];
-    entries[std::size_t(index)] = value;
-    refreshChangedKeys();
     if (*sends && m_reading) {
         // The macro read holds the controller: the write follows it.
+        entries[std::size_t(index)] = value;
+        refreshChangedKeys();
         m_waiting.append({index, previous});
         return;
     }
+    // The writer sets the entry, and puts back what the controller holds
+    // when the write fails, also once this tab has gone.
     QPointer<PlinketXboxMappingView> self(this);
     writer().writeKeyMapEntry(index, value, [self, index, previous, value](const SlotFieldWriter::Result &r) {
         if (self)
             self->writeDone(index, previous, value, r);
     });
+    if (self)
+        refreshChangedKeys();
 }
 
 void PlinketXboxMappingView::writeDone(int index, quint32 previous, quint32 value, const SlotFieldWriter::Result &r)
@@ -542,9 +563,9 @@ void PlinketXboxMappingView::startRead()
         }
         // The changes chosen meanwhile go out now, in order; the entry holds
         // the latest value.
-        const auto waiting = std::exchange(self->m_waiting, {});
+        const auto waiting = takeWaiting(self->m_waiting);
         for (const auto &[index, previous] : waiting) {
-            const quint32 value = edited().mapKey.key[std::size_t(index)];
+            const quint32 value = std::exchange(edited().mapKey.key[std::size_t(index)], previous);
             QPointer<PlinketXboxMappingView> view = self;
             const int i = index;
             const quint32 before = previous;

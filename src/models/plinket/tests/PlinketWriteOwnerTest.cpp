@@ -133,30 +133,41 @@ TEST_F(PlinketWriteOwnerTest, ATabLeftWhileTheAnswerIsLateLeavesTheWriteAndItsSa
          208 + 4, 0x20000, [] { return profile().specialFeature.feature; },
          [](FunctionTabPage *t) { return qobject_cast<PlinketXboxSOCDView *>(t)->selectRow == 3; }},
     };
-    for (const LeftWrite &c : cases) {
-        SCOPED_TRACE(c.name);
-        useProfile(GamepadMode::xinputMode, c.slot);
-        plinket->setBlock(EmulatedPlinket::defaultBlock());
-        FunctionTabPage *tab = open(c.tab);
-        ASSERT_NE(tab, nullptr);
-        toasts.clear();
-        plinket->failRequests(1, 1, Kind::Late, 300);
-        c.change(tab);
-        QCoreApplication::processEvents();
-        // Back at once: the function page and its tabs go.
-        host.reset();
-        deliver();
+    // Answered late, the change holds everywhere; refused late, the store
+    // and the tab made again show what the controller kept, and the failure
+    // is told once although its tab has gone.
+    for (const LeftWrite &c : cases)
+        for (const Kind fault : {Kind::Late, Kind::Refuse}) {
+            const bool taken = fault == Kind::Late;
+            SCOPED_TRACE(std::string(c.name) + (taken ? ", answered late" : ", refused late"));
+            useProfile(GamepadMode::xinputMode, c.slot);
+            plinket->setBlock(EmulatedPlinket::defaultBlock());
+            FunctionTabPage *tab = open(c.tab);
+            ASSERT_NE(tab, nullptr);
+            const quint32 held = u32At(plinket->block(), c.offset);
+            ASSERT_EQ(c.stored(), held);
+            ASSERT_NE(held, c.value);
+            toasts.clear();
+            plinket->failRequests(1, 1, fault, 300);
+            c.change(tab);
+            QCoreApplication::processEvents();
+            // Back at once: the function page and its tabs go.
+            host.reset();
+            deliver();
 
-        EXPECT_EQ(commands(), (QList<quint16>{1, 6})) << "the field, then its save";
-        EXPECT_EQ(u32At(plinket->block(), c.offset), c.value) << "the controller holds the change";
-        EXPECT_EQ(c.stored(), c.value) << "and so does the store";
-        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
-        EXPECT_FALSE(ControllerWriteSession::shared().isBusy());
-        FunctionTabPage *again = open(c.tab);
-        ASSERT_NE(again, nullptr);
-        EXPECT_TRUE(c.showsChange(again));
-        plinket->clearFaults();
-    }
+            EXPECT_EQ(plinket->requestFaultsLeft(1), 0) << "the fault was never met";
+            const quint32 kept = taken ? c.value : held;
+            if (taken)
+                EXPECT_EQ(commands(), (QList<quint16>{1, 6})) << "the field, then its save";
+            EXPECT_EQ(u32At(plinket->block(), c.offset), kept) << "what the controller holds";
+            EXPECT_EQ(c.stored(), kept) << "the store holds what the controller holds";
+            EXPECT_EQ(toasts.size(), taken ? 0 : 1) << toasts.join(QStringLiteral(", ")).toStdString();
+            EXPECT_FALSE(ControllerWriteSession::shared().isBusy());
+            FunctionTabPage *again = open(c.tab);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(c.showsChange(again), taken);
+            plinket->clearFaults();
+        }
 }
 
 // Another controller's card brought on show while a write's answer is late

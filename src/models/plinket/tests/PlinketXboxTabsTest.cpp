@@ -416,6 +416,60 @@ TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadFollowsIt)
     EXPECT_EQ(u32At(plinket->block(), 232), quint32(KeyMap::K_Y));
 }
 
+// The same choice taken or refused, with its tab kept or gone before the
+// read ends: the store ends with what the controller holds.
+TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadEndsWithTheStoreAsTheController)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const struct {
+        const char *name;
+        bool refused;
+        bool tabLeft;
+    } cases[] = {
+        {"refused, the tab kept", true, false},
+        {"refused, the tab left at once", true, true},
+        {"taken, the tab left at once", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        useProfile(GamepadMode::xinputMode, 0);
+        plinket->setBlock(EmulatedPlinket::defaultBlock());
+        RecordMacroContent m;
+        m.setNameText(QStringLiteral("M"));
+        m.offset = 0;
+        m.maxSteps = 1;
+        m.keyMap = quint32(KeyMap::K_Up);
+        profile().recordMacroFun.flag = recordTag;
+        profile().recordMacroFun.record[0] = m;
+        QByteArray region = RecordContent{10, 1, 0, 0x7F7F, 0x7F7F}.toBytes();
+        region.resize(0x1000, '\xFF');
+        plinket->setMacroRegion(0, 0, region);
+        const quint32 held = u32At(plinket->block(), 232);
+        profile().mapKey.key[1] = held;
+        ASSERT_NE(held, quint32(KeyMap::K_Y));
+        plinket->clearRequests();
+        if (c.refused)
+            plinket->failRequests(1, 1, Fault::Refuse);
+
+        host = std::make_unique<QWidget>();
+        FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("plinket"), FunctionType::lundenMapping, host.get());
+        auto *v = qobject_cast<PlinketXboxMappingView *>(tab);
+        ASSERT_NE(v, nullptr);
+        v->show();
+        v->tabShown();
+        ASSERT_TRUE(v->isReadingMacros());
+        v->applyChosenKey(XK::Key_Y, XK::Key_A);
+        if (c.tabLeft)
+            host.reset();
+        deliver();
+        EXPECT_EQ(plinket->requestFaultsLeft(1), 0) << "the write went out";
+        const quint32 kept = c.refused ? held : quint32(KeyMap::K_Y);
+        EXPECT_EQ(u32At(plinket->block(), 232), kept);
+        EXPECT_EQ(profile().mapKey.key[1], kept) << "the store holds what the controller holds";
+        plinket->clearFaults();
+    }
+}
+
 TEST_F(PlinketXboxTabsTest, TheMappingTabShowsItsPictureCalloutAndKeepsThePollOff)
 {
     GamepadManager::shared().controlNeedStop = false;
