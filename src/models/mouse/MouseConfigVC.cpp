@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QShowEvent>
 
+#include <set>
+
 
 namespace {
 
@@ -30,6 +32,43 @@ ConfigTableView *makeMouseProfileTable()
     table->enableWhenFilled = true;
     return table;
 }
+
+// The writes of a mouse's profile name still out, whatever page started
+// them, and the names as the mouse holds them: as they were when the first
+// of them began, then as each write the mouse took left them. A write that
+// ends while one begun after it is still out leaves the names to that one;
+// otherwise the names become those the mouse holds (its own once taken,
+// the ones before it once refused). A child of the mouse's manager, which
+// holds the writes.
+class MouseNameWrites : public QObject
+{
+public:
+    static MouseNameWrites *of(MouseManager *mouse)
+    {
+        const QString name = QStringLiteral("mouseNameWrites");
+        if (auto *found = dynamic_cast<MouseNameWrites *>(mouse->findChild<QObject *>(name, Qt::FindDirectChildrenOnly)))
+            return found;
+        auto *made = new MouseNameWrites(mouse);
+        made->setObjectName(name);
+        return made;
+    }
+    // Ends write `write`; whether the names are now its to decide.
+    bool end(quint64 write)
+    {
+        out.erase(write);
+        return out.empty() || *out.rbegin() < write;
+    }
+    std::set<quint64> out;
+    quint64 latest = 0;
+    QString mouseName;
+    QString stored;
+    QString record;
+
+private:
+    using QObject::QObject;
+};
+
+MouseNameWrites *nameWritesOf(const QPointer<QObject> &writes) { return dynamic_cast<MouseNameWrites *>(writes.data()); }
 
 } // namespace
 
@@ -145,21 +184,54 @@ void MouseConfigVC::showProfiles(const QString &rawName)
     setCurrentRow(MouseProfileRow::of(c));
 }
 
-MouseConfigVC::Held MouseConfigVC::held() const
+MouseConfigVC::Held MouseConfigVC::startNameWrite(Files files, Record record) const
 {
-    Held h{currentRows, currentMouseSlotConfig(), m_currentName, KData::shared().configName, {}, {}};
-    if (!currentRows.isEmpty() && !isPlaceholder(currentRows.first())) {
+    Held h;
+    h.config = currentMouseSlotConfig();
+    h.files = files == Files::yes;
+    h.replacesRecord = record == Record::replaced;
+    if (h.files && !currentRows.isEmpty() && !isPlaceholder(currentRows.first())) {
         h.filedName = currentRows.first().toConfig().configName;
         for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
             if (c.configName == h.filedName)
                 h.filedOver = c;
     }
+    MouseNameWrites *writes = MouseNameWrites::of(m_mouse);
+    if (writes->out.empty()) {
+        const Names now = namesNow(m_currentName);
+        writes->mouseName = now.mouse;
+        writes->stored = now.stored;
+        writes->record = now.record;
+    }
+    h.nameWrite = ++writes->latest;
+    writes->out.insert(h.nameWrite);
+    h.writes = writes;
     return h;
 }
 
-void MouseConfigVC::putBackStored(const Held &h)
+MouseConfigVC::Names MouseConfigVC::namesNow(const QString &mouseName)
 {
-    if (!h.filedName.isEmpty()) {
+    return {mouseName, KData::shared().configName, currentMouseSlotConfig().configName};
+}
+
+std::optional<MouseConfigVC::Names> MouseConfigVC::nameTaken(const Held &h)
+{
+    MouseNameWrites *writes = nameWritesOf(h.writes);
+    if (!writes)
+        return std::nullopt;
+    writes->mouseName = h.wrote.mouse;
+    writes->stored = h.wrote.stored;
+    writes->record = h.wrote.record;
+    if (!writes->end(h.nameWrite))
+        return std::nullopt;
+    KData::shared().configName = writes->stored;
+    currentMouseSlotConfig().configName = writes->record;
+    return h.wrote;
+}
+
+std::optional<MouseConfigVC::Names> MouseConfigVC::putBackStored(const Held &h)
+{
+    if (h.files && !h.filedName.isEmpty()) {
         if (h.filedOver) {
             MouseDataManager::shared().addOrUpdate(*h.filedOver);
         } else {
@@ -168,15 +240,25 @@ void MouseConfigVC::putBackStored(const Held &h)
             MouseDataManager::shared().remove(filed);
         }
     }
-    currentMouseSlotConfig() = h.config;
-    KData::shared().configName = h.configName;
+    if (h.replacesRecord) {
+        const QString name = currentMouseSlotConfig().configName;
+        currentMouseSlotConfig() = h.config;
+        currentMouseSlotConfig().configName = name;
+    }
+    MouseNameWrites *writes = nameWritesOf(h.writes);
+    if (!writes)
+        return std::nullopt;
+    if (!writes->end(h.nameWrite))
+        return std::nullopt;
+    KData::shared().configName = writes->stored;
+    currentMouseSlotConfig().configName = writes->record;
+    return Names{writes->mouseName, writes->stored, writes->record};
 }
 
 void MouseConfigVC::putBack(const Held &h)
 {
-    putBackStored(h);
-    setCurrentRow(h.current.isEmpty() ? blankProfile() : h.current.first());
-    m_currentName = h.name;
+    if (const std::optional<Names> names = putBackStored(h))
+        showProfiles(names->mouse);
     // Then what the mouse holds is read again.
     reload();
 }
@@ -229,48 +311,53 @@ void MouseConfigVC::renameCurrent(const QString &rawName)
         showMessage(nameTooLongText());
         return;
     }
-    const Held before = held();
+    Held before = startNameWrite(Files::no, Record::kept);
     setCurrentRow(withName(currentRows.first(), name));
     currentRows.first().flag = MouseProfileRow::storedFlag;
     KData::shared().configName = name;
     currentMouseSlotConfig().configName = name;
+    before.wrote = namesNow(name);
     // The mouse holds the name, so the next visit shows it again.
     QPointer<MouseConfigVC> self(this);
     m_mouse->writeDeviceName(name, [self, name, before](const MouseManager::Result<QString> &r) {
-        if (!self) {
-            if (!r) {
+        if (!r) {
+            if (!self) {
                 putBackStored(before);
                 tellMouseWriteFailedLate(r.error());
+                return;
             }
-            return;
-        }
-        if (!r) {
             self->putBack(before);
             self->showMessage(r.error());
             return;
         }
-        self->m_currentName = name;
+        if (const std::optional<Names> names = nameTaken(before); names && self)
+            self->showProfiles(names->mouse);
     });
 }
 
 void MouseConfigVC::removeCurrent()
 {
-    const Held before = held();
+    const Held before = startNameWrite(Files::yes, Record::kept);
     archiveCurrentProfile();
     KData::shared().configName.clear();
     clearMouseName(before);
 }
 
-void MouseConfigVC::clearKeyboard() { clearMouseName(held()); }
+void MouseConfigVC::clearKeyboard() { clearMouseName(startNameWrite(Files::no, Record::kept)); }
 
-void MouseConfigVC::clearMouseName(const Held &before)
+void MouseConfigVC::clearMouseName(const Held &started)
 {
     setCurrentRow(blankProfile());
     m_currentName.clear();
+    Held before = started;
+    before.wrote = namesNow(QString());
     QPointer<MouseConfigVC> self(this);
     m_mouse->writeDeviceName(emptyProfileWord(), [self, before](const MouseManager::Result<QString> &r) {
-        if (r)
+        if (r) {
+            if (const std::optional<Names> names = nameTaken(before); names && self)
+                self->showProfiles(names->mouse);
             return;
+        }
         if (!self) {
             putBackStored(before);
             tellMouseWriteFailedLate(r.error());
@@ -304,46 +391,56 @@ bool MouseConfigVC::startProfile(const QString &rawName)
     }
     // The profile leaving the mouse goes into the list; the new one is a
     // default profile under the new name.
-    const Held before = held();
+    Held before = startNameWrite(Files::yes, Record::replaced);
     archiveCurrentProfile();
     MouseSlotConfig fresh = MouseSlotConfig::makeDefault();
     fresh.configName = name;
     currentMouseSlotConfig() = fresh;
     setCurrentRow(MouseProfileRow::of(fresh));
     KData::shared().configName = name;
+    before.wrote = namesNow(name.left(MouseManager::nameUnits));
     QPointer<MouseConfigVC> self(this);
+    QPointer<MouseManager> mouse(m_mouse);
     const auto reset = RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset);
     m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
-                     [self, name, before](const MouseManager::Result<QByteArray> &r) {
-                         if (!self) {
-                             if (!r) {
-                                 // The mouse was not reset: it keeps its profile.
-                                 putBackStored(before);
-                                 tellMouseWriteFailedLate(r.error());
-                             }
-                             return;
-                         }
+                     [self, mouse, name, before](const MouseManager::Result<QByteArray> &r) {
                          if (!r) {
                              // The mouse was not reset: it keeps its profile.
+                             if (!self) {
+                                 putBackStored(before);
+                                 tellMouseWriteFailedLate(r.error());
+                                 return;
+                             }
                              self->putBack(before);
                              self->showMessage(r.error());
                              return;
                          }
-                         Scheduler::instance()->schedule(nameDelayMs, [self, name] {
-                             if (!self)
-                                 return;
-                             self->m_mouse->writeDeviceName(name, [self, name](const MouseManager::Result<QString> &n) {
-                                 if (!self)
+                         // Reset: the name follows a second later, to the
+                         // mouse reset, with or without this page.
+                         const std::shared_ptr<MouseDevice> target = mouse ? mouse->addressed() : nullptr;
+                         Scheduler::instance()->schedule(nameDelayMs, [self, mouse, target, name, before] {
+                             const auto named = [self, before](const MouseManager::Result<QString> &n) {
+                                 // Reset, named or not: the new profile is
+                                 // the mouse's.
+                                 const std::optional<Names> names = nameTaken(before);
+                                 if (!self) {
+                                     if (!n)
+                                         tellMouseWriteFailedLate(n.error());
                                      return;
+                                 }
                                  if (!n) {
-                                     // Reset, not named: the name it has is read again.
+                                     // Not named: the name it has is read again.
                                      self->reload();
                                      self->showMessage(n.error());
                                      return;
                                  }
-                                 self->m_currentName = name.left(MouseManager::nameUnits);
-                             });
-                         }, self);
+                                 if (names)
+                                     self->showProfiles(names->mouse);
+                             };
+                             if (!mouse)
+                                 return named(std::unexpected(MouseManager::noMouseText()));
+                             mouse->addressing(target, [&] { mouse->writeDeviceName(name, named); });
+                         });
                      });
     return true;
 }
@@ -402,17 +499,20 @@ void MouseConfigVC::applyStored(int row)
     }
     // The profile leaving the mouse goes into the list; the applied one is
     // shown as the mouse's.
-    const Held before = held();
+    Held before = startNameWrite(Files::yes, Record::replaced);
     archiveCurrentProfile();
     setCurrentRow(MouseProfileRow::of(c));
     currentMouseSlotConfig() = c;
+    before.wrote = namesNow(c.configName);
     QPointer<MouseConfigVC> self(this);
     // The mouse's writer holds the apply to its end, with or without this
     // page; the page hears the end while it lives.
     MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c, before](bool answered) {
         // Unlisted only once every write was answered.
-        if (answered)
+        if (answered) {
             MouseDataManager::shared().remove(c);
+            nameTaken(before);
+        }
         // Not taken: the list and the profile the pages edit go back
         // to the mouse's, with or without this page.
         if (!answered && !self) {

@@ -105,21 +105,41 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // What the page showed as the mouse's profile before an action that
-    // writes to the mouse, put back when the mouse does not take it (the
-    // copy of the profile filed by the action taken out of the list again).
+    // The names of the mouse's profile: the mouse's own, the one the store
+    // keeps (KData's) and the edited record's.
+    struct Names {
+        QString mouse;
+        QString stored;
+        QString record;
+    };
+    // What an action that writes the mouse's profile name changes, kept to
+    // put back what the mouse did not take: the copy of the profile it filed
+    // (taken out of the list again), the record it replaced, and its place
+    // among the name writes still out (a refusal puts the name back only
+    // when no later write changed it; then to the name the mouse holds).
     struct Held {
-        QList<MouseProfileRow> current;
         MouseSlotConfig config;
-        QString name;
-        QString configName;
+        bool files = false;
+        bool replacesRecord = false;
         QString filedName;
         std::optional<MouseSlotConfig> filedOver;
+        quint64 nameWrite = 0;
+        QPointer<QObject> writes;
+        // The names once the mouse took it.
+        Names wrote;
     };
-    Held held() const;
+    enum class Files { no, yes };
+    enum class Record { kept, replaced };
+    // Starts a name write (before the page changes anything).
+    Held startNameWrite(Files files, Record record) const;
+    // The names as the write leaves them, the mouse's being `mouseName`.
+    static Names namesNow(const QString &mouseName);
+    // The mouse took the write; the names it leaves, when they are its.
+    static std::optional<Names> nameTaken(const Held &h);
     void putBack(const Held &h);
-    // The part of putBack that needs no page: the list and the edited record.
-    static void putBackStored(const Held &h);
+    // The part of putBack that needs no page: the list, the edited record and
+    // the stored name. The names put back, when this write's were.
+    static std::optional<Names> putBackStored(const Held &h);
     // Writes the placeholder name to the mouse; a refusal puts `before` back.
     void clearMouseName(const Held &before);
     void showMessage(const QString &key);

@@ -76,8 +76,13 @@ void MouseUpdateVC::queryVersion()
     MouseManager &mouse = MouseManager::shared();
     const DeviceType kind = pageKind();
     if (kind == DeviceType::MouseAdapter) {
-        mouse.readReceiverVersion([self](const MouseManager::Result<QString> &v) {
-            if (!self || !v)
+        mouse.readReceiverVersion([self, late = m_lateRead](const MouseManager::Result<QString> &v) {
+            if (!self) {
+                if (!v)
+                    late(v.error());
+                return;
+            }
+            if (!v)
                 return;
             self->showVersionText(*v);
             self->titleLb->setText(L(QStringLiteral("Pavlin Mirel 鼠标接收器")));
@@ -86,12 +91,22 @@ void MouseUpdateVC::queryVersion()
     }
     if (kind != DeviceType::Mouse)
         return;
-    mouse.readMouseVersion([self](const MouseManager::Result<QString> &v) {
-        if (self && v)
+    mouse.readMouseVersion([self, late = m_lateRead](const MouseManager::Result<QString> &v) {
+        if (!self) {
+            if (!v)
+                late(v.error());
+            return;
+        }
+        if (v)
             self->showVersionText(*v);
     });
-    mouse.readMouseType([self](const MouseManager::Result<quint8> &t) {
-        if (!self || !t)
+    mouse.readMouseType([self, late = m_lateRead](const MouseManager::Result<quint8> &t) {
+        if (!self) {
+            if (!t)
+                late(t.error());
+            return;
+        }
+        if (!t)
             return;
         self->type = *t;
         self->titleLb->setText(self->pageTitle(DeviceType::Mouse));

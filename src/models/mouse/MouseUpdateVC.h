@@ -2,6 +2,8 @@
 
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
+#include "models/mouse/MousePanels.h"
+
 #include <QPointer>
 
 // The firmware page of the Pavlin Mirel mouse (on USB) and of its receiver:
@@ -45,4 +47,7 @@ private:
     void cfuEnded(bool success, const QString &message);
 
     quint64 m_run = 0;
+    // The version reads that fail after the page went are told once, over
+    // the page shown then.
+    MouseLateReadTeller m_lateRead;
 };

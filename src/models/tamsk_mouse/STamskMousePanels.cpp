@@ -70,11 +70,15 @@ void STamskMouseFieldWriter::startNext()
     // Ends once: with the transfer's answer, or when the transfer itself
     // goes (the mouse's hub went with its device).
     auto ended = std::make_shared<bool>(false);
+    // The watch on the transfer's owner goes with the write, so that a
+    // session's writes leave no connections behind.
+    auto ownerGone = std::make_shared<QMetaObject::Connection>();
     QPointer<STamskMouseFieldWriter> self(this);
-    auto finish = [self, next, ended](bool ok) {
+    auto finish = [self, next, ended, ownerGone](bool ok) {
         if (*ended)
             return;
         *ended = true;
+        QObject::disconnect(*ownerGone);
         if (self) {
             self->m_running = false;
             if (ok)
@@ -90,7 +94,7 @@ void STamskMouseFieldWriter::startNext()
     if (!io)
         return finish(false);
     m_running = true;
-    connect(io, &QObject::destroyed, this, [finish] { finish(false); });
+    *ownerGone = connect(io, &QObject::destroyed, this, [finish] { finish(false); });
     io->writeConfig(next.bytes, next.offset, [finish](const STamskMouseInOutManager::WriteResult &r) {
         if (!r)
             debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;

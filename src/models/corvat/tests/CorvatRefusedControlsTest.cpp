@@ -18,6 +18,14 @@ protected:
         CorvatConfigData::shared().currentCorvatConfig.sixaxis = SixAxisParamsRecord{};
         QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
     }
+    // The macro tests fill the shared macro cache and move the selected
+    // key; both go back here, so that a failed assertion leaks neither.
+    void TearDown() override
+    {
+        ControllerMacroCacheManager::shared().saveMacros({}, GamepadMode::switchMode);
+        GamepadManager::shared().currentKey = KeyMap::K_N;
+        CorvatTabTest::TearDown();
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -107,8 +115,6 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
     RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                                           int(CorvatKeyType::Key_B), int(CorvatKeyType::Key_X)),
                            r);
-    cache.saveMacros({}, GamepadMode::switchMode);
-    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace corvat_refused

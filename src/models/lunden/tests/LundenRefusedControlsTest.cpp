@@ -17,6 +17,14 @@ protected:
         LundenTabTest::SetUp();
         QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
     }
+    // The macro tests fill the shared macro cache and move the selected
+    // key; both go back here, so that a failed assertion leaks neither.
+    void TearDown() override
+    {
+        ControllerMacroCacheManager::shared().saveMacros({}, GamepadMode::switchMode);
+        GamepadManager::shared().currentKey = KeyMap::K_N;
+        LundenTabTest::TearDown();
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -108,8 +116,6 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
     RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                                           int(K::Key_B), int(K::Key_X)),
                            r);
-    cache.saveMacros({}, GamepadMode::switchMode);
-    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 } // namespace lunden_refused

@@ -11,6 +11,7 @@
 #include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseMacroTransfer.h"
 #include "models/mouse/MousePanels.h"
+#include "models/mouse/MouseUpdateVC.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
 #include "device/KData.h"
@@ -559,6 +560,32 @@ TEST_F(MouseTwoMice, TwoReceiversEachCarryTheirOwnMouse)
     j.idle();
     EXPECT_EQ(second->lod, 2) << "the mouse still online takes its writes";
     EXPECT_TRUE(second->refusals().isEmpty()) << second->refusals().join(", ").toStdString();
+}
+
+// The firmware page asks the mouse's version and edition as it shows; left
+// before the mouse answers either, the failed reads are told once, on the
+// page shown then.
+class MouseFirmwarePage : public VirtualTimeTest
+{
+};
+
+TEST_F(MouseFirmwarePage, VersionReadsFailingAfterThePageWentAreToldOnce)
+{
+    Journey j(scheduler);
+    ASSERT_NE(j.plug(QStringLiteral("mouse")), nullptr);
+    // The card asks both as the carousel turns to it, then the page.
+    j.fail(EmulatedMouse::requestOf(0x04, 0x04, false), 2, Fault::Silent);
+    j.fail(EmulatedMouse::requestOf(0x06, 0x25, false), 2, Fault::Silent);
+    ASSERT_TRUE(j.openCard(DeviceType::Mouse, Journey::CardButton::Firmware));
+    j.idle(100);
+    auto *page = j.pageAs<MouseUpdateVC>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(j.takeMessages().isEmpty()) << "nothing has failed yet";
+    j.click(page->backBtn);
+    j.idle();
+    EXPECT_EQ(j.pageAs<MouseUpdateVC>(), nullptr) << "the page went";
+    EXPECT_EQ(j.device()->requestFaultsLeft(EmulatedMouse::requestOf(0x06, 0x25, false)), 0) << "both reads went out";
+    EXPECT_EQ(j.takeMessages(), QStringList{L(MouseManager::noAnswerText())});
 }
 
 TEST(MouseJourneys, PropertiesOutliveThePage)

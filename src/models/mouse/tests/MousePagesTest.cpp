@@ -1979,6 +1979,101 @@ TEST_F(MousePagesTest, ProfileControlsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// Two changes of the mouse's profile name, the second (a rename) made while
+// the first (a rename, or a new profile started) is out: each ends on its
+// own. A refusal puts back only its own change; the page (kept or left
+// meanwhile), the mouse and the store then agree on the name the mouse
+// holds, and a new profile refused takes its filed copy out of the list.
+TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 nameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
+    constexpr quint32 reset = EmulatedMouse::requestOf(0x01, 0x33, true);
+    plug(false);
+    const auto mouseName = [&] {
+        QString s;
+        for (quint16 u : device->name) {
+            if (!u)
+                break;
+            s += QChar(u);
+        }
+        return s;
+    };
+    struct Case {
+        const char *name;
+        bool start; // the first change starts a new profile "Play"; else renames to "Desk"
+        bool pageLeft;
+        std::function<void()> faults;
+        QString holds;
+        int speed; // of the record the function page opens
+    };
+    // A rename is two name packets; a start, the reset and a name packet a
+    // second later.
+    const auto refuseFirst = [&] { device->failRequests(nameWrite, 1, Fault::Refuse); };
+    const auto refuseSecond = [&] {
+        device->failRequests(nameWrite, 2, Fault::Late, 0);
+        device->thenFailRequests(nameWrite, 1, Fault::Refuse);
+    };
+    const auto refuseBoth = [&] { device->failRequests(nameWrite, 2, Fault::Refuse); };
+    const auto refuseStart = [&] { device->failRequests(reset, 1, Fault::Refuse); };
+    const auto refuseRenameAfterStart = [&] { device->failRequests(nameWrite, 1, Fault::Refuse); };
+    const int homeSpeed = 7;
+    const int freshSpeed = MouseSlotConfig::makeDefault().mouseSpeed;
+    const QList<Case> cases{
+        {"the first refused", false, false, refuseFirst, QStringLiteral("Work"), homeSpeed},
+        {"the first refused, the page left", false, true, refuseFirst, QStringLiteral("Work"), homeSpeed},
+        {"the second refused", false, false, refuseSecond, QStringLiteral("Desk"), homeSpeed},
+        {"the second refused, the page left", false, true, refuseSecond, QStringLiteral("Desk"), homeSpeed},
+        {"both refused", false, false, refuseBoth, QStringLiteral("Home"), homeSpeed},
+        {"both refused, the page left", false, true, refuseBoth, QStringLiteral("Home"), homeSpeed},
+        {"a start refused", true, false, refuseStart, QStringLiteral("Work"), homeSpeed},
+        {"a start refused, the page left", true, true, refuseStart, QStringLiteral("Work"), homeSpeed},
+        {"a start taken, the rename refused", true, false, refuseRenameAfterStart, QStringLiteral("Play"), freshSpeed},
+        {"a start taken, the rename refused, the page left", true, true, refuseRenameAfterStart,
+         QStringLiteral("Play"), freshSpeed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(MouseDataManager::shared().save({}));
+        currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        currentMouseSlotConfig().mouseSpeed = homeSpeed;
+        KData::shared().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+        auto page = std::make_unique<MouseConfigVC>(manager.get());
+        page->reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page->currentName(), "Home");
+        ToastLog told;
+        c.faults();
+        if (c.start)
+            ASSERT_TRUE(page->startProfile(QStringLiteral("Play")));
+        else
+            page->renameCurrent(QStringLiteral("Desk"));
+        page->renameCurrent(QStringLiteral("Work"));
+        if (c.pageLeft)
+            page.reset();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(mouseName(), c.holds) << "the mouse";
+        EXPECT_EQ(KData::shared().configName, c.holds) << "the store";
+        EXPECT_EQ(currentMouseSlotConfig().configName, c.holds) << "the record the function page opens";
+        EXPECT_EQ(currentMouseSlotConfig().mouseSpeed, c.speed);
+        const QList<MouseSlotConfig> stored = MouseDataManager::shared().loadConfigs();
+        EXPECT_EQ(stored.size(), c.start && c.speed == freshSpeed ? 1 : 0) << "only a profile the mouse left is filed";
+        if (page) {
+            EXPECT_EQ(page->shownCurrentName(), c.holds) << "the page";
+            EXPECT_EQ(page->currentName(), c.holds);
+            page->reload();
+            scheduler.runUntilIdle();
+            EXPECT_EQ(page->shownCurrentName(), c.holds) << "the page read again";
+        }
+        EXPECT_GE(told.shown.size() + (page && !page->message().isEmpty() ? 1 : 0), 1) << "the refusal was told";
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);

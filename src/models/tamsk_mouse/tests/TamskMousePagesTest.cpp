@@ -1006,6 +1006,39 @@ TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
     h->settle();
 }
 
+// Each field write watches the transfer's owner only while it is out: a
+// session of writes, taken and refused, leaves no connection on it.
+TEST_F(TamskMousePages, FieldWritesLeaveNoWatchOnTheTransferOwner)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(openFunctionPage(page, true), nullptr);
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    ASSERT_NE(io, nullptr);
+    STamskMouseFieldWriter &writer = STamskMouseFieldWriter::shared();
+    QList<bool> ended;
+    const auto write = [&](quint16 rate) {
+        QByteArray bytes;
+        bytes.append(char(rate & 0xFF)).append(char(rate >> 8));
+        writer.write(bytes, 70, [&](bool ok) { ended << ok; });
+    };
+    write(500);
+    write(1000);
+    h->settle(5000);
+    mouse->failCommand(0x01);
+    write(250);
+    h->settle(10000);
+    mouse->failCommand(0x01, false);
+    write(500);
+    h->settle(5000);
+    EXPECT_EQ(ended, (QList<bool>{true, true, false, true}));
+    EXPECT_EQ(held().pollrate, 500);
+    EXPECT_TRUE(writer.isIdle());
+    EXPECT_FALSE(QObject::disconnect(io, &QObject::destroyed, &writer, nullptr)) << "a watch was left behind";
+    page->dismiss();
+    h->settle();
+}
+
 // A stored profile is edited in the record only and saved when the function
 // page closes; nothing goes to the mouse.
 TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
