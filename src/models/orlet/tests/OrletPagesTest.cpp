@@ -225,7 +225,7 @@ TEST_F(CheckPageTest, SingleStickStartNotTakenSaysWhyAndStaysUnStarted)
         scheduler.advance(c.waitMs);
         EXPECT_EQ(page->joyStatus, Status::UnStart);
         ASSERT_TRUE(alert());
-        EXPECT_EQ(alert()->showlabel->text(), QString::fromUtf8(c.message));
+        EXPECT_EQ(alert()->showlabel->text().toStdString(), c.message);
         EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
         alert()->confirmAction();
         scheduler.advance(10);
