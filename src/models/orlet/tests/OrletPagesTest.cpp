@@ -197,9 +197,11 @@ TEST_F(CheckPageTest, TheButtonsHoldTheirTitlesInTheSmallestWindow)
     Localizer::instance()->setLanguage(QStringLiteral("en"));
 }
 
-// A start the joystick does not take says why: refused, the stick is off
-// centre; unanswered, the joystick did not answer. Either way the page
-// stays un-started, polls nothing, and a start after the alert can succeed.
+// A start the joystick does not take says why, once: refused, the stick is
+// off centre; unanswered, the joystick did not answer (a second press
+// while the first start waits replaces it and is not told as a failure of
+// its own). Either way the page stays un-started, polls nothing, and a
+// start after the alert can succeed.
 TEST_F(CheckPageTest, SingleStickStartNotTakenSaysWhyAndStaysUnStarted)
 {
     const struct {
@@ -207,12 +209,13 @@ TEST_F(CheckPageTest, SingleStickStartNotTakenSaysWhyAndStaysUnStarted)
         std::function<void(EmulatedOrletJoystick &, bool)> fault;
         qint64 waitMs;
         const char *message;
+        int presses;
     } cases[] = {
         {"refused", [](EmulatedOrletJoystick &js, bool on) { js.stickCentred = !on; }, 10,
-         "Centre the stick, then start the calibration"},
+         "Centre the stick, then start the calibration", 1},
         {"unanswered", [](EmulatedOrletJoystick &js, bool on) { js.setSilent(on); },
          SOrletJoyDataManager::answerTimeoutMs + 10,
-         "The stick did not answer. Check its cable, then start the calibration again"},
+         "The stick did not answer. Check its cable, then start the calibration again", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -221,9 +224,13 @@ TEST_F(CheckPageTest, SingleStickStartNotTakenSaysWhyAndStaysUnStarted)
         plugJoystick();
         c.fault(*joystick, true);
         page = std::make_unique<SOrletSingleJoyCheckVC>();
-        page->checkButtonClicked();
+        for (int i = 0; i < c.presses; ++i) {
+            page->checkButtonClicked();
+            scheduler.advance(1);
+        }
         scheduler.advance(c.waitMs);
         EXPECT_EQ(page->joyStatus, Status::UnStart);
+        EXPECT_EQ(page->findChildren<KCustomAlertView *>().size(), 1);
         ASSERT_TRUE(alert());
         EXPECT_EQ(alert()->showlabel->text().toStdString(), c.message);
         EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
