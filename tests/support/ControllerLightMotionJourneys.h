@@ -255,10 +255,10 @@ inline ControllerSettingJourney hotwheelSpeedSetting(const ControllerLightMotion
 
 // What the motion sensor drives, as the effect row names it: 1 the right
 // stick, 2 the left stick, 0 off, "unset" for "please choose". A record
-// names a stick by its mapping type; it is off when its flag is not the
-// active flag (and its key is one the picker knows); anything else, the
-// active flag with nothing mapped included (as the controllers leave the
-// factory), is not chosen yet. `start` is what the controller starts with;
+// whose flag is not the active flag (and whose key is one the picker knows)
+// is off, whatever its mapping type; else it names a stick by its mapping
+// type; anything else, the active flag with nothing mapped included (as the
+// controllers leave the factory), is not chosen yet. `start` is what the controller starts with;
 // "off" is where the undo leads.
 inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotionSource &s, const QString &start)
 {
@@ -277,10 +277,10 @@ inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotion
             const auto motion = s.motion(j);
             if (!motion)
                 return unreadableBlock;
+            if (motion->flag != CorvatGyroscopeTab::activeFlag && CorvatGyroscopeTab::keyOfBit(motion->keysMap))
+                return QStringLiteral("0");
             if (motion->mappingType == 1 || motion->mappingType == 2)
                 return QString::number(motion->mappingType);
-            if (motion->flag != 0x20200911 && CorvatGyroscopeTab::keyOfBit(motion->keysMap))
-                return QStringLiteral("0");
             return QStringLiteral("unset");
         },
     };

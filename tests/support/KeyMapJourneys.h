@@ -29,8 +29,6 @@ struct KeyMapJourney {
     std::function<void(Journey &, const QString &entry)> assignA;
     // The keyboard refuses key writes (an error answer) while `on`.
     std::function<void(Journey &, bool on)> refuseKeyWrites;
-    // The keyboard leaves key writes unanswered while `on`.
-    std::function<void(Journey &, bool on)> ignoreKeyWrites;
     std::function<KeyboardFunctionPage *(Journey &)> functionPage;
     JourneyView keyA;
     // The keyboard's A made to do B beside the program (another computer,
@@ -44,8 +42,9 @@ struct KeyMapJourney {
     // The keyboard's card and the button that leads to its profiles.
     DeviceType kind = DeviceType::Keyboard;
     Journey::CardButton button = Journey::CardButton::Configure;
-    // The kind of request a key save begins with, and how many of them
-    // one save sends (a block written in chunks).
+    // The kind of request a key save begins with (the unplug rows leave it
+    // unanswered), and how many of them one save sends (a block written in
+    // chunks).
     quint32 keyWrite = 0;
     int requestsPerSave = 1;
     // Key B clicked, `entry` chosen, saved; what B does in the three views
@@ -144,19 +143,20 @@ inline QList<JourneyRow> keyMapJourneyRows(const KeyMapJourney &k)
         {"unplugged before the answer",
          views,
          {
-             {.what = "A does B, the keyboard leaves unanswered",
+             {.what = "A does B, the keyboard leaves with the key write unanswered",
               .act =
                   [k](Journey &j) {
-                      k.ignoreKeyWrites(j, true);
+                      j.fail(k.keyWrite, 1, EmulatedDevice::RequestFault::Silent);
                       k.assignA(j, QStringLiteral("B"));
-                      j.scheduler().advance(1);
+                      awaitWriteOut(j, k.keyWrite);
                       j.unplug();
                   },
-              .outcome = JourneyOutcome::ToldFailure},
+              .outcome = JourneyOutcome::ToldFailure,
+              .faultsMet = {k.keyWrite}},
              {.what = "plugged again, the keys reopened",
               .act =
                   [k](Journey &j) {
-                      k.ignoreKeyWrites(j, false);
+                      j.device()->clearFaults();
                       j.replug();
                       j.idle();
                       ASSERT_TRUE(k.openKeys(j));

@@ -80,15 +80,16 @@ inline QList<JourneyRow> lightJourneyRows(const LightJourney &l)
         {"unplugged before the answer",
          views,
          {
-             {.what = "a change, the keyboard leaves before it answers",
+             {.what = "a change, the keyboard leaves with its light write unanswered",
               .act =
                   [l](Journey &j) {
-                      j.fail(l.lightWrite, 2 * l.writesPerChange, Fault::Silent);
+                      j.fail(l.lightWrite, 1, Fault::Silent);
                       l.first(j);
-                      j.scheduler().advance(1);
+                      awaitWriteOut(j, l.lightWrite);
                       j.unplug();
                   },
-              .outcome = JourneyOutcome::Settled},
+              .outcome = JourneyOutcome::Settled,
+              .faultsMet = {l.lightWrite}},
              {.what = "plugged again, the lights reopened",
               .act =
                   [l](Journey &j) {

@@ -223,17 +223,27 @@ void SOrletSingleJoyCheckVC::startRun()
         if (self)
             self->calibrationCompleted();
     };
-    m->startCalibration([self](bool ok) {
+    m->startCalibration([self](SOrletJoyDataManager::StartResult result) {
         if (self)
-            self->handleStartResult(ok);
+            self->handleStartResult(result);
     });
 }
 
-void SOrletSingleJoyCheckVC::handleStartResult(bool ok)
+void SOrletSingleJoyCheckVC::handleStartResult(SOrletJoyDataManager::StartResult result)
 {
-    if (!ok) {
-        auto *alert = new KCustomAlertView(L(QStringLiteral("请将摇杆归中后，开始校准")), L(QStringLiteral("确认")),
-                                           L(QStringLiteral("取消")), this);
+    using Result = SOrletJoyDataManager::StartResult;
+    if (result != Result::accepted) {
+        // A refusal means the stick is off centre; no answer means the
+        // joystick did not take the start at all. Either way the page stays
+        // as it was and the user may start again. A joystick that is gone
+        // is the shell's to tell, and a replaced start is followed by its
+        // own result.
+        const QString message = result == Result::refused  ? QStringLiteral("请将摇杆归中后，开始校准")
+                                : result == Result::noAnswer ? QStringLiteral("摇杆没有响应，请检查连接后重新开始校准")
+                                                             : QString();
+        if (message.isEmpty())
+            return;
+        auto *alert = new KCustomAlertView(L(message), L(QStringLiteral("确认")), L(QStringLiteral("取消")), this);
         alert->clickHandle = [](bool) {};
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/BaseVC.h"
+#include "models/orlet/SOrletJoyDataManager.h"
 
 #include "platform/Scheduler.h"
 
@@ -72,7 +73,7 @@ public:
 
 private:
     void startRun();
-    void handleStartResult(bool ok);
+    void handleStartResult(SOrletJoyDataManager::StartResult result);
     void stopPoll();
     void leave();
     void calibrationCompleted();

@@ -23,15 +23,27 @@ SOrletJoyDataManager::SOrletJoyDataManager(DeviceHub *hub) : QObject(hub), m_hub
     m_versionTimer.setSingleShot(true);
     m_startTimer.setSingleShot(true);
     m_versionTimer.setCallback([this] { endVersion(std::nullopt); });
-    m_startTimer.setCallback([this] { endStart(false); });
-    hub->registerDataManager(DataManagerFamily::SOrletJoy, [this](const QByteArray &r) { handleInputReport(r); });
+    m_startTimer.setCallback([this] { endStart(StartResult::noAnswer); });
+    // Reports reach this manager only while it lives (it may end before
+    // its hub: the destructor unregisters it).
+    QPointer<SOrletJoyDataManager> self(this);
+    hub->registerDataManager(DataManagerFamily::SOrletJoy, [self](const QByteArray &r) {
+        if (self)
+            self->handleInputReport(r);
+    });
     if (HidBackend *backend = hub->backend())
         connect(backend, &HidBackend::deviceRemoved, this, [this] {
             if (!device()) {
                 endVersion(std::nullopt);
-                endStart(false);
+                endStart(StartResult::noJoystick);
             }
         });
+}
+
+SOrletJoyDataManager::~SOrletJoyDataManager()
+{
+    if (m_hub)
+        m_hub->unregisterDataManager(DataManagerFamily::SOrletJoy);
 }
 
 std::shared_ptr<GamepadDevice> SOrletJoyDataManager::device() const
@@ -57,13 +69,13 @@ void SOrletJoyDataManager::getVersion(bool bootLoader, std::function<void(std::o
         d->send(QByteArray(1, 0x04), true, true);
 }
 
-void SOrletJoyDataManager::startCalibration(std::function<void(bool)> completion)
+void SOrletJoyDataManager::startCalibration(std::function<void(StartResult)> completion)
 {
-    endStart(false);
+    endStart(StartResult::replaced);
     const auto d = device();
     if (!d) {
         if (completion)
-            completion(false);
+            completion(StartResult::noJoystick);
         return;
     }
     m_startDone = std::move(completion);
@@ -85,11 +97,11 @@ void SOrletJoyDataManager::endVersion(std::optional<QByteArray> answer)
         done(std::move(answer));
 }
 
-void SOrletJoyDataManager::endStart(bool ok)
+void SOrletJoyDataManager::endStart(StartResult result)
 {
     m_startTimer.stop();
     if (auto done = std::exchange(m_startDone, nullptr))
-        done(ok);
+        done(result);
 }
 
 void SOrletJoyDataManager::handleInputReport(const QByteArray &r)
@@ -100,7 +112,7 @@ void SOrletJoyDataManager::handleInputReport(const QByteArray &r)
     KData::shared().keyCode = 0;
     const auto at = [&](qsizetype i) { return quint8(r.at(i)); };
     if (at(0) == 0x36 && at(3) == 0x36)
-        return endStart(at(1) == 0x00 && at(2) == 0x00);
+        return endStart(at(1) == 0x00 && at(2) == 0x00 ? StartResult::accepted : StartResult::refused);
     if (at(0) == 0x00 && at(1) == 0x00 && at(2) == 0x0F) {
         if (handlerCheckData)
             handlerCheckData(r);

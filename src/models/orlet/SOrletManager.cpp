@@ -28,7 +28,13 @@ SOrletManager::SOrletManager(DeviceHub *hub) : QObject(hub), m_hub(hub)
     m_checkTimer.setSingleShot(true);
     m_versionTimer.setCallback([this] { endVersion(std::nullopt); });
     m_checkTimer.setCallback([this] { endCheck(false); });
-    hub->registerDataManager(DataManagerFamily::SOrlet, [this](const QByteArray &r) { handleInputReport(r); });
+    // Reports reach this manager only while it lives (it may end before
+    // its hub: the destructor unregisters it).
+    QPointer<SOrletManager> self(this);
+    hub->registerDataManager(DataManagerFamily::SOrlet, [self](const QByteArray &r) {
+        if (self)
+            self->handleInputReport(r);
+    });
     // A controller that goes ends what waits for it.
     if (HidBackend *backend = hub->backend())
         connect(backend, &HidBackend::deviceRemoved, this, [this] {
@@ -37,6 +43,12 @@ SOrletManager::SOrletManager(DeviceHub *hub) : QObject(hub), m_hub(hub)
                 endCheck(false);
             }
         });
+}
+
+SOrletManager::~SOrletManager()
+{
+    if (m_hub)
+        m_hub->unregisterDataManager(DataManagerFamily::SOrlet);
 }
 
 std::shared_ptr<GamepadDevice> SOrletManager::device() const

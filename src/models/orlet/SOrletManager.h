@@ -29,6 +29,7 @@ class SOrletManager : public QObject
     Q_OBJECT
 public:
     static SOrletManager *of(DeviceHub *hub = nullptr);
+    ~SOrletManager() override;
 
     static constexpr int answerTimeoutMs = 4000;
 

@@ -277,6 +277,27 @@ TEST(CorvatJourneys, Motion)
     expectJourneys(startOn(QStringLiteral("体感")),
                    controllerSettingRows(motionMappingSetting(corvatHolds, QStringLiteral("0"))));
 }
+// A record that names the left stick under a flag that is not the active
+// one (a controller set up elsewhere) is off: the tab says so, and the
+// rows start from it.
+TEST(CorvatJourneys, MotionNamingAStickUnderAnInactiveFlagIsOff)
+{
+    const JourneyStart start = [](Journey &j) {
+        auto *corvat = qobject_cast<EmulatedCorvat *>(j.plug(QStringLiteral("corvat")));
+        ASSERT_NE(corvat, nullptr);
+        auto model = CorvatModel::fromBytes(corvat->block());
+        ASSERT_TRUE(model && !model->sixaxis.isEmpty());
+        ASSERT_NE(model->sixaxis[0].flag, CorvatGyroscopeTab::activeFlag);
+        model->sixaxis[0].mappingType = 2;
+        const auto bytes = model->toBytes();
+        ASSERT_TRUE(bytes);
+        corvat->setBlock(*bytes);
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        openTab(j, QStringLiteral("体感"), QStringLiteral("Shooter"));
+    };
+    expectJourneys(start, controllerSettingRows(motionMappingSetting(corvatHolds, QStringLiteral("0"))));
+}
 TEST(CorvatJourneys, MotionSensitivity)
 {
     expectJourneys(onTheRightStick, controllerSettingRows(motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5)));

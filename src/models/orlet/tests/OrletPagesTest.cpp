@@ -197,16 +197,52 @@ TEST_F(CheckPageTest, TheButtonsHoldTheirTitlesInTheSmallestWindow)
     Localizer::instance()->setLanguage(QStringLiteral("en"));
 }
 
-TEST_F(CheckPageTest, SingleStickRefusedStartShowsTheCentreAlertAndStaysUnStarted)
+// A start the joystick does not take says why, once: refused, the stick is
+// off centre; unanswered, the joystick did not answer (a second press
+// while the first start waits replaces it and is not told as a failure of
+// its own). Either way the page stays un-started, polls nothing, and a
+// start after the alert can succeed.
+TEST_F(CheckPageTest, SingleStickStartNotTakenSaysWhyAndStaysUnStarted)
 {
-    plugJoystick();
-    joystick->stickCentred = false;
-    page = std::make_unique<SOrletSingleJoyCheckVC>();
-    page->checkButtonClicked();
-    scheduler.advance(10);
-    EXPECT_EQ(page->joyStatus, Status::UnStart);
-    EXPECT_TRUE(alert());
-    EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+    const struct {
+        const char *why;
+        std::function<void(EmulatedOrletJoystick &, bool)> fault;
+        qint64 waitMs;
+        const char *message;
+        int presses;
+    } cases[] = {
+        {"refused", [](EmulatedOrletJoystick &js, bool on) { js.stickCentred = !on; }, 10,
+         "Centre the stick, then start the calibration", 1},
+        {"unanswered", [](EmulatedOrletJoystick &js, bool on) { js.setSilent(on); },
+         SOrletJoyDataManager::answerTimeoutMs + 10,
+         "The stick did not answer. Check its cable, then start the calibration again", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        plugJoystick();
+        c.fault(*joystick, true);
+        page = std::make_unique<SOrletSingleJoyCheckVC>();
+        for (int i = 0; i < c.presses; ++i) {
+            page->checkButtonClicked();
+            scheduler.advance(1);
+        }
+        scheduler.advance(c.waitMs);
+        EXPECT_EQ(page->joyStatus, Status::UnStart);
+        EXPECT_EQ(page->findChildren<KCustomAlertView *>().size(), 1);
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->showlabel->text().toStdString(), c.message);
+        EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+        alert()->confirmAction();
+        scheduler.advance(10);
+        EXPECT_FALSE(alert());
+        c.fault(*joystick, false);
+        page->checkButtonClicked();
+        scheduler.advance(10);
+        EXPECT_EQ(page->joyStatus, Status::Starting);
+        EXPECT_FALSE(alert());
+    }
 }
 
 TEST_F(CheckPageTest, LeavingARunAsksFirstAndThenStopsThePoll)
@@ -241,6 +277,43 @@ TEST_F(CheckPageTest, RemovalStopsThePoll)
     backend->unplug(joystick.get());
     scheduler.advance(10);
     EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+}
+
+// A manager that ends before its hub takes no more reports: the
+// controller's calibration data and the joystick's answer to a poll come
+// after it and reach nothing (under ASan a call into the ended manager
+// stops the run).
+TEST_F(CheckPageTest, AManagerEndedBeforeItsHubIsNotCalledWithLaterReports)
+{
+    const struct {
+        const char *device;
+        std::function<void(CheckPageTest &)> plugAndEnd;
+        std::function<void(CheckPageTest &)> report;
+    } cases[] = {
+        {"controller",
+         [](CheckPageTest &t) {
+             t.plugController();
+             delete SOrletManager::of(t.hub.get());
+         },
+         [](CheckPageTest &t) { t.controller->sendCheckData(10, 20, QByteArray(45, char(0xFF))); }},
+        {"joystick",
+         [](CheckPageTest &t) {
+             t.plugJoystick();
+             delete SOrletJoyDataManager::of(t.hub.get());
+         },
+         [](CheckPageTest &t) { t.hub->connectedGamepadDevice->sendRaw(QByteArray::fromHex("81050236")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        TearDown();
+        SetUp();
+        c.plugAndEnd(*this);
+        const int pollsBefore = joystick ? joystick->polls() : 0;
+        c.report(*this);
+        scheduler.advance(50);
+        if (joystick)
+            EXPECT_EQ(joystick->polls(), pollsBefore + 1) << "the joystick was not asked";
+    }
 }
 
 TEST_F(CheckPageTest, ControllerRunCompletesFromAFullBitmapAndSendsTheEnd)

@@ -121,7 +121,6 @@ const KeyMapJourney pvJourneyKeys{
     .openKeys = pvJourneyOpenKeys,
     .assignA = pvJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { pvJourneyKeyboard(j)->failCommand(0xA0, on); },
-    .ignoreKeyWrites = [](Journey &j, bool on) { pvJourneyKeyboard(j)->ignoreCommand(0xA0, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return pvJourneyPage(j); },
     .keyA = pvJourneyKeyView(KeyConfig::k_A, QStringLiteral("A")),
     .remapBeside =

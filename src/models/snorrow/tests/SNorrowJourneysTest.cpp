@@ -116,7 +116,6 @@ const KeyMapJourney snJourneyKeys{
     .openKeys = snJourneyOpenKeys,
     .assignA = snJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { snJourneyKeyboard(j)->failCommand(0x01, on); },
-    .ignoreKeyWrites = [](Journey &j, bool on) { snJourneyKeyboard(j)->ignoreCommand(0x01, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return snJourneyPage(j); },
     .keyA = snJourneyKeyView(KeyConfig::k_A, snJourneyKeyAEntry, QStringLiteral("A")),
     .remapBeside =

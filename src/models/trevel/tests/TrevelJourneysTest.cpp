@@ -109,7 +109,6 @@ const KeyMapJourney trJourneyKeys{
     .openKeys = trJourneyOpenKeys,
     .assignA = trJourneyAssignA,
     .refuseKeyWrites = [](Journey &j, bool on) { trJourneyKeyboard(j)->failCommand(0x01, on); },
-    .ignoreKeyWrites = [](Journey &j, bool on) { trJourneyKeyboard(j)->ignoreCommand(0x01, on); },
     .functionPage = [](Journey &j) -> KeyboardFunctionPage * { return trJourneyPage(j); },
     .keyA = trJourneyKeyView(KeyConfig::k_A, trJourneyKeyAEntry, QStringLiteral("A")),
     .remapBeside =
