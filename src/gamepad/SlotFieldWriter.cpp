@@ -459,6 +459,12 @@ void SlotFieldWriter::sendFirst()
         finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
         if (!self || m_closing)
             return;
+        if (m_line && m_holdingTurn && !m_queue.isEmpty() && m_queue.first().putBack) {
+            // What the controller saved goes back into its working copy in
+            // this same turn, before any other write (and its save) goes.
+            sendFirst();
+            return;
+        }
         if (m_line && std::exchange(m_holdingTurn, false)) {
             // The controller's next write in line goes now, whichever
             // writer asked for it.
