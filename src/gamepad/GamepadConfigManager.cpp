@@ -2,6 +2,7 @@
 
 #include "gamepad/GamepadTransferLink.h"
 
+#include "device/ByteReader.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 #include "platform/Logging.h"
@@ -40,6 +41,34 @@ ChunkedTransferFraming controllerConfigFraming(GamepadMode platform)
         return h.toBytes();
     };
     return f;
+}
+
+void readControllerCurrentSlot(ChunkedTransfer &transfer, quint32 offset,
+                               std::function<void(const ControllerSlotResult &)> completion)
+{
+    if (transfer.isBusy()) {
+        if (completion)
+            completion(std::unexpected(ChunkedTransfer::busyText()));
+        return;
+    }
+    ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
+    f.exactAnswers = true;
+    // The block read's request, placed at the current slot.
+    f.readRequest = [blockRequest = f.readRequest, offset](quint32 at, quint16 length, quint32 total) {
+        return blockRequest(offset + at, length, total);
+    };
+    transfer.setFraming(f);
+    transfer.read(2, [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
+        if (!completion)
+            return;
+        if (!r)
+            return completion(std::unexpected(r.error()));
+        ByteReader reader(*r);
+        const quint16 slot = reader.u16();
+        if (!reader.ok())
+            return completion(std::unexpected(ChunkedTransfer::shortReplyText()));
+        completion(slot);
+    });
 }
 
 GamepadConfigManager::GamepadConfigManager(QObject *parent) : QObject(parent)

@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <expected>
+#include <functional>
+
 class ConfigTransferLink;
 
 // The header followed by the payload, unchanged; computes nothing (the
@@ -23,6 +26,15 @@ QByteArray gamepadPacketBytes(const GamepadHeader &header, QByteArrayView payloa
 //   save command:  header cmd 6, every other field 0.
 // Pieces are at most 45 bytes (a full write packet is 61 bytes).
 ChunkedTransferFraming controllerConfigFraming(GamepadMode platform);
+
+// Reads the current slot number a controller keeps in its block (the
+// 2-byte curSlot at `offset`) through `transfer`, as the block read asks
+// for it for the current platform of GamepadManager, every answer exactly
+// the bytes asked for. Refused with ChunkedTransfer::busyText() while
+// `transfer` runs; ends exactly once in `completion`.
+using ControllerSlotResult = std::expected<quint16, QString>;
+void readControllerCurrentSlot(ChunkedTransfer &transfer, quint32 offset,
+                               std::function<void(const ControllerSlotResult &)> completion);
 
 // Reads the controller's configuration block in pieces of at most 45 bytes,
 // each asked for when the previous one arrived. One shared reader; a read

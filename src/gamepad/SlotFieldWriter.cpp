@@ -460,8 +460,8 @@ void SlotFieldWriter::sendFirst()
         if (!self || m_closing)
             return;
         if (m_line && m_holdingTurn && !m_queue.isEmpty() && m_queue.first().putBack) {
-            // What the controller saved goes back into its working copy on
-            // this same turn, before any other write of the controller.
+            // What the controller saved goes back into its working copy in
+            // this same turn, before any other write (and its save) goes.
             sendFirst();
             return;
         }

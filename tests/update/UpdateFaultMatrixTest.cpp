@@ -507,7 +507,14 @@ public:
         replug();
     }
     EmulatedDevice *device() override { return m_device.get(); }
-    void start() override { startFile(segmentBytes(m_image, 0x0203, 0x600B)); }
+    void start() override
+    {
+        // A controller back under a new id after its restart is addressed
+        // as the shell does it (the update leaves the hub's addressing alone).
+        if (m_device->isPlugged() && (!m_hub.connectedGamepadDevice || m_hub.connectedGamepadDevice->isRemoved()))
+            address();
+        startFile(segmentBytes(m_image, 0x0203, 0x600B));
+    }
     void startFile(const QByteArray &file) override
     {
         const auto segments = parseFirmwareSegments(file);
@@ -528,6 +535,10 @@ public:
     void replug() override
     {
         plug(m_device.get());
+        address();
+    }
+    void address()
+    {
         KDeviceManager::shared().setConnectedDevice(m_receiver ? DeviceType::S_PlinketReceiver : DeviceType::S_Plinket);
         m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }

@@ -1,7 +1,5 @@
 #include "models/corvat/CorvatConfigManager.h"
 
-#include "device/ByteReader.h"
-#include "device/GamepadManager.h"
 #include "platform/Logging.h"
 
 #include <string_view>
@@ -104,32 +102,8 @@ void CorvatConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion)
 
 void CorvatConfigManager::readCurrentSlot(std::function<void(const SlotResult &)> completion)
 {
-    ChunkedTransfer &t = m_reader.transfer();
-    if (t.isBusy()) {
-        if (completion)
-            completion(std::unexpected(ChunkedTransfer::busyText()));
-        return;
-    }
-    const GamepadMode platform = GamepadManager::shared().currentPlatform;
-    ChunkedTransferFraming f = controllerConfigFraming(platform);
-    f.exactAnswers = true;
-    // The block read's request, placed at the current slot.
-    f.readRequest = [blockRequest = f.readRequest](quint32 offset, quint16 length, quint32 total) {
-        return blockRequest(curSlotOffset + offset, length, total);
-    };
-    t.setFraming(f);
     debugLog() << "current slot read";
-    t.read(curSlotLength, [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
-        if (!completion)
-            return;
-        if (!r)
-            return completion(std::unexpected(r.error()));
-        ByteReader reader(*r);
-        const quint16 slot = reader.u16();
-        if (!reader.ok())
-            return completion(std::unexpected(ChunkedTransfer::shortReplyText()));
-        completion(slot);
-    });
+    readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, std::move(completion));
 }
 
 std::optional<quint32> CorvatConfigManager::fieldOffset(ConfigBlockField field, int slot) { return corvatOffsetIn(field, slot); }

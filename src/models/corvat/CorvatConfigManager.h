@@ -32,11 +32,10 @@ class CorvatConfigManager : public QObject
 public:
     static constexpr int totalDataLength = int(CorvatModel::size);
     static constexpr int supportSize = GamepadConfigManager::supportSize;
-    // Where the current slot lies in the block, and its size.
+    // Where the current slot lies in the block.
     static constexpr quint32 curSlotOffset = quint32(Wire::offsetOf<CorvatModel>("curSlot"));
-    static constexpr quint16 curSlotLength = 2;
 
-    using SlotResult = std::expected<quint16, QString>;
+    using SlotResult = ControllerSlotResult;
 
     explicit CorvatConfigManager(QObject *parent = nullptr);
     ~CorvatConfigManager() override;

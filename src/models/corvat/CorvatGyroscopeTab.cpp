@@ -12,6 +12,7 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/views/ControllerWrites.h"
 #include "gamepad/ControllerMacroTransfer.h"
@@ -589,6 +590,7 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
             debugLog() << "motion record written";
             Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done] {
                 keyReports(2);
+                const SixAxisParamsRecord saved = profile.record();
                 profile.record() = written;
                 if (!profile.saves || !w)
                     return done(true, {});
@@ -600,8 +602,21 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                 };
                 ChunkedTransfer &t = w->transfer();
                 t.setFraming(f);
-                t.write(QByteArray(), false, [done](const ChunkedTransfer::WriteResult &s) {
-                    done(s.has_value(), s ? QString() : s.error());
+                t.write(QByteArray(), false, [w, profile, saved, done](const ChunkedTransfer::WriteResult &s) {
+                    if (s || s.error() != GamepadTransferLink::errorAnswerText() || !w)
+                        return done(s.has_value(), s ? QString() : s.error());
+                    // The save refused: the record is what the controller saved,
+                    // and that goes back into its working copy (unsaved), where
+                    // the next save of any field would otherwise keep the
+                    // refused change; still in this write's turn.
+                    profile.record() = saved;
+                    const QString refused = s.error();
+                    w->write(saved.toBytes(), profile.fieldOffset, profile.totalLen,
+                             [done, refused](const ChunkedTransfer::WriteResult &back) {
+                        if (!back)
+                            debugLog() << "motion record not put back:" << back.error();
+                        done(false, refused);
+                    });
                 });
             }, w);
         });

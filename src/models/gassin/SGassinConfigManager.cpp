@@ -1,8 +1,6 @@
 #include "models/gassin/SGassinConfigManager.h"
 
 #include "platform/Logging.h"
-#include "device/ByteReader.h"
-#include "device/GamepadManager.h"
 
 #include <string_view>
 
@@ -85,30 +83,7 @@ void SGassinConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion
 
 void SGassinConfigManager::readCurrentSlot(std::function<void(const SlotResult &)> completion)
 {
-    ChunkedTransfer &t = m_reader.transfer();
-    if (t.isBusy()) {
-        if (completion)
-            completion(std::unexpected(ChunkedTransfer::busyText()));
-        return;
-    }
-    ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
-    f.exactAnswers = true;
-    // The block read's request, placed at the current slot.
-    f.readRequest = [blockRequest = f.readRequest](quint32 offset, quint16 length, quint32 total) {
-        return blockRequest(curSlotOffset + offset, length, total);
-    };
-    t.setFraming(f);
-    t.read(curSlotLength, [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
-        if (!completion)
-            return;
-        if (!r)
-            return completion(std::unexpected(r.error()));
-        ByteReader reader(*r);
-        const quint16 slot = reader.u16();
-        if (!reader.ok())
-            return completion(std::unexpected(ChunkedTransfer::shortReplyText()));
-        completion(slot);
-    });
+    readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, std::move(completion));
 }
 
 std::optional<quint32> SGassinConfigManager::fieldOffset(ConfigBlockField field, int slot)

@@ -42,10 +42,9 @@ public:
     void readConfig(ChunkedTransfer::ReadCompletion completion);
     // Reads the controller's current slot alone (curSlot: a read of 2 bytes
     // at 18 with that total), refused like readConfig() while a read runs.
-    using SlotResult = std::expected<quint16, QString>;
+    using SlotResult = ControllerSlotResult;
     void readCurrentSlot(std::function<void(const SlotResult &)> completion);
     static constexpr quint32 curSlotOffset = 18;
-    static constexpr quint16 curSlotLength = 2;
     bool isReading() const { return m_reader.isReading(); }
 
     // The link to the device; by default the hub's connected controller.

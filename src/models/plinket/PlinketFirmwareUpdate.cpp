@@ -296,8 +296,6 @@ void PlinketFirmwareUpdate::readReturnedVersion(const std::shared_ptr<GamepadDev
 {
     DeviceHub *hub = m_link.hub();
     PlinketDataManager *dm = PlinketDataManager::of(hub);
-    hub->connectedGamepadDevice = device;
-    KDeviceManager::shared().setConnectedDevice(DeviceType::S_Plinket);
     const quint64 run = m_returnRun;
     QPointer<PlinketFirmwareUpdate> self(this);
     m_returnFailure = connect(device.get(), &GamepadDevice::requestFailed, this, [self, run](GamepadDevice::Failure f) {
@@ -319,7 +317,10 @@ void PlinketFirmwareUpdate::readReturnedVersion(const std::shared_ptr<GamepadDev
         debugLog() << "the Plinket controller came back running" << main << beta;
         self->endReturn(same, same ? BlockFirmwareEngine::successText() : otherVersionText());
     };
-    if (!dm->sendCommand({}, GamepadCustomCommand::customGetVersionCmd, HIDGamepadWriteControlType::Type_None))
+    // Asked of the controller that came back; which card is on show (and so
+    // the hub's connected controller) is the shell's to say.
+    if (!dm->sendCommand({}, GamepadCustomCommand::customGetVersionCmd, HIDGamepadWriteControlType::Type_None, 0,
+                         device))
         endReturn(false, BlockFirmwareEngine::sendFailedText());
 }
 

@@ -102,7 +102,15 @@ ControllerSlotsPage::ReadPlan PlinketXboxConfigVC::readPlan()
                 self->requestSlotData();
         };
     ReadPlan plan;
-    plan.readBlock = [](ChunkedTransfer::ReadCompletion done) { PlinketConfigManager::shared().readConfig(std::move(done)); };
+    plan.readBlock = [self](ChunkedTransfer::ReadCompletion done) {
+        // The read's requests all go to the controller connected now, whatever
+        // card is on show when it ends: what it reads is that controller's.
+        DeviceHub *h = DeviceHub::shared();
+        if (self)
+            self->m_readFrom = h && h->connectedGamepadDevice ? std::optional(h->connectedGamepadDevice->deviceId())
+                                                              : std::nullopt;
+        PlinketConfigManager::shared().readConfig(std::move(done));
+    };
     plan.cancelBlock = [] { PlinketConfigManager::shared().transfer().cancel(); };
     return plan;
 }
@@ -148,9 +156,8 @@ void PlinketXboxConfigVC::blockRead(const CustomConfigRecord &record)
     KSaveGamepadData::shared().plinketConfig = record;
     const GamepadMode mode = gamepadModeFromRaw(record.gamepadMode).value_or(GamepadMode::none);
     GamepadManager::shared().currentPlatform = mode;
-    DeviceHub *hub = DeviceHub::shared();
-    if (PlinketDataManager *dm = PlinketDataManager::of(hub); dm && hub->connectedGamepadDevice)
-        dm->noteMode(hub->connectedGamepadDevice->deviceId(), mode);
+    if (PlinketDataManager *dm = PlinketDataManager::of(DeviceHub::shared()); dm && m_readFrom)
+        dm->noteMode(*m_readFrom, mode);
 }
 
 const CustomConfigRecord &PlinketXboxConfigVC::shownBlock() const { return KSaveGamepadData::shared().plinketConfig; }

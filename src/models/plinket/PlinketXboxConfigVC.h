@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
 
 // The PlinketXbox controller's profile page: the one profile the
 // controller holds (slot 1 of its 2348-byte block) above the profiles kept
@@ -78,4 +79,6 @@ private:
     void layoutRows();
 
     bool m_slotDataWanted = false;
+    // The controller the running (or last) block read went to.
+    std::optional<qint32> m_readFrom;
 };

@@ -85,14 +85,15 @@ void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<Key
         triggerValue = keyValue(trigger, xinput);
     }
     ComboContent &entry = edited.comboInfo[std::size_t(slot)];
+    const ComboContent held = entry;
     entry.flag = PlinketProWire::validFlag;
     entry.triggerPhysicalkey = triggerValue;
     entry.comboKeymask = masks;
-    writeComboSlot(slot, triggerValue, masks, std::move(done));
+    writeComboSlot(slot, triggerValue, masks, std::move(done), held);
 }
 
 void PlinketProComboManager::writeComboSlot(int slot, quint32 trigger, const std::array<quint32, 6> &masks,
-                                            PlinketProConfigManager::Done done)
+                                            PlinketProConfigManager::Done done, const std::optional<ComboContent> &held)
 {
     if (slot < 0 || slot >= ComboConfig::comboCount) {
         if (done)
@@ -103,8 +104,15 @@ void PlinketProComboManager::writeComboSlot(int slot, quint32 trigger, const std
     for (quint32 m : masks)
         values << m;
     const auto recordOffset = PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0).value_or(0);
+    QList<QByteArray> heldWrites;
+    if (held) {
+        QList<quint32> before{held->flag, held->triggerPhysicalkey};
+        for (quint32 m : held->comboKeymask)
+            before << m;
+        heldWrites << PlinketProWire::writePacket(comboEntryOffset(slot), before);
+    }
     config().commit({PlinketProWire::writePacket(comboEntryOffset(slot), values)}, quint32(recordOffset),
-                    std::move(done));
+                    std::move(done), heldWrites);
 }
 
 QSet<KeyMap> PlinketProComboManager::remappedKeys() const

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+
 // The PlinketPro's combo keys: a trigger key that sends up to six other keys
 // at once, five per slot. A combo is stored in the slot being edited and
 // written into the combo record of configuration slot 0 (where the
@@ -23,8 +25,10 @@ public:
     // A slot outside 0..4 is refused at once.
     void saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, PlinketProConfigManager::Done done);
     // Writes combo `slot`: its flag, trigger and six masks, then commits.
+    // `held`: the combo as the controller holds it, put back when the save
+    // is refused.
     void writeComboSlot(int slot, quint32 trigger, const std::array<quint32, 6> &masks,
-                        PlinketProConfigManager::Done done);
+                        PlinketProConfigManager::Done done, const std::optional<ComboContent> &held = std::nullopt);
 
     // The keys of the edited slot that send something else than themselves.
     QSet<KeyMap> remappedKeys() const;

@@ -212,17 +212,29 @@ std::optional<PlinketProModel> PlinketProConfigManager::parseConfig(const QByteA
 }
 
 void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset,
-                                     Done done)
+                                     Done done, const QList<QByteArray> &heldWrites)
 {
     QList<QByteArray> packets = writes;
     packets << PlinketProWire::writePacket(0, {PlinketProWire::validFlag});
     if (recordFlagOffset)
         packets << PlinketProWire::writePacket(*recordFlagOffset, {PlinketProWire::validFlag});
     packets << PlinketProWire::savePacket();
-    sendSequence(packets, std::move(done));
+    sendSequence(packets, std::move(done), 4, heldWrites);
 }
 
-void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind)
+void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind,
+                                           const QList<QByteArray> &heldPackets)
+{
+    // Every packet of the sequence goes to the controller it began on,
+    // whatever card the carousel shows when the packet leaves.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> startedOn = hub ? hub->connectedGamepadDevice : nullptr;
+    runSequence(packets, std::move(done), kind, heldPackets, startedOn, bool(startedOn));
+}
+
+void PlinketProConfigManager::runSequence(const QList<QByteArray> &packets, Done done, quint8 kind,
+                                          const QList<QByteArray> &heldPackets,
+                                          const std::weak_ptr<GamepadDevice> &startedOn, bool pinned)
 {
     struct Run {
         QList<QByteArray> packets;
@@ -233,12 +245,7 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
     auto step = std::make_shared<std::function<void()>>();
     std::weak_ptr<bool> alive = m_alive;
     std::weak_ptr<std::function<void()>> weakStep = step;
-    // Every packet of the sequence goes to the controller it began on,
-    // whatever card the carousel shows when the packet leaves.
-    DeviceHub *hub = DeviceHub::shared();
-    const std::weak_ptr<GamepadDevice> startedOn = hub ? hub->connectedGamepadDevice : nullptr;
-    const bool pinned = hub && hub->connectedGamepadDevice;
-    *step = [this, run, alive, weakStep, kind, startedOn, pinned] {
+    *step = [this, run, alive, weakStep, kind, startedOn, pinned, heldPackets] {
         if (alive.expired())
             return;
         if (run->next >= run->packets.size()) {
@@ -256,13 +263,26 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
         }
         const QByteArray packet = run->packets.at(run->next++);
         auto keep = weakStep.lock();
+        const bool saving = run->next == run->packets.size() && packet == PlinketProWire::savePacket();
         // Addressed to its controller: the card on show keeps its own.
-        transport()->sendTo(device, packet, kind, true, [run, keep](const auto &result) {
+        transport()->sendTo(device, packet, kind, true, [this, run, keep, alive, kind, saving, heldPackets,
+                                                         startedOn, pinned](const auto &result) {
             if (!result) {
                 debugLog() << "PlinketPro write ended:" << result.error();
+                const QString error =
+                    result.error().isEmpty() ? PlinketProDataManager::noAnswerText() : result.error();
+                if (saving && error == PlinketProDataManager::refusedText() && !heldPackets.isEmpty()
+                    && !alive.expired()) {
+                    // What the controller saved goes back into its working copy.
+                    return runSequence(heldPackets, [run, error](const std::expected<void, QString> &back) {
+                        if (!back)
+                            debugLog() << "PlinketPro fields not put back:" << back.error();
+                        if (run->done)
+                            run->done(std::unexpected(error));
+                    }, kind, {}, startedOn, pinned);
+                }
                 if (run->done)
-                    run->done(std::unexpected(result.error().isEmpty() ? PlinketProDataManager::noAnswerText()
-                                                                       : result.error()));
+                    run->done(std::unexpected(error));
                 return;
             }
             (*keep)();

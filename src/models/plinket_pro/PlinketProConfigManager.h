@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class GamepadDevice;
 class PlinketProDataManager;
 
 // PlinketPro request headers: 16 bytes (command, command parameters,
@@ -120,11 +121,18 @@ public:
 
     // Sends `writes` one after another, then the flags and the save.
     // `recordFlagOffset`: where the changed record's flag lies, when the
-    // record's flag is to be set too.
-    void commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset, Done done);
+    // record's flag is to be set too. `heldWrites`: the same fields as the
+    // controller held them (see sendSequence).
+    void commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset, Done done,
+                const QList<QByteArray> &heldWrites = {});
     // Sends `packets` as they stand (packet kind `kind`), each on the
-    // previous one's answer.
-    void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4);
+    // previous one's answer. When the last is the save and the controller
+    // refuses it, its working copy still holds the pieces it took, where
+    // its next save (of any field) would keep them: `heldPackets` (the
+    // fields as it saved them) go out then, unsaved, before the caller
+    // hears the refusal.
+    void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4,
+                      const QList<QByteArray> &heldPackets = {});
 
     // The line the tabs' write chains (mapping, combos, SOCD) take turns
     // in. It is the controller's, not a tab's: a chain runs to its end
@@ -140,6 +148,10 @@ signals:
     void readProgress(quint32 done, quint32 total);
 
 private:
+    // The sequence, every packet to `startedOn` (when `pinned`).
+    void runSequence(const QList<QByteArray> &packets, Done done, quint8 kind, const QList<QByteArray> &heldPackets,
+                     const std::weak_ptr<GamepadDevice> &startedOn, bool pinned);
+
     PlinketProDataManager *m_transport;
     PlinketProLink m_link;
     ChunkedTransfer m_transfer;

@@ -308,7 +308,7 @@ void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab
             return finished();
         }
         writeMapping(manager, tab, p, value, finished);
-    });
+    }, previous);
 }
 
 void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab tab, int position, quint32 value,
@@ -322,7 +322,8 @@ void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab t
     if (tab)
         tab->refreshButtons();
     const quint32 base = mapRecordOffset();
-    manager->commit({PlinketProWire::writePacket(base + 4 + 4 * quint32(position), {value})}, base,
+    const quint32 at = base + 4 + 4 * quint32(position);
+    manager->commit({PlinketProWire::writePacket(at, {value})}, base,
                     [tab, position, previous, value, finished](const std::expected<void, QString> &result) {
                         if (!result) {
                             auto &now = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key;
@@ -333,7 +334,8 @@ void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab t
                         }
                         saved(tab);
                         finished();
-                    });
+                    },
+                    {PlinketProWire::writePacket(at, {previous})});
 }
 
 void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys)

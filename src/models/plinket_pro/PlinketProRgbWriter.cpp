@@ -102,6 +102,12 @@ void PlinketProRgbWriter::start(Job job)
     auto done = std::move(job.done);
     const AW20144S_RGB_Config written = job.record;
     const int slot = job.slot;
+    // The record as the controller holds it, put back when the save is
+    // refused (its pieces without the flags and the save).
+    QList<QByteArray> heldPieces;
+    if (const std::optional<AW20144S_RGB_Config> held = m_held[std::size_t(slot)])
+        if (const auto pieces = packets(*held, slot, PlinketProWire::currentModeCode()))
+            heldPieces = pieces->first(pieces->size() - 3);
     config().sendSequence(*list, [this, alive, done, written, slot](const std::expected<void, QString> &result) {
         if (alive.expired()) {
             if (done)
@@ -124,5 +130,5 @@ void PlinketProRgbWriter::start(Job job)
             PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig = *kept;
         if (done)
             done(result);
-    });
+    }, 4, heldPieces);
 }

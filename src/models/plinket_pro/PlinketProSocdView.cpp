@@ -89,7 +89,9 @@ void PlinketProSOCDView::chooseRow(int r)
     QPointer<PlinketProSOCDView> self(this);
     PlinketProConfigManager *manager = &config();
     const QByteArray write = *packet;
-    manager->writeQueue().run([self, manager, write, previous, written](std::function<void()> finished) {
+    const auto heldPacket = featureWrite(slot, previous.feature);
+    const QList<QByteArray> held = heldPacket ? QList<QByteArray>{*heldPacket} : QList<QByteArray>{};
+    manager->writeQueue().run([self, manager, write, held, previous, written](std::function<void()> finished) {
         manager->commit({write}, std::nullopt,
                         [self, previous, written, finished](const std::expected<void, QString> &result) {
                             if (result) {
@@ -108,6 +110,7 @@ void PlinketProSOCDView::chooseRow(int r)
                                 emit self->writeEnded(result.error());
                             }
                             finished();
-                        });
+                        },
+                        held);
     });
 }

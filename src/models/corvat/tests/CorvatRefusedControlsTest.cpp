@@ -58,6 +58,46 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
     RefusedControls::check(controls, rig());
 }
 
+// The Corvat saves each field piece on its own (command 6): every control
+// with its piece taken and only the save refused, the controller first
+// holding what the page shows (as once read).
+TEST_F(CorvatRefusedControlsTest, EveryControlWhoseSaveIsRefusedShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using F = FunctionType;
+    QList<RefusedControls::Control> controls =
+        RefusedControls::sharedTabControls(F::lundenJoy, F::lundenTrigger, F::lundenVibration);
+    controls.append(RefusedControls::mappingControl("mapping: A does X", F::lundenMapping,
+                                                    quint8(CorvatKeyType::Key_A), quint8(CorvatKeyType::Key_X)));
+    controls.append(RefusedControls::motionControls());
+    RefusedControls::Rig r = rig();
+    r.open = [this, open = r.open](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open(type);
+        auto held = CorvatModel::fromBytes(corvat->block());
+        EXPECT_TRUE(held.has_value());
+        if (!held)
+            return t;
+        const CorvatSlotModel &shown = CorvatConfigData::shared().currentCorvatConfig;
+        held->rumble[kSlot] = shown.rumble;
+        held->joystick[kSlot] = shown.joystick;
+        held->trigger[kSlot] = shown.trigger;
+        held->specialFeature[kSlot] = shown.specialFeature;
+        held->mapKey[kSlot] = shown.mapKey;
+        held->sixaxis[kSlot] = shown.sixaxis;
+        const auto bytes = held->toBytes();
+        EXPECT_TRUE(bytes.has_value());
+        if (bytes)
+            corvat->setBlock(*bytes);
+        return t;
+    };
+    r.refuseNextSave = [this](int lateMs) {
+        corvat->clearFaults();
+        corvat->failRequests(6, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.saveRefusalMet = [this] { return corvat->requestFaultsLeft(6) == 0; };
+    r.unsavedState = [this] { return corvat->staged(); };
+    RefusedControls::check(controls, r);
+}
+
 TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
 {
     corvat->setLightMode(int(RGBType::dynamic));

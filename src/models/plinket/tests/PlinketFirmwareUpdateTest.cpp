@@ -174,6 +174,7 @@ TEST_F(PlinketFirmwareUpdateTest, TheControllerRunEndsByTheVersionItComesBackWit
         c.fault(*plinket);
         PlinketFirmwareUpdate update(hub);
         update.fwArrs = {segment(100)};
+        const std::shared_ptr<GamepadDevice> addressed = hub->connectedGamepadDevice;
         const Ends ends = run(update, false);
         ASSERT_EQ(ends, (Ends{c.end}));
         EXPECT_EQ(plinket->bootCommands(), (QList<quint16>{8, 4, 3, 3, 3, 4, 2, 7}));
@@ -184,9 +185,10 @@ TEST_F(PlinketFirmwareUpdateTest, TheControllerRunEndsByTheVersionItComesBackWit
         if (c.end.first) {
             EXPECT_FALSE(plinket->inBootloader());
             EXPECT_EQ(plinket->flash(PlinketFirmwareUpdate::versionAddress, 4), QByteArray::fromHex("07010000"));
-            // The controller is addressed as it came back.
-            ASSERT_TRUE(hub->connectedGamepadDevice);
-            EXPECT_EQ(hub->connectedGamepadDevice->deviceId(), plinket->info().id);
+            // The version was read from the controller as it came back; the
+            // hub's connected controller is the card's to set, not the update's.
+            EXPECT_NE(plinket->info().id, addressed->deviceId()) << "back under a new id";
+            EXPECT_EQ(hub->connectedGamepadDevice, addressed);
         }
     }
 }

@@ -225,7 +225,17 @@ TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndT
     useProfile(GamepadMode::xinputMode, 0);
     plinket->setBlock(EmulatedPlinket::defaultBlock());
     RefusedControls::Rig rig;
-    rig.open = [this](FunctionType type) { return open(type); };
+    rig.open = [this](FunctionType type) {
+        FunctionTabPage *t = open(type);
+        // The controller holds what the page shows, as once read: the
+        // fields the rows change, of slot 0.
+        QByteArray block = plinket->block();
+        for (const auto &[at, bytes] :
+             {std::pair{200, profile().specialFeature.toBytes()}, {224, profile().mapKey.toBytes()}})
+            block.replace(at, bytes.size(), bytes);
+        plinket->setBlock(block);
+        return t;
+    };
     rig.refuseNextWrite = [this](int lateMs) {
         plinket->clearFaults();
         plinket->failRequests(1, 1, Kind::Refuse, lateMs);
@@ -233,6 +243,13 @@ TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndT
     rig.settle = [this] { deliver(); };
     rig.deviceState = [this] { return plinket->block(); };
     rig.toasts = &toasts;
+    // Each of these writes is saved on its own (command 6).
+    rig.refuseNextSave = [this](int lateMs) {
+        plinket->clearFaults();
+        plinket->failRequests(6, 1, Kind::Refuse, lateMs);
+    };
+    rig.saveRefusalMet = [this] { return plinket->requestFaultsLeft(6) == 0; };
+    rig.unsavedState = [this] { return plinket->staged(); };
 
     const auto mappingShown = [](FunctionTabPage *t) {
         QStringList out;

@@ -193,6 +193,38 @@ TEST_F(PlinketXboxConfigTest, AFailedReadKeepsTheRowsAndUncoversThePage)
     EXPECT_TRUE(toasts.last().startsWith(L(QStringLiteral("读取配置失败"))));
 }
 
+// Another controller's card brought on show while the block is read: the
+// mode read is noted for the controller that was read, not the one on show.
+TEST_F(PlinketXboxConfigTest, TheModeReadIsNotedForTheControllerThatWasRead)
+{
+    open();
+    PlinketDataManager *dm = PlinketDataManager::of(hub);
+    const qint32 readId = hub->connectedGamepadDevice->deviceId();
+    ASSERT_EQ(dm->modeOf(readId), kMode);
+    EmulatedPlinket other(plinket->info(), EmulatedPlinket::Kind::Controller);
+    other.setBlock(EmulatedPlinket::defaultBlock());
+    rig->backend->plug(&other);
+    settle();
+    const std::shared_ptr<GamepadDevice> otherDevice = rig->hub.makeGamepadDevice(other.info());
+    ASSERT_NE(otherDevice->deviceId(), readId);
+
+    // The controller read is now in the Switch mode.
+    auto record = CustomConfigRecord::fromBytes(EmulatedPlinket::defaultBlock());
+    record->gamepadMode = rawValue(GamepadMode::switchMode);
+    plinket->setBlock(record->toBytes());
+    plinket->setLatency(2);
+    page->readConfig();
+    scheduler.advance(20);
+    ASSERT_TRUE(page->isReading());
+    hub->connectedGamepadDevice = otherDevice;
+    settle();
+
+    EXPECT_EQ(dm->modeOf(readId), GamepadMode::switchMode) << "the controller read";
+    EXPECT_EQ(dm->modeOf(otherDevice->deviceId()), std::nullopt) << "the controller on show was not read";
+    rig->backend->unplug(&other);
+    settle();
+}
+
 TEST_F(PlinketXboxConfigTest, APlatformSetMessageAsksForTheSlotDataBetweenTransfers)
 {
     const QByteArray platformSet = EmulatedConfigController::answerReport(4, 0x14, 0, 0, {});

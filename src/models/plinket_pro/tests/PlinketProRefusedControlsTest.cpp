@@ -180,7 +180,16 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerH
                   v->colorDidChange(QColor(Qt::magenta), 1.0);
               }),
     };
-    RefusedControls::check(controls, rig());
+    RefusedControls::Rig r = rig();
+    // Each of these writes is saved on its own (command 6); the controller
+    // reads what its working copy holds.
+    r.refuseNextSave = [this](int lateMs) {
+        pro->clearFaults();
+        pro->failRequests(6, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
+    };
+    r.saveRefusalMet = [this] { return pro->requestFaultsLeft(6) == 0; };
+    r.unsavedState = [this] { return pro->block(); };
+    RefusedControls::check(controls, r);
 }
 
 // Every macro action of the macro tab, refused by the controller.
