@@ -366,35 +366,43 @@ TEST(JourneyHarness, ADeviceLeavingAsItsFirmwarePageIsOpenedOpensNothing)
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }
 
+namespace {
+
+// The probe page as a page the user can leave, and a start on it.
+void presentProbe(Journey &j)
+{
+    RootVC *home = j.shell().home();
+    home->presentChildPage(QStringLiteral("ProbePage"), [home](BaseVC *page) {
+        page->dismissHandler = [home] { home->closeChildPage(); };
+    });
+}
+
+void startOnProbePage(Journey &j)
+{
+    openProbe(j);
+    j.shell().home()->closeChildPage();
+    j.idle();
+    presentProbe(j);
+}
+
+} // namespace
+
 // The rows of a write that outlives its page, over the probe page, whose
 // write dies with it: the controller takes the late write, the store never
 // hears of it.
 TEST(JourneyHarness, AWriteDroppedWithItsPageIsCaught)
 {
-    // The probe page as a page the user can leave.
-    const auto present = [](Journey &j) {
-        RootVC *home = j.shell().home();
-        home->presentChildPage(QStringLiteral("ProbePage"), [home](BaseVC *page) {
-            page->dismissHandler = [home] { home->closeChildPage(); };
-        });
-    };
-    const JourneyStart start = [present](Journey &j) {
-        openProbe(j);
-        j.shell().home()->closeChildPage();
-        j.idle();
-        present(j);
-    };
     const QList<JourneyRow> rows = outlivingRows({
         .name = QStringLiteral("level"),
         .kind = DeviceType::S_Orlet,
         .first = {.view = levelView, .start = "0", .changed = "2", .change = [](Journey &j) { choose(j, "2"); },
                   .writeKind = kSetLevel},
-        .reopen = present,
+        .reopen = presentProbe,
         .reopensFromHome = true,
         .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged},
     });
     ASSERT_EQ(rows.size(), 1);
-    const QStringList found = walkJourney(start, rows.first());
+    const QStringList found = walkJourney(startOnProbePage, rows.first());
     ASSERT_FALSE(found.isEmpty());
     EXPECT_TRUE(found[0].startsWith("row \"level: left while the answer is late\", step 1")) << found[0].toStdString();
     EXPECT_TRUE(found[0].contains("the store and the device disagree")) << found[0].toStdString();
@@ -405,29 +413,17 @@ TEST(JourneyHarness, AWriteDroppedWithItsPageIsCaught)
 // and an unplug of a device that is not there. Each says so.
 TEST(JourneyHarness, AFaultNeverMetOrAnUnplugOfNothingIsCaught)
 {
-    const auto present = [](Journey &j) {
-        RootVC *home = j.shell().home();
-        home->presentChildPage(QStringLiteral("ProbePage"), [home](BaseVC *page) {
-            page->dismissHandler = [home] { home->closeChildPage(); };
-        });
-    };
-    const JourneyStart start = [present](Journey &j) {
-        openProbe(j);
-        j.shell().home()->closeChildPage();
-        j.idle();
-        present(j);
-    };
     const QList<JourneyRow> rows = outlivingRows({
         .name = QStringLiteral("level"),
         .kind = DeviceType::S_Orlet,
         .first = {.view = levelView, .start = "0", .changed = "2", .change = [](Journey &j) { choose(j, "2"); },
                   .writeKind = kGetLevel + 0x20},
-        .reopen = present,
+        .reopen = presentProbe,
         .reopensFromHome = true,
         .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged},
     });
     ASSERT_FALSE(rows.isEmpty());
-    const QStringList found = walkJourney(start, rows.first());
+    const QStringList found = walkJourney(startOnProbePage, rows.first());
     ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
     EXPECT_TRUE(found[0].endsWith("never met the fault set for them")) << found[0].toStdString();
 

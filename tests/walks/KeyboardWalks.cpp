@@ -49,6 +49,23 @@ class KeyboardsKeyMapWalk : public VirtualTimeTest
 {
 };
 
+// Create New Profile on the profile page, named as a user types it.
+void createProfile(Walk &w, const QString &name)
+{
+    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
+    w.idle();
+    CreateNewConfigView *naming = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (auto *d : top->findChildren<CreateNewConfigView *>())
+            if (d->isVisible())
+                naming = d;
+    ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
+    ASSERT_TRUE(w.waitFor([naming] { return naming->inputTf->hasFocus(); })) << "the name field took no focus";
+    ASSERT_TRUE(w.typeText(name));
+    ASSERT_TRUE(w.key(XK_Return));
+    w.idle();
+}
+
 // Opens the panel's list with the pointer (its category or its value
 // selector) and clicks the row `text`, the wheel bringing it up first when
 // it lies below the list's end.
@@ -125,18 +142,7 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     auto *profiles = j.pageAs<PavlinConfigVC>();
     ASSERT_NE(profiles, nullptr) << "Configure opened no profile page";
     // A profile of its own, named with the keyboard, then its row.
-    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
-    w.idle();
-    CreateNewConfigView *naming = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (auto *d : top->findChildren<CreateNewConfigView *>())
-            if (d->isVisible())
-                naming = d;
-    ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
-    ASSERT_TRUE(w.waitFor([naming] { return naming->inputTf->hasFocus(); })) << "the name field took no focus";
-    ASSERT_TRUE(w.typeText(QStringLiteral("Desk")));
-    ASSERT_TRUE(w.key(XK_Return));
-    w.idle();
+    ASSERT_NO_FATAL_FAILURE(createProfile(w, QStringLiteral("Desk")));
     ASSERT_TRUE(w.click(QStringLiteral("Desk")));
     w.idle();
     auto *page = j.pageAs<PavlinFunctionVC>();
@@ -215,18 +221,7 @@ TEST_F(KeyboardsKeyMapWalk, PavlinKeyPickedOnThePictureDoesAnotherKey)
     // A new profile: the keyboard takes it, its old one goes to the store.
     ASSERT_TRUE(w.click(page->backBtn));
     w.idle();
-    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
-    w.idle();
-    CreateNewConfigView *naming = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (auto *d : top->findChildren<CreateNewConfigView *>())
-            if (d->isVisible())
-                naming = d;
-    ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
-    ASSERT_TRUE(w.waitFor([naming] { return naming->inputTf->hasFocus(); })) << "the name field took no focus";
-    ASSERT_TRUE(w.typeText(QStringLiteral("Desk")));
-    ASSERT_TRUE(w.key(XK_Return));
-    w.idle();
+    ASSERT_NO_FATAL_FAILURE(createProfile(w, QStringLiteral("Desk")));
     EXPECT_EQ(storedKeyA(QStringLiteral("Office")), JourneyValue(QStringLiteral("B"))) << "the stored old profile";
     EXPECT_EQ(onKeyboard(), JourneyValue(QStringLiteral("A"))) << "the keyboard's new profile";
 

@@ -63,6 +63,10 @@ protected:
         settle(10);
     }
 
+    // A macro of key 12 (a, its step) kept on the keyboard in slot 2048 and
+    // stored on the computer, open in the editor.
+    MacroDataModel holdMacroInSlot2048(std::pair<quint8, QString> a);
+
     QWidget host;
     SNorrowMacroCreateView *editor = nullptr;
     int refreshes = 0;
@@ -71,6 +75,21 @@ protected:
 PavlinMacroKeyModel step(PavlinKeyStatusEnum state, std::pair<quint8, QString> key)
 {
     return {state, key.first, 0, key.second};
+}
+
+MacroDataModel SNorrowMacroEditorTest::holdMacroInSlot2048(std::pair<quint8, QString> a)
+{
+    KData::shared().keyCode = 12;
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+    MacroDataModel held = fresh(QStringLiteral("held"));
+    held.isOpen = true;
+    held.mapping = 2048;
+    held.pavlinDatas = {step(PavlinKeyStatusEnum::KeyDown, a), step(PavlinKeyStatusEnum::KeyUp, a)};
+    keyboard->setMacroSlot(2048, SNorrowKBMacroManager::encodeMacroRecord(held));
+    MacroDataManager::shared().saveMacros({held}, MacroDeviceType::SNorrowPavlinKb);
+    editor->loadModel(held);
+    settle(1000);
+    return held;
 }
 
 } // namespace
@@ -313,18 +332,9 @@ TEST_F(SNorrowMacroEditorTest, NoEraseAnswerKeepsTheEditorOpen)
 // stored on the computer, the failure is told and the editor closes.
 TEST_F(SNorrowMacroEditorTest, ARefusedRewritePutsTheKeyboardsRecordBack)
 {
-    KData::shared().keyCode = 12;
-    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
     const auto a = SNorrowMacroCreateView::keyStepFor(12, PavlinType::K_NorrowKB);
-    MacroDataModel held = fresh(QStringLiteral("held"));
-    held.isOpen = true;
-    held.mapping = 2048;
-    held.pavlinDatas = {step(PavlinKeyStatusEnum::KeyDown, a), step(PavlinKeyStatusEnum::KeyUp, a)};
+    const MacroDataModel held = holdMacroInSlot2048(a);
     const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(held);
-    keyboard->setMacroSlot(2048, record);
-    MacroDataManager::shared().saveMacros({held}, MacroDeviceType::SNorrowPavlinKb);
-    editor->loadModel(held);
-    settle(1000);
     QStringList told;
     QObject::connect(Hud::shared(), &Hud::toastShown, editor, [&](const QString &t) { told.append(t); });
     QObject listener;
@@ -348,18 +358,9 @@ TEST_F(SNorrowMacroEditorTest, ARefusedRewritePutsTheKeyboardsRecordBack)
 // and the stored macro is the one the keyboard keeps.
 TEST_F(SNorrowMacroEditorTest, AnEraseRefusedAfterTheEditorWentIsToldAndTheStoreKeepsTheKeyboardsMacro)
 {
-    KData::shared().keyCode = 12;
-    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
     const auto a = SNorrowMacroCreateView::keyStepFor(12, PavlinType::K_NorrowKB);
-    MacroDataModel held = fresh(QStringLiteral("held"));
-    held.isOpen = true;
-    held.mapping = 2048;
-    held.pavlinDatas = {step(PavlinKeyStatusEnum::KeyDown, a), step(PavlinKeyStatusEnum::KeyUp, a)};
+    const MacroDataModel held = holdMacroInSlot2048(a);
     const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(held);
-    keyboard->setMacroSlot(2048, record);
-    MacroDataManager::shared().saveMacros({held}, MacroDeviceType::SNorrowPavlinKb);
-    editor->loadModel(held);
-    settle(1000);
     QObject listener;
     QStringList told;
     QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [&](const QString &t) { told.append(t); });
