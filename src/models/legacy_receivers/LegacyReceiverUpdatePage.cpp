@@ -15,6 +15,7 @@
 #include "device/DeviceHub.h"
 #include "device/SDeviceType.h"
 #include "device/KData.h"
+#include "kit/KLayerView.h"
 #include "kit/KScrollBars.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
@@ -117,8 +118,10 @@ void LegacyReceiverUpdatePage::setupUI()
     scrollView = new QScrollArea(bgView);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setWidgetResizable(true);
-    scrollView->setStyleSheet(QStringLiteral("background: black; border-radius: 4px;"));
-    KScrollBars::style(scrollView);
+    // One sheet for the list and its scroll bars: a sheet of their own on
+    // each bar would be read and applied to it once more on every build.
+    scrollView->setStyleSheet(QStringLiteral("* { background: black; border-radius: 4px; }")
+                              + KScrollBars::styleSheet());
     tableView = new QWidget;
     m_tableLayout = new QVBoxLayout(tableView);
     m_tableLayout->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +141,8 @@ void LegacyReceiverUpdatePage::setupUI()
     // The list's state (a check, a failure, an empty list) reads on the black.
     noDataView->setObjectName(QStringLiteral("updateListState"));
     noDataView->setWordWrap(true);
-    noDataView->setStyleSheet(QStringLiteral("color: #D8D8D8; background: transparent;"));
+    Kit::setTextColor(noDataView, QColor(0xD8, 0xD8, 0xD8));
+    noDataView->setAutoFillBackground(false);
     {
         QFont f = noDataView->font();
         f.setPixelSize(15);
@@ -244,6 +248,8 @@ void LegacyReceiverUpdatePage::retranslate()
     localFileBtn->textField->setText(L(QStringLiteral("选择本地固件")));
     localFileBtn->setAccessibleName(L(QStringLiteral("选择本地固件")));
     if (m_cover) {
+        // The percent's title in the new language.
+        m_shownPercent = -1;
         showWriteProgress(m_progress);
     } else {
         setListState(m_listState);
@@ -257,8 +263,22 @@ void LegacyReceiverUpdatePage::showWriteProgress(float fraction)
     m_progress = std::clamp(fraction, 0.0f, 1.0f);
     if (!m_cover)
         return;
-    updateBtn->setTitle(L(QStringLiteral("更新中")) + QStringLiteral(" %1%").arg(int(m_progress * 100.0f + 0.5f)),
-                        15, 10.0f);
+    // Progress arrives with every packet; the title changes with the whole
+    // percent shown, and only then is it set (and laid out) again.
+    const int percent = int(m_progress * 100.0f + 0.5f);
+    if (percent == m_shownPercent && m_shownPercentTitle == m_shownTitle)
+        return;
+    m_shownPercent = percent;
+    m_shownPercentTitle = L(QStringLiteral("更新中")) + QStringLiteral(" %1%").arg(percent);
+    showButtonTitle(m_shownPercentTitle);
+}
+
+void LegacyReceiverUpdatePage::showButtonTitle(const QString &title)
+{
+    if (title == m_shownTitle)
+        return;
+    m_shownTitle = title;
+    updateBtn->setTitle(title, 15, 10.0f);
 }
 
 void LegacyReceiverUpdatePage::refreshUI()
@@ -533,8 +553,7 @@ void LegacyReceiverUpdatePage::setListState(ListState state)
     if (m_cover || state == ListState::Checking)
         return;
     const bool failed = state == ListState::Unreachable || state == ListState::BadAnswer;
-    updateBtn->setTitle(L(listed ? QStringLiteral("更新") : failed ? QStringLiteral("重试") : QStringLiteral("刷新")), 15,
-                        10.0f);
+    showButtonTitle(L(listed ? QStringLiteral("更新") : failed ? QStringLiteral("重试") : QStringLiteral("刷新")));
     updateBtn->setAccessibleName(updateBtn->textField->text());
 }
 
@@ -825,8 +844,11 @@ void LegacyReceiverUpdatePage::showOutcome(bool success, const QStringList &part
         return;
     }
     outcomeLb->setText(composedText(parts));
-    outcomeLb->setStyleSheet(success ? QStringLiteral("color: #4CD964; background: transparent;")
-                                     : QStringLiteral("color: #FF5A5A; background: transparent;"));
+    // Restyled only when the colour changes (a sheet set is read again).
+    const QString sheet = success ? QStringLiteral("color: #4CD964; background: transparent;")
+                                  : QStringLiteral("color: #FF5A5A; background: transparent;");
+    if (outcomeLb->styleSheet() != sheet)
+        outcomeLb->setStyleSheet(sheet);
     tipLb->hide();
     outcomeLb->show();
     outcomeLb->raise();
@@ -838,7 +860,7 @@ void LegacyReceiverUpdatePage::setUpdateFinished(bool finished)
         if (m_cover)
             m_cover->deleteLater();
         m_cover = nullptr;
-        updateBtn->setTitle(L(QStringLiteral("更新")), 15, 10.0f);
+        showButtonTitle(L(QStringLiteral("更新")));
         return;
     }
     if (!m_cover) {

@@ -272,6 +272,12 @@ private:
     QStringList m_outcome; // keys of the message outcomeLb shows
     float m_progress = 0;
     void showWriteProgress(float fraction);
+    // Sets the update button's title unless it shows it already.
+    void showButtonTitle(const QString &title);
+    QString m_shownTitle;
+    // The progress title last set, and its percent (-1: none yet).
+    QString m_shownPercentTitle;
+    int m_shownPercent = -1;
     bool m_updating = false;
     // Live key reports go off before a file is fetched or read.
     bool m_keyReportsOffFirst = false;

@@ -41,6 +41,9 @@ void UpdateLeftTableViewCell::setProgress(float value)
     double v = std::isnan(value) ? 0.0 : std::clamp(double(value), 0.0, 1.0);
     if (!m_isSelect && v != 0.0)
         return;
+    // Progress comes with every packet: the cover moves only when it changes.
+    if (v == m_progress)
+        return;
     m_progress = v;
     layoutCover();
 }

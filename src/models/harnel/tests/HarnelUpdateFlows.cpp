@@ -82,7 +82,7 @@ public:
             m_writer->start(segments ? *segments : QList<FirmwareModel>{});
             return;
         }
-        if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
+        if (const QString path = writeFlowFile(flowFileDir(), file); !path.isEmpty())
             m_page->startUpdateFromFile(path);
     }
     bool deviceHoldsImage() const override
@@ -127,7 +127,13 @@ private:
     // second is several packets long.
     const QByteArray m_first = patternBytes(4096 + 120, 51);
     const QByteArray m_second = patternBytes(140, 52);
-    QTemporaryDir m_dir;
+    // One folder for the files of every run (each run writes its file anew
+    // before its page reads it).
+    static const QTemporaryDir &flowFileDir()
+    {
+        static const QTemporaryDir dir;
+        return dir;
+    }
     std::unique_ptr<EmulatedReceiver> m_module;
     std::unique_ptr<EmulatedLundenBootloader> m_yorren;
     std::unique_ptr<LegacyReceiverUpdatePage> m_page;

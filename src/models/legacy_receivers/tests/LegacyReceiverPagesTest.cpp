@@ -294,6 +294,49 @@ TEST_F(LegacyPageTest, TheWriteShowsItsProgressOnTheButton)
     EXPECT_TRUE(waitFor([] { return !Hud::shared()->isLoadingVisible(); }));
 }
 
+// The button's title follows the progress as it is shown (whole percents),
+// whatever came before: a cover after a run that ended at the same percent,
+// a language switch, a write's end.
+TEST_F(LegacyPageTest, TheButtonTitleFollowsTheShownPercentThroughEveryChange)
+{
+    plugCorvat();
+    serveList({{QStringLiteral("first.dat"), corvatSegment(patternBytes(100, 1), 0x0101), QStringLiteral("2024-02-01")}});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(listShown(1));
+    const QString before = Localizer::instance()->language();
+    const QString other = before == QLatin1String("en") ? QStringLiteral("zh-Hans") : QStringLiteral("en");
+    const auto post = [](double v) { return [v] { UpdateProgressCenter::instance()->post(float(v)); }; };
+    const auto updating = [](int percent) { return L(QStringLiteral("更新中")) + QStringLiteral(" %1%").arg(percent); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        std::function<QString()> shows;
+    };
+    const Step steps[] = {
+        {"the cover comes", [p] { p->setUpdateFinished(false); }, [&] { return updating(0); }},
+        {"42 %", post(0.42), [&] { return updating(42); }},
+        {"the same percent again", post(0.4204), [&] { return updating(42); }},
+        {"the language switched", [&] { Localizer::instance()->setLanguage(other); }, [&] { return updating(42); }},
+        {"the next percent", post(0.43), [&] { return updating(43); }},
+        {"the language back", [&] { Localizer::instance()->setLanguage(before); }, [&] { return updating(43); }},
+        {"the write ends", [p] { p->setUpdateFinished(true); }, [] { return L(QStringLiteral("更新")); }},
+        {"a new cover after a run at 0 %", [p] {
+             p->setUpdateFinished(false);
+             p->setUpdateFinished(true);
+             p->setUpdateFinished(false);
+         }, [&] { return updating(0); }},
+        {"the whole", post(1.0), [&] { return updating(100); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p->updateBtn->textField->text(), step.shows());
+    }
+    p->setUpdateFinished(true);
+    Localizer::instance()->setLanguage(before);
+}
+
 TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
 {
     auto *receiver = plugCorvat();
