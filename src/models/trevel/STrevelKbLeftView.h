@@ -39,7 +39,6 @@ class STrevelKbLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
 public:
-    static constexpr int keySaveTimeoutMs = 6000;
     static constexpr int macroTransferTimeoutMs = 20000;
 
     explicit STrevelKbLeftView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
