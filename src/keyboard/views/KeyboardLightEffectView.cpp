@@ -590,7 +590,7 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
     }
     // One toast for the packets that fail together.
     if (!m_ledWrites || !m_ledWrites->repeatsAFailure())
-        Hud::shared()->showToast(L(KeyboardLedWrites::failedText()), this);
+        Hud::shared()->showToast(L(KeyboardLedWrites::failedText()), isVisible() ? this : nullptr);
     if (!m_held)
         return;
     // Edits still waiting for their pause are the user's too: they go out
