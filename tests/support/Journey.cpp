@@ -1,5 +1,7 @@
 #include "support/Journey.h"
 
+#include "kit/ProgressHudView.h"
+
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
@@ -150,6 +152,16 @@ Journey::~Journey()
     if (m_alertWatch)
         qApp->removeEventFilter(m_alertWatch.get());
     Localizer::instance()->setLanguage(QStringLiteral("en"));
+}
+
+QStringList Journey::toastsOnScreen() const
+{
+    QStringList shown;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (ProgressHudView *toast : top->findChildren<ProgressHudView *>())
+            if (toast->isVisible() && !toast->labelText().isEmpty())
+                shown << toast->labelText();
+    return shown;
 }
 
 void Journey::watchMessages()

@@ -232,6 +232,9 @@ public:
     QStringList takeMessages();
     // Whether `message` is one of the failure texts (either language).
     static bool isFailureText(const QString &message);
+    // The texts of the toasts on screen now (a toast over a hidden page is
+    // not: nobody sees it).
+    QStringList toastsOnScreen() const;
 
 private:
     QWidget *pageRoot() const;

@@ -392,6 +392,17 @@ inline QList<JourneyRow> refusedAfterLeavingRows(const OutlivingJourney &o)
                  j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
                  a.change(j);
                  leftAtOnce(o).act(j);
+                 // Told where the user looks: on the page shown once the
+                 // refusal came, not over the page that went.
+                 QStringList shown;
+                 for (qint64 waited = 0; waited < o.lateMs + 1000; waited += 150) {
+                     shown = j.toastsOnScreen();
+                     if (std::any_of(shown.begin(), shown.end(), Journey::isFailureText))
+                         return;
+                     j.shell().settle(50);
+                 }
+                 ADD_FAILURE() << "no failure shown on screen after the refusal (shown: "
+                               << shown.join(QStringLiteral(" | ")).toStdString() << ")";
              },
              .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true,
              .faultsMet = {a.writeKind}},
