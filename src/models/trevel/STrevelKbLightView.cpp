@@ -93,8 +93,9 @@ void STrevelKbLightView::bindCallbacks()
 
     connect(e, &STrevelLightEditor::modelChanged, this, &STrevelKbLightView::refreshUI);
     connect(e, &STrevelLightEditor::lightWriteFinished, this, [this](bool ok) {
+        // A page left but kept: the page shown tells it.
         if (!ok)
-            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), isVisible() ? this : nullptr);
     });
     connect(e, &STrevelLightEditor::keyFlagsChanged, this, &STrevelKbLightView::reapplyKeyFlags);
     connect(e, &STrevelLightEditor::previewColourChanged, this,

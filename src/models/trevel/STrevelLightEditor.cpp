@@ -2,10 +2,12 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "kit/Hud.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 #include "models/trevel/STrevelLightKeyLayout.h"
+#include "platform/Localizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +143,14 @@ void runAll(const std::vector<STrevelLightEditor::Done> &all, bool ok)
             d(ok);
 }
 
+// A light write that failed after its page (and editor) went: told on the
+// page shown.
+void tellLightFailedLate(bool ok)
+{
+    if (!ok)
+        Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), nullptr);
+}
+
 } // namespace
 
 STrevelLightEditor::STrevelLightEditor(DeviceHub *hub, QObject *parent)
@@ -184,7 +194,10 @@ STrevelLightEditor::~STrevelLightEditor()
         std::vector<Done> waiting = std::move(*m_lightAgain);
         m_lightAgain.reset();
         if (there)
-            sendLightBlock(kb, m_config, [waiting](bool ok) { runAll(waiting, ok); });
+            sendLightBlock(kb, m_config, [waiting](bool ok) {
+                tellLightFailedLate(ok);
+                runAll(waiting, ok);
+            });
         else
             runAll(waiting, false);
     }
@@ -192,7 +205,10 @@ STrevelLightEditor::~STrevelLightEditor()
         std::vector<Done> waiting = std::move(*m_themeAgain);
         m_themeAgain.reset();
         if (there)
-            sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) { runAll(waiting, ok); });
+            sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) {
+                tellLightFailedLate(ok);
+                runAll(waiting, ok);
+            });
         else
             runAll(waiting, false);
     }
@@ -464,7 +480,7 @@ void STrevelLightEditor::runLightChain(Done done)
     QPointer<STrevelLightEditor> self(this);
     sendLightBlock(kb, m_config, [self, done, written = m_config](bool ok) {
         if (!self)
-            return;
+            return tellLightFailedLate(ok);
         if (ok)
             copyLightBlock(written, self->m_held);
         self->finishLight(ok, written, done);
@@ -515,6 +531,8 @@ void STrevelLightEditor::uploadCustomTheme(Done done)
     sendTheme(kb, m_theme.toBytes(), [self, done](bool ok) {
         if (self)
             self->finishTheme(ok, done);
+        else
+            tellLightFailedLate(ok);
     });
 }
 
