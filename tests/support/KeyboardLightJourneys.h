@@ -263,6 +263,6 @@ inline QList<JourneyRow> keyboardEffectViewTables(const LightJourney &l, Keyboar
     OutlivingJourney refused = o;
     refused.name = name + QStringLiteral(": effect");
     refused.first = effect;
-    rows += refusedAfterLeavingRows(refused);
+    rows += refusedAfterLeavingRows(refused, QStringLiteral("灯光保存失败"));
     return rows;
 }

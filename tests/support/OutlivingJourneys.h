@@ -18,6 +18,7 @@
 #include "app/RootVC.h"
 #include "kit/BaseVC.h"
 #include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
 
 #include <QHash>
 
@@ -379,25 +380,28 @@ inline QList<JourneyRow> waitingChangeRows(const OutlivingJourney &o, const QLis
 }
 
 // A write refused late, after its page was left: the failure is told once
-// on the page shown then, and the page reopened shows what the device
-// holds.
-inline QList<JourneyRow> refusedAfterLeavingRows(const OutlivingJourney &o)
+// on the page shown then (with `failure`, a string-table key, that text),
+// and the page reopened shows what the device holds.
+inline QList<JourneyRow> refusedAfterLeavingRows(const OutlivingJourney &o, const QString &failure = {})
 {
     using Fault = EmulatedDevice::RequestFault;
     const OutlivingSetting &a = o.first;
     return {
         {o.name + QStringLiteral(": refused after the page was left"), {a.view}, {
             {.what = "change, refused late; back at once",
-             .act = [o, a](Journey &j) {
+             .act = [o, a, failure](Journey &j) {
                  j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
                  a.change(j);
                  leftAtOnce(o).act(j);
+                 const auto told = [failure](const QString &text) {
+                     return Journey::isFailureText(text) && (failure.isEmpty() || text.startsWith(L(failure)));
+                 };
                  // Told where the user looks: on the page shown once the
                  // refusal came, not over the page that went.
                  QStringList shown;
                  for (qint64 waited = 0; waited < o.lateMs + 1000; waited += 150) {
                      shown = j.toastsOnScreen();
-                     if (std::any_of(shown.begin(), shown.end(), Journey::isFailureText))
+                     if (std::any_of(shown.begin(), shown.end(), told))
                          return;
                      j.shell().settle(50);
                  }

@@ -431,7 +431,7 @@ TEST(TrevelJourneys, LightChangesAreNeverLost)
                                   {QStringLiteral("another effect chosen"), [](Journey &j) { trJourneyChoose(j, 6); }}});
     OutlivingJourney refused = o;
     refused.first = effect;
-    rows += refusedAfterLeavingRows(refused);
+    rows += refusedAfterLeavingRows(refused, QStringLiteral("灯光保存失败"));
     expectJourneys(trLightStart, rows);
 }
 
