@@ -7,6 +7,7 @@
 #include "keyboard/views/KeyLayoutPicture.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
@@ -590,7 +591,7 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
     }
     // One toast for the packets that fail together.
     if (!m_ledWrites || !m_ledWrites->repeatsAFailure())
-        Hud::shared()->showToast(L(KeyboardLedWrites::failedText()), isVisible() ? this : nullptr);
+        Hud::shared()->showToast(L(KeyboardLedWrites::failedText()), messageHostFor(this));
     if (!m_held)
         return;
     // Edits still waiting for their pause are the user's too: they go out

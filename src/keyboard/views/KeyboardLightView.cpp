@@ -10,6 +10,7 @@
 #include "keyboard/views/LightKeyGrid.h"
 #include "keyboard/views/LightStats.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
@@ -582,7 +583,7 @@ void KeyboardLightView::writeEnded(const KeyColourWrite::Outcome &outcome)
         Hud::shared()->hideLoading();
     const QString &error = outcome.error;
     if (!error.isEmpty())
-        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
+        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), messageHostFor(this));
     if (std::exchange(m_readAfterWrite, false) && !later) {
         // Opened while the write ran: the keyboard is asked what it holds.
         if (m_isSelfShow)

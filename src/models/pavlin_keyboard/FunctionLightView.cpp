@@ -5,6 +5,7 @@
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardLightView.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinLightRequests.h"
 #include "platform/Localizer.h"
@@ -134,15 +135,20 @@ void FunctionLightView::writeFlag(bool custom)
     const int generation = ++m_generation;
     QPointer<FunctionLightView> self(this);
     const bool sent = m_channel->request(flagPacket(custom), [self, generation, custom](const ChunkedTransfer::WriteResult &r) {
-        if (!self || generation != self->m_generation)
-            return;
         if (r) {
-            emit self->flagWritten(custom);
+            if (self && generation == self->m_generation)
+                emit self->flagWritten(custom);
             return;
         }
+        // A newer switch went out after it: only that one's end matters.
+        if (self && generation != self->m_generation)
+            return;
         const QString error = r.error();
         debugLog() << QStringLiteral("灯光模式写入失败: ") + error;
-        Hud::shared()->showToast(L(QStringLiteral("灯光模式写入失败")) + u' ' + L(error), self);
+        // The tab gone or left: the page shown tells it.
+        Hud::shared()->showToast(L(QStringLiteral("灯光模式写入失败")) + u' ' + L(error), messageHostFor(self));
+        if (!self)
+            return;
         emit self->writeFailed(error);
     });
     if (!sent) {
