@@ -183,7 +183,6 @@ private:
     // macros and the open editor stay as they are).
     void relabel();
     void layoutPanel();
-    void layoutKeyLines(const QRect &picture);
     void rebuildKeys();
     void refreshKeyStates();
     void reloadList();
