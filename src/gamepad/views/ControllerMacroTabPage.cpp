@@ -32,9 +32,6 @@
 namespace {
 
 constexpr int kMaxActive = ControllerMacroLayout::maxRecords;
-constexpr int kPictureWidth = 480;
-constexpr int kPictureHeight = 315;
-constexpr int kPictureTop = 84;
 constexpr int kPictureShift = 123;
 constexpr int kPanelWidth = 236;
 constexpr int kPanelGap = 163;
@@ -466,8 +463,8 @@ void ControllerMacroTabPage::layoutPanel()
     // The picture, its keys and their lines lie as on the mapping tab (the
     // picture kPictureShift right of the middle, the panel at its left):
     // a short page lifts them a little and scrolls the rest.
-    const KeyColumnsLayout layout(size(), width() / 2 + kPictureShift, QSize(kPictureWidth, kPictureHeight),
-                                  kPictureTop);
+    const KeyColumnsLayout layout(size(), width() / 2 + kPictureShift, m_profile.columnsPictureSize,
+                                  m_profile.columnsPictureTop);
     const QRect pic = layout.picture();
     m_controllerImg->setGeometry(pic);
     m_frontBtn->setGeometry(layout.frontButton());

@@ -67,6 +67,7 @@ CorvatFunctionLightDownView::CorvatFunctionLightDownView(const LightRingLayout &
       showTiplb(new QLabel(this))
 {
     const QRect pic = pictureRect();
+    m_pictureName = layout.picture;
     m_picture = functionImagePath(layout.picture);
     if (!m_picture.isEmpty())
         m_pictureSize = QPixmap(m_picture).size();

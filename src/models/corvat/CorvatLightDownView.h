@@ -56,6 +56,7 @@ public:
     // when the artwork is missing).
     static QRect pictureRect() { return {100, 0, 480, 370}; }
     QRectF pictureDrawnRect() const { return m_drawn; }
+    QString pictureImageName() const { return m_pictureName; }
     // Where a point of the picture's own coordinates lies in this view.
     QPointF onPicture(const QPointF &point) const;
     // The name of the picture for a controller variant.
@@ -88,6 +89,7 @@ protected:
 private:
     void notifySelection();
 
+    QString m_pictureName;
     QString m_picture;
     QSizeF m_pictureSize;
     QRectF m_drawn;
