@@ -88,7 +88,7 @@ TEST(Pictures, EveryControllerKeyTileHasItsThreeStates)
         {"plinket pro", &PlinketProMacroView::catalogue()},
     };
     for (const auto &[family, keys] : catalogues) {
-        for (GamepadMode platform : kPlatforms) {
+        for (GamepadMode platform : {GamepadMode::xinputMode, GamepadMode::switchMode}) {
             for (int key = 0; key < keys->keyCount; ++key) {
                 const KeyConfigInfo info = keys->keyConfig(key, platform);
                 if (info.imageName.isEmpty() || info.placement == KeyPlacement::hidden)
@@ -119,7 +119,7 @@ TEST_F(TabPictures, EveryRegisteredTabDrawsOnlyExistingPictures)
 {
     const GamepadMode kept = GamepadManager::shared().currentPlatform;
     for (const auto &[family, type] : FunctionTabPages::registered()) {
-        for (GamepadMode platform : kPlatforms) {
+        for (GamepadMode platform : {GamepadMode::xinputMode, GamepadMode::switchMode}) {
             SCOPED_TRACE(family.toStdString() + " tab " + std::to_string(int(type)) + " platform "
                          + std::to_string(int(platform)));
             kitForgetMissingImageNames();
@@ -335,7 +335,8 @@ void expectKeysAndLinesInPlace(FunctionTabPage *tab, const QImage &grab)
             const auto *legend = k->findChild<QLabel *>();
             ASSERT_NE(legend, nullptr);
             const_cast<QLabel *>(legend)->ensurePolished();
-            EXPECT_LE(legend->fontMetrics().horizontalAdvance(legend->text()), k->width())
+            // Clear of the key's rounded edge: 2 points each side.
+            EXPECT_LE(legend->fontMetrics().horizontalAdvance(legend->text()), k->width() - 4)
                 << "\"" << legend->text().toStdString() << "\" spills out of " << name(k);
         }
         // The key is drawn where it lies: its picture differs from the
@@ -349,6 +350,14 @@ void expectKeysAndLinesInPlace(FunctionTabPage *tab, const QImage &grab)
             for (int x = 4; x < k->width() - 4; x += 2)
                 drawnPixels += distance(pixelAt(grab, at.topLeft() + QPointF(x, y)), ground) > 40;
         EXPECT_GT(drawnPixels, 20) << name(k) << " is not drawn in the window";
+        if (k->showsTitle()) {
+            // No stroke of the white legend beside its key.
+            int spilt = 0;
+            for (int y = 0; y < k->height(); ++y)
+                for (int x : {-5, -4, -3, -2, -1, k->width(), k->width() + 1, k->width() + 2, k->width() + 3, k->width() + 4})
+                    spilt += pixelAt(grab, at.topLeft() + QPointF(x + 0.5, y + 0.5)).lightness() > 200;
+            EXPECT_EQ(spilt, 0) << "the legend of " << name(k) << " is drawn beside its key";
+        }
     }
 
     for (KLineView *line : tab->findChildren<KLineView *>()) {

@@ -32,14 +32,15 @@ protected:
 };
 
 // The function title's text size: 14 px, smaller where the title would not
-// fit the key's width ("Turbo" on a 40 x 40 key), never under 8 px.
+// fit the key's width, 3 px clear of each side ("Turbo" on a 40 x 40 key),
+// never under 8 px.
 void fitTitle(QLabel *label, int width)
 {
     int px = 14;
     for (; px > 8; --px) {
         QFont f = label->font();
         f.setPixelSize(px);
-        if (QFontMetrics(f).horizontalAdvance(label->text()) <= width - 2)
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= width - 6)
             break;
     }
     label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: %1px;").arg(px));
