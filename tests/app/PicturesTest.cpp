@@ -1,3 +1,5 @@
+#include "PicturePlaces.h"
+
 #include "device/DeviceType.h"
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
@@ -12,11 +14,32 @@
 #include "models/plinket/PlinketXboxMacroView.h"
 #include "models/plinket_pro/PlinketProMacroView.h"
 #include "support/TestSupport.h"
+#include "gamepad/views/FunctionPageParts.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
+#include "gamepad/views/ControllerMappingView.h"
+#include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/TabScroll.h"
+#include "kit/CircleRingView.h"
+#include "kit/KTextButtons.h"
+#include "kit/LineViews.h"
+#include "models/corvat/CorvatLightDownView.h"
+#include "models/corvat/CorvatLightView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTest>
+
 
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +54,9 @@ void expectDrawn(const QString &name, const std::string &where)
     // The file of `name` itself, not a family's stand-in.
     const QString path = functionImagePath(name);
     ASSERT_FALSE(path.isEmpty()) << "no picture \"" << name.toStdString() << "\" (" << where << ")";
-    if (path.endsWith(QLatin1String(".svg")))
+    if (path.endsWith(QLatin1String(".svg"))) {
         EXPECT_TRUE(QSvgRenderer(path).isValid()) << path.toStdString();
+    }
 }
 
 const GamepadMode kPlatforms[] = {GamepadMode::switchMode, GamepadMode::dinputMode, GamepadMode::macMode,
@@ -148,27 +172,6 @@ TEST_F(TabPictures, EveryRegisteredTabDrawsOnlyExistingPictures)
 // point of the picture. Checked from the widgets' geometry and in a grab of
 // the window, in the smallest window, a full-HD one and at 150 %.
 
-#include "gamepad/views/FunctionPageParts.h"
-#include "gamepad/views/ControllerMacroTabPage.h"
-#include "gamepad/views/ControllerMappingView.h"
-#include "gamepad/views/CustomImageView.h"
-#include "gamepad/views/TabScroll.h"
-#include "kit/CircleRingView.h"
-#include "kit/KTextButtons.h"
-#include "kit/LineViews.h"
-#include "models/corvat/CorvatLightDownView.h"
-#include "models/corvat/CorvatLightView.h"
-
-#include <QApplication>
-#include <QImage>
-#include <QLabel>
-#include <QPainter>
-#include <QScopeGuard>
-#include <QScrollBar>
-#include <QTest>
-
-#include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -181,18 +184,6 @@ struct Looking {
 const Looking kLookings[] = {{"1024x640", {1024, 640}, 1.0}, {"1920x1080", {1920, 1080}, 1.0}, {"1024x640 at 150 %", {1024, 640}, 1.5}};
 // The window's menu bar above the function page.
 constexpr int kMenuBarHeight = 20;
-
-// The window as the screen shows it, at `scale` device pixels a point.
-QImage grabAt(QWidget *window, qreal scale)
-{
-    if (scale == 1.0)
-        return window->grab().toImage();
-    QImage image(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    window->render(&image);
-    return image;
-}
 
 QColor pixelAt(const QImage &image, QPointF at)
 {
@@ -221,9 +212,12 @@ QImage pictureAlone(const QString &name, const QSize &size, const QRectF &drawn)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer svg(functionImagePath(name));
+    const QString path = functionImagePath(name);
     QPainter p(&image);
-    svg.render(&p, drawn);
+    if (path.endsWith(QLatin1String(".svg")))
+        QSvgRenderer(path).render(&p, drawn);
+    else
+        p.drawPixmap(drawn, QPixmap(path), QRectF(QPixmap(path).rect()));
     return image;
 }
 
@@ -405,7 +399,8 @@ class PicturePlaces : public VirtualTimeTest
 TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
 {
     const GamepadMode kept = GamepadManager::shared().currentPlatform;
-    const FunctionType pictureTabs[] = {FunctionType::light, FunctionType::lundenMapping, FunctionType::lundenMacro};
+    const FunctionType pictureTabs[] = {FunctionType::light, FunctionType::lundenMapping, FunctionType::lundenMacro,
+                                        FunctionType::macro};
     int lightTabs = 0, keyTabs = 0;
     for (const auto &[family, type] : FunctionTabPages::registered()) {
         if (std::ranges::find(pictureTabs, type) == std::end(pictureTabs))
@@ -436,6 +431,8 @@ TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
                     expectRingsOnTheSticks(light, grabAt(&window, looking.scale));
                     continue;
                 }
+                const QStringList off = hoverAreasOffTheirPictures(&window);
+                EXPECT_TRUE(off.isEmpty()) << off.join(QLatin1Char('\n')).toStdString();
                 if (tab->findChildren<KeyImageView *>().isEmpty())
                     continue;
                 ++keyTabs;
@@ -448,6 +445,7 @@ TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
                     }
                     const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
                     expectKeysAndLinesInPlace(tab.get(), grabAt(&window, looking.scale));
+                    // For a person to look at what went wrong.
                     if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failedBefore) {
                         grabAt(&window, looking.scale).save(QDir(testOutputDir()).filePath(
                             QStringLiteral("places-%1-%2-%3-%4.png").arg(family).arg(int(type)).arg(int(platform)).arg(side)));
