@@ -6,6 +6,7 @@
 // `TEST_P(Screenshots, ...)` cases that plug its emulator, open its pages
 // from the carousel and `save` them; each runs in English and in Chinese.
 
+#include "PicturePlaces.h"
 #include "ShellHarness.h"
 #include "support/TextContrast.h"
 #include "TextFit.h"
@@ -147,6 +148,13 @@ protected:
             EXPECT_TRUE(over.isEmpty()) << sized.toStdString() << " in " << language.toStdString()
                                         << ", drawn over each other:\n"
                                         << over.join(QLatin1Char('\n')).toStdString();
+            // What lies over a picture lies on it as drawn, also at 150 %.
+            for (double scale : {1.0, 1.5}) {
+                const QStringList off = hoverAreasOffTheirPictures(h->window())
+                                        + mouseLinesOffTheirPicture(h->window(), grabAt(h->window(), scale));
+                EXPECT_TRUE(off.isEmpty()) << sized.toStdString() << " at " << scale * 100 << " %, off its picture:\n"
+                                           << off.join(QLatin1Char('\n')).toStdString();
+            }
         }
         h->window()->resize(before);
         h->settle();
@@ -169,7 +177,8 @@ protected:
             const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
             host->grab().toImage().save(
                 QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png")));
-            const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host);
+            const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host)
+                                      + hoverAreasOffTheirPictures(host) + mouseLinesOffTheirPicture(host, grabAt(host, 1.0));
             EXPECT_TRUE(wrong.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                          << wrong.join(QLatin1Char('\n')).toStdString();
         }

@@ -1967,6 +1967,10 @@ TEST_P(Screenshots, KeyboardKeyPictures)
         h->settle(500);
         QCoreApplication::processEvents();
         save(picture.get(), QString::fromLatin1(c.name));
+        // The keys' buttons, the Fn covers, the volume highlight and the
+        // configuration mark lie on the keyboard as drawn.
+        const QStringList off = hoverAreasOffTheirPictures(picture.get());
+        EXPECT_TRUE(off.isEmpty()) << off.join(QLatin1Char('\n')).toStdString();
         picture.reset();
         KeyClass::shared().keyValue.clear();
         KSaveKeyData::shared().currentPavlinKbConfig = {};
