@@ -25,6 +25,26 @@ int channelDistance(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
+// Whether `now` is text of colour `ink` drawn over `was`: a blend of the
+// two at least half of the way to the ink (glyph edges and thin strokes are
+// antialiased), off that blend by no more than the ink tolerance. Ink that
+// hardly differs from what was there draws nothing new.
+bool inkedOver(QRgb now, QRgb was, QRgb ink)
+{
+    const int d[3] = {qRed(ink) - qRed(was), qGreen(ink) - qGreen(was), qBlue(ink) - qBlue(was)};
+    const int p[3] = {qRed(now) - qRed(was), qGreen(now) - qGreen(was), qBlue(now) - qBlue(was)};
+    const int length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (std::max({std::abs(d[0]), std::abs(d[1]), std::abs(d[2])}) <= kChangeTolerance)
+        return false;
+    const double along = double(p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / length2;
+    if (along < 0.5 || along > 1.25)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(p[i] - along * d[i]) > kInkTolerance)
+            return false;
+    return true;
+}
+
 // The label that shows the text of `message`, when it shows it through one.
 QLabel *textLabel(QWidget *message)
 {
@@ -75,16 +95,16 @@ QString textNotDrawn(const QImage &before, const QImage &shown, const QRect &box
         const auto *now = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
         const auto *was = comparable ? reinterpret_cast<const QRgb *>(before.constScanLine(y)) : nullptr;
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            const bool isInk = channelDistance(now[x], inkRgb) <= kInkTolerance;
             const bool isNew = !was || channelDistance(now[x], was[x]) > kChangeTolerance;
-            inked += isInk;
+            inked += channelDistance(now[x], inkRgb) <= kInkTolerance;
             changed += isNew;
-            inkedAndChanged += isInk && isNew;
+            inkedAndChanged += was ? inkedOver(now[x], was[x], inkRgb)
+                                   : channelDistance(now[x], inkRgb) <= kInkTolerance;
         }
     }
     if (inkedAndChanged >= least)
         return {};
-    return QStringLiteral("in %1,%2 %3x%4: %5 pixel(s) of its text colour %6 drawn there anew (%7 of that colour, %8 changed)")
+    return QStringLiteral("in %1,%2 %3x%4: %5 pixel(s) of its text colour %6 drawn there anew (%7 of that colour, %8 changed in all)")
         .arg(box.x())
         .arg(box.y())
         .arg(box.width())
@@ -146,9 +166,18 @@ QString shownMessageNotDrawn(QWidget *message)
     if (!message->isVisible())
         return QStringLiteral("\"%1\" is not on screen").arg(textLabel(message) ? textLabel(message)->text() : QString());
     QPointer<QWidget> focus = QApplication::focusWidget();
-    message->hide();
+    // Toasts told one after another lie over each other: what lay there
+    // before is the window without any of them.
+    QList<QWidget *> hidden{message};
+    if (auto *hud = qobject_cast<ProgressHudView *>(message); hud && hud->mode() == ProgressHudView::Mode::Text)
+        for (ProgressHudView *other : message->window()->findChildren<ProgressHudView *>())
+            if (other != message && other->isVisible() && other->mode() == ProgressHudView::Mode::Text)
+                hidden << other;
+    for (QWidget *w : hidden)
+        w->hide();
     const QImage before = windowShot(message);
-    message->show();
+    for (QWidget *w : hidden)
+        w->show();
     if (focus && focus != QApplication::focusWidget())
         focus->setFocus(Qt::OtherFocusReason);
     return messageNotDrawn(message, before);
@@ -160,4 +189,24 @@ void expectToastDrawn(const QString &text)
     if (!toast || !toast->window()->isVisible())
         return;
     EXPECT_EQ(shownMessageNotDrawn(toast).toStdString(), "") << "the toast \"" << text.toStdString() << "\"";
+}
+
+QString lookChanged(const QImage &before, const QImage &after, const QRect &box, int slack)
+{
+    if (before.size() != after.size() || before.isNull())
+        return QStringLiteral("the window changed size");
+    const double ratio = after.devicePixelRatio();
+    const QRect pixels = QRect(QPoint(int(box.left() * ratio), int(box.top() * ratio)),
+                               QSize(int(box.width() * ratio), int(box.height() * ratio)))
+                         & after.rect();
+    int differ = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto *now = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            differ += channelDistance(now[x], was[x]) > kChangeTolerance;
+    }
+    if (differ <= slack)
+        return {};
+    return QStringLiteral("%1 of its %2 pixels look different").arg(differ).arg(pixels.width() * pixels.height());
 }

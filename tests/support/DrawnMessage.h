@@ -33,10 +33,11 @@ ProgressHudView *shownToast(const QString &text);
 QImage windowShot(const QWidget *w);
 
 // Whether text of colour `ink` is drawn inside `box` (logical pixels of the
-// window) of `shown`: empty when at least `least` pixels there are of the
-// ink (within a small tolerance, for antialiased glyph edges) and differ
-// from the same pixels of `before`; else what the box held, for a failure
-// message.
+// window) of `shown`: empty when at least `least` pixels there are drawn
+// anew in the ink over what `before` had there (the ink, or an antialiased
+// blend at least half way from what was there to the ink); else what the
+// box held, for a failure message. Text in the colour of what lay behind it
+// draws nothing new.
 QString textNotDrawn(const QImage &before, const QImage &shown, const QRect &box, const QColor &ink, int least = 6);
 
 // The box where `message` draws in its window (its own box cut by its
@@ -53,11 +54,16 @@ QColor messageInk(QWidget *message);
 QString messageNotDrawn(QWidget *message, const QImage &before);
 
 // The same for a message already on screen: what lay there before is the
-// window drawn with the message hidden for the moment (the keyboard focus
-// is put back).
+// window drawn with the message (and, for a toast, every other toast up in
+// its window) hidden for the moment; the keyboard focus is put back.
 QString shownMessageNotDrawn(QWidget *message);
 
 // For a test's toast watch: a toast told over a window on screen is drawn
 // there (a failed expectation names the toast and what its box held); one
 // over a page that is not shown is left alone.
 void expectToastDrawn(const QString &text);
+
+// Whether `box` (logical pixels of the window) looks the same in `after` as
+// in `before`: empty when at most `slack` pixels there differ, else how many
+// do (a control that did not come back to its look after a dialog).
+QString lookChanged(const QImage &before, const QImage &after, const QRect &box, int slack = 0);
