@@ -19,6 +19,8 @@ namespace {
 // it must be from what was there to count as changed, per channel.
 constexpr int kInkTolerance = 40;
 constexpr int kChangeTolerance = 24;
+// How far a stroke of text may reach from the box drawn around it.
+constexpr int kEnclosingReach = 4;
 
 int channelDistance(QRgb a, QRgb b)
 {
@@ -104,6 +106,33 @@ QString textNotDrawn(const QImage &before, const QImage &shown, const QRect &box
     }
     if (inkedAndChanged >= least)
         return {};
+    // Text of the colour that lay there before (white on a white page) is
+    // drawn on a box of its own: ink the message's box surrounds, a drawn
+    // pixel near it on each side, counts as drawn.
+    if (comparable && changed > 0) {
+        const auto isChanged = [&](int x, int y) {
+            return pixels.contains(x, y)
+                   && channelDistance(reinterpret_cast<const QRgb *>(shown.constScanLine(y))[x],
+                                      reinterpret_cast<const QRgb *>(before.constScanLine(y))[x])
+                          > kChangeTolerance;
+        };
+        const auto near = [&](int x, int y, int dx, int dy) {
+            for (int step = 1; step <= kEnclosingReach; ++step)
+                if (isChanged(x + dx * step, y + dy * step))
+                    return true;
+            return false;
+        };
+        int enclosed = 0;
+        for (int y = pixels.top(); y <= pixels.bottom() && inkedAndChanged + enclosed < least; ++y) {
+            const auto *now = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+            for (int x = pixels.left(); x <= pixels.right() && inkedAndChanged + enclosed < least; ++x)
+                if (channelDistance(now[x], inkRgb) <= kInkTolerance && !isChanged(x, y) && near(x, y, 1, 0)
+                    && near(x, y, -1, 0) && near(x, y, 0, 1) && near(x, y, 0, -1))
+                    ++enclosed;
+        }
+        if (inkedAndChanged + enclosed >= least)
+            return {};
+    }
     return QStringLiteral("in %1,%2 %3x%4: %5 pixel(s) of its text colour %6 drawn there anew (%7 of that colour, %8 changed in all)")
         .arg(box.x())
         .arg(box.y())

@@ -37,7 +37,8 @@ QImage windowShot(const QWidget *w);
 // anew in the ink over what `before` had there (the ink, or an antialiased
 // blend at least half way from what was there to the ink); else what the
 // box held, for a failure message. Text in the colour of what lay behind it
-// draws nothing new.
+// counts where the message drew its own box around it (a pixel drawn anew
+// within a few pixels on each side).
 QString textNotDrawn(const QImage &before, const QImage &shown, const QRect &box, const QColor &ink, int least = 6);
 
 // The box where `message` draws in its window (its own box cut by its
