@@ -125,7 +125,11 @@ void KeyboardLightView::buildPanel()
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] {
         m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
         m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
-        showEffectName();
+        // Relabelled, not chosen: a box that names no effect yet still asks.
+        if (m_effectNamed)
+            showEffectName();
+        else
+            m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("请选择")), false);
         m_closer.closeAll();
     });
 
@@ -201,6 +205,7 @@ void KeyboardLightView::showTheme()
 void KeyboardLightView::showEffectName()
 {
     const QStringList names = effectNames();
+    m_effectNamed = true;
     m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"),
                                              L(m_theme.type < names.size() ? names.at(m_theme.type) : names.first()),
                                              false);
@@ -343,6 +348,7 @@ void KeyboardLightView::effectChosen(int index)
     if (index < 0 || index >= effectNames().size())
         return;
     m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectNames().at(index)), false);
+    m_effectNamed = true;
     m_theme.type = quint8(index);
     refreshEffectPanel();
     applyColorToChosenKeys();
