@@ -29,6 +29,17 @@
 #include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "models/trevel/KeyBoardTrevelConfigVC.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
+#include "models/trevel/STrevelKbLeftView.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardKeyPicture.h"
+#include "keyboard/views/STrevelKbDownView.h"
+#include "kit/ConfigTableView.h"
+#include "kit/FunctionBtnView.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "kit/KeyPictureButtons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -322,4 +333,64 @@ TEST_F(ControlsFromTheKeyboard, TheWholeBackButtonTakesTheClick)
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(h->window(), at));
     h->settle();
     EXPECT_NE(h->home()->currentChildViewController.data(), page) << "the page went back";
+}
+
+// The Trevel key panel's category list, opened from its box: the current
+// category ringed, Down and Return choose the next one, Escape and Tab
+// close it.
+TEST_F(ControlsFromTheKeyboard, TheTrevelKeyListWalksWithTheKeys)
+{
+    h->showHiddenDevices();
+    auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+    h->plug(keyboard);
+    h->settle(2000);
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_TrevelKeyboard));
+    QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
+    h->settle(5000);
+    auto *profiles = qobject_cast<KeyBoardTrevelConfigVC *>(h->home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    profiles->currentTbView->leftCell(0)->clickHandle();
+    h->settle(5000);
+    auto *f = qobject_cast<KeyBoardTrevelFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(f, nullptr);
+    KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, KeyConfig::k_A);
+    h->settle();
+    STrevelKbLeftView *panel = f->leftView;
+    SelectTableView *list = panel->selectTb;
+    const auto open = [&] {
+        panel->firstBtn->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(panel->firstBtn, Qt::LeftButton);
+        h->settle(10);
+    };
+    open();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->tableView->verticalScrollBar()->styleSheet(), KScrollBars::styleSheet());
+    const QRect shown(list->mapTo(h->window(), QPoint(0, 0)), list->size());
+    EXPECT_TRUE(h->window()->rect().contains(shown)) << "the list ends at " << shown.bottom() << ", below the window";
+    EXPECT_EQ(focused(), list);
+    const int current = int(list->datas.indexOf(panel->firstText()));
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(list->markedRow(), current);
+    ASSERT_LT(current + 1, list->datas.size());
+    press(Qt::Key_Down);
+    SelectTableViewCell *marked = list->cellAt(current + 1);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_GT(drawn(marked, marked->rect(), kFocusBlue, QStringLiteral("trevel-key-list")), marked->width());
+    const QString next = list->datas.at(current + 1);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(panel->firstText(), next);
+
+    open();
+    ASSERT_TRUE(list->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(panel->firstText(), next);
+    open();
+    ASSERT_TRUE(list->isVisible());
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(list->isVisible()) << "Tab leaves no list open";
+    EXPECT_NE(focused(), list);
 }
