@@ -340,6 +340,9 @@ QStringList emptyControls(QWidget *root)
         const auto *button = qobject_cast<const QAbstractButton *>(w);
         if (w->isWindow() || !w->isVisibleTo(root) || (!button && !w->inherits("BaseButton")))
             continue;
+        // A button used as a rule or a frame takes no press.
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents) || w->width() < 8 || w->height() < 8)
+            continue;
         if (button && (!button->text().trimmed().isEmpty() || !button->icon().isNull()))
             continue;
         bool slot = false;
