@@ -24,6 +24,11 @@ enum class CreateConfigType { New, Rename, Macro, reNameMacro };
 // more than 16 UTF-16 units ever leaves the dialog: a longer name the
 // caller put in the field is cleaned like typed text and refused once with
 // the rule hint.
+//
+// Escape cancels, as the cancel button does. The layout keeps its
+// distances where the dialog is tall enough (450 points); a shorter
+// dialog (the smallest window's tab) closes up the gaps above the title,
+// above the field and above the buttons, so the buttons stay inside it.
 class CreateNewConfigView : public QWidget
 {
     Q_OBJECT
@@ -62,6 +67,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyType();

@@ -10,6 +10,7 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/OverlayView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
@@ -555,7 +556,7 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
         d->str = m_list->rows().at(row).model.nameText();
         d->inputTf->setText(d->str);
         d->names = macroNames();
-        d->setGeometry(rect());
+        ParentRectFollower::pin(d, this);
         QPointer<ControllerMacroTabPage> self(this);
         const QByteArray oldName = m_list->rows().at(row).model.name;
         d->resultHandle = [self, d, oldName](const QString &name, CreateConfigType type) {
@@ -872,7 +873,7 @@ void ControllerMacroTabPage::createMacro()
     m_dialog = d;
     d->setType(CreateConfigType::Macro);
     d->names = macroNames();
-    d->setGeometry(rect());
+    ParentRectFollower::pin(d, this);
     QPointer<ControllerMacroTabPage> self(this);
     d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
         if (self && type == CreateConfigType::Macro)
