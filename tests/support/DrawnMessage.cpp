@@ -193,7 +193,12 @@ QString shownMessageNotDrawn(QWidget *message)
     if (!message)
         return QStringLiteral("no message");
     if (!message->isVisible())
-        return QStringLiteral("\"%1\" is not on screen").arg(textLabel(message) ? textLabel(message)->text() : QString());
+        return QStringLiteral("\"%1\" is not on screen (told over %2 \"%3\" in %4 \"%5\", %6)")
+            .arg(textLabel(message) ? textLabel(message)->text() : QString(),
+                 QString::fromLatin1(message->parentWidget() ? message->parentWidget()->metaObject()->className() : "nothing"),
+                 message->parentWidget() ? message->parentWidget()->objectName() : QString(),
+                 QString::fromLatin1(message->window()->metaObject()->className()), message->window()->objectName(),
+                 message->window()->isVisible() ? QStringLiteral("a window shown") : QStringLiteral("a window not shown"));
     QPointer<QWidget> focus = QApplication::focusWidget();
     // Toasts told one after another lie over each other: what lay there
     // before is the window without any of them.

@@ -17,6 +17,7 @@
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KSelectButtons.h"
+#include "kit/ProgressHudView.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
@@ -174,7 +175,14 @@ void Journey::watchMessages()
                          m_messages << message;
                          // Told means drawn: looked at as it comes on screen,
                          // before the clock takes it down again.
-                         const QString why = shownMessageNotDrawn(shownToast(message));
+                         ProgressHudView *toast = shownToast(message);
+                         // Told while the program has no window on screen
+                         // (over the overlay host kept for that case): nobody
+                         // could see it, by design.
+                         if (toast && toast->window()->objectName() == QLatin1String("detachedOverlayHost")
+                             && !(m_shell.window() && m_shell.window()->isVisible()))
+                             return;
+                         const QString why = shownMessageNotDrawn(toast);
                          if (!why.isEmpty())
                              m_undrawn << QStringLiteral("the toast \"%1\": %2").arg(message, why);
                      });
