@@ -167,6 +167,39 @@ void CreateNewConfigView::cancel()
         resultHandle(QString(), m_type);
 }
 
+namespace {
+
+// Cancels the dialog it watches on Esc (pressed in the field or anywhere in
+// the dialog: the key comes up to the dialog unhandled).
+class NamingDialogEscape : public QObject
+{
+public:
+    explicit NamingDialogEscape(CreateNewConfigView *dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            m_dialog->cancel();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CreateNewConfigView *m_dialog;
+};
+
+} // namespace
+
+void CreateNewConfigView::cancelOnEscape(CreateNewConfigView *dialog)
+{
+    if (dialog)
+        dialog->installEventFilter(new NamingDialogEscape(dialog));
+}
+
 void CreateNewConfigView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -213,16 +246,6 @@ void CreateNewConfigView::focusInputSoon()
                 field->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
-}
-
-void CreateNewConfigView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Escape) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    cancel();
 }
 
 void CreateNewConfigView::mousePressEvent(QMouseEvent *event)

@@ -25,8 +25,9 @@ enum class CreateConfigType { New, Rename, Macro, reNameMacro };
 // caller put in the field is cleaned like typed text and refused once with
 // the rule hint.
 //
-// Escape cancels, as the cancel button does. The layout keeps its
-// distances where the dialog is tall enough (450 points); a shorter
+// The dialog leaves Escape to the page that holds it: pages cancel it then
+// (cancelOnEscape), as its cancel button does. The layout keeps its distances where
+// the dialog is tall enough (450 points); a shorter
 // dialog (the smallest window's tab) closes up the gaps above the title,
 // above the field and above the buttons, so the buttons stay inside it.
 class CreateNewConfigView : public QWidget
@@ -61,13 +62,14 @@ public:
     void finish();
     // The cancel path: an empty name, no checks.
     void cancel();
+    // For the page that holds `dialog`: Esc pressed inside it cancels it.
+    static void cancelOnEscape(CreateNewConfigView *dialog);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyType();

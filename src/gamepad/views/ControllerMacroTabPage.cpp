@@ -557,6 +557,7 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
         d->inputTf->setText(d->str);
         d->names = macroNames();
         ParentRectFollower::pin(d, this);
+        CreateNewConfigView::cancelOnEscape(d);
         QPointer<ControllerMacroTabPage> self(this);
         const QByteArray oldName = m_list->rows().at(row).model.name;
         d->resultHandle = [self, d, oldName](const QString &name, CreateConfigType type) {
@@ -874,6 +875,7 @@ void ControllerMacroTabPage::createMacro()
     d->setType(CreateConfigType::Macro);
     d->names = macroNames();
     ParentRectFollower::pin(d, this);
+    CreateNewConfigView::cancelOnEscape(d);
     QPointer<ControllerMacroTabPage> self(this);
     d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
         if (self && type == CreateConfigType::Macro)
