@@ -98,6 +98,11 @@ void STrevelKbLightView::bindCallbacks()
         if (!ok)
             Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), messageHostFor(this));
     });
+    // The per-key colour table's write too.
+    connect(e, &STrevelLightEditor::themeWriteFinished, this, [this](bool ok) {
+        if (!ok)
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), messageHostFor(this));
+    });
     connect(e, &STrevelLightEditor::keyFlagsChanged, this, &STrevelKbLightView::reapplyKeyFlags);
     connect(e, &STrevelLightEditor::previewColourChanged, this,
             [this](const QColor &c) { m_custom->setPreviewColour(c); });
