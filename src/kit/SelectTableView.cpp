@@ -118,7 +118,7 @@ void SelectTableView::hideEvent(QHideEvent *event)
         m_opener->setFocus(Qt::PopupFocusReason);
 }
 
-void SelectTableView::close()
+void SelectTableView::closeList()
 {
     hide();
 }
@@ -143,7 +143,7 @@ void SelectTableView::keyPressEvent(QKeyEvent *event)
             if (SelectTableViewCell *cell = cellAt(m_marked); cell && cell->clickHandle)
                 cell->clickHandle();
         break;
-    case Qt::Key_Escape: close(); break;
+    case Qt::Key_Escape: closeList(); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
@@ -156,7 +156,7 @@ bool SelectTableView::focusNextPrevChild(bool next)
     // Tab never leaves the list open: it closes, and the focus goes on from
     // the control that opened it.
     QPointer<QWidget> opener = m_opener;
-    close();
+    closeList();
     if (opener && opener->hasFocus()) {
         QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
         QCoreApplication::sendEvent(opener, &tab);

@@ -94,7 +94,7 @@ protected:
 
 private:
     void setupUI();
-    void close();
+    void closeList();
 
     int m_marked = -1;
     QPointer<QWidget> m_opener;
