@@ -63,12 +63,16 @@ QLabel *textLabel(QWidget *message)
 
 ProgressHudView *shownToast(const QString &text)
 {
+    // A toast told over a window that is not shown (the detached overlay
+    // host) can outlive the clock of the test that told it, so one in a
+    // window on screen is taken first; the top-level list is in no order.
     ProgressHudView *found = nullptr;
+    ProgressHudView *unseen = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         for (ProgressHudView *hud : top->findChildren<ProgressHudView *>())
             if (hud->isShowing() && hud->mode() == ProgressHudView::Mode::Text && hud->labelText() == text)
-                found = hud; // children are listed oldest first
-    return found;
+                (top->isVisible() ? found : unseen) = hud; // children are listed oldest first
+    return found ? found : unseen;
 }
 
 QImage windowShot(const QWidget *w)
