@@ -28,10 +28,17 @@ public:
     void setReportDescriptor(const QByteArray &descriptor) { m_descriptor = descriptor; }
     bool isPlugged() const { return m_backend != nullptr; }
 
-    // Every output and feature report the program wrote, in order.
+    // Every output and feature report the program wrote, in order (and
+    // the count of state-changing requests below, which clearRecorded()
+    // starts again too).
     QList<QByteArray> outputReports() const { return m_outputs; }
     QList<QByteArray> featureReports() const { return m_features; }
-    void clearRecorded() { m_outputs.clear(); m_features.clear(); }
+    void clearRecorded()
+    {
+        m_outputs.clear();
+        m_features.clear();
+        m_stateChanging = 0;
+    }
     // Replies the device has sent (or tried to send) so far.
     int repliesSent() const { return m_replies; }
 

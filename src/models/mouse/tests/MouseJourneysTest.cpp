@@ -4,6 +4,7 @@
 
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
@@ -728,6 +729,35 @@ TEST_F(MouseFiledProfile, EditingAStoredProfileLeavesTheMousesOwnAsItWas)
     const std::optional<MouseSlotConfig> filed = filedHome();
     ASSERT_TRUE(filed);
     EXPECT_EQ(filed->mouseLODDistance, 1) << "Home is filed as the mouse held it, not as Office was edited";
+}
+
+// Every page of the mouse shown, relabelled, its tabs, reopened: nothing is
+// written to the mouse.
+TEST(MouseJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](int t) {
+        return [t](Journey &j) {
+            auto *f = j.pageAs<MouseFunctionVC>();
+            ASSERT_NE(f, nullptr);
+            f->selectTab(t);
+            j.idle();
+        };
+    };
+    const JourneyStart start = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("mouse")), nullptr); };
+    expectJourneys(start, quietPageRows({
+        {.name = QStringLiteral("profiles"), .open = [](Journey &j) { ASSERT_NE(openProfiles(j), nullptr); }},
+        {.name = QStringLiteral("the mouse's profile"),
+         .open = [](Journey &j) { openPropertiesOf(j, -1); },
+         .tabs = {{QStringLiteral("properties"), tab(MouseFunctionVC::propertyTab)},
+                  {QStringLiteral("buttons"), tab(MouseFunctionVC::buttonsTab)},
+                  {QStringLiteral("sensitivity"), tab(MouseFunctionVC::sensitivityTab)},
+                  {QStringLiteral("macros"), tab(MouseFunctionVC::macroTab)}}},
+        {.name = QStringLiteral("firmware"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::Mouse, Journey::CardButton::Firmware));
+             j.idle();
+         }},
+    }));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 #include "support/TestSupport.h"
 
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
@@ -328,6 +329,50 @@ TEST_F(QuessaMouseMacroJourney, AMacroSavedAsThePageGoesIsBoundOrTold)
         EXPECT_EQ(page->macros()[2].boundButtons.contains(MouseButtonID::back), bound);
         EXPECT_TRUE(j.takeMessages().isEmpty());
     }
+}
+
+// Every page of the mouse shown, relabelled, its tabs, reopened: nothing is
+// written to the mouse.
+TEST(QuessaMouseJourneys, ShowingThePagesWritesNothing)
+{
+    const auto click = [](const char *name) {
+        return [name](Journey &j) {
+            j.click(QString::fromUtf8(name));
+            j.idle();
+        };
+    };
+    const JourneyStart start = [](Journey &j) {
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("quessa-mouse")), nullptr);
+    };
+    expectJourneys(start, quietPageRows({
+        {.name = QStringLiteral("main page"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+             j.idle();
+         },
+         .tabs = {{QStringLiteral("onboard profile"), click("配置")},
+                  {QStringLiteral("firmware"), click("固件")},
+                  {QStringLiteral("macros"), click("宏")},
+                  {QStringLiteral("button test"), click("测试")},
+                  {QStringLiteral("settings"), click("设置")}},
+         .leave = quessaLeave},
+        {.name = QStringLiteral("button mapping"),
+         .open = [](Journey &j) {
+             if (!j.pageAs<QuessaMouseMainVC>()) {
+                 ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+                 j.idle();
+             }
+             j.click(QStringLiteral("按键映射"));
+             j.idle();
+         },
+         .tabs = {{QStringLiteral("sensitivity"), click("灵敏度")}},
+         .leave = [](Journey &j) {
+             j.click(QStringLiteral("板载配置"));
+             j.idle();
+             quessaLeave(j);
+         }},
+    }));
 }
 
 } // namespace

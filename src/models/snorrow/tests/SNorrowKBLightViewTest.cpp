@@ -263,6 +263,14 @@ TEST_F(SNorrowLightTest, EditsAreWrittenAndAThrottledEditFollows)
     EXPECT_EQ(packetsOf(0xA8).size(), 2);
     EXPECT_EQ(keyboard->colourBlock().mid(9 + 3 * 20, 3), hex("FF0000"));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+
+    // Red again on the red key changes no colour: nothing is written.
+    scheduler.advance(500);
+    keyboard->clearRecorded();
+    view->swatchPressed(0);
+    scheduler.advance(500);
+    EXPECT_EQ(keyboard->stateChangingRequests(), 0);
+    EXPECT_TRUE(packets().isEmpty());
     delete view;
 }
 
