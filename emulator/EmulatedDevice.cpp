@@ -100,12 +100,15 @@ int EmulatedDevice::requestFaultsLeft(quint32 kind) const
 
 std::optional<quint32> EmulatedDevice::requestKind(const QByteArray &) const { return std::nullopt; }
 bool EmulatedDevice::refuseRequest(const QByteArray &) { return false; }
+bool EmulatedDevice::changesState(quint32) const { return false; }
 
 void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<void(const QByteArray &)> &handle)
 {
-    const std::optional<quint32> kind = m_requestFaults.isEmpty() ? std::nullopt : requestKind(report);
+    const std::optional<quint32> kind = requestKind(report);
+    if (kind && changesState(*kind))
+        ++m_stateChanging;
     qsizetype at = -1;
-    if (kind) {
+    if (kind && !m_requestFaults.isEmpty()) {
         for (qsizetype i = 0; i < m_requestFaults.size() && at < 0; ++i)
             if (m_requestFaults[i].kind == *kind)
                 at = i;

@@ -28,10 +28,17 @@ public:
     void setReportDescriptor(const QByteArray &descriptor) { m_descriptor = descriptor; }
     bool isPlugged() const { return m_backend != nullptr; }
 
-    // Every output and feature report the program wrote, in order.
+    // Every output and feature report the program wrote, in order (and
+    // the count of state-changing requests below, which clearRecorded()
+    // starts again too).
     QList<QByteArray> outputReports() const { return m_outputs; }
     QList<QByteArray> featureReports() const { return m_features; }
-    void clearRecorded() { m_outputs.clear(); m_features.clear(); }
+    void clearRecorded()
+    {
+        m_outputs.clear();
+        m_features.clear();
+        m_stateChanging = 0;
+    }
     // Replies the device has sent (or tried to send) so far.
     int repliesSent() const { return m_replies; }
 
@@ -100,6 +107,11 @@ public:
     void thenFailRequests(quint32 kind, int count, RequestFault fault, int lateMs = 0);
     // Requests of `kind` still to meet their fault.
     int requestFaultsLeft(quint32 kind) const;
+    // Requests the program sent that change what the device holds (writes,
+    // erases, settings; not reads, queries or the key-report switch), as the
+    // device's protocol names them (changesState()), counted as they
+    // arrive, whatever fault they meet.
+    int stateChangingRequests() const { return m_stateChanging; }
     // Requests that met a Refuse fault the device's protocol cannot refuse
     // (its emulator gives no refuseRequest()): a journey asking for it is
     // wrong, and says so.
@@ -130,6 +142,9 @@ protected:
     // The kind of a request the program wrote (none: not a request the
     // request faults count); the default knows no kinds.
     virtual std::optional<quint32> requestKind(const QByteArray &report) const;
+    // Whether a request of `kind` (requestKind()) changes what the device
+    // holds; the default knows none.
+    virtual bool changesState(quint32 kind) const;
     // Answers `report` as the device answers a request it does not carry
     // out, changing nothing; false when the protocol has no such answer.
     virtual bool refuseRequest(const QByteArray &report);
@@ -167,6 +182,7 @@ private:
     bool m_writesFail = false;
     int m_unplugAfter = -1;
     int m_replies = 0;
+    int m_stateChanging = 0;
     struct PendingReplyFault {
         int step = 0;
         ReplyFault fault = ReplyFault::Drop;

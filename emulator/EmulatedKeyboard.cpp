@@ -97,6 +97,25 @@ std::optional<quint32> EmulatedKeyboard::requestKind(const QByteArray &report) c
     return quint8(report.at(m_prefix.size()));
 }
 
+bool EmulatedKeyboard::changesState(quint32 kind) const
+{
+    switch (kind) {
+    case 0x01: // configuration chunk
+    case 0x05: // flash erase
+    case 0x06: // flash write
+    case 0x0D: // colour block erase
+    case 0x0E: // colour chunk
+    case 0x12: // Quorl key block
+    case 0x15: // pairing deleted
+    case 0x20: // sleep time
+    case 0x21: // lamp sleep time
+    case 0x22: // volume step
+        return true;
+    default:
+        return kind >= 0xA0 && kind <= 0xAA; // the record writes
+    }
+}
+
 bool EmulatedKeyboard::refuseRequest(const QByteArray &report)
 {
     const auto cmd = requestKind(report);

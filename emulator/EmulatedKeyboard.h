@@ -78,6 +78,10 @@ protected:
     // refused one gets the error answer naming it.
     std::optional<quint32> requestKind(const QByteArray &report) const override;
     bool refuseRequest(const QByteArray &report) override;
+    // The convention's writes: the configuration and colour blocks and
+    // their erases, the macro flash, the Quorl key block and pairings, the
+    // one-byte settings and the record writes (A0-AA).
+    bool changesState(quint32 kind) const override;
 
     // For keyboards that answer more commands: the prefix their packets
     // start with, the fault settings, and the block helpers (a read answer

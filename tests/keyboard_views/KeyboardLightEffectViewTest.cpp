@@ -243,13 +243,19 @@ TEST(LightStats, PayloadOfAbsentColours)
 
 namespace {
 
-// Shown again after it was hidden, the view writes the current effect once
-// more (the light page was left and entered again).
-TEST_F(KeyboardLightEffectViewTest, ShownAgainWritesTheCurrentEffect)
+// Shown again in the per-key editor's place, the view writes the current
+// effect once more; shown again otherwise (a tab, the page re-entered), it
+// writes nothing.
+TEST_F(KeyboardLightEffectViewTest, ShownAgainWritesTheCurrentEffectOnlyAfterThePerKeyEditor)
 {
     KSaveKeyData::shared().pavlinKbConfig.currentColorTheme = 4;
     auto *v = showView();
     v->hide();
+    v->show();
+    advance(0);
+    EXPECT_TRUE(packetsOf(0xA6).isEmpty());
+    v->hide();
+    v->sendEffectWhenShownAgain();
     v->show();
     advance(0);
     EXPECT_EQ(packetsOf(0xA6), QList<QByteArray>{hexBytes("A6 00 02 00 D5 05 00 00 C8 03")});

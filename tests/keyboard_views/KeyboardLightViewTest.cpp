@@ -43,6 +43,13 @@ protected:
         return v;
     }
     static int ledOf(KeyConfig key) { return keyInfoForIndex(key).position; }
+    // An edit that changes a colour (a block the keyboard holds already is
+    // not written again): A chosen, a swatch pressed.
+    static void paint(KeyboardLightView *v, int swatch = 0)
+    {
+        KeyboardCallbacks::call(KeyboardCallbacks::lightKeysChosenHandler, QList<KeyConfig>{KeyConfig::k_A});
+        v->swatchPressed(swatch);
+    }
 };
 
 // On show: key reports off, then 0.2 s later the colour block is read; a
@@ -138,7 +145,7 @@ TEST_F(KeyboardLightViewTest, DisabledConfigurationRaisesTheOverlay)
 {
     keyboard->setColourBlock(keyboardBlock());
     auto *v = showView();
-    v->applyColorToChosenKeys();
+    paint(v);
     advance(1000);
     EXPECT_EQ(host.findChildren<KKBOpenConfigView *>().size(), 1);
 }
@@ -155,12 +162,12 @@ TEST_F(KeyboardLightViewTest, FailedChainEndsAndTheNextEditWrites)
                 keyboard->ignoreCommand(cmd);
             else
                 keyboard->failCommand(cmd);
-            v->applyColorToChosenKeys();
+            paint(v, 0);
             advance(10000);
             keyboard->ignoreCommand(cmd, false);
             keyboard->failCommand(cmd, false);
             keyboard->clearRecorded();
-            v->applyColorToChosenKeys();
+            paint(v, 2);
             advance(2000);
             EXPECT_EQ(packetsOf(0x0E).size(), 6);
             delete v;
@@ -242,7 +249,7 @@ TEST_F(KeyboardLightViewTest, HiddenViewWritesTheWholeBlock)
         keyboard->setColourBlock(keyboardBlock());
         auto *v = showView();
         keyboard->clearRecorded();
-        v->applyColorToChosenKeys();
+        paint(v);
         const QByteArray sent = v->theme().toBytes(KeyBoardType::shared().type);
         v->hide();
         if (deleted)
@@ -269,7 +276,10 @@ TEST_F(KeyboardLightViewTest, DebounceAndThrottleTimes)
     };
     const QList<Case> cases = {
         {"same slider twice", true, {800}},
-        {"two sliders", false, {600, 901}},
+        // The speed, moved at 0.2 s, is in the block written at 0.5 s: its
+        // own apply 0.3 s later finds the keyboard holding it and writes
+        // nothing.
+        {"two sliders", false, {600}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,7 +453,7 @@ TEST_F(KeyboardLightViewTest, ClosingDuringAWriteEndsItQuietly)
     keyboard->setColourBlock(keyboardBlock());
     auto *v = showView();
     keyboard->ignoreCommand(0x0E);
-    v->applyColorToChosenKeys();
+    paint(v);
     advance(150);
     delete v;
     advance(5000);

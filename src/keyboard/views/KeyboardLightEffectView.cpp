@@ -232,8 +232,8 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
     m_isInit = false;
     m_tasks.kick(InitTask, 1500, [this] { m_isInit = true; });
-    // Shown again after it was hidden: the current effect's record goes to
-    // the keyboard once more.
+    // Shown again in the per-key editor's place: the current effect's
+    // record goes to the keyboard once more.
     if (std::exchange(m_wasHidden, false) && data.isNeedSync)
         uploadLightStats();
 }
@@ -243,8 +243,6 @@ void KeyboardLightEffectView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     // Leaving the page: a change it still holds back is written now.
     flushEdits();
-    if (!event->spontaneous())
-        m_wasHidden = true;
     m_closer.closeAll();
 }
 

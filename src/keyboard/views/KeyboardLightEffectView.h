@@ -85,6 +85,11 @@ public:
 
     // Writes the current values (see above); throttled.
     void uploadLightStats();
+    // The per-key editor takes this view's place: the keyboard shows an
+    // effect again only once its record is sent again, when this view is
+    // shown next. Shown again otherwise (a tab, a language switch, the page
+    // reopened), the view writes nothing.
+    void sendEffectWhenShownAgain() { m_wasHidden = true; }
 
     static QStringList effectKeys();
 

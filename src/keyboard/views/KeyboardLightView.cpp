@@ -454,10 +454,22 @@ void KeyboardLightView::applyNow()
                                                                   : store.addTheme(m_theme, m_configName);
         if (!saved)
             Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
-    } else {
+    } else if (!keyboardHoldsTheme()) {
         sendCustomColors();
     }
     m_grid->reloadKeyColors(m_theme.color);
+}
+
+bool KeyboardLightView::keyboardHoldsTheme() const
+{
+    // Known to hold it, with nothing on its way that would change it: a
+    // colour given to keys that have it already writes nothing.
+    if (!m_heldTheme || m_blockUnknown || isWriting())
+        return false;
+    LEDCustomTheme asked = m_theme;
+    asked.isDone = 1;
+    asked.colorFlag = 1;
+    return asked.toBytes(edition()) == m_heldTheme->toBytes(edition());
 }
 
 void KeyboardLightView::flushEdits()

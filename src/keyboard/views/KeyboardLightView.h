@@ -211,6 +211,8 @@ private:
     bool m_isSelfShow = false;
     bool m_canshowView = false;
     bool m_isInit = false;
+    // Whether the keyboard is known to hold the theme as it stands now.
+    bool keyboardHoldsTheme() const;
     // The block the keyboard is known to hold (adopted, or the last write
     // it took): a failed write puts the page back at the held one.
     std::optional<LEDCustomTheme> m_heldTheme;

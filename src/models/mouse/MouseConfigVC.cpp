@@ -23,6 +23,24 @@
 
 namespace {
 
+// The mouse's own profile while the function page edits a stored one in
+// its place (the pages edit one in-memory profile): put back when that
+// page closes, or when the profile list is made again without it.
+std::optional<MouseSlotConfig> &mouseProfileAside()
+{
+    static std::optional<MouseSlotConfig> aside;
+    return aside;
+}
+
+void putBackMouseProfile()
+{
+    if (std::optional<MouseSlotConfig> &aside = mouseProfileAside()) {
+        currentMouseSlotConfig() = *aside;
+        aside.reset();
+    }
+    KSaveKeyData::shared().isNeedSync = true;
+}
+
 const bool registeredMouseConfigVC = PageFactory::registerPageOnFirstRequest(&MouseConfigVC::registerPage);
 
 ConfigTableView *makeMouseProfileTable()
@@ -128,6 +146,8 @@ MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
       m_mouse(mouse ? mouse : &MouseManager::shared())
 {
     setObjectName(QStringLiteral("MouseConfigVC"));
+    // No function page of this list is open yet.
+    putBackMouseProfile();
     setCurrentRow(blankProfile());
     refreshUI();
 }
@@ -541,6 +561,10 @@ void MouseConfigVC::openFunctionPage(int row)
     if (row < 0) {
         KSaveKeyData::shared().isNeedSync = true;
     } else {
+        // Kept aside while the stored profile is edited: the mouse's own is
+        // what the list files when another is applied.
+        if (KSaveKeyData::shared().isNeedSync)
+            mouseProfileAside() = currentMouseSlotConfig();
         KSaveKeyData::shared().isNeedSync = false;
         currentMouseSlotConfig() = listRows[row].toConfig();
     }
@@ -558,7 +582,7 @@ void MouseConfigVC::functionPageClosed(int row)
     // A profile-mode return stores the edited copy.
     if (row >= 0 && !KSaveKeyData::shared().isNeedSync)
         MouseDataManager::shared().addOrUpdate(currentMouseSlotConfig());
-    KSaveKeyData::shared().isNeedSync = true;
+    putBackMouseProfile();
     closeFunctionPage();
     reload();
 }

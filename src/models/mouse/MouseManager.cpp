@@ -1,6 +1,9 @@
 #include "models/mouse/MouseManager.h"
 
+#include "models/mouse/MouseDataManager.h"
+
 #include "device/HIDManager.h"
+#include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/MouseDevice.h"
 #include "platform/Logging.h"
@@ -177,6 +180,26 @@ MouseManager::Answer MouseManager::answerFor(const QByteArray &packet, int minPa
     return a;
 }
 
+namespace {
+
+// A write the mouse took changes the profile the mouse holds. While the
+// pages edit the mouse itself, the in-memory profile is the mouse's: it is
+// what the profile list files when another profile is applied, so each
+// change the mouse took goes into it then, whatever page asked or is shown.
+template <typename T>
+MouseManager::Done<T> mouseKeptInProfile(MouseManager::Done<T> done, std::function<void(MouseSlotConfig &)> change,
+                                         std::function<bool(const T &)> taken = {})
+{
+    return [done = std::move(done), change = std::move(change), taken](const MouseManager::Result<T> &r) {
+        if (r && (!taken || taken(*r)) && KSaveKeyData::shared().isNeedSync)
+            change(currentMouseSlotConfig());
+        if (done)
+            done(r);
+    };
+}
+
+} // namespace
+
 void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteArray> done)
 {
     Pending p{packet, answer, std::move(done)};
@@ -220,6 +243,11 @@ void MouseManager::request(const RequestType &type, Answer answer, Done<QByteArr
         if (done)
             done(std::unexpected(refusedText()));
         return;
+    }
+    if (type.kind == RequestType::Kind::mouseDpiConfig) {
+        const qint64 level = type.b;
+        done = mouseKeptInProfile<QByteArray>(std::move(done),
+                                              [level](MouseSlotConfig &c) { c.mouseReportRateLevel = level; });
     }
     request(*packet, answer, std::move(done));
 }
@@ -618,6 +646,7 @@ MouseManager::Done<QByteArray> mouseTyped(MouseManager::Done<T> done, Parse pars
 
 QByteArray mousePacket(RequestType::Kind k) { return *buildMouseRequest(RequestType::plain(k)); }
 
+
 } // namespace
 
 using Kind = RequestType::Kind;
@@ -677,7 +706,15 @@ void MouseManager::writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done
 {
     const RequestType t = RequestType::xyAxisDPIConfig(levels);
     const auto p = buildMouseRequest(t);
-    request(t, p ? answerFor(*p) : Answer{}, mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+    const auto kept = mouseKeptInProfile<bool>(std::move(done), [levels](MouseSlotConfig &c) {
+        for (XYAxisDPIConfig &axis : c.xyAxisDPIConfig)
+            if (axis.axis == levels.axis) {
+                axis = levels;
+                return;
+            }
+        c.xyAxisDPIConfig.append(levels);
+    });
+    request(t, p ? answerFor(*p) : Answer{}, mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
 }
 
 void MouseManager::readReportRate(Done<ReportRates> done)
@@ -694,7 +731,9 @@ void MouseManager::setReportRate(int index, Done<bool> done)
         return;
     }
     const QByteArray p = *buildMouseRequest(RequestType::reportRateConfig(quint8(index)));
-    request(p, answerFor(p), mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+    const auto kept = mouseKeptInProfile<bool>(std::move(done),
+                                               [index](MouseSlotConfig &c) { c.dpiConfig.currentIndex = quint8(index); });
+    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
 }
 
 namespace {
@@ -710,8 +749,9 @@ void MouseManager::readLODDistance(Done<quint8> done)
 void MouseManager::setLODDistance(quint8 distance, Done<quint8> done)
 {
     const auto p = buildMouseRequest(RequestType::lodDistance(distance));
-    request(RequestType::lodDistance(distance), p ? answerFor(*p, 1) : Answer{},
-            mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept =
+        mouseKeptInProfile<quint8>(std::move(done), [distance](MouseSlotConfig &c) { c.mouseLODDistance = distance; });
+    request(RequestType::lodDistance(distance), p ? answerFor(*p, 1) : Answer{}, mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
 void MouseManager::readWheelSpeed(Done<quint8> done)
@@ -723,7 +763,8 @@ void MouseManager::readWheelSpeed(Done<quint8> done)
 void MouseManager::setWheelSpeed(quint8 speed, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::wheelSpeed(speed));
-    request(p, answerFor(p), mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+    const auto kept = mouseKeptInProfile<bool>(std::move(done), [speed](MouseSlotConfig &c) { c.mouseSpeed = speed; });
+    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
 }
 
 void MouseManager::readWheelDirection(Done<quint8> done)
@@ -735,8 +776,10 @@ void MouseManager::readWheelDirection(Done<quint8> done)
 void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done)
 {
     const auto p = buildMouseRequest(RequestType::wheelDirection(direction));
+    const auto kept = mouseKeptInProfile<quint8>(std::move(done),
+                                                 [direction](MouseSlotConfig &c) { c.mouseWheelDirection = direction; });
     request(RequestType::wheelDirection(direction), p ? answerFor(*p, 1) : Answer{},
-            mouseTyped<quint8>(std::move(done), mouseFirstByte));
+            mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
 void MouseManager::readHandMode(Done<bool> done)
@@ -748,14 +791,28 @@ void MouseManager::readHandMode(Done<bool> done)
 void MouseManager::setHandMode(bool leftHanded, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::handModeConfig(leftHanded));
+    const auto kept = mouseKeptInProfile<bool>(std::move(done), [leftHanded](MouseSlotConfig &c) {
+        c.handMode = leftHanded ? HandMode::leftHand : HandMode::rightHand;
+    });
     // The caller learns that the mouse answered, not what it answered.
-    request(p, answerFor(p), mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
 }
 
 void MouseManager::configureKey(quint8 key, quint32 function, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::functionKeyConfig(key, function));
-    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+    const auto kept = mouseKeptInProfile<bool>(
+        std::move(done),
+        [key, function](MouseSlotConfig &c) {
+            for (MouseFunctionKeyModel &k : c.functionKey)
+                if (k.hardwareIndex == key) {
+                    k = {false, key, function};
+                    return;
+                }
+            c.functionKey.append({false, key, function});
+        },
+        [](const bool &taken) { return taken; });
+    request(p, answerFor(p, 1), mouseTyped<bool>(kept, [](const QByteArray &a) { return a[0] == 1; }));
 }
 
 QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &payload, int count)

@@ -79,7 +79,9 @@ FunctionLightView::FunctionLightView(DeviceHub *hub, QWidget *parent)
         if (self)
             self->showLightMode(false);
     };
-    showLightMode(m_config.led_custom_enable == 1);
+    // Shown as the profile has it; nothing is written until the user
+    // switches.
+    showMode(m_config.led_custom_enable == 1);
 }
 
 FunctionLightView::~FunctionLightView()
@@ -93,7 +95,17 @@ bool FunctionLightView::isWriting() const { return m_channel->isBusy(); }
 
 void FunctionLightView::showLightMode(bool custom)
 {
+    showMode(custom);
+    writeFlag(custom);
+}
+
+void FunctionLightView::showMode(bool custom)
+{
     m_custom = custom;
+    // The effects on screen give way to the per-key colours: shown again,
+    // they send their record once more.
+    if (custom && m_lightView->isVisible())
+        m_lightView->sendEffectWhenShownAgain();
     QWidget *shown = custom ? static_cast<QWidget *>(m_singlelightView) : m_lightView;
     QWidget *other = custom ? static_cast<QWidget *>(m_lightView) : m_singlelightView;
     other->hide();
@@ -101,7 +113,6 @@ void FunctionLightView::showLightMode(bool custom)
     shown->show();
     shown->raise();
     emit modeChanged(custom);
-    writeFlag(custom);
 }
 
 void FunctionLightView::refreshFromModel() { m_config = KSaveKeyData::shared().currentPavlinKbConfig; }

@@ -58,6 +58,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Shows the per-key view (true) or the effect view (false), writing nothing.
+    void showMode(bool custom);
 
 private:
     void placeShownView();

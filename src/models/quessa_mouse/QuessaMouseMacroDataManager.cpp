@@ -3,7 +3,10 @@
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 
 #include "device/DeviceHub.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "macro/MacroListStore.h"
+#include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 #include <QJsonValue>
@@ -617,6 +620,64 @@ void QuessaMouseMacroDataManager::saveMacro(const QuessaMouseMacro &macro, Done 
             finished();
         });
     });
+}
+
+void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous,
+                                                   std::function<void(SaveOutcome)> completion, QObject *teller)
+{
+    const QPointer<QObject> told(teller);
+    const bool hasTeller = teller != nullptr;
+    const auto end = [completion, told, hasTeller](SaveOutcome outcome) {
+        if (outcome != SaveOutcome::saved && hasTeller && !told)
+            tellFailedLate(outcome == SaveOutcome::saveFailed ? saveFailedText() : bindingsFailedText());
+        if (completion)
+            completion(outcome);
+    };
+    // How a button runs the macro (its mode, its loop count) lives in the
+    // button's mapping alone: when that changed, the buttons that stay
+    // bound are bound again.
+    const QuessaMouseAssignment was = quessaMouseMacroAssignment(previous), now = quessaMouseMacroAssignment(macro);
+    const bool runChanged = was.kind != now.kind || was.b2 != now.b2;
+    QList<MouseButtonID> work;
+    for (const SideButton &side : bindableSideButtons())
+        if (previous.boundButtons.contains(side.button) && !macro.boundButtons.contains(side.button))
+            work << side.button;
+    for (const SideButton &side : bindableSideButtons())
+        if (macro.boundButtons.contains(side.button) && (runChanged || !previous.boundButtons.contains(side.button)))
+            work << side.button;
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    saveMacro(macro, [self, macro, work, end](bool ok) {
+        if (!ok)
+            return end(SaveOutcome::saveFailed);
+        if (!self)
+            return end(SaveOutcome::bindingsFailed);
+        self->moveBindings(macro, work, true, [end](bool bound) {
+            end(bound ? SaveOutcome::saved : SaveOutcome::bindingsFailed);
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::moveBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok,
+                                               std::function<void(bool)> then)
+{
+    if (work.isEmpty())
+        return then(ok);
+    const MouseButtonID button = work.takeFirst();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    const auto next = [self, macro, work, ok, then](bool done) {
+        if (!self)
+            return then(false);
+        self->moveBindings(macro, work, ok && done, then);
+    };
+    if (macro.boundButtons.contains(button))
+        bindMacro(macro, button, next);
+    else
+        resetButtonMapping(button, next);
+}
+
+void QuessaMouseMacroDataManager::tellFailedLate(const QString &key)
+{
+    Hud::shared()->showToast(L(key), topContentView(), Hud::kToastSeconds);
 }
 
 void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then)

@@ -81,6 +81,22 @@ public:
     void loadMacros(std::function<void(const QList<QuessaMouseMacro> &)> completion);
     void readMacroEvents(quint16 id, std::function<void(const QByteArray &)> completion);
     void saveMacro(const QuessaMouseMacro &macro, Done completion);
+    // What the user asked with Done in the editor: the macro saved, then
+    // each side button moved to what it asks, one after another (a button
+    // it no longer runs on given its own function back first, then each
+    // button it gained, or all it keeps when how it runs changed; compared
+    // with `previous`, the macro as the slot list last showed it). The whole
+    // of it runs here to its end whatever becomes of the page that asked.
+    // `completion` hears how it ended; when `teller` (the page that tells)
+    // has gone by then, a failure is told over the page shown instead.
+    enum class SaveOutcome { saved, bindingsFailed, saveFailed };
+    void saveWithBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous,
+                          std::function<void(SaveOutcome)> completion, QObject *teller);
+    static QString saveFailedText() { return QStringLiteral("保存失败，请重试"); }
+    static QString bindingsFailedText() { return QStringLiteral("宏已保存，但按键绑定失败，请重试"); }
+    // Tells a failure whose page went before it ended, once, over the page
+    // on screen now.
+    static void tellFailedLate(const QString &key);
     void readMacroSpace(std::function<void(const QByteArray &)> completion = {});
     void readMacroIDList(std::function<void(const QList<quint16> &)> then = {});
     // Deletes the macro and gives every button that ran it its own function
@@ -116,6 +132,7 @@ public:
 private:
     using Chain = std::function<void(std::function<void()> finished)>;
     void runChain(Chain chain);
+    void moveBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok, std::function<void(bool)> then);
     void chainEnded();
 
     // Steps (inside a chain).

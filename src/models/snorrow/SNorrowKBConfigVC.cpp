@@ -39,6 +39,12 @@ bool isPlaceholderName(const QString &name)
 
 } // namespace
 
+void SNorrowKBConfigVC::sNorrowEraseCustomColour(SNorrowKBDataManager *d)
+{
+    // Fire and forget: the keyboard's answer is not waited for.
+    d->send(sNorrowPacket(kEraseCustomColour, 0, {}, 0, 1));
+}
+
 SNorrowKBConfigVC::SNorrowKBConfigVC(QWidget *parent)
     : SNorrowKBConfigVC(KeyboardProfileStore::sNorrow(), QStringLiteral("SNorrowKBConfigVC"), parent)
 {
@@ -150,21 +156,26 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
-    auto finished = [self, done](const SPavlinConfigManager::WriteResult &result) {
-        if (!self)
-            return;
-        self->m_writing = false;
+    QPointer<SNorrowKBDataManager> keyboard = data();
+    // The write ends here with or without the page: its colour area erased
+    // after it, the caller's changes to the store made; only what the page
+    // shows waits for the page.
+    auto finished = [self, keyboard, done](const SPavlinConfigManager::WriteResult &result) {
         debugLog() << "配置写完了";
-        Hud::shared()->hideLoading();
-        if (result) {
-            self->sendEraseCustomColour();
-        } else {
-            SNorrowKBDataManager *now = self->data();
-            self->tellWriteFailed(result.error().is(SNorrowKBError::deviceNotConnected()) || !now ||
-                                  !now->isConnected());
+        if (result && keyboard)
+            sNorrowEraseCustomColour(keyboard);
+        if (self) {
+            self->m_writing = false;
+            Hud::shared()->hideLoading();
+            if (!result) {
+                SNorrowKBDataManager *now = self->data();
+                self->tellWriteFailed(result.error().is(SNorrowKBError::deviceNotConnected()) || !now ||
+                                      !now->isConnected());
+            }
         }
         done(result.has_value());
-        emit self->writeEnded(result.has_value());
+        if (self)
+            emit self->writeEnded(result.has_value());
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -184,9 +195,8 @@ void SNorrowKBConfigVC::tellWriteFailed(bool keyboardGone)
 
 void SNorrowKBConfigVC::sendEraseCustomColour()
 {
-    // Fire and forget: the keyboard's answer is not waited for.
     if (SNorrowKBDataManager *d = data())
-        d->send(sNorrowPacket(kEraseCustomColour, 0, {}, 0, 1));
+        sNorrowEraseCustomColour(d);
 }
 
 void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
@@ -204,17 +214,21 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
     // Chunks with sum 0, no key-report bracket and no erase afterwards.
     d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), forKeyboard(blankProfile()).toBytes(),
                   [self, done](const ChunkedTransfer::WriteResult &r) {
-                      if (!self)
-                          return;
-                      self->m_writing = false;
-                      Hud::shared()->hideLoading();
-                      if (!r) {
+                      if (!r)
                           debugLog() << "blank profile write failed:" << r.error();
-                          SNorrowKBDataManager *now = self->data();
-                          self->tellWriteFailed(!now || !now->isConnected());
+                      if (self) {
+                          self->m_writing = false;
+                          Hud::shared()->hideLoading();
+                          if (!r) {
+                              SNorrowKBDataManager *now = self->data();
+                              self->tellWriteFailed(!now || !now->isConnected());
+                          }
                       }
+                      // The caller's changes to the store are made with or
+                      // without the page.
                       done(r.has_value());
-                      emit self->writeEnded(r.has_value());
+                      if (self)
+                          emit self->writeEnded(r.has_value());
                   });
 }
 
@@ -226,21 +240,37 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
         return;
     const KeyboardMappingInfo created = makeProfile(name);
     QPointer<SNorrowKBConfigVC> self(this);
-    writeProfile(created, [self, created, name](bool ok) {
+    const std::optional<KeyboardMappingInfo> leaving =
+        currentRows.isEmpty() ? std::nullopt : leavingProfile();
+    KeyboardProfileStore *store = &m_store;
+    writeProfile(created, [self, created, name, leaving, store](bool ok) {
         // Refused or unanswered: the rows, the store and the name stay.
+        if (!ok) {
+            if (self)
+                self->profileSwitchFailed();
+            return;
+        }
+        // The profile the keyboard held goes into the store only now that
+        // the keyboard holds the new one, with or without the page.
+        if (leaving)
+            store->addOrUpdateConfig(*leaving);
+        KData::shared().configName = name;
         if (!self)
             return;
-        if (!ok)
-            return self->profileSwitchFailed();
-        // The profile the keyboard held goes into the store only now that
-        // the keyboard holds the new one.
-        if (!self->currentRows.isEmpty())
-            self->archiveCurrentProfile();
-        KData::shared().configName = name;
+        if (leaving)
+            self->reloadList();
         self->setCurrentRow(created);
         self->currentConfig = created;
         self->profileSwitched();
     });
+}
+
+std::optional<KeyboardMappingInfo> SNorrowKBConfigVC::leavingProfile() const
+{
+    const KeyboardMappingInfo p = currentRows.isEmpty() ? currentConfig : currentRows.first();
+    if (isPlaceholderName(nameOf(p)))
+        return std::nullopt;
+    return p;
 }
 
 void SNorrowKBConfigVC::archiveCurrentProfile()
@@ -264,15 +294,23 @@ void SNorrowKBConfigVC::clearKeyboardProfile(bool fileIt)
     if (isBusy())
         return tellWriteFailed(false);
     QPointer<SNorrowKBConfigVC> self(this);
-    writeBlankProfile([self, fileIt](bool ok) {
+    const std::optional<KeyboardMappingInfo> leaving = fileIt ? leavingProfile() : std::nullopt;
+    KeyboardProfileStore *store = &m_store;
+    writeBlankProfile([self, leaving, store](bool ok) {
+        if (!ok) {
+            if (self)
+                self->profileSwitchFailed();
+            return;
+        }
+        // Filed and cleared with or without the page.
+        if (leaving)
+            store->addOrUpdateConfig(*leaving);
+        KData::shared().configName.clear();
         if (!self)
             return;
-        if (!ok)
-            return self->profileSwitchFailed();
-        if (fileIt)
-            self->archiveCurrentProfile();
+        if (leaving)
+            self->reloadList();
         self->setCurrentRow(blankProfile());
-        KData::shared().configName.clear();
         self->profileSwitched();
     });
 }
@@ -324,18 +362,24 @@ void SNorrowKBConfigVC::applyListRow(int row)
         return tellWriteFailed(false);
     const KeyboardMappingInfo chosen = listRows.at(row);
     QPointer<SNorrowKBConfigVC> self(this);
-    writeProfile(chosen, [self, chosen](bool ok) {
+    const std::optional<KeyboardMappingInfo> held =
+        currentRows.isEmpty() ? std::nullopt : std::optional<KeyboardMappingInfo>(currentRows.first());
+    KeyboardProfileStore *store = &m_store;
+    writeProfile(chosen, [self, chosen, held, store](bool ok) {
         // Refused or unanswered: the chosen profile stays listed and the row
         // shows what the keyboard held before.
+        if (!ok) {
+            if (self)
+                self->profileSwitchFailed();
+            return;
+        }
+        // The keyboard's profile goes into the list, whatever its name, and
+        // the applied one out of it, with or without the page.
+        if (held)
+            store->addOrUpdateConfig(*held);
+        store->removeConfig(chosen);
         if (!self)
             return;
-        if (!ok)
-            return self->profileSwitchFailed();
-        // The keyboard's profile goes into the list, whatever its name, and
-        // the applied one out of it.
-        if (!self->currentRows.isEmpty())
-            self->m_store.addOrUpdateConfig(self->currentRows.first());
-        self->m_store.removeConfig(chosen);
         self->setCurrentRow(chosen);
         self->reloadList();
         self->profileSwitched();

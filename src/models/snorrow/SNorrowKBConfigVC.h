@@ -130,6 +130,9 @@ private:
     void clearKeyboardProfile(bool fileIt);
     void tellWriteFailed(bool keyboardGone);
     void sendEraseCustomColour();
+    static void sNorrowEraseCustomColour(SNorrowKBDataManager *d);
+    // The keyboard's profile as the list files it (none for the placeholder).
+    std::optional<KeyboardMappingInfo> leavingProfile() const;
 
     bool m_reading = false;
     bool m_writing = false;

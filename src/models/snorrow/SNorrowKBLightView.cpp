@@ -44,6 +44,10 @@ void SNorrowKBLightView::showLightView(bool single)
     QWidget *other = single ? static_cast<QWidget *>(m_lightView) : m_singlelightView;
     // The leaving editor hides first, so its transfers see it gone before
     // the other one starts its own.
+    // The effects on screen give way to the per-key colours: shown again,
+    // they send their record once more.
+    if (single && m_lightView->isVisible())
+        m_lightView->sendEffectWhenShownAgain();
     other->hide();
     wanted->show();
     wanted->raise();

@@ -42,6 +42,48 @@ SNorrowKBDataManager *SNorrowKBSingleLightView::data() const
     return m_pages.dataOf(hub());
 }
 
+namespace {
+// The block read and shown: per-key lighting on (A8 00 01 00 F9 05 00 00
+// 01) unless the profile has it on already, then key reports on again;
+// only once that is acknowledged does the profile mark per-key lighting on.
+// A step refused or unanswered is told on the page while it is there.
+void sNorrowShowPerKeyLighting(const QPointer<SNorrowKBDataManager> &d, const QPointer<QWidget> &page)
+{
+    const auto failed = [page](const QString &error) {
+        Hud::shared()->hideLoading();
+        if (page)
+            Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), page);
+    };
+    const auto reportsOn = [d, failed](bool mark) {
+        if (!d || !d->isConnected())
+            return failed(SNorrowKBDataManager::noAnswerText());
+        d->switchKeyReports(false, [mark, failed](bool on) {
+            if (!on)
+                return failed(SNorrowKBDataManager::noAnswerText());
+            Hud::shared()->hideLoading();
+            if (mark)
+                KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+        });
+    };
+    if (KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable == 1)
+        return reportsOn(false);
+    if (!d || !d->isConnected())
+        return failed(SNorrowKBDataManager::noAnswerText());
+    const QByteArray flag = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD), 0, QByteArray(1, '\1'),
+                                          KeyboardColourBlock::ledCustomEnableOffset);
+    d->request(SNorrowKBDataManager::Reply::Reserve2, flag, [d, failed, reportsOn](const SNorrowKBDataManager::Result &r) {
+        if (!r) {
+            failed(r.error());
+            // Key reports go on again all the same.
+            if (d && d->isConnected())
+                d->switchKeyReports(false, {});
+            return;
+        }
+        reportsOn(true);
+    });
+}
+} // namespace
+
 void SNorrowKBSingleLightView::readCustomColors()
 {
     SNorrowKBDataManager *d = data();
@@ -80,7 +122,12 @@ void SNorrowKBSingleLightView::readCustomColors()
             if (!ok)
                 return failed(SNorrowKBDataManager::noAnswerText());
             self->m_reading = false;
-            Hud::shared()->hideLoading();
+            const auto theme = parseCustomColorBlock(block, self->edition());
+            const bool adopted = block.size() >= SNorrowKBLightDataReadManager::blockSizeOf(self->edition())
+                                 && self->isSelfShow() && theme && theme->colorFlag == 1;
+            // An adopted block keeps the overlay until key reports are on.
+            if (!adopted)
+                Hud::shared()->hideLoading();
             if (block.size() < SNorrowKBLightDataReadManager::blockSizeOf(self->edition()))
                 return;
             if (!self->isSelfShow()) {
@@ -88,7 +135,6 @@ void SNorrowKBSingleLightView::readCustomColors()
                 self->data()->switchKeyReports(false, {});
                 return;
             }
-            const auto theme = parseCustomColorBlock(block, self->edition());
             if (!theme || theme->colorFlag != 1) {
                 // No theme in the block: when an erase the keyboard took
                 // left it so (unplugged during a write), the keys show what
@@ -99,9 +145,11 @@ void SNorrowKBSingleLightView::readCustomColors()
                 return;
             }
             self->adoptTheme(*theme);
-            // The keyboard's own block goes back at once, which switches
-            // key reports on again.
-            self->applyColorToChosenKeys();
+            // Shown, the block is not written again: key reports go on with
+            // their own command, after per-key lighting is switched on when
+            // the profile had the effects on (this editor chosen in their
+            // place).
+            sNorrowShowPerKeyLighting(self->data(), QPointer<QWidget>(self.data()));
         });
     });
 }

@@ -14,7 +14,8 @@ class SNorrowKBDataManager;
 //
 // For the keyboard's own profile, each show switches key reports off
 // (0x08 with 0) and, on its acknowledgement, reads the 226-byte block; a
-// block whose colour flag is 1 is adopted and written straight back. Every
+// block whose colour flag is 1 is adopted, then key reports go on again
+// (0x08 with 1): showing the page writes nothing. Every
 // applied edit (at most one per 0.3 s; an edit inside the interval is
 // written when it ends) writes: key reports off, per-key lighting on
 // (A8 00 01 00 F9 05 00 00 01), the block erase (0x0D, len 1), the block in

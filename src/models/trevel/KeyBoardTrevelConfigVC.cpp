@@ -210,17 +210,26 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
         return failed();
     Hud::shared()->showLoading(topContentView());
     ++m_transfers;
-    t->writeConfig(profile.toBytes(), [self, profile, failed](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
+    QPointer<KeyBoardTrevelDataConfigManager> owner(t);
+    t->writeConfig(profile.toBytes(), [self, owner, profile, failed](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
         Hud::shared()->hideLoading();
-        if (!self)
-            return;
-        --self->m_transfers;
+        if (self)
+            --self->m_transfers;
         if (!r)
             return failed();
-        // The keyboard holds it now: the editor opened from the current
-        // row works on it.
+        // The keyboard holds it now, with or without the page: the editor
+        // opened from the current row works on it, and the profile's stored
+        // colours follow it onto the keyboard.
         KeyBoardTrevelConfigManager::shared().editedProfile = profile;
-        self->writeStoredColours(profile);
+        if (self)
+            return self->writeStoredColours(profile);
+        const std::optional<QByteArray> table = trevelStore().colourTable(profile);
+        if (table && owner)
+            owner->writeColourTable(*table, [](const KeyBoardTrevelDataConfigManager::WriteResult &w) {
+                if (!w)
+                    Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), topContentView(),
+                                             Hud::kToastSeconds);
+            });
     });
 }
 

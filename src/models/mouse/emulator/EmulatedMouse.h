@@ -97,6 +97,8 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
     std::optional<quint32> requestKind(const QByteArray &report) const override;
     bool refuseRequest(const QByteArray &report) override;
+    // Every write (access 04) changes what the mouse holds.
+    bool changesState(quint32 kind) const override { return (kind >> 16) == 0x04; }
 
 private:
     void refuse(const QString &why) { m_refusals.append(why); }

@@ -4,6 +4,7 @@
 
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
@@ -603,6 +604,160 @@ TEST(MouseJourneys, LiftOffWired) { expectJourneys(startWith(QStringLiteral("mou
 TEST(MouseJourneys, LiftOffThroughTheReceiver)
 {
     expectJourneys(startWith(QStringLiteral("mouse-receiver")), liftOffRows);
+}
+
+// The mouse's own profile "Home" changed on the mouse (every answer on
+// time), back, then the stored "Office" applied: what the list files for
+// Home is what the mouse held, each change made to it included.
+class MouseFiledProfile : public VirtualTimeTest
+{
+protected:
+    // "Office" stored (lift-off 1), the mouse's own profile named "Home",
+    // the profile list shown.
+    EmulatedMouse *plugHome(Journey &j)
+    {
+        MouseSlotConfig office = MouseSlotConfig::makeDefault();
+        office.configName = QStringLiteral("Office");
+        MouseDataManager::shared().save({office});
+        currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        auto *mouse = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse")));
+        if (!mouse)
+            return nullptr;
+        const QString home = QStringLiteral("Home");
+        mouse->name.fill(0);
+        for (int i = 0; i < home.size(); ++i)
+            mouse->name[std::size_t(i)] = home.at(i).unicode();
+        return openProfiles(j) ? mouse : nullptr;
+    }
+    static std::optional<MouseSlotConfig> filedHome()
+    {
+        for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+            if (c.configName == QStringLiteral("Home"))
+                return c;
+        return std::nullopt;
+    }
+};
+
+TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Journey &)> change; // on the mouse's own profile's function page
+        std::function<bool(const EmulatedMouse &)> mouseHolds;
+        std::function<bool(const MouseSlotConfig &)> filedHolds;
+    };
+    const auto properties = [](Journey &j) -> MousePropertyPanel * {
+        j.pageAs<MouseFunctionVC>()->selectTab(MouseFunctionVC::propertyTab);
+        j.idle();
+        return shownProperties(j);
+    };
+    const auto buttons = [](Journey &j) -> MouseButtonPanel * {
+        auto *f = j.pageAs<MouseFunctionVC>();
+        f->selectTab(MouseFunctionVC::buttonsTab);
+        j.idle();
+        return qobject_cast<MouseButtonPanel *>(f->panel(MouseFunctionVC::buttonsTab));
+    };
+    // Button 2 of the page, as the mouse's table names it.
+    const quint8 second = EmulatedMouse::hardwareIndexes[2];
+    const QList<Case> cases = {
+        {"lift-off 2", [&](Journey &j) { properties(j)->pickLiftOff(2); },
+         [](const EmulatedMouse &m) { return m.lod == 2; },
+         [](const MouseSlotConfig &home) { return home.mouseLODDistance == 2; }},
+        {"report rate 2", [&](Journey &j) { properties(j)->pickRate(2); },
+         [](const EmulatedMouse &m) { return m.rateCurrent == 2; },
+         [](const MouseSlotConfig &home) { return home.dpiConfig.currentIndex == 2; }},
+        {"natural scrolling", [&](Journey &j) { properties(j)->pickDirection(1); },
+         [](const EmulatedMouse &m) { return m.wheelDirection == 1; },
+         [](const MouseSlotConfig &home) { return home.mouseWheelDirection == 1; }},
+        {"wheel speed 7", [&](Journey &j) { properties(j)->pickSpeed(7); },
+         [](const EmulatedMouse &m) { return m.wheelSpeed == 7; },
+         [](const MouseSlotConfig &home) { return home.mouseSpeed == 7; }},
+        {"left-handed", [&](Journey &j) { buttons(j)->setLeftHanded(true); },
+         [](const EmulatedMouse &m) { return m.handMode == 1; },
+         [](const MouseSlotConfig &home) { return home.handMode == HandMode::leftHand; }},
+        {"button 2 clicks left", [&](Journey &j) { buttons(j)->assign(2, 1); },
+         [](const EmulatedMouse &m) { return m.functions[2] == 1; },
+         [second](const MouseSlotConfig &home) {
+             for (const MouseFunctionKeyModel &k : home.functionKey)
+                 if (k.hardwareIndex == second)
+                     return !k.isMacro && k.functionIndex == 1;
+             return false;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey j(scheduler);
+        EmulatedMouse *mouse = plugHome(j);
+        ASSERT_NE(mouse, nullptr);
+        openProfiles(j)->openFunctionPage(-1);
+        j.idle();
+        ASSERT_NE(j.pageAs<MouseFunctionVC>(), nullptr);
+        c.change(j);
+        j.idle();
+        ASSERT_TRUE(c.mouseHolds(*mouse)) << "the mouse took the change";
+        j.back();
+        j.idle();
+        MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->applyStored(0);
+        j.idle();
+        const std::optional<MouseSlotConfig> filed = filedHome();
+        ASSERT_TRUE(filed) << "Home went into the list";
+        EXPECT_TRUE(c.filedHolds(*filed)) << "Home is filed as the mouse held it";
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+    }
+}
+
+// A stored profile edited off the mouse leaves the mouse's own profile as
+// the mouse holds it.
+TEST_F(MouseFiledProfile, EditingAStoredProfileLeavesTheMousesOwnAsItWas)
+{
+    Journey j(scheduler);
+    EmulatedMouse *mouse = plugHome(j);
+    ASSERT_NE(mouse, nullptr);
+    openPropertiesOf(j, 0);
+    pick(j, 2);
+    j.back();
+    j.idle();
+    ASSERT_EQ(storedOffice()->mouseLODDistance, 2) << "Office took the edit";
+    ASSERT_EQ(mouse->lod, 1) << "the mouse did not";
+    MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    profiles->applyStored(0);
+    j.idle();
+    EXPECT_EQ(mouse->lod, 2) << "Office applied";
+    const std::optional<MouseSlotConfig> filed = filedHome();
+    ASSERT_TRUE(filed);
+    EXPECT_EQ(filed->mouseLODDistance, 1) << "Home is filed as the mouse held it, not as Office was edited";
+}
+
+// Every page of the mouse shown, relabelled, its tabs, reopened: nothing is
+// written to the mouse.
+TEST(MouseJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](int t) {
+        return [t](Journey &j) {
+            auto *f = j.pageAs<MouseFunctionVC>();
+            ASSERT_NE(f, nullptr);
+            f->selectTab(t);
+            j.idle();
+        };
+    };
+    const JourneyStart start = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("mouse")), nullptr); };
+    expectJourneys(start, quietPageRows({
+        {.name = QStringLiteral("profiles"), .open = [](Journey &j) { ASSERT_NE(openProfiles(j), nullptr); }},
+        {.name = QStringLiteral("the mouse's profile"),
+         .open = [](Journey &j) { openPropertiesOf(j, -1); },
+         .tabs = {{QStringLiteral("properties"), tab(MouseFunctionVC::propertyTab)},
+                  {QStringLiteral("buttons"), tab(MouseFunctionVC::buttonsTab)},
+                  {QStringLiteral("sensitivity"), tab(MouseFunctionVC::sensitivityTab)},
+                  {QStringLiteral("macros"), tab(MouseFunctionVC::macroTab)}}},
+        {.name = QStringLiteral("firmware"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::Mouse, Journey::CardButton::Firmware));
+             j.idle();
+         }},
+    }));
 }
 
 } // namespace

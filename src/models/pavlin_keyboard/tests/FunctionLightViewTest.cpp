@@ -70,9 +70,8 @@ TEST(FunctionLightViewPackets, FlagWriteIsByteExact)
     EXPECT_EQ(FunctionLightView::flagPacket(true), hexBytes("01 00 01 00 F9 05 00 00 01"));
 }
 
-// The view opens in the profile's mode and writes that flag once; each mode
-// tab then shows the other view and writes its flag, which the keyboard
-// keeps. The report carries 81 04 and the nine bytes, zero-filled to 64.
+// The view opens in the profile's mode and writes nothing; each mode tab
+// then shows the other view and writes its flag, which the keyboard keeps. The report carries 81 04 and the nine bytes, zero-filled to 64.
 TEST_F(FunctionLightViewTest, ModeTabsSwitchViewAndWriteTheFlag)
 {
     for (quint8 stored : {0, 1}) {
@@ -84,7 +83,7 @@ TEST_F(FunctionLightViewTest, ModeTabsSwitchViewAndWriteTheFlag)
         EXPECT_EQ(view->singlelightView()->isVisible(), stored == 1);
         EXPECT_EQ(view->lightView()->isVisible(), stored == 0);
         advance(100);
-        EXPECT_EQ(flagWrites(), QList<quint8>{stored});
+        EXPECT_TRUE(flagWrites().isEmpty()) << "opened, nothing is written";
 
         QSignalSpy written(view, &FunctionLightView::flagWritten);
         keyboard->clearRecorded();

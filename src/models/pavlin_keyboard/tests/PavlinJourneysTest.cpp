@@ -7,6 +7,7 @@
 #include "support/KeyMapJourneys.h"
 #include "support/OutlivingJourneys.h"
 #include "support/KeyboardLightJourneys.h"
+#include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/pavlin_keyboard/FunctionDownView.h"
@@ -140,9 +141,9 @@ void pvHoldDarkKeyColours(Journey &j);
 // covers the page until answered), its lighting the single effect (3) at
 // full brightness in white, or per-key lighting (its LEDs dark) when
 // `keyColours`; the page opened on `tab`.
-JourneyStart pvJourneyStartOn(FunctionType tab, bool keyColours = false)
+JourneyStart pvJourneyStartOn(FunctionType tab, bool keyColours = false, bool open = true)
 {
-    return [tab, keyColours](Journey &j) {
+    return [tab, keyColours, open](Journey &j) {
         KeyboardProfileStore::pavlin().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -161,6 +162,8 @@ JourneyStart pvJourneyStartOn(FunctionType tab, bool keyColours = false)
         pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
         if (keyColours)
             pvHoldDarkKeyColours(j);
+        if (!open)
+            return;
         ASSERT_TRUE(pvJourneyOpenTab(j, tab));
         if (keyColours && tab == FunctionType::light && !pvJourneyPage(j)->lightView->isCustomMode()) {
             // The per-key editor, from the effects' custom tab.
@@ -624,6 +627,33 @@ OutlivingJourney pvProfileJourney(const QString &name, const QString &changed, s
         .reopen = [](Journey &j) { j.idle(); },
         .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
     };
+}
+
+// Every page of the keyboard's own profile (per-key lighting on) shown,
+// relabelled, its tabs, reopened: nothing is written.
+TEST(PavlinJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](FunctionType t) {
+        return [t](Journey &j) {
+            auto *f = pvJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(t));
+            j.idle();
+        };
+    };
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true, false), quietPageRows({
+        {.name = QStringLiteral("profiles"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::PavlinKeyBoard, Journey::CardButton::Configure));
+             j.idle();
+         }},
+        {.name = QStringLiteral("the keyboard's profile"),
+         .open = [](Journey &j) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::key)); },
+         .tabs = {{QStringLiteral("keys"), tab(FunctionType::key)},
+                  {QStringLiteral("macros"), tab(FunctionType::macro)},
+                  {QStringLiteral("volume"), tab(FunctionType::volume)},
+                  {QStringLiteral("lights"), tab(FunctionType::light)}}},
+    }));
 }
 
 } // namespace

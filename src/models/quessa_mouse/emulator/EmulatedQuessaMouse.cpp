@@ -125,6 +125,8 @@ std::optional<quint32> EmulatedQuessaMouse::requestKind(const QByteArray &report
     return quessaEmuKey(quint8(report.at(5)), quint8(report.at(6)));
 }
 
+bool EmulatedQuessaMouse::changesState(quint32 kind) const { return (kind & 0x80) == 0; }
+
 bool EmulatedQuessaMouse::refuseRequest(const QByteArray &report)
 {
     if (!requestKind(report))

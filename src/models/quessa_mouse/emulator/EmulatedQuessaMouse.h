@@ -124,6 +124,9 @@ protected:
     // refused one is answered "failure" (A2) and changes nothing.
     std::optional<quint32> requestKind(const QByteArray &report) const override;
     bool refuseRequest(const QByteArray &report) override;
+    // A command whose id has its top bit clear sets what it names (the id
+    // with it set reads it).
+    bool changesState(quint32 kind) const override;
     void answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int prefixGap = 0);
     // The declared length is `length` and nothing follows it.
     static bool payloadFits(quint8 declared, const QByteArray &payload, int length);

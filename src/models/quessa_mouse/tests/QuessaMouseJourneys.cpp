@@ -5,10 +5,17 @@
 
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
+#include "support/TestSupport.h"
 
+#include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
+#include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroRows.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 
 #include <QTest>
@@ -238,6 +245,134 @@ TEST(QuessaMouseJourneys, IdleSleepThroughTheDongle)
         j.plug(QStringLiteral("quessa-mouse-dongle"));
         quessaOpenSettings(j, DeviceType::S_QuessaMouseDongle);
     }, rows);
+}
+
+// --- A macro saved and bound, the page left while the save is out ------------------------
+
+QuessaMouseMacroPage *quessaOpenMacroTab(Journey &j)
+{
+    if (!j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure))
+        return nullptr;
+    j.click(QStringLiteral("宏"));
+    j.idle();
+    auto *main = j.pageAs<QuessaMouseMainVC>();
+    return main ? main->findChild<QuessaMouseMacroPage *>() : nullptr;
+}
+
+// M3 recorded (A pressed and let go) and bound to side key 2, Done, and the
+// page left at once: the save and the binding after it end in the macro
+// manager; a failure is told on the page shown then, once.
+class QuessaMouseMacroJourney : public VirtualTimeTest
+{
+};
+
+TEST_F(QuessaMouseMacroJourney, AMacroSavedAsThePageGoesIsBoundOrTold)
+{
+    using VT = QuessaMouseMacroActionType;
+    using VS = QuessaMouseMacroKeyState;
+    constexpr quint32 kCreate = 0x0401, kMapping = 0x0300;
+    struct Case {
+        const char *name;
+        bool createRefused;
+        bool mappingRefused; // side key 2's mapping
+        QStringList told;
+    };
+    const QList<Case> cases = {
+        {"every answer taken", false, false, {}},
+        {"the create refused", true, false, {L(QuessaMouseMacroDataManager::saveFailedText())}},
+        {"the binding refused", false, true, {L(QuessaMouseMacroDataManager::bindingsFailedText())}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey j(scheduler);
+        j.shell().showHiddenDevices();
+        auto *mouse = qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+        ASSERT_NE(mouse, nullptr);
+        QuessaMouseMacroPage *page = quessaOpenMacroTab(j);
+        ASSERT_NE(page, nullptr);
+        j.click(page->slotViews[2]);
+        j.idle();
+        ASSERT_FALSE(page->editorView->isHidden());
+        QuessaMouseMacro made = page->editorView->macro;
+        made.actions = {{VT::keyboard, 4, 0, QStringLiteral("A"), VS::down},
+                        {VT::keyboard, 4, 0, QStringLiteral("A"), VS::up}};
+        made.boundButtons = {MouseButtonID::back};
+        page->editorView->macro = made;
+        const quint16 backKey = quint16(mouse->activeProfile << 8 | quint8(MouseButtonID::back));
+        const QByteArray before = mouse->mappings.value(backKey);
+        if (c.createRefused)
+            j.fail(kCreate, 1, Fault::Refuse);
+        if (c.mappingRefused)
+            j.fail(kMapping, 1, Fault::Refuse);
+        // The save's first answers read busy: it is still out as the page goes.
+        mouse->busyReads = 3;
+        j.click(page->editorView->doneButton);
+        ASSERT_TRUE(page->manager()->isBusy()) << "the save is out";
+        QPointer<QuessaMouseMacroPage> shown(page);
+        quessaLeave(j);
+        j.idle(100);
+        EXPECT_FALSE(shown) << "the page went with the save out";
+        j.idle();
+        EXPECT_EQ(j.takeMessages(), c.told);
+        if (!c.createRefused)
+            EXPECT_TRUE(mouse->macros.contains(3)) << "the macro reached the mouse";
+        const bool bound = !c.createRefused && !c.mappingRefused;
+        const QByteArray now = mouse->mappings.value(backKey);
+        if (bound)
+            EXPECT_EQ(now.toHex(), QByteArray("120003")) << "side key 2 runs M3";
+        else
+            EXPECT_EQ(now.toHex(), before.toHex()) << "side key 2 kept what it ran";
+        // Reopened, the page shows what the mouse holds.
+        page = quessaOpenMacroTab(j);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->macros().size(), 3);
+        EXPECT_EQ(page->macros()[2].boundButtons.contains(MouseButtonID::back), bound);
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+    }
+}
+
+// Every page of the mouse shown, relabelled, its tabs, reopened: nothing is
+// written to the mouse.
+TEST(QuessaMouseJourneys, ShowingThePagesWritesNothing)
+{
+    const auto click = [](const char *name) {
+        return [name](Journey &j) {
+            j.click(QString::fromUtf8(name));
+            j.idle();
+        };
+    };
+    const JourneyStart start = [](Journey &j) {
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("quessa-mouse")), nullptr);
+    };
+    expectJourneys(start, quietPageRows({
+        {.name = QStringLiteral("main page"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+             j.idle();
+         },
+         .tabs = {{QStringLiteral("onboard profile"), click("配置")},
+                  {QStringLiteral("firmware"), click("固件")},
+                  {QStringLiteral("macros"), click("宏")},
+                  {QStringLiteral("button test"), click("测试")},
+                  {QStringLiteral("settings"), click("设置")}},
+         .leave = quessaLeave},
+        {.name = QStringLiteral("button mapping"),
+         .open = [](Journey &j) {
+             if (!j.pageAs<QuessaMouseMainVC>()) {
+                 ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+                 j.idle();
+             }
+             j.click(QStringLiteral("按键映射"));
+             j.idle();
+         },
+         .tabs = {{QStringLiteral("sensitivity"), click("灵敏度")}},
+         .leave = [](Journey &j) {
+             j.click(QStringLiteral("板载配置"));
+             j.idle();
+             quessaLeave(j);
+         }},
+    }));
 }
 
 } // namespace

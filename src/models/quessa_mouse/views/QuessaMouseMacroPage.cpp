@@ -211,61 +211,24 @@ void QuessaMouseMacroPage::closeEditor()
 void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
 {
     if (!m_manager) {
-        showToast(L(QStringLiteral("保存失败，请重试")), false);
+        showToast(L(QuessaMouseMacroDataManager::saveFailedText()), false);
         emit saveFinished(false);
         return;
     }
+    // The save and the bindings after it belong to the manager: leaving the
+    // page while they are out neither stops them nor loses their failure.
+    using Outcome = QuessaMouseMacroDataManager::SaveOutcome;
     QPointer<QuessaMouseMacroPage> self(this);
-    m_manager->saveMacro(macro, [self, macro](bool ok) {
+    m_manager->saveWithBindings(macro, macroOfSlot(macro.slot), [self, macro](Outcome outcome) {
         if (!self)
             return;
-        if (!ok) {
-            self->showToast(L(QStringLiteral("保存失败，请重试")), false);
+        if (outcome == Outcome::saveFailed) {
+            self->showToast(L(QuessaMouseMacroDataManager::saveFailedText()), false);
             emit self->saveFinished(false);
             return;
         }
-        QuessaMouseMacro previous = QuessaMouseMacro::empty(macro.slot);
-        for (const QuessaMouseMacro &m : self->m_macros)
-            if (m.slot == macro.slot) {
-                previous = m;
-                break;
-            }
-        self->syncBindings(macro, previous);
-    });
-}
-
-void QuessaMouseMacroPage::syncBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous)
-{
-    // How a button runs the macro (its mode, its loop count) lives in the
-    // button's mapping alone: when that changed, the buttons that stay
-    // bound are bound again.
-    const QuessaMouseAssignment was = quessaMouseMacroAssignment(previous),
-                                now = quessaMouseMacroAssignment(macro);
-    const bool runChanged = was.kind != now.kind || was.b2 != now.b2;
-    QList<MouseButtonID> work;
-    for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
-        if (previous.boundButtons.contains(side.button) && !macro.boundButtons.contains(side.button))
-            work << side.button;
-    for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
-        if (macro.boundButtons.contains(side.button) && (runChanged || !previous.boundButtons.contains(side.button)))
-            work << side.button;
-    runBindings(macro, work, true);
-}
-
-void QuessaMouseMacroPage::runBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok)
-{
-    if (work.isEmpty() || !m_manager)
-        return finishSave(ok && m_manager, macro);
-    const MouseButtonID button = work.takeFirst();
-    QPointer<QuessaMouseMacroPage> self(this);
-    const auto next = [self, macro, work, ok](bool done) {
-        if (self)
-            self->runBindings(macro, work, ok && done);
-    };
-    if (macro.boundButtons.contains(button))
-        m_manager->bindMacro(macro, button, next);
-    else
-        m_manager->resetButtonMapping(button, next);
+        self->finishSave(outcome == Outcome::saved, macro);
+    }, this);
 }
 
 void QuessaMouseMacroPage::finishSave(bool bindingsOK, const QuessaMouseMacro &macro)
@@ -279,7 +242,7 @@ void QuessaMouseMacroPage::finishSave(bool bindingsOK, const QuessaMouseMacro &m
         editorView->hide();
         listView->show();
     } else {
-        showToast(L(QStringLiteral("宏已保存，但按键绑定失败，请重试")), false);
+        showToast(L(QuessaMouseMacroDataManager::bindingsFailedText()), false);
     }
     reloadMacros();
     emit saveFinished(bindingsOK);
@@ -324,8 +287,11 @@ void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int sl
         return;
     QPointer<QuessaMouseMacroPage> self(this);
     m_manager->deleteMacro(macro, [self, slot](bool ok) {
-        if (!self)
+        if (!self) {
+            if (!ok)
+                QuessaMouseMacroDataManager::tellFailedLate(QStringLiteral("删除失败，请重试"));
             return;
+        }
         if (ok) {
             self->showToast(quessaPageText("已删除 M%1 的宏", QString::number(slot)), true);
             self->reloadMacros();
@@ -371,8 +337,11 @@ void QuessaMouseMacroPage::importConfirmed(int slot, const QuessaMouseMacro &mac
         return;
     QPointer<QuessaMouseMacroPage> self(this);
     m_manager->saveMacro(macro, [self, slot](bool ok) {
-        if (!self)
+        if (!self) {
+            if (!ok)
+                QuessaMouseMacroDataManager::tellFailedLate(QStringLiteral("导入失败，请检查文件是否正确"));
             return;
+        }
         if (ok) {
             self->showToast(quessaPageText("已成功导入至 M%1", QString::number(slot)), true);
             self->reloadMacros();

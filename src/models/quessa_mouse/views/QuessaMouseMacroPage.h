@@ -4,8 +4,9 @@
 // as rows of a card, the editor opened for one of them, and the flows
 // around it: the slot list loaded from the mouse, one macro read into the
 // editor (a read token drops late results), a save followed by the side
-// buttons' bindings moved one at a time, rename, delete after a question,
-// import of a macro file. Every outcome is told in a toast of 2.5 s.
+// buttons' bindings moved one at a time (both run by the macro manager to
+// their end), rename, delete after a question, import of a macro file.
+// Every outcome is told in a toast of 2.5 s.
 // All device traffic goes through QuessaMouseMacroDataManager.
 
 #include "models/quessa_mouse/QuessaMouseMacroModel.h"
@@ -73,8 +74,6 @@ private:
     void noteActionCount(const QuessaMouseMacro &read, int count);
     QuessaMouseMacro macroOfSlot(int slot) const;
     void saveFromEditor(const QuessaMouseMacro &macro);
-    void syncBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous);
-    void runBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok);
     void finishSave(bool bindingsOK, const QuessaMouseMacro &macro);
     void renameFromEditor(const QString &name);
     void deleteConfirmed(const QuessaMouseMacro &macro, int slot);

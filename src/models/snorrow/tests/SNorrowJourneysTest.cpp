@@ -5,6 +5,7 @@
 
 #include "support/KeyMapJourneys.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
@@ -287,6 +288,41 @@ TEST(SNorrowJourneys, MacroOutlivesThePage)
     expectJourneys(snMacroStart(), outlivingRows(macroOutlivingJourney<SNorrowKBFunctionVC>(
                                        DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
                                        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); })));
+}
+
+// --- Nothing written unasked -------------------------------------------------
+
+// Every page of the keyboard's own profile (per-key lighting on, so the
+// light tab shows the per-key editor) shown, relabelled, its tabs, reopened:
+// nothing is written.
+TEST(SNorrowJourneys, ShowingThePagesWritesNothing)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        KeyboardMappingInfo held = SNorrowKBConfigVC::newProfile(QStringLiteral("Home"));
+        held.led_custom_enable = 1;
+        snJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        holdDarkKeyColours(j, snKeyColours);
+    };
+    const auto tab = [](FunctionType t) { return [t](Journey &j) { keyColourJourneyShowTab(j, t); }; };
+    expectJourneys(start, quietPageRows({
+        {.name = QStringLiteral("super keys"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Configure));
+             j.idle();
+         }},
+        {.name = QStringLiteral("profiles"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+             j.idle();
+         }},
+        {.name = QStringLiteral("the keyboard's profile"),
+         .open = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::key)); },
+         .tabs = {{QStringLiteral("keys"), tab(FunctionType::key)},
+                  {QStringLiteral("macros"), tab(FunctionType::macro)},
+                  {QStringLiteral("lights"), tab(FunctionType::light)}}},
+    }));
 }
 
 } // namespace

@@ -136,6 +136,43 @@ TEST_F(SNorrowProfilePage, EnableSwapsTheKeyboardsProfileWithTheChosenOne)
     EXPECT_EQ(keyboard->outputReports().last().mid(2, 8), QByteArray::fromHex("0D00010000000000"));
 }
 
+// A profile applied, made or removed, the page gone before the keyboard's
+// answer: the keyboard's profile is filed (and the applied one taken out of
+// the list) and its colour area erased after the write all the same.
+TEST_F(SNorrowProfilePage, ASwitchEndedAfterThePageWentIsFiled)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SNorrowKBConfigVC *)> act;
+        QStringList stored;
+        QString held; // the keyboard's profile afterwards (the blank one: none)
+    };
+    const QList<Case> cases = {
+        {"enable", [](SNorrowKBConfigVC *p) { p->applyListRow(0); }, {QStringLiteral("Gaming")},
+         QStringLiteral("Office")},
+        {"create", [](SNorrowKBConfigVC *p) { p->createProfile(QStringLiteral("New")); },
+         {QStringLiteral("Office"), QStringLiteral("Gaming")}, QStringLiteral("New")},
+        {"remove", [](SNorrowKBConfigVC *p) { p->removeCurrent(); },
+         {QStringLiteral("Office"), QStringLiteral("Gaming")}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardProfileStore::sNorrow().saveConfigs({profile(QStringLiteral("Office"))});
+        QPointer<SNorrowKBConfigVC> page = open(profile(QStringLiteral("Gaming")));
+        ASSERT_NE(page, nullptr);
+        keyboard->clearRecorded();
+        c.act(page);
+        delete page.data();
+        h->settle(2000);
+        EXPECT_EQ(storedNames(), c.stored);
+        if (c.held.isEmpty())
+            continue; // the blank profile: nothing erased after it
+        EXPECT_EQ(nameOf(onKeyboard()), c.held);
+        EXPECT_EQ(keyboard->outputReports().last().mid(2, 8), QByteArray::fromHex("0D00010000000000"))
+            << "the colour area erased after the write";
+    }
+}
+
 // Every profile write the keyboard refuses, never answers, or loses the
 // keyboard during keeps the previous current row, the store and the
 // profile name exactly as they were, says what happened, and takes the

@@ -160,28 +160,27 @@ TEST_F(SNorrowLightTest, PageLeftDuringItsReadWritesNothing)
 }
 
 // Shown for the keyboard's own profile: reports off, the 226-byte read; a
-// block with colour flag 1 is adopted (the grid shows it) and written back:
-// reports off, per-key lighting on, erase, the chunks, reports on; the
-// profile then marks per-key lighting on. Flag 0: read only, nothing
+// block with colour flag 1 is adopted (the grid shows it) and not written
+// again: per-key lighting switched on when the profile had the effects on,
+// then reports on; the profile then marks per-key lighting on. Shown again
+// with it on, only the read and the switches. Flag 0: read only, nothing
 // adopted, reports stay off.
-TEST_F(SNorrowLightTest, ShownPageReadsAdoptsAndWritesBack)
+TEST_F(SNorrowLightTest, ShownPageReadsAndAdoptsWritingNoBlock)
 {
     const QByteArray stored = colourBlock(1, {48, 5});
     keyboard->setColourBlock(stored);
     auto *view = show<SNorrowKBSingleLightView>();
     scheduler.advance(500);
 
-    const QList<quint8> expected{0x08, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x08, 0xA8, 0x0D,
-                                 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x08};
+    const QList<quint8> expected{0x08, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0xA8, 0x08};
     EXPECT_EQ(commands(), expected);
     const QList<QByteArray> reportSwitches = packetsOf(0x08);
-    ASSERT_EQ(reportSwitches.size(), 3);
+    ASSERT_EQ(reportSwitches.size(), 2);
     EXPECT_EQ(reportSwitches[0], hex("0800000000000000"));
-    EXPECT_EQ(reportSwitches[1], hex("0800000000000000"));
-    EXPECT_EQ(reportSwitches[2], hex("0801000000000000"));
+    EXPECT_EQ(reportSwitches[1], hex("0801000000000000"));
     EXPECT_EQ(packetsOf(0xA8), QList<QByteArray>{hex("A8000100F905000001")});
-    ASSERT_EQ(packetsOf(0x0D).size(), 1);
-    EXPECT_EQ(packetsOf(0x0D).first().left(8), hex("0D00010000000000"));
+    EXPECT_TRUE(packetsOf(0x0D).isEmpty()) << "the block is not erased";
+    EXPECT_TRUE(packetsOf(0x0E).isEmpty()) << "nor written";
     quint32 readTotal = 0;
     for (const PavlinHeader &h : headers())
         if (h.cmd == 0x0F)
@@ -197,6 +196,15 @@ TEST_F(SNorrowLightTest, ShownPageReadsAdoptsAndWritesBack)
     for (KeyConfig k : keysAt(view->keyGrid(), 48))
         EXPECT_EQ(view->keyGrid()->keyColorText(k), QStringLiteral("#ff0000"));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    delete view;
+
+    // Per-key lighting on already: the read and the two switches only.
+    keyboard->clearRecorded();
+    view = show<SNorrowKBSingleLightView>();
+    scheduler.advance(500);
+    EXPECT_EQ(commands(), (QList<quint8>{0x08, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x08}));
+    EXPECT_TRUE(keyboard->keyReportsOn());
+    EXPECT_EQ(keyboard->colourBlock().left(blockSize), stored);
     delete view;
 
     keyboard->setColourBlock(colourBlock(0, {48}));
@@ -255,6 +263,14 @@ TEST_F(SNorrowLightTest, EditsAreWrittenAndAThrottledEditFollows)
     EXPECT_EQ(packetsOf(0xA8).size(), 2);
     EXPECT_EQ(keyboard->colourBlock().mid(9 + 3 * 20, 3), hex("FF0000"));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+
+    // Red again on the red key changes no colour: nothing is written.
+    scheduler.advance(500);
+    keyboard->clearRecorded();
+    view->swatchPressed(0);
+    scheduler.advance(500);
+    EXPECT_EQ(keyboard->stateChangingRequests(), 0);
+    EXPECT_TRUE(packets().isEmpty());
     delete view;
 }
 
@@ -282,7 +298,9 @@ TEST_F(SNorrowLightTest, StoredProfileEditsAreSaved)
 // Silence or an error reply at any step ends the transfer once: the
 // overlay goes, the user is told, per-key lighting is not marked on (only
 // a whole chain, up to the acknowledged 08 01, marks it), and a fresh show
-// succeeds.
+// succeeds. The steps of the show (the switches, the read, per-key
+// lighting on) fail as the page is shown; the erase and the chunks, which
+// only an edit sends, as a key is painted.
 TEST_F(SNorrowLightTest, FailedStepClearsTheOverlayAndIsTold)
 {
     constexpr int anyParams = -1;
@@ -298,14 +316,29 @@ TEST_F(SNorrowLightTest, FailedStepClearsTheOverlayAndIsTold)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.cmd) << " " << c.params
                                         << (c.silent ? " silent" : " refused"));
+        const bool onEdit = c.cmd == 0x0D || c.cmd == 0x0E;
         keyboard->setColourBlock(colourBlock(1, {3}));
         KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 0;
-        if (c.params == anyParams)
-            fault(c.cmd, c.silent);
-        else
-            keyboard->faultCommandWith(c.cmd, quint8(c.params), c.silent);
+        const auto setFault = [&] {
+            if (c.params == anyParams)
+                fault(c.cmd, c.silent);
+            else
+                keyboard->faultCommandWith(c.cmd, quint8(c.params), c.silent);
+        };
+        if (!onEdit)
+            setFault();
         QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
         auto *view = show<SNorrowKBSingleLightView>();
+        if (onEdit) {
+            scheduler.advance(500);
+            ASSERT_EQ(toasts.size(), 0);
+            KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 0;
+            setFault();
+            const QList<KeyConfig> keys = keysAt(view->keyGrid(), 20);
+            ASSERT_FALSE(keys.isEmpty());
+            click(view->keyGrid(), keys.first());
+            view->swatchPressed(2);
+        }
         if (c.silent)
             EXPECT_TRUE(Hud::shared()->isLoadingVisible());
         scheduler.advance(SNorrowKBDataManager::answerTimeoutMs * 3);

@@ -7,6 +7,7 @@
 
 #include "support/KeyMapJourneys.h"
 #include "support/KeyboardLightJourneys.h"
+#include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
@@ -556,5 +557,32 @@ TEST(TamskKeyboardJourneys, KeyColourOutlivesThePage)
 
 TEST(TamskKeyboardJourneys, KeyColoursOnTheCable) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-keyboard")); }
 TEST(TamskKeyboardJourneys, KeyColoursBehindTheAdapter) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-adapter")); }
+
+// Every page of the keyboard's own profile (per-key lighting on, so the
+// light tab shows the per-key editor) shown, relabelled, its tabs,
+// reopened: nothing is written.
+TEST(TamskKeyboardJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](FunctionType t) {
+        return [t](Journey &j) {
+            auto *f = tamskJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(t));
+            j.idle();
+        };
+    };
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light, true, true), quietPageRows({
+        {.name = QStringLiteral("profiles"),
+         .open = [](Journey &j) {
+             ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra));
+             j.idle();
+         }},
+        {.name = QStringLiteral("the keyboard's profile"),
+         .open = [](Journey &j) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::key)); },
+         .tabs = {{QStringLiteral("keys"), tab(FunctionType::key)},
+                  {QStringLiteral("macros"), tab(FunctionType::macro)},
+                  {QStringLiteral("lights"), tab(FunctionType::light)}}},
+    }));
+}
 
 } // namespace

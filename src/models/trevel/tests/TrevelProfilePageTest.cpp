@@ -277,6 +277,27 @@ TEST_F(TrevelProfilePage, StoredProfilesKeepTheirKeyColoursAndApplyingWritesThem
     EXPECT_FALSE(store().colourTable(profile(QStringLiteral("B"), 4)).has_value());
 }
 
+// Applied, the page gone before the keyboard answered the profile: its
+// stored colours still follow it onto the keyboard.
+TEST_F(TrevelProfilePage, AProfileAppliedAsThePageGoesTakesItsColours)
+{
+    QByteArray colours(LEDTrevelCustomTheme::size, '\0');
+    for (int i = 0; i < colours.size(); ++i)
+        colours[i] = char((i * 3 + 1) & 0xFF);
+    store().saveConfigs({profile(QStringLiteral("B"), 4)});
+    ASSERT_TRUE(store().setColourTable(profile(QStringLiteral("B"), 4), colours));
+    page = openTrevelProfilePage(*h, profile(QStringLiteral("A"), 1), keyboard, {});
+    ASSERT_NE(page, nullptr);
+    page->showListMenu(0, QPointF(0, 0), 0);
+    ASSERT_TRUE(page->popTb->clickHandle);
+    page->popTb->clickHandle(0); // apply B
+    delete page;
+    page = nullptr;
+    h->settle(5000);
+    EXPECT_EQ(held(), profile(QStringLiteral("B"), 4));
+    EXPECT_EQ(keyboard->colourBlock(), colours);
+}
+
 TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds)
 {
     struct Case {
