@@ -3,6 +3,7 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "keyboard/views/KeySaveQueue.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
@@ -111,6 +112,15 @@ void PavlinConfigVC::startConfigRead()
     // So does a profile write still out (this page's or one whose page went).
     if (PavlinProfileWrites *w = writes(); w && w->isRunning()) {
         connect(w, &PavlinProfileWrites::ended, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    // And a key save of the function page still out: the read goes out
+    // once the keyboard has answered it (or refused it, told as its own).
+    if (KeySaveQueue *saves = KeySaveQueue::of(hub()); saves && saves->pending() > 0) {
+        connect(saves, &KeySaveQueue::ended, this, [self] {
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);

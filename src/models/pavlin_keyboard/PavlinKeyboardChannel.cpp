@@ -75,8 +75,14 @@ void PavlinCommandLink::handleReport(const QByteArray &report)
     const auto reply = KeyboardReply::parse(report);
     if (!reply)
         return;
-    if (reply->isError())
-        return fail(errorReplyText());
+    if (reply->isError()) {
+        // An error naming another command refuses another request out on
+        // the keyboard (a key save, a light write), never this one.
+        const quint8 named = reply->header.cmdParams;
+        if (named == 0 || named == *m_pending)
+            fail(errorReplyText());
+        return;
+    }
     if (!reply->acknowledges(PavlinCmd(*m_pending)))
         return;
     m_pending.reset();
@@ -94,7 +100,12 @@ struct PavlinKeyboardChannel::Feed {
     void operator()(const QByteArray &) const { deliver(); }
     void deliver() const
     {
-        if (guard && guard->m_link && guard->m_hub)
+        // Only the reports of the keyboard the transfer writes to reach it
+        // (a report handed in outside a dispatch names no source).
+        if (!guard || !guard->m_link || !guard->m_hub)
+            return;
+        const qint32 source = guard->m_hub->currentReportSource();
+        if (source == 0 || source == guard->m_link->deviceId())
             guard->m_link->handleReport(guard->m_hub->currentReport());
     }
 };
