@@ -44,7 +44,9 @@ enum class OutlivingRow {
     SecondRefused,     // the same, the second refused
     LanguageSwitched,  // the language switched while the answer is late
     UnpluggedReplugged, // unplugged while out, plugged back, reopened
-    AnotherPlugged     // another device plugged and unplugged while out; the page stays
+    AnotherPlugged,    // another device plugged and unplugged while out; the page stays
+    RefusedLateLeft,   // refused late, the page left at once: the refusal alone is told
+    RefusedLateTabShown // refused late, another tab shown at once: the refusal alone is told
 };
 
 struct OutlivingJourney {
@@ -70,6 +72,9 @@ struct OutlivingJourney {
     int lateMs = 600;
     // The card button that leads to the page.
     Journey::CardButton button = Journey::CardButton::Configure;
+    // Another tab of the page shown (none: the page has no other tab that
+    // reads the device; its row is not made).
+    std::function<void(Journey &)> otherTab = {};
     // Rows whose behaviour is not built yet, with the reason.
     QHash<OutlivingRow, QString> disabled = {};
     // Rows not made at all (the device has no such path: a device that
@@ -218,6 +223,38 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              },
              .holds = a.changed, .faultsMet = {a.writeKind}},
             {.what = "reopened", .act = reopen, .holds = a.changed},
+        });
+
+    // A refusal that comes after the user went on (to the page before, to
+    // another tab, each reading the device) is that write's alone: the
+    // requests the next page or tab sends meanwhile are neither failed by
+    // it nor by each other, so one failure is told, and nothing else.
+    const auto refusedLate = [o, a](Journey &j) {
+        j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
+        a.change(j);
+    };
+    add(OutlivingRow::RefusedLateLeft, QStringLiteral("refused late, left at once"), {a.view}, {
+        {.what = "change, refused late; back at once",
+         .act = [refusedLate, o](Journey &j) {
+             refusedLate(j);
+             if (o.leave)
+                 o.leave(j);
+             else
+                 j.back();
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true, .faultsMet = {a.writeKind}},
+        {.what = "reopened", .act = reopen, .holds = a.start},
+    });
+    if (o.otherTab)
+        add(OutlivingRow::RefusedLateTabShown, QStringLiteral("refused late, another tab shown at once"), {a.view}, {
+            {.what = "change, refused late; another tab at once",
+             .act = [refusedLate, o](Journey &j) {
+                 refusedLate(j);
+                 o.otherTab(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true,
+             .faultsMet = {a.writeKind}},
+            {.what = "reopened", .act = reopen, .holds = a.start},
         });
 
     add(OutlivingRow::LanguageSwitched, QStringLiteral("language switched while out"), {a.view}, {
