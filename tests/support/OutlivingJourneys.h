@@ -35,6 +35,9 @@ struct OutlivingSetting {
     // How many requests of `writeKind` one change sends (a block written
     // in chunks).
     int requestsPerWrite = 1;
+    // The kind of request the page reads the setting with (0: none; the
+    // read-then-edit row is not made).
+    quint32 readKind = 0;
 };
 
 enum class OutlivingRow {
@@ -75,6 +78,11 @@ struct OutlivingJourney {
     // Another tab of the page shown (none: the page has no other tab that
     // reads the device; its row is not made).
     std::function<void(Journey &)> otherTab = {};
+    // From the page of the settings, the page made to read them again
+    // (another tab and back, the page left and reopened): `beforeRead` is
+    // called just before the read goes out, and the read is left out
+    // (nothing waits for its answer). None: no read-then-edit rows.
+    std::function<void(Journey &, const std::function<void()> &beforeRead)> readAgain = {};
     // Rows whose behaviour is not built yet, with the reason.
     QHash<OutlivingRow, QString> disabled = {};
     // Rows not made at all (the device has no such path: a device that
@@ -280,6 +288,39 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
         {.what = "reopened: the page shows what the device holds", .act = reopen},
     });
+    return rows;
+}
+
+// A setting the page reads as it is shown, changed by the user before the
+// read's answer comes: the answer is what the device held before the
+// change, and never puts it back on the page; the change's write, queued
+// behind the read, is what the device holds at the end (each setting of
+// the journey that has a read).
+inline QList<JourneyRow> readThenEditRows(const OutlivingJourney &o)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    if (!o.readAgain)
+        return rows;
+    const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
+    QList<OutlivingSetting> settings{o.first};
+    if (o.second)
+        settings.append(*o.second);
+    for (const OutlivingSetting &a : settings) {
+        if (a.readKind == 0)
+            continue;
+        rows.append({o.name + QStringLiteral(": ") + a.view.name + QStringLiteral(" changed while its read is out"),
+                     {a.view},
+                     {
+                         {.what = "read again, its answer late; changed before the answer",
+                          .act = [o, a](Journey &j) {
+                              o.readAgain(j, [&j, o, a] { j.fail(a.readKind, 1, Fault::Late, o.lateMs); });
+                              a.change(j);
+                          },
+                          .holds = a.changed, .faultsMet = {a.readKind}},
+                         {.what = "reopened", .act = reopen, .holds = a.changed},
+                     }});
+    }
     return rows;
 }
 
