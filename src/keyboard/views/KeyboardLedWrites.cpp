@@ -1,6 +1,11 @@
 #include "keyboard/views/KeyboardLedWrites.h"
 
 #include "keyboard/KeyboardPacket.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "platform/Localizer.h"
+
+#include <QMetaMethod>
 
 #include <QPointer>
 
@@ -40,8 +45,13 @@ void KeyboardLedWrites::next()
             self->m_out = false;
             if (!ok)
                 self->m_queue.clear();
+            // A refusal no light page watches any more (its page went while
+            // the answer was out) is told over the page on screen.
+            if (!ok && !self->isSignalConnected(QMetaMethod::fromSignal(&KeyboardLedWrites::ended)))
+                Hud::shared()->showToast(L(lightSaveFailedText()), topContentView());
             emit self->ended(w.offset, w.payload, ok);
-            self->next();
+            if (self)
+                self->next();
         });
         if (!answered)
             m_out = false;

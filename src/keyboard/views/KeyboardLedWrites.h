@@ -14,7 +14,8 @@
 // answered one waits for its answer before the next, and a refused or
 // unanswered one drops those queued after it. A page only adds packets and
 // watches their ends (a connection with the page as context), so leaving
-// the page never drops a packet it asked for. GUI thread only.
+// the page never drops a packet it asked for; a refusal no page watches is
+// told over the page on screen. GUI thread only.
 class KeyboardLedWrites : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     void send(PavlinCmd cmd, quint32 offset, const QByteArray &payload, Sender sender);
     bool isBusy() const { return m_out || !m_queue.isEmpty(); }
+    // What a refused light packet tells.
+    static QString lightSaveFailedText() { return QStringLiteral("灯光保存失败"); }
 
 signals:
     // The packet of `payload` at `offset` ended (answered ones only).

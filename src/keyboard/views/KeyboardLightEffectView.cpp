@@ -581,7 +581,7 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
                 applyLightThemePayload(LED_THEME_TYPE(t), payload, *m_held);
         return;
     }
-    Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+    Hud::shared()->showToast(L(KeyboardLedWrites::lightSaveFailedText()), this);
     const auto type = m_held ? effectOfNumber(m_held->currentColorTheme) : std::nullopt;
     if (!type)
         return;

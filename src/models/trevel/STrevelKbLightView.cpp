@@ -94,7 +94,7 @@ void STrevelKbLightView::bindCallbacks()
     connect(e, &STrevelLightEditor::modelChanged, this, &STrevelKbLightView::refreshUI);
     connect(e, &STrevelLightEditor::lightWriteFinished, this, [this](bool ok) {
         if (!ok)
-            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+            Hud::shared()->showToast(L(STrevelLightEditor::lightSaveFailedText()), this);
     });
     connect(e, &STrevelLightEditor::keyFlagsChanged, this, &STrevelKbLightView::reapplyKeyFlags);
     connect(e, &STrevelLightEditor::previewColourChanged, this,

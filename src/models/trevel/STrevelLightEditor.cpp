@@ -2,6 +2,9 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "platform/Localizer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataManager.h"
@@ -439,8 +442,13 @@ void STrevelLightEditor::runLightChain(Done done)
     m_lightRunning = true;
     QPointer<STrevelLightEditor> self(this);
     sendLightBlock(kb, m_config, [self, done, written = m_config](bool ok) {
-        if (!self)
+        // A refusal that ends after the page (and its editor) went is told
+        // over the page on screen.
+        if (!self) {
+            if (!ok)
+                Hud::shared()->showToast(L(lightSaveFailedText()), topContentView());
             return;
+        }
         if (ok)
             copyLightBlock(written, self->m_held);
         self->finishLight(ok, done);
@@ -494,6 +502,8 @@ void STrevelLightEditor::uploadCustomTheme(Done done)
     sendTheme(kb, m_theme.toBytes(), [self, done](bool ok) {
         if (self)
             self->finishTheme(ok, done);
+        else if (!ok)
+            Hud::shared()->showToast(L(lightSaveFailedText()), topContentView());
     });
 }
 
