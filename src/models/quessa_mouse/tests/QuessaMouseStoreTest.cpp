@@ -233,6 +233,51 @@ TEST_F(QuessaStoreTest, AnAnswerLeftInTheMousesBufferNeverAnswersAWrite)
     }
 }
 
+// The store's refresh reads every setting; the user changes one while its
+// read is out (the mouse answering it busy, three re-reads late). The read's
+// answer is what the mouse held before the write queued behind it: it never
+// puts the old value back, and the record ends as the mouse holds it.
+TEST_F(QuessaStoreTest, ASettingChangedWhileItsReadIsOutKeepsTheChange)
+{
+    struct Case {
+        const char *name;
+        quint16 read; // type << 8 | id of its read
+        std::function<void(QuessaMouseDeviceStore &)> change;
+        std::function<int(const QuessaMouseDeviceSettings &)> shown;
+        std::function<int(const EmulatedQuessaMouse &)> held;
+        int changed;
+    };
+    const QList<Case> cases = {
+        {"sleep", 0x0087, [](auto &s) { s.setSleepTime(1200); }, [](const auto &r) { return int(r.sleepSeconds); },
+         [](const EmulatedQuessaMouse &m) { return int(m.profiles[0].sleep); }, 1200},
+        {"lift-off", 0x0188, [](auto &s) { s.setLiftOffDistance(2); }, [](const auto &r) { return int(r.lod); },
+         [](const EmulatedQuessaMouse &m) { return int(m.profiles[0].lod); }, 2},
+        {"polling rate", 0x0180, [](auto &s) { s.setPollingRate(0x08); },
+         [](const auto &r) { return int(r.pollingRate); },
+         [](const EmulatedQuessaMouse &m) { return int(m.profiles[0].polling); }, 0x08},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool changedWhileOut = false;
+        mouse->onOutput = [&](const QByteArray &r) {
+            if (changedWhileOut || r.size() < 7 || quint16(quint8(r.at(5)) << 8 | quint8(r.at(6))) != c.read)
+                return;
+            changedWhileOut = true;
+            mouse->busyReads = 3;
+            scheduler.schedule(0, [&] { c.change(*store); });
+        };
+        bool done = false;
+        store->refresh([&] { done = true; });
+        settle(20000);
+        mouse->onOutput = {};
+        ASSERT_TRUE(changedWhileOut);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(c.held(*mouse), c.changed);
+        EXPECT_EQ(c.shown(store->settings), c.changed) << "the read's late answer put the old value back";
+        EXPECT_TRUE(errors.isEmpty());
+    }
+}
+
 TEST_F(QuessaStoreTest, TwoQuickWritesOfOneSettingLeaveWhatTheMouseHolds)
 {
     // Both writes go out before either is answered; after both answers
