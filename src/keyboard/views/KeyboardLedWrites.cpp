@@ -50,8 +50,11 @@ void KeyboardLedWrites::next()
             if (!ok && !self->isSignalConnected(QMetaMethod::fromSignal(&KeyboardLedWrites::ended)))
                 Hud::shared()->showToast(L(lightSaveFailedText()), topContentView());
             emit self->ended(w.offset, w.payload, ok);
-            if (self)
-                self->next();
+            if (!self)
+                return;
+            self->next();
+            if (self && !self->isBusy())
+                emit self->settled();
         });
         if (!answered)
             m_out = false;

@@ -35,8 +35,13 @@ public:
     static QString lightSaveFailedText() { return QStringLiteral("灯光保存失败"); }
 
 signals:
-    // The packet of `payload` at `offset` ended (answered ones only).
+    // The packet of `payload` at `offset` ended (answered ones only): for
+    // the light pages, which tell its refusal (none connected: it is told
+    // over the page shown).
     void ended(quint32 offset, const QByteArray &payload, bool ok);
+    // The same, for a request of the keyboard that waits for the light
+    // packets out (isBusy()) before it goes.
+    void settled();
 
 private:
     explicit KeyboardLedWrites(QObject *owner) : QObject(owner) {}

@@ -7,6 +7,7 @@
 #include "keyboard/views/KeyLayoutPicture.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
@@ -581,7 +582,8 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
                 applyLightThemePayload(LED_THEME_TYPE(t), payload, *m_held);
         return;
     }
-    Hud::shared()->showToast(L(KeyboardLedWrites::lightSaveFailedText()), this);
+    // Told over the page on screen when this view's page is no longer shown.
+    Hud::shared()->showToast(L(KeyboardLedWrites::lightSaveFailedText()), isVisible() ? this : topContentView());
     const auto type = m_held ? effectOfNumber(m_held->currentColorTheme) : std::nullopt;
     if (!type)
         return;
