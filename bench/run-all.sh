@@ -2,12 +2,15 @@
 # Builds the benchmarks in a release build and runs every benchmark binary
 # to its end, then prints one line per device exchange: its requests against
 # the floor's round trips (and the requests the protocol sends unanswered),
-# its median run's time against the floor and the bare timer chain's.
+# its runs' time over the bare timer chain run beside each of them, and,
+# beside that, its median run's time against the floor and the chain's.
 # Fails when a binary exits non-zero: a crash, an exchange that failed (a
 # benchmark reports a failed exchange with state.SkipWithError, and the
-# harness's main then exits 1), or an exchange over its floor (more than
-# 1.10 of the floor's time, or more requests than the floor's; the harness's
-# main then exits 2).
+# harness's main then exits 1), or an exchange over (its runs more than
+# 1.05 of the chain's time, or more requests than the floor's; the
+# harness's main then exits 2). The time over the floor is not judged: a
+# loaded machine's bare timers alone go over it, and the chain measured in
+# the same run takes that load out.
 #
 # Usage: bash bench/run-all.sh [BUILD_FOLDER]   (default build/release-bench)
 # BENCH_JOBS sets the build's parallel jobs; any further benchmark flags go
@@ -45,7 +48,7 @@ run() {
     sed 's/\x1b\[[0-9;]*m//g' "$out" | grep '^exchange ' >>"$exchanges"
     rm -f "$out"
     if [ "$rc" -eq 2 ]; then
-        echo "=== $name: an exchange over its floor" >&2
+        echo "=== $name: an exchange over its chain or its requests" >&2
         over+=("$name")
     elif [ "$rc" -ne 0 ]; then
         echo "=== $name FAILED (exit $rc)" >&2
@@ -74,7 +77,7 @@ for target in "${targets[@]}"; do
 done
 
 echo
-echo "=== exchanges against their floors (over when the time is above 1.10 of the floor or the requests above its own)"
+echo "=== exchanges (over when their time is above 1.05 of the chain run beside them or their requests above the floor's)"
 sed 's/^exchange //' "$exchanges"
 status=0
 if [ "${#failed[@]}" -gt 0 ]; then
@@ -82,8 +85,8 @@ if [ "${#failed[@]}" -gt 0 ]; then
     status=1
 fi
 if [ "${#over[@]}" -gt 0 ] || grep -q ' OVER' "$exchanges"; then
-    echo "over their floors: $(grep -c ' OVER' "$exchanges") exchange(s), in ${over[*]}" >&2
+    echo "over: $(grep -c ' OVER' "$exchanges") exchange(s), in ${over[*]}" >&2
     status=1
 fi
-[ "$status" -eq 0 ] && echo "every benchmark ran to its end, every exchange within its floor"
+[ "$status" -eq 0 ] && echo "every benchmark ran to its end, every exchange within its chain and its requests"
 exit "$status"

@@ -23,12 +23,17 @@
 //   the next request;
 // - "chain": the same for the bare chain (the machine's and the event
 //   loop's own cost for as many timer steps);
-// - "vs_chain": ratio over chain, the program's own share.
+// - "vs_chain": ratio over chain, the program's own share;
+// - "over_chain": the median, over the iterations, of each run's time
+//   over the bare chain run just before it (same machine, same load): the
+//   figure an exchange is judged by.
 //
 // Once every benchmark has run, the main prints one line per exchange and
-// judges it: an exchange whose median run takes more than maxRatio of its
-// floor, or that sends more requests than the floor's round trips and
-// unanswered requests, is over its floor, and the process exits 2.
+// judges it: an exchange whose runs take more than maxChainRatio of the
+// bare chain measured beside them, or that sends more requests than the
+// floor's round trips and unanswered requests, is over, and the process
+// exits 2. Its time over the floor is printed beside it: on an idle machine
+// it stays within maxRatio, on a loaded one the chain shows the load.
 
 #include "platform/Scheduler.h"
 
@@ -66,9 +71,14 @@ constexpr qsizetype packets(qsizetype bytes, qsizetype perPacket)
     return (bytes + perPacket - 1) / perPacket;
 }
 
-// The most an exchange may take over its floor (its median run) before it
-// counts as over it.
+// The most an exchange may take over its floor (its median run) on an
+// idle machine; printed beside the judged figure, not judged (a loaded
+// machine's timers alone go over it).
 constexpr double maxRatio = 1.10;
+// The most an exchange's runs may take over the bare chain of timers run
+// beside them (the median of the iterations' ratios) before it counts as
+// over: what the program adds to what the machine costs.
+constexpr double maxChainRatio = 1.05;
 
 // The least a protocol needs for one exchange: its round trips (one reply
 // latency each), its own fixed pauses, which no implementation can save,
@@ -252,6 +262,7 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
     qsizetype runs = 0;
     std::vector<double> times;
     std::vector<double> chains;
+    std::vector<double> overChain;
     for (auto _ : state) {
         const double chain = chainMs(floor, latencyMs);
         const Run run = once();
@@ -266,6 +277,8 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
         requests += run.requests;
         times.push_back(run.ms);
         chains.push_back(chain);
+        if (chain > 0)
+            overChain.push_back(run.ms / chain);
         ++runs;
     }
     state.counters["round_trips"] = double(floor.roundTrips);
@@ -278,6 +291,7 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
     state.counters["median"] = floorMs > 0 ? median(times) / floorMs : 0;
     state.counters["chain"] = floorMs > 0 ? median(chains) / floorMs : 0;
     state.counters["vs_chain"] = chain > 0 ? ratio / chain : 0;
+    state.counters["over_chain"] = median(overChain);
 }
 
 // One exchange's figures as the report line gives them.
@@ -289,9 +303,12 @@ struct ExchangeLine {
     double floorMs = 0;
     double median = 0;
     double chain = 0;
+    double overChain = 0;
 
     bool requestsOver() const { return requests > roundTrips + unanswered; }
-    bool timeOver() const { return median > maxRatio; }
+    // Judged by the time over the chain run beside it (over the floor only
+    // when a benchmark gives no chain, as one without round trips).
+    bool timeOver() const { return overChain > 0 ? overChain > maxChainRatio : median > maxRatio; }
     bool over() const { return requestsOver() || timeOver(); }
 };
 
@@ -308,20 +325,21 @@ inline std::string exchangeName(std::string name)
     return name;
 }
 
-// "exchange NAME: requests R / round trips T (+U unanswered); time M / F ms
-// floor = X (chain C) ok|OVER ..."
+// "exchange NAME: requests R / round trips T (+U unanswered); over the
+// chain V; time M / floor F ms = X (chain C) ok|OVER ..."
 inline void printExchange(const ExchangeLine &e)
 {
     std::string verdict = e.over() ? "OVER" : "ok";
     if (e.requestsOver())
         verdict += " (more requests than the floor's)";
     if (e.timeOver())
-        verdict += " (time over " + std::to_string(maxRatio).substr(0, 4) + " of the floor)";
+        verdict += e.overChain > 0 ? " (time over " + std::to_string(maxChainRatio).substr(0, 4) + " of the chain)"
+                                   : " (time over " + std::to_string(maxRatio).substr(0, 4) + " of the floor)";
     std::printf("exchange %s: requests %.0f / round trips %.0f", e.name.c_str(), e.requests, e.roundTrips);
     if (e.unanswered > 0)
         std::printf(" + %.0f unanswered", e.unanswered);
-    std::printf("; time %.1f / floor %.1f ms = %.3f (chain %.3f) %s\n", e.median * e.floorMs, e.floorMs, e.median,
-                e.chain, verdict.c_str());
+    std::printf("; over the chain %.3f; time %.1f / floor %.1f ms = %.3f (chain %.3f) %s\n", e.overChain,
+                e.median * e.floorMs, e.floorMs, e.median, e.chain, verdict.c_str());
 }
 
 // The console report, which also counts the runs that ended in an error
@@ -346,7 +364,8 @@ public:
             if (run.counters.count("floor_ms") == 0)
                 continue;
             exchanges.push_back({exchangeName(run.benchmark_name()), counter("requests"), counter("round_trips"),
-                                 counter("unanswered"), counter("floor_ms"), counter("median"), counter("chain")});
+                                 counter("unanswered"), counter("floor_ms"), counter("median"), counter("chain"),
+                                 counter("over_chain")});
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -354,7 +373,7 @@ public:
 
 // The benchmark main on a QCoreApplication: one line per exchange at the
 // end; exit status 1 when any benchmark reported an error, else 2 when an
-// exchange is over its floor.
+// exchange is over (its chain or its requests).
 inline int runBenchmarks(int argc, char **argv)
 {
     // The kernel may delay a timer by its slack (50 us by default) to batch
@@ -379,7 +398,7 @@ inline int runBenchmarks(int argc, char **argv)
         return 1;
     }
     if (over > 0) {
-        std::fprintf(stderr, "%d exchange(s) over their floor\n", over);
+        std::fprintf(stderr, "%d exchange(s) over their chain or their requests\n", over);
         return 2;
     }
     return 0;

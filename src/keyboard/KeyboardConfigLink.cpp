@@ -190,9 +190,14 @@ bool KeyboardConfigLink::handleReport(const QByteArray &report)
     if (!m_pending)
         return false;
     if (reply->isError()) {
-        const bool ours = reply->header.cmdParams == *m_pending;
+        // An error naming another command refuses another request out on
+        // the keyboard (a key save, a light write): it is left to that
+        // one. One naming none can only be this request's.
+        const quint8 named = reply->header.cmdParams;
+        if (named != 0 && named != *m_pending)
+            return false;
         fail(errorReplyText());
-        return ours;
+        return true;
     }
     if (!reply->acknowledges(PavlinCmd(*m_pending)))
         return false;

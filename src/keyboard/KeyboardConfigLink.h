@@ -45,9 +45,11 @@ struct KeyboardBlockFraming {
 // The chunked transfer's link over one keyboard device object. Every
 // request is one keyboard packet in one output report (with the report id
 // and mode byte the device kind needs); the family's reply routing hands
-// the keyboard's input reports to handleReport(). The pending request is
-// answered only by cmd 3 naming its command; cmd 4 (an error reply) or the
-// device's removal fails it. The engine's watchdog ends a request that is
+// the keyboard's input reports to handleReport() (only the reports of
+// deviceId()). The pending request is answered only by cmd 3 naming its
+// command; cmd 4 (an error reply) naming its command or none, or the
+// device's removal, fails it. An error naming another command is another
+// request's and is left to its owner. The engine's watchdog ends a request that is
 // not answered in time.
 class KeyboardConfigLink : public ConfigTransferLink
 {
@@ -63,10 +65,12 @@ public:
 
     // One input report of the keyboard. True when it belongs to the pending
     // request (its answer, an answer to an older chunk of it, or an error
-    // reply naming its command): the caller hands it to nobody else.
+    // reply naming its command or none): the caller hands it to nobody else.
     bool handleReport(const QByteArray &report);
 
     bool isWaiting() const { return m_pending.has_value(); }
+    // The keyboard the link writes to (-1 without one).
+    qint32 deviceId() const { return m_deviceId; }
 
     // Writes each packet behind the prefix of the Trevel keyboard (report
     // id 0x81 and the mode byte).

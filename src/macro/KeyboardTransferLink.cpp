@@ -13,7 +13,9 @@ struct KeyboardTransferLink::Answer {
     quint64 generation = 0;
     void operator()() const
     {
-        if (link)
+        // Another keyboard's acknowledgement of the same command is not
+        // this link's answer.
+        if (link && link->fromOwnKeyboard())
             link->onAnswer(generation);
     }
 };
@@ -22,10 +24,10 @@ struct KeyboardTransferLink::Answer {
 struct KeyboardTransferLink::Refusal {
     QPointer<KeyboardTransferLink> link;
     quint64 generation = 0;
-    void operator()(const QByteArray &) const
+    void operator()(const QByteArray &report) const
     {
         if (link)
-            link->onRefused(generation);
+            link->onRefused(generation, report);
     }
 };
 
@@ -66,10 +68,12 @@ bool KeyboardTransferLink::send(Request kind, const QByteArray &packet)
     std::function<bool()> write;
     switch (kind) {
     case Request::Open:
+        m_pendingCmd = ERASE_4K;
         slot = &m_hub->handlerPavlinERASEComplete;
         write = [&] { return device->sendCommand(PavlinCmd(ERASE_4K), packet, 0, 0); };
         break;
     case Request::Write:
+        m_pendingCmd = WRITE_FLASH;
         slot = &m_hub->handlerPavlinWriteFlashComplete;
         write = [&] { return device->sendCommand(PavlinCmd(WRITE_FLASH), packet, 0, 0); };
         break;
@@ -82,6 +86,7 @@ bool KeyboardTransferLink::send(Request kind, const QByteArray &packet)
         const quint32 mapping = r.u32();
         if (!r.ok() || quint8(packet.at(0)) != WRITE_MACRO_DATA || key > 255)
             return false;
+        m_pendingCmd = WRITE_MACRO_DATA;
         slot = &m_hub->handlerPavlinWriteMacroComplete;
         write = [&device, key, mapping] {
             KData::shared().keyCode = int(key);
@@ -117,9 +122,21 @@ void KeyboardTransferLink::onAnswer(quint64 generation)
     emit answered({});
 }
 
-void KeyboardTransferLink::onRefused(quint64 generation)
+bool KeyboardTransferLink::fromOwnKeyboard() const
 {
-    if (generation != m_generation || !m_waiting)
+    // A report handed in outside a dispatch names no source.
+    const qint32 source = m_hub ? m_hub->currentReportSource() : 0;
+    return source == 0 || source == m_deviceId;
+}
+
+void KeyboardTransferLink::onRefused(quint64 generation, const QByteArray &report)
+{
+    if (generation != m_generation || !m_waiting || !fromOwnKeyboard())
+        return;
+    // An error naming another command refuses another request out on the
+    // keyboard (a key save, a light write), not this one.
+    const quint8 named = report.size() > 3 ? quint8(report.at(3)) : 0;
+    if (named != 0 && named != m_pendingCmd)
         return;
     m_waiting = false;
     emit failed(errorReplyText());

@@ -45,7 +45,9 @@ private:
     struct Answer;
     struct Refusal;
     void onAnswer(quint64 generation);
-    void onRefused(quint64 generation);
+    void onRefused(quint64 generation, const QByteArray &report);
+    // Whether the report being dispatched is the keyboard's this link writes to.
+    bool fromOwnKeyboard() const;
     void removeHandlers();
 
     QPointer<DeviceHub> m_hub;
@@ -53,4 +55,5 @@ private:
     qint32 m_deviceId = -1;
     quint64 m_generation = 0;
     bool m_waiting = false;
+    quint8 m_pendingCmd = 0; // the keyboard command awaiting its answer
 };

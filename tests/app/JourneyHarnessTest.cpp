@@ -421,7 +421,8 @@ TEST(JourneyHarness, AWriteDroppedWithItsPageIsCaught)
                   .writeKind = kSetLevel},
         .reopen = presentProbe,
         .reopensFromHome = true,
-        .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged},
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged,
+                    OutlivingRow::RefusedLateLeft},
     });
     ASSERT_EQ(rows.size(), 1);
     const QStringList found = walkJourney(startOnProbePage, rows.first());

@@ -53,6 +53,9 @@ struct KeyMapJourney {
     JourneyView keyB = {};
     // Back to the home page (none: back buttons until there).
     std::function<void(Journey &)> home = {};
+    // Another tab of the function page that reads the keyboard shown (the
+    // lighting), for the row of a save refused late.
+    std::function<void(Journey &)> otherTab = {};
 };
 
 // What a 12-byte key entry (key code, mapping, mapping type: u32 each) at
@@ -215,6 +218,7 @@ inline QList<JourneyRow> keyMapOutlivingRows(const KeyMapJourney &k, QHash<Outli
         .reopensFromHome = true,
         .home = k.home,
         .button = k.button,
+        .otherTab = k.otherTab,
         .disabled = std::move(disabled),
     };
     if (k.assignB)

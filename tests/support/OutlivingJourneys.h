@@ -36,6 +36,9 @@ struct OutlivingSetting {
     // How many requests of `writeKind` one change sends (a block written
     // in chunks).
     int requestsPerWrite = 1;
+    // The kind of request the page reads the setting with (0: none; the
+    // read-then-edit row is not made).
+    quint32 readKind = 0;
 };
 
 enum class OutlivingRow {
@@ -45,7 +48,9 @@ enum class OutlivingRow {
     SecondRefused,     // the same, the second refused
     LanguageSwitched,  // the language switched while the answer is late
     UnpluggedReplugged, // unplugged while out, plugged back, reopened
-    AnotherPlugged     // another device plugged and unplugged while out; the page stays
+    AnotherPlugged,    // another device plugged and unplugged while out; the page stays
+    RefusedLateLeft,   // refused late, the page left at once: the refusal alone is told
+    RefusedLateTabShown // refused late, another tab shown at once: the refusal alone is told
 };
 
 struct OutlivingJourney {
@@ -71,6 +76,14 @@ struct OutlivingJourney {
     int lateMs = 600;
     // The card button that leads to the page.
     Journey::CardButton button = Journey::CardButton::Configure;
+    // Another tab of the page shown (none: the page has no other tab that
+    // reads the device; its row is not made).
+    std::function<void(Journey &)> otherTab = {};
+    // From the page of the settings, the page made to read them again
+    // (another tab and back, the page left and reopened): `beforeRead` is
+    // called just before the read goes out, and the read is left out
+    // (nothing waits for its answer). None: no read-then-edit rows.
+    std::function<void(Journey &, const std::function<void()> &beforeRead)> readAgain = {};
     // Rows whose behaviour is not built yet, with the reason.
     QHash<OutlivingRow, QString> disabled = {};
     // Rows not made at all (the device has no such path: a device that
@@ -231,6 +244,38 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
             {.what = "reopened", .act = reopen, .holds = a.changed},
         });
 
+    // A refusal that comes after the user went on (to the page before, to
+    // another tab, each reading the device) is that write's alone: the
+    // requests the next page or tab sends meanwhile are neither failed by
+    // it nor by each other, so one failure is told, and nothing else.
+    const auto refusedLate = [o, a](Journey &j) {
+        j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
+        a.change(j);
+    };
+    add(OutlivingRow::RefusedLateLeft, QStringLiteral("refused late, left at once"), {a.view}, {
+        {.what = "change, refused late; back at once",
+         .act = [refusedLate, o](Journey &j) {
+             refusedLate(j);
+             if (o.leave)
+                 o.leave(j);
+             else
+                 j.back();
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true, .faultsMet = {a.writeKind}},
+        {.what = "reopened", .act = reopen, .holds = a.start},
+    });
+    if (o.otherTab)
+        add(OutlivingRow::RefusedLateTabShown, QStringLiteral("refused late, another tab shown at once"), {a.view}, {
+            {.what = "change, refused late; another tab at once",
+             .act = [refusedLate, o](Journey &j) {
+                 refusedLate(j);
+                 o.otherTab(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true,
+             .faultsMet = {a.writeKind}},
+            {.what = "reopened", .act = reopen, .holds = a.start},
+        });
+
     add(OutlivingRow::LanguageSwitched, QStringLiteral("language switched while out"), {a.view}, {
         {.what = "change, the answer late; the language switched to Chinese",
          .act = [late, a](Journey &j) {
@@ -254,6 +299,39 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
         {.what = "reopened: the page shows what the device holds", .act = reopen},
     });
+    return rows;
+}
+
+// A setting the page reads as it is shown, changed by the user before the
+// read's answer comes: the answer is what the device held before the
+// change, and never puts it back on the page; the change's write, queued
+// behind the read, is what the device holds at the end (each setting of
+// the journey that has a read).
+inline QList<JourneyRow> readThenEditRows(const OutlivingJourney &o)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    if (!o.readAgain)
+        return rows;
+    const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
+    QList<OutlivingSetting> settings{o.first};
+    if (o.second)
+        settings.append(*o.second);
+    for (const OutlivingSetting &a : settings) {
+        if (a.readKind == 0)
+            continue;
+        rows.append({o.name + QStringLiteral(": ") + a.view.name + QStringLiteral(" changed while its read is out"),
+                     {a.view},
+                     {
+                         {.what = "read again, its answer late; changed before the answer",
+                          .act = [o, a](Journey &j) {
+                              o.readAgain(j, [&j, o, a] { j.fail(a.readKind, 1, Fault::Late, o.lateMs); });
+                              a.change(j);
+                          },
+                          .holds = a.changed, .faultsMet = {a.readKind}},
+                         {.what = "reopened", .act = reopen, .holds = a.changed},
+                     }});
+    }
     return rows;
 }
 

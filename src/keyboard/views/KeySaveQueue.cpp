@@ -4,7 +4,10 @@
 #include "kit/Hud.h"
 #include "platform/Localizer.h"
 
-KeySaveQueue::KeySaveQueue(QObject *owner) : QObject(owner), m_queue(QString()) {}
+KeySaveQueue::KeySaveQueue(QObject *owner) : QObject(owner), m_queue(QString())
+{
+    connect(&m_queue, &TurnQueue::ended, this, &KeySaveQueue::ended);
+}
 
 KeySaveQueue *KeySaveQueue::of(QObject *owner)
 {

@@ -39,6 +39,11 @@ public:
     // Saves out or waiting.
     int pending() const { return m_queue.pending(); }
 
+signals:
+    // A save ended (after its page, or the page shown, heard of it): a read
+    // of the keyboard waiting for the saves out asks pending() again.
+    void ended();
+
 private:
     explicit KeySaveQueue(QObject *owner);
 

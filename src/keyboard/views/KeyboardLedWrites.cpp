@@ -63,9 +63,14 @@ void KeyboardLedWrites::finish(const Write &w, bool ok)
     // control); with none, the page shown hears it.
     if (!ok && !m_repeatedFailure && !isSignalConnected(QMetaMethod::fromSignal(&KeyboardLedWrites::ended)))
         Hud::shared()->showToast(L(failedText()), nullptr);
+    QPointer<KeyboardLedWrites> self(this);
     emit ended(w.offset, w.payload, ok);
+    if (!self)
+        return;
     m_repeatedFailure = false;
     next();
+    if (self && !isBusy())
+        emit settled();
 }
 
 QList<KeyboardLedWrites::Pending> KeyboardLedWrites::pending() const

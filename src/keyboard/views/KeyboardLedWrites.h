@@ -33,6 +33,8 @@ public:
 
     void send(PavlinCmd cmd, quint32 offset, const QByteArray &payload, Sender sender);
     bool isBusy() const { return m_out || !m_queue.isEmpty(); }
+    // What a refused light packet tells.
+    static QString lightSaveFailedText() { return failedText(); }
 
     // The packets not ended yet (the one out first), as offset and payload:
     // what the keyboard holds once they are taken.
@@ -50,8 +52,13 @@ public:
     static QString failedText() { return QStringLiteral("灯光保存失败"); }
 
 signals:
-    // The packet of `payload` at `offset` ended (answered ones only).
+    // The packet of `payload` at `offset` ended (answered ones only): for
+    // the light pages, which tell its refusal (none connected: it is told
+    // over the page shown).
     void ended(quint32 offset, const QByteArray &payload, bool ok);
+    // The same, for a request of the keyboard that waits for the light
+    // packets out (isBusy()) before it goes.
+    void settled();
 
 private:
     explicit KeyboardLedWrites(QObject *owner) : QObject(owner) {}

@@ -296,12 +296,20 @@ void KeyboardLightView::readCustomColors()
         return;
     }
     const PavlinType shown = edition();
-    m_block.readBlock(shown, [this, shown](const std::optional<QByteArray> &block, const QString &error) {
+    const ChangedSinceRead::Mark mark = m_painted.mark(0);
+    m_block.readBlock(shown, [this, shown, mark](const std::optional<QByteArray> &block, const QString &error) {
         if (!block) {
             Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
             return;
         }
         const auto theme = parseCustomColorBlock(*block, shown);
+        if (theme && !m_painted.unchangedSince(0, mark)) {
+            // Keys painted while the read was out: the grid keeps them (their
+            // write is queued behind the read); the answer is what the
+            // keyboard held before it.
+            m_heldTheme = *theme;
+            return;
+        }
         if (theme && theme->colorFlag == 1)
             adoptTheme(*theme);
         else if (theme)
@@ -420,6 +428,7 @@ void KeyboardLightView::applyColorToChosenKeys()
 {
     if (!m_canGetCustomColor)
         return;
+    m_painted.changed(0);
     m_throttle.request([this] { applyNow(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
+#include "kit/ChangedSinceRead.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyColourWrite.h"
@@ -218,6 +219,9 @@ private:
     std::optional<LEDCustomTheme> m_heldTheme;
     // The block was not known when the keyboard's write ended: read it then.
     bool m_readAfterWrite = false;
+    // The keys painted since the colour block's read went out: its answer
+    // is then what the keyboard held, not what the grid shows.
+    ChangedSinceRead m_painted;
     bool m_blockUnknown = false;
     QPointer<KeyColourWrite> m_watched;
     // The block is being read back; an edit applied meanwhile waits for it.

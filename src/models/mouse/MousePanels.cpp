@@ -703,22 +703,38 @@ void MousePropertyPanel::load()
         return;
     }
     QPointer<MousePropertyPanel> self(this);
-    // reportFailure's completions run only while the panel lives.
-    m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>([self](const MouseManager::ReportRates &r) {
-        self->m_held.rate = r.current;
-        self->showRates(r.rates, r.current);
-    }));
-    m_mouse->readLODDistance(reportFailure<quint8>([self](const quint8 &v) {
+    // reportFailure's completions run only while the panel lives. Each
+    // answer is what the mouse held when it was read (a pick's write goes
+    // out after it); a row the user changed since the read went out keeps
+    // the pick.
+    const auto shown = [self](Row row, ChangedSinceRead::Mark mark) {
+        return self->m_changed.unchangedSince(row, mark);
+    };
+    m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>(
+        [self, shown, mark = m_changed.mark(RateRow)](const MouseManager::ReportRates &r) {
+            self->m_held.rate = r.current;
+            int selected = r.current;
+            if (!shown(RateRow, mark))
+                for (int i = 0; i < self->rateCells.size(); ++i)
+                    if (self->rateCells[i]->isSelec)
+                        selected = i;
+            self->showRates(r.rates, selected);
+        }));
+    m_mouse->readLODDistance(reportFailure<quint8>([self, shown, mark = m_changed.mark(LiftRow)](const quint8 &v) {
         self->m_held.lod = v;
-        self->showValues(v, -1, -1);
+        if (shown(LiftRow, mark))
+            self->showValues(v, -1, -1);
     }));
-    m_mouse->readWheelDirection(reportFailure<quint8>([self](const quint8 &v) {
-        self->m_held.direction = v;
-        self->showValues(-1, v, -1);
-    }));
-    m_mouse->readWheelSpeed(reportFailure<quint8>([self](const quint8 &v) {
+    m_mouse->readWheelDirection(
+        reportFailure<quint8>([self, shown, mark = m_changed.mark(DirectionRow)](const quint8 &v) {
+            self->m_held.direction = v;
+            if (shown(DirectionRow, mark))
+                self->showValues(-1, v, -1);
+        }));
+    m_mouse->readWheelSpeed(reportFailure<quint8>([self, shown, mark = m_changed.mark(SpeedRow)](const quint8 &v) {
         self->m_held.speed = v;
-        self->showValues(-1, -1, v);
+        if (shown(SpeedRow, mark))
+            self->showValues(-1, -1, v);
     }));
 }
 
@@ -765,6 +781,7 @@ void MousePropertyPanel::showValues(int lod, int direction, int speed)
 
 void MousePropertyPanel::pickRate(int index)
 {
+    m_changed.changed(RateRow);
     for (int i = 0; i < rateCells.size(); ++i)
         rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
@@ -776,6 +793,7 @@ void MousePropertyPanel::pickRate(int index)
 
 void MousePropertyPanel::pickLiftOff(int distance)
 {
+    m_changed.changed(LiftRow);
     showValues(distance, -1, -1);
     if (talksToMouse()) {
         m_mouse->setLODDistance(quint8(distance), heldOr<quint8>(&Held::lod, distance));
@@ -786,6 +804,7 @@ void MousePropertyPanel::pickLiftOff(int distance)
 
 void MousePropertyPanel::pickDirection(int direction)
 {
+    m_changed.changed(DirectionRow);
     showValues(-1, direction, -1);
     if (talksToMouse()) {
         m_mouse->setWheelDirection(quint8(direction), heldOr<quint8>(&Held::direction, direction));
@@ -796,6 +815,7 @@ void MousePropertyPanel::pickDirection(int direction)
 
 void MousePropertyPanel::pickSpeed(int speed)
 {
+    m_changed.changed(SpeedRow);
     speed = std::clamp(speed, 0, MousePageRules::wheelSpeedMax);
     showValues(-1, -1, speed);
     if (talksToMouse()) {

@@ -12,6 +12,7 @@
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MouseRecords.h"
 
+#include "kit/ChangedSinceRead.h"
 #include "macro/MacroDataModel.h"
 
 #include "platform/Scheduler.h"
@@ -302,6 +303,11 @@ private:
         int direction = -1;
         int speed = -1;
     } m_held;
+    // The rows the user changed since their reads went out: a read's late
+    // answer is kept as what the mouse held, and shown only on a row left
+    // as it was.
+    enum Row { RateRow, LiftRow, DirectionRow, SpeedRow };
+    ChangedSinceRead m_changed;
     // A write's completion: taken, the value becomes the held one; refused,
     // the row shows the held value again and the failure is told (over the
     // page shown when the panel is gone).

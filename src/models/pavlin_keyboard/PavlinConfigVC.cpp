@@ -3,6 +3,8 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "keyboard/views/KeySaveQueue.h"
+#include "keyboard/views/KeyboardLedWrites.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
@@ -121,6 +123,23 @@ void PavlinConfigVC::startConfigRead()
     // would take their answers, and show the lighting as it was before them.
     if (PavlinLightRequests *l = hub() ? PavlinLightRequests::of(hub()) : nullptr; l && l->isBusy()) {
         connect(l, &PavlinLightRequests::idle, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    // And a key save or a light packet of the function page still out: the
+    // read goes out once the keyboard has answered it (or refused it, told
+    // as its own), so that it takes no answer of theirs.
+    if (KeySaveQueue *saves = KeySaveQueue::of(hub()); saves && saves->pending() > 0) {
+        connect(saves, &KeySaveQueue::ended, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    if (KeyboardLedWrites *lights = KeyboardLedWrites::of(hub()); lights && lights->isBusy()) {
+        connect(lights, &KeyboardLedWrites::settled, this, [self] {
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);

@@ -75,8 +75,14 @@ void PavlinCommandLink::handleReport(const QByteArray &report)
     const auto reply = KeyboardReply::parse(report);
     if (!reply)
         return;
-    if (reply->isError())
-        return fail(errorReplyText());
+    if (reply->isError()) {
+        // An error naming another command refuses another request out on
+        // the keyboard (a key save, a light write), never this one.
+        const quint8 named = reply->header.cmdParams;
+        if (named == 0 || named == *m_pending)
+            fail(errorReplyText());
+        return;
+    }
     if (!reply->acknowledges(PavlinCmd(*m_pending)))
         return;
     m_pending.reset();
@@ -85,17 +91,48 @@ void PavlinCommandLink::handleReport(const QByteArray &report)
 
 // --- PavlinKeyboardChannel ---------------------------------------------------
 
-// The hub slot closure through which answers reach the link while a
-// transfer runs; the channel recognises its own closures when it removes them.
+// The channels of one device hub with a transfer running, in the order
+// they began (a child of the hub). The hub's answer slots hold one Feed
+// while any runs: each keyboard report reaches the link of every running
+// channel, and each link takes only the answers of its own request (its
+// command, on its keyboard). So two channels (the profile read and a light
+// packet, say) never take each other's slots, nor each other's answers.
+class PavlinChannelFeeds : public QObject
+{
+public:
+    static PavlinChannelFeeds *of(DeviceHub *hub)
+    {
+        const QString name = QStringLiteral("pavlinChannelFeeds");
+        if (auto *f = hub->findChild<PavlinChannelFeeds *>(name, Qt::FindDirectChildrenOnly))
+            return f;
+        auto *f = new PavlinChannelFeeds(hub);
+        f->setObjectName(name);
+        return f;
+    }
+    QList<QPointer<PavlinKeyboardChannel>> running;
+
+private:
+    explicit PavlinChannelFeeds(QObject *parent) : QObject(parent) {}
+};
+
+// The hub slot closure through which answers reach the running channels'
+// links; the channels recognise it when the last of them removes it.
 struct PavlinKeyboardChannel::Feed {
-    PavlinKeyboardChannel *owner;
-    QPointer<PavlinKeyboardChannel> guard;
+    QPointer<DeviceHub> hub;
     void operator()() const { deliver(); }
     void operator()(const QByteArray &) const { deliver(); }
     void deliver() const
     {
-        if (guard && guard->m_link && guard->m_hub)
-            guard->m_link->handleReport(guard->m_hub->currentReport());
+        if (!hub)
+            return;
+        // Only the reports of the keyboard a transfer writes to reach it
+        // (a report handed in outside a dispatch names no source).
+        const qint32 source = hub->currentReportSource();
+        const QByteArray report = hub->currentReport();
+        const QList<QPointer<PavlinKeyboardChannel>> channels = PavlinChannelFeeds::of(hub)->running;
+        for (const QPointer<PavlinKeyboardChannel> &c : channels)
+            if (c && c->m_link && c->m_transfer.isBusy() && (source == 0 || source == c->m_link->deviceId()))
+                c->m_link->handleReport(report);
     }
 };
 
@@ -136,7 +173,11 @@ ChunkedTransferFraming PavlinKeyboardChannel::framing(quint8 readCmd, quint8 wri
 
 void PavlinKeyboardChannel::installFeeds()
 {
-    const Feed feed{this, this};
+    QList<QPointer<PavlinKeyboardChannel>> &running = PavlinChannelFeeds::of(m_hub)->running;
+    running.removeAll(QPointer<PavlinKeyboardChannel>());
+    if (!running.contains(this))
+        running.append(this);
+    const Feed feed{m_hub};
     DeviceHub &h = *m_hub;
     h.handlerPavlinReadConfig = feed;
     h.handlerPavlinWriteConfig = feed;
@@ -157,8 +198,13 @@ void PavlinKeyboardChannel::removeFeeds()
 {
     if (!m_hub)
         return;
-    const auto clear = [this](auto &slot) {
-        if (const Feed *f = slot.template target<Feed>(); f && f->owner == this)
+    QList<QPointer<PavlinKeyboardChannel>> &running = PavlinChannelFeeds::of(m_hub)->running;
+    running.removeAll(QPointer<PavlinKeyboardChannel>(this));
+    running.removeAll(QPointer<PavlinKeyboardChannel>());
+    if (!running.isEmpty())
+        return; // the feed goes on for the channels still running
+    const auto clear = [](auto &slot) {
+        if (slot.template target<Feed>())
             slot = nullptr;
     };
     DeviceHub &h = *m_hub;

@@ -328,10 +328,33 @@ void QuessaMouseDataManager::enqueue(const QByteArray &packet, bool retry, bool 
     processQueue();
 }
 
+bool QuessaMouseDataManager::isSettingsWrite(const Request &r)
+{
+    // Group 0 (byte 2), a settings type, a write id; the mode switch
+    // restarts the mouse and is answered by nothing.
+    return r.bytes.size() > 5 && r.bytes.at(2) == '\0' && r.commandType <= 0x02 && r.commandID < 0x80
+           && !(r.commandType == 0x00 && r.commandID == 0x00);
+}
+
 void QuessaMouseDataManager::processQueue()
 {
     if (m_inFlight || m_queue.isEmpty())
         return;
+    const Request &next = m_queue.first();
+    if (!m_staleAnswer && m_bufferKind && *m_bufferKind == std::pair{next.commandType, next.commandID}
+        && isSettingsWrite(next)) {
+        // The buffer holds an answer of this very kind (an earlier write's):
+        // were the mouse to leave this write unanswered, that answer would
+        // read as its own. A read of the active profile replaces it first.
+        Request separator;
+        separator.bytes = buildPacket(QByteArray::fromHex("000000010085"), {});
+        separator.bytes.append(packetSize - separator.bytes.size(), '\0');
+        separator.commandType = 0x00;
+        separator.commandID = 0x85;
+        separator.separator = true;
+        m_inFlight = std::move(separator);
+        return transmitInFlight();
+    }
     m_inFlight = m_queue.takeFirst();
     transmitInFlight();
 }
@@ -439,6 +462,10 @@ void QuessaMouseDataManager::finishInFlight(const QByteArray &data, bool timedOu
     if (timedOut) {
         m_currentStatus.reset();
         m_lastTimedOut = true;
+        // The read meant to replace the buffer's answer went unanswered: the
+        // buffer still holds it, and it answers nothing from now on.
+        if (m_inFlight->separator && m_bufferKind)
+            m_staleAnswer = m_bufferAnswer;
     }
     QuessaMouseReply reply;
     reply.payload = data;
@@ -484,6 +511,8 @@ void QuessaMouseDataManager::cancelAllRequests()
         dropped << std::move(r.completion);
     m_queue.clear();
     m_inFlight.reset();
+    m_bufferKind.reset();
+    m_staleAnswer.reset();
     ++m_sending;
     m_timeoutDue.reset();
     m_timeout.stop();
@@ -540,9 +569,18 @@ void QuessaMouseDataManager::handleStatusReply(MouseStatus status, const QByteAr
     const quint8 size = quint8(report.at(3));
     const quint8 t = quint8(report.at(4));
     const quint8 i = quint8(report.at(5));
-    // Whether it answers the request in flight: one of type and id is
-    // enough; a reply naming another command entirely is not taken.
-    const bool answers = m_inFlight && (t == m_inFlight->commandType || i == m_inFlight->commandID);
+    if (m_staleAnswer && report == *m_staleAnswer) {
+        debugLog() << QStringLiteral("QuessaMouse 缓冲区仍是旧响应 type=%1 id=%2").arg(t).arg(i);
+        return;
+    }
+    m_staleAnswer.reset();
+    m_bufferKind = std::pair{t, i};
+    m_bufferAnswer = report;
+    // Whether it answers the request in flight: its command type and id
+    // both. The type byte alone is 0 for most settings, and the id alone
+    // repeats across types: an answer left in the mouse's buffer by an
+    // earlier command matches one of them often.
+    const bool answers = m_inFlight && t == m_inFlight->commandType && i == m_inFlight->commandID;
     if (m_inFlight && !answers) {
         debugLog() << QStringLiteral("QuessaMouse 响应与请求不一致（req %1/%2 res %3/%4）")
                           .arg(m_inFlight->commandType)

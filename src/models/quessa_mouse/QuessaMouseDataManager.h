@@ -107,8 +107,12 @@ private:
 // handled that reply and sent the next request), with its own status: a
 // reply (success, failure or unsupported), a time-out, no device, a packet
 // too long to send, or a cancel. A busy answer (A0) keeps the request
-// waiting for its time-out. A reply whose command type and id both differ
-// from the request is not its answer (logged and dropped). Input reports
+// waiting for its time-out. A reply answers the request in flight only when
+// it names both its command type and its id; any other (another command's,
+// or an earlier answer still in the mouse's feature buffer) is logged and
+// dropped. A settings write of the kind the buffer already holds is sent
+// after a read of another kind, so that an answer left from an earlier
+// write is never taken for its own. Input reports
 // `81 xx 04 kind ...` go to the notification handler and the observers.
 // GUI thread only.
 class QuessaMouseDataManager : public QObject
@@ -193,7 +197,13 @@ private:
         int retryLeft = 0;
         bool returnsRawResponse = false;
         Completion completion;
+        // The read sent before a write of the kind the mouse's answer buffer
+        // holds (see processQueue()); it ends nobody.
+        bool separator = false;
     };
+    // A settings write (group 0, its id without the read bit): sent with
+    // re-sends, its answer carries nothing but its kind.
+    static bool isSettingsWrite(const Request &r);
     void processQueue();
     void transmitInFlight();
     void onTimeout();
@@ -230,6 +240,13 @@ private:
     QList<std::pair<Completion, QuessaMouseReply>> m_ended;
     std::optional<MouseStatus> m_currentStatus;
     bool m_lastTimedOut = true;
+    // What the mouse's answer buffer was last read to hold (type and id,
+    // and the whole answer): a silent mouse leaves it there for the next
+    // read-back. When the read sent to replace it went unanswered, the
+    // buffer still holds `m_staleAnswer`, which then answers nothing.
+    std::optional<std::pair<quint8, quint8>> m_bufferKind;
+    QByteArray m_bufferAnswer;
+    std::optional<QByteArray> m_staleAnswer;
     // The last key-mapping and macro commands sent (their packet and
     // payload), written out as text only when asked for.
     QList<std::pair<QByteArray, QByteArray>> m_recentCommands;

@@ -303,10 +303,18 @@ void QuessaMouseDeviceStore::runReadStep(int index, quint8 profile, std::functio
     const QuessaReadStep &step = quessaReadSteps[index];
     QPointer<QuessaMouseDeviceStore> self(this);
     const QByteArray payload = step.withProfile ? QByteArray(1, char(profile)) : QByteArray();
+    // A setting the user changes while its read is out keeps the change: the
+    // read's answer is what the mouse held before the write queued behind it.
+    const QByteArray stepLabel(step.label);
+    const bool guarded = stepLabel != "name" && stepLabel != "battery";
+    const int setting = settingKey(step.type, step.id);
+    const ChangedSinceRead::Mark mark = m_changed.mark(setting);
     m_engine->sendCommand(quessaHeader(0, step.declared, step.type, step.id), payload, false, false,
-                          [self, index, profile, then](const QuessaMouseReply &r) {
+                          [self, index, profile, then, guarded, setting, mark](const QuessaMouseReply &r) {
         if (!self)
             return;
+        if (guarded && !self->m_changed.unchangedSince(setting, mark))
+            return self->runReadStep(index + 1, profile, then);
         QuessaMouseDeviceSettings &s = self->settings;
         const QByteArray &p = r.payload;
         const QByteArray label(quessaReadSteps[index].label);
@@ -505,8 +513,15 @@ void QuessaMouseDeviceStore::runWrite(const Write &asked, Done done)
     });
 }
 
+int QuessaMouseDeviceStore::settingKey(quint8 type, quint8 id)
+{
+    // A setting's read is its write's id with bit 7 set.
+    return int(type) << 8 | (id & 0x7F);
+}
+
 quint64 QuessaMouseDeviceStore::beginWrite(const Write &write)
 {
+    m_changed.changed(settingKey(write.type, write.id));
     WriteTrack &track = m_writes[write.name];
     // With none of its writes out, the record shows what the mouse holds.
     if (track.inFlight == 0)
@@ -646,6 +661,7 @@ void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
             done(false);
         return;
     }
+    m_changed.changed(settingKey(0x01, 0x0D));
     settings.dpiXYSync = separate;
     notifySettings();
     QPointer<QuessaMouseDeviceStore> self(this);
@@ -671,6 +687,7 @@ void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
 void QuessaMouseDeviceStore::setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done)
 {
     const quint8 profile = activeProfileID;
+    m_changed.changed(settingKey(0x01, 0x01));
     if (coalesce) {
         QPointer<QuessaMouseDeviceStore> self(this);
         m_pendingDPIWrite = [self, stages, profile] {

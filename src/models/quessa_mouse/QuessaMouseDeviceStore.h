@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ChangedSinceRead.h"
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseRecords.h"
 
@@ -174,4 +175,7 @@ private:
         QuessaMouseDeviceSettings confirmed;
     };
     QHash<QString, WriteTrack> m_writes;
+    // The settings written since their reads went out (settingKey()).
+    ChangedSinceRead m_changed;
+    static int settingKey(quint8 type, quint8 id);
 };

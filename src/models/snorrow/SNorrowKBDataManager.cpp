@@ -363,6 +363,21 @@ void SNorrowKBDataManager::parseUpdateReply(const QByteArray &report)
         onUpdateResponse(*header, payload);
 }
 
+bool SNorrowKBDataManager::fromDeviceOf(qint32 deviceId) const
+{
+    // Outside a dispatch (a report handed in directly) the source is not
+    // known and the report counts as the connected keyboard's.
+    const qint32 source = m_hub ? m_hub->currentReportSource() : 0;
+    return source == 0 || deviceId < 0 || source == deviceId;
+}
+
+void SNorrowKBDataManager::finishFromSource(int kind, const Result &result)
+{
+    const auto it = m_waiters.find(kind);
+    if (it != m_waiters.end() && fromDeviceOf(it->second.deviceId))
+        finish(kind, result);
+}
+
 void SNorrowKBDataManager::parseCommandReply(const QByteArray &report)
 {
     const qsizetype n = report.size();
@@ -371,21 +386,21 @@ void SNorrowKBDataManager::parseCommandReply(const QByteArray &report)
     if (byteAt(report, 1) == 5 && n >= versionReplyMin) {
         if (byteAt(report, 4) == 0x21) {
             // A reply shorter than 64 bytes gives the bytes it has.
-            finish(int(Reply::Version), report.mid(versionAt, versionBytes));
+            finishFromSource(int(Reply::Version), report.mid(versionAt, versionBytes));
             return;
         }
         if (byteAt(report, 4) == 0xC0) {
             QByteArray values;
             values.append(char(byteAt(report, 21)));
             values.append(char(byteAt(report, 50)));
-            finish(int(Reply::Battery), values);
+            finishFromSource(int(Reply::Battery), values);
             return;
         }
     }
     // A reply the block transfer takes answers no waiter too: its error
     // reply would otherwise also end a request sent from the transfer's
-    // completion.
-    if (m_link && m_link->isWaiting() && m_link->handleReport(report))
+    // completion. Another keyboard's reports never reach the transfer.
+    if (m_link && m_link->isWaiting() && fromDeviceOf(m_link->deviceId()) && m_link->handleReport(report))
         return;
     const auto reply = KeyboardReply::parse(report);
     if (reply)
@@ -398,17 +413,25 @@ void SNorrowKBDataManager::dispatchReply(const PavlinHeader &header, const QByte
         if (header.cmdParams == KEY_REPORT)
             return keyReport(payload);
         if (const auto kind = ackKind(header.cmdParams, m_family.quorlAckIsDataWrite))
-            finish(*kind, payload);
+            finishFromSource(*kind, payload);
         return;
     }
     if (header.cmd == RSP_ERROR) {
-        // The error reply names the refused command; one naming nothing
-        // that waits ends every waiter, as nothing else will answer them.
-        const auto kind = ackKind(header.cmdParams, m_family.quorlAckIsDataWrite);
-        if (kind && m_waiters.contains(*kind))
-            finish(*kind, std::unexpected(errorReplyText()));
-        else
-            failAll(errorReplyText());
+        // The error reply names the refused command: it ends that waiter
+        // alone (on the keyboard that sent it), and nothing when nobody
+        // waits for that command. One naming none ends what waits on that
+        // keyboard, as nothing else will answer it.
+        if (header.cmdParams != 0) {
+            if (const auto kind = ackKind(header.cmdParams, m_family.quorlAckIsDataWrite))
+                finishFromSource(*kind, std::unexpected(errorReplyText()));
+            return;
+        }
+        std::vector<int> kinds;
+        for (const auto &[kind, p] : m_waiters)
+            if (fromDeviceOf(p.deviceId))
+                kinds.push_back(kind);
+        for (int kind : kinds)
+            finish(kind, std::unexpected(errorReplyText()));
         return;
     }
     if (header.cmd == QUORL_NOTICE && header.cmdParams == 0)

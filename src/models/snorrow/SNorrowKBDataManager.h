@@ -45,8 +45,11 @@ struct SNorrowKBError {
 // Every input report is either an update reply (while an update runs, to
 // onUpdateResponse) or a command reply: the 8-byte header at byte 2, the
 // payload from byte 10. A command reply answers the one waiter of its
-// kind. A waiter is one-shot: it ends exactly once, with the reply, with
-// the keyboard's error reply naming its command, with the keyboard's
+// kind, when it came from the keyboard that waiter's request went to; an
+// error reply ends only the waiter of the command it names (or, naming
+// none, what waits on its keyboard). A waiter is one-shot: it ends exactly
+// once, with the reply, with the keyboard's error reply naming its
+// command, with the keyboard's
 // removal, with a time-out, or when a newer waiter of its kind replaces it;
 // a reply that arrives when nobody waits is dropped, so a late answer never
 // reaches a later flow.
@@ -252,6 +255,11 @@ private:
         quint64 timer = 0;
     };
     void finish(int kind, const Result &result);
+    // Whether the report being dispatched came from the keyboard `deviceId`
+    // (any report handed in outside a dispatch does).
+    bool fromDeviceOf(qint32 deviceId) const;
+    // Ends the waiter of `kind` when the report came from its keyboard.
+    void finishFromSource(int kind, const Result &result);
     void keyReport(const QByteArray &payload);
     // Reports off, the packet answered as `kind`, then reports on when
     // `backOn` -- after a refused or unanswered step too, while the keyboard

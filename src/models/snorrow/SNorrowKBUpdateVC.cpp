@@ -112,13 +112,23 @@ void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
     if (!data || !data->device())
         return;
     QPointer<SNorrowKBUpdateVC> self(this);
-    data->expect(SNorrowKBDataManager::Reply::Version, [self](const SNorrowKBDataManager::Result &reply) {
-        if (!self || !reply)
-            return;
-        if (const auto text = versionText(*reply))
-            self->detailLb->setText(*text);
+    QPointer<SNorrowKBDataManager> replies(data);
+    const QByteArray query = versionQuery(kind);
+    // In its turn on the keyboard's line: a write still out (a key save, a
+    // light packet whose page went) ends first, and the query takes none of
+    // its answers.
+    data->transaction([self, replies, query](const SNorrowKBDataManager::End &end) {
+        if (!replies || !replies->device())
+            return end();
+        replies->expect(SNorrowKBDataManager::Reply::Version, [self, end](const SNorrowKBDataManager::Result &reply) {
+            end();
+            if (!self || !reply)
+                return;
+            if (const auto text = versionText(*reply))
+                self->detailLb->setText(*text);
+        });
+        replies->device()->writePadded(query);
     });
-    data->device()->writePadded(versionQuery(kind));
 }
 
 std::expected<QList<FirmwareModel>, FirmwareParseError> SNorrowKBUpdateVC::splitFile(const QByteArray &file) const

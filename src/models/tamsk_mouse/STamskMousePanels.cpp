@@ -32,6 +32,15 @@ using Field = STamskMouseStruct::Field;
 
 namespace {
 
+// A write refused after its panel went: told over the page on screen (once
+// for the writes that share `told`).
+void tellFailedLate(const std::shared_ptr<bool> &told = {})
+{
+    if (told && std::exchange(*told, true))
+        return;
+    Hud::shared()->showToast(L(STamskMousePanel::writeFailedText()), topContentView(), Hud::kToastSeconds);
+}
+
 constexpr int kImageWidth = 188;
 constexpr int kImageHeight = 296;
 constexpr int kImageTop = 64;
@@ -549,6 +558,8 @@ void STamskKeyView::saveAssignment()
                 if (self) {
                     self->reloadKeys();
                     self->fail(writeFailedText());
+                } else {
+                    tellFailedLate();
                 }
                 return;
             }
@@ -581,7 +592,7 @@ void STamskKeyView::setHandMode(bool isLeft)
                 return;
             }
             if (!self)
-                return;
+                return tellFailedLate();
             // The switch goes back to what the mouse still holds.
             self->handMode = previous;
             self->leftModeView->rightSwitch->setUserInitiated(false);
@@ -852,7 +863,7 @@ void STamskSensetiveView::writeIndex(quint8 index, std::shared_ptr<bool> told)
             // Put back whether or not the panel is still there.
             restoreHeldLevels(Field::dpiIndex);
             if (!self)
-                return;
+                return tellFailedLate(told);
             self->showHeld();
             if (!told || !std::exchange(*told, true))
                 self->fail(writeFailedText());
@@ -903,6 +914,8 @@ void STamskSensetiveView::writeLevels(std::shared_ptr<bool> told)
                     self->showHeld();
                     if (!told || !std::exchange(*told, true))
                         self->fail(writeFailedText());
+                } else {
+                    tellFailedLate(told);
                 }
                 return;
             }
@@ -1041,7 +1054,7 @@ void STamskPropertyView::setReportRate(int index)
         if (ok)
             currentTamskMouseStruct().pollrate = rate;
         if (!self)
-            return;
+            return ok ? void() : tellFailedLate();
         self->showValues();
         if (!ok)
             self->fail(writeFailedText());
@@ -1062,7 +1075,7 @@ void STamskPropertyView::setWheelDirection(int index)
                                                if (ok)
                                                    currentTamskMouseStruct().wheelDirection = direction;
                                                if (!self)
-                                                   return;
+                                                   return ok ? void() : tellFailedLate();
                                                self->showValues();
                                                if (!ok)
                                                    self->fail(writeFailedText());
@@ -1082,8 +1095,10 @@ void STamskPropertyView::setWheelSpeed(int speed)
                                                debugLog() << "设置完成";
                                                if (ok)
                                                    currentTamskMouseStruct().wheelSpeed = value;
-                                               if (!self || ok)
+                                               if (ok)
                                                    return;
+                                               if (!self)
+                                                   return tellFailedLate();
                                                // Only the last value asked for shows.
                                                if (STamskMouseFieldWriter::shared().isIdle())
                                                    self->showValues();

@@ -46,6 +46,8 @@ class STrevelLightEditor : public QObject
 {
     Q_OBJECT
 public:
+    // What a light write the keyboard refused tells.
+    static QString lightSaveFailedText() { return QStringLiteral("灯光保存失败"); }
     // Keys of the lighting keyboard picture, and the entries of the key
     // flag lists (the ones past the picture are carried, never reached).
     static constexpr int pictureKeyCount = 68;

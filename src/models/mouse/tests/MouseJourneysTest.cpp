@@ -354,7 +354,7 @@ const OutlivingJourney outlivingProperties{
     .name = QStringLiteral("lift-off and report rate"),
     .kind = DeviceType::Mouse,
     .first = {.view = liftOff, .start = "1", .changed = "2", .change = [](Journey &j) { pick(j, 2); },
-              .writeKind = kLiftOffWrite},
+              .writeKind = kLiftOffWrite, .readKind = EmulatedMouse::requestOf(0x06, 0x26, false)},
     .second = OutlivingSetting{.view = reportRate,
                                .start = "0",
                                .changed = "2",
@@ -364,8 +364,19 @@ const OutlivingJourney outlivingProperties{
                                        ASSERT_NE(p, nullptr);
                                        j.click(static_cast<QWidget *>(p->rateCells.at(2)));
                                    },
-                               .writeKind = kRateWrite},
+                               .writeKind = kRateWrite,
+                               .readKind = EmulatedMouse::requestOf(0x06, 0x0D, false)},
     .reopen = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
+    // The buttons tab, then the properties again: they are read as shown.
+    .readAgain =
+        [](Journey &j, const std::function<void()> &beforeRead) {
+            auto *f = j.pageAs<MouseFunctionVC>();
+            ASSERT_NE(f, nullptr);
+            f->selectTab(MouseFunctionVC::buttonsTab);
+            j.idle();
+            beforeRead();
+            f->selectTab(MouseFunctionVC::propertyTab);
+        },
 };
 
 // From the home page, the properties of the mouse whose card has `link`
@@ -592,6 +603,11 @@ TEST_F(MouseFirmwarePage, VersionReadsFailingAfterThePageWentAreToldOnce)
 TEST(MouseJourneys, PropertiesOutliveThePage)
 {
     expectJourneys(startWith(QStringLiteral("mouse")), outlivingRows(outlivingProperties));
+}
+
+TEST(MouseJourneys, APropertyChangedWhileItsReadIsOutStays)
+{
+    expectJourneys(startWith(QStringLiteral("mouse")), readThenEditRows(outlivingProperties));
 }
 
 TEST(MouseJourneys, StoredProfileWired) { expectJourneys(startWithStored(QStringLiteral("mouse")), storedRows); }

@@ -132,6 +132,11 @@ const KeyMapJourney pvJourneyKeys{
     .keyWrite = 0xA0,
     .assignB = [](Journey &j, const QString &entry) { pvJourneyAssign(j, KeyConfig::k_B, entry); },
     .keyB = pvJourneyKeyView(KeyConfig::k_B, QStringLiteral("B")),
+    .otherTab =
+        [](Journey &j) {
+            if (PavlinFunctionVC *f = pvJourneyPage(j))
+                j.click(f->topView->button(FunctionType::light));
+        },
 };
 
 void pvHoldDarkKeyColours(Journey &j);

@@ -311,6 +311,62 @@ TEST_F(PavlinTransfersTest, FailuresEndEachTransferOnce)
     }
 }
 
+// While the profile read is out (its first piece answered late), another
+// answer arrives: an error naming another command (a key save refused), an
+// error naming the read's command or none, another keyboard's answer or
+// refusal of the same command. Only what answers the read, from the
+// keyboard read, ends it: the read comes back whole, or fails once.
+TEST_F(PavlinTransfersTest, OnlyTheReadsOwnAnswersFromItsKeyboardEndIt)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    auto *second = plug(std::make_unique<EmulatedPavlinFlashKeyboard>(record(0x2028)));
+    ASSERT_TRUE(hub.connectedPavlinKBDevice);
+    EmulatedPavlinFlashKeyboard *read = hub.connectedPavlinKBDevice->deviceId() == keyboard->info().id ? keyboard : second;
+    EmulatedPavlinFlashKeyboard *other = read == keyboard ? second : keyboard;
+    struct Case {
+        const char *name;
+        bool fromOther;
+        QByteArray answer;
+        bool fails;
+    };
+    const QList<Case> cases = {
+        {"an error naming the key save", false, EmulatedKeyboard::makeReply(0x04, 0xA0, {}), false},
+        {"an error naming the light write", false, EmulatedKeyboard::makeReply(0x04, 0xA6, {}), false},
+        {"an error naming the read", false, EmulatedKeyboard::makeReply(0x04, 0x02, {}), true},
+        {"an error naming nothing", false, EmulatedKeyboard::makeReply(0x04, 0x00, {}), true},
+        {"another keyboard's answer to a read", true, EmulatedKeyboard::makeReply(0x03, 0x02, QByteArray(54, 'x')), false},
+        {"another keyboard's error naming a read", true, EmulatedKeyboard::makeReply(0x04, 0x02, {}), false},
+        {"another keyboard's error naming nothing", true, EmulatedKeyboard::makeReply(0x04, 0x00, {}), false},
+    };
+    const QByteArray block = pattern(1532);
+    read->setConfigBlock(block);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        read->failRequests(0x02, 1, Fault::Late, 300);
+        PavlinConfigManager reader(&hub);
+        int calls = 0;
+        PavlinConfigManager::ReadResult got;
+        ASSERT_TRUE(reader.readConfig([&](const PavlinConfigManager::ReadResult &r) {
+            ++calls;
+            got = r;
+        }));
+        advance(50);
+        ASSERT_EQ(calls, 0);
+        (c.fromOther ? other : read)->reply(c.answer);
+        advance(2000);
+        ASSERT_EQ(calls, 1);
+        if (c.fails) {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error(), PavlinCommandLink::errorReplyText());
+        } else {
+            ASSERT_TRUE(got.has_value()) << got.error().toStdString();
+            EXPECT_EQ(*got, block);
+        }
+        advance(3000); // the late piece's answer comes in and ends nothing
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST_F(PavlinTransfersTest, NothingIsSentWithoutAKeyboard)
 {
     unplug(keyboard);

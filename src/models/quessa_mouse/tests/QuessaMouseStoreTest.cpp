@@ -172,6 +172,112 @@ TEST_F(QuessaStoreTest, AWriteRefusedAtOnceHasThePagesShowTheRecord)
     EXPECT_EQ(errors.size(), 1);
 }
 
+// A write the mouse leaves unanswered (every sending) while its feature
+// buffer still holds an earlier answer: of the write's command type (the
+// battery read, type 0 as the sleep write's), of its id (the lift-off
+// write, id 08 as the debounce write's) or of both (an earlier sleep
+// write). That answer is never the write's: it is sent three times and
+// ends in the failure told, its field put back, never in a success.
+TEST_F(QuessaStoreTest, AnAnswerLeftInTheMousesBufferNeverAnswersAWrite)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QuessaStoreTest &)> earlier; // answered
+        quint16 kind;                                   // type << 8 | id of the write
+        std::function<void(QuessaMouseDeviceStore &)> write;
+        std::function<quint16(const EmulatedQuessaMouse &)> held;
+        const char *setting;
+        quint16 before;
+        bool readBeforeUnanswered = false;
+    };
+    const auto sleepHeld = [](const EmulatedQuessaMouse &m) { return m.profiles[0].sleep; };
+    const auto debounceHeld = [](const EmulatedQuessaMouse &m) { return m.profiles[0].debounce; };
+    const QList<Case> cases = {
+        {"same type byte: the battery read's answer",
+         [](QuessaStoreTest &t) { t.engine->sendCommand(hx("000000020083"), {}, false, false, {}); }, 0x0007,
+         [](auto &s) { s.setSleepTime(1200); }, sleepHeld, "闲置休眠时间", 300},
+        {"same id: the lift-off write's answer", [](QuessaStoreTest &t) { t.store->setLiftOffDistance(2); }, 0x0008,
+         [](auto &s) { s.setDebounce(4); }, debounceHeld, "按键去抖", 8},
+        {"same type and id: an earlier sleep write's answer", [](QuessaStoreTest &t) { t.store->setSleepTime(600); },
+         0x0007, [](auto &s) { s.setSleepTime(1200); }, sleepHeld, "闲置休眠时间", 600},
+        {"both, and the read sent to replace it unanswered too",
+         [](QuessaStoreTest &t) { t.store->setSleepTime(600); }, 0x0007, [](auto &s) { s.setSleepTime(1200); },
+         sleepHeld, "闲置休眠时间", 600, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse->profiles[0].sleep = 300;
+        mouse->profiles[0].debounce = 8;
+        store->settings.sleepSeconds = 300;
+        store->settings.debounceMS = 8;
+        c.earlier(*this);
+        settle(5000);
+        ASSERT_TRUE(engine->isIdle());
+        errors.clear();
+        mouse->clearRecorded();
+        mouse->failRequests(c.kind, 3, EmulatedDevice::RequestFault::Silent);
+        if (c.readBeforeUnanswered)
+            mouse->failRequests(0x0085, 1, EmulatedDevice::RequestFault::Silent);
+        c.write(*store);
+        settle(3 * QuessaMouseDataManager::requestTimeoutMs + 5000);
+        int sendings = 0;
+        for (const QByteArray &r : mouse->featureReports())
+            sendings += r.size() > 6 && quint16(quint8(r.at(5)) << 8 | quint8(r.at(6))) == c.kind;
+        EXPECT_EQ(sendings, 3) << "sent again, never taken as answered";
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0], QuessaMouseDeviceStore::failureMessage(QString::fromUtf8(c.setting)));
+        EXPECT_EQ(c.held(*mouse), c.before);
+        const quint16 shown = c.kind == 0x0007 ? store->settings.sleepSeconds : store->settings.debounceMS;
+        EXPECT_EQ(shown, c.before) << "the page shows what the mouse holds";
+        mouse->clearFaults();
+    }
+}
+
+// The store's refresh reads every setting; the user changes one while its
+// read is out (the mouse answering it busy, three re-reads late). The read's
+// answer is what the mouse held before the write queued behind it: it never
+// puts the old value back, and the record ends as the mouse holds it.
+TEST_F(QuessaStoreTest, ASettingChangedWhileItsReadIsOutKeepsTheChange)
+{
+    struct Case {
+        const char *name;
+        quint16 read; // type << 8 | id of its read
+        std::function<void(QuessaMouseDeviceStore &)> change;
+        std::function<int(const QuessaMouseDeviceSettings &)> shown;
+        std::function<int(const EmulatedQuessaMouse &)> held;
+        int changed;
+    };
+    const QList<Case> cases = {
+        {"sleep", 0x0087, [](auto &s) { s.setSleepTime(1200); }, [](const auto &r) { return int(r.sleepSeconds); },
+         [](const EmulatedQuessaMouse &m) { return int(m.profiles[0].sleep); }, 1200},
+        {"lift-off", 0x0188, [](auto &s) { s.setLiftOffDistance(2); }, [](const auto &r) { return int(r.lod); },
+         [](const EmulatedQuessaMouse &m) { return int(m.profiles[0].lod); }, 2},
+        {"polling rate", 0x0180, [](auto &s) { s.setPollingRate(0x08); },
+         [](const auto &r) { return int(r.pollingRate); },
+         [](const EmulatedQuessaMouse &m) { return int(m.profiles[0].polling); }, 0x08},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool changedWhileOut = false;
+        mouse->onOutput = [&](const QByteArray &r) {
+            if (changedWhileOut || r.size() < 7 || quint16(quint8(r.at(5)) << 8 | quint8(r.at(6))) != c.read)
+                return;
+            changedWhileOut = true;
+            mouse->busyReads = 3;
+            scheduler.schedule(0, [&] { c.change(*store); });
+        };
+        bool done = false;
+        store->refresh([&] { done = true; });
+        settle(20000);
+        mouse->onOutput = {};
+        ASSERT_TRUE(changedWhileOut);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(c.held(*mouse), c.changed);
+        EXPECT_EQ(c.shown(store->settings), c.changed) << "the read's late answer put the old value back";
+        EXPECT_TRUE(errors.isEmpty());
+    }
+}
+
 TEST_F(QuessaStoreTest, TwoQuickWritesOfOneSettingLeaveWhatTheMouseHolds)
 {
     // Both writes go out before either is answered; after both answers
@@ -214,10 +320,13 @@ TEST_F(QuessaStoreTest, WritesSendTheirPayloads)
         const char *name;
         std::function<void(QuessaMouseDeviceStore &)> write;
         QByteArray packet; // bytes 2.. of the packet that goes out
+        // A write of the kind the mouse's answer buffer holds goes after a
+        // read of the active profile, which replaces that answer.
+        bool afterProfileRead = false;
     };
     const QList<Case> cases = {
         {"sleep never", [](auto &s) { s.setSleepTime(0xFFFF); }, hx("0003000700FFFF")},
-        {"sleep 300", [](auto &s) { s.setSleepTime(300); }, hx("00030007" "00012C")},
+        {"sleep 300", [](auto &s) { s.setSleepTime(300); }, hx("00030007" "00012C"), true},
         {"low battery, no profile", [](auto &s) { s.setLowBatteryLevel(15); }, hx("000100040F")},
         {"scroll keeps its speed", [](auto &s) { s.setScroll(std::nullopt, 0); }, hx("00030022000100")},
         {"stage 9 is stage 6", [](auto &s) { s.selectDPIStage(9); }, hx("000201020006")},
@@ -230,7 +339,9 @@ TEST_F(QuessaStoreTest, WritesSendTheirPayloads)
         const qsizetype mark = packets().size();
         c.write(*store);
         settle(5000);
-        ASSERT_EQ(packets().size(), mark + 1);
+        ASSERT_EQ(packets().size(), mark + 1 + (c.afterProfileRead ? 1 : 0));
+        if (c.afterProfileRead)
+            EXPECT_EQ(packets().at(mark).left(6).toHex(), hx("000000010085").toHex());
         EXPECT_EQ(packets().back().mid(2, c.packet.size()).toHex(), c.packet.toHex());
     }
     EXPECT_EQ(store->settings.dpiActiveStage, 5);

@@ -364,6 +364,49 @@ TEST_F(SNorrowKBDataManagerTest, ErrorReplyEndsTheWaiterItNames)
     EXPECT_EQ(erase->error(), SNorrowKBDataManager::deviceLostText());
 }
 
+// Two SNorrows plugged; the erase and the flash write wait on the one the
+// hub speaks to. An answer ends only the waiter it answers, on the keyboard
+// it came from: an error naming a command nobody waits for (a key save the
+// other page refused) ends nothing, one naming none ends what waits on its
+// keyboard, and the other keyboard's answers and errors end nothing here.
+TEST_F(SNorrowKBDataManagerTest, AnAnswerEndsOnlyItsOwnWaiterOnItsOwnKeyboard)
+{
+    auto *second = plug(std::make_unique<EmulatedSNorrowKeyboard>(record(0x203A)));
+    ASSERT_TRUE(second);
+    ASSERT_EQ(hub.connectedPavlinKBDevice->deviceId(), keyboard->info().id);
+    struct Case {
+        const char *name;
+        EmulatedDevice *from;
+        QByteArray answer;
+        bool eraseEnds;
+        bool flashEnds;
+    };
+    const QList<Case> cases = {
+        {"an error naming a command nobody waits for", keyboard, EmulatedKeyboard::makeReply(4, 0x20, {}), false, false},
+        {"an error naming an unknown command", keyboard, EmulatedKeyboard::makeReply(4, 0x77, {}), false, false},
+        {"an error naming the flash write", keyboard, EmulatedKeyboard::makeReply(4, 0x06, {}), false, true},
+        {"an error naming nothing", keyboard, EmulatedKeyboard::makeReply(4, 0x00, {}), true, true},
+        {"the other keyboard's erase answer", second, EmulatedKeyboard::makeReply(3, 0x05, {}), false, false},
+        {"the other keyboard's error naming the erase", second, EmulatedKeyboard::makeReply(4, 0x05, {}), false, false},
+        {"the other keyboard's error naming nothing", second, EmulatedKeyboard::makeReply(4, 0x00, {}), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Result> erase, flash;
+        data->expect(Reply::Erase, [&](const Result &r) { erase = r; });
+        data->expect(Reply::WriteFlash, [&](const Result &r) { flash = r; });
+        c.from->reply(c.answer);
+        scheduler.runDue();
+        EXPECT_EQ(erase.has_value(), c.eraseEnds);
+        EXPECT_EQ(flash.has_value(), c.flashEnds);
+        if (erase)
+            EXPECT_EQ(erase->error(), SNorrowKBDataManager::errorReplyText());
+        if (flash)
+            EXPECT_EQ(flash->error(), SNorrowKBDataManager::errorReplyText());
+        data->failAll(QStringLiteral("next case"));
+    }
+}
+
 TEST_F(SNorrowKBDataManagerTest, UpdateRepliesGoToTheEngineOnlyWhileUpdating)
 {
     QList<quint16> codes;
