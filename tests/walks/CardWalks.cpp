@@ -77,7 +77,11 @@ void openTabAndLeave(Walk &w, const Card &c, DeviceType kind, const QString &rou
     if (c.configureAsks) {
         ASSERT_EQ(button, home->configView->configBtn) << "the card shows no Configure";
         j.takeMessages();
+        const QImage before = w.screen();
         ASSERT_TRUE(w.click(button));
+        // Said in a toast drawn over the cards, for its whole time.
+        EXPECT_TRUE(w.expectToastDrawn(before, L(QString::fromUtf8(c.configureAsks)),
+                                       QStringLiteral("what Configure needs first")));
         w.idle();
         EXPECT_EQ(w.page(), home) << "Configure opened a page";
         EXPECT_TRUE(j.takeMessages().contains(L(QString::fromUtf8(c.configureAsks))))

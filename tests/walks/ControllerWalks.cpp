@@ -13,7 +13,18 @@
 #include "kit/KeyPictureButtons.h"
 #include "models/plinket_pro/PlinketProKeyType.h"
 
+#include "app/MainWindow.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "kit/BaseButton.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/LightRows.h"
+#include "kit/RangeSlider.h"
+#include "kit/SelectTableView.h"
+#include "platform/Localizer.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <X11/keysym.h>
 
 namespace {
@@ -68,6 +79,9 @@ TEST_P(ControllersWalk, TabShowsTheFocusOnTheFunctionPageOnly)
     }
 }
 
+// The controller's write request, as its emulator names it.
+constexpr quint32 plinketWrite = 1;
+
 const QString plinketKeyA = QStringLiteral("plinketProKey_%1").arg(int(PlinketProKeyType::Key_B));
 
 QString plinketTooltip(Walk &w)
@@ -86,6 +100,26 @@ TEST_P(ControllersWalk, PlinketProMappingKeysAnswerThePointerAndTheKeyboard)
     ASSERT_TRUE(w.hover(keyA));
     ASSERT_TRUE(w.waitFor([&] { return !plinketTooltip(w).isEmpty(); })) << "no hover text over the key";
     EXPECT_TRUE(plinketTooltip(w).endsWith(QStringLiteral("/A"))) << plinketTooltip(w).toStdString();
+    // Picked with the mouse, refused by the controller: the failure is
+    // drawn and the key still sends A.
+    {
+        SCOPED_TRACE("refused by the controller");
+        ASSERT_TRUE(w.click(keyA));
+        ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; }))
+            << "the click opened no picker";
+        ASSERT_TRUE(w.click(QStringLiteral("pickerKey_%1").arg(int(PlinketProKeyType::Key_L1))));
+        w.journey().fail(plinketWrite, 1, EmulatedDevice::RequestFault::Refuse);
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.click(QStringLiteral("pickerConfirm")));
+        EXPECT_TRUE(w.expectFailureDrawn(before, QStringLiteral("the refused key")));
+        w.idle();
+        ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "the picker stayed open";
+        keyA = w.find(plinketKeyA);
+        ASSERT_TRUE(w.hover(w.find(QStringLiteral("functionBack"))));
+        ASSERT_TRUE(w.hover(keyA));
+        ASSERT_TRUE(w.waitFor([&] { return plinketTooltip(w).endsWith(QStringLiteral("/A")); }))
+            << "after the refusal the key shows " << plinketTooltip(w).toStdString();
+    }
     // A click opens the picker; the mouse picks L and confirms.
     ASSERT_TRUE(w.click(keyA));
     ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; })) << "the click opened no picker";
@@ -139,6 +173,131 @@ TEST_P(ControllersWalk, GassinKeyPictureOpensItsChooser)
     w.idle();
     EXPECT_EQ(w.find(QStringLiteral("chooseKeyBack")), nullptr) << "Esc left the chooser open";
     EXPECT_TRUE(w.click(QStringLiteral("functionTab_13")));
+}
+
+template<typename W> W *firstShown(QWidget *root)
+{
+    for (W *w : root->findChildren<W *>())
+        if (w->isVisible() && !w->visibleRegion().isEmpty())
+            return w;
+    return nullptr;
+}
+
+QRect globalRect(QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+QRect globalRect(QWidget *w, const QRectF &r)
+{
+    return r.toAlignedRect().adjusted(-4, -4, 4, 4).translated(w->mapToGlobal(QPoint(0, 0)));
+}
+
+// The S_Gassin lighting tab's Effect list, the stick tab's range slider and
+// the macro tab's naming dialog, driven with the keys as they look; after
+// each step what it shows is looked for on the screen.
+TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
+{
+    Walk w(scheduler, GetParam());
+    openFunctionPage(w, functionPages[1]);
+    MainWindow *window = w.journey().shell().window();
+    const QColor white(0xFF, 0xFF, 0xFF);
+
+    // The Effect list: opened with a click and drawn below its box; Down
+    // moves a highlight drawn on it, Return chooses that row and closes it;
+    // opened again, Escape closes it, and Tab leaves none open.
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::light))));
+    w.idle();
+    const auto openEffectList = [&]() -> SelectTableView * {
+        auto *row = firstShown<LightTextAndSelectView>(w.page());
+        if (!row) {
+            ADD_FAILURE() << "the lighting tab shows no Effect box";
+            return nullptr;
+        }
+        const QImage before = w.screen();
+        if (!w.click(row->selectBtn))
+            return nullptr;
+        auto *list = firstShown<SelectTableView>(w.page());
+        if (!list) {
+            ADD_FAILURE() << "the Effect box opened no list";
+            return nullptr;
+        }
+        EXPECT_TRUE(w.expectWidgetDrawn(before, list, white, QStringLiteral("the Effect list")));
+        return list;
+    };
+    {
+        SCOPED_TRACE("the Effect list, Down and Return");
+        auto *row = firstShown<LightTextAndSelectView>(w.page());
+        ASSERT_NE(row, nullptr) << "the lighting tab shows no Effect box";
+        SelectTableView *list = openEffectList();
+        ASSERT_NE(list, nullptr);
+        QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Down));
+        EXPECT_TRUE(w.expectDrawn(before, globalRect(list), QColor(), QStringLiteral("the highlight Down moves")));
+        before = w.screen();
+        ASSERT_TRUE(w.key(XK_Return));
+        w.idle();
+        EXPECT_FALSE(list->isVisible()) << "Return left the Effect list open";
+        const QString chosen = row->selectBtn->textField->text();
+        EXPECT_TRUE(list->datas.contains(chosen)) << "the Effect box shows " << chosen.toStdString();
+    }
+    for (const auto &[what, keysym] : {std::pair{"Escape", XK_Escape}, std::pair{"Tab", XK_Tab}}) {
+        SCOPED_TRACE(what);
+        SelectTableView *list = openEffectList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(w.key(keysym));
+        w.idle();
+        EXPECT_FALSE(list->isVisible()) << what << " left the Effect list open";
+    }
+
+    // The stick tab's range slider: Tab rings the start knob, then the end
+    // knob; the arrows move the ringed knob, where it is drawn.
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::lundenJoy))));
+    w.idle();
+    RangeSlider *slider = nullptr;
+    for (RangeSlider *s : w.page()->findChildren<RangeSlider *>())
+        if (!slider && s->isVisible() && s->needRight && s->enabled)
+            slider = s;
+    ASSERT_NE(slider, nullptr) << "the stick tab shows no range slider";
+    ASSERT_TRUE(tabTo(w, slider, 60, w.page())) << "Tab never reached the range slider";
+    ASSERT_EQ(slider->focusKnob(), DraggedSlider::start);
+    {
+        SCOPED_TRACE("the end knob");
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Tab));
+        ASSERT_EQ(QApplication::focusWidget(), slider) << "Tab left the slider from its start knob";
+        ASSERT_EQ(slider->focusKnob(), DraggedSlider::end);
+        EXPECT_TRUE(w.expectDrawn(before, globalRect(slider, slider->endKnobFrame()), QColor(0x40, 0xA0, 0xFF),
+                                  QStringLiteral("the ring on the end knob")));
+        const SelectionRange was = slider->selection();
+        const QRect knobBefore = globalRect(slider, slider->endKnobFrame());
+        const QImage beforeKey = w.screen();
+        ASSERT_TRUE(w.key(was.end > 0.5 ? XK_Left : XK_Right));
+        w.idle();
+        EXPECT_EQ(slider->selection().start, was.start) << "the arrow moved the start knob; the ring is on the end";
+        EXPECT_NE(slider->selection().end, was.end) << "the arrow did not move the ringed end knob";
+        EXPECT_TRUE(w.expectDrawn(beforeKey, knobBefore.united(globalRect(slider, slider->endKnobFrame())), QColor(),
+                                  QStringLiteral("the end knob moved")));
+    }
+
+    // The macro tab's naming dialog: on the window whole, its buttons drawn;
+    // Escape cancels it.
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::lundenMacro))));
+    w.idle();
+    {
+        SCOPED_TRACE("the macro naming dialog");
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.click(L(QStringLiteral("新建宏"))));
+        auto *naming = firstShown<CreateNewConfigView>(w.page());
+        ASSERT_NE(naming, nullptr) << "New macro opened no naming dialog";
+        const QRect inside = globalRect(window);
+        for (QWidget *b : {static_cast<QWidget *>(naming->sureBtn), static_cast<QWidget *>(naming->cancleBtn)}) {
+            EXPECT_TRUE(inside.contains(globalRect(b)) && b->visibleRegion() == QRegion(b->rect()))
+                << "the naming dialog's " << b->accessibleName().toStdString() << " lies off the window";
+            EXPECT_TRUE(w.expectWidgetDrawn(before, b, QColor(), QStringLiteral("the naming dialog's button")));
+        }
+        const QPointer<CreateNewConfigView> shown(naming);
+        ASSERT_TRUE(w.key(XK_Escape));
+        w.idle();
+        EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape did not cancel the naming dialog";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControllersWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),

@@ -4,6 +4,8 @@
 
 #include "Walk.h"
 
+#include "platform/Localizer.h"
+
 #include "support/KeyMapJourneys.h"
 #include "app/TextFit.h"
 
@@ -49,21 +51,30 @@ class KeyboardsKeyMapWalk : public VirtualTimeTest
 {
 };
 
-// Create New Profile on the profile page, named as a user types it.
-void createProfile(Walk &w, const QString &name)
+CreateNewConfigView *shownNaming()
 {
-    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
-    w.idle();
     CreateNewConfigView *naming = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         for (auto *d : top->findChildren<CreateNewConfigView *>())
             if (d->isVisible())
                 naming = d;
+    return naming;
+}
+
+// Create New Profile on the profile page, named as a user types it; Enter
+// confirms (then the program runs until idle unless `settle` is false: a
+// toast it shows is still up).
+void createProfile(Walk &w, const QString &name, bool settle = true)
+{
+    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
+    w.idle();
+    CreateNewConfigView *naming = shownNaming();
     ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
     ASSERT_TRUE(w.waitFor([naming] { return naming->inputTf->hasFocus(); })) << "the name field took no focus";
     ASSERT_TRUE(w.typeText(name));
     ASSERT_TRUE(w.key(XK_Return));
-    w.idle();
+    if (settle)
+        w.idle();
 }
 
 // Opens the panel's list with the pointer (its category or its value
@@ -143,6 +154,19 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     ASSERT_NE(profiles, nullptr) << "Configure opened no profile page";
     // A profile of its own, named with the keyboard, then its row.
     ASSERT_NO_FATAL_FAILURE(createProfile(w, QStringLiteral("Desk")));
+    // The same name again is refused, and the refusal is drawn.
+    {
+        const QImage before = w.screen();
+        ASSERT_NO_FATAL_FAILURE(createProfile(w, QStringLiteral("Desk"), false));
+        EXPECT_TRUE(w.expectToastDrawn(before, L(QStringLiteral("名称不能重复")),
+                                       QStringLiteral("the refusal of a repeated profile name")));
+        w.idle();
+        CreateNewConfigView *naming = shownNaming();
+        ASSERT_NE(naming, nullptr) << "the refused name closed the naming dialog";
+        ASSERT_TRUE(w.click(naming->cancleBtn));
+        w.idle();
+        ASSERT_EQ(shownNaming(), nullptr) << "Cancel left the naming dialog open";
+    }
     ASSERT_TRUE(w.click(QStringLiteral("Desk")));
     w.idle();
     auto *page = j.pageAs<PavlinFunctionVC>();
@@ -154,6 +178,17 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     const int before = volume->integerValue();
     ASSERT_TRUE(tabTo(w, volume, 40, page)) << "Tab never reached the volume slider";
     EXPECT_TRUE(w.focusProblem().isEmpty()) << w.focusProblem().toStdString();
+    // A step the keyboard refuses: the failure is drawn, the slider shows
+    // again what the keyboard holds.
+    {
+        SCOPED_TRACE("refused by the keyboard");
+        j.fail(0x01, 1, EmulatedDevice::RequestFault::Refuse);
+        const QImage shown = w.screen();
+        ASSERT_TRUE(w.key(before < 4 ? XK_Right : XK_Left));
+        EXPECT_TRUE(w.expectFailureDrawn(shown, QStringLiteral("the refused volume step")));
+        w.idle();
+        EXPECT_EQ(volume->integerValue(), before) << "the slider does not show what the keyboard holds";
+    }
     ASSERT_TRUE(w.key(before < 4 ? XK_Right : XK_Left));
     w.idle();
     EXPECT_NE(volume->integerValue(), before) << "the arrow did not step the volume";

@@ -3,6 +3,8 @@
 
 #include "Walk.h"
 
+#include "platform/Localizer.h"
+
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/CreateNewConfigView.h"
@@ -61,6 +63,19 @@ MouseFunctionVC *openMouseFunctionPage(Walk &w)
         if (!dialog) {
             ADD_FAILURE() << "Create New Profile opened no naming dialog";
             return nullptr;
+        }
+        if (QString::fromLatin1(answer) == QStringLiteral("OK")) {
+            // OK on an empty name is refused, and the refusal is drawn.
+            const QImage before = w.screen();
+            if (!w.click(dialog->sureBtn))
+                return nullptr;
+            EXPECT_TRUE(w.expectToastDrawn(before, L(QStringLiteral("名称不能为空")),
+                                           QStringLiteral("the refusal of an empty profile name")));
+            w.idle();
+            if (!dialog->isVisible()) {
+                ADD_FAILURE() << "OK on an empty name closed the naming dialog";
+                return nullptr;
+            }
         }
         if (!w.click(dialog->inputTf) || !w.waitFor([dialog] { return dialog->inputTf->hasFocus(); })) {
             ADD_FAILURE() << "a click into the profile name's field gave it no focus";
@@ -130,6 +145,23 @@ TEST_P(MiceWalk, ADpiValueIsTypedAfterAClickADoubleClickOrASecondClick)
         ASSERT_TRUE(w.key(XK_Return));
         w.idle();
         EXPECT_EQ(field->text(), QString::fromLatin1(c.held));
+    }
+    // A value the mouse refuses: the failure is drawn, the field shows
+    // again what the mouse holds.
+    {
+        SCOPED_TRACE("refused by the mouse");
+        ASSERT_TRUE(w.click(field));
+        ASSERT_TRUE(w.waitFor([&] { return field->hasFocus(); }));
+        ASSERT_TRUE(w.key(XK_End));
+        for (int i = field->text().size(); i > 0; --i)
+            ASSERT_TRUE(w.key(XK_BackSpace));
+        ASSERT_TRUE(w.typeText(QStringLiteral("2000")));
+        w.journey().fail(EmulatedDevice::anyKind, 2, EmulatedDevice::RequestFault::Refuse);
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Return));
+        EXPECT_TRUE(w.expectFailureDrawn(before, QStringLiteral("the refused DPI value")));
+        w.idle();
+        EXPECT_EQ(field->text(), QStringLiteral("850"));
     }
     // The next control still takes a click.
     EXPECT_TRUE(w.click(page->tabs[MouseFunctionVC::propertyTab]));

@@ -8,6 +8,9 @@
 #include "kit/BaseButton.h"
 #include "kit/KSelectButtons.h"
 #include "kit/BaseVC.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/ProgressHudView.h"
 #include "kit/KSliders.h"
 #include "kit/OverlayView.h"
 #include "platform/Localizer.h"
@@ -18,6 +21,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +34,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -514,4 +520,205 @@ bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside)
         }
     }
     return QApplication::focusWidget() == target;
+}
+
+// --- What the screen shows ------------------------------------------------
+
+namespace {
+
+qreal screenRatio()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+// The screen's pixels of the program's global rectangle.
+QRect onScreen(const QRect &global)
+{
+    const qreal ratio = screenRatio();
+    return QRectF(QPointF(global.topLeft()) * ratio, QSizeF(global.size()) * ratio).toAlignedRect();
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+struct DrawnPixels {
+    int area = 0;
+    // Pixels that differ from the screen before.
+    int changed = 0;
+    // Pixels near the colour looked for where the screen before had none.
+    int coloured = 0;
+
+    bool anyColour = false;
+
+    // Something of the size of a short word in the colour (any colour when
+    // none is looked for), on a part of the rectangle that changed.
+    bool drawn() const
+    {
+        return area > 0 && changed >= std::max(16, area / 50) && (anyColour || coloured >= 12);
+    }
+};
+
+DrawnPixels countDrawn(const QImage &before, const QImage &after, const QRect &screenRect, QColor colour)
+{
+    DrawnPixels n;
+    const QRect r = screenRect.intersected(after.rect()).intersected(before.rect());
+    n.area = r.width() * r.height();
+    n.anyColour = !colour.isValid();
+    const QRgb wanted = n.anyColour ? QRgb(0) : colour.rgb();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *now = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (distance(was[x], now[x]) > 24)
+                ++n.changed;
+            if (!n.anyColour && distance(now[x], wanted) < 60 && distance(was[x], wanted) >= 60)
+                ++n.coloured;
+        }
+    }
+    return n;
+}
+
+// The toast shown now whose text starts with `text` (the last one shown).
+ProgressHudView *shownToast(const QString &text)
+{
+    ProgressHudView *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (ProgressHudView *hud : top->findChildren<ProgressHudView *>())
+            if (hud->isVisible() && hud->mode() == ProgressHudView::Mode::Text && hud->labelText().startsWith(text))
+                found = hud;
+    return found;
+}
+
+// Where the toast's box belongs: centred on its host, as wide as the box
+// is drawn and as tall as its text needs, in global coordinates.
+QRect toastBox(const ProgressHudView *hud)
+{
+    const int boxWidth = std::max(160, std::min(hud->width() - 40, 320));
+    int textHeight = hud->fontMetrics().height();
+    if (const auto *label = hud->findChild<QLabel *>())
+        textHeight = std::max(textHeight, label->heightForWidth(boxWidth - 40));
+    QRect box(0, 0, boxWidth, textHeight + 40);
+    box.moveCenter(hud->rect().center());
+    return box.translated(hud->mapToGlobal(QPoint(0, 0)));
+}
+
+KCustomAlertView *shownFailureAlert()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (KCustomAlertView *alert : top->findChildren<KCustomAlertView *>())
+            if (alert->isVisible() && Journey::isFailureText(alert->showlabel->text()))
+                return alert;
+    return nullptr;
+}
+
+} // namespace
+
+QImage Walk::screen() const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
+{
+    const QRect r = onScreen(rect);
+    QImage now;
+    DrawnPixels n;
+    QElapsedTimer t;
+    t.start();
+    // The program paints on its event loop and the X server shows it after:
+    // the clock stands still (a toast must not run out meanwhile).
+    do {
+        QApplication::processEvents();
+        now = screen();
+        n = countDrawn(before, now, r, colour);
+        if (n.drawn())
+            return true;
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    } while (t.elapsed() < 2000);
+    static int failures = 0;
+    QString saved;
+    if (const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS"); !dir.isEmpty()) {
+        ++failures;
+        before.save(QStringLiteral("%1/undrawn-%2-before.png").arg(dir).arg(failures));
+        now.save(QStringLiteral("%1/undrawn-%2-after.png").arg(dir).arg(failures));
+        saved = QStringLiteral(" (screens saved as undrawn-%1-*.png)").arg(failures);
+    }
+    ADD_FAILURE() << what.toStdString() << " is not drawn on the screen: in its rectangle " << r.x() << "," << r.y()
+                  << " " << r.width() << " x " << r.height() << ", " << n.changed << " of " << n.area
+                  << " pixels changed"
+                  << (n.anyColour ? std::string()
+                                  : " and " + std::to_string(n.coloured) + " new ones are of the colour "
+                                        + colour.name().toStdString())
+                  << saved.toStdString();
+    return false;
+}
+
+bool Walk::expectWidgetDrawn(const QImage &before, QWidget *w, const QColor &colour, const QString &what)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << what.toStdString() << " is not shown";
+        return false;
+    }
+    return expectDrawn(before, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()), colour, what);
+}
+
+bool Walk::expectToastDrawn(const QImage &before, const QString &text, const QString &what)
+{
+    QPointer<ProgressHudView> toast;
+    if (!waitFor([&] { return (toast = shownToast(text)) != nullptr; })) {
+        ADD_FAILURE() << what.toStdString() << ": no toast " << (text.isEmpty() ? "" : "saying ") << text.toStdString()
+                      << " was shown";
+        return false;
+    }
+    const qint64 shownAt = m_journey.scheduler().now();
+    const QRect box = toastBox(toast);
+    const QColor white(0xFF, 0xFF, 0xFF);
+    if (!expectDrawn(before, box, white, what + QStringLiteral(" (the toast ") + toast->labelText() + u')'))
+        return false;
+    // Still there when most of its time has passed.
+    const qint64 later = shownAt + qint64(Hud::kToastSeconds * 1000 * 0.8);
+    while (toast && m_journey.scheduler().now() < later) {
+        m_journey.scheduler().advance(std::min<qint64>(100, later - m_journey.scheduler().now()));
+        QApplication::processEvents();
+    }
+    if (!toast || !toast->isVisible()) {
+        ADD_FAILURE() << what.toStdString() << ": the toast went before its time";
+        return false;
+    }
+    return expectDrawn(before, box, white, what + QStringLiteral(" (the toast, 1.2 s on)"));
+}
+
+bool Walk::expectFailureDrawn(const QImage &before, const QString &what)
+{
+    ProgressHudView *toast = nullptr;
+    KCustomAlertView *alert = nullptr;
+    if (!waitFor([&] {
+            toast = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (ProgressHudView *hud : top->findChildren<ProgressHudView *>())
+                    if (hud->isVisible() && hud->mode() == ProgressHudView::Mode::Text
+                        && Journey::isFailureText(hud->labelText()))
+                        toast = hud;
+            alert = shownFailureAlert();
+            return toast || alert;
+        })) {
+        ADD_FAILURE() << what.toStdString() << ": no failure was told";
+        return false;
+    }
+    if (toast)
+        return expectToastDrawn(before, toast->labelText(), what);
+    const QColor text = alert->showlabel->palette().color(alert->showlabel->foregroundRole());
+    const bool drawn = expectWidgetDrawn(before, alert->showlabel, text, what + QStringLiteral(" (the alert)"));
+    // Read and closed, as the user does.
+    click(alert->sureBtn);
+    idle();
+    return drawn;
 }

@@ -18,7 +18,10 @@
 
 #include "support/Journey.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -81,6 +84,34 @@ public:
     void shot(const QString &name) const;
     // The window's top-level popups and tool windows shown now, by class.
     QStringList shownPopups() const;
+
+    // --- What the screen shows ---------------------------------------------
+    // What a step shows is looked for on the X screen itself (the window
+    // system's picture of it, as the user sees it), not in the widgets: a
+    // message laid out at height 0 holds its text and is "visible", and
+    // draws nothing.
+    //
+    // The whole X screen as it is drawn now (take it before the step).
+    QImage screen() const;
+    // Whether the screen, against `before`, shows something new inside
+    // `rect` (the program's global coordinates): a part of it changed, and
+    // pixels near `colour` lie where there were none before. Waits in real
+    // time, the virtual clock standing still, until the X server shows it
+    // (an invalid colour: only that the rectangle changed);
+    // fails the test naming `what` (and saves both screens, when asked to
+    // keep them) when it never does.
+    bool expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what);
+    // The toast whose text starts with `text` (any toast when empty): runs
+    // the program until it is shown, then checks that its box and its white
+    // text are drawn over the middle of its page, and still drawn when
+    // most of its time has passed. Whether both held.
+    bool expectToastDrawn(const QImage &before, const QString &text, const QString &what);
+    // A failure told by the step: the toast or the alert saying one of the
+    // failure texts, drawn (an alert is confirmed after).
+    bool expectFailureDrawn(const QImage &before, const QString &what);
+    // The widget is drawn where it lies: against `before`, its rectangle
+    // on the screen changed and shows `colour` (its text's or its mark's).
+    bool expectWidgetDrawn(const QImage &before, QWidget *w, const QColor &colour, const QString &what);
 
 private:
     mutable Journey m_journey;
