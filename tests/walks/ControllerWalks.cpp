@@ -145,6 +145,34 @@ TEST_P(ControllersWalk, PlinketProMappingKeysAnswerThePointerAndTheKeyboard)
     ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "Enter left the picker open";
     ASSERT_TRUE(w.waitFor([&] { return plinketTooltip(w).endsWith(QStringLiteral("/R")); }))
         << "after the keyboard's pick the key shows " << plinketTooltip(w).toStdString();
+    // The picker again: every Tab round it shows the focus with a mark
+    // drawn (the picker itself is no stop of its own); its Screenshot and
+    // Turbo tiles take the focus and, clicked, draw their chosen state.
+    {
+        SCOPED_TRACE("the picker's tiles");
+        ASSERT_TRUE(w.click(keyA));
+        ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; }))
+            << "the click opened no picker";
+        QWidget *shownPicker = w.find(QStringLiteral("PlinketProChooseKeyView"));
+        ASSERT_NE(shownPicker, nullptr);
+        for (const QString &p : tabThroughDrawn(w, 34, shownPicker))
+            ADD_FAILURE() << p.toStdString();
+        for (PlinketProKeyType t : {PlinketProKeyType::Key_ScreenShot, PlinketProKeyType::Key_Turbo}) {
+            QWidget *tile = w.find(QStringLiteral("pickerKey_%1").arg(int(t)));
+            if (!tile && t == PlinketProKeyType::Key_ScreenShot)
+                continue; // offered in some modes only
+            ASSERT_NE(tile, nullptr) << "the picker shows no tile " << int(t);
+            EXPECT_TRUE(tabTo(w, tile, 60, shownPicker)) << "Tab never reached the tile " << int(t);
+            ASSERT_TRUE(w.hover(tile));
+            const QImage before = w.screen();
+            ASSERT_TRUE(w.click(tile));
+            EXPECT_TRUE(w.expectWidgetDrawn(before, tile, QColor(),
+                                            QStringLiteral("the chosen state of the tile %1").arg(int(t))));
+        }
+        ASSERT_TRUE(w.click(QStringLiteral("pickerCancel")));
+        w.idle();
+        ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "Cancel left the picker open";
+    }
     // The next control still takes a click.
     EXPECT_TRUE(w.click(QStringLiteral("functionTab_13")));
 }
@@ -229,8 +257,10 @@ TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
         SelectTableView *list = openEffectList();
         ASSERT_NE(list, nullptr);
         QImage before = w.screen();
+        const QRect listAt = globalRect(list);
         ASSERT_TRUE(w.key(XK_Down));
-        EXPECT_TRUE(w.expectDrawn(before, globalRect(list), QColor(), QStringLiteral("the highlight Down moves")));
+        EXPECT_EQ(globalRect(list), listAt) << "Down moved the panel behind the list";
+        EXPECT_TRUE(w.expectDrawn(before, listAt, QColor(), QStringLiteral("the highlight Down moves")));
         before = w.screen();
         ASSERT_TRUE(w.key(XK_Return));
         w.idle();

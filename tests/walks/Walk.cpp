@@ -624,25 +624,45 @@ QImage Walk::screen() const
     return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
+namespace {
+
+// Runs the event loop (the virtual clock standing still: a toast must not
+// run out meanwhile) until the screen shows `rect` drawn against `before`,
+// at most `wallMs`; the last screen and its count.
+std::pair<QImage, DrawnPixels> waitDrawn(const Walk &w, const QImage &before, const QRect &r, const QColor &colour,
+                                         int wallMs)
 {
-    const QRect r = onScreen(rect);
     QImage now;
     DrawnPixels n;
     QElapsedTimer t;
     t.start();
-    // The program paints on its event loop and the X server shows it after:
-    // the clock stands still (a toast must not run out meanwhile).
+    // The program paints on its event loop and the X server shows it after.
     do {
         QApplication::processEvents();
-        now = screen();
+        now = w.screen();
         n = countDrawn(before, now, r, colour);
         if (n.drawn())
-            return true;
+            break;
         QEventLoop wait;
         QTimer::singleShot(5, &wait, &QEventLoop::quit);
         wait.exec();
-    } while (t.elapsed() < 2000);
+    } while (t.elapsed() < wallMs);
+    return {now, n};
+}
+
+} // namespace
+
+bool Walk::drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const
+{
+    return waitDrawn(*this, before, onScreen(rect), colour, wallMs).second.drawn();
+}
+
+bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
+{
+    const QRect r = onScreen(rect);
+    const auto [now, n] = waitDrawn(*this, before, r, colour, 2000);
+    if (n.drawn())
+        return true;
     static int failures = 0;
     QString saved;
     if (const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS"); !dir.isEmpty()) {
@@ -721,4 +741,28 @@ bool Walk::expectFailureDrawn(const QImage &before, const QString &what)
     click(alert->sureBtn);
     idle();
     return drawn;
+}
+
+QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside)
+{
+    QStringList problems;
+    for (int i = 1; i <= presses; ++i) {
+        const QImage before = w.screen();
+        if (!w.key(XK_Tab))
+            return problems << QStringLiteral("Tab %1 did not reach the program").arg(i);
+        QWidget *f = QApplication::focusWidget();
+        if (!f || !within(f, inside)) {
+            problems << QStringLiteral("Tab %1 left %2 for %3").arg(i).arg(describe(inside), describe(f));
+            continue;
+        }
+        if (f == inside) {
+            problems << QStringLiteral("Tab %1: %2 itself has the focus, no control of it").arg(i).arg(describe(f));
+            continue;
+        }
+        if (!w.drawn(before, QRect(f->mapToGlobal(QPoint(0, 0)), f->size()), QColor(), 1000))
+            problems << QStringLiteral("Tab %1: %2 has the focus and nothing of it changed on the screen")
+                            .arg(i)
+                            .arg(describe(f));
+    }
+    return problems;
 }

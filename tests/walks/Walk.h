@@ -101,6 +101,8 @@ public:
     // fails the test naming `what` (and saves both screens, when asked to
     // keep them) when it never does.
     bool expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what);
+    // The same without failing: whether it was drawn within `wallMs`.
+    bool drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const;
     // The toast whose text starts with `text` (any toast when empty): runs
     // the program until it is shown, then checks that its box and its white
     // text are drawn over the middle of its page, and still drawn when
@@ -128,3 +130,8 @@ QStringList tabThrough(Walk &w, int presses);
 // Presses Tab until `target` has the focus (at most `presses` times); each
 // focus on the way stays within `inside` when given (what covers the rest).
 bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr);
+
+// "Tab <n>: <why>" for each of `presses` Tab presses that takes the focus
+// out of `inside`, onto `inside` itself, or onto a control whose look on
+// the screen did not change as it took the focus (no mark drawn).
+QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside);
