@@ -226,56 +226,17 @@ TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
     Walk w(scheduler, GetParam());
     openFunctionPage(w, functionPages[1]);
     MainWindow *window = w.journey().shell().window();
-    const QColor white(0xFF, 0xFF, 0xFF);
 
     // The Effect list: opened with a click and drawn below its box; Down
     // moves a highlight drawn on it, Return chooses that row and closes it;
     // opened again, Escape closes it, and Tab leaves none open.
     ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::light))));
     w.idle();
-    const auto openEffectList = [&]() -> SelectTableView * {
-        auto *row = firstShown<LightTextAndSelectView>(w.page());
-        if (!row) {
-            ADD_FAILURE() << "the lighting tab shows no Effect box";
-            return nullptr;
-        }
-        const QImage before = w.screen();
-        if (!w.click(row->selectBtn))
-            return nullptr;
-        auto *list = firstShown<SelectTableView>(w.page());
-        if (!list) {
-            ADD_FAILURE() << "the Effect box opened no list";
-            return nullptr;
-        }
-        EXPECT_TRUE(w.expectWidgetDrawn(before, list, white, QStringLiteral("the Effect list")));
-        return list;
-    };
-    {
-        SCOPED_TRACE("the Effect list, Down and Return");
-        auto *row = firstShown<LightTextAndSelectView>(w.page());
-        ASSERT_NE(row, nullptr) << "the lighting tab shows no Effect box";
-        SelectTableView *list = openEffectList();
-        ASSERT_NE(list, nullptr);
-        QImage before = w.screen();
-        const QRect listAt = globalRect(list);
-        ASSERT_TRUE(w.key(XK_Down));
-        EXPECT_EQ(globalRect(list), listAt) << "Down moved the panel behind the list";
-        EXPECT_TRUE(w.expectDrawn(before, listAt, QColor(), QStringLiteral("the highlight Down moves")));
-        before = w.screen();
-        ASSERT_TRUE(w.key(XK_Return));
-        w.idle();
-        EXPECT_FALSE(list->isVisible()) << "Return left the Effect list open";
-        const QString chosen = row->selectBtn->textField->text();
-        EXPECT_TRUE(list->datas.contains(chosen)) << "the Effect box shows " << chosen.toStdString();
-    }
-    for (const auto &[what, keysym] : {std::pair{"Escape", XK_Escape}, std::pair{"Tab", XK_Tab}}) {
-        SCOPED_TRACE(what);
-        SelectTableView *list = openEffectList();
-        ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(w.key(keysym));
-        w.idle();
-        EXPECT_FALSE(list->isVisible()) << what << " left the Effect list open";
-    }
+    auto *effect = firstShown<LightTextAndSelectView>(w.page());
+    ASSERT_NE(effect, nullptr) << "the lighting tab shows no Effect box";
+    walkPopupList(
+        w, [&] { return w.click(effect->selectBtn); }, [&] { return firstShown<SelectTableView>(w.page()); },
+        [&] { return effect->selectBtn->textField->text(); });
 
     // The stick tab's range slider: Tab rings the start knob, then the end
     // knob; the arrows move the ringed knob, where it is drawn.
@@ -318,10 +279,12 @@ TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
         auto *naming = firstShown<CreateNewConfigView>(w.page());
         ASSERT_NE(naming, nullptr) << "New macro opened no naming dialog";
         const QRect inside = globalRect(window);
-        for (QWidget *b : {static_cast<QWidget *>(naming->sureBtn), static_cast<QWidget *>(naming->cancleBtn)}) {
+        for (const auto &[name, b] : {std::pair{"OK", static_cast<QWidget *>(naming->sureBtn)},
+                                      std::pair{"Cancel", static_cast<QWidget *>(naming->cancleBtn)}}) {
             EXPECT_TRUE(inside.contains(globalRect(b)) && b->visibleRegion() == QRegion(b->rect()))
-                << "the naming dialog's " << b->accessibleName().toStdString() << " lies off the window";
-            EXPECT_TRUE(w.expectWidgetDrawn(before, b, QColor(), QStringLiteral("the naming dialog's button")));
+                << "the naming dialog's " << name << " lies off the window";
+            EXPECT_TRUE(w.expectWidgetDrawn(before, b, QColor(),
+                                            QStringLiteral("the naming dialog's %1").arg(QLatin1String(name))));
         }
         const QPointer<CreateNewConfigView> shown(naming);
         ASSERT_TRUE(w.key(XK_Escape));

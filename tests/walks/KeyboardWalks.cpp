@@ -37,6 +37,14 @@
 #include "kit/KOpenConfigView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/SelectTableView.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
+#include "models/trevel/KeyBoardTrevelConfigVC.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
+#include "models/trevel/STrevelKbLeftView.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "kit/ConfigTableView.h"
+#include "keyboard/views/STrevelKbDownView.h"
 
 #include <QApplication>
 #include <X11/keysym.h>
@@ -194,6 +202,42 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     EXPECT_NE(volume->integerValue(), before) << "the arrow did not step the volume";
     // The next control still takes a click.
     EXPECT_TRUE(w.click(page->topView->button(FunctionType::key)));
+}
+
+// The Trevel key tab's pop-up key list, walked with the keys and looked for
+// on the screen (in Chinese at the larger window).
+TEST_P(KeyboardsWalk, TrevelKeyListAnswersTheKeysAndIsDrawn)
+{
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    KeyBoardTrevelConfigManager::shared().saveConfigs({});
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    KeyboardTrevelMappingInfo held;
+    held.flag = KeyboardTrevelMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+    j.deviceAs<EmulatedTrevelKeyboard>()->setConfigBlock(held.toBytes());
+    if (GetParam().width() > 1024)
+        ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
+    ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_TrevelKeyboard));
+    w.idle();
+    ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));
+    w.idle();
+    auto *profiles = j.pageAs<KeyBoardTrevelConfigVC>();
+    ASSERT_NE(profiles, nullptr) << "Configure opened no profile page";
+    ASSERT_TRUE(w.click(profiles->currentTbView->leftCell(0)));
+    w.idle();
+    auto *page = j.pageAs<KeyBoardTrevelFunctionVC>();
+    ASSERT_NE(page, nullptr) << "the profile opened no function page";
+    ASSERT_TRUE(w.click(page->topView->button(FunctionType::key)));
+    w.idle();
+    ASSERT_TRUE(w.click(page->dwonView->buttonFor(KeyConfig::k_A)));
+    w.idle();
+    STrevelKbLeftView *panel = page->leftView;
+    ASSERT_TRUE(panel->firstBtn->isVisible()) << "picking the key showed no category box";
+    walkPopupList(
+        w, [&] { return w.click(panel->firstBtn); }, [&] { return panel->selectTb; },
+        [&] { return panel->firstBtn->textField->text(); });
 }
 
 // Key A picked on the picture with the pointer and given another job,

@@ -11,6 +11,7 @@
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/ProgressHudView.h"
+#include "kit/SelectTableView.h"
 #include "kit/KSliders.h"
 #include "kit/OverlayView.h"
 #include "platform/Localizer.h"
@@ -765,4 +766,43 @@ QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside)
                             .arg(describe(f));
     }
     return problems;
+}
+
+void walkPopupList(Walk &w, const std::function<bool()> &open, const std::function<SelectTableView *()> &list,
+                   const std::function<QString()> &chosen)
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const auto opened = [&](const char *round) -> SelectTableView * {
+        SCOPED_TRACE(round);
+        const QImage before = w.screen();
+        if (!open())
+            return nullptr;
+        SelectTableView *shown = nullptr;
+        if (!w.waitFor([&] { return (shown = list()) && shown->isVisible(); })) {
+            ADD_FAILURE() << round << ": the click opened no list";
+            return nullptr;
+        }
+        EXPECT_TRUE(w.expectWidgetDrawn(before, shown, white, QStringLiteral("the list opened")));
+        return shown;
+    };
+    if (SelectTableView *shown = opened("Down and Return")) {
+        const QRect at(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Down));
+        EXPECT_EQ(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()), at) << "Down moved the page behind the list";
+        EXPECT_TRUE(w.expectDrawn(before, at, QColor(), QStringLiteral("the highlight Down moves")));
+        const QStringList rows = shown->datas;
+        ASSERT_TRUE(w.key(XK_Return));
+        w.idle();
+        EXPECT_FALSE(shown->isVisible()) << "Return left the list open";
+        EXPECT_TRUE(rows.contains(chosen())) << "after Return the box shows " << chosen().toStdString();
+    }
+    for (const auto &[what, keysym] : {std::pair{"Escape", XK_Escape}, std::pair{"Tab", XK_Tab}}) {
+        SelectTableView *shown = opened(what);
+        if (!shown)
+            continue;
+        ASSERT_TRUE(w.key(keysym));
+        w.idle();
+        EXPECT_FALSE(shown->isVisible()) << what << " left the list open";
+    }
 }

@@ -27,6 +27,7 @@
 #include <memory>
 
 class QWindow;
+class SelectTableView;
 
 class Walk
 {
@@ -135,3 +136,12 @@ bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr);
 // out of `inside`, onto `inside` itself, or onto a control whose look on
 // the screen did not change as it took the focus (no mark drawn).
 QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside);
+
+// A pop-up selection list walked with the keys, each step looked for on
+// the screen: `open` clicks what opens it; the list is drawn; Down moves a
+// highlight drawn on it with the list (and what lies behind) in place;
+// Return chooses the highlighted row and closes the list, `chosen` then
+// shows one of its rows; opened again, Escape closes it, and again, Tab
+// leaves no list open.
+void walkPopupList(Walk &w, const std::function<bool()> &open, const std::function<SelectTableView *()> &list,
+                   const std::function<QString()> &chosen);
