@@ -17,6 +17,10 @@
 #include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
+#include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/QuessaMouseUpdateVC.h"
+#include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+#include "update/FirmwareListServing.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
@@ -24,6 +28,8 @@
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <optional>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -299,6 +305,97 @@ TEST_P(MiceWalk, TheQuessaMouseEditorsMenuLeavesItsTabsTakingClicks)
     ASSERT_TRUE(w.click(main->tabButtons[QuessaMouseMainVC::macroTab]));
     w.idle();
     EXPECT_EQ(main->selectedTab(), int(QuessaMouseMainVC::macroTab));
+}
+
+// The QuessaMouse's firmware page: the server's firmware written to its
+// end, the busy button's percent drawn as it rises with the packets
+// written, and success said on the page and drawn once it ends.
+TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
+{
+    FirmwareTestServer server;
+    ASSERT_TRUE(server.listen());
+    // Enough packets for the percent to rise in many steps.
+    QByteArray image(8 * 1024, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) & 0xFF);
+    serveFirmwareList(server, {{QStringLiteral("quessa.bin"), image, QStringLiteral("2024-05-20")}});
+    useFirmwareServer(server);
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    j.shell().showHiddenDevices();
+    auto *mouse = qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+    ASSERT_NE(mouse, nullptr);
+    mouse->version = QByteArray::fromHex("01020005");
+    if (GetParam().width() > 1024)
+        ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
+    ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_QuessaMouse));
+    w.idle();
+    QWidget *firmware = j.shell().home()->configView->upgradeBtn;
+    ASSERT_TRUE(firmware && firmware->isVisible()) << "the card shows no firmware button";
+    ASSERT_TRUE(w.click(firmware));
+    auto *page = qobject_cast<QuessaMouseUpdateVC *>(j.page());
+    ASSERT_TRUE(w.waitFor([&] { return (page = qobject_cast<QuessaMouseUpdateVC *>(j.page())) && page->rows().size() == 1; }, 10000))
+        << "the firmware page lists no firmware";
+    w.idle();
+    mouse->version = QByteArray::fromHex("01030000");
+    std::optional<std::pair<bool, QString>> ended;
+    QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, page,
+                     [&ended](bool ok, const QString &m) { ended = std::pair{ok, m}; });
+    ASSERT_TRUE(w.click(page->updateBtn));
+    // The write: each new percent the button shows is drawn there, and
+    // the percents rise.
+    const auto percent = [&]() -> int {
+        const QString t = page->updateBtn->textField->text();
+        const qsizetype sign = t.lastIndexOf(u'%');
+        if (sign < 0)
+            return -1;
+        qsizetype from = sign;
+        while (from > 0 && t.at(from - 1).isDigit())
+            --from;
+        return t.mid(from, sign - from).toInt();
+    };
+    QList<int> drawnPercents;
+    QImage before = w.screen();
+    // The download, until the write shows its first percent.
+    ASSERT_TRUE(w.waitFor([&] { return !page->isUpdating() || percent() >= 0; }, 10000))
+        << "the update showed no percent";
+    // Then the write, in small steps of the clock: each new percent the
+    // button shows is looked for on the screen.
+    int shown = -1;
+    for (int step = 0; step < 40000 && page->isUpdating(); ++step) {
+        const int now = percent();
+        if (now >= 0 && now != shown) {
+            if (w.expectWidgetDrawn(before, page->updateBtn, QColor(), QStringLiteral("the percent %1").arg(now)))
+                drawnPercents << now;
+            shown = now;
+            before = w.screen();
+        }
+        j.scheduler().advance(5);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(w.waitFor([&] { return !page->isUpdating() && ended; }, 20000)) << "the update never ended";
+    ASSERT_TRUE(ended->first) << "the update failed: " << ended->second.toStdString();
+    const QByteArray written = mouse->flash().mid(
+        qsizetype(QuessaMouseDFUManager::defaultBaseAddress - EmulatedQuessaMouse::flashBase), image.size());
+    EXPECT_NE(written, QByteArray(image.size(), char(0xFF))) << "nothing was written";
+    const std::string seen = [&] {
+        QStringList l;
+        for (int p : drawnPercents)
+            l << QString::number(p);
+        return l.join(u' ').toStdString();
+    }();
+    EXPECT_TRUE(std::is_sorted(drawnPercents.begin(), drawnPercents.end())) << "the percent went back: " << seen;
+    EXPECT_GE(drawnPercents.size(), 3) << "the percent shown did not follow the write: " << seen;
+    EXPECT_TRUE(std::any_of(drawnPercents.begin(), drawnPercents.end(), [](int p) { return p > 0 && p < 100; }))
+        << "no percent between 0 and 100 was drawn while the write ran: " << seen;
+    // Success said on the page, and drawn in its green.
+    before = w.screen();
+    w.idle();
+    ASSERT_TRUE(page->outcomeLb->isVisible()) << "the page says nothing of how the update ended";
+    EXPECT_FALSE(Journey::isFailureText(page->outcomeLb->text())) << page->outcomeLb->text().toStdString();
+    EXPECT_TRUE(w.expectWidgetDrawn(before, page->outcomeLb, QColor(0x4C, 0xD9, 0x64), QStringLiteral("the success")))
+        << page->outcomeLb->text().toStdString();
+    forgetServer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MiceWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),
