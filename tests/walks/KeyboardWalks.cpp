@@ -74,7 +74,7 @@ CreateNewConfigView *shownNaming()
 // toast it shows is still up).
 void createProfile(Walk &w, const QString &name, bool settle = true)
 {
-    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
+    ASSERT_TRUE(w.click(QString::fromUtf8("创建新配置")));
     w.idle();
     CreateNewConfigView *naming = shownNaming();
     ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
@@ -154,6 +154,9 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     Walk w(scheduler, GetParam());
     Journey &j = w.journey();
     ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+    // The refusals told below in Chinese at the larger window.
+    if (GetParam().width() > 1024)
+        ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
     ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::PavlinKeyBoard));
     w.idle();
     ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));

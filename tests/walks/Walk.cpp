@@ -739,7 +739,7 @@ bool Walk::expectFailureDrawn(const QImage &before, const QString &what)
     const QColor text = alert->showlabel->palette().color(alert->showlabel->foregroundRole());
     const bool drawn = expectWidgetDrawn(before, alert->showlabel, text, what + QStringLiteral(" (the alert)"));
     // Read and closed, as the user does.
-    click(alert->sureBtn);
+    click(alert->sureBtn->isVisible() ? static_cast<QWidget *>(alert->sureBtn) : alert->cancleBtn);
     idle();
     return drawn;
 }
