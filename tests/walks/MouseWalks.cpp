@@ -3,6 +3,8 @@
 
 #include "Walk.h"
 
+#include "RealDisplay.h"
+
 #include "platform/Localizer.h"
 
 #include "app/RootConfigView.h"
@@ -32,6 +34,9 @@
 #include <optional>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <X11/keysym.h>
@@ -337,6 +342,38 @@ TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
     ASSERT_TRUE(w.waitFor([&] { return (page = qobject_cast<QuessaMouseUpdateVC *>(j.page())) && page->rows().size() == 1; }, 10000))
         << "the firmware page lists no firmware";
     w.idle();
+    // "Choose a local file": its file dialog closed again with Escape, the
+    // link looks as it did before, the pointer away both times (inside its
+    // edge: the focus mark it may show again lies on its edge).
+    {
+        SCOPED_TRACE("the local file's dialog");
+        QWidget *local = page->localFileBtn;
+        ASSERT_TRUE(w.hover(page->titleLb));
+        w.idle();
+        const QImage looked = w.screen();
+        ASSERT_TRUE(w.click(local));
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(w.waitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(top); d && d->isVisible())
+                    dialog = d;
+            return dialog && dialog->isActiveWindow();
+        })) << "the link opened no file dialog that takes the keyboard";
+        // The press closes it: its release may reach another window.
+        XInput::key(XK_Escape);
+        ASSERT_TRUE(w.waitFor([&] { return !dialog || !dialog->isVisible(); })) << "Escape left the file dialog open";
+        // Without a window manager nothing gives the main window the
+        // keyboard back: the user clicks into it (the menu bar's empty end).
+        QMainWindow *window = j.shell().window();
+        if (!w.windowManager() && !window->isActiveWindow())
+            ASSERT_TRUE(w.click(window->menuBar(), QPoint(window->menuBar()->width() - 4, window->menuBar()->height() / 2)));
+        ASSERT_TRUE(w.waitFor([&] { return window->isActiveWindow(); }))
+            << "the main window did not take the keyboard again";
+        ASSERT_TRUE(w.hover(page->titleLb));
+        w.idle();
+        const QRect inner = QRect(local->mapToGlobal(QPoint(0, 0)), local->size()).adjusted(3, 3, -3, -3);
+        EXPECT_TRUE(w.looksAsBefore(looked, inner, QStringLiteral("the link after its dialog")));
+    }
     mouse->version = QByteArray::fromHex("01030000");
     std::optional<std::pair<bool, QString>> ended;
     QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, page,

@@ -109,6 +109,27 @@ int markPixelsOnScreen(const QRect &global)
     return n;
 }
 
+// The widget drawn on top at the window's point, whether it takes the
+// pointer or not.
+QWidget *drawnAt(QWidget *window, QPoint p)
+{
+    QWidget *at = window;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        const QObjectList &children = at->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto *c = qobject_cast<QWidget *>(*it);
+            if (c && !c->isWindow() && c->isVisible() && c->geometry().contains(p)) {
+                p -= c->pos();
+                at = c;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return at;
+}
+
 } // namespace
 
 // Counts the input each window of the program receives from the window
@@ -243,7 +264,9 @@ bool Walk::click(QWidget *w, QPoint at)
             w = w->parentWidget();
     if (at.x() < 0)
         at = w->rect().center();
-    if (!w->visibleRegion().contains(at)) {
+    // A widget whose own faces cover it there (opaque children) is still
+    // what the user sees at that point.
+    if (!w->visibleRegion().contains(at) && !within(drawnAt(w->window(), w->mapTo(w->window(), at)), w)) {
         ADD_FAILURE() << "a click on " << describe(w).toStdString() << ", which is not on the screen there";
         return false;
     }
@@ -679,6 +702,29 @@ bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &co
                                   : " and " + std::to_string(n.coloured) + " new ones are of the colour "
                                         + colour.name().toStdString())
                   << saved.toStdString();
+    return false;
+}
+
+bool Walk::looksAsBefore(const QImage &before, const QRect &rect, const QString &what)
+{
+    const QRect r = onScreen(rect);
+    DrawnPixels n;
+    QImage now;
+    QElapsedTimer t;
+    t.start();
+    // Waits for a repaint still due, then judges the last screen.
+    do {
+        QApplication::processEvents();
+        now = screen();
+        n = countDrawn(before, now, r, QColor());
+        if (n.changed <= n.area / 100)
+            return true;
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    } while (t.elapsed() < 1000);
+    ADD_FAILURE() << what.toStdString() << " does not look as it did: " << n.changed << " of " << n.area
+                  << " pixels differ";
     return false;
 }
 

@@ -102,6 +102,9 @@ public:
     // fails the test naming `what` (and saves both screens, when asked to
     // keep them) when it never does.
     bool expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what);
+    // The rectangle looks as it did in `before` (a pressed or hover look
+    // left behind is a change); fails naming `what` when it does not.
+    bool looksAsBefore(const QImage &before, const QRect &rect, const QString &what);
     // The same without failing: whether it was drawn within `wallMs`.
     bool drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const;
     // The toast whose text starts with `text` (any toast when empty): runs
