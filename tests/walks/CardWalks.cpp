@@ -89,10 +89,14 @@ void openTabAndLeave(Walk &w, const Card &c, DeviceType kind, const QString &rou
         button = home->configView->upgradeBtn;
         ASSERT_TRUE(button && button->isVisible()) << "the card shows no firmware button";
     }
+    const QImage cards = w.screen();
     ASSERT_TRUE(w.click(button));
     w.idle();
     ASSERT_TRUE(w.waitFor([&] { return w.page() != home; })) << "the card's button opened no page";
     BaseVC *page = w.page();
+    // Drawn in the cards' place.
+    EXPECT_TRUE(w.expectWidgetDrawn(cards, page, QColor(),
+                                    QStringLiteral("the page %1").arg(QLatin1String(page->metaObject()->className()))));
     for (const QString &p : tabThrough(w, 8))
         ADD_FAILURE() << p.toStdString();
     QWidget *back = backButtonOf(page);
