@@ -115,6 +115,7 @@ MouseFunctionVC *openMouseFunctionPage(Walk &w)
         }
     }
     // The profile made is the mouse's now: its row opens the function page.
+    w.waitFor([&] { return w.find(QStringLiteral("Walk")) != nullptr; });
     if (!w.click(QStringLiteral("Walk")))
         return nullptr;
     w.idle();

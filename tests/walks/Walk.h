@@ -15,6 +15,13 @@
 // Each click is checked to have reached the control aimed at: a covering
 // widget, a popup or another window taking it is a failure that names what
 // took it.
+//
+// What a step should show (a toast, an alert, a list, a dialog, a page, a
+// percent, a mark) is looked for on the X screen after it: a grab before
+// the step, one after, and inside the rectangle where the thing belongs
+// the pixels that changed and those of its colour (expectDrawn and the
+// helpers built on it). A widget's text, flag or geometry says what the
+// program meant to show, not what it drew.
 
 #include "support/Journey.h"
 
