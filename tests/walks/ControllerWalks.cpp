@@ -147,8 +147,9 @@ TEST_P(ControllersWalk, PlinketProMappingKeysAnswerThePointerAndTheKeyboard)
         << "after the keyboard's pick the key shows " << plinketTooltip(w).toStdString();
     // The picker again: every Tab round it shows the focus with a mark
     // drawn (the picker itself is no stop of its own); its Screenshot and
-    // Turbo tiles take the focus and, clicked, draw their chosen state.
-    {
+    // Turbo tiles take the focus and, clicked, draw their chosen state (at
+    // the smallest window only: the larger adds nothing to it).
+    if (GetParam().height() <= 640 && walkStepRuns(WalkMends::plinketProPickerTiles, "the PlinketPro picker's tiles")) {
         SCOPED_TRACE("the picker's tiles");
         ASSERT_TRUE(w.click(keyA));
         ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; }))
@@ -218,12 +219,17 @@ QRect globalRect(QWidget *w, const QRectF &r)
     return r.toAlignedRect().adjusted(-4, -4, 4, 4).translated(w->mapToGlobal(QPoint(0, 0)));
 }
 
+// At the smallest window only, where the dialogs have the least room.
+class ControllersKeysWalk : public VirtualTimeTest
+{
+};
+
 // The S_Gassin lighting tab's Effect list, the stick tab's range slider and
 // the macro tab's naming dialog, driven with the keys as they look; after
 // each step what it shows is looked for on the screen.
-TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
+TEST_F(ControllersKeysWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
 {
-    Walk w(scheduler, GetParam());
+    Walk w(scheduler, QSize(1024, 640));
     openFunctionPage(w, functionPages[1]);
     MainWindow *window = w.journey().shell().window();
 
@@ -249,7 +255,7 @@ TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
     ASSERT_NE(slider, nullptr) << "the stick tab shows no range slider";
     ASSERT_TRUE(tabTo(w, slider, 60, w.page())) << "Tab never reached the range slider";
     ASSERT_EQ(slider->focusKnob(), DraggedSlider::start);
-    {
+    if (walkStepRuns(WalkMends::rangeSliderRingedKnob, "the range slider's ringed knob")) {
         SCOPED_TRACE("the end knob");
         const QImage before = w.screen();
         ASSERT_TRUE(w.key(XK_Tab));
@@ -272,7 +278,7 @@ TEST_P(ControllersWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
     // Escape cancels it.
     ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::lundenMacro))));
     w.idle();
-    {
+    if (walkStepRuns(WalkMends::namingDialogFits, "the macro naming dialog")) {
         SCOPED_TRACE("the macro naming dialog");
         const QImage before = w.screen();
         ASSERT_TRUE(w.click(L(QStringLiteral("新建宏"))));

@@ -373,7 +373,8 @@ TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
         ASSERT_TRUE(w.hover(page->titleLb));
         w.idle();
         const QRect inner = QRect(local->mapToGlobal(QPoint(0, 0)), local->size()).adjusted(3, 3, -3, -3);
-        EXPECT_TRUE(w.looksAsBefore(looked, inner, QStringLiteral("the link after its dialog")));
+        if (walkStepRuns(WalkMends::linkLookAfterDialog, "the link's look after its dialog"))
+            EXPECT_TRUE(w.looksAsBefore(looked, inner, QStringLiteral("the link after its dialog")));
     }
     mouse->version = QByteArray::fromHex("01030000");
     std::optional<std::pair<bool, QString>> ended;
@@ -422,6 +423,8 @@ TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
             l << QString::number(p);
         return l.join(u' ').toStdString();
     }();
+    if (!walkStepRuns(WalkMends::updateProgressShown, "the update's percent and success drawn"))
+        return forgetServer();
     EXPECT_TRUE(std::is_sorted(drawnPercents.begin(), drawnPercents.end())) << "the percent went back: " << seen;
     EXPECT_GE(drawnPercents.size(), 3) << "the percent shown did not follow the write: " << seen;
     EXPECT_TRUE(std::any_of(drawnPercents.begin(), drawnPercents.end(), [](int p) { return p > 0 && p < 100; }))

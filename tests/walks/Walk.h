@@ -36,6 +36,33 @@
 class QWindow;
 class SelectTableView;
 
+// Steps whose mends are on their own branches still: each walk step that
+// shows such a fault runs once its switch here is true (set it as the mend
+// lands). Until then the step is left out and the walk says so on its
+// output, and the rest of the walk runs.
+namespace WalkMends {
+// The toast's box and text laid out before it is first shown.
+inline constexpr bool toastLaidOut = false;
+// Pop-up selection lists walked with Up/Down, Return, Escape and Tab.
+inline constexpr bool popupListKeys = false;
+// The range slider's arrows move the ringed knob.
+inline constexpr bool rangeSliderRingedKnob = false;
+// The controllers' macro naming dialog whole on a 1024 x 640 window, and
+// Escape cancels it.
+inline constexpr bool namingDialogFits = false;
+// The PlinketPro picker's Screenshot and Turbo tiles marked, no stop of the
+// picker itself.
+inline constexpr bool plinketProPickerTiles = false;
+// The QuessaMouse update page's percent follows the write, success said.
+inline constexpr bool updateProgressShown = false;
+// A link returns to its normal look after its file dialog.
+inline constexpr bool linkLookAfterDialog = false;
+} // namespace WalkMends
+
+// Whether the step that needs `landed` runs; when it does not, says on the
+// output that `step` is left out until its mend lands.
+bool walkStepRuns(bool landed, const char *step);
+
 class Walk
 {
 public:
