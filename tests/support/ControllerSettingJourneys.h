@@ -149,3 +149,12 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
         o.second = outlivingSetting(*b);
     return outlivingRows(o);
 }
+
+// A setting whose write waits for the user's pause (a range), then the
+// language switched or Back at once (waitingChangeRows()): the change
+// reaches the controller and the tab reopened shows it.
+inline QList<JourneyRow> controllerWaitingRows(DeviceType kind, const ControllerSettingJourney &c)
+{
+    const OutlivingJourney o{.name = c.setting, .kind = kind, .first = outlivingSetting(c), .reopen = c.reopen};
+    return waitingChangeRows(o, {languageSwitchedAtOnce(), leftAtOnce(o)});
+}
