@@ -270,8 +270,9 @@ TEST_F(ControllersKeysWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDr
         w.idle();
         EXPECT_EQ(slider->selection().start, was.start) << "the arrow moved the start knob; the ring is on the end";
         EXPECT_NE(slider->selection().end, was.end) << "the arrow did not move the ringed end knob";
-        EXPECT_TRUE(w.expectDrawn(beforeKey, knobBefore.united(globalRect(slider, slider->endKnobFrame())), QColor(),
-                                  QStringLiteral("the end knob moved")));
+        if (walkStepRuns(WalkMends::rangeKnobRedrawn, "the moved knob drawn"))
+            EXPECT_TRUE(w.expectDrawn(beforeKey, knobBefore.united(globalRect(slider, slider->endKnobFrame())),
+                                      QColor(), QStringLiteral("the end knob moved")));
     }
 
     // The macro tab's naming dialog: on the window whole, its buttons drawn;

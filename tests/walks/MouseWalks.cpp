@@ -423,12 +423,12 @@ TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
             l << QString::number(p);
         return l.join(u' ').toStdString();
     }();
-    if (!walkStepRuns(WalkMends::updateProgressShown, "the update's percent and success drawn"))
-        return forgetServer();
     EXPECT_TRUE(std::is_sorted(drawnPercents.begin(), drawnPercents.end())) << "the percent went back: " << seen;
-    EXPECT_GE(drawnPercents.size(), 3) << "the percent shown did not follow the write: " << seen;
-    EXPECT_TRUE(std::any_of(drawnPercents.begin(), drawnPercents.end(), [](int p) { return p > 0 && p < 100; }))
-        << "no percent between 0 and 100 was drawn while the write ran: " << seen;
+    if (walkStepRuns(WalkMends::updateProgressShown, "the update's percent drawn rising")) {
+        EXPECT_GE(drawnPercents.size(), 3) << "the percent shown did not follow the write: " << seen;
+        EXPECT_TRUE(std::any_of(drawnPercents.begin(), drawnPercents.end(), [](int p) { return p > 0 && p < 100; }))
+            << "no percent between 0 and 100 was drawn while the write ran: " << seen;
+    }
     // Success said on the page, and drawn in its green.
     before = w.screen();
     w.idle();

@@ -613,7 +613,7 @@ DrawnPixels countDrawn(const QImage &before, const QImage &after, const QRect &s
 }
 
 // The toast shown now whose text starts with `text` (the last one shown).
-ProgressHudView *shownToast(const QString &text)
+ProgressHudView *walkToastSaying(const QString &text)
 {
     ProgressHudView *found = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -747,7 +747,7 @@ bool Walk::expectWidgetDrawn(const QImage &before, QWidget *w, const QColor &col
 bool Walk::expectToastDrawn(const QImage &before, const QString &text, const QString &what)
 {
     QPointer<ProgressHudView> toast;
-    if (!waitFor([&] { return (toast = shownToast(text)) != nullptr; })) {
+    if (!waitFor([&] { return (toast = walkToastSaying(text)) != nullptr; })) {
         ADD_FAILURE() << what.toStdString() << ": no toast " << (text.isEmpty() ? "" : "saying ") << text.toStdString()
                       << " was shown";
         return false;

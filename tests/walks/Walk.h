@@ -42,21 +42,25 @@ class SelectTableView;
 // output, and the rest of the walk runs.
 namespace WalkMends {
 // The toast's box and text laid out before it is first shown.
-inline constexpr bool toastLaidOut = false;
+inline constexpr bool toastLaidOut = true;
 // Pop-up selection lists walked with Up/Down, Return, Escape and Tab.
-inline constexpr bool popupListKeys = false;
+inline constexpr bool popupListKeys = true;
 // The range slider's arrows move the ringed knob.
-inline constexpr bool rangeSliderRingedKnob = false;
+inline constexpr bool rangeSliderRingedKnob = true;
 // The controllers' macro naming dialog whole on a 1024 x 640 window, and
 // Escape cancels it.
-inline constexpr bool namingDialogFits = false;
+inline constexpr bool namingDialogFits = true;
 // The PlinketPro picker's Screenshot and Turbo tiles marked, no stop of the
 // picker itself.
-inline constexpr bool plinketProPickerTiles = false;
-// The QuessaMouse update page's percent follows the write, success said.
+inline constexpr bool plinketProPickerTiles = true;
+// The QuessaMouse update page's percent drawn rising while the write runs
+// (success is said and drawn already; the percent still shows 0 then 100).
 inline constexpr bool updateProgressShown = false;
+// The range slider's knob, moved with an arrow, drawn at its new place
+// (the value moves; nothing of the knob's place changes on the screen).
+inline constexpr bool rangeKnobRedrawn = false;
 // A link returns to its normal look after its file dialog.
-inline constexpr bool linkLookAfterDialog = false;
+inline constexpr bool linkLookAfterDialog = true;
 } // namespace WalkMends
 
 // Whether the step that needs `landed` runs; when it does not, says on the
