@@ -77,7 +77,11 @@ void openTabAndLeave(Walk &w, const Card &c, DeviceType kind, const QString &rou
     if (c.configureAsks) {
         ASSERT_EQ(button, home->configView->configBtn) << "the card shows no Configure";
         j.takeMessages();
+        const QImage before = w.screen();
         ASSERT_TRUE(w.click(button));
+        // Said in a toast drawn over the cards, for its whole time.
+        EXPECT_TRUE(w.expectToastDrawn(before, L(QString::fromUtf8(c.configureAsks)),
+                                       QStringLiteral("what Configure needs first")));
         w.idle();
         EXPECT_EQ(w.page(), home) << "Configure opened a page";
         EXPECT_TRUE(j.takeMessages().contains(L(QString::fromUtf8(c.configureAsks))))
@@ -85,10 +89,14 @@ void openTabAndLeave(Walk &w, const Card &c, DeviceType kind, const QString &rou
         button = home->configView->upgradeBtn;
         ASSERT_TRUE(button && button->isVisible()) << "the card shows no firmware button";
     }
+    const QImage cards = w.screen();
     ASSERT_TRUE(w.click(button));
     w.idle();
     ASSERT_TRUE(w.waitFor([&] { return w.page() != home; })) << "the card's button opened no page";
     BaseVC *page = w.page();
+    // Drawn in the cards' place.
+    EXPECT_TRUE(w.expectWidgetDrawn(cards, page, QColor(),
+                                    QStringLiteral("the page %1").arg(QLatin1String(page->metaObject()->className()))));
     for (const QString &p : tabThrough(w, 8))
         ADD_FAILURE() << p.toStdString();
     QWidget *back = backButtonOf(page);

@@ -13,7 +13,18 @@
 #include "kit/KeyPictureButtons.h"
 #include "models/plinket_pro/PlinketProKeyType.h"
 
+#include "app/MainWindow.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "kit/BaseButton.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/LightRows.h"
+#include "kit/RangeSlider.h"
+#include "kit/SelectTableView.h"
+#include "platform/Localizer.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <X11/keysym.h>
 
 namespace {
@@ -68,6 +79,9 @@ TEST_P(ControllersWalk, TabShowsTheFocusOnTheFunctionPageOnly)
     }
 }
 
+// The controller's write request, as its emulator names it.
+constexpr quint32 plinketWrite = 1;
+
 const QString plinketKeyA = QStringLiteral("plinketProKey_%1").arg(int(PlinketProKeyType::Key_B));
 
 QString plinketTooltip(Walk &w)
@@ -86,6 +100,26 @@ TEST_P(ControllersWalk, PlinketProMappingKeysAnswerThePointerAndTheKeyboard)
     ASSERT_TRUE(w.hover(keyA));
     ASSERT_TRUE(w.waitFor([&] { return !plinketTooltip(w).isEmpty(); })) << "no hover text over the key";
     EXPECT_TRUE(plinketTooltip(w).endsWith(QStringLiteral("/A"))) << plinketTooltip(w).toStdString();
+    // Picked with the mouse, refused by the controller: the failure is
+    // drawn and the key still sends A.
+    {
+        SCOPED_TRACE("refused by the controller");
+        ASSERT_TRUE(w.click(keyA));
+        ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; }))
+            << "the click opened no picker";
+        ASSERT_TRUE(w.click(QStringLiteral("pickerKey_%1").arg(int(PlinketProKeyType::Key_L1))));
+        w.journey().fail(plinketWrite, 1, EmulatedDevice::RequestFault::Refuse);
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.click(QStringLiteral("pickerConfirm")));
+        EXPECT_TRUE(w.expectFailureDrawn(before, QStringLiteral("the refused key")));
+        w.idle();
+        ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "the picker stayed open";
+        keyA = w.find(plinketKeyA);
+        ASSERT_TRUE(w.hover(w.find(QStringLiteral("functionBack"))));
+        ASSERT_TRUE(w.hover(keyA));
+        ASSERT_TRUE(w.waitFor([&] { return plinketTooltip(w).endsWith(QStringLiteral("/A")); }))
+            << "after the refusal the key shows " << plinketTooltip(w).toStdString();
+    }
     // A click opens the picker; the mouse picks L and confirms.
     ASSERT_TRUE(w.click(keyA));
     ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; })) << "the click opened no picker";
@@ -111,6 +145,35 @@ TEST_P(ControllersWalk, PlinketProMappingKeysAnswerThePointerAndTheKeyboard)
     ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "Enter left the picker open";
     ASSERT_TRUE(w.waitFor([&] { return plinketTooltip(w).endsWith(QStringLiteral("/R")); }))
         << "after the keyboard's pick the key shows " << plinketTooltip(w).toStdString();
+    // The picker again: every Tab round it shows the focus with a mark
+    // drawn (the picker itself is no stop of its own); its Screenshot and
+    // Turbo tiles take the focus and, clicked, draw their chosen state (at
+    // the smallest window only: the larger adds nothing to it).
+    if (GetParam().height() <= 640 && walkStepRuns(WalkMends::plinketProPickerTiles, "the PlinketPro picker's tiles")) {
+        SCOPED_TRACE("the picker's tiles");
+        ASSERT_TRUE(w.click(keyA));
+        ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; }))
+            << "the click opened no picker";
+        QWidget *shownPicker = w.find(QStringLiteral("PlinketProChooseKeyView"));
+        ASSERT_NE(shownPicker, nullptr);
+        for (const QString &p : tabThroughDrawn(w, 34, shownPicker))
+            ADD_FAILURE() << p.toStdString();
+        for (PlinketProKeyType t : {PlinketProKeyType::Key_ScreenShot, PlinketProKeyType::Key_Turbo}) {
+            QWidget *tile = w.find(QStringLiteral("pickerKey_%1").arg(int(t)));
+            if (!tile && t == PlinketProKeyType::Key_ScreenShot)
+                continue; // offered in some modes only
+            ASSERT_NE(tile, nullptr) << "the picker shows no tile " << int(t);
+            EXPECT_TRUE(tabTo(w, tile, 60, shownPicker)) << "Tab never reached the tile " << int(t);
+            ASSERT_TRUE(w.hover(tile));
+            const QImage before = w.screen();
+            ASSERT_TRUE(w.click(tile));
+            EXPECT_TRUE(w.expectWidgetDrawn(before, tile, QColor(),
+                                            QStringLiteral("the chosen state of the tile %1").arg(int(t))));
+        }
+        ASSERT_TRUE(w.click(QStringLiteral("pickerCancel")));
+        w.idle();
+        ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "Cancel left the picker open";
+    }
     // The next control still takes a click.
     EXPECT_TRUE(w.click(QStringLiteral("functionTab_13")));
 }
@@ -139,6 +202,102 @@ TEST_P(ControllersWalk, GassinKeyPictureOpensItsChooser)
     w.idle();
     EXPECT_EQ(w.find(QStringLiteral("chooseKeyBack")), nullptr) << "Esc left the chooser open";
     EXPECT_TRUE(w.click(QStringLiteral("functionTab_13")));
+}
+
+template<typename W> W *firstShown(QWidget *root)
+{
+    for (W *w : root->findChildren<W *>())
+        if (w->isVisible() && !w->visibleRegion().isEmpty())
+            return w;
+    return nullptr;
+}
+
+QRect globalRect(QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+QRect globalRect(QWidget *w, const QRectF &r)
+{
+    return r.toAlignedRect().adjusted(-4, -4, 4, 4).translated(w->mapToGlobal(QPoint(0, 0)));
+}
+
+// At the smallest window only, where the dialogs have the least room.
+class ControllersKeysWalk : public VirtualTimeTest
+{
+};
+
+// The S_Gassin lighting tab's Effect list, the stick tab's range slider and
+// the macro tab's naming dialog, driven with the keys as they look; after
+// each step what it shows is looked for on the screen.
+TEST_F(ControllersKeysWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDrawn)
+{
+    Walk w(scheduler, QSize(1024, 640));
+    openFunctionPage(w, functionPages[1]);
+    MainWindow *window = w.journey().shell().window();
+
+    // The Effect list: opened with a click and drawn below its box; Down
+    // moves a highlight drawn on it, Return chooses that row and closes it;
+    // opened again, Escape closes it, and Tab leaves none open.
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::light))));
+    w.idle();
+    auto *effect = firstShown<LightTextAndSelectView>(w.page());
+    ASSERT_NE(effect, nullptr) << "the lighting tab shows no Effect box";
+    walkPopupList(
+        w, [&] { return w.click(effect->selectBtn); }, [&] { return firstShown<SelectTableView>(w.page()); },
+        [&] { return effect->selectBtn->textField->text(); });
+
+    // The stick tab's range slider: Tab rings the start knob, then the end
+    // knob; the arrows move the ringed knob, where it is drawn.
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::lundenJoy))));
+    w.idle();
+    RangeSlider *slider = nullptr;
+    for (RangeSlider *s : w.page()->findChildren<RangeSlider *>())
+        if (!slider && s->isVisible() && s->needRight && s->enabled)
+            slider = s;
+    ASSERT_NE(slider, nullptr) << "the stick tab shows no range slider";
+    ASSERT_TRUE(tabTo(w, slider, 60, w.page())) << "Tab never reached the range slider";
+    ASSERT_EQ(slider->focusKnob(), DraggedSlider::start);
+    if (walkStepRuns(WalkMends::rangeSliderRingedKnob, "the range slider's ringed knob")) {
+        SCOPED_TRACE("the end knob");
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Tab));
+        ASSERT_EQ(QApplication::focusWidget(), slider) << "Tab left the slider from its start knob";
+        ASSERT_EQ(slider->focusKnob(), DraggedSlider::end);
+        EXPECT_TRUE(w.expectDrawn(before, globalRect(slider, slider->endKnobFrame()), QColor(0x40, 0xA0, 0xFF),
+                                  QStringLiteral("the ring on the end knob")));
+        const SelectionRange was = slider->selection();
+        const QRect knobBefore = globalRect(slider, slider->endKnobFrame());
+        const QImage beforeKey = w.screen();
+        ASSERT_TRUE(w.key(was.end > 0.5 ? XK_Left : XK_Right));
+        w.idle();
+        EXPECT_EQ(slider->selection().start, was.start) << "the arrow moved the start knob; the ring is on the end";
+        EXPECT_NE(slider->selection().end, was.end) << "the arrow did not move the ringed end knob";
+        if (walkStepRuns(WalkMends::rangeKnobRedrawn, "the moved knob drawn"))
+            EXPECT_TRUE(w.expectDrawn(beforeKey, knobBefore.united(globalRect(slider, slider->endKnobFrame())),
+                                      QColor(), QStringLiteral("the end knob moved")));
+    }
+
+    // The macro tab's naming dialog: on the window whole, its buttons drawn;
+    // Escape cancels it.
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::lundenMacro))));
+    w.idle();
+    if (walkStepRuns(WalkMends::namingDialogFits, "the macro naming dialog")) {
+        SCOPED_TRACE("the macro naming dialog");
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.click(L(QStringLiteral("新建宏"))));
+        auto *naming = firstShown<CreateNewConfigView>(w.page());
+        ASSERT_NE(naming, nullptr) << "New macro opened no naming dialog";
+        const QRect inside = globalRect(window);
+        for (const auto &[name, b] : {std::pair{"OK", static_cast<QWidget *>(naming->sureBtn)},
+                                      std::pair{"Cancel", static_cast<QWidget *>(naming->cancleBtn)}}) {
+            EXPECT_TRUE(inside.contains(globalRect(b)) && b->visibleRegion() == QRegion(b->rect()))
+                << "the naming dialog's " << name << " lies off the window";
+            EXPECT_TRUE(w.expectWidgetDrawn(before, b, QColor(),
+                                            QStringLiteral("the naming dialog's %1").arg(QLatin1String(name))));
+        }
+        const QPointer<CreateNewConfigView> shown(naming);
+        ASSERT_TRUE(w.key(XK_Escape));
+        w.idle();
+        EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape did not cancel the naming dialog";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControllersWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),

@@ -4,6 +4,8 @@
 
 #include "Walk.h"
 
+#include "platform/Localizer.h"
+
 #include "support/KeyMapJourneys.h"
 #include "app/TextFit.h"
 
@@ -35,6 +37,14 @@
 #include "kit/KOpenConfigView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/SelectTableView.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
+#include "models/trevel/KeyBoardTrevelConfigVC.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
+#include "models/trevel/STrevelKbLeftView.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "kit/ConfigTableView.h"
+#include "keyboard/views/STrevelKbDownView.h"
 
 #include <QApplication>
 #include <X11/keysym.h>
@@ -49,21 +59,30 @@ class KeyboardsKeyMapWalk : public VirtualTimeTest
 {
 };
 
-// Create New Profile on the profile page, named as a user types it.
-void createProfile(Walk &w, const QString &name)
+CreateNewConfigView *shownNaming()
 {
-    ASSERT_TRUE(w.click(QStringLiteral("Create New Profile")));
-    w.idle();
     CreateNewConfigView *naming = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         for (auto *d : top->findChildren<CreateNewConfigView *>())
             if (d->isVisible())
                 naming = d;
+    return naming;
+}
+
+// Create New Profile on the profile page, named as a user types it; Enter
+// confirms (then the program runs until idle unless `settle` is false: a
+// toast it shows is still up).
+void createProfile(Walk &w, const QString &name, bool settle = true)
+{
+    ASSERT_TRUE(w.click(QString::fromUtf8("创建新配置")));
+    w.idle();
+    CreateNewConfigView *naming = shownNaming();
     ASSERT_NE(naming, nullptr) << "Create New Profile opened no naming dialog";
     ASSERT_TRUE(w.waitFor([naming] { return naming->inputTf->hasFocus(); })) << "the name field took no focus";
     ASSERT_TRUE(w.typeText(name));
     ASSERT_TRUE(w.key(XK_Return));
-    w.idle();
+    if (settle)
+        w.idle();
 }
 
 // Opens the panel's list with the pointer (its category or its value
@@ -135,6 +154,9 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     Walk w(scheduler, GetParam());
     Journey &j = w.journey();
     ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+    // The refusals told below in Chinese at the larger window.
+    if (GetParam().width() > 1024)
+        ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
     ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::PavlinKeyBoard));
     w.idle();
     ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));
@@ -143,6 +165,19 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     ASSERT_NE(profiles, nullptr) << "Configure opened no profile page";
     // A profile of its own, named with the keyboard, then its row.
     ASSERT_NO_FATAL_FAILURE(createProfile(w, QStringLiteral("Desk")));
+    // The same name again is refused, and the refusal is drawn.
+    {
+        const QImage before = w.screen();
+        ASSERT_NO_FATAL_FAILURE(createProfile(w, QStringLiteral("Desk"), false));
+        EXPECT_TRUE(w.expectToastDrawn(before, L(QStringLiteral("名称不能重复")),
+                                       QStringLiteral("the refusal of a repeated profile name")));
+        w.idle();
+        CreateNewConfigView *naming = shownNaming();
+        ASSERT_NE(naming, nullptr) << "the refused name closed the naming dialog";
+        ASSERT_TRUE(w.click(naming->cancleBtn));
+        w.idle();
+        ASSERT_EQ(shownNaming(), nullptr) << "Cancel left the naming dialog open";
+    }
     ASSERT_TRUE(w.click(QStringLiteral("Desk")));
     w.idle();
     auto *page = j.pageAs<PavlinFunctionVC>();
@@ -154,11 +189,58 @@ TEST_P(KeyboardsWalk, PavlinVolumeSteppedWithTheArrowsAfterTab)
     const int before = volume->integerValue();
     ASSERT_TRUE(tabTo(w, volume, 40, page)) << "Tab never reached the volume slider";
     EXPECT_TRUE(w.focusProblem().isEmpty()) << w.focusProblem().toStdString();
+    // A step the keyboard refuses: the failure is drawn, the slider shows
+    // again what the keyboard holds.
+    {
+        SCOPED_TRACE("refused by the keyboard");
+        j.fail(0x01, 1, EmulatedDevice::RequestFault::Refuse);
+        const QImage shown = w.screen();
+        ASSERT_TRUE(w.key(before < 4 ? XK_Right : XK_Left));
+        EXPECT_TRUE(w.expectFailureDrawn(shown, QStringLiteral("the refused volume step")));
+        w.idle();
+        EXPECT_EQ(volume->integerValue(), before) << "the slider does not show what the keyboard holds";
+    }
     ASSERT_TRUE(w.key(before < 4 ? XK_Right : XK_Left));
     w.idle();
     EXPECT_NE(volume->integerValue(), before) << "the arrow did not step the volume";
     // The next control still takes a click.
     EXPECT_TRUE(w.click(page->topView->button(FunctionType::key)));
+}
+
+// The Trevel key tab's pop-up key list, walked with the keys and looked for
+// on the screen (in Chinese at the larger window).
+TEST_P(KeyboardsWalk, TrevelKeyListAnswersTheKeysAndIsDrawn)
+{
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    KeyBoardTrevelConfigManager::shared().saveConfigs({});
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    KeyboardTrevelMappingInfo held;
+    held.flag = KeyboardTrevelMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+    j.deviceAs<EmulatedTrevelKeyboard>()->setConfigBlock(held.toBytes());
+    if (GetParam().width() > 1024)
+        ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
+    ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_TrevelKeyboard));
+    w.idle();
+    ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));
+    w.idle();
+    auto *profiles = j.pageAs<KeyBoardTrevelConfigVC>();
+    ASSERT_NE(profiles, nullptr) << "Configure opened no profile page";
+    ASSERT_TRUE(w.click(profiles->currentTbView->leftCell(0)));
+    w.idle();
+    auto *page = j.pageAs<KeyBoardTrevelFunctionVC>();
+    ASSERT_NE(page, nullptr) << "the profile opened no function page";
+    ASSERT_TRUE(w.click(page->topView->button(FunctionType::key)));
+    w.idle();
+    ASSERT_TRUE(w.click(page->dwonView->buttonFor(KeyConfig::k_A)));
+    w.idle();
+    STrevelKbLeftView *panel = page->leftView;
+    ASSERT_TRUE(panel->firstBtn->isVisible()) << "picking the key showed no category box";
+    walkPopupList(
+        w, [&] { return w.click(panel->firstBtn); }, [&] { return panel->selectTb; },
+        [&] { return panel->firstBtn->textField->text(); });
 }
 
 // Key A picked on the picture with the pointer and given another job,

@@ -3,6 +3,10 @@
 
 #include "Walk.h"
 
+#include "RealDisplay.h"
+
+#include "platform/Localizer.h"
+
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/CreateNewConfigView.h"
@@ -15,6 +19,10 @@
 #include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
+#include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/QuessaMouseUpdateVC.h"
+#include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+#include "update/FirmwareListServing.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
@@ -22,8 +30,13 @@
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <optional>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <X11/keysym.h>
@@ -62,6 +75,19 @@ MouseFunctionVC *openMouseFunctionPage(Walk &w)
             ADD_FAILURE() << "Create New Profile opened no naming dialog";
             return nullptr;
         }
+        if (QString::fromLatin1(answer) == QStringLiteral("OK")) {
+            // OK on an empty name is refused, and the refusal is drawn.
+            const QImage before = w.screen();
+            if (!w.click(dialog->sureBtn))
+                return nullptr;
+            EXPECT_TRUE(w.expectToastDrawn(before, L(QStringLiteral("名称不能为空")),
+                                           QStringLiteral("the refusal of an empty profile name")));
+            w.idle();
+            if (!dialog->isVisible()) {
+                ADD_FAILURE() << "OK on an empty name closed the naming dialog";
+                return nullptr;
+            }
+        }
         if (!w.click(dialog->inputTf) || !w.waitFor([dialog] { return dialog->inputTf->hasFocus(); })) {
             ADD_FAILURE() << "a click into the profile name's field gave it no focus";
             return nullptr;
@@ -89,6 +115,7 @@ MouseFunctionVC *openMouseFunctionPage(Walk &w)
         }
     }
     // The profile made is the mouse's now: its row opens the function page.
+    w.waitFor([&] { return w.find(QStringLiteral("Walk")) != nullptr; });
     if (!w.click(QStringLiteral("Walk")))
         return nullptr;
     w.idle();
@@ -130,6 +157,23 @@ TEST_P(MiceWalk, ADpiValueIsTypedAfterAClickADoubleClickOrASecondClick)
         ASSERT_TRUE(w.key(XK_Return));
         w.idle();
         EXPECT_EQ(field->text(), QString::fromLatin1(c.held));
+    }
+    // A value the mouse refuses: the failure is drawn, the field shows
+    // again what the mouse holds.
+    {
+        SCOPED_TRACE("refused by the mouse");
+        ASSERT_TRUE(w.click(field));
+        ASSERT_TRUE(w.waitFor([&] { return field->hasFocus(); }));
+        ASSERT_TRUE(w.key(XK_End));
+        for (int i = field->text().size(); i > 0; --i)
+            ASSERT_TRUE(w.key(XK_BackSpace));
+        ASSERT_TRUE(w.typeText(QStringLiteral("2000")));
+        w.journey().fail(EmulatedDevice::anyKind, 2, EmulatedDevice::RequestFault::Refuse);
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Return));
+        EXPECT_TRUE(w.expectFailureDrawn(before, QStringLiteral("the refused DPI value")));
+        w.idle();
+        EXPECT_EQ(field->text(), QStringLiteral("850"));
     }
     // The next control still takes a click.
     EXPECT_TRUE(w.click(page->tabs[MouseFunctionVC::propertyTab]));
@@ -267,6 +311,132 @@ TEST_P(MiceWalk, TheQuessaMouseEditorsMenuLeavesItsTabsTakingClicks)
     ASSERT_TRUE(w.click(main->tabButtons[QuessaMouseMainVC::macroTab]));
     w.idle();
     EXPECT_EQ(main->selectedTab(), int(QuessaMouseMainVC::macroTab));
+}
+
+// The QuessaMouse's firmware page: the server's firmware written to its
+// end, the busy button's percent drawn as it rises with the packets
+// written, and success said on the page and drawn once it ends.
+TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
+{
+    FirmwareTestServer server;
+    ASSERT_TRUE(server.listen());
+    // Enough packets for the percent to rise in many steps.
+    QByteArray image(8 * 1024, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) & 0xFF);
+    serveFirmwareList(server, {{QStringLiteral("quessa.bin"), image, QStringLiteral("2024-05-20")}});
+    useFirmwareServer(server);
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    j.shell().showHiddenDevices();
+    auto *mouse = qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+    ASSERT_NE(mouse, nullptr);
+    mouse->version = QByteArray::fromHex("01020005");
+    if (GetParam().width() > 1024)
+        ASSERT_TRUE(w.switchLanguage(QStringLiteral("zh-Hans")));
+    ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_QuessaMouse));
+    w.idle();
+    QWidget *firmware = j.shell().home()->configView->upgradeBtn;
+    ASSERT_TRUE(firmware && firmware->isVisible()) << "the card shows no firmware button";
+    ASSERT_TRUE(w.click(firmware));
+    auto *page = qobject_cast<QuessaMouseUpdateVC *>(j.page());
+    ASSERT_TRUE(w.waitFor([&] { return (page = qobject_cast<QuessaMouseUpdateVC *>(j.page())) && page->rows().size() == 1; }, 10000))
+        << "the firmware page lists no firmware";
+    w.idle();
+    // "Choose a local file": its file dialog closed again with Escape, the
+    // link looks as it did before, the pointer away both times (inside its
+    // edge: the focus mark it may show again lies on its edge).
+    {
+        SCOPED_TRACE("the local file's dialog");
+        QWidget *local = page->localFileBtn;
+        ASSERT_TRUE(w.hover(page->titleLb));
+        w.idle();
+        const QImage looked = w.screen();
+        ASSERT_TRUE(w.click(local));
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(w.waitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(top); d && d->isVisible())
+                    dialog = d;
+            return dialog && dialog->isActiveWindow();
+        })) << "the link opened no file dialog that takes the keyboard";
+        // The press closes it: its release may reach another window.
+        XInput::key(XK_Escape);
+        ASSERT_TRUE(w.waitFor([&] { return !dialog || !dialog->isVisible(); })) << "Escape left the file dialog open";
+        // Without a window manager nothing gives the main window the
+        // keyboard back: the user clicks into it (the menu bar's empty end).
+        QMainWindow *window = j.shell().window();
+        if (!w.windowManager() && !window->isActiveWindow())
+            ASSERT_TRUE(w.click(window->menuBar(), QPoint(window->menuBar()->width() - 4, window->menuBar()->height() / 2)));
+        ASSERT_TRUE(w.waitFor([&] { return window->isActiveWindow(); }))
+            << "the main window did not take the keyboard again";
+        ASSERT_TRUE(w.hover(page->titleLb));
+        w.idle();
+        const QRect inner = QRect(local->mapToGlobal(QPoint(0, 0)), local->size()).adjusted(3, 3, -3, -3);
+        if (walkStepRuns(WalkMends::linkLookAfterDialog, "the link's look after its dialog"))
+            EXPECT_TRUE(w.looksAsBefore(looked, inner, QStringLiteral("the link after its dialog")));
+    }
+    mouse->version = QByteArray::fromHex("01030000");
+    std::optional<std::pair<bool, QString>> ended;
+    QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, page,
+                     [&ended](bool ok, const QString &m) { ended = std::pair{ok, m}; });
+    ASSERT_TRUE(w.click(page->updateBtn));
+    // The write: each new percent the button shows is drawn there, and
+    // the percents rise.
+    const auto percent = [&]() -> int {
+        const QString t = page->updateBtn->textField->text();
+        const qsizetype sign = t.lastIndexOf(u'%');
+        if (sign < 0)
+            return -1;
+        qsizetype from = sign;
+        while (from > 0 && t.at(from - 1).isDigit())
+            --from;
+        return t.mid(from, sign - from).toInt();
+    };
+    QList<int> drawnPercents;
+    QImage before = w.screen();
+    // The download, until the write shows its first percent.
+    ASSERT_TRUE(w.waitFor([&] { return !page->isUpdating() || percent() >= 0; }, 10000))
+        << "the update showed no percent";
+    // Then the write, in small steps of the clock: each new percent the
+    // button shows is looked for on the screen.
+    int shown = -1;
+    for (int step = 0; step < 40000 && page->isUpdating(); ++step) {
+        const int now = percent();
+        if (now >= 0 && now != shown) {
+            if (w.expectWidgetDrawn(before, page->updateBtn, QColor(), QStringLiteral("the percent %1").arg(now)))
+                drawnPercents << now;
+            shown = now;
+            before = w.screen();
+        }
+        j.scheduler().advance(5);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(w.waitFor([&] { return !page->isUpdating() && ended; }, 20000)) << "the update never ended";
+    ASSERT_TRUE(ended->first) << "the update failed: " << ended->second.toStdString();
+    const QByteArray written = mouse->flash().mid(
+        qsizetype(QuessaMouseDFUManager::defaultBaseAddress - EmulatedQuessaMouse::flashBase), image.size());
+    EXPECT_NE(written, QByteArray(image.size(), char(0xFF))) << "nothing was written";
+    const std::string seen = [&] {
+        QStringList l;
+        for (int p : drawnPercents)
+            l << QString::number(p);
+        return l.join(u' ').toStdString();
+    }();
+    EXPECT_TRUE(std::is_sorted(drawnPercents.begin(), drawnPercents.end())) << "the percent went back: " << seen;
+    if (walkStepRuns(WalkMends::updateProgressShown, "the update's percent drawn rising")) {
+        EXPECT_GE(drawnPercents.size(), 3) << "the percent shown did not follow the write: " << seen;
+        EXPECT_TRUE(std::any_of(drawnPercents.begin(), drawnPercents.end(), [](int p) { return p > 0 && p < 100; }))
+            << "no percent between 0 and 100 was drawn while the write ran: " << seen;
+    }
+    // Success said on the page, and drawn in its green.
+    before = w.screen();
+    w.idle();
+    ASSERT_TRUE(page->outcomeLb->isVisible()) << "the page says nothing of how the update ended";
+    EXPECT_FALSE(Journey::isFailureText(page->outcomeLb->text())) << page->outcomeLb->text().toStdString();
+    EXPECT_TRUE(w.expectWidgetDrawn(before, page->outcomeLb, QColor(0x4C, 0xD9, 0x64), QStringLiteral("the success")))
+        << page->outcomeLb->text().toStdString();
+    forgetServer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MiceWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),

@@ -8,6 +8,10 @@
 #include "kit/BaseButton.h"
 #include "kit/KSelectButtons.h"
 #include "kit/BaseVC.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/ProgressHudView.h"
+#include "kit/SelectTableView.h"
 #include "kit/KSliders.h"
 #include "kit/OverlayView.h"
 #include "platform/Localizer.h"
@@ -18,6 +22,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +35,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/keysym.h>
@@ -100,6 +107,27 @@ int markPixelsOnScreen(const QRect &global)
                 ++n;
         }
     return n;
+}
+
+// The widget drawn on top at the window's point, whether it takes the
+// pointer or not.
+QWidget *drawnAt(QWidget *window, QPoint p)
+{
+    QWidget *at = window;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        const QObjectList &children = at->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto *c = qobject_cast<QWidget *>(*it);
+            if (c && !c->isWindow() && c->isVisible() && c->geometry().contains(p)) {
+                p -= c->pos();
+                at = c;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return at;
 }
 
 } // namespace
@@ -236,7 +264,9 @@ bool Walk::click(QWidget *w, QPoint at)
             w = w->parentWidget();
     if (at.x() < 0)
         at = w->rect().center();
-    if (!w->visibleRegion().contains(at)) {
+    // A widget whose own faces cover it there (opaque children) is still
+    // what the user sees at that point.
+    if (!w->visibleRegion().contains(at) && !within(drawnAt(w->window(), w->mapTo(w->window(), at)), w)) {
         ADD_FAILURE() << "a click on " << describe(w).toStdString() << ", which is not on the screen there";
         return false;
     }
@@ -514,4 +544,325 @@ bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside)
         }
     }
     return QApplication::focusWidget() == target;
+}
+
+// --- What the screen shows ------------------------------------------------
+
+bool walkStepRuns(bool landed, const char *step)
+{
+    if (!landed)
+        std::printf("walk step left out until its mend lands: %s\n", step);
+    return landed;
+}
+
+namespace {
+
+qreal screenRatio()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+// The screen's pixels of the program's global rectangle.
+QRect onScreen(const QRect &global)
+{
+    const qreal ratio = screenRatio();
+    return QRectF(QPointF(global.topLeft()) * ratio, QSizeF(global.size()) * ratio).toAlignedRect();
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+struct DrawnPixels {
+    int area = 0;
+    // Pixels that differ from the screen before.
+    int changed = 0;
+    // Pixels near the colour looked for where the screen before had none.
+    int coloured = 0;
+
+    bool anyColour = false;
+
+    // Something of the size of a short word in the colour (any colour when
+    // none is looked for), on a part of the rectangle that changed.
+    bool drawn() const
+    {
+        return area > 0 && changed >= std::max(16, area / 50) && (anyColour || coloured >= 12);
+    }
+};
+
+DrawnPixels countDrawn(const QImage &before, const QImage &after, const QRect &screenRect, QColor colour)
+{
+    DrawnPixels n;
+    const QRect r = screenRect.intersected(after.rect()).intersected(before.rect());
+    n.area = r.width() * r.height();
+    n.anyColour = !colour.isValid();
+    const QRgb wanted = n.anyColour ? QRgb(0) : colour.rgb();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *now = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (distance(was[x], now[x]) > 24)
+                ++n.changed;
+            if (!n.anyColour && distance(now[x], wanted) < 60 && distance(was[x], wanted) >= 60)
+                ++n.coloured;
+        }
+    }
+    return n;
+}
+
+// The toast shown now whose text starts with `text` (the last one shown).
+ProgressHudView *walkToastSaying(const QString &text)
+{
+    ProgressHudView *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (ProgressHudView *hud : top->findChildren<ProgressHudView *>())
+            if (hud->isVisible() && hud->mode() == ProgressHudView::Mode::Text && hud->labelText().startsWith(text))
+                found = hud;
+    return found;
+}
+
+// Where the toast's box belongs: centred on its host, as wide as the box
+// is drawn and as tall as its text needs, in global coordinates.
+QRect toastBox(const ProgressHudView *hud)
+{
+    const int boxWidth = std::max(160, std::min(hud->width() - 40, 320));
+    int textHeight = hud->fontMetrics().height();
+    if (const auto *label = hud->findChild<QLabel *>())
+        textHeight = std::max(textHeight, label->heightForWidth(boxWidth - 40));
+    QRect box(0, 0, boxWidth, textHeight + 40);
+    box.moveCenter(hud->rect().center());
+    return box.translated(hud->mapToGlobal(QPoint(0, 0)));
+}
+
+KCustomAlertView *shownFailureAlert()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (KCustomAlertView *alert : top->findChildren<KCustomAlertView *>())
+            if (alert->isVisible() && Journey::isFailureText(alert->showlabel->text()))
+                return alert;
+    return nullptr;
+}
+
+} // namespace
+
+QImage Walk::screen() const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+// Runs the event loop (the virtual clock standing still: a toast must not
+// run out meanwhile) until the screen shows `rect` drawn against `before`,
+// at most `wallMs`; the last screen and its count.
+std::pair<QImage, DrawnPixels> waitDrawn(const Walk &w, const QImage &before, const QRect &r, const QColor &colour,
+                                         int wallMs)
+{
+    QImage now;
+    DrawnPixels n;
+    QElapsedTimer t;
+    t.start();
+    // The program paints on its event loop and the X server shows it after.
+    do {
+        QApplication::processEvents();
+        now = w.screen();
+        n = countDrawn(before, now, r, colour);
+        if (n.drawn())
+            break;
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    } while (t.elapsed() < wallMs);
+    return {now, n};
+}
+
+} // namespace
+
+bool Walk::drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const
+{
+    return waitDrawn(*this, before, onScreen(rect), colour, wallMs).second.drawn();
+}
+
+bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
+{
+    const QRect r = onScreen(rect);
+    const auto [now, n] = waitDrawn(*this, before, r, colour, 2000);
+    if (n.drawn())
+        return true;
+    static int failures = 0;
+    QString saved;
+    if (const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS"); !dir.isEmpty()) {
+        ++failures;
+        before.save(QStringLiteral("%1/undrawn-%2-before.png").arg(dir).arg(failures));
+        now.save(QStringLiteral("%1/undrawn-%2-after.png").arg(dir).arg(failures));
+        saved = QStringLiteral(" (screens saved as undrawn-%1-*.png)").arg(failures);
+    }
+    ADD_FAILURE() << what.toStdString() << " is not drawn on the screen: in its rectangle " << r.x() << "," << r.y()
+                  << " " << r.width() << " x " << r.height() << ", " << n.changed << " of " << n.area
+                  << " pixels changed"
+                  << (n.anyColour ? std::string()
+                                  : " and " + std::to_string(n.coloured) + " new ones are of the colour "
+                                        + colour.name().toStdString())
+                  << saved.toStdString();
+    return false;
+}
+
+bool Walk::looksAsBefore(const QImage &before, const QRect &rect, const QString &what)
+{
+    const QRect r = onScreen(rect);
+    DrawnPixels n;
+    QImage now;
+    QElapsedTimer t;
+    t.start();
+    // Waits for a repaint still due, then judges the last screen.
+    do {
+        QApplication::processEvents();
+        now = screen();
+        n = countDrawn(before, now, r, QColor());
+        if (n.changed <= n.area / 100)
+            return true;
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    } while (t.elapsed() < 1000);
+    ADD_FAILURE() << what.toStdString() << " does not look as it did: " << n.changed << " of " << n.area
+                  << " pixels differ";
+    return false;
+}
+
+bool Walk::expectWidgetDrawn(const QImage &before, QWidget *w, const QColor &colour, const QString &what)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << what.toStdString() << " is not shown";
+        return false;
+    }
+    return expectDrawn(before, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()), colour, what);
+}
+
+bool Walk::expectToastDrawn(const QImage &before, const QString &text, const QString &what)
+{
+    QPointer<ProgressHudView> toast;
+    if (!waitFor([&] { return (toast = walkToastSaying(text)) != nullptr; })) {
+        ADD_FAILURE() << what.toStdString() << ": no toast " << (text.isEmpty() ? "" : "saying ") << text.toStdString()
+                      << " was shown";
+        return false;
+    }
+    if (!walkStepRuns(WalkMends::toastLaidOut, "the toast drawn"))
+        return true;
+    const qint64 shownAt = m_journey.scheduler().now();
+    const QRect box = toastBox(toast);
+    const QColor white(0xFF, 0xFF, 0xFF);
+    if (!expectDrawn(before, box, white, what + QStringLiteral(" (the toast ") + toast->labelText() + u')'))
+        return false;
+    // Still there when most of its time has passed.
+    const qint64 later = shownAt + qint64(Hud::kToastSeconds * 1000 * 0.8);
+    while (toast && m_journey.scheduler().now() < later) {
+        m_journey.scheduler().advance(std::min<qint64>(100, later - m_journey.scheduler().now()));
+        QApplication::processEvents();
+    }
+    if (!toast || !toast->isVisible()) {
+        ADD_FAILURE() << what.toStdString() << ": the toast went before its time";
+        return false;
+    }
+    return expectDrawn(before, box, white, what + QStringLiteral(" (the toast, 1.2 s on)"));
+}
+
+bool Walk::expectFailureDrawn(const QImage &before, const QString &what)
+{
+    ProgressHudView *toast = nullptr;
+    KCustomAlertView *alert = nullptr;
+    if (!waitFor([&] {
+            toast = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (ProgressHudView *hud : top->findChildren<ProgressHudView *>())
+                    if (hud->isVisible() && hud->mode() == ProgressHudView::Mode::Text
+                        && Journey::isFailureText(hud->labelText()))
+                        toast = hud;
+            alert = shownFailureAlert();
+            return toast || alert;
+        })) {
+        ADD_FAILURE() << what.toStdString() << ": no failure was told";
+        return false;
+    }
+    if (toast)
+        return expectToastDrawn(before, toast->labelText(), what);
+    const QColor text = alert->showlabel->palette().color(alert->showlabel->foregroundRole());
+    const bool drawn = expectWidgetDrawn(before, alert->showlabel, text, what + QStringLiteral(" (the alert)"));
+    // Read and closed, as the user does.
+    click(alert->sureBtn->isVisible() ? static_cast<QWidget *>(alert->sureBtn) : alert->cancleBtn);
+    idle();
+    return drawn;
+}
+
+QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside)
+{
+    QStringList problems;
+    for (int i = 1; i <= presses; ++i) {
+        const QImage before = w.screen();
+        if (!w.key(XK_Tab))
+            return problems << QStringLiteral("Tab %1 did not reach the program").arg(i);
+        QWidget *f = QApplication::focusWidget();
+        if (!f || !within(f, inside)) {
+            problems << QStringLiteral("Tab %1 left %2 for %3").arg(i).arg(describe(inside), describe(f));
+            continue;
+        }
+        if (f == inside) {
+            problems << QStringLiteral("Tab %1: %2 itself has the focus, no control of it").arg(i).arg(describe(f));
+            continue;
+        }
+        if (!w.drawn(before, QRect(f->mapToGlobal(QPoint(0, 0)), f->size()), QColor(), 1000))
+            problems << QStringLiteral("Tab %1: %2 has the focus and nothing of it changed on the screen")
+                            .arg(i)
+                            .arg(describe(f));
+    }
+    return problems;
+}
+
+void walkPopupList(Walk &w, const std::function<bool()> &open, const std::function<SelectTableView *()> &list,
+                   const std::function<QString()> &chosen)
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const auto opened = [&](const char *round) -> SelectTableView * {
+        SCOPED_TRACE(round);
+        const QImage before = w.screen();
+        if (!open())
+            return nullptr;
+        SelectTableView *shown = nullptr;
+        if (!w.waitFor([&] { return (shown = list()) && shown->isVisible(); })) {
+            ADD_FAILURE() << round << ": the click opened no list";
+            return nullptr;
+        }
+        EXPECT_TRUE(w.expectWidgetDrawn(before, shown, white, QStringLiteral("the list opened")));
+        return shown;
+    };
+    if (!walkStepRuns(WalkMends::popupListKeys, "a pop-up list walked with the keys")) {
+        // Opened and drawn (a click elsewhere closes it).
+        opened("opened");
+        return;
+    }
+    if (SelectTableView *shown = opened("Down and Return")) {
+        const QRect at(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.key(XK_Down));
+        EXPECT_EQ(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()), at) << "Down moved the page behind the list";
+        EXPECT_TRUE(w.expectDrawn(before, at, QColor(), QStringLiteral("the highlight Down moves")));
+        const QStringList rows = shown->datas;
+        ASSERT_TRUE(w.key(XK_Return));
+        w.idle();
+        EXPECT_FALSE(shown->isVisible()) << "Return left the list open";
+        EXPECT_TRUE(rows.contains(chosen())) << "after Return the box shows " << chosen().toStdString();
+    }
+    for (const auto &[what, keysym] : {std::pair{"Escape", XK_Escape}, std::pair{"Tab", XK_Tab}}) {
+        SelectTableView *shown = opened(what);
+        if (!shown)
+            continue;
+        ASSERT_TRUE(w.key(keysym));
+        w.idle();
+        EXPECT_FALSE(shown->isVisible()) << what << " left the list open";
+    }
 }

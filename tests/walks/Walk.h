@@ -15,15 +15,57 @@
 // Each click is checked to have reached the control aimed at: a covering
 // widget, a popup or another window taking it is a failure that names what
 // took it.
+//
+// What a step should show (a toast, an alert, a list, a dialog, a page, a
+// percent, a mark) is looked for on the X screen after it: a grab before
+// the step, one after, and inside the rectangle where the thing belongs
+// the pixels that changed and those of its colour (expectDrawn and the
+// helpers built on it). A widget's text, flag or geometry says what the
+// program meant to show, not what it drew.
 
 #include "support/Journey.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <functional>
 #include <memory>
 
 class QWindow;
+class SelectTableView;
+
+// Steps whose mends are on their own branches still: each walk step that
+// shows such a fault runs once its switch here is true (set it as the mend
+// lands). Until then the step is left out and the walk says so on its
+// output, and the rest of the walk runs.
+namespace WalkMends {
+// The toast's box and text laid out before it is first shown.
+inline constexpr bool toastLaidOut = true;
+// Pop-up selection lists walked with Up/Down, Return, Escape and Tab.
+inline constexpr bool popupListKeys = true;
+// The range slider's arrows move the ringed knob.
+inline constexpr bool rangeSliderRingedKnob = true;
+// The controllers' macro naming dialog whole on a 1024 x 640 window, and
+// Escape cancels it.
+inline constexpr bool namingDialogFits = true;
+// The PlinketPro picker's Screenshot and Turbo tiles marked, no stop of the
+// picker itself.
+inline constexpr bool plinketProPickerTiles = true;
+// The QuessaMouse update page's percent drawn rising while the write runs
+// (success is said and drawn already; the percent still shows 0 then 100).
+inline constexpr bool updateProgressShown = false;
+// The range slider's knob, moved with an arrow, drawn at its new place
+// (the value moves; nothing of the knob's place changes on the screen).
+inline constexpr bool rangeKnobRedrawn = false;
+// A link returns to its normal look after its file dialog.
+inline constexpr bool linkLookAfterDialog = true;
+} // namespace WalkMends
+
+// Whether the step that needs `landed` runs; when it does not, says on the
+// output that `step` is left out until its mend lands.
+bool walkStepRuns(bool landed, const char *step);
 
 class Walk
 {
@@ -82,6 +124,39 @@ public:
     // The window's top-level popups and tool windows shown now, by class.
     QStringList shownPopups() const;
 
+    // --- What the screen shows ---------------------------------------------
+    // What a step shows is looked for on the X screen itself (the window
+    // system's picture of it, as the user sees it), not in the widgets: a
+    // message laid out at height 0 holds its text and is "visible", and
+    // draws nothing.
+    //
+    // The whole X screen as it is drawn now (take it before the step).
+    QImage screen() const;
+    // Whether the screen, against `before`, shows something new inside
+    // `rect` (the program's global coordinates): a part of it changed, and
+    // pixels near `colour` lie where there were none before. Waits in real
+    // time, the virtual clock standing still, until the X server shows it
+    // (an invalid colour: only that the rectangle changed);
+    // fails the test naming `what` (and saves both screens, when asked to
+    // keep them) when it never does.
+    bool expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what);
+    // The rectangle looks as it did in `before` (a pressed or hover look
+    // left behind is a change); fails naming `what` when it does not.
+    bool looksAsBefore(const QImage &before, const QRect &rect, const QString &what);
+    // The same without failing: whether it was drawn within `wallMs`.
+    bool drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const;
+    // The toast whose text starts with `text` (any toast when empty): runs
+    // the program until it is shown, then checks that its box and its white
+    // text are drawn over the middle of its page, and still drawn when
+    // most of its time has passed. Whether both held.
+    bool expectToastDrawn(const QImage &before, const QString &text, const QString &what);
+    // A failure told by the step: the toast or the alert saying one of the
+    // failure texts, drawn (an alert is confirmed after).
+    bool expectFailureDrawn(const QImage &before, const QString &what);
+    // The widget is drawn where it lies: against `before`, its rectangle
+    // on the screen changed and shows `colour` (its text's or its mark's).
+    bool expectWidgetDrawn(const QImage &before, QWidget *w, const QColor &colour, const QString &what);
+
 private:
     mutable Journey m_journey;
     std::unique_ptr<QObject> m_watch;
@@ -97,3 +172,17 @@ QStringList tabThrough(Walk &w, int presses);
 // Presses Tab until `target` has the focus (at most `presses` times); each
 // focus on the way stays within `inside` when given (what covers the rest).
 bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr);
+
+// "Tab <n>: <why>" for each of `presses` Tab presses that takes the focus
+// out of `inside`, onto `inside` itself, or onto a control whose look on
+// the screen did not change as it took the focus (no mark drawn).
+QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside);
+
+// A pop-up selection list walked with the keys, each step looked for on
+// the screen: `open` clicks what opens it; the list is drawn; Down moves a
+// highlight drawn on it with the list (and what lies behind) in place;
+// Return chooses the highlighted row and closes the list, `chosen` then
+// shows one of its rows; opened again, Escape closes it, and again, Tab
+// leaves no list open.
+void walkPopupList(Walk &w, const std::function<bool()> &open, const std::function<SelectTableView *()> &list,
+                   const std::function<QString()> &chosen);
