@@ -9,6 +9,8 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 
+#include <QPointer>
+
 namespace PlinketProSession {
 
 QString unreadableText()
@@ -69,10 +71,19 @@ void open(std::function<void(const std::expected<void, QString> &)> done, Plinke
     });
 }
 
-void close(PlinketProDataManager *transport)
+void close(PlinketProDataManager *transport, PlinketProConfigManager *config)
 {
-    (transport ? transport : &PlinketProDataManager::shared())
-        ->send(advancedConfigPacket(false), PlinketProDataManager::Config, true, {});
+    // A request of the controller like its writes: it takes its turn after
+    // the tabs' writes that are out (a late mapping, the key given next),
+    // never cutting in before them.
+    PlinketProConfigManager &manager = config ? *config : PlinketProConfigManager::shared();
+    QPointer<PlinketProDataManager> to(transport ? transport : manager.transport());
+    manager.writeQueue().run([to](std::function<void()> finished) {
+        if (!to)
+            return finished();
+        to->send(advancedConfigPacket(false), PlinketProDataManager::Config, true,
+                 [finished](const HidRequestTransport::Result &) { finished(); });
+    });
 }
 
 } // namespace PlinketProSession
