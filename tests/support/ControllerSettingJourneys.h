@@ -135,7 +135,8 @@ inline OutlivingSetting outlivingSetting(const ControllerSettingJourney &c)
 // again from the controller's card as `a` says.
 inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const ControllerSettingJourney &a,
                                                  const std::optional<ControllerSettingJourney> &b = std::nullopt,
-                                                 QHash<OutlivingRow, QString> disabled = {}, int lateMs = 600)
+                                                 QHash<OutlivingRow, QString> disabled = {}, int lateMs = 600,
+                                                 QList<OutlivingBeside> besides = {})
 {
     OutlivingJourney o{
         .name = b ? a.setting + QStringLiteral(" and ") + b->setting : a.setting,
@@ -144,6 +145,7 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
         .reopen = a.reopen,
         .lateMs = lateMs,
         .disabled = std::move(disabled),
+        .besides = std::move(besides),
     };
     if (b)
         o.second = outlivingSetting(*b);
