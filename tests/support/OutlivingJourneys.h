@@ -68,6 +68,7 @@ enum class OutlivingRow {
     RefusedThenLeft,   // refused late, Back at once: told once, the page left to stays
     RefusedThenHome,   // refused late, home at once: told once
     SecondThenHome,    // the second changed while the first is out, then home: both reach the device
+    ResentAfterHome,   // its first sending unanswered, home at once: the resend goes and is answered
     // A device beside (OutlivingJourney::besides) written while the first's
     // answer is late, then each answered, refused or unanswered.
     BesideAnswered,    // the first late, the one beside answered: both saved, nothing told
@@ -415,6 +416,20 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              reopenOutliving(j, o);
          },
          .holds = a.start},
+    });
+    // What the pages on the way home ask of the device (a profile list's
+    // read, a mode switched back) waits for the write: its resend still
+    // goes, nothing is cut off or timed out.
+    add(OutlivingRow::ResentAfterHome, QStringLiteral("first sending unanswered, home at once"), {a.view}, {
+        {.what = "change, its first sending unanswered; home at once",
+         .act = [o, a](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Silent);
+             a.change(j);
+             awaitWriteOut(j, a.writeKind);
+             goHomeOutliving(j, o);
+         },
+         .holds = a.changed, .faultsMet = {a.writeKind}},
+        {.what = "reopened", .act = reopen, .holds = a.changed},
     });
     add(OutlivingRow::RefusedThenHome, QStringLiteral("refused late, home at once"), {a.view}, {
         {.what = "change, refused late; home at once",
