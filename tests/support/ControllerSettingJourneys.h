@@ -145,9 +145,42 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
         .reopen = a.reopen,
         .lateMs = lateMs,
         .disabled = std::move(disabled),
+        .leavingRows = true,
         .besides = std::move(besides),
     };
     if (b)
         o.second = outlivingSetting(*b);
     return outlivingRows(o);
+}
+
+// A control that shows what a read of the controller answers (a request of
+// `readKind` sent as its tab is shown), changed by the user while that read
+// is out: the read's late answer never puts back what the user chose, on
+// the page or on the controller.
+inline QList<JourneyRow> controllerReadThenEditRows(const ControllerSettingJourney &c, quint32 readKind,
+                                                    int lateMs = 600)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    return {
+        {c.setting + QStringLiteral(": changed while its read is out"), {c.view}, {
+            {.what = "the tab shown again, its read answered late; changed before the answer",
+             .act = [c, readKind, lateMs](Journey &j) {
+                 j.fail(readKind, 1, Fault::Late, lateMs);
+                 // The user does not wait for the read.
+                 struct Keep {
+                     Journey &j;
+                     qint64 limit;
+                     ~Keep() { j.idleLimitMs = limit; }
+                 } keep{j, std::exchange(j.idleLimitMs, 100)};
+                 j.back();
+                 c.reopen(j);
+                 c.change(j);
+             },
+             .holds = c.changed, .faultsMet = {readKind}},
+            {.what = "back, the tab reopened", .act = [c](Journey &j) {
+                 j.back();
+                 c.reopen(j);
+             }, .holds = c.changed},
+        }},
+    };
 }

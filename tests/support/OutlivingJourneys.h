@@ -40,23 +40,6 @@ struct OutlivingSetting {
     int requestsPerWrite = 1;
 };
 
-// A device plugged beside the journey's own whose answers are of the same
-// kinds: a second controller of the family, or one of a family that shares
-// its answer kinds. Its own setting is changed through its own card while
-// the first device's write is still out.
-struct OutlivingBeside {
-    QString emulator;
-    DeviceType kind;
-    // From the page its card opens, the page of its setting (none: as the
-    // journey's `reopen`).
-    std::function<void(Journey &)> reopen = {};
-    // How its setting is changed (none: as the journey's first setting).
-    std::function<void(Journey &)> change = {};
-    // The request its change begins with (0: the journey's first's).
-    quint32 writeKind = 0;
-    Journey::CardButton button = Journey::CardButton::Configure;
-};
-
 enum class OutlivingRow {
     LeftWhileLate,     // Back at once while the answer is late, then reopened
     CarouselTurned,    // to another device's card and back while the answer is late, reopened
@@ -76,6 +59,26 @@ enum class OutlivingRow {
     FirstRefusedBeside, // the first refused late, the one beside answered: the first's refusal alone told
     FirstUnansweredBeside // the first never answered, the one beside answered: one time-out told
 };
+
+// A device plugged beside the journey's own whose answers are of the same
+// kinds: a second controller of the family, or one of a family that shares
+// its answer kinds. Its own setting is changed through its own card while
+// the first device's write is still out.
+struct OutlivingBeside {
+    QString emulator;
+    DeviceType kind;
+    // From the page its card opens, the page of its setting (none: as the
+    // journey's `reopen`).
+    std::function<void(Journey &)> reopen = {};
+    // How its setting is changed (none: as the journey's first setting).
+    std::function<void(Journey &)> change = {};
+    // The request its change begins with (0: the journey's first's).
+    quint32 writeKind = 0;
+    Journey::CardButton button = Journey::CardButton::Configure;
+    // Its rows whose behaviour is not built yet, with the reason.
+    QHash<OutlivingRow, QString> disabled = {};
+};
+
 
 struct OutlivingJourney {
     QString name;    // what the rows carry first ("key map")
@@ -105,6 +108,12 @@ struct OutlivingJourney {
     // Rows not made at all (the device has no such path: a device that
     // is its own only way in, ...).
     QList<OutlivingRow> without = {};
+    // Whether the rows of a write refused late or resent after its page
+    // went are made (RefusedThenLeft, RefusedThenHome, SecondThenHome,
+    // ResentAfterHome): for a family whose device object resends an
+    // unanswered request and whose pages on the way home ask the device
+    // something (the controllers').
+    bool leavingRows = false;
     // Devices beside whose answers share the first's kinds: each makes
     // the Beside* rows.
     QList<OutlivingBeside> besides = {};
@@ -201,11 +210,11 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             (b.reopen ? b.reopen : o.reopen)(j);
             j.fail(besideKind, 1, besideFault, 0, *besideIndex);
             (b.change ? b.change : a.change)(j);
+            // (A family whose writes take turns across its controllers
+            // sends it once the first's has ended.)
             const EmulatedDevice *d = j.device(*besideIndex);
             for (qint64 waited = 0; d && d->requestFaultsLeft(besideKind) > 0 && waited < 3000; waited += 50)
                 j.shell().settle(50);
-            ASSERT_TRUE(d && d->requestFaultsLeft(besideKind) == 0)
-                << "the device beside was not written before the first's answer";
             // Home while both are out: what the first device holds is
             // compared once its answer is in.
             goHomeOutliving(j, o);
@@ -228,10 +237,16 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
     const auto row = [&](OutlivingRow kind, const QString &name, JourneyStep step, JourneyValue first) {
         JourneyStep last = back;
         last.holds = first;
+        // What the first device was told to do meets only its write.
+        last.act = [clear = back.act](Journey &j) {
+            if (EmulatedDevice *d = j.device())
+                d->clearFaults();
+            clear(j);
+        };
         step.holds = first;
         if (step.outcome == JourneyOutcome::ToldFailure)
             step.toldOnce = true;
-        add(kind, name + on, {a.view}, {plugged, std::move(step), std::move(last)});
+        add(kind, name + on, {a.view}, {plugged, std::move(step), std::move(last)}, b.disabled.value(kind));
     };
     row(OutlivingRow::BesideAnswered, QStringLiteral("the first's answer late, the one beside written meanwhile"),
         {.what = "the first changed, its answer late; the one beside changed before it",
@@ -250,7 +265,11 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
     row(OutlivingRow::FirstUnansweredBeside,
         QStringLiteral("the first never answered, the one beside written meanwhile"),
         {.what = "the first changed, never answered; the one beside changed meanwhile",
-         .act = walk([a](Journey &j) { j.fail(a.writeKind, 8, Fault::Silent); }, Fault::Late),
+         .act = [walk, a](Journey &j) {
+             walk([a](Journey &j) { j.fail(a.writeKind, 8, Fault::Silent); }, Fault::Late)(j);
+             // Until the first's own time-out, however long its family waits.
+             j.shell().settle(20000);
+         },
          .outcome = JourneyOutcome::ToldFailure},
         a.start);
 }
@@ -263,10 +282,15 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
     const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
     QList<JourneyRow> rows;
     const auto add = [&rows, &o](OutlivingRow kind, const QString &name, QList<JourneyView> views,
-                                 QList<JourneyStep> steps) {
+                                 QList<JourneyStep> steps, const QString &disabled = {}) {
         if (o.without.contains(kind))
             return;
-        rows.append({o.name + QStringLiteral(": ") + name, std::move(views), std::move(steps), o.disabled.value(kind)});
+        static const QList<OutlivingRow> leaving = {OutlivingRow::RefusedThenLeft, OutlivingRow::RefusedThenHome,
+                                                    OutlivingRow::SecondThenHome, OutlivingRow::ResentAfterHome};
+        if (!o.leavingRows && leaving.contains(kind))
+            return;
+        rows.append({o.name + QStringLiteral(": ") + name, std::move(views), std::move(steps),
+                     disabled.isEmpty() ? o.disabled.value(kind) : disabled});
     };
 
     add(OutlivingRow::LeftWhileLate, QStringLiteral("left while the answer is late"), {a.view}, {

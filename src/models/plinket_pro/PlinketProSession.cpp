@@ -65,7 +65,8 @@ void open(std::function<void(const std::expected<void, QString> &)> done, Plinke
             return;
         }
         apply(*model);
-        transport->send(advancedConfigPacket(true), PlinketProDataManager::Config, true, {});
+        // Awaited by its own command: no other request's answer ends it.
+        transport->sendAwaiting(advancedConfigPacket(true), PlinketProDataManager::Config, {0x16, 0}, {});
         if (done)
             done({});
     });
@@ -81,8 +82,8 @@ void close(PlinketProDataManager *transport, PlinketProConfigManager *config)
     manager.writeQueue().run([to](std::function<void()> finished) {
         if (!to)
             return finished();
-        to->send(advancedConfigPacket(false), PlinketProDataManager::Config, true,
-                 [finished](const HidRequestTransport::Result &) { finished(); });
+        to->sendAwaiting(advancedConfigPacket(false), PlinketProDataManager::Config, {0x16, 0},
+                         [finished](const HidRequestTransport::Result &) { finished(); });
     });
 }
 

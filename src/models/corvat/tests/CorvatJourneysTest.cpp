@@ -246,6 +246,10 @@ TEST(CorvatJourneys, TriggerRange)
 {
     expectJourneys(startOn(QStringLiteral("扳机")), controllerSettingRows(leftTrigger));
 }
+TEST(CorvatJourneys, LightEffectChosenWhileItsReadIsOut)
+{
+    expectJourneys(startOn(QStringLiteral("灯光")), controllerReadThenEditRows(lightEffectSetting(corvatHolds), 0x41));
+}
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(lightEffectSetting(corvatHolds))); }
 TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(chaseColourSetting(corvatHolds))); }
 TEST(CorvatJourneys, SolidColour)
