@@ -482,7 +482,6 @@ void CorvatLightView::recombineSelection()
 
 void CorvatLightView::choosePreset()
 {
-    m_modeChosen = true;
     m_effectList->hide();
     m_colorKindList->hide();
     rgbtype = RGBType::off;
@@ -493,7 +492,6 @@ void CorvatLightView::choosePreset()
 
 void CorvatLightView::chooseCustom()
 {
-    m_modeChosen = true;
     m_effectList->hide();
     m_colorKindList->hide();
     rgbtype = RGBType::solid;
@@ -508,7 +506,6 @@ void CorvatLightView::chooseEffect(int row)
     m_effectList->hide();
     if (row < 0 || row >= int(std::size(kEffectRows)))
         return;
-    m_modeChosen = true;
     rgbtype = kEffectRows[row];
     setRingsSegmented(false);
     updateViews();
@@ -886,13 +883,10 @@ void CorvatLightView::requestLightMode()
     if (m_writing || m_querying || m_writer->isBusy())
         return;
     m_querying = true;
-    m_modeChosen = false;
     sendRequest(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
                 [this](const auto &r) {
                     m_querying = false;
-                    // An effect the user chose while the query was out
-                    // stands: the answer tells what ran before it.
-                    if (r && !m_modeChosen)
+                    if (r)
                         onLightModeReply(*r);
                     else
                         debugLog() << "light mode query:" << r.error();

@@ -240,8 +240,6 @@ private:
     bool m_writing = false;
     bool m_dirty = false;
     bool m_querying = false;
-    // The user chose an effect since the light-mode query went out.
-    bool m_modeChosen = false;
     qint64 m_lastUpdate = -1;
     bool m_offRepeated = false;
     quint64 m_pumpTask = 0;
