@@ -88,6 +88,11 @@ function(tallowin_test_precompile target gui)
   if(TALLOWIN_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
+  # GoogleTest's macros cause these two: an EXPECT under an unbraced if is
+  # an if-else of the macro's own (dangling else), and a TEST_F on a fixture
+  # of an anonymous namespace derives from it in a source a batch includes
+  # (subobject linkage). Only the test executables leave them out.
+  target_compile_options(${target} PRIVATE -Wno-dangling-else -Wno-subobject-linkage)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   if(TALLOWIN_PCH)
     if(target STREQUAL holder)

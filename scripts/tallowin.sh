@@ -43,7 +43,8 @@ case "$mode" in
     exec "$root/build/release/src/app/tallowin"
     ;;
   test)
-    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_BUILD_BENCHMARKS=OFF
+    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_BUILD_BENCHMARKS=OFF \
+      -DTALLOWIN_WERROR=ON
     export QT_QPA_PLATFORM=offscreen
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

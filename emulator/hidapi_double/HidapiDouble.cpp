@@ -41,6 +41,10 @@ using DoubleClock = std::chrono::steady_clock;
 // As hidraw keeps 64 reports per open file, a node's queue holds 64.
 constexpr int kNodeQueuedReports = 64;
 
+} // namespace
+
+// A node of the double (outside the anonymous namespace: hidapi's
+// hid_device_, which holds one, is not in it).
 struct DoubleNode {
     QString path;
     QByteArray nativePath;
@@ -54,6 +58,8 @@ struct DoubleNode {
     DoubleClock::time_point stallUntil{};
     int latencyMs = 0;
 };
+
+namespace {
 
 // A descriptor that says what the emulated record says: one vendor-defined
 // input report of the record's size (no report id).

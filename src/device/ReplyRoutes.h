@@ -93,7 +93,7 @@ struct ReplyRoute {
     // the ones every kind's are taken to carry (a keyboard's live key
     // report, a reply naming 0x09; the input states of a route heard
     // UnlessInputState*): none of them is written to the log.
-    std::function<bool(QByteArrayView report)> keyReport;
+    std::function<bool(QByteArrayView report)> keyReport = {};
 
     std::function<void(const RoutedReply &)> route;
 };

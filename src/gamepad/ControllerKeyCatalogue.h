@@ -107,7 +107,7 @@ struct ControllerKeyCatalogue {
     // Optional: the function whose position stands for `function` when its
     // position is looked up (a family whose star position also serves the
     // turbo and screenshot functions).
-    std::function<KeyMap(KeyMap function)> positionAlias;
+    std::function<KeyMap(KeyMap function)> positionAlias = {};
 
     // The first key (in catalogue order) whose default function on
     // `platform` is `function`; nothing when no key produces it.

@@ -41,7 +41,6 @@ class ControllerPin
 public:
     // Every request goes to `device` from now on (null: unaddressed again).
     void address(const std::shared_ptr<GamepadDevice> &device);
-    bool isAddressed() const { return m_addressed; }
     // The controller the next request goes to; null when none.
     std::shared_ptr<GamepadDevice> next(DeviceHub *hub) const;
     // A request went to `device`: the transfer's next ones follow it.

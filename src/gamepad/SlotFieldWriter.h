@@ -265,8 +265,8 @@ private:
         QByteArray payload;
         bool crc = false;
         bool save = true;
-        std::vector<Done> done;
-        Restore written; // the record's field as this write sets it
+        std::vector<Done> done = {};
+        Restore written = {}; // the record's field as this write sets it
         // The pieces were taken and the save refused.
         bool saveRefused = false;
         // Puts what the controller saved back into its working copy after

@@ -56,18 +56,23 @@ bool KeyboardTransferLink::hasDevice() const
 bool KeyboardTransferLink::send(Request kind, const QByteArray &packet)
 {
     const auto device = m_device.lock();
-    if (!m_hub || !device || device->isRemoved() || kind == Request::Read)
+    if (!m_hub || !device || device->isRemoved())
         return false;
-    const Answer answer{this, ++m_generation};
-    m_waiting = true;
-    m_hub->handlerPavlinErrorReply = Refusal{this, m_generation};
+    // The request is checked whole before anything is armed: one this link
+    // does not offer, or a malformed key assignment, ends here (false) and
+    // leaves nothing waiting, and the hub's error-reply slot to whoever
+    // holds it.
+    std::function<void()> *slot = nullptr;
+    std::function<bool()> write;
     switch (kind) {
     case Request::Open:
-        m_hub->handlerPavlinERASEComplete = answer;
-        return device->sendCommand(PavlinCmd(ERASE_4K), packet, 0, 0);
+        slot = &m_hub->handlerPavlinERASEComplete;
+        write = [&] { return device->sendCommand(PavlinCmd(ERASE_4K), packet, 0, 0); };
+        break;
     case Request::Write:
-        m_hub->handlerPavlinWriteFlashComplete = answer;
-        return device->sendCommand(PavlinCmd(WRITE_FLASH), packet, 0, 0);
+        slot = &m_hub->handlerPavlinWriteFlashComplete;
+        write = [&] { return device->sendCommand(PavlinCmd(WRITE_FLASH), packet, 0, 0); };
+        break;
     case Request::Save: {
         // The key assignment (A3 header, then key, mapping, type): the
         // device builds it for the selected key, which becomes this key.
@@ -75,17 +80,32 @@ bool KeyboardTransferLink::send(Request kind, const QByteArray &packet)
         r.skip(8);
         const quint32 key = r.u32();
         const quint32 mapping = r.u32();
-        if (!r.ok() || quint8(packet.at(0)) != WRITE_MACRO_DATA || key > 255) {
-            m_waiting = false;
+        if (!r.ok() || quint8(packet.at(0)) != WRITE_MACRO_DATA || key > 255)
             return false;
-        }
-        KData::shared().keyCode = int(key);
-        m_hub->handlerPavlinWriteMacroComplete = answer;
-        return device->sendCommand(PavlinCmd::KEYBOARD_WRITE_MACRO_DATA_CMD, {}, mapping, 4);
-    }
-    case Request::Read:
+        slot = &m_hub->handlerPavlinWriteMacroComplete;
+        write = [&device, key, mapping] {
+            KData::shared().keyCode = int(key);
+            return device->sendCommand(PavlinCmd::KEYBOARD_WRITE_MACRO_DATA_CMD, {}, mapping, 4);
+        };
         break;
     }
+    case Request::Read:
+    case Request::MacroRead:
+    case Request::MacroWrite:
+    case Request::MacroErase:
+    case Request::MacroBind:
+    case Request::LightMode:
+    case Request::LightQuery:
+        return false;
+    }
+    if (!slot)
+        return false;
+    *slot = Answer{this, ++m_generation};
+    m_hub->handlerPavlinErrorReply = Refusal{this, m_generation};
+    m_waiting = true;
+    if (write())
+        return true;
+    release();
     return false;
 }
 

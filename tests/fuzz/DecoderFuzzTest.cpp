@@ -191,7 +191,7 @@ struct DecoderRow {
     const char *name;
     QStringList seeds;                 // "fixtures/<file>" or "seeds/<file>"; .hex is hex text
     DecodeFn decode;
-    std::function<QByteArray()> make;  // the seed's bytes, for writing it
+    std::function<QByteArray()> make = {};  // the seed's bytes, for writing it
     int rounds = 200;                  // mutations per seed
 };
 

@@ -161,8 +161,7 @@ TEST(KeyPictureRoutines, NoRefreshOnceTheViewIsGone)
 }
 
 // After a save the key named by the clicked legend takes its new name (or
-// loses it), the picture redraws, the accessory selection is cleared and the
-// continuation runs afterwards, on the event loop.
+// loses it), the picture redraws and the accessory selection is cleared.
 TEST(KeyAfterSave, NamesTheKeyByCategoryAndClearsTheAccessoryKey)
 {
     const QString legendA = keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_A).label;
@@ -189,18 +188,13 @@ TEST(KeyAfterSave, NamesTheKeyByCategoryAndClearsTheAccessoryKey)
         d.quorlKeyInfo = {true, 3, 2, routinesAccessory(9, 1)};
         int redraws = 0;
         KeyboardCallbacks::refreshKeyPicture = [&redraws] { ++redraws; };
-        QObject context;
-        int after = -1;
-        KeyAfterSave::afterKeySave(&context, [&] { after = redraws; });
-        EXPECT_EQ(after, -1); // queued, not run at once
+        KeyAfterSave::apply(KeyAfterSave::nameChange());
         EXPECT_EQ(KeyClass::shared().keyValue.contains(c.key), c.name.has_value());
         if (c.name)
             EXPECT_EQ(KeyClass::shared().keyValue.value(c.key), *c.name);
         EXPECT_EQ(redraws, 1);
         EXPECT_FALSE(std::get<0>(d.quorlKeyInfo));
         EXPECT_EQ(std::get<3>(d.quorlKeyInfo).uuid, 0u);
-        QApplication::processEvents();
-        EXPECT_EQ(after, 1);
         KeyboardCallbacks::refreshKeyPicture = nullptr;
     }
     KeyClass::shared().keyValue.clear();

@@ -110,3 +110,46 @@ TEST_F(PavlinTransportTest, AMacroWriteEndsOnceWhenTheKeyboardFallsSilentOrLeave
     EXPECT_FALSE(removed.ok);
     EXPECT_EQ(removed.error, KeyboardTransferLink::deviceLostText());
 }
+
+// A request the keyboard link does not offer, or a key assignment it cannot
+// read, ends at once: send says so, nothing is left waiting (the keyboard's
+// later removal fails nothing) and the hub's error-reply slot stays with
+// whoever held it.
+TEST_F(PavlinTransportTest, ARequestTheLinkDoesNotOfferEndsAtOnceAndArmsNothing)
+{
+    ASSERT_NE(hub->connectedPavlinKBDevice, nullptr);
+    using Request = ConfigTransferLink::Request;
+    struct Case {
+        const char *name;
+        Request kind;
+        QByteArray packet;
+    };
+    const Case cases[] = {
+        {"read", Request::Read, {}},
+        {"macro read", Request::MacroRead, {}},
+        {"macro write", Request::MacroWrite, QByteArray(16, '\0')},
+        {"macro erase", Request::MacroErase, {}},
+        {"macro bind", Request::MacroBind, {}},
+        {"light mode", Request::LightMode, {}},
+        {"light query", Request::LightQuery, {}},
+        {"short key assignment", Request::Save, QByteArray(4, char(KeyboardTransferLink::WRITE_MACRO_DATA))},
+    };
+    std::vector<std::unique_ptr<KeyboardTransferLink>> links;
+    std::vector<std::unique_ptr<QSignalSpy>> failures;
+    int otherRefusals = 0;
+    hub->handlerPavlinErrorReply = [&otherRefusals](const QByteArray &) { ++otherRefusals; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto link = std::make_unique<KeyboardTransferLink>(hub.get());
+        failures.push_back(std::make_unique<QSignalSpy>(link.get(), &ConfigTransferLink::failed));
+        EXPECT_FALSE(link->send(c.kind, c.packet));
+        ASSERT_TRUE(hub->handlerPavlinErrorReply);
+        hub->handlerPavlinErrorReply(QByteArray());
+        links.push_back(std::move(link));
+    }
+    EXPECT_EQ(otherRefusals, int(std::size(cases)));
+    backend.unplug(keyboard.get());
+    scheduler.runDue();
+    for (size_t i = 0; i < failures.size(); ++i)
+        EXPECT_EQ(failures[i]->size(), 0) << cases[i].name;
+}

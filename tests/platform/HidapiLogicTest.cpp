@@ -4,6 +4,9 @@
 #include "platform/HidEnumeration.h"
 #include "platform/Logging.h"
 
+#include <algorithm>
+#include <memory>
+
 TEST(HidDescriptor, LargestInputReportSize)
 {
     struct Case {
@@ -40,10 +43,19 @@ TEST(HidDescriptor, LargestInputReportSize)
 TEST(HidDescriptor, NeverReadsPastTheEnd)
 {
     // Every prefix of a real descriptor, and a long item running off the end.
+    // Each prefix lies in a buffer of exactly its size, so a read past it is
+    // a sanitizer fault; an item cut short adds nothing, and what came before
+    // it still counts: the 63-byte input report (64 with its id) from the
+    // prefix that holds its whole input item (15 bytes) on.
     const QByteArray full = hexBytes("06 00 FF 09 01 A1 01 85 81 75 08 95 3F 81 02 FE 10 00");
-    for (int n = 0; n <= full.size(); ++n)
-        (void)HidDescriptor::largestInputReportSize(full.left(n));
-    SUCCEED();
+    constexpr int inputItemEnd = 15;
+    for (int n = 0; n <= full.size(); ++n) {
+        const std::unique_ptr<char[]> exact(new char[std::max(n, 1)]);
+        std::copy_n(full.constData(), n, exact.get());
+        EXPECT_EQ(HidDescriptor::largestInputReportSize(QByteArray::fromRawData(exact.get(), n)),
+                  n >= inputItemEnd ? 64 : 0)
+            << n << " bytes";
+    }
 }
 
 TEST(HidEnumeration, DiffReportsMatchingArrivalsAndRemovals)

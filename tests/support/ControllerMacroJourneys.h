@@ -31,7 +31,7 @@
 struct ControllerMacroJourney {
     QString emulator;
     DeviceType kind;
-    QString profile; // the first slot's name; empty: the card opens the tabs
+    QString profile = {}; // the first slot's name; empty: the card opens the tabs
     ControllerMacroCacheManager *cache = nullptr;
     const ControllerKeyCatalogue *keys = nullptr; // the macro tab's
     // The block the controller runs with, and where the first slot's bind

@@ -13,14 +13,14 @@
 #include "platform/Localizer.h"
 
 struct ControllerLevelJourney {
-    QString setting;   // the name the rows carry ("vibration")
-    QString tab;       // the tab's title key ("振动")
-    QString control;   // the slider's title key ("左马达")
-    QString profile;   // the profile row the function page opens from
+    QString setting = {}; // the name the rows carry ("vibration")
+    QString tab;          // the tab's title key ("振动")
+    QString control = {}; // the slider's title key ("左马达")
+    QString profile;      // the profile row the function page opens from
     // What the controller holds now, as the slider shows it.
-    std::function<JourneyValue(Journey &)> device;
-    QString start;     // the level the emulated controller starts with
-    QString stepped;   // the level after one step with `key`
+    std::function<JourneyValue(Journey &)> device = {};
+    QString start = {};   // the level the emulated controller starts with
+    QString stepped = {}; // the level after one step with `key`
     Qt::Key key = Qt::Key_Left;
     quint32 writeKind = 1; // the configuration piece
     // The tab the page shows after a language change (empty: it stays on

@@ -95,8 +95,8 @@ class Journey;
 // One setting as the page, the device and the store see it.
 struct JourneyView {
     QString name;
-    std::function<JourneyValue(Journey &)> page;
-    std::function<JourneyValue(Journey &)> device;
+    std::function<JourneyValue(Journey &)> page = {};
+    std::function<JourneyValue(Journey &)> device = {};
     std::function<JourneyValue(Journey &)> stored = {};
 };
 

@@ -28,12 +28,12 @@ struct KeyMapJourney {
     // A clicked on the key picture, `entry` chosen, Save pressed.
     std::function<void(Journey &, const QString &entry)> assignA;
     // The keyboard refuses key writes (an error answer) while `on`.
-    std::function<void(Journey &, bool on)> refuseKeyWrites;
-    std::function<KeyboardFunctionPage *(Journey &)> functionPage;
+    std::function<void(Journey &, bool on)> refuseKeyWrites = {};
+    std::function<KeyboardFunctionPage *(Journey &)> functionPage = {};
     JourneyView keyA;
     // The keyboard's A made to do B beside the program (another computer,
     // an earlier run), and why the row cannot pass yet, if it cannot.
-    std::function<void(Journey &)> remapBeside;
+    std::function<void(Journey &)> remapBeside = {};
     QString remapBesideDisabled = {};
     // Why leaving the function page and coming back cannot be walked yet.
     QString leaveReopenDisabled = {};

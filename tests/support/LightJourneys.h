@@ -15,24 +15,24 @@
 struct LightJourney {
     // The keyboard's own profile shown on the function page, light tab
     // (from wherever the user is: the function page, the profiles, home).
-    std::function<bool(Journey &)> openLights;
+    std::function<bool(Journey &)> openLights = {};
     // Another tab of the function page shown, then the light tab again.
-    std::function<void(Journey &)> showOtherTab;
-    std::function<void(Journey &)> showLightTab;
+    std::function<void(Journey &)> showOtherTab = {};
+    std::function<void(Journey &)> showLightTab = {};
     // Two changes and the values they leave (nothing: the views only have
     // to agree); `held` is the keyboard's value before them.
-    std::function<void(Journey &)> first;
-    JourneyValue firstHolds;
-    std::function<void(Journey &)> second;
-    JourneyValue secondHolds;
-    JourneyValue held;
+    std::function<void(Journey &)> first = {};
+    JourneyValue firstHolds = {};
+    std::function<void(Journey &)> second = {};
+    JourneyValue secondHolds = {};
+    JourneyValue held = {};
     // The request kind of a light write, and how many of them a change may
     // send (a keyboard that writes again counts each).
     quint32 lightWrite = 0;
     int writesPerChange = 4;
     // After a language switch: the light tab is still the one shown and
     // marked, and the tab's texts are in `chinese` or not.
-    std::function<void(Journey &, bool chinese)> expectLightTabIn;
+    std::function<void(Journey &, bool chinese)> expectLightTabIn = {};
     JourneyView view;
 };
 

@@ -78,8 +78,8 @@ public:
         bool listMenuAtRow = false;
         // The stored row's load entry, when it is not "加载到配置<n>": its
         // title key and image.
-        QString loadTitle;
-        QString loadImage;
+        QString loadTitle = {};
+        QString loadImage = {};
         // A click on an empty slot row / stored row does nothing.
         bool emptySlotsInert = false;
         bool emptyStoredInert = false;
@@ -94,7 +94,7 @@ public:
         bool loadTagsKeyMap = true;
         // Said when a load is asked for before the slots were read (else
         // it is ignored).
-        QString loadBeforeReadText;
+        QString loadBeforeReadText = {};
         // The console line of a good save after a move, after another slot
         // change (rename, remove, delete) and after a load.
         ProfilePage::SaveLine moveLine = ProfilePage::SaveLine::AfterSending;

@@ -22,16 +22,4 @@ SlotFieldWriter &writer(const ControllerFieldProfile &profile, const QString &li
 // Where a failure is told now for a write `page` started.
 QWidget *failureHost(QWidget *page);
 
-// A completion that runs `onEnd` only while `context` lives: the page
-// observes a write it does not own.
-template <typename Context>
-SlotFieldWriter::Done observe(Context *context, std::function<void(Context *, const SlotFieldWriter::Result &)> onEnd)
-{
-    QPointer<Context> guard(context);
-    return [guard, onEnd = std::move(onEnd)](const SlotFieldWriter::Result &r) {
-        if (guard)
-            onEnd(guard.data(), r);
-    };
-}
-
 } // namespace ControllerWrites

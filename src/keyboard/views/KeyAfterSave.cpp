@@ -5,8 +5,6 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 
-#include <QTimer>
-
 namespace {
 
 KeyConfig keyWithLegend(const std::optional<QString> &label)
@@ -62,11 +60,4 @@ void KeyAfterSave::apply(const NameChange &change)
     }
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
     KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
-}
-
-void KeyAfterSave::afterKeySave(QObject *context, std::function<void()> then)
-{
-    if (then && context)
-        QTimer::singleShot(0, context, std::move(then));
-    apply(nameChange());
 }

@@ -26,14 +26,10 @@ struct NameChange {
     enum class Kind { Keep, Remove, Disable, Name };
     KeyConfig key = KeyConfig::k_F24;
     Kind kind = Kind::Keep;
-    QString name;
+    QString name = {};
 };
 NameChange nameChange();
 // The key's name changed as `change` says, the key picture redrawn, the
 // accessory-key selection cleared.
 void apply(const NameChange &change);
-
-// apply(nameChange()); `then` is queued on `context`'s thread (the GUI
-// thread) and runs after this step; nothing runs once `context` is gone.
-void afterKeySave(QObject *context, std::function<void()> then = {});
 }

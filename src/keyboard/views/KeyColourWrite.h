@@ -53,7 +53,6 @@ public:
     static KeyColourWrite *of(QObject *owner);
 
     bool isRunning() const { return m_running; }
-    bool hasQueued() const { return m_queued.has_value(); }
     // The theme the running write sends.
     const LEDCustomTheme &writing() const { return m_writing; }
 

@@ -189,11 +189,11 @@ private:
         Answer answer;
         Done<QByteArray> done;
         // A paced run: these packets, `gapMs` apart, in place of `packet`.
-        QList<QByteArray> paced;
+        QList<QByteArray> paced = {};
         int gapMs = 0;
         // The receiver's own requests go to the receiver, whatever mouse
         // the hub's slot holds; every other request goes to that mouse.
-        std::shared_ptr<MouseDevice> to;
+        std::shared_ptr<MouseDevice> to = {};
     };
     // The receiver a receiver's own request goes to: the one addressed,
     // else the first one present (null without one).

@@ -111,7 +111,7 @@ struct MouseFunctionKeyModel {
     // In a stored profile, the name of the macro the button runs (empty in
     // what the mouse reports, and in profiles stored before the entry
     // named its macro). Stored only when set.
-    QString macroName;
+    QString macroName = {};
     bool operator==(const MouseFunctionKeyModel &) const = default;
     QJsonObject toJson() const;
     static Decoded<MouseFunctionKeyModel> fromJson(const QJsonValue &v);

@@ -28,17 +28,27 @@ quint16 plinketAnsweredCommand(ConfigTransferLink::Request kind)
     case Request::MacroRead: return 0x0102;
     case Request::MacroWrite: return 0x0103;
     case Request::MacroErase: return 0x0104;
-    case Request::Open: break;
+    case Request::Open:
+    case Request::LightMode:
+    case Request::LightQuery: break;
     }
     return 0;
+}
+
+// Whether the controller takes requests of `kind`: its writes need no
+// opening command, and it has no light requests.
+bool plinketOffers(ConfigTransferLink::Request kind)
+{
+    using Request = ConfigTransferLink::Request;
+    return kind != Request::Open && kind != Request::LightMode && kind != Request::LightQuery;
 }
 
 } // namespace
 
 bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
 {
-    if (kind == Request::Open)
-        return false; // the controller's writes need no opening command
+    if (!plinketOffers(kind))
+        return false;
     DeviceHub *h = hub();
     const std::shared_ptr<GamepadDevice> device = h ? m_pin.next(h) : nullptr;
     if (!device)
@@ -75,7 +85,7 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     DeviceHub *h = hub();
     PlinketDataManager *dm = m_manager;
     const std::shared_ptr<GamepadDevice> device = h ? m_pin.next(h) : nullptr;
-    if (!device || !dm)
+    if (!device || !dm || !plinketOffers(kind))
         return false;
     m_pin.sent(device);
     const auto asked = GamepadHeader::fromBytes(packet);
@@ -127,7 +137,9 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
         dm->eraseMacroRegion(m_asked.offset, device);
         break;
     case Request::Open:
-        break;
+    case Request::LightMode:
+    case Request::LightQuery:
+        break; // not offered (above)
     }
     return true;
 }

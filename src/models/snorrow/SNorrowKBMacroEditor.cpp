@@ -201,7 +201,6 @@ void SNorrowMacroCreateView::layoutRecordButton()
 void SNorrowMacroCreateView::resizeEvent(QResizeEvent *event)
 {
     MacroEditorBase::resizeEvent(event);
-    const int w = width();
     const int h = height();
     const int left = 48;
     executionMethod->adjustSize();

@@ -120,8 +120,6 @@ public:
     using UserDone = std::function<void(bool ok, bool limited)>;
     void runUserOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                           SelectedKey key, Then then, QObject *context, UserDone done);
-    // User operations running or waiting.
-    int userOperationsOut() const { return int(m_userOps.size()); }
     ~SNorrowKBMacroManager() override;
     // Whether the selected key (KData's keyCode in this family's layout, or
     // the accessory key quorlKeyInfo names) is one an operation runs on; an

@@ -260,7 +260,7 @@ TEST_F(CorvatProfilePageTest, TheMenusAndTheEmptySlot)
     auto model = CorvatModel::fromBytes(EmulatedCorvat::defaultBlock());
     model->flag[0] = 0;
     corvat->setBlock(*model->toBytes());
-    for (const QString language : {QStringLiteral("zh-Hans"), QStringLiteral("en")}) {
+    for (const QString &language : {QStringLiteral("zh-Hans"), QStringLiteral("en")}) {
         SCOPED_TRACE(language.toStdString());
         Localizer::instance()->setLanguage(language);
         page.reset();

@@ -21,8 +21,6 @@
 #include "device/ReceiverManager.h"
 #include "emulator/EmulatedHubDevices.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,15 +56,6 @@ QList<Taken> takenRequests(const EmulatedDevice &d)
         if (const auto t = takenRequest(r))
             out << *t;
     return out;
-}
-
-QString writeFile(QTemporaryDir &dir, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(QStringLiteral("fw.bin"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-    return path;
 }
 
 QList<FirmwareModel> segmentsOf(const QByteArray &file)

@@ -3,12 +3,14 @@
 #include "support/TestHub.h"
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketDataManager.h"
+#include "models/plinket/PlinketTransferLink.h"
 
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
 #include "gamepad/GamepadTransferLink.h"
 
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace {
 
@@ -236,6 +238,24 @@ TEST_F(PlinketConfigReadTest, AnErrorAnswerToAnotherCommandIsNotTakenForTheRead)
     ASSERT_EQ(ends.size(), 1);
     ASSERT_TRUE(ends.first());
     EXPECT_EQ(*ends.first(), plinket->block());
+}
+
+// A request the controller's link does not offer (an opening command, the
+// keyboards' light requests) ends at once: send says so, nothing reaches
+// the controller and nothing is left waiting for an answer.
+TEST_F(PlinketConfigReadTest, ARequestTheLinkDoesNotOfferEndsAtOnce)
+{
+    using Request = ConfigTransferLink::Request;
+    for (const Request kind : {Request::Open, Request::LightMode, Request::LightQuery}) {
+        SCOPED_TRACE(int(kind));
+        PlinketTransferLink link(hub);
+        QSignalSpy answered(&link, &ConfigTransferLink::answered);
+        QSignalSpy failed(&link, &ConfigTransferLink::failed);
+        EXPECT_FALSE(link.send(kind, GamepadHeader{.cmd = 0x0002, .len = 16}.toBytes()));
+        settle();
+        EXPECT_TRUE(plinket->requests().isEmpty());
+        EXPECT_EQ(answered.size() + failed.size(), 0);
+    }
 }
 
 } // namespace

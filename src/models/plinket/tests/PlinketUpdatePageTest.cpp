@@ -133,7 +133,7 @@ TEST_F(PlinketUpdateFromHome, AnUpdateWritesOnlyAFileForTheDeviceAndEndsOnce)
         // How long the device is away after its restart, when not its
         // emulator's own (below 0: it never leaves the bus, so it never
         // comes back).
-        std::optional<int> restartMs;
+        std::optional<int> restartMs = {};
     };
     const Case cases[] = {
         {"controller", "plinket", DeviceType::S_Plinket, segmentBytes(image, 0x0203, 0x600B), -1, true,

@@ -35,8 +35,6 @@ struct Combo {
     friend bool operator==(const Combo &, const Combo &) = default;
 };
 
-} // namespace
-
 // The picker over a page, on the Switch platform unless a case says
 // otherwise, with the edited slot of the test's own.
 class PlinketProKeyPickerTest : public VirtualTimeTest
@@ -106,6 +104,8 @@ public:
     QList<Mapping> mappings;
     QList<Combo> combos;
 };
+
+} // namespace
 
 TEST_F(PlinketProKeyPickerTest, OffersTheKeysOfThePlatformInRowsOfEight)
 {

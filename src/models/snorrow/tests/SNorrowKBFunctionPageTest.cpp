@@ -125,9 +125,11 @@ TEST_F(SNorrowFunctionPageTest, ShowingReadsAccessoriesThenMergesTheBoundMacros)
 // profile and nothing else changes: no macro read, the store as it was.
 enum class ReadFault { noKeyboard, silence, errorReply, removal };
 
+namespace {
 class SNorrowFunctionPageFault : public SNorrowFunctionPageTest, public testing::WithParamInterface<ReadFault>
 {
 };
+} // namespace
 
 TEST_P(SNorrowFunctionPageFault, AFailedAccessoryReadLeavesPageAndStoreAsTheyWere)
 {

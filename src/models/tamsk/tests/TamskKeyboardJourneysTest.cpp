@@ -54,7 +54,6 @@ qsizetype tamskKeyEntry(KeyConfig key)
 {
     return 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, key).mapIndex);
 }
-qsizetype tamskKeyAEntry() { return tamskKeyEntry(KeyConfig::k_A); }
 
 // From wherever the user is: the profiles from the card's second button,
 // the keyboard's own profile, the tab.

@@ -370,7 +370,7 @@ TEST_F(LocalSavesTest, RenameCopyAndDeleteRefuseWhatTheyMust)
     EXPECT_EQ(a.readAll(), b.readAll());
     ASSERT_TRUE(store().deleteProfile(QStringLiteral("R_1")));
     EXPECT_EQ(store().deleteProfile(QStringLiteral("R_1")).error().kind, K::profileNotFound);
-    for (const QString bad : {QString(), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".."),
+    for (const QString &bad : {QString(), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".."),
                               QStringLiteral("x..y"), QStringLiteral("a?"), QStringLiteral("%"), QStringLiteral("a*"),
                               QStringLiteral("|"), QStringLiteral("\""), QStringLiteral("<"), QStringLiteral(">"),
                               QStringLiteral("a:b"), QString(QChar(0))}) {
