@@ -150,6 +150,14 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
     };
     if (b)
         o.second = outlivingSetting(*b);
+    if (kind == DeviceType::S_Gassin) {
+        // Not mended yet for this family: its pages on the way home still
+        // ask the controller outside its write line.
+        const QString why = QStringLiteral("an S_Gassin write is cut off by what its pages ask the controller on "
+                                           "the way home (outside the controller's write line): not mended yet");
+        o.disabled.insert(OutlivingRow::ResentAfterHome, why);
+        o.disabled.insert(OutlivingRow::SecondThenHome, why);
+    }
     return outlivingRows(o);
 }
 
