@@ -10,6 +10,7 @@
 #include "platform/Localizer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -166,6 +167,39 @@ void CreateNewConfigView::cancel()
         resultHandle(QString(), m_type);
 }
 
+namespace {
+
+// Cancels the dialog it watches on Esc (pressed in the field or anywhere in
+// the dialog: the key comes up to the dialog unhandled).
+class NamingDialogEscape : public QObject
+{
+public:
+    explicit NamingDialogEscape(CreateNewConfigView *dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            m_dialog->cancel();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CreateNewConfigView *m_dialog;
+};
+
+} // namespace
+
+void CreateNewConfigView::cancelOnEscape(CreateNewConfigView *dialog)
+{
+    if (dialog)
+        dialog->installEventFilter(new NamingDialogEscape(dialog));
+}
+
 void CreateNewConfigView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -175,12 +209,22 @@ void CreateNewConfigView::paintEvent(QPaintEvent *)
 void CreateNewConfigView::resizeEvent(QResizeEvent *)
 {
     const int w = width();
-    titleLb->setGeometry(0, 120, w, 35);
-    inputTf->setGeometry((w - 488) / 2, titleLb->geometry().bottom() + 1 + 130, 488, 40);
+    // Title 35, field 40, hint 5 + 20, buttons 40; the gaps 120, 130 and 40
+    // shrink together (to 12, 16 and 12 at least) when the dialog is short,
+    // keeping 20 below the buttons.
+    constexpr int fixed = 35 + 40 + 5 + 20 + 40;
+    constexpr int gaps = 120 + 130 + 40;
+    constexpr int bottomMargin = 20;
+    const double k = std::clamp(double(height() - fixed - bottomMargin) / gaps, 0.0, 1.0);
+    const int titleTop = std::max(12, int(120 * k));
+    const int fieldGap = std::max(16, int(130 * k));
+    const int buttonsGap = std::max(12, int(40 * k));
+    titleLb->setGeometry(0, titleTop, w, 35);
+    inputTf->setGeometry((w - 488) / 2, titleLb->geometry().bottom() + 1 + fieldGap, 488, 40);
     const QRect in = inputTf->geometry();
     lineView->setGeometry(in.left() + 100, in.bottom() + 1, std::max(0, in.width() - 200), 1);
     infoLb->setGeometry(0, in.bottom() + 1 + 5, w, 20);
-    const int buttonsTop = infoLb->geometry().bottom() + 1 + 40;
+    const int buttonsTop = infoLb->geometry().bottom() + 1 + buttonsGap;
     cancleBtn->setGeometry(w / 2 - 82 - 65, buttonsTop, 130, 40);
     sureBtn->setGeometry(cancleBtn->geometry().right() + 1 + 24, buttonsTop, 130, 40);
 }

@@ -24,6 +24,12 @@ enum class CreateConfigType { New, Rename, Macro, reNameMacro };
 // more than 16 UTF-16 units ever leaves the dialog: a longer name the
 // caller put in the field is cleaned like typed text and refused once with
 // the rule hint.
+//
+// The dialog leaves Escape to the page that holds it: pages cancel it then
+// (cancelOnEscape), as its cancel button does. The layout keeps its distances where
+// the dialog is tall enough (450 points); a shorter
+// dialog (the smallest window's tab) closes up the gaps above the title,
+// above the field and above the buttons, so the buttons stay inside it.
 class CreateNewConfigView : public QWidget
 {
     Q_OBJECT
@@ -56,6 +62,8 @@ public:
     void finish();
     // The cancel path: an empty name, no checks.
     void cancel();
+    // For the page that holds `dialog`: Esc pressed inside it cancels it.
+    static void cancelOnEscape(CreateNewConfigView *dialog);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

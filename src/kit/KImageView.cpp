@@ -167,16 +167,24 @@ QSize KImageView::sizeHint() const
     return s.isEmpty() ? QSize(0, 0) : s;
 }
 
+QRectF kitFittedRect(const QSizeF &natural, const QRectF &frame)
+{
+    if (natural.isEmpty() || frame.isEmpty())
+        return {};
+    QSizeF target = natural;
+    if (target.width() > frame.width() || target.height() > frame.height())
+        target = natural.scaled(frame.size(), Qt::KeepAspectRatio);
+    return {frame.left() + (frame.width() - target.width()) / 2.0, frame.top() + (frame.height() - target.height()) / 2.0,
+            target.width(), target.height()};
+}
+
+QRectF KImageView::drawnRect() const { return kitFittedRect(QSizeF(imageSize()), QRectF(rect())); }
+
 void KImageView::paintEvent(QPaintEvent *)
 {
-    const QSize natural = imageSize();
-    if (natural.isEmpty())
+    const QRectF r = drawnRect();
+    if (r.isEmpty())
         return;
-    QSizeF target = natural;
-    if (target.width() > width() || target.height() > height())
-        target = QSizeF(natural).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF r((width() - target.width()) / 2.0, (height() - target.height()) / 2.0,
-                   target.width(), target.height());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,11 @@ QString kitShownImagePath(const QString &name);
 // the order first asked (tests read it to catch a missing drawing).
 QStringList kitMissingImageNames();
 void kitForgetMissingImageNames();
+// Where a picture of size `natural` is drawn in `frame` by the program's
+// rule: scaled down proportionally to fit and centred, never scaled up.
+// Whatever is placed over a picture (a ring over a stick, the end of a line
+// at a key) is placed through this rectangle.
+QRectF kitFittedRect(const QSizeF &natural, const QRectF &frame);
 
 // An image view: shows a named picture from the resources (or a pixmap),
 // scaled down proportionally to fit and centred; never scaled up. A name
@@ -40,6 +46,8 @@ public:
     bool hasImage() const;
     // The picture's own size (zero without a picture).
     QSize imageSize() const;
+    // Where the picture is drawn in this view (empty without a picture).
+    QRectF drawnRect() const;
 
     QSize sizeHint() const override;
 

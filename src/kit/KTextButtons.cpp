@@ -379,8 +379,14 @@ void KTextLineButton::resizeEvent(QResizeEvent *)
     lineView->raise();
 }
 
+// The hover colours go to the title's own background, which the button
+// shows only where a page gave the title one: the plain underlined title
+// keeps its look under the pointer and after it left (a dialog the button
+// opened took the pointer away).
 void KTextLineButton::hoverEnter()
 {
+    if (!textField->autoFillBackground())
+        return;
     QPalette pal = textField->palette();
     pal.setColor(QPalette::Window, greyLevel(150));
     textField->setPalette(pal);
@@ -389,6 +395,8 @@ void KTextLineButton::hoverEnter()
 
 void KTextLineButton::hoverLeave()
 {
+    if (!textField->autoFillBackground())
+        return;
     QPalette pal = textField->palette();
     pal.setColor(QPalette::Window, greyLevel(200));
     textField->setPalette(pal);

@@ -46,3 +46,8 @@ QWidget *topContentView()
         return host;
     return detachedHost();
 }
+
+QWidget *messageHostFor(QWidget *page)
+{
+    return page && page->isVisible() ? page : nullptr;
+}

@@ -16,3 +16,8 @@ QWidget *topContentView();
 // The main window registers its central area once it exists. Passing nullptr
 // clears it. The host is held weakly.
 void setOverlayHost(QWidget *host);
+
+// Where a message about the work `page` started goes: over `page` while
+// it is on screen; else nullptr, which Hud takes as the page shown then
+// (the user left the page before the work ended).
+QWidget *messageHostFor(QWidget *page);

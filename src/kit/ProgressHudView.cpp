@@ -103,6 +103,7 @@ void ProgressHudView::showAnimated()
     followHost();
     m_showing = true;
     show();
+    applyMode(); // laid out again as shown, over the host's size now
     raise();
     if (m_mode != Mode::Text) {
         m_previousFocus = QApplication::focusWidget();
@@ -150,8 +151,11 @@ void ProgressHudView::applyMode()
     const bool text = m_mode == Mode::Text;
     setAttribute(Qt::WA_TransparentForMouseEvents, text);
     setFocusPolicy(text ? Qt::NoFocus : Qt::StrongFocus);
+    // What is shown follows the mode and the text, never whether the
+    // overlay itself is on screen yet: it is laid out while still hidden.
+    const bool hasText = !m_label->text().isEmpty();
     m_bar->setVisible(m_mode == Mode::Determinate);
-    m_label->setVisible(!m_label->text().isEmpty());
+    m_label->setVisible(hasText);
     if (m_mode != Mode::Indeterminate)
         m_spin->stop();
     else if (m_showing)
@@ -160,7 +164,10 @@ void ProgressHudView::applyMode()
     // Place the label (and bar) in the centred box.
     const int boxWidth = std::max(kBoxMinWidth, std::min(width() - 40, 320));
     const int innerWidth = boxWidth - 2 * kBoxPadding;
-    const int labelHeight = m_label->isVisible() ? m_label->heightForWidth(innerWidth) : 0;
+    // The label's font comes from its style sheet, which a hidden label may
+    // not have taken yet.
+    m_label->ensurePolished();
+    const int labelHeight = hasText ? m_label->heightForWidth(innerWidth) : 0;
     int y = height() / 2;
     if (m_mode == Mode::Text) {
         m_label->setGeometry((width() - innerWidth) / 2, y - labelHeight / 2, innerWidth, labelHeight);
@@ -192,7 +199,7 @@ void ProgressHudView::paintEvent(QPaintEvent *)
         p.fillRect(rect(), QColor(0, 0, 0, 60)); // the covered page is dimmed
 
     const int boxWidth = std::max(kBoxMinWidth, std::min(width() - 40, 320));
-    const int labelHeight = m_label->isVisible() ? m_label->height() : 0;
+    const int labelHeight = m_label->isVisibleTo(this) ? m_label->height() : 0;
     int boxHeight = m_mode == Mode::Text ? labelHeight + 2 * kBoxPadding : 90 + labelHeight;
     if (m_mode == Mode::Text && labelHeight == 0)
         return;

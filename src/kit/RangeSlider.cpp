@@ -80,6 +80,15 @@ void RangeSlider::focusOutEvent(QFocusEvent *event)
     update();
 }
 
+void RangeSlider::setFocusKnob(DraggedSlider knob)
+{
+    const DraggedSlider shown = needRight ? knob : DraggedSlider::start;
+    if (shown == m_focusKnob)
+        return;
+    m_focusKnob = shown;
+    update();
+}
+
 bool RangeSlider::focusNextPrevChild(bool next)
 {
     // Tab walks from the start knob to the end knob before it leaves.

@@ -60,8 +60,10 @@ public:
     void setSelection(const SelectionRange &range);
 
     std::optional<DraggedSlider> currentSliderDragging() const { return m_dragging; }
-    // The knob the keys move.
+    // The knob the keys move (the ringed one).
     DraggedSlider focusKnob() const { return m_focusKnob; }
+    // Rings `knob` (the end knob only when there is one).
+    void setFocusKnob(DraggedSlider knob);
 
     QRectF startKnobFrame() const;
     QRectF endKnobFrame() const;

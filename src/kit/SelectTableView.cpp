@@ -4,9 +4,12 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
+#include "kit/KScrollBars.h"
 #include "platform/Logging.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +70,10 @@ void SelectTableViewCell::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(rect(), 4, 4);
     p.fillPath(path, m_background);
+    if (isMarked) {
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
 }
 
 void SelectTableViewCell::enterEvent(QEnterEvent *)
@@ -84,7 +91,11 @@ void SelectTableViewCell::leaveEvent(QEvent *)
     update();
 }
 
-SelectTableView::SelectTableView(QWidget *parent) : QWidget(parent) {}
+SelectTableView::SelectTableView(QWidget *parent) : QWidget(parent)
+{
+    // Not a Tab stop of the page: it takes the focus when it is shown.
+    setFocusPolicy(Qt::ClickFocus);
+}
 
 void SelectTableView::showEvent(QShowEvent *event)
 {
@@ -93,6 +104,80 @@ void SelectTableView::showEvent(QShowEvent *event)
         setupUI();
         reloadData();
     }
+    QWidget *focused = window()->focusWidget();
+    if (focused != this && !isAncestorOf(focused))
+        m_opener = focused;
+    setFocus(Qt::PopupFocusReason);
+}
+
+void SelectTableView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    QWidget *focused = window()->focusWidget();
+    if ((focused == this || isAncestorOf(focused)) && m_opener && m_opener->isVisible())
+        m_opener->setFocus(Qt::PopupFocusReason);
+}
+
+void SelectTableView::closeList()
+{
+    hide();
+}
+
+void SelectTableView::keyPressEvent(QKeyEvent *event)
+{
+    const int rows = int(datas.size());
+    const int page = tableView ? std::max(1, tableView->viewport()->height() / kRowHeight) : 1;
+    switch (event->key()) {
+    case Qt::Key_Up: setMarkedRow(std::max(0, m_marked - 1)); break;
+    case Qt::Key_Down: setMarkedRow(std::min(rows - 1, m_marked + 1)); break;
+    case Qt::Key_PageUp: setMarkedRow(std::max(0, m_marked - page)); break;
+    case Qt::Key_PageDown: setMarkedRow(std::min(rows - 1, m_marked + page)); break;
+    case Qt::Key_Home: setMarkedRow(0); break;
+    case Qt::Key_End: setMarkedRow(rows - 1); break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: break; // used up: the page behind does not scroll
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            if (SelectTableViewCell *cell = cellAt(m_marked); cell && cell->clickHandle)
+                cell->clickHandle();
+        break;
+    case Qt::Key_Escape: closeList(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+bool SelectTableView::focusNextPrevChild(bool next)
+{
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
+    // Tab never leaves the list open: it closes, and the focus goes on from
+    // the control that opened it.
+    QPointer<QWidget> opener = m_opener;
+    closeList();
+    if (opener && opener->hasFocus()) {
+        QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(opener, &tab);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void SelectTableView::setMarkedRow(int row)
+{
+    const int rows = int(datas.size());
+    m_marked = rows == 0 ? -1 : std::clamp(row, 0, rows - 1);
+    if (!tableView)
+        return;
+    for (int r = 0; r < tableView->rowCount(); ++r)
+        if (SelectTableViewCell *cell = cellAt(r); cell && cell->isMarked != (r == m_marked)) {
+            cell->isMarked = r == m_marked;
+            cell->update();
+        }
+    if (m_marked >= 0)
+        tableView->scrollTo(tableView->model()->index(m_marked, 0));
 }
 
 void SelectTableView::setupUI()
@@ -100,6 +185,7 @@ void SelectTableView::setupUI()
     tableView = KitLists::makeListTable(
         this, kRowHeight, true,
         QStringLiteral("QTableWidget { background: #444444; border: none; border-radius: 4px; }"));
+    KScrollBars::style(tableView);
     scrollView = tableView;
 }
 
@@ -123,6 +209,8 @@ void SelectTableView::reloadData()
         cell->clickHandle = KitLists::rowReporter(this, row);
         tableView->setCellWidget(row, 0, cell);
     }
+    const int current = int(datas.indexOf(currentValue));
+    setMarkedRow(current >= 0 ? current : 0);
 }
 
 SelectTableViewCell *SelectTableView::cellAt(int row) const

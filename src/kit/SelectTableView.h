@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
@@ -32,6 +33,8 @@ public:
     KKCellView *configBtn;
     std::function<void()> clickHandle;
     bool isSelect = false;
+    // The row the keyboard stands on: ringed in the kit's focus blue.
+    bool isMarked = false;
 
     // Applies the current/other look (also at every paint).
     void applyLook();
@@ -49,8 +52,17 @@ private:
 };
 
 // The value chooser: rows of text, the row equal to `currentValue` marked;
-// it scrolls vertically; a click reports the row index. The table exists
-// from the first show; `datas` shows after reloadData().
+// it scrolls vertically (with the kit's scroll bar); a click reports the
+// row index. The table exists from the first show; `datas` shows after
+// reloadData().
+//
+// Keyboard: shown, the list takes the focus from the control that opened
+// it, and one row (the current value's, else the first) is ringed. Up and
+// Down (PageUp, PageDown, Home, End) move the ring and scroll it into
+// view, Return, Enter or Space choose the ringed row as a click does,
+// Escape closes the list, and Tab closes it and goes on from the opener.
+// Once hidden the list hands the focus back to the opener. Arrow keys
+// never reach the page behind.
 class SelectTableView : public QWidget
 {
     Q_OBJECT
@@ -69,10 +81,21 @@ public:
     void reloadData();
     SelectTableViewCell *cellAt(int row) const;
 
+    // The ringed row (-1 when the list is empty).
+    int markedRow() const { return m_marked; }
+    void setMarkedRow(int row);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void setupUI();
+    void closeList();
+
+    int m_marked = -1;
+    QPointer<QWidget> m_opener;
 };

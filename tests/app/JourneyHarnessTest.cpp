@@ -280,6 +280,28 @@ TEST(JourneyHarness, AFailureToldOverATakenChangeIsCaught)
     EXPECT_TRUE(found[0].endsWith("the page said it failed (Failed to write the configuration)")) << found[0].toStdString();
 }
 
+// A failure told where nothing shows it (a toast over a panel of the page
+// that is hidden): it counts as told, and the step fails as not drawn.
+TEST(JourneyHarness, AMessageToldButNotDrawnIsCaught)
+{
+    const JourneyRow row{QStringLiteral("told out of sight"), {levelView}, {
+        {.what = "choose 2, told it failed over a hidden panel",
+         .act = [](Journey &j) {
+             choose(j, "2");
+             auto *panel = new QWidget(j.page());
+             panel->setGeometry(0, 0, 300, 200);
+             panel->hide();
+             Hud::shared()->showToast(QStringLiteral("Out of sight"), panel);
+         },
+         .holds = "2"},
+    }};
+    const QStringList found = walkJourney(openProbe, row);
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith("row \"told out of sight\", step 1 \"choose 2, told it failed over a hidden panel\": "
+                                    "told but not drawn: the toast \"Out of sight\""))
+        << found[0].toStdString();
+}
+
 // A change that does not hold, though all three views agree on the old
 // value: the step's `holds` catches it.
 TEST(JourneyHarness, AChangeThatDoesNotHoldIsCaught)

@@ -6,6 +6,7 @@
 // `TEST_P(Screenshots, ...)` cases that plug its emulator, open its pages
 // from the carousel and `save` them; each runs in English and in Chinese.
 
+#include "PicturePlaces.h"
 #include "ShellHarness.h"
 #include "support/TextContrast.h"
 #include "TextFit.h"
@@ -106,8 +107,9 @@ protected:
 
     // Renders the window once in each of windowSizes() ("<name>-1024x640",
     // "<name>-1280x800", "<name>-1920x1080") and checks at each that no
-    // label is cut, no widget of the shown page reaches outside it and no
-    // text is drawn over another text or a control; up to 1280 x 800 every
+    // label is cut, no widget of the shown page reaches outside it, no
+    // button shows an empty face and no text is drawn over another text or
+    // a control; up to 1280 x 800 every
     // text reads (4.5:1) and in the large window the page's content stands
     // in the middle. The window gets its size back.
     void saveInEveryWindowSize(const QString &name)
@@ -147,6 +149,16 @@ protected:
             EXPECT_TRUE(over.isEmpty()) << sized.toStdString() << " in " << language.toStdString()
                                         << ", drawn over each other:\n"
                                         << over.join(QLatin1Char('\n')).toStdString();
+            // What lies over a picture lies on it as drawn, also at 150 %.
+            for (double scale : {1.0, 1.5}) {
+                const QStringList off = hoverAreasOffTheirPictures(h->window())
+                                        + mouseLinesOffTheirPicture(h->window(), grabAt(h->window(), scale));
+                EXPECT_TRUE(off.isEmpty()) << sized.toStdString() << " at " << scale * 100 << " %, off its picture:\n"
+                                           << off.join(QLatin1Char('\n')).toStdString();
+            }
+            const QStringList empty = emptyControls(h->window());
+            EXPECT_TRUE(empty.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
+                                         << empty.join(QLatin1Char('\n')).toStdString();
         }
         h->window()->resize(before);
         h->settle();
@@ -155,7 +167,8 @@ protected:
     // A tab or panel shown on its own `host`, in the room a function page
     // gives its tabs in each of windowSizes() (the window less the page's
     // tab bar): rendered once a size ("<name>-<size>"), nothing cut or
-    // reaching outside, no text drawn over another text or a control.
+    // reaching outside, no empty button, no text drawn over another text or
+    // a control.
     void saveHostInEverySize(QWidget *host, QWidget *content, const QString &name)
     {
         const QSize before = host->size();
@@ -169,7 +182,9 @@ protected:
             const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
             host->grab().toImage().save(
                 QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png")));
-            const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host);
+            const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host)
+                                      + emptyControls(host) + hoverAreasOffTheirPictures(host)
+                                      + mouseLinesOffTheirPicture(host, grabAt(host, 1.0));
             EXPECT_TRUE(wrong.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                          << wrong.join(QLatin1Char('\n')).toStdString();
         }

@@ -1967,6 +1967,10 @@ TEST_P(Screenshots, KeyboardKeyPictures)
         h->settle(500);
         QCoreApplication::processEvents();
         save(picture.get(), QString::fromLatin1(c.name));
+        // The keys' buttons, the Fn covers, the volume highlight and the
+        // configuration mark lie on the keyboard as drawn.
+        const QStringList off = hoverAreasOffTheirPictures(picture.get());
+        EXPECT_TRUE(off.isEmpty()) << off.join(QLatin1Char('\n')).toStdString();
         picture.reset();
         KeyClass::shared().keyValue.clear();
         KSaveKeyData::shared().currentPavlinKbConfig = {};
@@ -2121,6 +2125,14 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Han
 // scrolls what is taller), and the Lunden tab bar holds all its tabs. Each
 // family's function page, tab by tab, and the keyboards' pages are walked
 // in SmallestWindowTest.cpp.
+namespace {
+std::string describeGeometry(const QWidget *w, const QRect &r)
+{
+    return std::string(w->metaObject()->className()) + " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " "
+           + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+} // namespace
+
 TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
 {
     ModelRegistry::registerPages();
@@ -2161,6 +2173,30 @@ TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
             << "x" << content.height();
         const QStringList cut = cutOffWidgets(tab.get());
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        const QStringList empty = emptyControls(tab.get());
+        EXPECT_TRUE(empty.isEmpty()) << empty.join(QLatin1Char('\n')).toStdString();
+        // The naming dialog a macro tab opens lies in the tab, its buttons
+        // on screen, nothing cut or drawn over another.
+        if (auto *macros = qobject_cast<ControllerMacroTabPage *>(tab.get())) {
+            macros->createMacro();
+            h->settle();
+            CreateNewConfigView *dialog = macros->dialog();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->geometry(), macros->rect());
+            for (QWidget *part : std::initializer_list<QWidget *>{dialog->titleLb, dialog->inputTf, dialog->infoLb,
+                                                                  dialog->cancleBtn, dialog->sureBtn}) {
+                const QRect r(part->mapTo(&host, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(QRect(QPoint(0, 0), content.size()).translated(content.topLeft()).contains(r))
+                    << describeGeometry(part, r) << " outside the tab's " << content.width() << "x" << content.height();
+            }
+            const QStringList wrong = overflowingLabels(dialog) + cutOffWidgets(dialog) + overlappingTexts(dialog)
+                                      + emptyControls(dialog);
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+            host.grab().save(QDir(testOutputDir()).filePath(QString::fromStdString("screenshot-naming-" + family.toStdString()
+                                                                                   + "-1024x640.png")));
+            dialog->cancel();
+            h->settle();
+        }
         // The range sliders show their scale under the knobs.
         for (auto *row : tab->findChildren<CustomSliderAndTextView *>()) {
             for (QLabel *label : {row->kSlider->startLabel(), row->kSlider->endLabel()}) {

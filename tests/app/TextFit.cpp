@@ -1,5 +1,6 @@
 #include "TextFit.h"
 
+#include "kit/KImageView.h"
 #include "platform/Localizer.h"
 
 #include <QAbstractButton>
@@ -327,6 +328,38 @@ QStringList overlappingTexts(QWidget *root)
                        .arg(both.y())
                        .arg(both.width())
                        .arg(both.height());
+        }
+    }
+    return out;
+}
+
+QStringList emptyControls(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const auto *button = qobject_cast<const QAbstractButton *>(w);
+        if (w->isWindow() || !w->isVisibleTo(root) || (!button && !w->inherits("BaseButton")))
+            continue;
+        // A button used as a rule or a frame takes no press.
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents) || w->width() < 8 || w->height() < 8)
+            continue;
+        if (button && (!button->text().trimmed().isEmpty() || !button->icon().isNull()))
+            continue;
+        bool slot = false;
+        bool shows = false;
+        for (const QLabel *label : w->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(root))
+                continue;
+            slot = true;
+            shows = shows || !label->text().trimmed().isEmpty() || !label->pixmap().isNull();
+        }
+        for (const KImageView *image : w->findChildren<KImageView *>())
+            shows = shows || (image->isVisibleTo(root) && !image->imageName().isEmpty());
+        if (slot && !shows && !hiddenUnder(w, root, shownBox(w, root))) {
+            QString chain;
+            for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+                chain += QLatin1Char('/') + QString::fromLatin1(p->metaObject()->className());
+            out << describe(w) + QStringLiteral(" shows nothing (under %1)").arg(chain);
         }
     }
     return out;

@@ -24,6 +24,11 @@ QStringList cutOffWidgets(QWidget *root);
 // meet. What a page or panel stacked above covers is left out.
 QStringList overlappingTexts(QWidget *root);
 
+// The buttons shown inside `root` (the kit's and Qt's) that hold a text
+// slot (a label of theirs) with nothing in it and show no picture either:
+// a pill or box the user cannot tell the meaning of, one line each.
+QStringList emptyControls(QWidget *root);
+
 // The program's version, where more than one label shows it inside `root`
 // at once (a page that brings its own over the window's), one line each;
 // empty when it shows once or not at all.

@@ -1,12 +1,16 @@
 #include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/OverlayHost.h"
+#include "support/DrawnMessage.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -159,6 +163,87 @@ TEST_F(HudTest, ToastLetsClicksThroughAndRemovesItself)
     scheduler.advance(1);
     EXPECT_TRUE(page->findChildren<ProgressHudView *>().isEmpty());
     flushDeletes();
+}
+
+// Every kind of message the kit tells, looked at where it is drawn: in a
+// grab of the window, inside the message's box, its text's colour where
+// the window drew something else before. A toast is drawn from the moment
+// it shows to the end of its time, also over a host that was never resized
+// or shown again after it came.
+TEST_F(HudTest, EveryKindOfMessageIsDrawnWhileItIsTold)
+{
+    struct Case {
+        const char *what;
+        // Tells the message over the page; returns the widget that tells it.
+        std::function<QWidget *(QWidget *page)> tell;
+    };
+    const QList<Case> cases = {
+        {"a toast",
+         [](QWidget *p) -> QWidget * {
+             Hud::shared()->showToast(QStringLiteral("Saved"), p);
+             return shownToast(QStringLiteral("Saved"));
+         }},
+        {"a toast of two lines",
+         [](QWidget *p) -> QWidget * {
+             const QString text = QStringLiteral("The profile could not be written to the controller, try again");
+             Hud::shared()->showToast(text, p);
+             return shownToast(text);
+         }},
+        {"a toast in Chinese",
+         [](QWidget *p) -> QWidget * {
+             Hud::shared()->showToast(QStringLiteral("请将固件更新到最新版本"), p);
+             return shownToast(QStringLiteral("请将固件更新到最新版本"));
+         }},
+        {"the progress overlay's text",
+         [](QWidget *p) -> QWidget * {
+             Hud::shared()->showText(QStringLiteral("Updating 40%"), p);
+             return Hud::shared()->textHud();
+         }},
+        {"the progress overlay's text with its bar",
+         [](QWidget *p) -> QWidget * {
+             Hud::shared()->showText(QStringLiteral("Updating 40%"), p);
+             Hud::shared()->setTextProgress(0.4);
+             return Hud::shared()->textHud();
+         }},
+        {"an alert",
+         [](QWidget *p) -> QWidget * {
+             return new KCustomAlertView(QStringLiteral("Delete the profile?"), QStringLiteral("OK"),
+                                         QStringLiteral("Cancel"), p);
+         }},
+        {"an inline label",
+         [](QWidget *p) -> QWidget * {
+             auto *label = new QLabel(QStringLiteral("Update failed"), p);
+             label->setStyleSheet(QStringLiteral("color: #FF5A5A;"));
+             label->setGeometry(150, 60, 200, 24);
+             label->show();
+             return label;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        page = std::make_unique<QWidget>();
+        page->resize(400, 300);
+        // The pages' dark ground.
+        QPalette ground = page->palette();
+        ground.setColor(QPalette::Window, QColor(0x1B, 0x1D, 0x23));
+        page->setPalette(ground);
+        page->setAutoFillBackground(true);
+        page->show();
+        const QImage before = windowShot(page.get());
+        QPointer<QWidget> message = c.tell(page.get());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(messageNotDrawn(message, before).toStdString(), "") << "as it shows";
+        if (qobject_cast<ProgressHudView *>(message.data())
+            && static_cast<ProgressHudView *>(message.data())->mode() == ProgressHudView::Mode::Text) {
+            scheduler.advance(int(Hud::kToastSeconds * 1000) - 1);
+            ASSERT_FALSE(message.isNull());
+            EXPECT_EQ(messageNotDrawn(message, before).toStdString(), "") << "at the end of its time";
+            scheduler.advance(1);
+            EXPECT_TRUE(message.isNull() || !message->isVisible()) << "gone after its time";
+        }
+        Hud::shared()->hideText();
+        flushDeletes();
+    }
 }
 
 TEST_F(HudTest, CallsFromAnotherThreadRunOnTheGuiThreadInOrder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/EmulatedControllerHub.h"
+#include "support/DrawnMessage.h"
 #include "support/TestSupport.h"
 
 #include "device/GamepadManager.h"
@@ -44,7 +45,10 @@ protected:
         hub = rig->hub.get();
         ASSERT_TRUE(device);
         Traits::prepare();
-        QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) { toasts << text; });
+        QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) {
+            toasts << text;
+            expectToastDrawn(text);
+        });
     }
 
     void TearDown() override

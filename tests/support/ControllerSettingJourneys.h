@@ -161,6 +161,15 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
     return outlivingRows(o);
 }
 
+// A setting whose write waits for the user's pause (a range), then the
+// language switched or Back at once (waitingChangeRows()): the change
+// reaches the controller and the tab reopened shows it.
+inline QList<JourneyRow> controllerWaitingRows(DeviceType kind, const ControllerSettingJourney &c)
+{
+    const OutlivingJourney o{.name = c.setting, .kind = kind, .first = outlivingSetting(c), .reopen = c.reopen};
+    return waitingChangeRows(o, {languageSwitchedAtOnce(), leftAtOnce(o)});
+}
+
 // A control that shows what a read of the controller answers (a request of
 // `readKind` sent as its tab is shown), changed by the user while that read
 // is out: the read's late answer never puts back what the user chose, on

@@ -1,4 +1,7 @@
 #include "support/Journey.h"
+#include "support/DrawnMessage.h"
+
+#include "kit/ProgressHudView.h"
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
@@ -14,6 +17,7 @@
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KSelectButtons.h"
+#include "kit/ProgressHudView.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
@@ -152,12 +156,36 @@ Journey::~Journey()
     Localizer::instance()->setLanguage(QStringLiteral("en"));
 }
 
+QStringList Journey::toastsOnScreen() const
+{
+    QStringList shown;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (ProgressHudView *toast : top->findChildren<ProgressHudView *>())
+            if (toast->isVisible() && !toast->labelText().isEmpty())
+                shown << toast->labelText();
+    return shown;
+}
+
 void Journey::watchMessages()
 {
     m_alertWatch = std::make_unique<JourneyAlertWatch>(this);
     qApp->installEventFilter(m_alertWatch.get());
     QObject::connect(Hud::shared(), &Hud::toastShown, m_alertWatch.get(),
-                     [this](const QString &message) { m_messages << message; });
+                     [this](const QString &message) {
+                         m_messages << message;
+                         // Told means drawn: looked at as it comes on screen,
+                         // before the clock takes it down again.
+                         ProgressHudView *toast = shownToast(message);
+                         // Told while the program has no window on screen
+                         // (over the overlay host kept for that case): nobody
+                         // could see it, by design.
+                         if (toast && toast->window()->objectName() == QLatin1String("detachedOverlayHost")
+                             && !(m_shell.window() && m_shell.window()->isVisible()))
+                             return;
+                         const QString why = shownMessageNotDrawn(toast);
+                         if (!why.isEmpty())
+                             m_undrawn << QStringLiteral("the toast \"%1\": %2").arg(message, why);
+                     });
 }
 
 EmulatedDevice *Journey::plug(const QString &emulator)
@@ -531,6 +559,8 @@ void Journey::idle(qint64 limitMs)
 
 QStringList Journey::takeMessages() { return std::exchange(m_messages, {}); }
 
+QStringList Journey::takeUndrawnMessages() { return std::exchange(m_undrawn, {}); }
+
 bool Journey::isFailureText(const QString &message)
 {
     const QString m = message.trimmed();
@@ -542,9 +572,11 @@ bool Journey::isFailureText(const QString &message)
 
 namespace {
 
-// Confirms the alerts still open (notices the user reads and closes).
-void closeAlerts(Journey &j)
+// Confirms the alerts still open (notices the user reads and closes), once
+// it is seen that each is drawn; those that are not, one line each.
+QStringList closeAlerts(Journey &j)
 {
+    QStringList undrawn;
     for (int round = 0; round < 4; ++round) {
         KCustomAlertView *open = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -552,9 +584,12 @@ void closeAlerts(Journey &j)
                 if (a->isVisible())
                     open = a;
         if (!open)
-            return;
+            break;
+        if (const QString why = shownMessageNotDrawn(open); !why.isEmpty())
+            undrawn << QStringLiteral("the alert ") + why;
         j.click(open->sureBtn->isVisible() ? static_cast<QWidget *>(open->sureBtn) : open->cancleBtn);
     }
+    return undrawn;
 }
 
 // The results of the running test recorded so far; a fatal failure among
@@ -588,6 +623,8 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
         start(j);
         j.idle();
         j.takeMessages();
+        for (const QString &u : j.takeUndrawnMessages())
+            found << QStringLiteral("row \"%1\", start: told but not drawn: %2").arg(row.name, u);
         if (journeyFatalSince(mark))
             found << QStringLiteral("row \"%1\": the journey did not start").arg(row.name);
         for (int n = 1; n <= row.steps.size() && found.isEmpty(); ++n) {
@@ -595,9 +632,11 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
             step.act(j);
             j.idle();
             const QStringList told = j.takeMessages();
-            closeAlerts(j);
+            const QStringList undrawn = closeAlerts(j) + j.takeUndrawnMessages();
             j.idle();
             j.takeMessages();
+            for (const QString &u : undrawn + j.takeUndrawnMessages())
+                found << where(n, step) + QStringLiteral(": told but not drawn: ") + u;
             const auto failures = std::count_if(told.begin(), told.end(), &Journey::isFailureText);
             const bool failureTold = failures > 0;
             if (step.outcome == JourneyOutcome::Agree && failureTold)

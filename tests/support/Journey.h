@@ -55,7 +55,10 @@
 //     shown over a device that lacks the change fails as a disagreement of
 //     the views;
 //   - with Settled (a device unplugged): the views agree, whatever was told;
-//   - with `toldOnce`: one failure message, not two.
+//   - with `toldOnce`: one failure message, not two;
+//   - whatever the outcome, every toast and alert told was drawn: its text's
+//     colour is in its box in a grab of the window, where the window drew
+//     something else without it (support/DrawnMessage.h).
 // A failure names the row, the step and the view that disagreed, with the
 // three values. An alert left open at the end of a step is confirmed (as the
 // user reads and closes it), after its text was taken.
@@ -231,8 +234,14 @@ public:
     // --- What the user was told -------------------------------------------
     // Toasts and alert texts shown since the last call, in order.
     QStringList takeMessages();
+    // The toasts and alerts told since the last call that were not drawn
+    // (each checked in a grab of its window as it showed), one line each.
+    QStringList takeUndrawnMessages();
     // Whether `message` is one of the failure texts (either language).
     static bool isFailureText(const QString &message);
+    // The texts of the toasts on screen now (a toast over a hidden page is
+    // not: nobody sees it).
+    QStringList toastsOnScreen() const;
 
 private:
     QWidget *pageRoot() const;
@@ -243,6 +252,7 @@ private:
     ShellHarness m_shell;
     QList<EmulatedDevice *> m_devices;
     QStringList m_messages;
+    QStringList m_undrawn;
     QList<QPointer<QWidget>> m_seenAlerts;
     std::unique_ptr<QObject> m_alertWatch;
     friend class JourneyAlertWatch;

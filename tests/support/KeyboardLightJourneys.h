@@ -19,6 +19,7 @@
 #include "kit/SelectTableView.h"
 
 #include <QColor>
+#include <QPointer>
 
 // The effect view on show (nothing when the light tab or the view is not).
 using KeyboardEffectsOf = std::function<KeyboardLightEffectView *(Journey &)>;
@@ -26,13 +27,17 @@ using KeyboardEffectsOf = std::function<KeyboardLightEffectView *(Journey &)>;
 // not plugged).
 using KeyboardBlockOf = std::function<std::optional<QByteArray>(Journey &)>;
 
-// The effect list opened and the row of the keyboard's effect `number` taken.
+// The effect list opened and the row of the keyboard's effect `number`
+// taken. The click runs the clock: the view may go meanwhile (its keyboard
+// left, the page closed), which fails the step.
 inline void chooseJourneyEffect(Journey &j, KeyboardLightEffectView *v, int number)
 {
     ASSERT_NE(v, nullptr);
+    const QPointer<KeyboardLightEffectView> view(v);
     j.click(static_cast<QWidget *>(v->effectRow()->selectBtn));
-    ASSERT_TRUE(v->effectList()->isVisible());
-    v->effectList()->clickHandle(number);
+    ASSERT_FALSE(view.isNull()) << "the effect view went while its list was opened (did the keyboard leave?)";
+    ASSERT_TRUE(view->effectList()->isVisible());
+    view->effectList()->clickHandle(number);
 }
 
 // The brightness slider pressed at its middle.
@@ -153,4 +158,111 @@ inline LightJourney singleEffectJourney(LightJourney l, KeyboardEffectsOf effect
     l.second = [effects](Journey &j) { halfBrightJourney(j, effects(j)); };
     l.held = QStringLiteral("255 #ffffff");
     return l;
+}
+
+// The single effect's brightness (0-255), and its colour, each alone.
+inline JourneyView singleEffectPartJourneyView(KeyboardEffectsOf effects, KeyboardBlockOf block, bool brightness)
+{
+    constexpr qsizetype singleAt = 1488;
+    return {
+        .name = brightness ? QStringLiteral("single effect brightness") : QStringLiteral("single effect colour"),
+        .page = [effects, brightness](Journey &j) -> JourneyValue {
+            KeyboardLightEffectView *v = effects(j);
+            if (!v || v->lightStats().lightType != LED_THEME_TYPE::SINGLE || !v->lightStats().color)
+                return std::nullopt;
+            return brightness ? QString::number(v->lightStats().brightness) : journeyColourText(*v->lightStats().color);
+        },
+        .device = [block, brightness](Journey &j) -> JourneyValue {
+            const auto b = block(j);
+            if (!b || b->size() < singleAt + 5)
+                return std::nullopt;
+            const QByteArray s = b->mid(singleAt, 5);
+            return brightness ? QString::number(quint8(s[0]))
+                              : journeyColourText({quint8(s[2]), quint8(s[3]), quint8(s[4])});
+        },
+    };
+}
+
+// The tables of a keyboard whose light tab is the effect view, on a
+// keyboard holding the single effect (3) at full brightness in white
+// (`l` says how the tab opens and which request a light record is; `kind`
+// is the keyboard's card):
+//   - the single effect's colour (the blue swatch) and brightness (the
+//     slider's middle: 126) write separately: each refused while the other
+//     is changed, both orders;
+//   - the brightness waits for the user's pause: then the language
+//     switched, Back, or another effect chosen at once;
+//   - two effects chosen, the first answered late (1 s), then Back or the
+//     language switched at once: the second reaches the keyboard;
+//   - an effect refused after the page was left: told once on the page
+//     shown.
+inline QList<JourneyRow> keyboardEffectViewTables(const LightJourney &l, KeyboardEffectsOf effects,
+                                                  KeyboardBlockOf block, DeviceType kind, const QString &name)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const OutlivingSetting colour{
+        .view = singleEffectPartJourneyView(effects, block, false),
+        .start = QStringLiteral("#ffffff"),
+        .changed = QStringLiteral("#0000ff"),
+        .change = [effects](Journey &j) { swatchJourney(j, effects(j), 2); },
+        .writeKind = l.lightWrite,
+    };
+    const OutlivingSetting brightness{
+        .view = singleEffectPartJourneyView(effects, block, true),
+        .start = QStringLiteral("255"),
+        .changed = QStringLiteral("126"),
+        .change = [effects](Journey &j) { halfBrightJourney(j, effects(j)); },
+        .writeKind = l.lightWrite,
+    };
+    const JourneyView effectView = keyboardEffectJourneyView(effects, block);
+    const OutlivingSetting effect{
+        .view = effectView,
+        .start = QStringLiteral("3"),
+        .changed = QStringLiteral("6"),
+        .change = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 6); },
+        .writeKind = l.lightWrite,
+    };
+    // Ripple (7) answered a second late, breathing (6) chosen while it is out.
+    const OutlivingSetting twoEffects{
+        .view = effectView,
+        .start = QStringLiteral("3"),
+        .changed = QStringLiteral("6"),
+        .change =
+            [effects, l](Journey &j) {
+                j.fail(l.lightWrite, 1, Fault::Late, 1000);
+                chooseJourneyEffect(j, effects(j), 7);
+                chooseJourneyEffect(j, effects(j), 6);
+            },
+        .writeKind = l.lightWrite,
+    };
+    OutlivingJourney o{
+        .name = name,
+        .kind = kind,
+        .first = colour,
+        .reopen = [l](Journey &j) { ASSERT_TRUE(l.openLights(j)); },
+        .reopensFromHome = true,
+    };
+    // In the pairs, the brightness is changed once its record is out (it
+    // waits for the user's pause first).
+    OutlivingSetting brightnessOut = brightness;
+    brightnessOut.change = [effects, l](Journey &j) {
+        halfBrightJourney(j, effects(j));
+        awaitNextFaultMet(j, l.lightWrite);
+    };
+    QList<JourneyRow> rows =
+        refusalPairTable(o, {{QStringLiteral("colour"), colour}, {QStringLiteral("brightness"), brightnessOut}});
+    const AtOnce anotherEffect{QStringLiteral("another effect chosen"),
+                               [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 6); }};
+    OutlivingJourney waiting = o;
+    waiting.name = name + QStringLiteral(": brightness");
+    waiting.first = brightness;
+    rows += waitingChangeRows(waiting, {languageSwitchedAtOnce(), leftAtOnce(waiting), anotherEffect});
+    waiting.name = name + QStringLiteral(": two effects, the first answered late");
+    waiting.first = twoEffects;
+    rows += waitingChangeRows(waiting, {leftAtOnce(waiting), languageSwitchedAtOnce()});
+    OutlivingJourney refused = o;
+    refused.name = name + QStringLiteral(": effect");
+    refused.first = effect;
+    rows += refusedAfterLeavingRows(refused, QStringLiteral("灯光保存失败"));
+    return rows;
 }

@@ -4,6 +4,7 @@
 #include "device/KeyboardMapping.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/Hud.h"
+#include "support/DrawnMessage.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,7 +24,10 @@ protected:
     {
         Base::SetUp();
         store().saveConfigs({});
-        QObject::connect(Hud::shared(), &Hud::toastShown, &toastWatch, [this](const QString &t) { toasts.append(t); });
+        QObject::connect(Hud::shared(), &Hud::toastShown, &toastWatch, [this](const QString &t) {
+            toasts.append(t);
+            expectToastDrawn(t);
+        });
     }
     void TearDown() override
     {

@@ -18,6 +18,7 @@
 #include "app/RootVC.h"
 #include "kit/BaseVC.h"
 #include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
 
 #include <QHash>
 
@@ -149,6 +150,16 @@ inline void awaitWriteOut(Journey &j, quint32 kind, qint64 limitMs = 3000)
 {
     const EmulatedDevice *d = j.device();
     for (qint64 waited = 0; d && d->requestFaultsLeft(kind) > 0 && waited < limitMs; waited += 150)
+        j.shell().settle(50);
+}
+
+// Runs the clock until the next request of `kind` set to meet a fault has
+// reached the device (a debounced value's write is out), at most `limitMs`.
+inline void awaitNextFaultMet(Journey &j, quint32 kind, qint64 limitMs = 3000)
+{
+    const EmulatedDevice *d = j.device();
+    const int before = d ? d->requestFaultsLeft(kind) : 0;
+    for (qint64 waited = 0; d && before > 0 && d->requestFaultsLeft(kind) == before && waited < limitMs; waited += 50)
         j.shell().settle(50);
 }
 
@@ -535,6 +546,116 @@ inline QList<JourneyRow> answeredRows(const OutlivingJourney &o)
              },
              .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true},
             {.what = "reopened", .act = reopen, .holds = a.start},
+        }},
+    };
+}
+
+// The rows of two settings of one page that write separately, each pair
+// both ways: the first refused while the second is changed, and the first
+// answered late while the second is refused (the rows FirstRefused and
+// SecondRefused of outlivingRows(); `o.second` must be set). A refusal
+// puts back only its own setting and never drops the other's write.
+inline QList<JourneyRow> refusalPairRows(OutlivingJourney o)
+{
+    EXPECT_TRUE(o.second.has_value()) << "a pair of settings needs its second";
+    o.without = {OutlivingRow::LeftWhileLate, OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched,
+                 OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged};
+    return outlivingRows(o);
+}
+
+// The same rows for every pair of `settings` (each a setting of the one
+// page `o` describes), in both orders.
+inline QList<JourneyRow> refusalPairTable(const OutlivingJourney &o, const QList<std::pair<QString, OutlivingSetting>> &settings)
+{
+    QList<JourneyRow> rows;
+    for (qsizetype a = 0; a < settings.size(); ++a)
+        for (qsizetype b = 0; b < settings.size(); ++b) {
+            if (a == b)
+                continue;
+            OutlivingJourney pair = o;
+            pair.name = o.name + QStringLiteral(": ") + settings[a].first + QStringLiteral(" then ") + settings[b].first;
+            pair.first = settings[a].second;
+            pair.second = settings[b].second;
+            rows += refusalPairRows(pair);
+        }
+    return rows;
+}
+
+// What the user does at once after a change that waits before it is
+// written (a debounce, a held-back edit, a task still to run).
+struct AtOnce {
+    QString what;
+    std::function<void(Journey &)> act;
+};
+
+inline AtOnce languageSwitchedAtOnce()
+{
+    return {QStringLiteral("the language switched"), [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); }};
+}
+
+inline AtOnce leftAtOnce(const OutlivingJourney &o)
+{
+    return {QStringLiteral("Back"), [o](Journey &j) {
+                if (o.leave)
+                    o.leave(j);
+                else
+                    j.back();
+            }};
+}
+
+// A waiting change of `o.first`, each of `thens` done at once after it:
+// the change reaches the device (sent when its wait ends, or at once when
+// its page is refreshed or left), nothing is told, and the page reopened
+// shows it.
+inline QList<JourneyRow> waitingChangeRows(const OutlivingJourney &o, const QList<AtOnce> &thens)
+{
+    const OutlivingSetting &a = o.first;
+    QList<JourneyRow> rows;
+    for (const AtOnce &then : thens)
+        rows.append({o.name + QStringLiteral(": changed, then ") + then.what + QStringLiteral(" at once"), {a.view}, {
+            {.what = QStringLiteral("changed, then ") + then.what,
+             .act = [a, then](Journey &j) {
+                 a.change(j);
+                 then.act(j);
+             },
+             .holds = a.changed},
+            {.what = "reopened", .act = [o](Journey &j) { reopenOutliving(j, o); }, .holds = a.changed},
+        }});
+    return rows;
+}
+
+// A write refused late, after its page was left: the failure is told once
+// on the page shown then (with `failure`, a string-table key, that text),
+// and the page reopened shows what the device holds.
+inline QList<JourneyRow> refusedAfterLeavingRows(const OutlivingJourney &o, const QString &failure = {})
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const OutlivingSetting &a = o.first;
+    return {
+        {o.name + QStringLiteral(": refused after the page was left"), {a.view}, {
+            {.what = "change, refused late; back at once",
+             .act = [o, a, failure](Journey &j) {
+                 j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
+                 a.change(j);
+                 leftAtOnce(o).act(j);
+                 const auto told = [failure](const QString &text) {
+                     return Journey::isFailureText(text) && (failure.isEmpty() || text.startsWith(L(failure)));
+                 };
+                 // Told where the user looks: on the page shown once the
+                 // refusal came, not over the page that went.
+                 QStringList shown;
+                 for (qint64 waited = 0; waited < o.lateMs + 1000; waited += 150) {
+                     shown = j.toastsOnScreen();
+                     if (std::any_of(shown.begin(), shown.end(), told))
+                         return;
+                     j.shell().settle(50);
+                 }
+                 ADD_FAILURE() << "no failure shown on screen after the refusal (shown: "
+                               << shown.join(QStringLiteral(" | ")).toStdString() << ")";
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true,
+             .faultsMet = {a.writeKind}},
+            {.what = "reopened", .act = [o](Journey &j) { reopenOutliving(j, o); }, .holds = a.start},
         }},
     };
 }

@@ -4,11 +4,13 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/KeyColumnsLayout.h"
 #include "gamepad/views/TabScroll.h"
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/OverlayView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
@@ -31,16 +33,7 @@
 namespace {
 
 constexpr int kMaxActive = ControllerMacroLayout::maxRecords;
-constexpr int kPictureWidth = 480;
-constexpr int kPictureHeight = 315;
-constexpr int kPictureTop = 84;
 constexpr int kPictureShift = 123;
-constexpr int kKeySize = 40;
-constexpr int kKeyGap = 72;
-// The mapping tab's design frame, shared so that lines meet the same points.
-constexpr int kMacroColumnOffset = 296;
-constexpr double kMacroDesignTop = 217;
-constexpr double kMacroDesignRight = 836;
 constexpr int kPanelWidth = 236;
 constexpr int kPanelGap = 163;
 constexpr int kMenuRow = 51;
@@ -314,7 +307,6 @@ void ControllerMacroTabPage::rebuildKeys()
         if (!v)
             continue;
         v->setProperty("rightColumn", c.placement == right);
-        v->setProperty("designY", c.k1.y());
         v->setAccessibleName(c.title);
         // The key's title under its picture: what the key shows when its
         // picture is missing, with its pick and macro mark.
@@ -469,61 +461,36 @@ void ControllerMacroTabPage::layoutPanel()
         m_scroll->laidOut();
         return;
     }
-    const int cx = width() / 2 + kPictureShift;
-    // A short page lifts the picture (at most to near its top) so that the
-    // front/back switch below it stays inside; the switch keeps to the
-    // page's bottom edge after that.
-    constexpr int kSwitchGap = 26, kSwitchHeight = 32, kBottomMargin = 8;
-    const int lift = std::clamp(height() - (kPictureTop + kPictureHeight + kSwitchGap + kSwitchHeight + kBottomMargin),
-                                8 - kPictureTop, 0);
-    const QRect pic(cx - kPictureWidth / 2, kPictureTop + lift, kPictureWidth, kPictureHeight);
+    // The picture, its keys and their lines lie as on the mapping tab (the
+    // picture kPictureShift right of the middle, the panel at its left):
+    // a short page lifts them a little and scrolls the rest.
+    const KeyColumnsLayout layout(size(), width() / 2 + kPictureShift, m_profile.columnsPictureSize,
+                                  m_profile.columnsPictureTop);
+    const QRect pic = layout.picture();
     m_controllerImg->setGeometry(pic);
-    const int switchTop = std::max(std::min(pic.bottom() + kSwitchGap, height() - kSwitchHeight - 2), 0);
-    m_frontBtn->setGeometry(pic.center().x() - 70 - 48, switchTop, 96, kSwitchHeight);
-    m_backBtn->setGeometry(pic.center().x() + 70 - 48, switchTop, 96, kSwitchHeight);
+    m_frontBtn->setGeometry(layout.frontButton());
+    m_backBtn->setGeometry(layout.backButton());
     // A narrow page narrows the gap between the panel and the keys.
     m_panel->setGeometry(std::max(kPanelMargin, pic.left() - kPanelGap - kPanelWidth), 0, kPanelWidth,
                          std::max(height(), kPanelListBottom));
     m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
     m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
     m_list->setGeometry(0, 102, kPanelWidth, 350);
-    for (KeyImageView *v : m_keyViews) {
-        const bool right = v->property("rightColumn").toBool();
-        const int x = right ? pic.right() + kKeyGap : pic.left() - kKeyGap - kKeySize;
-        const int y = std::max(0, int(v->property("designY").toDouble()) - 237 + lift);
-        v->setGeometry(x, y, kKeySize, kKeySize);
-    }
-    for (qsizetype i = 0; i < m_keyBadges.size() && i < m_keyViews.size(); ++i)
-        m_keyBadges.at(i)->setGeometry(m_keyViews.at(i)->geometry());
-    layoutKeyLines(pic);
-    m_scroll->laidOut();
-}
-
-void ControllerMacroTabPage::layoutKeyLines(const QRect &pic)
-{
-    // Design coordinates as the mapping tab takes them: the label columns
-    // at x 0 and kMacroDesignRight around the picture's centre, y from
-    // kMacroDesignTop above the picture's top.
-    const int cx = pic.center().x();
-    const double top = kMacroDesignTop - (pic.top() - kPictureTop);
-    for (qsizetype i = 0; i < m_keyLines.size() && i < m_keyViews.size(); ++i) {
-        KLineView *line = m_keyLines.at(i);
+    for (qsizetype i = 0; i < m_keyViews.size(); ++i) {
         const KeyConfigInfo c = m_profile.keys->keyConfig(m_keyViewKeys.at(i), mode());
-        const bool right = m_keyViews.at(i)->property("rightColumn").toBool();
-        const double shift = right ? cx + kMacroColumnOffset - kMacroDesignRight : cx - kMacroColumnOffset;
-        const auto point = [&](QPointF p) {
-            return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - top : 0);
-        };
-        line->setGeometry(0, 0, width(), std::max(height(), m_frontBtn->geometry().bottom() + 1));
-        line->k1 = QPointF(right ? cx + kMacroColumnOffset : cx - kMacroColumnOffset, c.k1.y() - top);
-        line->k2 = QPointF(c.k2.x() + shift, c.k2.y() - top);
-        line->k3 = point(c.k3);
-        line->k4 = point(c.k4);
-        line->isHighlighted = m_key == m_keyViewKeys.at(i);
-        line->lower();
-        line->update();
+        const bool left = !m_keyViews.at(i)->property("rightColumn").toBool();
+        m_keyViews.at(i)->setGeometry(layout.keyRect(c, left));
+        if (i < m_keyBadges.size())
+            m_keyBadges.at(i)->setGeometry(m_keyViews.at(i)->geometry());
+        if (i < m_keyLines.size()) {
+            KLineView *line = m_keyLines.at(i);
+            layout.placeLine(line, c, left);
+            line->isHighlighted = m_key == m_keyViewKeys.at(i);
+            line->lower();
+        }
     }
     m_controllerImg->lower();
+    m_scroll->laidOut();
 }
 
 // ---- Menu ----
@@ -589,7 +556,8 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
         d->str = m_list->rows().at(row).model.nameText();
         d->inputTf->setText(d->str);
         d->names = macroNames();
-        d->setGeometry(rect());
+        ParentRectFollower::pin(d, this);
+        CreateNewConfigView::cancelOnEscape(d);
         QPointer<ControllerMacroTabPage> self(this);
         const QByteArray oldName = m_list->rows().at(row).model.name;
         d->resultHandle = [self, d, oldName](const QString &name, CreateConfigType type) {
@@ -906,7 +874,8 @@ void ControllerMacroTabPage::createMacro()
     m_dialog = d;
     d->setType(CreateConfigType::Macro);
     d->names = macroNames();
-    d->setGeometry(rect());
+    ParentRectFollower::pin(d, this);
+    CreateNewConfigView::cancelOnEscape(d);
     QPointer<ControllerMacroTabPage> self(this);
     d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
         if (self && type == CreateConfigType::Macro)

@@ -77,6 +77,11 @@ struct ControllerMacroProfile {
     // Runs after a macro has been bound to `key` on the controller, before
     // the macros are read back (a family that frees the key of other uses).
     std::function<void(KeyMap key, std::function<void()> then)> afterBind;
+    // The controller picture's size and top when the keys stand in columns
+    // beside it: the family's mapping tab's (MappingViewProfile), so that
+    // both tabs draw the picture at one size under the same keys and lines.
+    QSize columnsPictureSize{480, 315};
+    int columnsPictureTop = 84;
     // The family places its own buttons over the picture: no side buttons,
     // a picture of this size `pictureTop` below the page's top, centred
     // `pictureShift` right of the page's centre, the panel `panelGap` left
@@ -183,7 +188,6 @@ private:
     // macros and the open editor stay as they are).
     void relabel();
     void layoutPanel();
-    void layoutKeyLines(const QRect &picture);
     void rebuildKeys();
     void refreshKeyStates();
     void reloadList();

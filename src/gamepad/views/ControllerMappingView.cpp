@@ -1,4 +1,5 @@
 #include "gamepad/views/ControllerMappingView.h"
+#include "gamepad/views/KeyColumnsLayout.h"
 
 #include "kit/FocusRing.h"
 #include "platform/Scheduler.h"
@@ -23,23 +24,6 @@
 #include <QPointer>
 
 namespace {
-
-constexpr int kSideButtonWidth = 96;
-constexpr int kSideButtonHeight = 32;
-constexpr int kSideButtonGap = 26;
-constexpr int kSideButtonCentre = 70;
-constexpr int kMappingKeySize = 40;
-constexpr int kKeyColumnGap = 72;
-// The design's label columns lie 296 left and right of the middle; its
-// y coordinates start 217 above the view's top.
-constexpr int kColumnOffset = 296;
-constexpr double kDesignTop = 217;
-constexpr double kDesignRight = 836;
-// The margin below the side buttons in the height the layout is drawn
-// for; a shorter tab moves everything up by at most kMaxLift and keeps the
-// side buttons inside.
-constexpr int kDesignMargin = 8;
-constexpr int kMaxLift = 34;
 
 bool isLeft(KeyPlacement p) { return p == KeyPlacement::frontLeft || p == KeyPlacement::backLeft; }
 bool isBack(KeyPlacement p) { return p == KeyPlacement::backLeft || p == KeyPlacement::backRight; }
@@ -202,41 +186,16 @@ void ControllerMappingView::resizeEvent(QResizeEvent *event)
 
 void ControllerMappingView::layoutViews()
 {
-    const int x = width() / 2;
-    const QSize size = m_profile.pictureSize;
-    const int designHeight = m_profile.pictureTop + size.height() + kSideButtonGap + kSideButtonHeight + kDesignMargin;
-    // Lifted no further than to kDesignMargin below the tab's top.
-    const int maxLift = std::clamp(m_profile.pictureTop - kDesignMargin, 0, kMaxLift);
-    const int dy = std::clamp(height() - designHeight, -maxLift, 0);
-    const QRect picture(x - size.width() / 2, m_profile.pictureTop + dy, size.width(), size.height());
-    controllerImg->setGeometry(picture);
-    const int buttonTop = std::max(std::min(picture.bottom() + 1 + kSideButtonGap, height() - kSideButtonHeight - 2),
-                                   picture.bottom() + 1);
-    frontBtn->setGeometry(x - kSideButtonCentre - kSideButtonWidth / 2, buttonTop, kSideButtonWidth, kSideButtonHeight);
-    backBtn->setGeometry(x + kSideButtonCentre - kSideButtonWidth / 2, buttonTop, kSideButtonWidth, kSideButtonHeight);
-
-    // The lines cover the whole layout, also what lies below a short tab.
-    const QRect lineRect(0, 0, width(), std::max(height(), buttonTop + kSideButtonHeight + kDesignMargin));
+    const KeyColumnsLayout layout(size(), width() / 2, m_profile.pictureSize, m_profile.pictureTop);
+    controllerImg->setGeometry(layout.picture());
+    frontBtn->setGeometry(layout.frontButton());
+    backBtn->setGeometry(layout.backButton());
     const ControllerKeyCatalogue &keys = m_profile.keys();
     for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
         const KeyConfigInfo config = keys.keyConfig(it.key(), platform());
         const bool left = isLeft(it->placement);
-        const double top = kDesignTop - dy;
-        const double y1 = config.k1.y() - top;
-        const int imageLeft = left ? picture.left() - kKeyColumnGap - kMappingKeySize : picture.right() + 1 + kKeyColumnGap;
-        it->image->setGeometry(imageLeft, int(y1) - kMappingKeySize / 2, kMappingKeySize, kMappingKeySize);
-
-        const double shift = left ? x - kColumnOffset : x + kColumnOffset - kDesignRight;
-        const auto point = [&](QPointF p) {
-            return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - top : 0);
-        };
-        KLineView *line = it->line;
-        line->setGeometry(lineRect);
-        line->k1 = QPointF(left ? x - kColumnOffset : x + kColumnOffset, y1);
-        line->k2 = QPointF(config.k2.x() + shift, config.k2.y() - top);
-        line->k3 = point(config.k3);
-        line->k4 = point(config.k4);
-        line->update();
+        it->image->setGeometry(layout.keyRect(config, left));
+        layout.placeLine(it->line, config, left);
     }
     m_scroll->laidOut();
 }

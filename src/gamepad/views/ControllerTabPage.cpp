@@ -202,8 +202,10 @@ bool ControllerTabPage::handleKey(QWidget *control, QKeyEvent *event)
         if (!slider->enabled)
             return true;
         SelectionRange range = slider->selection();
-        const bool endKnob = slider->needRight
-            && ((event->modifiers() & Qt::ShiftModifier) || key == Qt::Key_Up || key == Qt::Key_Down);
+        // The arrows move the ringed knob; Shift rings the end knob first.
+        if (event->modifiers() & Qt::ShiftModifier)
+            slider->setFocusKnob(DraggedSlider::end);
+        const bool endKnob = slider->needRight && slider->focusKnob() == DraggedSlider::end;
         const double delta = step * keyboardStep;
         if (endKnob)
             range.end = std::clamp(range.end + delta, range.start + slider->gap(), 1.0);

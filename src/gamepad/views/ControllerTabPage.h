@@ -65,8 +65,9 @@ struct ControllerTabProfile {
 // and off when it leaves (the source and "页面离开"); its writes switch it
 // off meanwhile. Controls made reachable through reachable() take focus by Tab, show
 // a focus frame and answer the keyboard: a switch toggles on Space or
-// Enter, a range slider moves its start knob with Left/Right and its end
-// knob with Shift+Left/Right (or Down/Up), a level slider steps with
+// Enter, a range slider moves its ringed knob (Tab goes from the start knob
+// to the end knob) with Left/Right (or Down/Up), and Shift+Left/Right rings
+// and moves the end knob; a level slider steps with
 // Left/Right (or Down/Up).
 class ControllerTabPage : public FunctionTabPage
 {

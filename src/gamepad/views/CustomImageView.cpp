@@ -4,6 +4,7 @@
 #include "platform/Localizer.h"
 
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -29,6 +30,21 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     }
 };
+
+// The function title's text size: 14 px, smaller where the title would not
+// fit the key's width, 3 px clear of each side ("Turbo" on a 40 x 40 key),
+// never under 8 px.
+void fitTitle(QLabel *label, int width)
+{
+    int px = 14;
+    for (; px > 8; --px) {
+        QFont f = label->font();
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= width - 6)
+            break;
+    }
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: %1px;").arg(px));
+}
 
 KeyDisplayRecord lookUp(const std::function<KeyDisplayRecord(quint8)> &table, quint8 key)
 {
@@ -121,6 +137,8 @@ void KeyImageView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_borderView->setGeometry(rect());
     m_showLb->setGeometry(rect());
+    if (showsTitle())
+        fitTitle(m_showLb, width());
 }
 
 std::function<KeyDisplayRecord(quint8)> &CustomImageView::keyTable()

@@ -110,7 +110,10 @@ TriggerTabPage::~TriggerTabPage()
 
 void TriggerTabPage::refreshFromModel()
 {
-    // A write still waiting belongs to the profile shown before.
+    // A range still waiting goes out before the sliders show the profile
+    // again (a language switch, the profile shown anew): it is the user's,
+    // and the profile still holds the ranges it was made on.
+    m_debouncer.flush();
     m_debouncer.cancel();
     showRanges();
     changeTriggerView->rightSwitch->setOn(currentFeatures() & B::swapTriggers);

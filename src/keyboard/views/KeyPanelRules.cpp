@@ -268,7 +268,12 @@ PickShown applyPick(KSelectButton *first, KSelectButton *second, const QString &
 
 void openList(SelectTableView *list, const QWidget *under, int width)
 {
-    list->setGeometry(0, under->geometry().bottom() + 1 + 5, width, 380);
+    // Up to 380 tall, ending above the window's bottom edge (three rows at
+    // least): the rows it cannot show scroll.
+    const int top = under->geometry().bottom() + 1 + 5;
+    const QWidget *parent = list->parentWidget();
+    const int room = parent ? parent->window()->height() - parent->mapTo(parent->window(), QPoint(0, top)).y() - 8 : 380;
+    list->setGeometry(0, top, width, std::clamp(room, 3 * SelectTableView::kRowHeight, 380));
     list->show();
     list->raise();
 }

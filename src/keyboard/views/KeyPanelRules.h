@@ -113,8 +113,9 @@ void resetKeyControls(QLabel *title, KSelectButton *first, KSelectButton *second
 
 // A selector's text; a clickable one shows the drop-down arrow.
 void setSelector(KSelectButton *selector, const QString &text, bool clickable);
-// Opens `list` 5 under `under`, `width` wide and 380 high, over its
-// siblings; scrolls it to its current value.
+// Opens `list` 5 under `under`, `width` wide and up to 380 high (ending
+// above the window's bottom edge), over its siblings; scrolls it to its
+// current value.
 void openList(SelectTableView *list, const QWidget *under, int width);
 void scrollToCurrent(SelectTableView *list);
 // Lists every category title in `list`, `current` marked and scrolled to.

@@ -1,6 +1,10 @@
 #include "keyboard/views/KeyboardLedWrites.h"
 
 #include "keyboard/KeyboardPacket.h"
+#include "kit/Hud.h"
+#include "platform/Localizer.h"
+
+#include <QMetaMethod>
 
 #include <QPointer>
 
@@ -33,17 +37,43 @@ void KeyboardLedWrites::next()
         h.len = quint8(w.payload.size());
         h.offset = w.offset;
         m_out = true;
+        m_current = w;
         QPointer<KeyboardLedWrites> self(this);
         const bool answered = w.sender(w.cmd, h.toBytes() + w.payload, [self, w](bool ok) {
-            if (!self)
-                return;
-            self->m_out = false;
-            if (!ok)
-                self->m_queue.clear();
-            emit self->ended(w.offset, w.payload, ok);
-            self->next();
+            if (self)
+                self->finish(w, ok);
         });
-        if (!answered)
+        if (!answered) {
             m_out = false;
+            m_current.reset();
+        }
     }
+    if (!isBusy())
+        m_failureTold = false;
+}
+
+void KeyboardLedWrites::finish(const Write &w, bool ok)
+{
+    if (!m_out)
+        return;
+    m_out = false;
+    m_current.reset();
+    m_repeatedFailure = !ok && std::exchange(m_failureTold, true);
+    // A page that watches tells the failure itself (and puts back its
+    // control); with none, the page shown hears it.
+    if (!ok && !m_repeatedFailure && !isSignalConnected(QMetaMethod::fromSignal(&KeyboardLedWrites::ended)))
+        Hud::shared()->showToast(L(failedText()), nullptr);
+    emit ended(w.offset, w.payload, ok);
+    m_repeatedFailure = false;
+    next();
+}
+
+QList<KeyboardLedWrites::Pending> KeyboardLedWrites::pending() const
+{
+    QList<Pending> out;
+    if (m_current)
+        out.append({m_current->offset, m_current->payload});
+    for (const Write &w : m_queue)
+        out.append({w.offset, w.payload});
+    return out;
 }

@@ -7,6 +7,7 @@
 #include "keyboard/views/KeyLayoutPicture.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
@@ -410,6 +411,9 @@ void KeyboardLightEffectView::effectChosen(int index)
     const auto type = effectOfNumber(index);
     if (!type)
         return;
+    // An edit of the effect shown still waiting for its pause is written
+    // now, as that effect's record, before the values become the new one's.
+    flushEdits();
     KSaveKeyData &data = KSaveKeyData::shared();
     m_stats = lightStatsForTheme(int(*type), data.pavlinKbConfig).value_or(LightStats::fallback());
     showEffect(int(*type));
@@ -567,34 +571,46 @@ void copyLighting(const KeyboardMappingInfo &from, KeyboardMappingInfo &to)
 }
 } // namespace
 
+void KeyboardLightEffectView::applyLightPacket(quint32 offset, const QByteArray &payload, KeyboardMappingInfo &to)
+{
+    if (offset == currentEffectOffset && payload.size() == 1)
+        to.currentColorTheme = quint8(payload.at(0));
+    else if (offset == KeyboardColourBlock::ledCustomEnableOffset && payload.size() == 1)
+        to.led_custom_enable = quint8(payload.at(0));
+    for (int t = 0; t <= int(LED_THEME_TYPE::RIPPLE); ++t)
+        if (lightThemeOffset(LED_THEME_TYPE(t)) == offset)
+            applyLightThemePayload(LED_THEME_TYPE(t), payload, to);
+}
+
 void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok)
 {
     if (ok) {
-        if (!m_held)
-            return;
-        if (offset == currentEffectOffset && payload.size() == 1)
-            m_held->currentColorTheme = quint8(payload.at(0));
-        else if (offset == KeyboardColourBlock::ledCustomEnableOffset && payload.size() == 1)
-            m_held->led_custom_enable = quint8(payload.at(0));
-        for (int t = 0; t <= int(LED_THEME_TYPE::RIPPLE); ++t)
-            if (lightThemeOffset(LED_THEME_TYPE(t)) == offset)
-                applyLightThemePayload(LED_THEME_TYPE(t), payload, *m_held);
+        if (m_held)
+            applyLightPacket(offset, payload, *m_held);
         return;
     }
-    Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
-    const auto type = m_held ? effectOfNumber(m_held->currentColorTheme) : std::nullopt;
+    // One toast for the packets that fail together.
+    if (!m_ledWrites || !m_ledWrites->repeatsAFailure())
+        Hud::shared()->showToast(L(KeyboardLedWrites::failedText()), messageHostFor(this));
+    if (!m_held)
+        return;
+    // Edits still waiting for their pause are the user's too: they go out
+    // now, and the page puts back only what the refused packet carried.
+    flushEdits();
+    KeyboardMappingInfo shown = *m_held;
+    if (m_ledWrites)
+        for (const KeyboardLedWrites::Pending &p : m_ledWrites->pending())
+            applyLightPacket(p.offset, p.payload, shown);
+    const auto type = effectOfNumber(shown.currentColorTheme);
     if (!type)
         return;
-    // The page, and the profiles it edits, back at what the keyboard holds.
+    // The page, and the profiles it edits, at what the keyboard holds with
+    // the changes still on their way.
     KSaveKeyData &data = KSaveKeyData::shared();
-    copyLighting(*m_held, data.currentPavlinKbConfig);
-    copyLighting(*m_held, data.pavlinKbConfig);
-    copyLighting(*m_held, const_cast<KeyboardMappingInfo &>(shownProfile()));
-    m_tasks.cancel(BrightnessTask);
-    m_tasks.cancel(SpeedTask);
-    m_tasks.cancel(StarTask);
-    m_tasks.cancel(ColorTask);
-    m_stats = lightStatsForTheme(int(*type), *m_held).value_or(LightStats::fallback());
+    copyLighting(shown, data.currentPavlinKbConfig);
+    copyLighting(shown, data.pavlinKbConfig);
+    copyLighting(shown, const_cast<KeyboardMappingInfo &>(shownProfile()));
+    m_stats = lightStatsForTheme(int(*type), shown).value_or(LightStats::fallback());
     setSelector(m_rippleRow, L(rippleKeys().value(m_stats.themeType, rippleKeys().first())));
     showEffect(int(*type));
 }

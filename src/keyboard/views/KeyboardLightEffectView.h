@@ -143,10 +143,14 @@ private:
     void watchLedWrites();
     // The write of `payload` at `offset` ended. What the keyboard took (the
     // current effect, an effect's record) is what it holds; a refused or
-    // unanswered write is told ("灯光保存失败") and the view, and the
-    // profile being edited, go back to the effect and values the keyboard
-    // holds.
+    // unanswered write is told ("灯光保存失败", once for the packets that
+    // fail together) and the view, and the profile being edited, go back to
+    // what the keyboard holds with the packets still on their way (and the
+    // edits still waiting, which go out then): only what the refused packet
+    // carried is put back.
     void lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok);
+    // What the light packet of `payload` at `offset` changes, made in `to`.
+    static void applyLightPacket(quint32 offset, const QByteArray &payload, KeyboardMappingInfo &to);
     QPointer<KeyboardLedWrites> m_ledWrites;
     // Edits still waiting for the user's pause or the write interval go
     // out now.

@@ -10,6 +10,7 @@
 #include "keyboard/views/LightKeyGrid.h"
 #include "keyboard/views/LightStats.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
@@ -124,7 +125,11 @@ void KeyboardLightView::buildPanel()
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] {
         m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
         m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
-        showEffectName();
+        // Relabelled, not chosen: a box that names no effect yet still asks.
+        if (m_effectNamed)
+            showEffectName();
+        else
+            m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("请选择")), false);
         m_closer.closeAll();
     });
 
@@ -200,6 +205,7 @@ void KeyboardLightView::showTheme()
 void KeyboardLightView::showEffectName()
 {
     const QStringList names = effectNames();
+    m_effectNamed = true;
     m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"),
                                              L(m_theme.type < names.size() ? names.at(m_theme.type) : names.first()),
                                              false);
@@ -342,6 +348,7 @@ void KeyboardLightView::effectChosen(int index)
     if (index < 0 || index >= effectNames().size())
         return;
     m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectNames().at(index)), false);
+    m_effectNamed = true;
     m_theme.type = quint8(index);
     refreshEffectPanel();
     applyColorToChosenKeys();
@@ -582,7 +589,7 @@ void KeyboardLightView::writeEnded(const KeyColourWrite::Outcome &outcome)
         Hud::shared()->hideLoading();
     const QString &error = outcome.error;
     if (!error.isEmpty())
-        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
+        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), messageHostFor(this));
     if (std::exchange(m_readAfterWrite, false) && !later) {
         // Opened while the write ran: the keyboard is asked what it holds.
         if (m_isSelfShow)

@@ -204,6 +204,8 @@ private:
     LightKeyGrid *m_grid = nullptr;
 
     bool m_settingPicker = false;
+    // Whether the effect box names an effect (else it asks to choose one).
+    bool m_effectNamed = false;
     bool m_isCanGetColor = false;
     bool m_canGetCustomColor = false;
     bool m_isSelfShow = false;

@@ -4,6 +4,7 @@
 
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
+#include "kit/KImageView.h"
 #include "kit/KOpenConfigView.h"
 #include "platform/Localizer.h"
 
@@ -13,12 +14,13 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // The Corvat's rings are drawn with radii 37 and 50 around the centres of
-// their 90 x 90 places on the picture. A ring's widget is a little larger
-// than its place so that nothing of the outer radius is cut off.
+// their 90 x 90 places on the picture's sticks. A ring's widget is a little
+// larger than its place so that nothing of the outer radius is cut off.
 constexpr int kRingPlace = 90;
 // The hint below the picture: its height and its usual distance.
 constexpr int kCorvatLightHintHeight = 20;
@@ -30,10 +32,10 @@ QRect ringWidgetRect(const QRect &place, int outerRadius)
     return place.adjusted(-grow, -grow, grow, grow);
 }
 
-void setUpRing(CircleRingView *ring, bool stroke, const LightRingLayout &layout)
+void setUpRing(CircleRingView *ring, bool stroke, const LightRingLayout &layout, double scale)
 {
     ring->setSelectedColor(Qt::white);
-    ring->setRadii(layout.innerRadius, layout.outerRadius);
+    ring->setRadii(layout.innerRadius * scale, layout.outerRadius * scale);
     ring->setUseStroke(stroke, 1);
     ring->setSegmentSpacing(5);
     ring->setSegmented(false);
@@ -44,12 +46,12 @@ void setUpRing(CircleRingView *ring, bool stroke, const LightRingLayout &layout)
 
 LightRingLayout LightRingLayout::corvat(int variant)
 {
-    const QRect pic = CorvatFunctionLightDownView::pictureRect();
     LightRingLayout l;
     l.picture = CorvatFunctionLightDownView::pictureName(variant);
-    l.leftPlace = QRect(pic.left() + 57, pic.top() + 67, kRingPlace, kRingPlace);
-    l.rightPlace = QRect(pic.right() + 1 - 128 - kRingPlace, pic.bottom() + 1 - 136 - kRingPlace, kRingPlace,
-                         kRingPlace);
+    // The sticks of every Corvat picture.
+    l.leftStick = QPointF(170, 140);
+    l.rightStick = QPointF(290, 190);
+    l.place = kRingPlace;
     return l;
 }
 
@@ -65,19 +67,39 @@ CorvatFunctionLightDownView::CorvatFunctionLightDownView(const LightRingLayout &
       showTiplb(new QLabel(this))
 {
     const QRect pic = pictureRect();
-    setUpRing(leftRingView, true, layout);
-    setUpRing(rightRingView, false, layout);
+    m_pictureName = layout.picture;
+    m_picture = functionImagePath(layout.picture);
+    if (!m_picture.isEmpty())
+        m_pictureSize = QPixmap(m_picture).size();
+    // Without the artwork the frame stands for the picture.
+    m_drawn = m_pictureSize.isEmpty() ? QRectF(pic) : kitFittedRect(m_pictureSize, QRectF(pic));
+    const double scale = m_pictureSize.isEmpty() ? 1.0 : m_drawn.width() / m_pictureSize.width();
+    setUpRing(leftRingView, true, layout, scale);
+    setUpRing(rightRingView, false, layout, scale);
     relabel();
-    leftRingView->setGeometry(ringWidgetRect(layout.leftPlace, layout.outerRadius));
-    rightRingView->setGeometry(ringWidgetRect(layout.rightPlace, layout.outerRadius));
+    const auto place = [&](const QPointF &stick) {
+        const int side = int(std::lround(layout.place * scale));
+        const QPoint centre = onPicture(stick).toPoint();
+        return ringWidgetRect(QRect(centre.x() - side / 2, centre.y() - side / 2, side, side),
+                              int(std::ceil(layout.outerRadius * scale)));
+    };
+    leftRingView->setGeometry(place(layout.leftStick));
+    rightRingView->setGeometry(place(layout.rightStick));
 
     showTiplb->setAlignment(Qt::AlignCenter);
     showTiplb->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px; background: transparent;"));
     showTiplb->setGeometry(pic.center().x() - 200, pic.bottom() + 1 + kCorvatLightHintGap, 400, kCorvatLightHintHeight);
 
-    m_picture = functionImagePath(layout.picture);
     installRingCallbacks();
     setMinimumSize(pic.right() + 1, pic.bottom() + 1 + kCorvatLightHintHeight);
+}
+
+QPointF CorvatFunctionLightDownView::onPicture(const QPointF &point) const
+{
+    if (m_pictureSize.isEmpty())
+        return m_drawn.topLeft() + point;
+    const double scale = m_drawn.width() / m_pictureSize.width();
+    return m_drawn.topLeft() + point * scale;
 }
 
 int CorvatFunctionLightDownView::tallestHeight() const { return pictureRect().bottom() + 1 + kCorvatLightHintGap + kCorvatLightHintHeight; }
@@ -181,7 +203,8 @@ void CorvatFunctionLightDownView::paintEvent(QPaintEvent *)
     const QRect pic = pictureRect();
     if (!m_picture.isEmpty()) {
         QPixmap pix(m_picture);
-        p.drawPixmap(pic, pix);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(m_drawn, pix, QRectF(pix.rect()));
     } else {
         // Without the artwork: the controller's outline, so that the rings
         // still sit over something recognisable.

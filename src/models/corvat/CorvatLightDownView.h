@@ -10,11 +10,16 @@
 
 class CircleRingView;
 
-// Where a lighting tab's picture and rings lie, by controller family.
+// Where a lighting tab's picture and rings lie, by controller family. The
+// rings are centred on the sticks as the picture draws them: the centres
+// are in the picture's own coordinates (its drawing's size), and the view
+// places them through the rectangle it draws the picture in, so that a
+// picture drawn smaller or off the frame's corner keeps its rings.
 struct LightRingLayout {
-    QString picture;   // the controller picture's image name
-    QRect leftPlace;   // the rings' squares in the view
-    QRect rightPlace;
+    QString picture;     // the controller picture's image name
+    QPointF leftStick;   // the sticks' centres on the picture
+    QPointF rightStick;
+    int place = 90;      // the side of a ring's square at the picture's own size
     int innerRadius = 37;
     int outerRadius = 50;
 
@@ -46,8 +51,14 @@ public:
     bool isNeedSync = false;
     std::function<void(const QList<int> &)> onSegmentSelected;
 
-    // The picture's place in this view.
+    // The picture's frame in this view, and where the picture is drawn in
+    // it (its own proportions, centred, never scaled up; the frame itself
+    // when the artwork is missing).
     static QRect pictureRect() { return {100, 0, 480, 370}; }
+    QRectF pictureDrawnRect() const { return m_drawn; }
+    QString pictureImageName() const { return m_pictureName; }
+    // Where a point of the picture's own coordinates lies in this view.
+    QPointF onPicture(const QPointF &point) const;
     // The name of the picture for a controller variant.
     static QString pictureName(int variant);
 
@@ -78,7 +89,10 @@ protected:
 private:
     void notifySelection();
 
+    QString m_pictureName;
     QString m_picture;
+    QSizeF m_pictureSize;
+    QRectF m_drawn;
     QList<int> m_left;
     QList<int> m_right;
     QRectF m_selectionRect;

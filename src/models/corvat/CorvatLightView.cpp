@@ -25,6 +25,7 @@
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
 #include "kit/LightRows.h"
+#include "kit/KScrollBars.h"
 #include "kit/SelectTableView.h"
 #include "kit/SwitchRows.h"
 #include "gamepad/views/TabScroll.h"
@@ -177,6 +178,7 @@ void CorvatLightView::buildUi()
     m_column = new QScrollArea(this);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->setStyleSheet(QStringLiteral("QScrollArea { background: #000000; border: none; }"));
+    KScrollBars::style(m_column);
     m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("lightPanel"));
     m_panel->setStyleSheet(QStringLiteral("#lightPanel { background: #232323; border-radius: 8px; }"));

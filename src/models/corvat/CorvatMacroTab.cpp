@@ -7,6 +7,7 @@
 
 #include "models/corvat/CorvatKeyCatalogue.h"
 #include "models/corvat/CorvatProfile.h"
+#include "models/corvat/CorvatTabs.h"
 
 #include "device/GamepadManager.h"
 #include "models/corvat/CorvatModel.h"
@@ -43,6 +44,10 @@ ControllerMacroProfile profile()
         v->setObjectName(QStringLiteral("mouseKeyView_") + CorvatKeys::caseName(CorvatKeyType(key)));
         return v;
     };
+    // The picture at the mapping tab's size and place.
+    const MappingViewProfile mapping = CorvatTabs::mappingProfile();
+    p.columnsPictureSize = mapping.pictureSize;
+    p.columnsPictureTop = mapping.pictureTop;
     const int variant = CorvatProfile::variant();
     const auto [front, back] = pictures(variant, GamepadManager::shared().currentPlatform);
     p.frontPicture = front;

@@ -11,12 +11,12 @@ namespace SGassinLightView {
 
 LightRingLayout rings()
 {
-    const QRect pic = CorvatFunctionLightDownView::pictureRect();
-    constexpr int ring = 120;
     LightRingLayout l;
     l.picture = QStringLiteral("Gassin-light");
-    l.leftPlace = QRect(pic.left() + 42, pic.top() + 52, ring, ring);
-    l.rightPlace = QRect(pic.right() + 1 - 113 - ring, pic.bottom() + 1 - 121 - ring, ring, ring);
+    // The sticks on "Gassin-light", each ring in a 120 x 120 square.
+    l.leftStick = QPointF(170, 140);
+    l.rightStick = QPointF(290, 190);
+    l.place = 120;
     l.innerRadius = 41;
     l.outerRadius = 60;
     return l;

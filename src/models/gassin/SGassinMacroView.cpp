@@ -2,6 +2,7 @@
 
 #include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/SGassinMacroRecordView.h"
+#include "models/gassin/SGassinMapping.h"
 
 #include "device/GamepadManager.h"
 #include "gamepad/GamepadKeyReporting.h"
@@ -18,6 +19,10 @@ ControllerMacroProfile SGassinMacroView::profile()
         const KeyConfigInfo c = SGassinMacroKeys::catalogue().keyConfig(key, GamepadManager::shared().currentPlatform);
         return new KeyImageView(quint8(key), KeyDisplayRecord{c.imageName, c.title}, false, parent);
     };
+    // The picture at the mapping tab's size and place.
+    const MappingViewProfile mapping = SGassinMappingView::profile();
+    p.columnsPictureSize = mapping.pictureSize;
+    p.columnsPictureTop = mapping.pictureTop;
     p.frontPicture = SGassinMacroKeys::frontPicture();
     p.backPicture = SGassinMacroKeys::backPicture(GamepadManager::shared().currentPlatform);
     p.cache = &ControllerMacroCacheManager::sgassin();

@@ -279,6 +279,10 @@ void LegacyReceiverUpdatePage::showButtonTitle(const QString &title)
         return;
     m_shownTitle = title;
     updateBtn->setTitle(title, 15, 10.0f);
+    // The button's own title change waits for the event loop; the words are
+    // shown at once, so the percent follows each block as it is written
+    // even while the answers come back to back.
+    updateBtn->textField->setText(title);
 }
 
 void LegacyReceiverUpdatePage::refreshUI()
@@ -552,7 +556,13 @@ void LegacyReceiverUpdatePage::setListState(ListState state)
     showTip();
     if (m_cover || state == ListState::Checking)
         return;
-    const bool failed = state == ListState::Unreachable || state == ListState::BadAnswer;
+    showIdleButtonTitle();
+}
+
+void LegacyReceiverUpdatePage::showIdleButtonTitle()
+{
+    const bool listed = !datas.isEmpty() && (m_listState == ListState::Shown || m_listState == ListState::Checking);
+    const bool failed = m_listState == ListState::Unreachable || m_listState == ListState::BadAnswer;
     showButtonTitle(L(listed ? QStringLiteral("更新") : failed ? QStringLiteral("重试") : QStringLiteral("刷新")));
     updateBtn->setAccessibleName(updateBtn->textField->text());
 }
@@ -817,8 +827,10 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QStringList &par
     setUpdateFinished(true);
     if (!parts.isEmpty())
         Hud::shared()->showToast(composedText(parts), topContentView());
-    // The toast goes after a while; a failure stays said on the page.
-    showOutcome(success, success ? QStringList() : parts);
+    // The toast goes after a while; the outcome, success or failure, stays
+    // said on the page until the next update starts (a success the writer
+    // does not word, in the update's own words).
+    showOutcome(success, success && parts.isEmpty() ? QStringList{BlockFirmwareEngine::successText()} : parts);
     emit updateEnded(success, parts.join(QString()));
 }
 
@@ -860,7 +872,9 @@ void LegacyReceiverUpdatePage::setUpdateFinished(bool finished)
         if (m_cover)
             m_cover->deleteLater();
         m_cover = nullptr;
-        showButtonTitle(L(QStringLiteral("更新")));
+        // Back to what the list offers: "Update" only for a listed release
+        // (a file that was refused or written is not offered again).
+        showIdleButtonTitle();
         return;
     }
     if (!m_cover) {

@@ -37,8 +37,12 @@ class UpdateTableViewCell;
 //
 // One update at a time: a click while a download or a write runs is
 // refused. Every update ends in finishUpdate() (written, failed, device
-// gone, no answer), which takes the cover away. Each file read replaces the
-// segments of the one before, so a second update writes only the new file.
+// gone, no answer), which takes the cover away, says the outcome on the
+// page (it stays until the next update starts) and gives the button back
+// its title for the list shown: "Update" only while a release is listed.
+// The button's percent follows each block written. Each file read replaces
+// the segments of the one before, so a second update writes only the new
+// file.
 class LegacyReceiverUpdatePage : public BaseVC
 {
     Q_OBJECT
@@ -272,6 +276,9 @@ private:
     QStringList m_outcome; // keys of the message outcomeLb shows
     float m_progress = 0;
     void showWriteProgress(float fraction);
+    // The idle button's title for the list shown: "Update" while a release
+    // is listed, else "Retry" after a failed check, else "Refresh".
+    void showIdleButtonTitle();
     // Sets the update button's title unless it shows it already.
     void showButtonTitle(const QString &title);
     QString m_shownTitle;

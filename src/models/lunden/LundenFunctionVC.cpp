@@ -54,6 +54,9 @@ QString LundenFunctionVC::profileName() const
 
 void LundenFunctionVC::setConfigModel(const GamepadSlotConfig &config)
 {
+    // A range still waiting goes out on the profile it was made on.
+    if (FunctionTabPage *tab = currentTab())
+        tab->flushPending();
     KSaveGamepadData::shared().currentGamepadConfig = config;
     titleDetailLb->setText(config.fileName.text());
     refreshTabs();

@@ -135,6 +135,7 @@ void MouseFunctionVC::openMacro(bool create, int row)
     d->str.clear();
     d->inputTf->clear();
     d->setGeometry(rect());
+    CreateNewConfigView::cancelOnEscape(d);
     QPointer<MouseFunctionVC> self(this);
     d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
         if (type != CreateConfigType::Macro)

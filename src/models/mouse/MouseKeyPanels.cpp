@@ -788,6 +788,7 @@ void MouseMacroPanel::chooseMenuItem(int row, int item)
         d->inputTf->setText(d->str);
         d->names = storedMouseMacroNames();
         d->setGeometry(rect());
+        CreateNewConfigView::cancelOnEscape(d);
         QPointer<MouseMacroPanel> self(this);
         const QString oldName = list[row].name;
         d->resultHandle = [self, d, oldName](const QString &name, CreateConfigType type) {

@@ -632,8 +632,11 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
         return c;
     };
     rateLayout->setSpacing(24);
+    // The pills show once the mouse has told its rates: until then none
+    // stands there empty.
     for (int i = 0; i < 6; ++i) {
         rateCells << cell(m_rateRow, i, [this](int v) { pickRate(v); });
+        rateCells.last()->hide();
         rateLayout->addWidget(rateCells.last());
     }
     rateLayout->addStretch();
@@ -735,7 +738,10 @@ void MousePropertyPanel::showHeld(int Held::*field)
 
 void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
 {
+    // Six pills of the usual width would reach past the smallest window.
+    const int pillWidth = rates.size() > 5 ? 100 : 130;
     for (int i = 0; i < rateCells.size(); ++i) {
+        rateCells[i]->setFixedWidth(pillWidth);
         rateCells[i]->setVisible(i < rates.size());
         rateCells[i]->setText(i < rates.size() ? QString::number(rates[i]) : QString());
         rateCells[i]->setSelected(i == current);

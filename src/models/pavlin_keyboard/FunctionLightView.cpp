@@ -5,8 +5,9 @@
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardLightView.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
-#include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+#include "models/pavlin_keyboard/PavlinLightRequests.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -17,70 +18,6 @@ namespace {
 constexpr int viewTop = 20;
 
 } // namespace
-
-// The light tab's requests, one after another over one channel: the
-// per-key flag writes and the effect view's light packets share the hub's
-// answer slots, so a second request waits until the first has ended. One
-// per device hub, owned by it: a request the tab asked for runs to its end
-// when the tab is gone.
-class PavlinLightRequests : public QObject
-{
-public:
-    static PavlinLightRequests *of(DeviceHub *hub)
-    {
-        const QString name = QStringLiteral("pavlinLightRequests");
-        if (auto *r = hub->findChild<PavlinLightRequests *>(name, Qt::FindDirectChildrenOnly))
-            return r;
-        auto *r = new PavlinLightRequests(hub, hub);
-        r->setObjectName(name);
-        return r;
-    }
-    PavlinLightRequests(DeviceHub *hub, QObject *parent) : QObject(parent), m_channel(new PavlinKeyboardChannel(hub, this)) {}
-
-    bool hasKeyboard() const { return m_channel->hasKeyboard(); }
-    bool isBusy() const { return m_channel->isBusy() || !m_waiting.isEmpty(); }
-
-    // False, and nothing queued, without a keyboard.
-    bool request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
-    {
-        if (!hasKeyboard())
-            return false;
-        m_waiting.append({packet, std::move(done)});
-        sendNext();
-        return true;
-    }
-
-    void cancel()
-    {
-        m_waiting.clear();
-        m_channel->cancel();
-    }
-
-private:
-    struct Waiting {
-        QByteArray packet;
-        ChunkedTransfer::WriteCompletion done;
-    };
-    void sendNext()
-    {
-        while (!m_channel->isBusy() && !m_waiting.isEmpty()) {
-            Waiting w = m_waiting.takeFirst();
-            QPointer<PavlinLightRequests> self(this);
-            const auto done = w.done;
-            const bool sent = m_channel->request(w.packet, [self, done](const ChunkedTransfer::WriteResult &r) {
-                if (done)
-                    done(r);
-                if (self)
-                    self->sendNext();
-            });
-            if (!sent && done)
-                done(std::unexpected(ChunkedTransfer::noDeviceText()));
-        }
-    }
-
-    PavlinKeyboardChannel *m_channel;
-    QList<Waiting> m_waiting;
-};
 
 namespace {
 // The effect view of the Pavlin keyboard: each light packet (0xA6, 0xA8)
@@ -198,15 +135,20 @@ void FunctionLightView::writeFlag(bool custom)
     const int generation = ++m_generation;
     QPointer<FunctionLightView> self(this);
     const bool sent = m_channel->request(flagPacket(custom), [self, generation, custom](const ChunkedTransfer::WriteResult &r) {
-        if (!self || generation != self->m_generation)
-            return;
         if (r) {
-            emit self->flagWritten(custom);
+            if (self && generation == self->m_generation)
+                emit self->flagWritten(custom);
             return;
         }
+        // A newer switch went out after it: only that one's end matters.
+        if (self && generation != self->m_generation)
+            return;
         const QString error = r.error();
         debugLog() << QStringLiteral("灯光模式写入失败: ") + error;
-        Hud::shared()->showToast(L(QStringLiteral("灯光模式写入失败")) + u' ' + L(error), self);
+        // The tab gone or left: the page shown tells it.
+        Hud::shared()->showToast(L(QStringLiteral("灯光模式写入失败")) + u' ' + L(error), messageHostFor(self));
+        if (!self)
+            return;
         emit self->writeFailed(error);
     });
     if (!sent) {

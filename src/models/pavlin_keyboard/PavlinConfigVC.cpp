@@ -16,6 +16,7 @@
 #include "kit/PopTableView.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
+#include "models/pavlin_keyboard/PavlinLightRequests.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 #include "platform/Localizer.h"
@@ -111,6 +112,15 @@ void PavlinConfigVC::startConfigRead()
     // So does a profile write still out (this page's or one whose page went).
     if (PavlinProfileWrites *w = writes(); w && w->isRunning()) {
         connect(w, &PavlinProfileWrites::ended, this, [self] {
+            if (self)
+                self->startConfigRead();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    // And the light tab's writes still out (its page left before): the read
+    // would take their answers, and show the lighting as it was before them.
+    if (PavlinLightRequests *l = hub() ? PavlinLightRequests::of(hub()) : nullptr; l && l->isBusy()) {
+        connect(l, &PavlinLightRequests::idle, this, [self] {
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);

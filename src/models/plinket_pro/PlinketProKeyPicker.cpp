@@ -7,6 +7,7 @@
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
+#include "kit/FocusRing.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
@@ -123,7 +124,9 @@ PlinketProChooseKeyView::PlinketProChooseKeyView(PlinketProKeyType type, QWidget
       confirmBtn(new KTitleBackGroundButton(this)), m_code(codeOf(type))
 {
     setObjectName(QStringLiteral("PlinketProChooseKeyView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus when it opens (Esc closes it) but is no Tab stop
+    // of its own: Tab walks its tiles and buttons, each marked.
+    setFocusPolicy(Qt::ClickFocus);
     backgroundColor = QColor(0x171717);
     m_toastTimer.setSingleShot(true);
     m_toastTimer.setCallback([this] {
@@ -229,6 +232,7 @@ void PlinketProChooseKeyView::buildKeyGrid()
         auto *view = new PlinketProCustomImageView(type, true, this);
         view->setObjectName(QStringLiteral("pickerKey_%1").arg(int(type)));
         view->setFocusPolicy(Qt::StrongFocus);
+        Kit::addFocusRing(view, 4);
         view->installEventFilter(this);
         view->clickHandle = [this](PK clicked) { keyClicked(clicked); };
         view->setGraphicsEffect(new QGraphicsOpacityEffect(view));
@@ -576,10 +580,11 @@ bool PlinketProChooseKeyView::eventFilter(QObject *watched, QEvent *event)
     // A key tile with the keyboard's focus shows its hover look.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (auto *view = qobject_cast<PlinketProCustomImageView *>(watched)) {
+            // A chosen tile keeps its chosen look under the focus ring.
             const bool focused = event->type() == QEvent::FocusIn && !view->isForbid;
-            view->currentState = focused ? PlinketProCustomImageView::Hover
-                                 : view->isHighlighted ? PlinketProCustomImageView::Selected
-                                                       : PlinketProCustomImageView::Normal;
+            view->currentState = view->isHighlighted ? PlinketProCustomImageView::Selected
+                                 : focused           ? PlinketProCustomImageView::Hover
+                                                     : PlinketProCustomImageView::Normal;
             view->updateImage();
         }
     }

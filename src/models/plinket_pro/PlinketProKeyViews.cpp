@@ -109,8 +109,10 @@ QString PlinketProCustomImageView::shownImage() const
 
 void PlinketProCustomImageView::updateImage()
 {
-    if (showsTitle())
+    if (showsTitle()) {
+        update(); // its chosen look is painted
         return;
+    }
     switch (currentState) {
     case Hover: m_image->setImageName(baseImageName + QStringLiteral("Enter")); break;
     case Selected: m_image->setImageName(baseImageName + QStringLiteral("Selection")); break;
@@ -153,6 +155,16 @@ void PlinketProCustomImageView::resizeEvent(QResizeEvent *)
 
 void PlinketProCustomImageView::paintEvent(QPaintEvent *)
 {
+    // A tile that shows its title has no pictures for its states: chosen,
+    // it is a filled box under its (white) title.
+    if (showsTitle() && (isHighlighted || currentState == Selected)) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x80, 0xD5, 0xFF), 1));
+        p.setBrush(QColor(0x1F, 0x56, 0x73));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        return;
+    }
     if (!m_bordered)
         return;
     QPainter p(this);

@@ -63,6 +63,9 @@ SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent, const SN
     backBtn->setObjectName(QStringLiteral("backBtn"));
     titleLabel = new QLabel(this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    // The centred title spans the page over the lower half of the back
+    // button: presses go through it, so the whole button takes the click.
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     guideLink = new KImgAndTitleButton(this);
     guideLink->setObjectName(QStringLiteral("guideLink"));
     managerBtn = new KImgAndTitleButton(this);

@@ -4,6 +4,7 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KLayerView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEffects.h"
@@ -93,8 +94,14 @@ void STrevelKbLightView::bindCallbacks()
 
     connect(e, &STrevelLightEditor::modelChanged, this, &STrevelKbLightView::refreshUI);
     connect(e, &STrevelLightEditor::lightWriteFinished, this, [this](bool ok) {
+        // A page left but kept: the page shown tells it.
         if (!ok)
-            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), messageHostFor(this));
+    });
+    // The per-key colour table's write too.
+    connect(e, &STrevelLightEditor::themeWriteFinished, this, [this](bool ok) {
+        if (!ok)
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), messageHostFor(this));
     });
     connect(e, &STrevelLightEditor::keyFlagsChanged, this, &STrevelKbLightView::reapplyKeyFlags);
     connect(e, &STrevelLightEditor::previewColourChanged, this,

@@ -2,10 +2,12 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "kit/Hud.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 #include "models/trevel/STrevelLightKeyLayout.h"
+#include "platform/Localizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,30 @@ void copyLightBlock(const KeyboardTrevelMappingInfo &from, KeyboardTrevelMapping
     to.dynamicLighting = from.dynamicLighting;
     to.quorlSyncSleepTimeWithKeyboard = from.quorlSyncSleepTimeWithKeyboard;
     to.reserve2 = from.reserve2;
+}
+
+// After a refused light write: each light field the write carried goes
+// back to what the keyboard holds, unless the user has changed it since
+// (that value waits for its own write, which the refusal leaves alone).
+void revertRefusedFields(const KeyboardTrevelMappingInfo &written, const KeyboardTrevelMappingInfo &held,
+                         KeyboardTrevelMappingInfo &config)
+{
+    const auto back = [](const auto &w, const auto &h, auto &c) {
+        if (c == w)
+            c = h;
+    };
+    back(written.theme, held.theme, config.theme);
+    back(written.color, held.color, config.color);
+    back(written.brightness, held.brightness, config.brightness);
+    back(written.speed, held.speed, config.speed);
+    back(written.direction, held.direction, config.direction);
+    back(written.reserve, held.reserve, config.reserve);
+    back(written.ledsSleep, held.ledsSleep, config.ledsSleep);
+    back(written.ledCustomEnable, held.ledCustomEnable, config.ledCustomEnable);
+    back(written.dynamicLighting, held.dynamicLighting, config.dynamicLighting);
+    back(written.quorlSyncSleepTimeWithKeyboard, held.quorlSyncSleepTimeWithKeyboard,
+         config.quorlSyncSleepTimeWithKeyboard);
+    back(written.reserve2, held.reserve2, config.reserve2);
 }
 
 LEDTrevelCustomTheme clearedTheme()
@@ -117,6 +143,14 @@ void runAll(const std::vector<STrevelLightEditor::Done> &all, bool ok)
             d(ok);
 }
 
+// A light write that failed after its page (and editor) went: told on the
+// page shown.
+void tellLightFailedLate(bool ok)
+{
+    if (!ok)
+        Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), nullptr);
+}
+
 } // namespace
 
 STrevelLightEditor::STrevelLightEditor(DeviceHub *hub, QObject *parent)
@@ -160,7 +194,10 @@ STrevelLightEditor::~STrevelLightEditor()
         std::vector<Done> waiting = std::move(*m_lightAgain);
         m_lightAgain.reset();
         if (there)
-            sendLightBlock(kb, m_config, [waiting](bool ok) { runAll(waiting, ok); });
+            sendLightBlock(kb, m_config, [waiting](bool ok) {
+                tellLightFailedLate(ok);
+                runAll(waiting, ok);
+            });
         else
             runAll(waiting, false);
     }
@@ -168,7 +205,10 @@ STrevelLightEditor::~STrevelLightEditor()
         std::vector<Done> waiting = std::move(*m_themeAgain);
         m_themeAgain.reset();
         if (there)
-            sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) { runAll(waiting, ok); });
+            sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) {
+                tellLightFailedLate(ok);
+                runAll(waiting, ok);
+            });
         else
             runAll(waiting, false);
     }
@@ -435,32 +475,29 @@ void STrevelLightEditor::runLightChain(Done done)
 {
     SNorrowKBDataManager *kb = keyboard();
     if (!kb || !kb->isConnected())
-        return finishLight(false, done);
+        return finishLight(false, m_config, done);
     m_lightRunning = true;
     QPointer<STrevelLightEditor> self(this);
     sendLightBlock(kb, m_config, [self, done, written = m_config](bool ok) {
         if (!self)
-            return;
+            return tellLightFailedLate(ok);
         if (ok)
             copyLightBlock(written, self->m_held);
-        self->finishLight(ok, done);
+        self->finishLight(ok, written, done);
     });
 }
 
-void STrevelLightEditor::finishLight(bool ok, const Done &done)
+void STrevelLightEditor::finishLight(bool ok, const KeyboardTrevelMappingInfo &written, const Done &done)
 {
     m_lightRunning = false;
     if (!ok) {
         // The keyboard kept what it held: so do the page and the profile
-        // being edited, and the writes asked for meanwhile are dropped.
-        copyLightBlock(m_held, m_config);
+        // being edited, for what this write carried. A change made since
+        // (waiting for its pause, or asked for while this one was out)
+        // stays and still goes out.
+        revertRefusedFields(written, m_held, m_config);
         refresh();
         storeLightFields();
-        if (m_lightAgain) {
-            const std::vector<Done> dropped = std::move(*m_lightAgain);
-            m_lightAgain.reset();
-            runAll(dropped, false);
-        }
     }
     if (done)
         done(ok);
@@ -494,6 +531,8 @@ void STrevelLightEditor::uploadCustomTheme(Done done)
     sendTheme(kb, m_theme.toBytes(), [self, done](bool ok) {
         if (self)
             self->finishTheme(ok, done);
+        else
+            tellLightFailedLate(ok);
     });
 }
 

@@ -34,7 +34,9 @@ class SNorrowKBDataManager;
 // answers, an error reply, a time-out (the reply hub's) or the keyboard's
 // removal, and a light-block chain switches key reports back on in every
 // case. One chain of a kind runs at a time; a write asked for meanwhile
-// runs once after it, with the values of that moment.
+// runs once after it, with the values of that moment, whether the one
+// before it was taken or refused. A refusal puts back only the fields the
+// refused write carried that the user has not changed since.
 //
 // When the edited profile is a stored one (KSaveKeyData::isNeedSync false)
 // the edits change that record only and nothing is sent.
@@ -149,7 +151,8 @@ private:
     void storeLightFields();
     void setColourAt(int index, quint8 r, quint8 g, quint8 b);
     void runLightChain(Done done);
-    void finishLight(bool ok, const Done &done);
+    // `written`: the light block the write carried.
+    void finishLight(bool ok, const KeyboardTrevelMappingInfo &written, const Done &done);
     void finishTheme(bool ok, const Done &done);
 
     QPointer<DeviceHub> m_hub;

@@ -88,6 +88,7 @@ void defaultAskName(QWidget *page, const QString &start, const QStringList &name
     dialog->inputTf->setText(start);
     dialog->names = names;
     dialog->setGeometry(page->rect());
+    CreateNewConfigView::cancelOnEscape(dialog);
     QPointer<CreateNewConfigView> guard(dialog);
     dialog->resultHandle = [guard, done = std::move(done)](const QString &name, CreateConfigType) {
         if (guard)

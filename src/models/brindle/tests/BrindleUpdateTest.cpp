@@ -4,11 +4,15 @@
 #include "models/quessa_pro/QuessaProUpdateVC.h"
 
 #include "update/UpdateTestHelpers.h"
+#include "support/DrawnMessage.h"
+#include "support/UpdatePercentWatch.h"
 
 #include "device/ByteWriter.h"
 #include "device/GamepadHeader.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -294,6 +298,7 @@ TEST_F(BrindleHubTest, ThePageHoldsTheUpdateFlagForTheRunAndEndsOnce)
         QObject::connect(page.get(), &LegacyReceiverUpdatePage::updateEnded,
                          [&](bool ok, const QString &m) { pageEnds.append({ok, m}); });
         bool flagThroughout = true;
+        UpdatePercentWatch watch(page.get());
         device->setLatency(5); // long enough for the busy cover to show
         device->onOutput = [&](const QByteArray &) { flagThroughout &= KSaveKeyData::shared().isUpdateStatus; };
         ASSERT_TRUE(page->startUpdateFromFile(path));
@@ -309,7 +314,50 @@ TEST_F(BrindleHubTest, ThePageHoldsTheUpdateFlagForTheRunAndEndsOnce)
         EXPECT_FALSE(page->busyCover());
         EXPECT_FALSE(page->isUpdating());
         EXPECT_EQ(device->flash().left(image.size()), image);
+        // The percent followed the blocks as they were written.
+        EXPECT_TRUE(watch.mismatches.isEmpty()) << watch.mismatches.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(watch.shown.size(), 10) << "percents shown: " << watch.shown.size();
     }
+}
+
+// A file the page refuses is said on the page, in red, and the button does
+// not offer to update: it offers what it offered before (the list's own
+// action). "Choose a local file" looks as before its dialog took the pointer.
+TEST_F(BrindleHubTest, ARefusedFileIsSaidAndNotOfferedForUpdate)
+{
+    plug(DeviceType::S_Brindle);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("not-firmware.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("this is no firmware image"));
+    f.close();
+    BrindleUpdateVC page(transport.get());
+    page.resize(1100, 700);
+    page.show();
+    scheduler.advance(100);
+    QApplication::processEvents();
+    const QString offered = page.updateBtn->textField->text();
+    ASSERT_NE(offered, L(QStringLiteral("更新"))) << "no release is listed here";
+    const QImage before = windowShot(&page);
+
+    QWidget *chooser = page.localFileBtn;
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(chooser, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chooser, &leave);
+    const QRect chooserBox(chooser->mapTo(&page, QPoint(0, 0)), chooser->size());
+    EXPECT_EQ(lookChanged(before, windowShot(&page), chooserBox).toStdString(), "")
+        << "\"Choose a local file\" after its dialog";
+
+    EXPECT_TRUE(page.startUpdateFromFile(path));
+    scheduler.advance(5000);
+    QApplication::processEvents();
+    EXPECT_FALSE(page.isUpdating());
+    EXPECT_EQ(page.outcomeLb->text(), L(QStringLiteral("固件文件无效")));
+    EXPECT_EQ(messageNotDrawn(page.outcomeLb, before).toStdString(), "");
+    EXPECT_EQ(page.updateBtn->textField->text(), offered);
+    EXPECT_EQ(messageNotDrawn(page.updateBtn->textField, QImage()).toStdString(), "");
 }
 
 // A page closed while it writes ends its run without a word: the update

@@ -252,6 +252,16 @@ TEST(SGassinJourneys, MotionActivation) { expectSettingJourneys(motionActivation
 // Switch mode.
 TEST(SGassinJourneys, MotionKey) { expectSettingJourneys(motionKeySetting(gassinHolds, 0x4000, GamepadMode::switchMode)); }
 
+// A range waits for the user's pause: the language switched or Back at
+// once sends it, never drops it.
+TEST(SGassinJourneys, RangesWaitingForTheirPauseAreNeverDropped)
+{
+    const auto stick = leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12");
+    expectJourneys(openTabOf(stick), controllerWaitingRows(DeviceType::S_Gassin, stick));
+    const auto trigger = leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80");
+    expectJourneys(openTabOf(trigger, withTriggerRanges), controllerWaitingRows(DeviceType::S_Gassin, trigger));
+}
+
 // --- Writes that outlive the tab ----------------------------------------------
 
 TEST(SGassinJourneys, KeyMappingOutlivesTheTab)

@@ -236,6 +236,17 @@ TEST(LundenJourneys, TriggerSwap)
                                         QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
 
+// A range waits for the user's pause: the language switched or Back at
+// once sends it, never drops it.
+TEST(LundenJourneys, RangesWaitingForTheirPauseAreNeverDropped)
+{
+    for (const bool stick : {true, false}) {
+        const auto range = leftRangeStart(lundenBlock, stick, stick ? QStringLiteral("摇杆") : QStringLiteral("扳机"),
+                                          stick ? "17" : "77", stick ? "18" : "80");
+        expectJourneys(openTabOf(range), controllerWaitingRows(DeviceType::Lunden, range));
+    }
+}
+
 // --- Writes that outlive the tab ----------------------------------------------
 
 TEST(LundenJourneys, KeyMappingOutlivesTheTab)

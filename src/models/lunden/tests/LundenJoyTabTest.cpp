@@ -90,16 +90,24 @@ TEST_F(LundenJoyTabTest, NothingIsWrittenInTheFirstSecondAndALeftTabSendsItsRang
     EXPECT_EQ(record().joystick.range[0].startValue, ControllerFieldValues::stickByte(start));
     EXPECT_EQ(record().joystick.range[0].endValue, ControllerFieldValues::stickByte(end));
 
-    // One waiting when another profile comes in belongs to the profile
-    // before and is dropped; a slot without stick ranges shows the full
-    // travel.
+    // One waiting when the tab shows its profile again (a language switch)
+    // goes out then, once, and the sliders keep it; a slot without stick
+    // ranges shows the full travel.
     page->tabShown();
     page->leftSliderView->kSlider->setSelection({0.3, 0.8});
     wait(500);
+    page->refreshFromModel();
+    EXPECT_FALSE(page->isRangePending());
+    ASSERT_EQ(writes().size(), 2);
+    const double moved = StickTabPage::sliderValues(page->leftSliderView->kSlider).first;
+    EXPECT_EQ(quint8(writes().back().payload.at(4)), ControllerFieldValues::stickByte(moved));
+    EXPECT_EQ(record().joystick.range[0].startValue, ControllerFieldValues::stickByte(moved));
+    wait(2000);
+    EXPECT_EQ(writes().size(), 2);
     record().joystick = {};
     page->refreshFromModel();
     wait(2000);
-    EXPECT_EQ(writes().size(), 1);
+    EXPECT_EQ(writes().size(), 2);
     EXPECT_EQ(page->leftSliderView->kSlider->selection(), (SelectionRange{0.0, 1.0}));
     EXPECT_DOUBLE_EQ(page->leftCircleView->outerRadius, 72);
 }

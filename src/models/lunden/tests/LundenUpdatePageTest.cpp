@@ -344,15 +344,21 @@ protected:
         return path;
     }
 
-    // The update has ended once: not covered, the button says "Update",
-    // the update flag is cleared and the end's message was shown.
+    // The update has ended once: not covered, the button offers what the
+    // list offers ("Update" only for a listed release, never for the file
+    // just written or refused), the update flag is cleared and the end's
+    // message was shown.
     void expectEndedIdle(int endCount)
     {
         QCoreApplication::processEvents();
         ASSERT_EQ(ends.size(), endCount);
         EXPECT_FALSE(page->isUpdating());
         EXPECT_EQ(page->busyCover(), nullptr);
-        EXPECT_EQ(page->updateBtn->textField->text(), L(QStringLiteral("更新")));
+        const QString title = page->updateBtn->textField->text();
+        if (page->datas.isEmpty())
+            EXPECT_TRUE(title == L(QStringLiteral("刷新")) || title == L(QStringLiteral("重试"))) << title.toStdString();
+        else
+            EXPECT_EQ(title, L(QStringLiteral("更新")));
         EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
         if (!ends.last().first) {
             EXPECT_FALSE(ends.last().second.isEmpty());

@@ -143,3 +143,39 @@ TEST_P(Screenshots, MouseConfigPages)
         h->settle();
     }
 }
+
+// The property tab while the mouse's answers are late, in the smallest
+// window: no pill stands there empty, nothing reaches past the page.
+TEST_P(Screenshots, MousePropertyTabWhileAnswersAreLate)
+{
+    ModelRegistry::registerPages();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("mouse"));
+    h->plug(d);
+    h->settle();
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::Mouse));
+    h->window()->resize(1024, 640);
+    h->settle();
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle();
+    auto *page = qobject_cast<MouseConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    page->openFunctionPage(-1);
+    h->settle();
+    auto *function = qobject_cast<MouseFunctionVC *>(page->currentChildViewController.data());
+    ASSERT_NE(function, nullptr);
+    d->setSilent(true);
+    function->selectTab(MouseFunctionVC::propertyTab);
+    h->settle(10); // the reads are still out
+    QWidget *panel = function->panel(MouseFunctionVC::propertyTab);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const QStringList wrong = emptyControls(h->window()) + cutOffWidgets(function) + overlappingTexts(h->window());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    save(h->window(), QStringLiteral("mouse-function-property-late-1024x640"));
+    d->setSilent(false);
+    h->settle(5000); // the reads end (time-out) before the page goes
+    function->dismiss();
+    h->settle();
+    page->dismiss();
+    h->settle();
+}

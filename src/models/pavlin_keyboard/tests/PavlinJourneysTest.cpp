@@ -219,6 +219,15 @@ TEST(PavlinJourneys, LightEffectOutlivesThePage)
                                                           pvJourneyEffects),
                                       DeviceType::PavlinKeyBoard, QStringLiteral("light effect")));
 }
+// The effect view's tables: its settings in pairs, its waiting brightness,
+// two effects while the first is out, an effect refused after leaving.
+TEST(PavlinJourneys, EffectViewChangesAreNeverLost)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   keyboardEffectViewTables(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)),
+                                            pvJourneyEffects, pvJourneyBlock, DeviceType::PavlinKeyBoard,
+                                            QStringLiteral("effect view")));
+}
 // The light tab's two modes: the per-key colours, then the effects again
 // (each switch writes the per-key flag; showing the effects again sends the
 // effect's record once more).

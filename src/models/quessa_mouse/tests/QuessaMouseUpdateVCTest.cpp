@@ -12,7 +12,12 @@
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
 #include "platform/Localizer.h"
 
+#include "support/DrawnMessage.h"
+#include "support/UpdatePercentWatch.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
@@ -248,3 +253,40 @@ TEST_F(QuessaUpdatePageTest, ItsLabelsAreTheUpdatePagesAndItsListIsClippedRound)
 }
 
 } // namespace
+
+// What the page shows of a write, on the page as drawn: the percent follows
+// each block written, the success stays said once the toast is gone, and
+// "Choose a local file" looks as it did before its file dialog took the
+// pointer.
+TEST_F(QuessaUpdatePageTest, ThePageShowsTheWriteAsItGoesAndItsSuccessOnceItEnded)
+{
+    page->resize(1100, 700);
+    page->show();
+    QApplication::processEvents();
+    const QImage before = windowShot(page.get());
+
+    // The file dialog opens on the press and takes the pointer; it comes
+    // back when the dialog closes.
+    QWidget *chooser = page->localFileBtn;
+    ASSERT_TRUE(chooser->isVisible());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(chooser, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chooser, &leave);
+    const QRect chooserBox(chooser->mapTo(page.get(), QPoint(0, 0)), chooser->size());
+    EXPECT_EQ(lookChanged(before, windowShot(page.get()), chooserBox).toStdString(), "")
+        << "\"Choose a local file\" after its dialog";
+
+    UpdatePercentWatch watch(page.get());
+    ASSERT_TRUE(page->startUpdateFromFile(write(pattern(6000))));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    ASSERT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_TRUE(watch.mismatches.isEmpty()) << watch.mismatches.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(watch.shown.size(), 10) << "percents shown: " << watch.shown.size();
+
+    // Long after the toast has gone.
+    advance(10000);
+    EXPECT_EQ(page->outcomeLb->text(), L(QStringLiteral("固件升级成功")));
+    EXPECT_EQ(messageNotDrawn(page->outcomeLb, before).toStdString(), "");
+}

@@ -201,6 +201,16 @@ TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
         snLightJourney(singleEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
 }
 
+// The effect view's tables: its settings in pairs, its waiting brightness,
+// two effects while the first is out, an effect refused after leaving.
+TEST(SNorrowJourneys, EffectViewChangesAreNeverLost)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light),
+                   keyboardEffectViewTables(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock)),
+                                            snJourneyEffectView, snJourneyBlock, DeviceType::S_NorrowKeyBoard,
+                                            QStringLiteral("effect view")));
+}
+
 // --- Per-key colours ------------------------------------------------------
 // (The rows: KeyColourJourneys.h.)
 

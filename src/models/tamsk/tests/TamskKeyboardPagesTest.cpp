@@ -8,6 +8,10 @@
 #include "kit/AnimatedImageView.h"
 #include "kit/KImageView.h"
 #include "platform/Localizer.h"
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSingleLightView.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -605,3 +609,37 @@ TEST_F(TamskKeyboardPages, ARemapAndALightEffectHoldAfterLeavingTheTab)
 }
 
 } // namespace
+
+// A language switch relabels the custom lighting page's effect box and
+// chooses nothing: a box that asks for an effect still asks, in the new
+// language; one that names an effect names the same one.
+TEST_F(TamskKeyboardPages, ALanguageSwitchRelabelsTheEffectBoxWithoutChoosingOne)
+{
+    const QString language = Localizer::instance()->language();
+    const QString other = language == QStringLiteral("en") ? QStringLiteral("zh-Hans") : QStringLiteral("en");
+    for (const int chosen : {-1, 1}) {
+        SCOPED_TRACE(chosen < 0 ? "no effect chosen" : "an effect chosen");
+        auto *page = openFunctionPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")), FunctionType::light);
+        ASSERT_NE(page, nullptr);
+        page->lightView->showLightView(true);
+        settle(2000);
+        KeyboardLightView *custom = page->lightView->singlelightView();
+        ASSERT_TRUE(custom->isVisible());
+        if (chosen >= 0) {
+            custom->effectChosen(chosen);
+            settle(2000);
+        }
+        const QLabel *box = custom->effectRow()->selectBtn->textField;
+        const QString shown = chosen < 0 ? QStringLiteral("请选择") : custom->effectNames().value(chosen);
+        ASSERT_EQ(box->text(), L(shown));
+        const int type = custom->theme().type;
+        for (const QString &switched : {other, language}) {
+            Localizer::instance()->setLanguage(switched);
+            settle(2000);
+            EXPECT_EQ(box->text(), L(shown)) << switched.toStdString() << ": " << box->text().toStdString();
+            EXPECT_EQ(custom->theme().type, type);
+        }
+        page->hide();
+        settle();
+    }
+}

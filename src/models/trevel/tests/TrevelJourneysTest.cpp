@@ -26,6 +26,7 @@
 #include "kit/SelectTableView.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -381,6 +382,57 @@ TEST(TrevelJourneys, EffectColour)
                                      .held = QStringLiteral("#ffffff"),
                                      .view = trJourneyColour,
                                  })));
+}
+
+// The light tab's settings that write separately (each a write of the light
+// block): every pair both ways, the first refused while the second is
+// changed and the reverse; the brightness waiting for its pause, then the
+// language switched, Back or another effect at once; an effect refused
+// after the page was left.
+TEST(TrevelJourneys, LightChangesAreNeverLost)
+{
+    // The brightness stepper's lower half: one less.
+    const auto stepDown = [](Journey &j) {
+        STrevelKbLightView *v = trJourneyLights(j);
+        ASSERT_NE(v, nullptr);
+        QWidget *stepper = v->rightPanel()->brightnessSlider()->stepper;
+        ASSERT_TRUE(stepper->isVisible());
+        QTest::mouseClick(stepper, Qt::LeftButton, Qt::NoModifier, QPoint(stepper->width() / 2, stepper->height() * 3 / 4));
+        j.shell().settle(50);
+    };
+    const OutlivingSetting effect{.view = trJourneyEffect, .start = QStringLiteral("1"), .changed = QStringLiteral("5"),
+                                  .change = [](Journey &j) { trJourneyChoose(j, 5); }, .writeKind = trLightWrite};
+    const OutlivingSetting brightness{
+        .view = trJourneyNumberView(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt),
+        .start = QStringLiteral("100"),
+        .changed = QStringLiteral("99"),
+        .change = stepDown,
+        .writeKind = trLightWrite,
+    };
+    OutlivingSetting brightnessOut = brightness;
+    brightnessOut.change = [stepDown](Journey &j) {
+        stepDown(j);
+        awaitNextFaultMet(j, trLightWrite);
+    };
+    const OutlivingSetting colour{.view = trJourneyColour, .start = QStringLiteral("#ffffff"),
+                                  .changed = QStringLiteral("#ff3b30"),
+                                  .change = [](Journey &j) { trJourneySwatch(j, 2); }, .writeKind = trLightWrite};
+    const OutlivingJourney o{
+        .name = QStringLiteral("light"),
+        .kind = DeviceType::S_TrevelKeyboard,
+        .first = brightness,
+        .reopen = [](Journey &j) { ASSERT_TRUE(trJourneyOpenLights(j)); },
+        .reopensFromHome = true,
+    };
+    QList<JourneyRow> rows = refusalPairTable(o, {{QStringLiteral("effect"), effect},
+                                                  {QStringLiteral("brightness"), brightnessOut},
+                                                  {QStringLiteral("colour"), colour}});
+    rows += waitingChangeRows(o, {languageSwitchedAtOnce(), leftAtOnce(o),
+                                  {QStringLiteral("another effect chosen"), [](Journey &j) { trJourneyChoose(j, 6); }}});
+    OutlivingJourney refused = o;
+    refused.first = effect;
+    rows += refusedAfterLeavingRows(refused, QStringLiteral("灯光保存失败"));
+    expectJourneys(trLightStart, rows);
 }
 
 // --- Direction and the dynamic-lighting switch ------------------------------------

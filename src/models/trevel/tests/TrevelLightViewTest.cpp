@@ -10,6 +10,9 @@
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/STrevelLightToolbar.h"
 
+#include "kit/Hud.h"
+#include "platform/Localizer.h"
+
 #include <QTest>
 
 namespace {
@@ -188,6 +191,46 @@ TEST_F(TrevelLightViewTest, AHueChangeColoursTheSelectedKeysInCustomModeOnly)
     EXPECT_EQ(headersOf(0x0E).size(), 6);
     EXPECT_EQ(keyboard->colourBlock().mid(8 + 15, 3), hex("00ff00"));
     EXPECT_EQ(view->customModePanel()->colorPreview()->backgroundColor(), QColor(0, 255, 0));
+}
+
+// A light write the keyboard refuses is told once, on the page while it is
+// shown and on the page shown once it went: the light block and the
+// per-key colour table alike.
+TEST_F(TrevelLightViewTest, ARefusedLightWriteIsToldWhereTheUserLooks)
+{
+    QStringList toasts;
+    QObject listener;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [&toasts](const QString &t) { toasts << t; });
+    const auto paintKey = [this] {
+        STrevelColorPickerSliders *picker = view->customModePanel()->colorPicker();
+        click(view->modeSegmented()->segmentButtons().at(1));
+        view->editor()->toggleCustomKey(5);
+        picker->hue = 120;
+        picker->saturation = 100;
+        picker->hueDidChange(120);
+    };
+    const std::function<void()> changes[] = {[this] { view->basicModePanel()->effectGrid()->select(4); }, paintKey};
+    const quint8 commands[] = {0x01, 0x0E};
+    for (int i = 0; i < 2; ++i) {
+        for (const bool left : {false, true}) {
+            SCOPED_TRACE(std::string(i == 0 ? "light block" : "colour table") + (left ? ", page gone" : ", page shown"));
+            keyboard->failCommand(commands[i]);
+            toasts.clear();
+            changes[i]();
+            if (left)
+                view.reset();
+            settle();
+            keyboard->failCommand(commands[i], false);
+            EXPECT_EQ(toasts, QStringList{L(QStringLiteral("灯光保存失败"))});
+            if (left) {
+                view = std::make_unique<STrevelKbLightView>(&hub);
+                view->resize(1024, 560);
+                view->show();
+                view->reload();
+                settle();
+            }
+        }
+    }
 }
 
 TEST_F(TrevelLightViewTest, ReloadShowsTheEditedProfile)

@@ -20,8 +20,11 @@
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
+#include "kit/OverlayHost.h"
+#include "support/DrawnMessage.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -154,14 +157,22 @@ TEST_F(WendleSavePageTest, BackUpThenInsertCarryTheSaveByteForByte)
 TEST_F(WendleSavePageTest, AnUnansweredWriteTakesTheProgressTextDownWithAMessage)
 {
     open();
+    // Shown, its messages over it: what is told is looked at as drawn.
+    page->show();
+    setOverlayHost(page.get());
+    QApplication::processEvents();
+    const QImage before = windowShot(page.get());
     adapter->setSilent(true);
     page->startInitialise();
     auto *alert = page->findChild<KCustomAlertView *>();
     ASSERT_TRUE(alert);
+    EXPECT_EQ(messageNotDrawn(alert, before).toStdString(), "") << "the question";
     alert->confirmAction();
     scheduler.advance(100);
     EXPECT_TRUE(textShown());
+    EXPECT_EQ(messageNotDrawn(Hud::shared()->textHud(), before).toStdString(), "") << "the progress text";
     settle();
+    setOverlayHost(nullptr);
     EXPECT_FALSE(textShown());
     EXPECT_TRUE(toasts.contains(L(QStringLiteral("存档写入失败"))));
     EXPECT_FALSE(toasts.contains(QStringLiteral("存档初始化成功")));

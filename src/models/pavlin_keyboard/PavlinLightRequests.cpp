@@ -1,0 +1,40 @@
+#include "models/pavlin_keyboard/PavlinLightRequests.h"
+
+#include "device/DeviceHub.h"
+#include "keyboard/PavlinAnswerTurn.h"
+#include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+
+PavlinLightRequests *PavlinLightRequests::of(DeviceHub *hub)
+{
+    return TurnQueue::childOf<PavlinLightRequests>(hub, QStringLiteral("pavlinLightRequests"),
+                                                   [hub] { return new PavlinLightRequests(hub, hub); });
+}
+
+PavlinLightRequests::PavlinLightRequests(DeviceHub *hub, QObject *parent)
+    : QObject(parent), m_hub(hub), m_channel(new PavlinKeyboardChannel(hub, this))
+{
+}
+
+bool PavlinLightRequests::hasKeyboard() const { return m_channel->hasKeyboard(); }
+
+bool PavlinLightRequests::request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
+{
+    if (!hasKeyboard())
+        return false;
+    ++m_pending;
+    QPointer<PavlinLightRequests> self(this);
+    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, this, [self, packet](const TurnQueue::End &end) {
+        const bool sent = self && self->m_channel->request(packet, [end](const ChunkedTransfer::WriteResult &r) {
+            end(r.has_value(), r ? QString() : r.error());
+        });
+        if (!sent)
+            end(false, ChunkedTransfer::noDeviceText());
+    });
+    inTurn([self, done](bool ok, const QString &error) {
+        if (done)
+            done(ok ? ChunkedTransfer::WriteResult{} : std::unexpected(error));
+        if (self && --self->m_pending == 0)
+            emit self->idle();
+    });
+    return true;
+}
