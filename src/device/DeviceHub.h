@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/ControllerAnswers.h"
 #include "device/DataManagerFamily.h"
 #include "device/DeviceType.h"
 #include "device/HIDHandlerSlots.h"
@@ -93,6 +94,11 @@ public:
     // The device that sent it (0 outside a dispatch).
     qint32 currentReportSource() const { return m_currentReportSource; }
 
+    // What the controllers' requests wait for, by the device each went to:
+    // their answers and error answers are handed to the waits of the device
+    // they came from before any slot hears them (see ControllerAnswers).
+    ControllerAnswers &controllerAnswers() { return m_controllerAnswers; }
+
     // A firmware update has ended (the update status is off): the removals
     // held back while it ran are carried out now.
     virtual void updateStatusEnded() = 0;
@@ -161,6 +167,7 @@ protected:
     KeyStateSink m_keySink;
     QByteArray m_currentReport;
     qint32 m_currentReportSource = 0;
+    ControllerAnswers m_controllerAnswers;
     QHash<qint32, DeviceType> m_identifiedKinds;
     QHash<qint32, std::function<void(int)>> m_workModeAnswers;
     QHash<qint32, std::function<void(int, quint16, const QByteArray &)>> m_bootAnswers;

@@ -74,6 +74,10 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     }
     if (h.cmd == 5) {
         debugLog() << QStringLiteral("RspError ") + hexDump(r);
+        // It fails the request it names on the device it came from; one that
+        // no request of that device takes fails nothing.
+        if (hub.controllerAnswers().error(deviceId, h.cmdParams) != ControllerAnswers::Heard::NotAwaited)
+            return;
         if (variant == Variant::Controller)
             callSlot(hub.handlerErrorInfoReback);
         return;
@@ -84,6 +88,12 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     }
     const bool ctl = variant == Variant::Controller;
     if (h.cmd == 4) {
+        // The request this answers, on the device it came from, hears it
+        // first; an answer no request waits for goes on to the slots of
+        // what listens without asking (key states, work mode).
+        if (hub.controllerAnswers().answer(deviceId, h.cmdParams, h.offset, payload)
+            == ControllerAnswers::Heard::Taken)
+            return;
         switch (h.cmdParams) {
         case 0x01:
             switch (GamepadManager::shared().gamepadWriteType) {

@@ -233,6 +233,7 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_objects.remove(id);
     m_removedIds.insert(id);
     m_written.remove(id);
+    m_controllerAnswers.dropDevice(id);
     m_identifiedKinds.remove(id);
     m_identifying.remove(id);
     m_workModeAnswers.remove(id);

@@ -134,6 +134,8 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
             finish(i, std::unexpected(noDeviceText()));
         return entry->ticket;
     }
+    if (const auto device = m_device.lock())
+        entry->deviceId = device->deviceId();
     if (expectsResponse) {
         const quint64 ticket = entry->ticket;
         entry->deadline = Scheduler::instance()->schedule(answerDeadlineMs, [this, ticket] {
@@ -222,7 +224,12 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
         m_retryData.clear();
         m_retryCount = 0;
     };
-    if (!m_rules.awaitedRepliesOnly)
+    // Another controller's report stops nothing.
+    DeviceHub *h = hub();
+    const qint32 from = h ? h->currentReportSource() : 0;
+    const auto written = m_device.lock();
+    const bool fromWritten = from == 0 || !written || written->deviceId() == from;
+    if (!m_rules.awaitedRepliesOnly && fromWritten)
         stopResending();
     const qsizetype payloadAt = m_rules.replyHeaderAt + replyHeaderSize;
     if (m_rules.replyHeaderAt < 0 || report.size() < payloadAt)
@@ -239,9 +246,15 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
         payloadLength = std::min<qsizetype>(payloadLength, 6);
     const QByteArray payload = report.sliced(payloadAt, payloadLength);
     const Key key{cmdParam, offset};
+    // Only a request written to the controller the report came from may
+    // take it (outside a dispatch: any).
+    const auto own = [this, from](qsizetype i) {
+        const qint32 to = m_pending.at(i)->deviceId;
+        return from == 0 || to == 0 || to == from;
+    };
     qsizetype match = -1;
     for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
-        if (m_pending.at(i)->key == key)
+        if (own(i) && m_pending.at(i)->key == key)
             match = i;
     if (m_rules.awaitedRepliesOnly) {
         // Anything but the awaited reply is not an answer: the request
@@ -260,14 +273,14 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     // The handler may have ended requests meanwhile: look again.
     match = -1;
     for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
-        if (m_pending.at(i)->key == key)
+        if (own(i) && m_pending.at(i)->key == key)
             match = i;
     if (!m_rules.awaitedRepliesOnly) {
         for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
-            if (m_pending.at(i)->key && m_pending.at(i)->key->cmd == cmdParam)
+            if (own(i) && m_pending.at(i)->key && m_pending.at(i)->key->cmd == cmdParam)
                 match = i;
         for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
-            if (!m_pending.at(i)->key)
+            if (own(i) && !m_pending.at(i)->key)
                 match = i;
     }
     if (match < 0)

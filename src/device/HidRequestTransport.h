@@ -48,7 +48,8 @@ struct HidRequestRules {
 // is addressed to). The last packet written is resent every 3 s, at most 5
 // times, to the controller it was written to.
 //
-// A reply is matched to its request by the command in its header's
+// A reply is matched, among the requests written to the controller it came
+// from, to its request by the command in its header's
 // command-parameter field and the offset (with the header at byte 2:
 // report bytes 4-5 and 14-17); what else may match is the rules' choice.
 // Its payload follows the header (4 bytes for the product-id answer 8, 6
@@ -133,6 +134,8 @@ private:
         std::optional<Key> key;
         Completion completion;
         Scheduler::TaskId deadline = 0;
+        // The controller it was written to (0: not known).
+        qint32 deviceId = 0;
     };
     DeviceHub *hub() const;
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,

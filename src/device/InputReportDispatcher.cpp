@@ -169,7 +169,15 @@ void RoutedReply::logArrival() const
     if (!carriesKeys(ReplyRoutes::find(m_kind), m_report))
         upLine(m_report);
 }
-void RoutedReply::endControllerWait() const { m_dispatcher.controllerRetryStop(m_deviceId); }
+void RoutedReply::endControllerWait() const
+{
+    // An answer none of the device's requests waits for (a late answer of
+    // one given up, another command's) ends nothing: the request out goes
+    // on being resent until its own answer comes.
+    if (m_hub.controllerAnswers().isForeign(m_deviceId, m_report))
+        return;
+    m_dispatcher.controllerRetryStop(m_deviceId);
+}
 void RoutedReply::endKeyboardWait() const { m_dispatcher.keyboardRetryStop(m_deviceId); }
 void RoutedReply::toDataManager(DataManagerFamily family) const { m_hub.deliverToDataManager(family, m_report); }
 

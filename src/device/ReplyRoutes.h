@@ -39,7 +39,9 @@ public:
     void logArrival() const;
 
     // The report ends the pending request of the device it came from: the
-    // controller's (or receiver's) resend, or the keyboard's.
+    // controller's (or receiver's) resend, or the keyboard's. A controller
+    // answer that none of the device's awaited answers takes
+    // (ControllerAnswers::isForeign) ends nothing.
     void endControllerWait() const;
     void endKeyboardWait() const;
 

@@ -8,31 +8,6 @@
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
 
-// The closure type this link installs in the hub's slots; lets release()
-// tell its own handlers from those of other requesters.
-struct GamepadTransferLink::Answer {
-    QPointer<GamepadTransferLink> link;
-    quint64 generation = 0;
-    void operator()(const QByteArray &payload) const
-    {
-        if (link)
-            link->onAnswer(generation, payload);
-    }
-    void operator()() const
-    {
-        if (link)
-            link->onAnswer(generation, {});
-    }
-};
-
-namespace {
-struct ErrorAnswer {
-    std::function<void()> call;
-    const void *owner = nullptr;
-    void operator()() const { call(); }
-};
-} // namespace
-
 GamepadTransferLink::GamepadTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
 
 GamepadTransferLink::~GamepadTransferLink() { release(); }
@@ -132,63 +107,78 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
-    const Answer answer{this, generation};
-    h->handlerErrorInfoReback = ErrorAnswer{[self = QPointer(this), generation] {
-                                                if (self)
-                                                    self->onError(generation);
-                                            },
-                                            this};
+    // The answer is awaited on this controller alone, by the command asked
+    // (and the offset, for the configuration block's reads and writes):
+    // another controller's answer, or this one's to an earlier request,
+    // never ends this request.
+    ControllerAnswers &answers = h->controllerAnswers();
+    answers.drop(this);
+    const auto await = [&](GamepadCustomCommand command, std::optional<quint32> offset) {
+        QPointer<GamepadTransferLink> self(this);
+        answers.await(device->deviceId(),
+                      {.command = rawValue(command),
+                       .offset = offset,
+                       .answered = [self, generation](const QByteArray &payload) {
+                           if (self)
+                               self->onAnswer(generation, payload);
+                       },
+                       .refused = [self, generation] {
+                           if (self)
+                               self->onError(generation);
+                       },
+                       .owner = this});
+    };
+    const auto header = GamepadHeader::fromBytes(packet);
+    const quint32 offset = header ? header->offset : 0;
     m_waiting = true;
     m_cycle = device->cycleCount() + 1;
     switch (kind) {
     case Request::Read:
-        h->handlerGamepadLundenReadConfig = answer;
+        await(GamepadCustomCommand::customReadDataCmd, offset);
         device->armAndWriteCommand(GamepadCustomCommand::customReadDataCmd, packet, 0, 0,
                                    HIDGamepadWriteControlType::Type_readConfig);
         break;
     case Request::Write:
-        // The dispatcher hands a write answer to the configuration-write
-        // handler only while the pending write kind says so.
         GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_WriteConfig;
-        h->handlerGamepadLundenWriteConfig = answer;
+        await(GamepadCustomCommand::customWriteDataCmd, offset);
         device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet, 0, 0,
                                    HIDGamepadWriteControlType::Type_WriteConfig);
         break;
     case Request::Save:
         // The device object builds the save command's header itself.
-        h->handlerCustomSaveDataCmd = answer;
+        await(GamepadCustomCommand::customSaveDataCmd, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
         break;
     case Request::MacroRead:
-        h->handlerGamepadLundenReadMacroComplete = answer;
+        await(GamepadCustomCommand::customReadRecordMacroData, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customReadRecordMacroData, packet);
         break;
     case Request::MacroWrite:
-        h->handlerGamepadLundenWriteMacroComplete = answer;
+        await(GamepadCustomCommand::customWriteRecordMacroData, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customWriteRecordMacroData, packet);
         break;
     case Request::MacroErase: {
         // The device object builds the erase request itself from the region.
-        const auto header = GamepadHeader::fromBytes(packet);
-        if (!header)
+        if (!header) {
+            answers.drop(this);
+            m_waiting = false;
             return false;
-        h->handlerGamepadLundenERASEComplete = answer;
+        }
+        await(GamepadCustomCommand::customEraseRecordMacroData, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customEraseRecordMacroData, {}, 0, header->offset);
         break;
     }
     case Request::MacroBind:
-        // A write answer reaches the bind handler only while the pending
-        // write kind says so.
         GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_BindMacro;
-        h->handlerGamepadLundenBindMacro = answer;
+        await(GamepadCustomCommand::customWriteDataCmd, offset);
         device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet);
         break;
     case Request::LightMode:
-        h->handlerCustomSetRGBThemeColorCmd = answer;
+        await(GamepadCustomCommand::customSetRGBThemeColorCmd, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customSetRGBThemeColorCmd, packet);
         break;
     case Request::LightQuery:
-        h->handlerGamepadCorvatGetColorType = answer;
+        await(GamepadCustomCommand::customGetRGBThemeColorCmd, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customGetRGBThemeColorCmd, packet);
         break;
     case Request::Open:
@@ -233,33 +223,10 @@ void GamepadTransferLink::removeHandlers()
     DeviceHub *h = hub();
     if (!h)
         return;
-    auto mine = [this](const auto &slot) {
-        const auto *a = slot.template target<Answer>();
-        return a && a->link == this;
-    };
-    if (mine(h->handlerGamepadLundenReadConfig))
-        h->handlerGamepadLundenReadConfig = nullptr;
-    if (mine(h->handlerGamepadLundenWriteConfig))
-        h->handlerGamepadLundenWriteConfig = nullptr;
-    if (mine(h->handlerCustomSaveDataCmd))
-        h->handlerCustomSaveDataCmd = nullptr;
-    if (mine(h->handlerGamepadLundenReadMacroComplete))
-        h->handlerGamepadLundenReadMacroComplete = nullptr;
-    if (mine(h->handlerGamepadLundenWriteMacroComplete))
-        h->handlerGamepadLundenWriteMacroComplete = nullptr;
-    if (mine(h->handlerGamepadLundenERASEComplete))
-        h->handlerGamepadLundenERASEComplete = nullptr;
-    if (mine(h->handlerCustomSetRGBThemeColorCmd))
-        h->handlerCustomSetRGBThemeColorCmd = nullptr;
-    if (mine(h->handlerGamepadCorvatGetColorType))
-        h->handlerGamepadCorvatGetColorType = nullptr;
-    if (mine(h->handlerGamepadLundenBindMacro)) {
-        h->handlerGamepadLundenBindMacro = nullptr;
-        if (GamepadManager::shared().gamepadWriteType == HIDGamepadWriteControlType::Type_BindMacro)
-            GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
-    }
-    if (const auto *e = h->handlerErrorInfoReback.target<ErrorAnswer>(); e && e->owner == this)
-        h->handlerErrorInfoReback = nullptr;
+    h->controllerAnswers().drop(this);
+    if (m_kind == Request::MacroBind
+        && GamepadManager::shared().gamepadWriteType == HIDGamepadWriteControlType::Type_BindMacro)
+        GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
 }
 
 void GamepadTransferLink::release()

@@ -58,17 +58,18 @@ private:
 
 // The chunked transfer over the hub's connected controller: each request
 // arms the controller device object's pending request (which resends it and
-// reports when it gives up) and installs the hub's answer handler for it:
-// the read handler for reads, the configuration-write handler for writes,
-// the save handler for the save command, and the error-answer handler for
-// all three. When the transfer ends the handlers this link installed are
-// removed again (a handler some other requester put there since is left
-// alone). A read answer whose header carries a CRC-16 (not 0) that does not
-// match its payload is asked for again, at most `reaskLimit` times; then the
-// request fails. A transfer's requests all go to the controller its first
-// request went to, until the transfer releases the link, whatever card the
-// carousel shows meanwhile; they fail once that controller has gone. A link
-// addressed to one controller (address()) sends every request there.
+// reports when it gives up) and awaits its answer on that controller alone
+// (DeviceHub::controllerAnswers()): the answer naming the command asked
+// (and, for the block's reads and writes, the offset) completes it, an error
+// answer naming that command fails it; another controller's answers and
+// this one's to other requests end nothing. When the transfer ends the
+// waits this link put there are dropped. A read answer whose header carries
+// a CRC-16 (not 0) that does not match its payload is asked for again, at
+// most `reaskLimit` times; then the request fails. A transfer's requests
+// all go to the controller its first request went to, until the transfer
+// releases the link, whatever card the carousel shows meanwhile; they fail
+// once that controller has gone. A link addressed to one controller
+// (address()) sends every request there.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -96,7 +97,6 @@ public:
     static QString failureText(int deviceFailure);
 
 private:
-    struct Answer;
     DeviceHub *hub() const;
     void onAnswer(quint64 generation, const QByteArray &payload);
     bool arm(Request kind, const QByteArray &packet);

@@ -367,9 +367,9 @@ TEST_F(ConfigTransferTest, SecondReadWhileBusyIsRefused)
 
 namespace {
 
-// Any report of the controller stops its object's resends; a request whose
-// answer then never comes still ends, through the transfer's own time-out.
-TEST_F(ConfigTransferTest, UnrelatedReportStoppingTheResendsStillEndsTheRead)
+// An answer the read does not wait for (another command's) ends nothing:
+// the read is still resent, and, never answered, ends in its time-out.
+TEST_F(ConfigTransferTest, AnotherCommandsAnswerNeitherEndsNorStopsTheRead)
 {
     controller->setBlock(QByteArray(2348, '\0'));
     controller->setAnswerLimit(0);
@@ -380,12 +380,13 @@ TEST_F(ConfigTransferTest, UnrelatedReportStoppingTheResendsStillEndsTheRead)
     });
     controller->reply(EmulatedConfigController::answerReport(4, 3, 0, 0, QByteArray(11, '\0')));
     scheduler.runDue();
-    EXPECT_FALSE(hub->connectedGamepadDevice->isWaitingForResponse());
+    EXPECT_TRUE(hub->connectedGamepadDevice->isWaitingForResponse());
+    EXPECT_EQ(out.calls, 0);
     scheduler.runUntilIdle();
     ASSERT_EQ(out.calls, 1);
     EXPECT_EQ(out.result.error(), ChunkedTransfer::noAnswerText());
-    EXPECT_EQ(scheduler.now(), 10000);
-    EXPECT_EQ(controller->requests().size(), 1);
+    EXPECT_EQ(scheduler.now(), 7000);
+    EXPECT_EQ(controller->requests().size(), 4);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "HubFixture.h"
 
+#include "device/DataManagerFamily.h"
 #include "device/GamepadDevice.h"
+#include "device/HidRequestTransport.h"
 #include "device/MouseDevice.h"
+#include "emulator/EmulatedConfigController.h"
 #include "emulator/EmulatedHubDevices.h"
 
 namespace {
@@ -63,6 +66,85 @@ TEST_F(TwoDeviceAnswerTest, AnotherDevicesReplyNeitherAnswersNorStopsThePendingR
     EXPECT_FALSE(hub.connectedGamepadDevice->isWaitingForResponse());
     scheduler.advance(10000);
     EXPECT_EQ(a->outputReports().size(), 2);
+}
+
+// A request awaiting its answer on A (a write at 0x40): only A's answer to
+// that command and offset completes it, only A's refusal of that command
+// (or of none) fails it; B's answers of the same kind and A's answers to
+// other requests end nothing, and A's request goes on being resent.
+TEST_F(TwoDeviceAnswerTest, AnAnswerEndsOnlyTheRequestItAnswersOnItsOwnDevice)
+{
+    struct Row {
+        const char *what;
+        bool fromB;
+        quint16 status;
+        quint16 command;
+        quint32 offset;
+        const char *heard;
+        bool aStillWaits;
+    };
+    const Row rows[] = {
+        {"A's answer to the command and offset asked", false, 4, 1, 0x40, "answered", false},
+        {"B's answer of the same command and offset", true, 4, 1, 0x40, "", true},
+        {"A's answer at another offset (an earlier write's)", false, 4, 1, 0x80, "", true},
+        {"A's answer to another command", false, 4, 6, 0, "", true},
+        {"A's refusal of the command asked", false, 5, 1, 0x40, "refused", false},
+        {"A's refusal of another command", false, 5, 6, 0, "", true},
+        {"B's refusal of the command asked", true, 5, 1, 0x40, "", true},
+        {"A's refusal naming no command, one request out", false, 5, 0, 0, "refused", false},
+    };
+    auto other = hub.makeGamepadDevice(b->info());
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        a->setSilent(true);
+        hub.connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd,
+                                                        GamepadHeader::commandBytes(0x0001, 0, 0, 0, 0x40));
+        QString heard;
+        hub.controllerAnswers().await(a->info().id, {.command = 1,
+                                                     .offset = 0x40,
+                                                     .answered = [&heard](const QByteArray &) { heard = "answered"; },
+                                                     .refused = [&heard] { heard = "refused"; },
+                                                     .owner = this});
+        // B was written to as well: its reports are heard.
+        ASSERT_TRUE(other->writeRawReport(hexBytes("81 04") + GamepadHeader::commandBytes(0x0003)));
+        scheduler.runDue();
+        a->setSilent(false);
+        (r.fromB ? b : a)->reply(EmulatedConfigController::answerReport(r.status, r.command, 0, r.offset, {}));
+        scheduler.runDue();
+        EXPECT_EQ(heard, QString::fromLatin1(r.heard));
+        EXPECT_EQ(hub.connectedGamepadDevice->isWaitingForResponse(), r.aStillWaits);
+        hub.controllerAnswers().drop(this);
+        hub.connectedGamepadDevice->cancelPendingRequest();
+        scheduler.runUntilIdle();
+    }
+}
+
+// A request of the request transport (the PlinketPro's) to A is answered by
+// A's reply alone: B's reply naming the same command and offset leaves it
+// waiting.
+TEST_F(TwoDeviceAnswerTest, ATransportRequestIsAnsweredOnlyByTheControllerItWentTo)
+{
+    setKind(D::S_PlinketPro);
+    HidRequestTransport transport(HidRequestRules{});
+    transport.setHub(&hub);
+    hub.registerDataManager(DataManagerFamily::PlinketPro,
+                            [&transport](const QByteArray &r) { transport.handleInputReport(r); });
+    auto other = hub.makeGamepadDevice(b->info());
+    a->setSilent(true);
+    std::optional<HidRequestTransport::Result> got;
+    transport.sendTo(hub.connectedGamepadDevice, GamepadHeader::commandBytes(0x0001, 0, 0, 0, 0x40), 4, true,
+                     [&got](const HidRequestTransport::Result &r) { got = r; });
+    ASSERT_TRUE(other->writeRawReport(hexBytes("81 04") + GamepadHeader::commandBytes(0x0003)));
+    scheduler.runDue();
+    b->reply(EmulatedConfigController::answerReport(4, 1, 0, 0x40, {}));
+    scheduler.runDue();
+    EXPECT_FALSE(got) << "B's reply answered A's request";
+    a->setSilent(false);
+    a->reply(EmulatedConfigController::answerReport(4, 1, 0, 0x40, {}));
+    scheduler.runDue();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->has_value());
+    hub.unregisterDataManager(DataManagerFamily::PlinketPro);
 }
 
 TEST_F(TwoDeviceAnswerTest, AnAnswerEndsOnlyItsOwnDevicesKeyboardWait)

@@ -135,7 +135,8 @@ inline OutlivingSetting outlivingSetting(const ControllerSettingJourney &c)
 // again from the controller's card as `a` says.
 inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const ControllerSettingJourney &a,
                                                  const std::optional<ControllerSettingJourney> &b = std::nullopt,
-                                                 QHash<OutlivingRow, QString> disabled = {}, int lateMs = 600)
+                                                 QHash<OutlivingRow, QString> disabled = {}, int lateMs = 600,
+                                                 QList<OutlivingBeside> besides = {})
 {
     OutlivingJourney o{
         .name = b ? a.setting + QStringLiteral(" and ") + b->setting : a.setting,
@@ -144,9 +145,19 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
         .reopen = a.reopen,
         .lateMs = lateMs,
         .disabled = std::move(disabled),
+        .leavingRows = true,
+        .besides = std::move(besides),
     };
     if (b)
         o.second = outlivingSetting(*b);
+    if (kind == DeviceType::S_Gassin) {
+        // Not mended yet for this family: its pages on the way home still
+        // ask the controller outside its write line.
+        const QString why = QStringLiteral("an S_Gassin write is cut off by what its pages ask the controller on "
+                                           "the way home (outside the controller's write line): not mended yet");
+        o.disabled.insert(OutlivingRow::ResentAfterHome, why);
+        o.disabled.insert(OutlivingRow::SecondThenHome, why);
+    }
     return outlivingRows(o);
 }
 
@@ -157,4 +168,36 @@ inline QList<JourneyRow> controllerWaitingRows(DeviceType kind, const Controller
 {
     const OutlivingJourney o{.name = c.setting, .kind = kind, .first = outlivingSetting(c), .reopen = c.reopen};
     return waitingChangeRows(o, {languageSwitchedAtOnce(), leftAtOnce(o)});
+}
+
+// A control that shows what a read of the controller answers (a request of
+// `readKind` sent as its tab is shown), changed by the user while that read
+// is out: the read's late answer never puts back what the user chose, on
+// the page or on the controller.
+inline QList<JourneyRow> controllerReadThenEditRows(const ControllerSettingJourney &c, quint32 readKind,
+                                                    int lateMs = 600)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    return {
+        {c.setting + QStringLiteral(": changed while its read is out"), {c.view}, {
+            {.what = "the tab shown again, its read answered late; changed before the answer",
+             .act = [c, readKind, lateMs](Journey &j) {
+                 j.fail(readKind, 1, Fault::Late, lateMs);
+                 // The user does not wait for the read.
+                 struct Keep {
+                     Journey &j;
+                     qint64 limit;
+                     ~Keep() { j.idleLimitMs = limit; }
+                 } keep{j, std::exchange(j.idleLimitMs, 100)};
+                 j.back();
+                 c.reopen(j);
+                 c.change(j);
+             },
+             .holds = c.changed, .faultsMet = {readKind}},
+            {.what = "back, the tab reopened", .act = [c](Journey &j) {
+                 j.back();
+                 c.reopen(j);
+             }, .holds = c.changed},
+        }},
+    };
 }

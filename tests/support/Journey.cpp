@@ -235,13 +235,13 @@ void Journey::thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fau
         d->thenFailRequests(kind, count, fault, lateMs);
 }
 
-bool Journey::openCard(DeviceType kind, CardButton button)
+bool Journey::openCard(DeviceType kind, CardButton button, int nth)
 {
     if (!m_shell.home()) {
         ADD_FAILURE() << "no home page to open a card from";
         return false;
     }
-    if (!m_shell.showOnCarousel(kind))
+    if (!m_shell.showOnCarousel(kind, nth))
         return false;
     // The turn runs the clock: the device may have left meanwhile, and its
     // card with it.

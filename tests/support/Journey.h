@@ -167,7 +167,8 @@ public:
     enum class CardButton { Configure, Firmware, Settings, Extra };
     // Turns the carousel to the card of `kind` and clicks one of its buttons;
     // false when the kind has no card or the button is not shown.
-    bool openCard(DeviceType kind, CardButton button = CardButton::Configure);
+    // `nth`: the nth card of that kind (two devices of one kind plugged).
+    bool openCard(DeviceType kind, CardButton button = CardButton::Configure, int nth = 0);
     // The page on top: the deepest child page opened from the home page
     // (the home page itself when none is open).
     BaseVC *page() const;

@@ -22,6 +22,9 @@
 
 #include <QHash>
 
+#include <memory>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 // One setting: its view, what the device starts with and holds after
@@ -50,8 +53,38 @@ enum class OutlivingRow {
     UnpluggedReplugged, // unplugged while out, plugged back, reopened
     AnotherPlugged,    // another device plugged and unplugged while out; the page stays
     RefusedLateLeft,   // refused late, the page left at once: the refusal alone is told
-    RefusedLateTabShown // refused late, another tab shown at once: the refusal alone is told
+    RefusedLateTabShown, // refused late, another tab shown at once: the refusal alone is told
+    RefusedThenLeft,   // refused late, Back at once: told once, the page left to stays
+    RefusedThenHome,   // refused late, home at once: told once
+    SecondThenHome,    // the second changed while the first is out, then home: both reach the device
+    ResentAfterHome,   // its first sending unanswered, home at once: the resend goes and is answered
+    // A device beside (OutlivingJourney::besides) written while the first's
+    // answer is late, then each answered, refused or unanswered.
+    BesideAnswered,    // the first late, the one beside answered: both saved, nothing told
+    BesideRefused,     // the first late, the one beside refused: its refusal alone told
+    FirstRefusedBeside, // the first refused late, the one beside answered: the first's refusal alone told
+    FirstUnansweredBeside // the first never answered, the one beside answered: one time-out told
 };
+
+// A device plugged beside the journey's own whose answers are of the same
+// kinds: a second controller of the family, or one of a family that shares
+// its answer kinds. Its own setting is changed through its own card while
+// the first device's write is still out.
+struct OutlivingBeside {
+    QString emulator;
+    DeviceType kind;
+    // From the page its card opens, the page of its setting (none: as the
+    // journey's `reopen`).
+    std::function<void(Journey &)> reopen = {};
+    // How its setting is changed (none: as the journey's first setting).
+    std::function<void(Journey &)> change = {};
+    // The request its change begins with (0: the journey's first's).
+    quint32 writeKind = 0;
+    Journey::CardButton button = Journey::CardButton::Configure;
+    // Its rows whose behaviour is not built yet, with the reason.
+    QHash<OutlivingRow, QString> disabled = {};
+};
+
 
 struct OutlivingJourney {
     QString name;    // what the rows carry first ("key map")
@@ -89,6 +122,19 @@ struct OutlivingJourney {
     // Rows not made at all (the device has no such path: a device that
     // is its own only way in, ...).
     QList<OutlivingRow> without = {};
+    // Whether the rows of a write refused late or resent after its page
+    // went are made (RefusedThenLeft, RefusedThenHome, SecondThenHome,
+    // ResentAfterHome): for a family whose device object resends an
+    // unanswered request and whose pages on the way home ask the device
+    // something (the controllers').
+    bool leavingRows = false;
+    // Devices beside whose answers share the first's kinds: each makes
+    // the Beside* rows.
+    QList<OutlivingBeside> besides = {};
+    // How late the first device answers in those rows: long enough for the
+    // user to reach the device beside and change its setting before the
+    // answer, shorter than the controller's own give-up.
+    int besideLateMs = 6000;
 };
 
 inline void goHomeOutliving(Journey &j, const OutlivingJourney &o)
@@ -130,6 +176,128 @@ inline void awaitNextFaultMet(Journey &j, quint32 kind, qint64 limitMs = 3000)
         j.shell().settle(50);
 }
 
+// The rows of a device beside (OutlivingJourney::besides): the first
+// device's setting changed with its answer late (or refused late, or never
+// answered), then, before that answer, the device beside reached through its
+// own card and its setting changed, answered or refused; then the first's
+// setting reopened. Each write ends on its own device: the first holds its
+// change (or not, when refused or unanswered), the one beside took its
+// write, and only a refusal or a time-out that really happened is told,
+// once. `add` files each row as outlivingRows() does (made for journeys
+// whose `reopen` starts from the card's page).
+template <typename Add>
+void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Add &add)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const OutlivingSetting &a = o.first;
+    // Its card among the cards of its kind: after the first's, for a twin.
+    const int nth = b.kind == o.kind ? 1 : 0;
+    const quint32 besideKind = b.writeKind ? b.writeKind : a.writeKind;
+    const auto besideIndex = std::make_shared<int>(-1);
+    const JourneyStep plugged{
+        .what = "a device plugged beside (" + b.emulator + "), the page reopened",
+        .act = [o, b, besideIndex](Journey &j) {
+            goHomeOutliving(j, o);
+            int n = 0;
+            while (j.device(n))
+                ++n;
+            *besideIndex = n;
+            ASSERT_NE(j.plug(b.emulator), nullptr);
+            reopenOutliving(j, o);
+        },
+        .holds = a.start,
+    };
+    // The first's fault, then the change, and while its answer is out the
+    // device beside written with `besideFault`.
+    const auto walk = [o, a, b, nth, besideKind, besideIndex](std::function<void(Journey &)> firstFault,
+                                                               Fault besideFault) {
+        return [=](Journey &j) {
+            firstFault(j);
+            const EmulatedDevice *first = j.device();
+            const int faults = first ? first->requestFaultsLeft(a.writeKind) : 0;
+            a.change(j);
+            // Until the first request has met its fault (a debounced value
+            // goes out when its wait ends).
+            for (qint64 waited = 0; first && first->requestFaultsLeft(a.writeKind) == faults && waited < 3000;
+                 waited += 50)
+                j.shell().settle(50);
+            // The user does not wait for the first's answer: the pages
+            // are crossed without running the clock out.
+            struct Keep {
+                Journey &j;
+                qint64 limit;
+                ~Keep() { j.idleLimitMs = limit; }
+            } keep{j, std::exchange(j.idleLimitMs, 200)};
+            goHomeOutliving(j, o);
+            ASSERT_TRUE(j.openCard(b.kind, b.button, nth)) << "no card of the device beside";
+            j.idle();
+            (b.reopen ? b.reopen : o.reopen)(j);
+            j.fail(besideKind, 1, besideFault, 0, *besideIndex);
+            (b.change ? b.change : a.change)(j);
+            // (A family whose writes take turns across its controllers
+            // sends it once the first's has ended.)
+            const EmulatedDevice *d = j.device(*besideIndex);
+            for (qint64 waited = 0; d && d->requestFaultsLeft(besideKind) > 0 && waited < 3000; waited += 50)
+                j.shell().settle(50);
+            // Home while both are out: what the first device holds is
+            // compared once its answer is in.
+            goHomeOutliving(j, o);
+        };
+    };
+    const JourneyStep back{
+        .what = "back to the first device's setting",
+        .act = [o, besideKind, besideIndex](Journey &j) {
+            const EmulatedDevice *d = j.device(*besideIndex);
+            EXPECT_TRUE(d && d->requestFaultsLeft(besideKind) == 0) << "the device beside never got its write";
+            reopenOutliving(j, o);
+        },
+    };
+    const auto late = [o, a](int count) {
+        return [o, a, count](Journey &j) { j.fail(a.writeKind, count, Fault::Late, o.besideLateMs); };
+    };
+    // Every resend of the first's request meets the same fault.
+    constexpr int resends = 4;
+    const QString on = QStringLiteral(" (") + b.emulator + QStringLiteral(" beside)");
+    const auto row = [&](OutlivingRow kind, const QString &name, JourneyStep step, JourneyValue first) {
+        JourneyStep last = back;
+        last.holds = first;
+        // What the first device was told to do meets only its write.
+        last.act = [clear = back.act](Journey &j) {
+            if (EmulatedDevice *d = j.device())
+                d->clearFaults();
+            clear(j);
+        };
+        step.holds = first;
+        if (step.outcome == JourneyOutcome::ToldFailure)
+            step.toldOnce = true;
+        add(kind, name + on, {a.view}, {plugged, std::move(step), std::move(last)}, b.disabled.value(kind));
+    };
+    row(OutlivingRow::BesideAnswered, QStringLiteral("the first's answer late, the one beside written meanwhile"),
+        {.what = "the first changed, its answer late; the one beside changed before it",
+         .act = walk(late(resends), Fault::Late)},
+        a.changed);
+    row(OutlivingRow::BesideRefused, QStringLiteral("the first's answer late, the one beside refused meanwhile"),
+        {.what = "the first changed, its answer late; the one beside changed before it, refused",
+         .act = walk(late(resends), Fault::Refuse), .outcome = JourneyOutcome::ToldFailure},
+        a.changed);
+    row(OutlivingRow::FirstRefusedBeside, QStringLiteral("the first refused late, the one beside written meanwhile"),
+        {.what = "the first changed, refused late; the one beside changed before the refusal",
+         .act = walk([o, a](Journey &j) { j.fail(a.writeKind, resends, Fault::Refuse, o.besideLateMs); },
+                     Fault::Late),
+         .outcome = JourneyOutcome::ToldFailure},
+        a.start);
+    row(OutlivingRow::FirstUnansweredBeside,
+        QStringLiteral("the first never answered, the one beside written meanwhile"),
+        {.what = "the first changed, never answered; the one beside changed meanwhile",
+         .act = [walk, a](Journey &j) {
+             walk([a](Journey &j) { j.fail(a.writeKind, 8, Fault::Silent); }, Fault::Late)(j);
+             // Until the first's own time-out, however long its family waits.
+             j.shell().settle(20000);
+         },
+         .outcome = JourneyOutcome::ToldFailure},
+        a.start);
+}
+
 inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
 {
     using Fault = EmulatedDevice::RequestFault;
@@ -138,10 +306,15 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
     const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
     QList<JourneyRow> rows;
     const auto add = [&rows, &o](OutlivingRow kind, const QString &name, QList<JourneyView> views,
-                                 QList<JourneyStep> steps) {
+                                 QList<JourneyStep> steps, const QString &disabled = {}) {
         if (o.without.contains(kind))
             return;
-        rows.append({o.name + QStringLiteral(": ") + name, std::move(views), std::move(steps), o.disabled.value(kind)});
+        static const QList<OutlivingRow> leaving = {OutlivingRow::RefusedThenLeft, OutlivingRow::RefusedThenHome,
+                                                    OutlivingRow::SecondThenHome, OutlivingRow::ResentAfterHome};
+        if (!o.leavingRows && leaving.contains(kind))
+            return;
+        rows.append({o.name + QStringLiteral(": ") + name, std::move(views), std::move(steps),
+                     disabled.isEmpty() ? o.disabled.value(kind) : disabled});
     };
 
     add(OutlivingRow::LeftWhileLate, QStringLiteral("left while the answer is late"), {a.view}, {
@@ -252,7 +425,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
         a.change(j);
     };
-    add(OutlivingRow::RefusedLateLeft, QStringLiteral("refused late, left at once"), {a.view}, {
+    add(OutlivingRow::RefusedLateLeft, QStringLiteral("refused late, the page left at once"), {a.view}, {
         {.what = "change, refused late; back at once",
          .act = [refusedLate, o](Journey &j) {
              refusedLate(j);
@@ -299,6 +472,78 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
         {.what = "reopened: the page shows what the device holds", .act = reopen},
     });
+
+    // A refusal that comes after its page went is told once, over the page
+    // shown; the page Back led to neither closes nor fails a read of its
+    // own over it (a read asked for meanwhile waits for the write).
+    const auto leftTo = std::make_shared<QPointer<BaseVC>>();
+    add(OutlivingRow::RefusedThenLeft, QStringLiteral("refused late, left at once"), {a.view}, {
+        {.what = "change, refused late; back at once",
+         .act = [o, a, leftTo](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
+             a.change(j);
+             if (o.leave)
+                 o.leave(j);
+             else
+                 j.back();
+             *leftTo = j.page();
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true, .faultsMet = {a.writeKind}},
+        {.what = "the page Back led to is still open; reopened",
+         .act = [o, leftTo](Journey &j) {
+             EXPECT_TRUE(*leftTo) << "the page Back led to closed";
+             EXPECT_EQ(j.page(), leftTo->data()) << "the page Back led to is no longer on top";
+             reopenOutliving(j, o);
+         },
+         .holds = a.start},
+    });
+    // What the pages on the way home ask of the device (a profile list's
+    // read, a mode switched back) waits for the write: its resend still
+    // goes, nothing is cut off or timed out.
+    add(OutlivingRow::ResentAfterHome, QStringLiteral("first sending unanswered, home at once"), {a.view}, {
+        {.what = "change, its first sending unanswered; home at once",
+         .act = [o, a](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Silent);
+             a.change(j);
+             awaitWriteOut(j, a.writeKind);
+             goHomeOutliving(j, o);
+         },
+         .holds = a.changed, .faultsMet = {a.writeKind}},
+        {.what = "reopened", .act = reopen, .holds = a.changed},
+    });
+    add(OutlivingRow::RefusedThenHome, QStringLiteral("refused late, home at once"), {a.view}, {
+        {.what = "change, refused late; home at once",
+         .act = [o, a](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
+             a.change(j);
+             goHomeOutliving(j, o);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = a.start, .toldOnce = true, .faultsMet = {a.writeKind}},
+        {.what = "reopened", .act = reopen, .holds = a.start},
+    });
+    if (o.second) {
+        const OutlivingSetting &b = *o.second;
+        // The second waits for the first and goes out after it, whatever
+        // the pages opened meanwhile ask of the device.
+        add(OutlivingRow::SecondThenHome, QStringLiteral("the second changed while the first is out, then home"),
+            {a.view, b.view}, {
+            {.what = "the first changed, answered late; the second changed; home at once",
+             .act = [o, a, b](Journey &j) {
+                 j.fail(a.writeKind, 1, Fault::Late, o.lateMs);
+                 if (a.requestsPerWrite > 1)
+                     j.thenFail(a.writeKind, a.requestsPerWrite - 1, Fault::Late, 0);
+                 a.change(j);
+                 b.change(j);
+                 goHomeOutliving(j, o);
+             },
+             .holdsEach = {a.changed, b.changed}, .faultsMet = {a.writeKind}},
+            {.what = "reopened", .act = reopen, .holdsEach = {a.changed, b.changed}},
+        });
+    }
+
+    if (!o.reopensFromHome)
+        for (const OutlivingBeside &beside : o.besides)
+            addBesideRows(o, beside, add);
     return rows;
 }
 

@@ -131,9 +131,13 @@ bool ShellHarness::settleUntil(const std::function<bool()> &done, int wallMs)
     return done();
 }
 
-bool ShellHarness::showOnCarousel(DeviceType kind)
+bool ShellHarness::showOnCarousel(DeviceType kind, int nth)
 {
-    const qsizetype entry = carousel().indexOf(kind);
+    const QList<DeviceType> shown = carousel();
+    qsizetype entry = -1;
+    for (int seen = 0; seen <= nth; ++seen)
+        if ((entry = shown.indexOf(kind, entry + 1)) < 0)
+            break;
     if (entry < 0 || !home())
         return false;
     home()->currentIndex = int(entry);

@@ -51,7 +51,9 @@ public:
     QList<DeviceType> carousel() const;
     // Turns the carousel to the card of `kind` as the user would; false when
     // the kind has no card.
-    bool showOnCarousel(DeviceType kind);
+    // `nth`: the nth card of that kind (0: the first), two devices of one
+    // kind plugged.
+    bool showOnCarousel(DeviceType kind, int nth = 0);
     // Shows the carousel card of `kind` and clicks its firmware button; the
     // page it opened (null when the kind has no card).
     QWidget *openFirmwarePage(DeviceType kind);

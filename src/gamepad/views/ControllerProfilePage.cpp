@@ -4,6 +4,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/DeviceHub.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
@@ -236,15 +237,29 @@ constexpr int kSlotsPageErrorCloseMs = 2000;
 
 } // namespace
 
-ControllerSlotsPage::ControllerSlotsPage(QWidget *parent) : ControllerProfilePage(parent) {}
+ControllerSlotsPage::ControllerSlotsPage(QWidget *parent)
+    : ControllerProfilePage(parent), m_readTurn(new QObject(this)), m_writeTurn(new QObject(this))
+{
+}
 
 ControllerSlotsPage::~ControllerSlotsPage()
 {
-    // The hub handlers a read installed hold the page weakly and do nothing
-    // once it is gone.
+    // The answers a read awaits are dropped; its turn in the controller's
+    // line ends (a write of the page still out ends on its own).
     endReadStep();
     if (isReading())
         Hud::shared()->hideLoading();
+    if (m_readLine)
+        m_readLine->leave(m_readTurn);
+    if (m_writeLine)
+        m_writeLine->leave(m_writeTurn);
+}
+
+void ControllerSlotsPage::releaseReadTurn()
+{
+    m_readInLine = false;
+    if (const auto line = std::exchange(m_readLine, nullptr))
+        line->leave(m_readTurn);
 }
 
 void ControllerSlotsPage::hideEvent(QHideEvent *event)
@@ -312,23 +327,33 @@ void ControllerSlotsPage::startRead()
         failRead(ChunkedTransfer::noDeviceText());
         return;
     }
-    m_readPlan = readPlan();
-    const quint64 run = ++m_readRun;
+    if (m_readInLine)
+        return; // its turn comes
+    // The read is one of the controller's requests: it waits behind the
+    // writes to the controller that are out (a tab's field writes, another
+    // page's), and writes asked for while it runs wait for it, so neither
+    // overtakes nor cancels the other.
+    releaseReadTurn();
+    m_readLine = ControllerWriteSession::shared().line();
+    m_readInLine = true;
     QPointer<ControllerSlotsPage> self(this);
-    if (hub && !m_readPlan.steps.isEmpty()) {
-        const auto answered = [self, run](GamepadCustomCommand command) {
-            return [self, run, command] {
-                if (self && self->m_readRun == run)
-                    self->readStepAnswered(command);
-            };
-        };
-        hub->handlerGamepadLundenSetPlatformComplete = answered(GamepadCustomCommand::customSetConfigPlatformCmd);
-        hub->handlerGamepadLundenReadSlotDataComplete = answered(GamepadCustomCommand::customReadSlotDataCmd);
-        hub->handlerErrorInfoReback = [self, run] {
-            if (self && self->m_readRun == run && self->m_readPhase == ReadPhase::Steps)
-                self->failRead(GamepadTransferLink::errorAnswerText(), true);
-        };
+    m_readLine->hold(m_readTurn, [self] {
+        if (!self)
+            return;
+        self->m_readInLine = false;
+        self->readOnTurn();
+    });
+}
+
+void ControllerSlotsPage::readOnTurn()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    if (readRules.needsController && (!hub || !hub->connectedGamepadDevice)) {
+        failRead(ChunkedTransfer::noDeviceText());
+        return;
     }
+    m_readPlan = readPlan();
+    ++m_readRun;
     Hud::shared()->showLoading(topContentView());
     if (m_readPlan.steps.isEmpty()) {
         readBlockNow();
@@ -357,11 +382,30 @@ void ControllerSlotsPage::sendReadStep()
         if (self && self->m_readRun == run && self->m_readPhase == ReadPhase::Steps)
             self->failRead(GamepadTransferLink::noAnswerText());
     }, this);
-    device->armAndWriteCommand(m_readPlan.steps.first());
+    // Only this controller's answer to this step moves the read on; only
+    // its refusal of this step ends it.
+    const GamepadCustomCommand command = m_readPlan.steps.first();
+    if (hub)
+        hub->controllerAnswers().await(device->deviceId(),
+                                       {.command = rawValue(command),
+                                        .offset = std::nullopt,
+                                        .answered = [self, run, command](const QByteArray &) {
+                                            if (self && self->m_readRun == run)
+                                                self->readStepAnswered(command);
+                                        },
+                                        .refused = [self, run] {
+                                            if (self && self->m_readRun == run
+                                                && self->m_readPhase == ReadPhase::Steps)
+                                                self->failRead(GamepadTransferLink::errorAnswerText(), true);
+                                        },
+                                        .owner = this});
+    device->armAndWriteCommand(command);
 }
 
 void ControllerSlotsPage::endReadStep()
 {
+    if (DeviceHub *hub = DeviceHub::shared())
+        hub->controllerAnswers().drop(this);
     disconnect(m_stepFailed);
     m_stepFailed = {};
     if (m_stepTimeout)
@@ -427,6 +471,7 @@ void ControllerSlotsPage::handleReadResult(const ChunkedTransfer::ReadResult &re
     }
     endReadStep();
     m_readPhase = ReadPhase::Idle;
+    releaseReadTurn();
     Hud::shared()->hideLoading();
     debugLog() << "读取配置Success";
     readEnded();
@@ -439,6 +484,7 @@ void ControllerSlotsPage::endReadQuietly()
     const bool covered = isReading();
     ++m_readRun;
     m_readPhase = ReadPhase::Idle;
+    releaseReadTurn();
     if (covered)
         Hud::shared()->hideLoading();
     readEnded();
@@ -465,6 +511,11 @@ void ControllerSlotsPage::failRead(const QString &reason, bool errorAnswer)
 
 void ControllerSlotsPage::cancelRead()
 {
+    if (m_readInLine) {
+        // Never sent: it leaves the line.
+        releaseReadTurn();
+        return;
+    }
     if (!isReading())
         return;
     const bool block = m_readPhase == ReadPhase::Block;
@@ -473,6 +524,7 @@ void ControllerSlotsPage::cancelRead()
     m_readPhase = ReadPhase::Idle;
     if (block && m_readPlan.cancelBlock)
         m_readPlan.cancelBlock();
+    releaseReadTurn();
     Hud::shared()->hideLoading();
     readEnded();
 }
@@ -497,6 +549,20 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
 void ControllerSlotsPage::startWrite(Write write)
 {
     m_writing = std::move(write);
+    // The block goes out on its turn among the controller's requests: after
+    // the writes of its tabs that are out, before those asked later.
+    m_writeLine = ControllerWriteSession::shared().line();
+    QPointer<ControllerSlotsPage> self(this);
+    m_writeLine->hold(m_writeTurn, [self] {
+        if (self)
+            self->writeOnTurn();
+    });
+}
+
+void ControllerSlotsPage::writeOnTurn()
+{
+    if (!m_writing)
+        return;
     const auto block = m_writing->source ? m_writing->source() : std::expected<QByteArray, QString>(QByteArray());
     if (!block) {
         debugLog() << "slot block not written:" << block.error();
@@ -528,6 +594,8 @@ void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
     if (!m_writing)
         return;
     const Write ended = *std::exchange(m_writing, std::nullopt);
+    if (const auto line = std::exchange(m_writeLine, nullptr))
+        line->letGo(m_writeTurn);
     if (ok)
         debugLog() << ProfilePage::saveLineText(ended.line);
     for (const auto &done : ended.done)

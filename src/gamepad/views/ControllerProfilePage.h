@@ -16,9 +16,11 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ConfigTransferLink;
+class ControllerWriteLine;
 class GamepadConfigTableView;
 class GamepadWriteConfigManager;
 class KBackTextImgButton;
@@ -120,7 +122,12 @@ private:
 // answer ends the read), then reads the block. Every read ends once: in the
 // block taken (slotsRead()) or in a message with the overlay gone
 // (readFailed()). Leaving the page ends a running read silently. A read
-// asked for while a write runs starts once the write has ended.
+// asked for while a write runs starts once the write has ended. Reads and
+// writes are the controller's requests: each takes its turn in the line of
+// the controller's writes (ControllerWriteSession::line()), after the
+// writes of its tabs that are out, and the answers of a read's steps are
+// awaited on that controller alone, so a tab's late write is neither
+// overtaken nor cancelled by the page, and its refusal ends no read.
 //
 // Writing: writeBlock() writes a block, then the save command. Changes made
 // while a write runs are written once it has ended, latest block only, and
@@ -231,6 +238,11 @@ private:
         QList<std::function<void(bool)>> done;
     };
 
+    // The read's turn in the controller's line has come.
+    void readOnTurn();
+    // The read's place in the controller's line is given up.
+    void releaseReadTurn();
+    void writeOnTurn();
     void sendReadStep();
     void readStepAnswered(GamepadCustomCommand command);
     void endReadStep();
@@ -247,6 +259,13 @@ private:
     QMetaObject::Connection m_stepFailed;
     quint64 m_stepTimeout = 0;
     bool m_readAfterWrite = false;
+    // The read's and the write's turns in the line of the controller's
+    // requests (ControllerWriteSession::line()); each its own owner there.
+    QObject *m_readTurn = nullptr;
+    QObject *m_writeTurn = nullptr;
+    std::shared_ptr<ControllerWriteLine> m_readLine;
+    std::shared_ptr<ControllerWriteLine> m_writeLine;
+    bool m_readInLine = false;
 
     GamepadWriteConfigManager *m_writer = nullptr;
     std::optional<Write> m_writing;

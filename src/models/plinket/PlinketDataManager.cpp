@@ -106,6 +106,18 @@ void PlinketDataManager::handleInputReport(const QByteArray &report)
     case Reply::Kind::Command:
         break;
     }
+    if (m_hub) {
+        // The request this answers (or refuses), on the controller it came
+        // from, hears it first; an error answer no request of that
+        // controller takes fails nothing.
+        ControllerAnswers &answers = m_hub->controllerAnswers();
+        const qint32 from = m_hub->currentReportSource();
+        const bool refused = reply->status == errorStatus;
+        const auto heard = refused ? answers.error(from, reply->code)
+                                   : answers.answer(from, reply->code, reply->header.offset, reply->payload);
+        if (heard == ControllerAnswers::Heard::Taken || (refused && heard == ControllerAnswers::Heard::Foreign))
+            return;
+    }
     if (reply->status == errorStatus)
         return call(handlerErrorAnswer, reply->code);
     const bool hasPayload = report.size() > 17;

@@ -32,11 +32,13 @@ class GamepadDevice;
 //   parameters word (bytes 4-5), with the payload of `len` (bytes 6-7)
 //   bytes from byte 18; a length reaching past the report is refused;
 // - cmd word 0: a bootloader reply whose code is the parameters word.
-// Each answer goes to the single handler slot of its command (the message
-// that the platform was set, 0x14, to the hub's
-// handlerGamepadLundenSetPlatformComplete); an answer
-// with no handler installed changes nothing. The operation that waits
-// installs its handler before it sends and removes it when it ends.
+// An answer or error answer goes first to the request awaiting it on the
+// controller it came from (DeviceHub::controllerAnswers(), as the transfer
+// links await theirs); an error answer no request of that controller takes
+// fails nothing. An answer nothing awaits goes to the single handler slot
+// of its command (the message that the platform was set, 0x14, to the
+// hub's handlerGamepadLundenSetPlatformComplete); an answer with no handler
+// installed changes nothing.
 //
 // The controller holds one pending request and each slot one waiter, so
 // the transfers of every page over this hub (PlinketTransferLink) take

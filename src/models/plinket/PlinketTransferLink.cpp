@@ -8,28 +8,6 @@
 #include "gamepad/GamepadTransferLink.h"
 #include "platform/Logging.h"
 
-// The closure this link puts in the manager's slots; lets release() tell
-// its own handlers from those of other requesters.
-struct PlinketTransferLink::Answer {
-    QPointer<PlinketTransferLink> link;
-    quint64 generation = 0;
-    void operator()(const QByteArray &payload) const
-    {
-        if (link)
-            link->onAnswer(generation, payload);
-    }
-    void operator()() const
-    {
-        if (link)
-            link->onAnswer(generation, {});
-    }
-    void operator()(quint16 command) const
-    {
-        if (link)
-            link->onError(generation, command);
-    }
-};
-
 PlinketTransferLink::PlinketTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
 
 PlinketTransferLink::~PlinketTransferLink() { release(); }
@@ -116,34 +94,46 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
-    const Answer answer{this, generation};
-    dm->handlerErrorAnswer = answer;
+    // The answer is awaited on this controller alone, by the command asked
+    // (and the offset, for the block's reads and writes): another
+    // controller's answers, and this one's to other requests, end nothing.
+    ControllerAnswers &answers = h->controllerAnswers();
+    answers.drop(this);
+    const quint16 command = plinketAnsweredCommand(kind);
+    const bool offsetNamed = kind == Request::Read || kind == Request::Write || kind == Request::MacroBind;
+    QPointer<PlinketTransferLink> self(this);
+    answers.await(device->deviceId(),
+                  {.command = command,
+                   .offset = offsetNamed ? std::optional<quint32>(m_asked.offset) : std::nullopt,
+                   .answered = [self, generation](const QByteArray &payload) {
+                       if (self)
+                           self->onAnswer(generation, payload);
+                   },
+                   .refused = [self, generation, command] {
+                       if (self)
+                           self->onError(generation, command);
+                   },
+                   .owner = this});
     m_waiting = true;
     m_cycle = device->cycleCount() + 1;
     switch (kind) {
     case Request::Read:
-        dm->handlerReadData = answer;
         dm->readConfigData(packet, device);
         break;
     case Request::Write:
     case Request::MacroBind:
-        dm->handlerWriteData = answer;
         dm->writeConfigData(packet, device);
         break;
     case Request::Save:
-        dm->handlerCustomSaveDataCmd = answer;
         dm->saveData(device);
         break;
     case Request::MacroRead:
-        dm->handlerGamepadPlinketReadMacroComplete = answer;
         dm->readMacroData(packet, device);
         break;
     case Request::MacroWrite:
-        dm->handlerGamepadPlinketWriteMacroComplete = answer;
         dm->writeMacroData(packet, device);
         break;
     case Request::MacroErase:
-        dm->handlerGamepadERASEComplete = answer;
         dm->eraseMacroRegion(m_asked.offset, device);
         break;
     case Request::Open:
@@ -185,20 +175,8 @@ void PlinketTransferLink::onError(quint64 generation, quint16 command)
 
 void PlinketTransferLink::removeHandlers()
 {
-    PlinketDataManager *dm = m_manager;
-    if (!dm)
-        return;
-    auto drop = [this](auto &slot) {
-        if (const auto *a = slot.template target<Answer>(); a && a->link == this)
-            slot = nullptr;
-    };
-    drop(dm->handlerReadData);
-    drop(dm->handlerWriteData);
-    drop(dm->handlerCustomSaveDataCmd);
-    drop(dm->handlerGamepadPlinketReadMacroComplete);
-    drop(dm->handlerGamepadPlinketWriteMacroComplete);
-    drop(dm->handlerGamepadERASEComplete);
-    drop(dm->handlerErrorAnswer);
+    if (DeviceHub *h = hub())
+        h->controllerAnswers().drop(this);
 }
 
 void PlinketTransferLink::letGo()

@@ -15,20 +15,20 @@ class PlinketDataManager;
 
 // The chunked transfer over a Plinket controller: each request goes out
 // through the hub's PlinketDataManager as the controller's pending request,
-// with that manager's answer slot of the request installed for it (and its
-// error-answer slot). A transfer holds the manager from its first request
-// until it ends (release()): one asked for while another link's runs waits
-// in line, its first request going out once the other has ended (the
-// engine's answer time-out counts that wait too). An answer counts only
-// when it answers what was asked: the command (the manager routes by it;
-// an error answer names it too) and, for reads, the offset asked for and
-// the payload's CRC-16 when the header carries one; any other report leaves
-// the request waiting. When the device object gives up, the controller goes
-// away or answers with the error status, the request fails. The slots this
-// link installed are emptied again when the transfer ends. A transfer's
-// requests all go to the controller connected when its first request was
-// asked for (ControllerPin), whatever card the carousel shows before it
-// ends; once that controller has gone they fail.
+// its answer awaited on that controller alone (DeviceHub::controllerAnswers:
+// the command asked and, for the block's reads and writes, the offset; an
+// error answer naming the command fails it). A transfer holds the manager
+// from its first request until it ends (release()): one asked for while
+// another link's runs waits in line, its first request going out once the
+// other has ended (the engine's answer time-out counts that wait too). A
+// read's answer counts only when the payload's CRC-16 matches where the
+// header carries one; another controller's answers, and this one's to other
+// requests, leave the request waiting. When the device object gives up, the
+// controller goes away or refuses, the request fails. The waits this link
+// put there are dropped when the transfer ends. A transfer's requests all
+// go to the controller connected when its first request was asked for
+// (ControllerPin), whatever card the carousel shows before it ends; once
+// that controller has gone they fail.
 class PlinketTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -41,7 +41,6 @@ public:
     void release() override;
 
 private:
-    struct Answer;
     DeviceHub *hub() const;
     bool sendNow(Request kind, const QByteArray &packet);
     void onAnswer(quint64 generation, const QByteArray &payload);

@@ -108,27 +108,41 @@ void PlinketProRgbWriter::start(Job job)
     if (const std::optional<AW20144S_RGB_Config> held = m_held[std::size_t(slot)])
         if (const auto pieces = packets(*held, slot, PlinketProWire::currentModeCode()))
             heldPieces = pieces->first(pieces->size() - 3);
-    config().sendSequence(*list, [this, alive, done, written, slot](const std::expected<void, QString> &result) {
+    // The record's packets take their turn in the controller's write line,
+    // among the tabs' writes and what leaving the page sends.
+    const QList<QByteArray> sequence = *list;
+    config().writeQueue().run([this, alive, done, written, slot, sequence,
+                               heldPieces](std::function<void()> finished) {
         if (alive.expired()) {
+            finished();
             if (done)
-                done(result);
+                done(std::unexpected(PlinketProRgbWriter::supersededText()));
             return;
         }
-        m_busy = false;
-        if (result) {
-            debugLog() << "RGB配置分包写入完成";
-            m_held[std::size_t(slot)] = written;
-        }
-        // The waiting record goes out before the caller hears of this one,
-        // so a write the caller starts now waits behind it.
-        if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
-            start(std::move(*next));
-        // Refused with nothing more going out: the edited slot shows again
-        // what the controller holds.
-        const std::optional<AW20144S_RGB_Config> kept = m_held[std::size_t(slot)];
-        if (!result && !m_busy && kept && slot == int(GamepadManager::shared().currentSlot))
-            PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig = *kept;
-        if (done)
-            done(result);
-    }, 4, heldPieces);
+        config().sendSequence(sequence, [this, alive, done, written, slot,
+                                         finished](const std::expected<void, QString> &result) {
+            finished();
+            if (alive.expired()) {
+                if (done)
+                    done(result);
+                return;
+            }
+            m_busy = false;
+            if (result) {
+                debugLog() << "RGB配置分包写入完成";
+                m_held[std::size_t(slot)] = written;
+            }
+            // The waiting record goes out before the caller hears of this
+            // one, so a write the caller starts now waits behind it.
+            if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
+                start(std::move(*next));
+            // Refused with nothing more going out: the edited slot shows
+            // again what the controller holds.
+            const std::optional<AW20144S_RGB_Config> kept = m_held[std::size_t(slot)];
+            if (!result && !m_busy && kept && slot == int(GamepadManager::shared().currentSlot))
+                PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig = *kept;
+            if (done)
+                done(result);
+        }, 4, heldPieces);
+    });
 }

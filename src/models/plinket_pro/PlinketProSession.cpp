@@ -9,6 +9,8 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 
+#include <QPointer>
+
 namespace PlinketProSession {
 
 QString unreadableText()
@@ -63,16 +65,26 @@ void open(std::function<void(const std::expected<void, QString> &)> done, Plinke
             return;
         }
         apply(*model);
-        transport->send(advancedConfigPacket(true), PlinketProDataManager::Config, true, {});
+        // Awaited by its own command: no other request's answer ends it.
+        transport->sendAwaiting(advancedConfigPacket(true), PlinketProDataManager::Config, {0x16, 0}, {});
         if (done)
             done({});
     });
 }
 
-void close(PlinketProDataManager *transport)
+void close(PlinketProDataManager *transport, PlinketProConfigManager *config)
 {
-    (transport ? transport : &PlinketProDataManager::shared())
-        ->send(advancedConfigPacket(false), PlinketProDataManager::Config, true, {});
+    // A request of the controller like its writes: it takes its turn after
+    // the tabs' writes that are out (a late mapping, the key given next),
+    // never cutting in before them.
+    PlinketProConfigManager &manager = config ? *config : PlinketProConfigManager::shared();
+    QPointer<PlinketProDataManager> to(transport ? transport : manager.transport());
+    manager.writeQueue().run([to](std::function<void()> finished) {
+        if (!to)
+            return finished();
+        to->sendAwaiting(advancedConfigPacket(false), PlinketProDataManager::Config, {0x16, 0},
+                         [finished](const HidRequestTransport::Result &) { finished(); });
+    });
 }
 
 } // namespace PlinketProSession

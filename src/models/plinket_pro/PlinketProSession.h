@@ -23,8 +23,10 @@ namespace PlinketProSession {
 // nothing and `done` hears why.
 void open(std::function<void(const std::expected<void, QString> &)> done,
           PlinketProConfigManager *config = nullptr);
-// Switches the advanced configuration off again (the function page closed).
-void close(PlinketProDataManager *transport = nullptr);
+// Switches the advanced configuration off again (the function page closed),
+// in the configuration manager's write line (`config` nullptr: the shared
+// one): after the writes out, before those asked later.
+void close(PlinketProDataManager *transport = nullptr, PlinketProConfigManager *config = nullptr);
 // Takes a parsed model into the app (the part of open() after the read).
 void apply(const PlinketProModel &model);
 // The platform a mode word stands for.

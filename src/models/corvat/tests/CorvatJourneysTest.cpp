@@ -246,6 +246,10 @@ TEST(CorvatJourneys, TriggerRange)
 {
     expectJourneys(startOn(QStringLiteral("扳机")), controllerSettingRows(leftTrigger));
 }
+TEST(CorvatJourneys, LightEffectChosenWhileItsReadIsOut)
+{
+    expectJourneys(startOn(QStringLiteral("灯光")), controllerReadThenEditRows(lightEffectSetting(corvatHolds), 0x41, 1900));
+}
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(lightEffectSetting(corvatHolds))); }
 TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(chaseColourSetting(corvatHolds))); }
 TEST(CorvatJourneys, SolidColour)
@@ -335,6 +339,18 @@ TEST(CorvatJourneys, StickRangeOutlivesTheTab)
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));
+}
+// A second Corvat, or an S_Gassin (whose answers are of the same kinds),
+// written while the first Corvat's answer is late: each write ends on its
+// own controller.
+TEST(CorvatJourneys, VibrationBesideAnotherController)
+{
+    QList<JourneyRow> rows = controllerOutlivingRows(
+        DeviceType::Corvat, levelSetting(leftMotor), std::nullopt, {}, 600,
+        {{.emulator = QStringLiteral("corvat"), .kind = DeviceType::Corvat},
+         {.emulator = QStringLiteral("sgassin"), .kind = DeviceType::S_Gassin}});
+    rows.removeIf([](const JourneyRow &r) { return !r.name.contains(QStringLiteral(" beside)")); });
+    expectJourneys(openVibration, rows);
 }
 TEST(CorvatJourneys, LightColourOutlivesTheTab)
 {

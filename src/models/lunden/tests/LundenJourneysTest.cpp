@@ -249,13 +249,6 @@ TEST(LundenJourneys, RangesWaitingForTheirPauseAreNeverDropped)
 
 // --- Writes that outlive the tab ----------------------------------------------
 
-// The profile page's read still goes out past the controller's field writes
-// and takes the hub's one error slot (issue 83, the controllers' share).
-const QHash<OutlivingRow, QString> lundenNotYet{
-    {OutlivingRow::RefusedLateLeft,
-     QStringLiteral("the profile page's read does not wait for the controller's field writes yet, and a late refusal "
-                    "fails it too")}};
-
 TEST(LundenJourneys, KeyMappingOutlivesTheTab)
 {
     using K = LundenKeyType;
@@ -264,7 +257,7 @@ TEST(LundenJourneys, KeyMappingOutlivesTheTab)
                               int(K::Key_B), int(K::Key_Y));
     const auto x = keyMapping(lundenBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
                               int(K::Key_Y), int(K::Key_B));
-    expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::Lunden, a, x, lundenNotYet));
+    expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::Lunden, a, x));
 }
 TEST(LundenJourneys, StickSwitchAndRangeOutliveTheTab)
 {
@@ -272,11 +265,10 @@ TEST(LundenJourneys, StickSwitchAndRangeOutliveTheTab)
                                       QStringLiteral("反转 Y 轴"), QStringLiteral(" L"), SpecialFeatureBits::invertLeftY);
     expectJourneys(openTabOf(invert),
                    controllerOutlivingRows(DeviceType::Lunden, invert,
-                                           leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18"),
-                                           lundenNotYet));
+                                           leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18")));
 }
 TEST(LundenJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration,
-                   controllerOutlivingRows(DeviceType::Lunden, levelSetting(leftMotor), std::nullopt, lundenNotYet));
+                   controllerOutlivingRows(DeviceType::Lunden, levelSetting(leftMotor), std::nullopt));
 }

@@ -187,6 +187,21 @@ QList<JourneyRow> mappingRows()
 }
 
 // A and B mapped one after the other, each write able to outlive the tab.
+// The Plinkets' transfers take turns across every Plinket (the family's
+// one data manager holds one at a time): a second Plinket's profile list
+// and writes wait for the first's late write, so the user cannot reach its
+// setting before that answer as the rows of a device beside walk it.
+QHash<OutlivingRow, QString> plinketTwinRows()
+{
+    const QString why = QStringLiteral("a second Plinket's pages wait for the first's late write in the family's one "
+                                       "line: its setting cannot be changed before that answer");
+    return {{OutlivingRow::BesideAnswered, why},
+            {OutlivingRow::BesideRefused, why},
+            {OutlivingRow::FirstRefusedBeside, why},
+            {OutlivingRow::FirstUnansweredBeside, why}};
+}
+
+
 QList<JourneyRow> outlivingMappingRows()
 {
     const auto keyView = [](XK key, const QString &name) {
@@ -227,6 +242,24 @@ QList<JourneyRow> outlivingMappingRows()
         // arrive while its card is on show.
         .other = QStringLiteral("lunden"),
         .lateMs = kLateWhileOtherShown,
+        .leavingRows = true,
+        // A second Plinket, and a Corvat (its answers are of the same
+        // kinds), each written while the first Plinket's answer is late.
+        .besides = {{.emulator = QStringLiteral("plinket"),
+                     .kind = DeviceType::S_Plinket,
+                     .disabled = plinketTwinRows()},
+                    {.emulator = QStringLiteral("corvat"),
+                     .kind = DeviceType::Corvat,
+                     .reopen = [](Journey &j) {
+                         j.click(QStringLiteral("Shooter"));
+                         j.idle();
+                         j.click(QStringLiteral("映射"));
+                         j.idle();
+                     },
+                     .change = [](Journey &j) {
+                         j.click(QStringLiteral("mouseKeyView_Key_A"));
+                         j.click(QStringLiteral("chooseKey_Key_B"));
+                     }}},
     });
 }
 

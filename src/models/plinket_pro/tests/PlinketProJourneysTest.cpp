@@ -325,7 +325,8 @@ const ControllerSettingJourney effect{
 
 // A setting as a write that may outlive its page; the card opens the
 // mapping tab, `tab` is clicked then (none: the mapping tab).
-QList<JourneyRow> outliving(const ControllerSettingJourney &c, const QString &tab = {})
+QList<JourneyRow> outliving(const ControllerSettingJourney &c, const QString &tab = {},
+                           QList<OutlivingBeside> besides = {})
 {
     return outlivingRows({
         .name = c.setting,
@@ -335,6 +336,8 @@ QList<JourneyRow> outliving(const ControllerSettingJourney &c, const QString &ta
             if (!tab.isEmpty())
                 j.click(tab);
         },
+        .leavingRows = true,
+        .besides = std::move(besides),
     });
 }
 
@@ -461,6 +464,15 @@ TEST(PlinketProJourneys, Macros) { expectJourneys(openMacroTab(plinketProMacros)
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
 TEST(PlinketProJourneys, MappingOutlivesThePage) { expectJourneys(startOnMapping, outliving(mapping)); }
+// A second PlinketPro written while the first's answer is late: each write
+// ends on its own controller.
+TEST(PlinketProJourneys, MappingBesideAnotherController)
+{
+    QList<JourneyRow> rows =
+        outliving(mapping, {}, {{.emulator = QStringLiteral("plinketpro"), .kind = DeviceType::S_PlinketPro}});
+    rows.removeIf([](const JourneyRow &r) { return !r.name.contains(QStringLiteral(" beside)")); });
+    expectJourneys(startOnMapping, rows);
+}
 TEST(PlinketProJourneys, SocdOutlivesThePage)
 {
     expectJourneys(openSocd, socdOutlivingRows(plinketProSocd, DeviceType::S_PlinketPro));

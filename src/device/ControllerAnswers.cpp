@@ -1,0 +1,79 @@
+#include "device/ControllerAnswers.h"
+
+#include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
+
+void ControllerAnswers::await(qint32 deviceId, Wait wait) { m_waits[deviceId].append(std::move(wait)); }
+
+void ControllerAnswers::drop(const void *owner)
+{
+    for (auto it = m_waits.begin(); it != m_waits.end();) {
+        it->removeIf([owner](const Wait &w) { return w.owner == owner; });
+        it = it->isEmpty() ? m_waits.erase(it) : std::next(it);
+    }
+}
+
+void ControllerAnswers::dropDevice(qint32 deviceId) { m_waits.remove(deviceId); }
+
+qsizetype ControllerAnswers::find(qint32 deviceId, bool error, quint16 command, quint32 offset) const
+{
+    const auto it = m_waits.constFind(deviceId);
+    if (it == m_waits.cend())
+        return -1;
+    const QList<Wait> &waits = *it;
+    if (error && command == 0)
+        return waits.size() == 1 ? 0 : -1;
+    for (qsizetype i = 0; i < waits.size(); ++i) {
+        const Wait &w = waits.at(i);
+        if (w.command != command)
+            continue;
+        // An error answer names the command, not always the offset.
+        if (!error && w.offset && *w.offset != offset)
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 command, quint32 offset,
+                                                   const QByteArray &payload)
+{
+    if (!awaits(deviceId))
+        return Heard::NotAwaited;
+    const qsizetype i = find(deviceId, false, command, offset);
+    if (i < 0)
+        return Heard::Foreign;
+    QList<Wait> &waits = m_waits[deviceId];
+    const Wait w = waits.takeAt(i);
+    if (waits.isEmpty())
+        m_waits.remove(deviceId);
+    if (w.answered)
+        w.answered(payload);
+    return Heard::Taken;
+}
+
+ControllerAnswers::Heard ControllerAnswers::error(qint32 deviceId, quint16 command)
+{
+    if (!awaits(deviceId))
+        return Heard::NotAwaited;
+    const qsizetype i = find(deviceId, true, command, 0);
+    if (i < 0)
+        return Heard::Foreign;
+    QList<Wait> &waits = m_waits[deviceId];
+    const Wait w = waits.takeAt(i);
+    if (waits.isEmpty())
+        m_waits.remove(deviceId);
+    if (w.refused)
+        w.refused();
+    return Heard::Taken;
+}
+
+bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) const
+{
+    if (!awaits(deviceId) || report.size() < 2 + GamepadHeader::size)
+        return false;
+    const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
+    if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
+        return false;
+    return find(deviceId, h->cmd == errorStatus, h->cmdParams, h->offset) < 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+// The answers the controllers' requests wait for, by the device each went
+// to. A controller's answer names the command it answers in its header's
+// command parameters (and, for a read or a write of its configuration
+// block, the offset asked); an error answer names the command it refuses.
+// A requester puts the wait for its answer here, on the device it writes
+// to, before it writes; the controller reply parser and the controller
+// families' data managers hand every answer of a device to that device's
+// waits before anything else hears it:
+// - an answer completes the oldest wait of the device it came from that
+//   names its command (and its offset, where the wait names one); no other
+//   device's wait hears it, whatever the kind of either device;
+// - an error answer fails the oldest wait of its device that names the
+//   command it refuses; one that names no command (0) fails the device's
+//   wait when exactly one is out, else nothing;
+// - an answer or error answer of a device that has waits, but that none of
+//   them takes (the late answer of a request given up, another command's),
+//   is foreign: it ends nothing, and the device's pending request goes on
+//   being resent (isForeign()).
+// A wait ends once: it is taken out before its completion runs, and a wait
+// its owner drops is never called. GUI thread only.
+class ControllerAnswers
+{
+public:
+    struct Wait {
+        // The command asked (the answer's command parameters).
+        quint16 command = 0;
+        // The offset the answer must name (none: any).
+        std::optional<quint32> offset;
+        std::function<void(const QByteArray &payload)> answered;
+        // An error answer refused the request.
+        std::function<void()> refused;
+        // Who drops it (drop()); never dereferenced.
+        const void *owner = nullptr;
+    };
+    enum class Heard {
+        NotAwaited, // the device has no wait: the answer goes where it did before
+        Taken,      // a wait of the device took it
+        Foreign,    // the device has waits, none takes it: it ends nothing
+    };
+
+    // Puts `wait` behind the waits of device `deviceId`.
+    void await(qint32 deviceId, Wait wait);
+    // Every wait of `owner`, on any device, ends unheard.
+    void drop(const void *owner);
+    // Every wait on device `deviceId` ends unheard (the device left).
+    void dropDevice(qint32 deviceId);
+    bool awaits(qint32 deviceId) const { return m_waits.contains(deviceId); }
+    int waitCount(qint32 deviceId) const { return int(m_waits.value(deviceId).size()); }
+
+    // An answer of device `deviceId` to `command` at `offset`.
+    Heard answer(qint32 deviceId, quint16 command, quint32 offset, const QByteArray &payload);
+    // An error answer of device `deviceId` naming `command` (0: none).
+    Heard error(qint32 deviceId, quint16 command);
+    // Whether `report` (a controller's input report, header at byte 2) is
+    // an answer or an error answer that no wait of device `deviceId` would
+    // take while the device has waits.
+    bool isForeign(qint32 deviceId, const QByteArray &report) const;
+
+    // The status words of the controllers' answers.
+    static constexpr quint16 okStatus = 0x0004;
+    static constexpr quint16 errorStatus = 0x0005;
+
+private:
+    // The index of the wait of `deviceId` that takes the answer; -1: none.
+    qsizetype find(qint32 deviceId, bool error, quint16 command, quint32 offset) const;
+
+    QHash<qint32, QList<Wait>> m_waits;
+};
