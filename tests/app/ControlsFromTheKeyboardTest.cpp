@@ -216,6 +216,18 @@ void rangeSlider(ControlsFromTheKeyboard &t, FunctionTabPage *page)
     EXPECT_LT(slider->selection().end, started.end) << "the ringed end knob moves";
     t.press(Qt::Key_Down);
     EXPECT_DOUBLE_EQ(slider->selection().start, started.start);
+    // The moved knob is drawn at its new place and no longer at its old one.
+    const QRect oldKnob = slider->endKnobFrame().toAlignedRect();
+    for (int i = 0; i < 8; ++i)
+        t.press(Qt::Key_Left);
+    const QRect newKnob = slider->endKnobFrame().toAlignedRect();
+    ASSERT_FALSE(oldKnob.intersects(newKnob)) << "eight steps left the end knob where it was";
+    const QColor knobColour(0x80, 0xD5, 0xFF);
+    const int atNew = t.drawn(slider, newKnob.adjusted(1, 1, -1, -1), knobColour, QStringLiteral("range-end-knob-moved"));
+    const int atOld = t.drawn(slider, oldKnob.adjusted(1, 1, -1, -1), knobColour, QStringLiteral("range-end-knob-moved"));
+    EXPECT_GT(atNew, newKnob.adjusted(1, 1, -1, -1).width() * newKnob.adjusted(1, 1, -1, -1).height() / 2)
+        << "the moved end knob is not drawn at its new place";
+    EXPECT_LT(atOld, 3) << "the end knob is still drawn where it was before the keys";
 }
 
 // The S_Gassin macro tab's naming dialog: inside the tab with its buttons,

@@ -266,8 +266,13 @@ TEST_F(ControllersKeysWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDr
         const SelectionRange was = slider->selection();
         const QRect knobBefore = globalRect(slider, slider->endKnobFrame());
         const QImage beforeKey = w.screen();
-        ASSERT_TRUE(w.key(was.end > 0.5 ? XK_Left : XK_Right));
-        w.idle();
+        // Near the bar's ends the knob is held inside the bar, so a step of
+        // the value need not move it a pixel: press on until it moves.
+        for (int i = 0; i < 10 && globalRect(slider, slider->endKnobFrame()) == knobBefore; ++i) {
+            ASSERT_TRUE(w.key(was.end > 0.5 ? XK_Left : XK_Right));
+            w.idle();
+        }
+        ASSERT_NE(globalRect(slider, slider->endKnobFrame()), knobBefore) << "ten arrows never moved the end knob";
         EXPECT_EQ(slider->selection().start, was.start) << "the arrow moved the start knob; the ring is on the end";
         EXPECT_NE(slider->selection().end, was.end) << "the arrow did not move the ringed end knob";
         if (walkStepRuns(WalkMends::rangeKnobRedrawn, "the moved knob drawn"))

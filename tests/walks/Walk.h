@@ -58,7 +58,7 @@ inline constexpr bool plinketProPickerTiles = true;
 inline constexpr bool updateProgressShown = false;
 // The range slider's knob, moved with an arrow, drawn at its new place
 // (the value moves; nothing of the knob's place changes on the screen).
-inline constexpr bool rangeKnobRedrawn = false;
+inline constexpr bool rangeKnobRedrawn = true;
 // A link returns to its normal look after its file dialog.
 inline constexpr bool linkLookAfterDialog = true;
 } // namespace WalkMends
