@@ -4,6 +4,7 @@
 #include "device/DeviceHub.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KImageView.h"
 #include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
@@ -333,8 +334,13 @@ void SNorrowKBSettingVC::sendSetting(Setting setting, int value)
     ++m_out[setting];
     QPointer<SNorrowKBSettingVC> self(this);
     (data->*send)(quint8(value), [self, setting, value](bool ok) {
-        if (!self)
+        // The setting is the keyboard's once asked: a refusal that comes
+        // after the page went is told on the page shown.
+        if (!self) {
+            if (!ok)
+                Hud::shared()->showToast(L(settingFailedText()), nullptr);
             return;
+        }
         --self->m_out[setting];
         if (ok)
             self->m_held[setting] = indexIn(self->optionsOf(setting), value);
@@ -342,7 +348,7 @@ void SNorrowKBSettingVC::sendSetting(Setting setting, int value)
             self->shownIndex(setting) = self->m_held[setting];
         self->updateRows();
         if (!ok)
-            Hud::shared()->showToast(L(settingFailedText()), self);
+            Hud::shared()->showToast(L(settingFailedText()), messageHostFor(self));
     });
 }
 

@@ -284,6 +284,42 @@ TEST_F(SNorrowSettingPageTest, ARefusedOrUnansweredSettingIsToldOnce)
     }
 }
 
+// A setting refused after its page went (Back while the answer is out) is
+// still told, once, on the page shown; the keyboard keeps what it held.
+TEST_F(SNorrowSettingPageTest, ARefusalAfterThePageWentIsToldOnce)
+{
+    struct Case {
+        const char *name;
+        quint8 cmd;
+        SelectRowView *SNorrowKBSettingVC::*row;
+        int option;
+    };
+    const Case cases[] = {
+        {"power-off", 0x20, &SNorrowKBSettingVC::autoShutdownRow, 4},
+        {"lighting-off", 0x21, &SNorrowKBSettingVC::lightsRow, 0},
+        {"volume", 0x22, &SNorrowKBSettingVC::keyboardRow, 3},
+    };
+    const auto held = [this](quint8 cmd) {
+        return cmd == 0x20 ? keyboard->sleepTime() : cmd == 0x21 ? keyboard->ledSleepTime() : keyboard->volumeStep();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        holds(20, 10, 1);
+        open();
+        const quint8 before = held(c.cmd);
+        fault(c.cmd, false);
+        QStringList told;
+        QObject watch;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &watch, [&](const QString &t) { told.append(t); });
+        choose(page.get()->*c.row, c.option);
+        page.reset();
+        settle();
+        EXPECT_EQ(told, QStringList{L(SNorrowKBSettingVC::settingFailedText())});
+        EXPECT_EQ(held(c.cmd), before);
+        clearFault(c.cmd);
+    }
+}
+
 // Two volume choices in quick succession, one of them refused: the row ends
 // on what the keyboard holds, a refusal of the first leaving the second's
 // value shown, and the failure is told once.
