@@ -6,6 +6,7 @@
 #include "kit/KLayerView.h"
 #include "platform/Logging.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,6 +49,30 @@ QLabel *makeCellLabel(QWidget *parent, int pixelSize)
     return label;
 }
 
+std::optional<int> walkedRow(int key, int marked, int rows, int page)
+{
+    switch (key) {
+    case Qt::Key_Up: return std::max(0, marked - 1);
+    case Qt::Key_Down: return std::min(rows - 1, marked + 1);
+    case Qt::Key_PageUp: return std::max(0, marked - page);
+    case Qt::Key_PageDown: return std::min(rows - 1, marked + page);
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return rows - 1;
+    case Qt::Key_Left:
+    case Qt::Key_Right: return marked;
+    default: return std::nullopt;
+    }
+}
+
+bool tabOnFrom(QWidget *opener, bool next)
+{
+    if (!opener || !opener->hasFocus())
+        return false;
+    QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
+    QCoreApplication::sendEvent(opener, &tab);
+    return true;
+}
+
 } // namespace KitLists
 
 PCellView::PCellView(QWidget *parent) : QWidget(parent), textField(KitLists::makeCellLabel(this, 12))
@@ -69,11 +94,28 @@ PopTableViewCell::PopTableViewCell(QWidget *parent)
     Kit::addFocusRing(this, 4);
 }
 
+bool PopTableViewCell::event(QEvent *event)
+{
+    // Tab is the menu's before it is the window's.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && keyHandle && keyHandle(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void PopTableViewCell::keyPressEvent(QKeyEvent *event)
 {
     const int k = event->key();
     if (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter) {
-        QWidget::keyPressEvent(event);
+        if (keyHandle && keyHandle(event))
+            event->accept();
+        else
+            QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -121,10 +163,67 @@ PopTableView::PopTableView(QWidget *parent) : QWidget(parent) {}
 void PopTableView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Before the first rows are built: they may take the focus.
+    QWidget *focused = window()->focusWidget();
+    if (focused != this && !isAncestorOf(focused))
+        m_opener = focused;
     if (!tableView) {
         setupUI();
         reloadData();
     }
+}
+
+void PopTableView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    QWidget *focused = window()->focusWidget();
+    if ((focused == this || isAncestorOf(focused)) && m_opener && m_opener->isVisible())
+        m_opener->setFocus(Qt::PopupFocusReason);
+}
+
+bool PopTableView::rowKey(int row, QKeyEvent *event)
+{
+    const int rows = int(datas.size());
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool next = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        const int to = row + (next ? 1 : -1);
+        if (to >= 0 && to < rows) {
+            markRow(to);
+            return true;
+        }
+        // Past the end Tab never leaves the menu open: it closes, and the
+        // focus goes on from the control that opened it.
+        QPointer<QWidget> opener = m_opener;
+        hide();
+        KitLists::tabOnFrom(opener, next);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        hide();
+        return true;
+    }
+    const std::optional<int> to = KitLists::walkedRow(key, row, rows, rows);
+    if (!to)
+        return false;
+    markRow(*to);
+    return true;
+}
+
+void PopTableView::markRow(int row)
+{
+    if (PopTableViewCell *cell = cellAt(row))
+        cell->setFocus(Qt::TabFocusReason);
+}
+
+int PopTableView::markedRow() const
+{
+    if (!tableView)
+        return -1;
+    for (int row = 0; row < tableView->rowCount(); ++row)
+        if (PopTableViewCell *cell = cellAt(row); cell && cell->hasFocus())
+            return row;
+    return -1;
 }
 
 void PopTableView::setupUI()
@@ -151,6 +250,8 @@ void PopTableView::reloadData()
         cell->setAccessibleName(datas.at(row).first);
         cell->picImageView->setImageName(datas.at(row).second);
         cell->clickHandle = KitLists::rowReporter(this, row);
+        QPointer<PopTableView> self(this);
+        cell->keyHandle = [self, row](QKeyEvent *event) { return self && self->rowKey(row, event); };
         tableView->setCellWidget(row, 0, cell);
     }
     // Opened from the keyboard, the menu takes the focus on its first row.

@@ -7,7 +7,6 @@
 #include "kit/KScrollBars.h"
 #include "platform/Logging.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -127,15 +126,13 @@ void SelectTableView::keyPressEvent(QKeyEvent *event)
 {
     const int rows = int(datas.size());
     const int page = tableView ? std::max(1, tableView->viewport()->height() / kRowHeight) : 1;
+    if (const std::optional<int> to = KitLists::walkedRow(event->key(), m_marked, rows, page)) {
+        // Left and Right are used up too: the page behind does not scroll.
+        setMarkedRow(*to);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Up: setMarkedRow(std::max(0, m_marked - 1)); break;
-    case Qt::Key_Down: setMarkedRow(std::min(rows - 1, m_marked + 1)); break;
-    case Qt::Key_PageUp: setMarkedRow(std::max(0, m_marked - page)); break;
-    case Qt::Key_PageDown: setMarkedRow(std::min(rows - 1, m_marked + page)); break;
-    case Qt::Key_Home: setMarkedRow(0); break;
-    case Qt::Key_End: setMarkedRow(rows - 1); break;
-    case Qt::Key_Left:
-    case Qt::Key_Right: break; // used up: the page behind does not scroll
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -157,12 +154,7 @@ bool SelectTableView::focusNextPrevChild(bool next)
     // the control that opened it.
     QPointer<QWidget> opener = m_opener;
     closeList();
-    if (opener && opener->hasFocus()) {
-        QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
-        QCoreApplication::sendEvent(opener, &tab);
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
+    return KitLists::tabOnFrom(opener, next) || QWidget::focusNextPrevChild(next);
 }
 
 void SelectTableView::setMarkedRow(int row)

@@ -1,4 +1,5 @@
 #include "kit/ByteChunks.h"
+#include "kit/FocusRing.h"
 #include "kit/KCustomButton.h"
 #include "kit/KImageView.h"
 #include "kit/KImgAndTitleButton.h"
@@ -6,6 +7,8 @@
 #include "kit/PopTableView.h"
 #include "kit/SelectTableView.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -210,4 +213,104 @@ TEST(KCustomButtonTest, ColoursFollowThePressedState)
     plain.setHighlighted(true);
     EXPECT_EQ(plain.appliedTextColor(), QColor(Qt::white));
     EXPECT_EQ(plain.appliedBackground().alpha(), 0);
+}
+
+namespace {
+
+// The pixels of `w`'s top-level grab inside `w` within 24 per channel of the
+// kit's focus blue.
+int focusBlueIn(QWidget *w)
+{
+    const QImage shot = w->window()->grab().toImage();
+    const QRect in = QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()) & shot.rect();
+    int n = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (std::abs(p.red() - 0x40) <= 24 && std::abs(p.green() - 0xA0) <= 24 && std::abs(p.blue() - 0xFF) <= 24)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// An action menu opened from the keyboard walks with the keys: the focused
+// row is marked where it is drawn, Return, Enter or Space choose it, Escape
+// closes, Tab past the last row closes and goes on from the opener.
+TEST(ListsTest, PopListWalksWithTheKeys)
+{
+    enum Focus { opener, after, row };
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        int marked;                // the focused row, -1 once closed
+        std::vector<int> picked;
+        Focus focus;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Case cases[] = {
+        {"Down marks the next row", {{Qt::Key_Down, none}}, 1, {}, row},
+        {"Up stops at the first row", {{Qt::Key_Up, none}}, 0, {}, row},
+        {"End then Up", {{Qt::Key_End, none}, {Qt::Key_Up, none}}, 1, {}, row},
+        {"Down, Down, Down stops at the last", {{Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none}}, 2, {}, row},
+        {"Down and Return choose", {{Qt::Key_Down, none}, {Qt::Key_Return, none}}, -1, {1}, opener},
+        {"End, Home and Enter choose", {{Qt::Key_End, none}, {Qt::Key_Home, none}, {Qt::Key_Enter, none}}, -1, {0}, opener},
+        {"End and Space choose", {{Qt::Key_End, none}, {Qt::Key_Space, none}}, -1, {2}, opener},
+        {"Escape closes", {{Qt::Key_Down, none}, {Qt::Key_Escape, none}}, -1, {}, opener},
+        {"Tab walks the rows", {{Qt::Key_Tab, none}}, 1, {}, row},
+        {"Tab past the last row goes on", {{Qt::Key_Tab, none}, {Qt::Key_Tab, none}, {Qt::Key_Tab, none}}, -1, {}, after},
+        {"Left and Right keep the row", {{Qt::Key_Down, none}, {Qt::Key_Left, none}, {Qt::Key_Right, none}}, 1, {}, row},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(300, 200);
+        auto *open = new QPushButton(QStringLiteral("More"), &host);
+        open->setGeometry(10, 10, 80, 30);
+        auto *next = new QPushButton(QStringLiteral("Next"), &host);
+        next->setGeometry(10, 150, 80, 30);
+        auto *menu = new PopTableView(&host);
+        menu->setGeometry(100, 10, 150, 3 * PopTableView::kRowHeight);
+        menu->datas = {{"Rename", "PullDown"}, {"Copy", "PullDown"}, {"Delete", "PullDown"}};
+        menu->hide();
+        std::vector<int> picked;
+        menu->clickHandle = [&picked, menu](int i) {
+            picked.push_back(i);
+            menu->hide();
+        };
+        QObject::connect(open, &QPushButton::clicked, menu, [menu] {
+            Kit::KeyboardPress fromKeys;
+            menu->show();
+            menu->reloadData();
+        });
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        open->setFocus(Qt::TabFocusReason);
+        open->click();
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_EQ(menu->markedRow(), 0);
+        for (const auto &[key, modifiers] : c.keys) {
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, Qt::Key(key), modifiers);
+        }
+        EXPECT_EQ(picked, c.picked);
+        EXPECT_EQ(menu->isVisible(), c.marked >= 0);
+        if (c.marked >= 0) {
+            EXPECT_EQ(menu->markedRow(), c.marked);
+            for (int r = 0; r < 3; ++r) {
+                const int blue = focusBlueIn(menu->cellAt(r));
+                if (r == c.marked)
+                    EXPECT_GT(blue, menu->cellAt(r)->width()) << "the marked row " << r << " is drawn ringed";
+                else
+                    EXPECT_LT(blue, 4) << "row " << r << " is drawn ringed too";
+            }
+        }
+        QWidget *expected = c.focus == opener ? static_cast<QWidget *>(open)
+                            : c.focus == after ? static_cast<QWidget *>(next)
+                                               : menu->cellAt(c.marked);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << (QApplication::focusWidget() == open ? "opener" : QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    }
 }
