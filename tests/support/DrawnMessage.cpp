@@ -22,21 +22,29 @@ constexpr int kChangeTolerance = 24;
 // How far a stroke of text may reach from the box drawn around it.
 constexpr int kEnclosingReach = 4;
 
-int channelDistance(QRgb a, QRgb b)
+// Every toast and alert of every journey goes through these, pixel by pixel:
+// kept free of calls the sanitizer build would not inline.
+[[gnu::always_inline]] inline int largest(int a, int b, int c)
 {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    const int ab = a > b ? a : b;
+    return ab > c ? ab : c;
+}
+
+[[gnu::always_inline]] inline int channelDistance(QRgb a, QRgb b)
+{
+    return largest(std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)));
 }
 
 // Whether `now` is text of colour `ink` drawn over `was`: a blend of the
 // two at least half of the way to the ink (glyph edges and thin strokes are
 // antialiased), off that blend by no more than the ink tolerance. Ink that
 // hardly differs from what was there draws nothing new.
-bool inkedOver(QRgb now, QRgb was, QRgb ink)
+inline bool inkedOver(QRgb now, QRgb was, QRgb ink)
 {
     const int d[3] = {qRed(ink) - qRed(was), qGreen(ink) - qGreen(was), qBlue(ink) - qBlue(was)};
     const int p[3] = {qRed(now) - qRed(was), qGreen(now) - qGreen(was), qBlue(now) - qBlue(was)};
     const int length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (std::max({std::abs(d[0]), std::abs(d[1]), std::abs(d[2])}) <= kChangeTolerance)
+    if (largest(std::abs(d[0]), std::abs(d[1]), std::abs(d[2])) <= kChangeTolerance)
         return false;
     const double along = double(p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / length2;
     if (along < 0.5 || along > 1.25)
@@ -97,7 +105,9 @@ QString textNotDrawn(const QImage &before, const QImage &shown, const QRect &box
     int inked = 0;
     int changed = 0;
     int inkedAndChanged = 0;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+    // Enough ink drawn anew ends the count; the other counts only describe
+    // a failure, whose count is whole.
+    for (int y = pixels.top(); y <= pixels.bottom() && inkedAndChanged < least; ++y) {
         const auto *now = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
         const auto *was = comparable ? reinterpret_cast<const QRgb *>(before.constScanLine(y)) : nullptr;
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
@@ -211,14 +221,24 @@ QString shownMessageNotDrawn(QWidget *message)
         for (ProgressHudView *other : message->window()->findChildren<ProgressHudView *>())
             if (other != message && other->isVisible() && other->mode() == ProgressHudView::Mode::Text)
                 hidden << other;
+    // Only the message's box is grabbed, before and while it shows: the
+    // journeys look at every message they tell.
+    const QRect box = messageBox(message);
+    const auto shot = [&] {
+        return message->window()->grab(box).toImage().convertToFormat(QImage::Format_RGB32);
+    };
     for (QWidget *w : hidden)
         w->hide();
-    const QImage before = windowShot(message);
+    const QImage before = shot();
     for (QWidget *w : hidden)
         w->show();
     if (focus && focus != QApplication::focusWidget())
         focus->setFocus(Qt::OtherFocusReason);
-    return messageNotDrawn(message, before);
+    const QLabel *label = textLabel(message);
+    const QString why = textNotDrawn(before, shot(), QRect(QPoint(0, 0), box.size()), messageInk(message));
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("\"%1\" is not drawn: %2").arg(label ? label->text() : QString(), why);
 }
 
 void expectToastDrawn(const QString &text)
