@@ -7,6 +7,7 @@
 // computer (its page edits the stick's own first slot): those rows are
 // left out.
 
+#include "support/ControllerBesides.h"
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 #include "support/SocdJourneys.h"
@@ -468,10 +469,15 @@ TEST(PlinketProJourneys, MappingOutlivesThePage) { expectJourneys(startOnMapping
 // ends on its own controller.
 TEST(PlinketProJourneys, MappingBesideAnotherController)
 {
-    QList<JourneyRow> rows =
-        outliving(mapping, {}, {{.emulator = QStringLiteral("plinketpro"), .kind = DeviceType::S_PlinketPro}});
-    rows.removeIf([](const JourneyRow &r) { return !r.name.contains(QStringLiteral(" beside)")); });
-    expectJourneys(startOnMapping, rows);
+    expectJourneys(startOnMapping, besideRowsOnly(outliving(
+                                       mapping, {}, {{.emulator = QStringLiteral("plinketpro"),
+                                                      .kind = DeviceType::S_PlinketPro}})));
+}
+// A Plinket written while the PlinketPro's answer is late: each write ends
+// on its own controller.
+TEST(PlinketProJourneys, MappingBesideAPlinket)
+{
+    expectJourneys(startOnMapping, besideRowsOnly(outliving(mapping, {}, {plinketBeside()})));
 }
 TEST(PlinketProJourneys, SocdOutlivesThePage)
 {
