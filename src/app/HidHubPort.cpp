@@ -14,11 +14,13 @@
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
 #include "device/KeyReportingSwitch.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/HidBackend.h"
 #include "platform/Logging.h"
 
+#include <algorithm>
 #include <utility>
 
 HidHubPort::HidHubPort(QObject *parent) : DeviceHubPort(parent) {}
@@ -209,13 +211,44 @@ void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, AnswerMatch
     p.deviceId = device->deviceId();
     p.match = std::move(match);
     p.done = std::move(done);
-    p.deadline = Scheduler::instance()->schedule(answerTimeoutMs, [this, serial] {
+    m_pending.append(p);
+    // The request takes its turn among the controller's writes: a write
+    // out (a page's, one that outlived its page) is neither cut off nor
+    // has its resends stopped by it. It holds the line only while it is
+    // written (at once, within this call, when nothing is out); its answer
+    // is awaited from then on, its time-out counted from then.
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    const std::weak_ptr<GamepadDevice> weak = device;
+    QPointer<HidHubPort> self(this);
+    line->hold(this, [self, line, weak, serial, write] {
+        if (!self)
+            return;
+        self->sendOnTurn(serial, weak.lock(), write);
+        line->letGo(self.data());
+    }, [self, serial] {
+        if (self)
+            self->finish(serial, Outcome::NoDevice);
+    });
+}
+
+void HidHubPort::sendOnTurn(quint64 serial, const std::shared_ptr<GamepadDevice> &device,
+                            const std::function<bool()> &write)
+{
+    const auto it = std::ranges::find(m_pending, serial, &Pending::serial);
+    if (it == m_pending.end())
+        return; // ended while it waited (its device went)
+    if (!device || device->isRemoved()) {
+        finish(serial, Outcome::DeviceRemoved);
+        return;
+    }
+    it->sent = true;
+    it->deadline = Scheduler::instance()->schedule(answerTimeoutMs, [this, serial] {
         finish(serial, Outcome::TimedOut);
     }, this);
-    m_pending.append(p);
+    const bool answered = bool(it->match);
     if (!write())
         finish(serial, device->isRemoved() ? Outcome::DeviceRemoved : Outcome::WriteFailed);
-    else if (!m_pending.isEmpty() && !m_pending.constLast().match && m_pending.constLast().serial == serial)
+    else if (!answered)
         finish(serial, Outcome::Written);
 }
 
@@ -225,7 +258,8 @@ void HidHubPort::finish(quint64 serial, Outcome outcome, const QByteArray &answe
         if (m_pending.at(i).serial != serial)
             continue;
         const Pending p = m_pending.takeAt(i);
-        Scheduler::instance()->cancel(p.deadline);
+        if (p.deadline)
+            Scheduler::instance()->cancel(p.deadline);
         if (outcome != Outcome::Answered && outcome != Outcome::Written)
             debugLog() << "request ended without its answer:" << outcome;
         if (p.done)
@@ -240,7 +274,7 @@ void HidHubPort::inputReport(qint32 id, const QByteArray &report)
     // latest one sent to it.
     if (const auto h = replyHeader(report); h && h->cmd == 5) {
         for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
-            if (m_pending.at(i).deviceId == id) {
+            if (m_pending.at(i).sent && m_pending.at(i).deviceId == id) {
                 finish(m_pending.at(i).serial, Outcome::ErrorAnswer, report);
                 return;
             }
@@ -249,7 +283,7 @@ void HidHubPort::inputReport(qint32 id, const QByteArray &report)
     }
     // Otherwise the report answers the oldest request it matches.
     for (const Pending &p : std::as_const(m_pending)) {
-        if (p.deviceId == id && p.match && p.match(report)) {
+        if (p.sent && p.deviceId == id && p.match && p.match(report)) {
             finish(p.serial, Outcome::Answered, report);
             return;
         }

@@ -20,7 +20,10 @@ struct AllDeviceModel;
 // the input report that answers it (or an error answer), its time-out, the
 // removal of its device or a failed write; the request's completion hears
 // which. Answers are recognised from the reports of the request's device
-// after the hub has dispatched them.
+// after the hub has dispatched them. A request waits for the controller's
+// writes that are out (ControllerWriteSession::line()) before it is
+// written, so the home page's questions never cut off a write that
+// outlived its page.
 class HidHubPort : public DeviceHubPort
 {
     Q_OBJECT
@@ -77,11 +80,15 @@ private:
         AnswerMatch match;
         Completion done;
         Scheduler::TaskId deadline = 0;
+        // Written (it waited for its turn before): only then can a report
+        // answer it.
+        bool sent = false;
     };
-    // Sends through `write` on the connected controller and keeps the
-    // request until it ends.
+    // Sends through `write` on the connected controller, in its turn among
+    // the controller's writes, and keeps the request until it ends.
     void track(const std::shared_ptr<GamepadDevice> &device, AnswerMatch match, Completion done,
                const std::function<bool()> &write);
+    void sendOnTurn(quint64 serial, const std::shared_ptr<GamepadDevice> &device, const std::function<bool()> &write);
     void finish(quint64 serial, Outcome outcome, const QByteArray &answer = {});
     void inputReport(qint32 id, const QByteArray &report);
     void deviceRemoved(qint32 id);

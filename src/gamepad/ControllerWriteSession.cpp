@@ -103,10 +103,21 @@ std::shared_ptr<ControllerWriteLine> ControllerWriteSession::line()
 void ControllerWriteSession::afterWrites(std::function<void()> fn)
 {
     if (!isBusy()) {
-        fn();
+        runInTurn(std::move(fn));
         return;
     }
     m_afterWrites.append(std::move(fn));
+}
+
+void ControllerWriteSession::runInTurn(std::function<void()> fn)
+{
+    // Behind the writes out that are no writer's of this session (the
+    // motion tab's): those hold the controller's line, not a writer.
+    const std::shared_ptr<ControllerWriteLine> line = this->line();
+    line->hold(this, [this, line, fn = std::move(fn)] {
+        fn();
+        line->letGo(this);
+    });
 }
 
 void ControllerWriteSession::writerIdle()
@@ -115,7 +126,7 @@ void ControllerWriteSession::writerIdle()
         return;
     const auto waiting = std::exchange(m_afterWrites, {});
     for (const auto &fn : waiting)
-        fn();
+        runInTurn(fn);
 }
 
 bool ControllerWriteSession::isBusy() const

@@ -60,8 +60,9 @@ public:
     // Whether any write of the connected controller is on its way.
     bool isBusy() const;
     // Runs `fn` once every write on its way has ended (at once when none
-    // is): a command that must follow the writes (a save on leaving) waits
-    // for them rather than cutting in.
+    // is), in its turn in the controller's line: a command that must follow
+    // the writes (a save on leaving) waits for them, those of the writers
+    // of its own too, rather than cutting in.
     void afterWrites(std::function<void()> fn);
     // Writers of this session (tests).
     int writerCount() const { return int(m_writers.size()); }
@@ -72,6 +73,7 @@ private:
     void followDevice();
     void retire(SlotFieldWriter *writer);
     void writerIdle();
+    void runInTurn(std::function<void()> fn);
 
     std::weak_ptr<GamepadDevice> m_device;
     bool m_hasDevice = false;

@@ -17,6 +17,8 @@
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/DeviceEmulators.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/SlotFieldWriter.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "platform/AppConfig.h"
@@ -364,6 +366,64 @@ TEST_F(HubWiring, AnIdentityQueryEndsAtItsAnswerAndAnUnansweredOneIsRetriedToIts
                     backend.unplug(plugged);
             scheduler.runDue();
         }
+    }
+}
+
+// A request of the shell (the home page's questions, the set-platform
+// before a page) asked while a write to the controller is out waits for
+// it: written once the write lets the controller's line go, its time-out
+// counted from then; one whose controller goes while it waits ends so,
+// unwritten. With the line free it is written at once.
+TEST_F(HubWiring, AShellRequestWaitsForTheControllersWriteOut)
+{
+    using O = DeviceHubPort::Outcome;
+    enum class Then { NothingOut, WriteEnds, ControllerGoes };
+    struct Case {
+        const char *what;
+        Then then;
+        std::optional<O> outcome; // after the line's holder has had 5 s
+        std::optional<O> later;   // answerTimeoutMs - 1 s after that, and 2 s more
+        std::optional<O> last;
+        int writes; // the request and its resends
+    };
+    const Case cases[] = {
+        {"no write out (guard)", Then::NothingOut, std::nullopt, O::TimedOut, O::TimedOut, 4},
+        {"the write ends after 5 s", Then::WriteEnds, std::nullopt, std::nullopt, O::TimedOut, 4},
+        {"the controller goes while it waits", Then::ControllerGoes, O::DeviceRemoved, O::DeviceRemoved,
+         O::DeviceRemoved, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KDeviceManager::shared().setDevices({});
+        port = std::make_unique<HidHubPort>();
+        EmulatedDevice *d = device(kGassin);
+        d->setSilent(true);
+        startHub();
+        port->applyEntry(entryOf(D::S_Gassin));
+        ASSERT_TRUE(port->deviceHub()->connectedGamepadDevice);
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+        QObject write;
+        if (c.then != Then::NothingOut)
+            line->hold(&write, [] {});
+        const qsizetype before = d->outputReports().size();
+        std::optional<O> heard;
+        port->sendControllerHeader({0x100}, [&heard](O o, const QByteArray &) { heard = o; });
+        EXPECT_EQ(d->outputReports().size(), before + (c.then == Then::NothingOut ? 1 : 0));
+        scheduler.advance(5000);
+        if (c.then == Then::ControllerGoes)
+            backend.unplug(d);
+        scheduler.runDue();
+        EXPECT_EQ(heard, c.outcome);
+        line->letGo(&write);
+        scheduler.advance(DeviceHubPort::answerTimeoutMs - 1000);
+        EXPECT_EQ(heard, c.later);
+        scheduler.advance(2000);
+        EXPECT_EQ(heard, c.last);
+        EXPECT_EQ(d->outputReports().size() - before, c.writes);
+        port.reset();
+        if (d->isPlugged())
+            backend.unplug(d);
+        scheduler.runDue();
     }
 }
 

@@ -150,24 +150,19 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
     };
     if (b)
         o.second = outlivingSetting(*b);
-    if (kind == DeviceType::S_Gassin) {
-        // Not mended yet for this family: its pages on the way home still
-        // ask the controller outside its write line.
-        const QString why = QStringLiteral("an S_Gassin write is cut off by what its pages ask the controller on "
-                                           "the way home (outside the controller's write line): not mended yet");
-        o.disabled.insert(OutlivingRow::ResentAfterHome, why);
-        o.disabled.insert(OutlivingRow::SecondThenHome, why);
-    }
     return outlivingRows(o);
 }
 
 // A setting whose write waits for the user's pause (a range), then the
-// language switched or Back at once (waitingChangeRows()): the change
-// reaches the controller and the tab reopened shows it.
+// language switched, Back, home or another tab (the mapping tab) at once
+// (waitingChangeRows()): the change reaches the controller and the tab
+// reopened shows it.
 inline QList<JourneyRow> controllerWaitingRows(DeviceType kind, const ControllerSettingJourney &c)
 {
     const OutlivingJourney o{.name = c.setting, .kind = kind, .first = outlivingSetting(c), .reopen = c.reopen};
-    return waitingChangeRows(o, {languageSwitchedAtOnce(), leftAtOnce(o)});
+    const AtOnce home{QStringLiteral("home"), [o](Journey &j) { goHomeOutliving(j, o); }};
+    const AtOnce otherTab{QStringLiteral("another tab"), [](Journey &j) { j.click(QStringLiteral("映射")); }};
+    return waitingChangeRows(o, {languageSwitchedAtOnce(), leftAtOnce(o), home, otherTab});
 }
 
 // A control that shows what a read of the controller answers (a request of

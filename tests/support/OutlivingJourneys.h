@@ -83,6 +83,12 @@ struct OutlivingBeside {
     Journey::CardButton button = Journey::CardButton::Configure;
     // Its rows whose behaviour is not built yet, with the reason.
     QHash<OutlivingRow, QString> disabled = {};
+    // What the device beside (the journey's device of that number) holds
+    // of its setting, compared at the end of each row with `changed` (with
+    // `start` when its write was refused); none: not compared.
+    std::function<JourneyValue(Journey &, int device)> held = {};
+    QString start = {};
+    QString changed = {};
 };
 
 
@@ -244,13 +250,16 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             goHomeOutliving(j, o);
         };
     };
-    const JourneyStep back{
-        .what = "back to the first device's setting",
-        .act = [o, besideKind, besideIndex](Journey &j) {
+    // Back to the first device's setting; the device beside holds what its
+    // write left (`besideHolds`, when the family says how to read it).
+    const auto back = [o, b, besideKind, besideIndex](const QString &besideHolds) {
+        return [o, b, besideKind, besideIndex, besideHolds](Journey &j) {
             const EmulatedDevice *d = j.device(*besideIndex);
             EXPECT_TRUE(d && d->requestFaultsLeft(besideKind) == 0) << "the device beside never got its write";
+            if (b.held)
+                EXPECT_EQ(b.held(j, *besideIndex), JourneyValue(besideHolds)) << "what the device beside holds";
             reopenOutliving(j, o);
-        },
+        };
     };
     const auto late = [o, a](int count) {
         return [o, a, count](Journey &j) { j.fail(a.writeKind, count, Fault::Late, o.besideLateMs); };
@@ -259,13 +268,15 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
     constexpr int resends = 4;
     const QString on = QStringLiteral(" (") + b.emulator + QStringLiteral(" beside)");
     const auto row = [&](OutlivingRow kind, const QString &name, JourneyStep step, JourneyValue first) {
-        JourneyStep last = back;
-        last.holds = first;
         // What the first device was told to do meets only its write.
-        last.act = [clear = back.act](Journey &j) {
-            if (EmulatedDevice *d = j.device())
-                d->clearFaults();
-            clear(j);
+        const JourneyStep last{
+            .what = "back to the first device's setting",
+            .act = [clear = back(kind == OutlivingRow::BesideRefused ? b.start : b.changed)](Journey &j) {
+                if (EmulatedDevice *d = j.device())
+                    d->clearFaults();
+                clear(j);
+            },
+            .holds = first,
         };
         step.holds = first;
         if (step.outcome == JourneyOutcome::ToldFailure)

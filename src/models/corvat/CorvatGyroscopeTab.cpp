@@ -101,24 +101,14 @@ CorvatGyroscopeTab::~CorvatGyroscopeTab()
     if (!m_writer)
         return;
     // A change still to be written is the controller's: it goes now, or
-    // after the write that is out.
-    const bool left = m_dirty && syncing();
-    if (m_writing) {
-        if (left)
-            *m_leftBehind = m_sixAxis;
-        return; // the running write lets its writer go
-    }
-    if (!left) {
-        m_writer->deleteLater();
+    // after the writes that are out; the last write to end lets the
+    // writer go.
+    if (m_dirty && syncing()) {
+        runLeftWrite(m_writer, m_profile, m_sixAxis, m_writesOut);
         return;
     }
-    QPointer<ControllerFieldWriter> writer = m_writer;
-    runWrite(writer, m_profile, m_sixAxis, [writer](bool ok, const QString &error) {
-        if (!ok)
-            Hud::shared()->showToast(L(error), nullptr);
-        if (writer)
-            writer->deleteLater();
-    });
+    if (*m_writesOut == 0)
+        m_writer->deleteLater();
 }
 
 // ---- Building ----
@@ -259,7 +249,7 @@ void CorvatGyroscopeTab::load()
 {
     // A write under way, or one still to come, carries the page's edits:
     // they are not replaced by the record in memory.
-    if (m_writing || m_dirty)
+    if (isWriting() || m_dirty)
         return showRecord();
     m_sixAxis = m_profile.record();
     m_leftView->show();
@@ -471,7 +461,7 @@ void CorvatGyroscopeTab::changed()
 
 void CorvatGyroscopeTab::scheduleWrite()
 {
-    if (m_writing || m_pendingTask || !m_dirty || !m_writer)
+    if (isWriting() || m_pendingTask || !m_dirty || !m_writer)
         return; // the running write, or the timer, picks the change up
     if (!syncing()) {
         // The page stopped editing the live slot meanwhile: memory only.
@@ -500,38 +490,58 @@ void CorvatGyroscopeTab::keyReports(quint8 value)
                                                   QByteArray(1, char(value)));
 }
 
+void CorvatGyroscopeTab::flushPending()
+{
+    // Leaving (the page, the tab): a change waiting for its pause or for
+    // the write out takes its place in the controller's line now, before
+    // whatever the page asks next (the save on leaving).
+    if (m_pendingTask) {
+        Scheduler::instance()->cancel(m_pendingTask);
+        m_pendingTask = 0;
+    }
+    if (!m_dirty || !m_writer)
+        return;
+    if (!syncing()) {
+        m_dirty = false;
+        m_profile.record() = m_sixAxis;
+        return;
+    }
+    startWrite();
+}
+
 void CorvatGyroscopeTab::startWrite()
 {
     m_dirty = false;
-    m_writing = true;
+    ++*m_writesOut;
     m_lastWrite = Scheduler::instance()->now();
     const QPointer<CorvatGyroscopeTab> self(this);
     const QPointer<ControllerFieldWriter> writer = m_writer;
-    const GyroPageProfile profile = m_profile;
-    const auto leftBehind = m_leftBehind;
-    runWrite(m_writer, m_profile, m_sixAxis, [self, writer, profile, leftBehind](bool ok, const QString &error) {
-        writeEnded(self, writer, profile, leftBehind, ok, error);
+    const auto out = m_writesOut;
+    runWrite(m_writer, m_profile, m_sixAxis, [self, writer, out](bool ok, const QString &error) {
+        writeEnded(self, writer, out, ok, error);
     });
 }
 
-void CorvatGyroscopeTab::writeEnded(const QPointer<CorvatGyroscopeTab> &self,
-                                    const QPointer<ControllerFieldWriter> &writer, const GyroPageProfile &profile,
-                                    const std::shared_ptr<std::optional<SixAxisParamsRecord>> &leftBehind, bool ok,
-                                    const QString &error)
+void CorvatGyroscopeTab::runLeftWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
+                                      const SixAxisParamsRecord &written, const std::shared_ptr<int> &out)
 {
+    ++*out;
+    const QPointer<ControllerFieldWriter> w(writer);
+    runWrite(writer, profile, written, [w, out](bool ok, const QString &error) { writeEnded({}, w, out, ok, error); });
+}
+
+void CorvatGyroscopeTab::writeEnded(const QPointer<CorvatGyroscopeTab> &self,
+                                    const QPointer<ControllerFieldWriter> &writer, const std::shared_ptr<int> &out,
+                                    bool ok, const QString &error)
+{
+    --*out;
     if (self)
         return self->finishWrite(ok, error);
-    // The tab has gone: the failure is told on the page shown, and a change
-    // it left behind goes out next.
+    // The tab has gone: the failure is told on the page shown; the last
+    // write to end lets the writer go.
     if (!ok)
         Hud::shared()->showToast(L(error), nullptr);
-    if (const auto next = std::exchange(*leftBehind, std::nullopt); next && writer) {
-        runWrite(writer, profile, *next, [writer, profile, leftBehind](bool ok2, const QString &error2) {
-            writeEnded({}, writer, profile, leftBehind, ok2, error2);
-        });
-        return;
-    }
-    if (writer)
+    if (*out == 0 && writer)
         writer->deleteLater();
 }
 
@@ -625,7 +635,6 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
 
 void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
 {
-    m_writing = false;
     if (!ok) {
         const QString text = L(error);
         debugLog() << "motion write failed:" << text;
@@ -633,7 +642,7 @@ void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
         emit messageShown(text);
         // With no later change waiting, the tab shows again what the
         // controller holds (the record keeps only what was written).
-        if (!m_dirty)
+        if (!m_dirty && !isWriting())
             load();
     }
     emit writeEnded(ok);

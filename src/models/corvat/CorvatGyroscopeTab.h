@@ -70,6 +70,7 @@ public:
     void tabShown() override;
     void tabHidden() override;
     void refreshFromModel() override;
+    void flushPending() override;
 
     // The user's choices, as the controls report them.
     // 0 off, 1 right stick, 2 left stick.
@@ -98,7 +99,7 @@ public:
 
     // What the page shows and edits.
     const SixAxisParamsRecord &record() const { return m_sixAxis; }
-    bool isWriting() const { return m_writing; }
+    bool isWriting() const { return *m_writesOut > 0; }
     bool hasPendingWrite() const { return m_dirty; }
     KSelectButton *mappingButton() const;
     KSelectButton *triggerModeButton() const;
@@ -175,21 +176,22 @@ private:
     static void runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
                                const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
     static void keyReports(quint8 value);
-    // A write of the tab ended: the tab hears it while it lives; else its
-    // writer runs the change it left behind, then goes.
+    // A change the tab leaves behind as it goes: written after the writes
+    // out, over the writer counted by `out`.
+    static void runLeftWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
+                             const SixAxisParamsRecord &written, const std::shared_ptr<int> &out);
+    // A write of the tab ended: the tab hears it while it lives; else the
+    // last one to end lets its writer go.
     static void writeEnded(const QPointer<CorvatGyroscopeTab> &self, const QPointer<ControllerFieldWriter> &writer,
-                           const GyroPageProfile &profile,
-                           const std::shared_ptr<std::optional<SixAxisParamsRecord>> &leftBehind, bool ok,
-                           const QString &error);
+                           const std::shared_ptr<int> &out, bool ok, const QString &error);
 
     // The controller's, not the tab's: held by the write session, it
     // outlives the tab until its writes have ended.
     QPointer<ControllerFieldWriter> m_writer;
-    // A change the tab leaves behind while its write is out goes after it.
-    std::shared_ptr<std::optional<SixAxisParamsRecord>> m_leftBehind =
-        std::make_shared<std::optional<SixAxisParamsRecord>>();
+    // The tab's writes on their way (out or in the controller's line),
+    // counted with its writer, which outlives the tab.
+    std::shared_ptr<int> m_writesOut = std::make_shared<int>(0);
     Scheduler::TaskId m_pendingTask = 0;
     std::optional<qint64> m_lastWrite;
-    bool m_writing = false;
     bool m_dirty = false;
 };

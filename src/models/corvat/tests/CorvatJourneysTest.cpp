@@ -246,6 +246,13 @@ TEST(CorvatJourneys, TriggerRange)
 {
     expectJourneys(startOn(QStringLiteral("扳机")), controllerSettingRows(leftTrigger));
 }
+// A range waits for the user's pause: the language switched, Back, home or
+// another tab at once sends it, never drops it.
+TEST(CorvatJourneys, RangesWaitingForTheirPauseAreNeverDropped)
+{
+    expectJourneys(startOn(QStringLiteral("摇杆")), controllerWaitingRows(DeviceType::Corvat, leftStick));
+    expectJourneys(startOn(QStringLiteral("扳机")), controllerWaitingRows(DeviceType::Corvat, leftTrigger));
+}
 TEST(CorvatJourneys, LightEffectChosenWhileItsReadIsOut)
 {
     expectJourneys(startOn(QStringLiteral("灯光")), controllerReadThenEditRows(lightEffectSetting(corvatHolds), 0x41, 1900));

@@ -252,8 +252,8 @@ TEST(SGassinJourneys, MotionActivation) { expectSettingJourneys(motionActivation
 // Switch mode.
 TEST(SGassinJourneys, MotionKey) { expectSettingJourneys(motionKeySetting(gassinHolds, 0x4000, GamepadMode::switchMode)); }
 
-// A range waits for the user's pause: the language switched or Back at
-// once sends it, never drops it.
+// A range waits for the user's pause: the language switched, Back, home or
+// another tab at once sends it, never drops it.
 TEST(SGassinJourneys, RangesWaitingForTheirPauseAreNeverDropped)
 {
     const auto stick = leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12");

@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing, silent or unplugged
 // between the steps.
 
+#include "support/ControllerBesides.h"
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerWidgetJourneys.h"
 
@@ -236,8 +237,8 @@ TEST(LundenJourneys, TriggerSwap)
                                         QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
 
-// A range waits for the user's pause: the language switched or Back at
-// once sends it, never drops it.
+// A range waits for the user's pause: the language switched, Back, home or
+// another tab at once sends it, never drops it.
 TEST(LundenJourneys, RangesWaitingForTheirPauseAreNeverDropped)
 {
     for (const bool stick : {true, false}) {
@@ -266,6 +267,16 @@ TEST(LundenJourneys, StickSwitchAndRangeOutliveTheTab)
     expectJourneys(openTabOf(invert),
                    controllerOutlivingRows(DeviceType::Lunden, invert,
                                            leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18")));
+}
+// A PlinketPro written while the Lunden's answer is late: each write ends
+// on its own controller.
+TEST(LundenJourneys, KeyMappingBesideAPlinketPro)
+{
+    using K = LundenKeyType;
+    const auto a = keyMapping(lundenBlock, LundenKeyCatalogue::catalogue(), GamepadMode::switchMode,
+                              QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y));
+    expectJourneys(openTabOf(a), besideRowsOnly(controllerOutlivingRows(DeviceType::Lunden, a, std::nullopt, {}, 600,
+                                                                        {plinketProBeside()})));
 }
 TEST(LundenJourneys, VibrationOutlivesTheTab)
 {

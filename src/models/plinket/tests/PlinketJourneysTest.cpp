@@ -7,6 +7,7 @@
 // setting (the function page has mapping, macro and SOCD tabs only), so those
 // rows are left out.
 
+#include "support/ControllerBesides.h"
 #include "support/SocdJourneys.h"
 
 #include "models/plinket/PlinketConfigManager.h"
@@ -47,9 +48,12 @@ const QString kProfile = QStringLiteral("Arcade");
 // steps home and the carousel's turn to the other controller take.
 constexpr int kLateWhileOtherShown = 1500;
 
-quint32 blockWord(Journey &j, int at)
+quint32 blockWord(Journey &j, int at, int device = 0)
 {
-    const QByteArray word = j.deviceAs<EmulatedPlinket>()->block().mid(at, 4);
+    const auto *plinket = j.deviceAs<EmulatedPlinket>(device);
+    if (!plinket)
+        return 0;
+    const QByteArray word = plinket->block().mid(at, 4);
     ByteReader r(word);
     return r.u32();
 }
@@ -191,16 +195,23 @@ QList<JourneyRow> mappingRows()
 // one data manager holds one at a time): a second Plinket's profile list
 // and writes wait for the first's late write, so the user cannot reach its
 // setting before that answer as the rows of a device beside walk it.
-QHash<OutlivingRow, QString> plinketTwinRows()
+// A second Plinket beside the first. The family runs one transfer at a
+// time across its controllers: the second's profile list is read once the
+// first's write has ended (answered, refused or given up), so the user
+// waits for that page; then the second is written. Nothing is dropped:
+// both end saved (or the refusal or time-out told once), the first's write
+// before the second's.
+OutlivingBeside plinketTwin()
 {
-    const QString why = QStringLiteral("a second Plinket's pages wait for the first's late write in the family's one "
-                                       "line: its setting cannot be changed before that answer");
-    return {{OutlivingRow::BesideAnswered, why},
-            {OutlivingRow::BesideRefused, why},
-            {OutlivingRow::FirstRefusedBeside, why},
-            {OutlivingRow::FirstUnansweredBeside, why}};
+    // Past the first's late answer or give-up, however it ends.
+    OutlivingBeside twin = plinketBeside(12000);
+    twin.held = [](Journey &j, int device) -> JourneyValue {
+        return valueTitle(blockWord(j, kKeyMapAt + 4 * aEntry(), device));
+    };
+    twin.start = title(XK::Key_A);
+    twin.changed = title(XK::Key_X);
+    return twin;
 }
-
 
 QList<JourneyRow> outlivingMappingRows()
 {
@@ -245,9 +256,7 @@ QList<JourneyRow> outlivingMappingRows()
         .leavingRows = true,
         // A second Plinket, and a Corvat (its answers are of the same
         // kinds), each written while the first Plinket's answer is late.
-        .besides = {{.emulator = QStringLiteral("plinket"),
-                     .kind = DeviceType::S_Plinket,
-                     .disabled = plinketTwinRows()},
+        .besides = {plinketTwin(),
                     {.emulator = QStringLiteral("corvat"),
                      .kind = DeviceType::Corvat,
                      .reopen = [](Journey &j) {

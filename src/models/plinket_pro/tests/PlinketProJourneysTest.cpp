@@ -7,6 +7,8 @@
 // computer (its page edits the stick's own first slot): those rows are
 // left out.
 
+#include "support/ControllerBesides.h"
+#include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 #include "support/SocdJourneys.h"
@@ -323,6 +325,42 @@ const ControllerSettingJourney effect{
     .reopen = openLighting,
 };
 
+// The brightness of the keys' lights under the current effect, as its row
+// shows it and as the first slot's light record holds it for the first
+// key (no key picked: the slider sets every key).
+const JourneyView lightBrightness{
+    .name = QStringLiteral("light brightness"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (auto *row = sliderRow(j, QStringLiteral("亮度")))
+            return row->rightLb->text();
+        return std::nullopt;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, 0);
+        const QByteArray block = j.deviceAs<EmulatedPlinketPro>()->block();
+        if (!at || block.size() < *at + AW20144S_RGB_Config::size)
+            return QStringLiteral("(no light record)");
+        const int mode = std::max(1, int(quint8(block.at(*at + 4))));
+        return QStringLiteral("%1%").arg(int(quint8(block.at(*at + 5 + mode * AW20144S_RGB_Config::keys))));
+    },
+};
+
+// The slider waits for the user's pause before it writes.
+const ControllerSettingJourney brightness{
+    .setting = QStringLiteral("light brightness"),
+    .tab = QStringLiteral("灯光"),
+    .view = lightBrightness,
+    .start = QStringLiteral("0%"),
+    .changed = QStringLiteral("1%"),
+    .change = [](Journey &j) { j.pressOn(QStringLiteral("亮度"), Qt::Key_Right); },
+    .changeOther = [](Journey &j) { j.pressOn(QStringLiteral("亮度"), Qt::Key_Right); },
+    .undo = [](Journey &j) { j.pressOn(QStringLiteral("亮度"), Qt::Key_Left); },
+    .reopen = [](Journey &j) {
+        j.click(QStringLiteral("灯光"));
+        j.idle();
+    },
+};
+
 // A setting as a write that may outlive its page; the card opens the
 // mapping tab, `tab` is clicked then (none: the mapping tab).
 QList<JourneyRow> outliving(const ControllerSettingJourney &c, const QString &tab = {},
@@ -468,10 +506,21 @@ TEST(PlinketProJourneys, MappingOutlivesThePage) { expectJourneys(startOnMapping
 // ends on its own controller.
 TEST(PlinketProJourneys, MappingBesideAnotherController)
 {
-    QList<JourneyRow> rows =
-        outliving(mapping, {}, {{.emulator = QStringLiteral("plinketpro"), .kind = DeviceType::S_PlinketPro}});
-    rows.removeIf([](const JourneyRow &r) { return !r.name.contains(QStringLiteral(" beside)")); });
-    expectJourneys(startOnMapping, rows);
+    expectJourneys(startOnMapping, besideRowsOnly(outliving(
+                                       mapping, {}, {{.emulator = QStringLiteral("plinketpro"),
+                                                      .kind = DeviceType::S_PlinketPro}})));
+}
+// A Plinket written while the PlinketPro's answer is late: each write ends
+// on its own controller.
+TEST(PlinketProJourneys, MappingBesideAPlinket)
+{
+    expectJourneys(startOnMapping, besideRowsOnly(outliving(mapping, {}, {plinketBeside()})));
+}
+// The brightness waits for the user's pause: the language switched, Back,
+// home or another tab at once sends it, never drops it.
+TEST(PlinketProJourneys, BrightnessWaitingForItsPauseIsNeverDropped)
+{
+    expectJourneys(startOnLighting, controllerWaitingRows(DeviceType::S_PlinketPro, brightness));
 }
 TEST(PlinketProJourneys, SocdOutlivesThePage)
 {
