@@ -535,6 +535,20 @@ TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
 }
 
+// The effect view's tables (the keyboard takes no colours; its effects
+// breathing (4) and ripple (5)): its brightness and another effect in
+// pairs, its waiting brightness, two effects while the first is out, an
+// effect refused after leaving.
+TEST(TamskKeyboardJourneys, EffectViewChangesAreNeverLost)
+{
+    const LightJourney l = keyboardLightJourney<SNorrowKBFunctionVC>(
+        tamskOpenTab, tamskEffectView, keyboardEffectJourneyView(tamskEffectView, tamskJourneyBlock), kTamskLightWrite, 2);
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light),
+                   keyboardEffectViewTables(l, tamskEffectView, tamskJourneyBlock, DeviceType::S_TamskKB,
+                                            QStringLiteral("effect view"),
+                                            {.colours = false, .another = 4, .lateFirst = 5, .home = tamskLeaveToHome}));
+}
+
 void expectTamskKeyColourJourneys(const QString &emulator)
 {
     const JourneyStart start = tamskStartOn(emulator, FunctionType::light, true, true);
