@@ -75,7 +75,7 @@ template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &
     auto *profiles = j.pageAs<Page>();
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->listRows.size(); ++row)
-        if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName) == name)
+        if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)
             return profiles->applyListRow(row);
     ADD_FAILURE() << "no stored profile " << name.toStdString() << " listed";
 }
