@@ -237,6 +237,42 @@ TEST_F(TamskMousePages, AProfileWriteEndsAfterThePageWent)
     }
 }
 
+// A profile write refused after the page went: told once on the page
+// shown; the mouse and the stored list keep what they held.
+TEST_F(TamskMousePages, AProfileWriteRefusedAfterThePageWentIsToldOnce)
+{
+    const struct {
+        const char *action;
+        std::function<void(Page *)> act;
+    } cases[] = {
+        {"apply a stored profile", [](Page *p) { p->applyListRow(0); }},
+        {"create a profile", [](Page *p) { p->createProfile(QStringLiteral("Desk")); }},
+        {"remove the mouse's profile", [](Page *p) { p->removeCurrent(); }},
+        {"rename the mouse's profile", [](Page *p) { p->renameCurrent(QStringLiteral("Desk")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+        Page *page = openProfilePage();
+        ASSERT_NE(page, nullptr);
+        mouse->failRequests(0x01, 1, EmulatedDevice::RequestFault::Refuse, 300);
+        QStringList told;
+        QObject watch;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &watch, [&](const QString &t) { told.append(t); });
+        c.act(page);
+        QPointer<Page> gone(page);
+        page->dismiss();
+        h->settle(100);
+        EXPECT_TRUE(gone.isNull());
+        h->settle(10000);
+        EXPECT_EQ(told, QStringList{L(Page::writeFailedText())});
+        EXPECT_EQ(mouse->requestFaultsLeft(0x01), 0);
+        EXPECT_EQ(Page::nameOf(held()), QStringLiteral("Home"));
+        EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Office")});
+    }
+}
+
 TEST_F(TamskMousePages, CreatingFilesTheMousesProfileAndWritesTheNewOneWhole)
 {
     Page *page = openProfilePage();
