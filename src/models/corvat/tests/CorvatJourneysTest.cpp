@@ -5,6 +5,7 @@
 
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
+#include "support/FiledProfileJourneys.h"
 #include "support/StoredProfileJourneys.h"
 
 #include "device/GamepadManager.h"
@@ -362,4 +363,62 @@ TEST(CorvatJourneys, MotionActivationAndDeadZoneOutliveTheTab)
     expectJourneys(onTheRightStick,
                    controllerOutlivingRows(DeviceType::Corvat, motionActivationSetting(corvatHolds),
                                            motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+}
+
+// The first slot "Shooter" changed on the controller (each kind of setting
+// its tabs change), back on the profiles, then the stored "Office" loaded
+// into that slot: "Shooter" is filed as the controller held it.
+TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
+{
+    const JourneyStart start = [](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        auto *profiles = j.pageAs<CorvatConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        stored.storeOffice(j);
+        profiles->refreshStoredList();
+    };
+    const auto filedOf = [](std::function<QString(const CorvatSlotModel &)> part) {
+        return [part](Journey &) -> JourneyValue {
+            for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
+                if (p.fileName.text() == QStringLiteral("Shooter"))
+                    return part(p);
+            return std::nullopt;
+        };
+    };
+    const QStringList tabs{leftMotor.tab, mapping.tab, leftStick.tab, leftTrigger.tab};
+    const QList<FiledProfileSetting> settings{
+        {.name = leftMotor.setting, .tab = 0,
+         .change = [](Journey &j) { j.pressOn(leftMotor.control, leftMotor.key); },
+         .changed = leftMotor.stepped,
+         .filed = filedOf([](const CorvatSlotModel &p) {
+             return QString::number(ControllerFieldValues::rumbleLevel(p.rumble.zoomOut[0]));
+         })},
+        {.name = mapping.setting, .tab = 1, .change = mapping.change, .changed = mapping.changed,
+         .filed = filedOf([](const CorvatSlotModel &p) { return pictureOf(p.mapKey.key[0]); })},
+        {.name = leftStick.setting, .tab = 2, .change = leftStick.change, .changed = leftStick.changed,
+         .filed = filedOf([](const CorvatSlotModel &p) {
+             return QStringLiteral("%1-%2").arg(p.joystick.range[0].startValue).arg(p.joystick.range[0].endValue);
+         })},
+        {.name = leftTrigger.setting, .tab = 3, .change = leftTrigger.change, .changed = leftTrigger.changed,
+         .filed = filedOf([](const CorvatSlotModel &p) {
+             return QStringLiteral("%1-%2").arg(p.trigger.range[0].startValue).arg(p.trigger.range[0].endValue);
+         })},
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [tabs](Journey &j, const FiledProfileSetting &s) { openTab(j, tabs.at(s.tab)); },
+        .applyStored =
+            [](Journey &j) {
+                j.back();
+                j.idle();
+                auto *profiles = j.pageAs<CorvatConfigVC>();
+                ASSERT_NE(profiles, nullptr);
+                for (int row = 0; row < profiles->storedRows.size(); ++row)
+                    if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
+                        return profiles->loadIntoSlot(0, row);
+                ADD_FAILURE() << "no stored profile Office listed";
+            },
+    };
+    expectJourneys(start, filedProfileRows(filing, settings));
 }
