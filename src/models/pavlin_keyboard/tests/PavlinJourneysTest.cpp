@@ -437,7 +437,7 @@ TEST(PavlinJourneys, Macros)
 {
     expectJourneys(pvMacroStart(), macroJourneyRows<PavlinFunctionVC>(
                                        [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); },
-                                       pvJourneyKeyB, 0x06));
+                                       pvJourneyKeyB, 0x06, 0x06));
 }
 
 // What C does: the name of the macro it runs, else "C".

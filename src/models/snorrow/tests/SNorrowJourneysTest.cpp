@@ -305,7 +305,7 @@ TEST(SNorrowJourneys, Macros)
 {
     expectJourneys(snMacroStart(), macroJourneyRows<SNorrowKBFunctionVC>(
                                        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
-                                       snJourneyKeyB, 0xA3));
+                                       snJourneyKeyB, 0xA3, 0x05));
 }
 
 TEST(SNorrowJourneys, MacroOutlivesThePage)
