@@ -251,6 +251,36 @@ TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
     }
 }
 
+// An unbinding refused after the page went (left while the answer is
+// out, the page shown then is another): the refusal is told once there;
+// the keyboard keeps its accessories.
+TEST_F(SNorrowSuperKeyPage, AnUnbindingRefusedAfterThePageWentIsToldOnce)
+{
+    SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 2, 1)});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    const QByteArray held = keyboard->quorlBlock();
+    page->managerBtn->clickHandle();
+    page->keyViews.at(0)->toggleSelection();
+    page->unbindBtn->clickHandle();
+    h->settle(100);
+    auto *alert = page->findChild<KCustomAlertView *>();
+    ASSERT_NE(alert, nullptr);
+    toasts.clear();
+    keyboard->failRequests(0x15, 1, EmulatedDevice::RequestFault::Refuse, 500);
+    alert->confirmAction();
+    QPointer<SNorrowKBSuperKeyExtenseVC> gone(page);
+    page->dismiss();
+    h->settle(100);
+    EXPECT_TRUE(gone.isNull());
+    h->settle(30000);
+    EXPECT_EQ(toasts, QStringList{L(SNorrowKBSuperKeyExtenseVC::unbindFailedText())});
+    EXPECT_EQ(keyboard->requestFaultsLeft(0x15), 0);
+    EXPECT_EQ(keyboard->quorlBlock(), held);
+    h->unplug(keyboard);
+    h->settle();
+}
+
 // A tile's status box holds its whole text in both languages: the battery
 // level of a connected accessory and "not connected" of the others.
 TEST_F(SNorrowSuperKeyPage, TheStatusTextFitsItsTile)
