@@ -179,8 +179,11 @@ void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo 
     QPointer<KeyBoardTrevelConfigVC> self(this);
     const QByteArray colours = *table;
     t->writeColourTable(colours, [self, colours](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
-        if (!self)
+        if (!self) {
+            if (!r)
+                Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
             return;
+        }
         --self->m_transfers;
         if (!r)
             return self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
@@ -200,8 +203,9 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
     KeyBoardTrevelDataConfigManager *t = transfer();
     QPointer<KeyBoardTrevelConfigVC> self(this);
     auto failed = [self] {
+        // A refusal that comes after the page went is told on the page shown.
         if (!self)
-            return;
+            return Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
         self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
         // Show what the keyboard really holds.
         self->readConfigFromKeyboard();

@@ -298,6 +298,55 @@ TEST_F(TrevelProfilePage, AProfileAppliedAsThePageGoesTakesItsColours)
     EXPECT_EQ(keyboard->colourBlock(), colours);
 }
 
+// A write of the page refused after the page went: the profile block (a
+// stored profile applied, one created) or, the block taken while the page
+// was there, the applied profile's stored colours. Told once, on the page
+// shown then.
+TEST_F(TrevelProfilePage, AWriteRefusedAfterThePageWentIsToldOnce)
+{
+    struct Case {
+        const char *name;
+        quint32 refused;
+        bool create;
+    };
+    const Case cases[] = {
+        {"a stored profile applied, its block refused", 0x01, false},
+        {"a profile created, its block refused", 0x01, true},
+        {"a stored profile applied, its colours refused", 0x0E, false},
+    };
+    QByteArray colours(LEDTrevelCustomTheme::size, '\0');
+    for (int i = 0; i < colours.size(); ++i)
+        colours[i] = char((i * 3 + 1) & 0xFF);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store().saveConfigs({profile(QStringLiteral("B"), 4)});
+        ASSERT_TRUE(store().setColourTable(profile(QStringLiteral("B"), 4), colours));
+        ASSERT_NE(open(profile(QStringLiteral("A"), 1)), nullptr);
+        toasts.clear();
+        keyboard->failRequests(c.refused, 1, EmulatedDevice::RequestFault::Refuse, 500);
+        if (c.create) {
+            page->createBtn->clickHandle();
+            page->newConfigView->inputTf->setText(QStringLiteral("New"));
+            page->newConfigView->finish();
+        } else {
+            page->showListMenu(0, QPointF(0, 0), 0);
+            ASSERT_TRUE(page->popTb->clickHandle);
+            page->popTb->clickHandle(0);
+        }
+        // The colours' write out once the block was taken: the page goes then.
+        if (c.refused == 0x0E)
+            for (int step = 0; step < 2000 && keyboard->requestFaultsLeft(c.refused) > 0; ++step)
+                h->scheduler.advance(5);
+        delete page;
+        page = nullptr;
+        h->settle(10000);
+        EXPECT_EQ(toasts, QStringList{L(QStringLiteral("写入键盘失败，请检查连接后重试"))});
+        EXPECT_EQ(keyboard->requestFaultsLeft(c.refused), 0);
+        h->unplug(keyboard);
+        h->settle();
+    }
+}
+
 TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds)
 {
     struct Case {
