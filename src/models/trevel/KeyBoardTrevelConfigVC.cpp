@@ -247,8 +247,21 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const 
     QPointer<KeyBoardTrevelConfigVC> self(this);
     keyboard->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(0xA4, 0, nameBytes, nameOffset),
                       [self, nameBytes, before](const SNorrowKBDataManager::Result &r) {
-                          if (r || !self)
+                          if (r)
                               return;
+                          if (!self) {
+                              // The keyboard keeps its name: so does the
+                              // profile the editor opens, and the page shown
+                              // tells it.
+                              KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
+                              if (edited.flag == validFlag && edited.profileName == nameBytes) {
+                                  edited.profileName = before.profileName;
+                                  KData::shared().configName =
+                                      GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
+                              }
+                              Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
+                              return;
+                          }
                           // The keyboard keeps its name: so do the row and
                           // the profile the editor opens, unless another
                           // name was given since.
