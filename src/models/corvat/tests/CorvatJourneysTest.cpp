@@ -422,3 +422,58 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
     };
     expectJourneys(start, filedProfileRows(filing, settings));
 }
+
+// Office loaded into the first slot while the controller answers late or
+// refuses late, the profile page left at once: the load is the
+// controller's and runs to its end (or its refusal is told on the page
+// shown).
+TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
+{
+    const JourneyStart start = [](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        auto *profiles = j.pageAs<CorvatConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        stored.storeOffice(j);
+        profiles->refreshStoredList();
+    };
+    const JourneyView firstSlot{
+        .name = QStringLiteral("the first slot's profile"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *profiles = j.pageAs<CorvatConfigVC>();
+            if (!profiles || profiles->currentRows.isEmpty())
+                return std::nullopt;
+            return profiles->currentRows.first().fileName.text();
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            const auto model = running(j);
+            if (!model || model->fileName.isEmpty())
+                return std::nullopt;
+            return model->fileName.first().text();
+        },
+    };
+    const OutlivingJourney load{
+        .name = QStringLiteral("load"),
+        .kind = DeviceType::Corvat,
+        .first = {.view = firstSlot,
+                  .start = QStringLiteral("Shooter"),
+                  .changed = QStringLiteral("Office"),
+                  .change =
+                      [](Journey &j) {
+                          auto *profiles = j.pageAs<CorvatConfigVC>();
+                          ASSERT_NE(profiles, nullptr);
+                          for (int row = 0; row < profiles->storedRows.size(); ++row)
+                              if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
+                                  return profiles->loadIntoSlot(0, row);
+                          ADD_FAILURE() << "no stored profile Office listed";
+                      },
+                  .writeKind = 1},
+        .reopen = [](Journey &j) { j.idle(); },
+        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::FirstRefused, OutlivingRow::SecondRefused,
+                    OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged,
+                    OutlivingRow::RefusedLateTabShown},
+    };
+    expectJourneys(start, outlivingRows(load));
+}
