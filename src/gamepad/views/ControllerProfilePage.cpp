@@ -275,14 +275,6 @@ ControllerSlotsPage::~ControllerSlotsPage()
     }
     if (m_writeLine)
         m_writeLine->leave(m_writeTurn);
-    // A write still waiting for its turn never goes: its callers hear it
-    // failed, and the page shown says so.
-    if (m_writing) {
-        WriteOut never;
-        never.write = std::exchange(m_writing, std::nullopt);
-        never.dropped = std::exchange(m_waiting, std::nullopt);
-        endWriteWithoutPage(never, false, {});
-    }
 }
 
 void ControllerSlotsPage::endWriteWithoutPage(WriteOut &out, bool ok, const QString &error)
