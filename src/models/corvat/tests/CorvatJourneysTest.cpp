@@ -365,20 +365,38 @@ TEST(CorvatJourneys, MotionActivationAndDeadZoneOutliveTheTab)
                                            motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
 }
 
+namespace {
+
+// The profile page shown, "Office" stored beside the controller's slots.
+void corvatProfilesWithOffice(Journey &j)
+{
+    j.plug(QStringLiteral("corvat"));
+    ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+    j.idle();
+    auto *profiles = j.pageAs<CorvatConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    stored.storeOffice(j);
+    profiles->refreshStoredList();
+}
+
+// On the profile page, "Office" loaded into the first slot.
+void corvatLoadOffice(Journey &j)
+{
+    auto *profiles = j.pageAs<CorvatConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    for (int row = 0; row < profiles->storedRows.size(); ++row)
+        if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
+            return profiles->loadIntoSlot(0, row);
+    ADD_FAILURE() << "no stored profile Office listed";
+}
+
+} // namespace
+
 // The first slot "Shooter" changed on the controller (each kind of setting
 // its tabs change), back on the profiles, then the stored "Office" loaded
 // into that slot: "Shooter" is filed as the controller held it.
 TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
 {
-    const JourneyStart start = [](Journey &j) {
-        j.plug(QStringLiteral("corvat"));
-        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
-        j.idle();
-        auto *profiles = j.pageAs<CorvatConfigVC>();
-        ASSERT_NE(profiles, nullptr);
-        stored.storeOffice(j);
-        profiles->refreshStoredList();
-    };
     const auto filedOf = [](std::function<QString(const CorvatSlotModel &)> part) {
         return [part](Journey &) -> JourneyValue {
             for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
@@ -412,15 +430,10 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
             [](Journey &j) {
                 j.back();
                 j.idle();
-                auto *profiles = j.pageAs<CorvatConfigVC>();
-                ASSERT_NE(profiles, nullptr);
-                for (int row = 0; row < profiles->storedRows.size(); ++row)
-                    if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
-                        return profiles->loadIntoSlot(0, row);
-                ADD_FAILURE() << "no stored profile Office listed";
+                corvatLoadOffice(j);
             },
     };
-    expectJourneys(start, filedProfileRows(filing, settings));
+    expectJourneys(corvatProfilesWithOffice, filedProfileRows(filing, settings));
 }
 
 // Office loaded into the first slot while the controller answers late or
@@ -429,15 +442,6 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
 // shown).
 TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
 {
-    const JourneyStart start = [](Journey &j) {
-        j.plug(QStringLiteral("corvat"));
-        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
-        j.idle();
-        auto *profiles = j.pageAs<CorvatConfigVC>();
-        ASSERT_NE(profiles, nullptr);
-        stored.storeOffice(j);
-        profiles->refreshStoredList();
-    };
     const JourneyView firstSlot{
         .name = QStringLiteral("the first slot's profile"),
         .page = [](Journey &j) -> JourneyValue {
@@ -459,15 +463,7 @@ TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
         .first = {.view = firstSlot,
                   .start = QStringLiteral("Shooter"),
                   .changed = QStringLiteral("Office"),
-                  .change =
-                      [](Journey &j) {
-                          auto *profiles = j.pageAs<CorvatConfigVC>();
-                          ASSERT_NE(profiles, nullptr);
-                          for (int row = 0; row < profiles->storedRows.size(); ++row)
-                              if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
-                                  return profiles->loadIntoSlot(0, row);
-                          ADD_FAILURE() << "no stored profile Office listed";
-                      },
+                  .change = corvatLoadOffice,
                   .writeKind = 1},
         .reopen = [](Journey &j) { j.idle(); },
         .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
@@ -475,5 +471,5 @@ TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
                     OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged,
                     OutlivingRow::RefusedLateTabShown},
     };
-    expectJourneys(start, outlivingRows(load));
+    expectJourneys(corvatProfilesWithOffice, outlivingRows(load));
 }
