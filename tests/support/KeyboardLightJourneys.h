@@ -183,13 +183,27 @@ inline JourneyView singleEffectPartJourneyView(KeyboardEffectsOf effects, Keyboa
     };
 }
 
+// What a keyboard's effect view offers its tables: whether it takes
+// colours (the preset swatches), and two effects of its list besides the
+// single one (3): `another`, and `lateFirst`, chosen before it while the
+// keyboard answers late; how the user goes home from its pages (none: back
+// buttons until there).
+struct KeyboardEffectViewOffer {
+    bool colours = true;
+    int another = 6;
+    int lateFirst = 7;
+    std::function<void(Journey &)> home = {};
+};
+
 // The tables of a keyboard whose light tab is the effect view, on a
 // keyboard holding the single effect (3) at full brightness in white
 // (`l` says how the tab opens and which request a light record is; `kind`
 // is the keyboard's card):
 //   - the single effect's colour (the blue swatch) and brightness (the
 //     slider's middle: 126) write separately: each refused while the other
-//     is changed, both orders;
+//     is changed, both orders; without colours, the brightness and then
+//     another effect (the brightness is the effect's in force, so the
+//     effect first would carry it away);
 //   - the brightness waits for the user's pause: then the language
 //     switched, Back, or another effect chosen at once;
 //   - two effects chosen, the first answered late (1 s), then Back or the
@@ -197,7 +211,8 @@ inline JourneyView singleEffectPartJourneyView(KeyboardEffectsOf effects, Keyboa
 //   - an effect refused after the page was left: told once on the page
 //     shown.
 inline QList<JourneyRow> keyboardEffectViewTables(const LightJourney &l, KeyboardEffectsOf effects,
-                                                  KeyboardBlockOf block, DeviceType kind, const QString &name)
+                                                  KeyboardBlockOf block, DeviceType kind, const QString &name,
+                                                  const KeyboardEffectViewOffer &offer = {})
 {
     using Fault = EmulatedDevice::RequestFault;
     const OutlivingSetting colour{
@@ -215,32 +230,34 @@ inline QList<JourneyRow> keyboardEffectViewTables(const LightJourney &l, Keyboar
         .writeKind = l.lightWrite,
     };
     const JourneyView effectView = keyboardEffectJourneyView(effects, block);
+    const int another = offer.another;
     const OutlivingSetting effect{
         .view = effectView,
         .start = QStringLiteral("3"),
-        .changed = QStringLiteral("6"),
-        .change = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 6); },
+        .changed = QString::number(another),
+        .change = [effects, another](Journey &j) { chooseJourneyEffect(j, effects(j), another); },
         .writeKind = l.lightWrite,
     };
-    // Ripple (7) answered a second late, breathing (6) chosen while it is out.
+    // `lateFirst` answered a second late, `another` chosen while it is out.
     const OutlivingSetting twoEffects{
         .view = effectView,
         .start = QStringLiteral("3"),
-        .changed = QStringLiteral("6"),
+        .changed = QString::number(another),
         .change =
-            [effects, l](Journey &j) {
+            [effects, l, offer](Journey &j) {
                 j.fail(l.lightWrite, 1, Fault::Late, 1000);
-                chooseJourneyEffect(j, effects(j), 7);
-                chooseJourneyEffect(j, effects(j), 6);
+                chooseJourneyEffect(j, effects(j), offer.lateFirst);
+                chooseJourneyEffect(j, effects(j), offer.another);
             },
         .writeKind = l.lightWrite,
     };
     OutlivingJourney o{
         .name = name,
         .kind = kind,
-        .first = colour,
+        .first = offer.colours ? colour : brightness,
         .reopen = [l](Journey &j) { ASSERT_TRUE(l.openLights(j)); },
         .reopensFromHome = true,
+        .home = offer.home,
     };
     // In the pairs, the brightness is changed once its record is out (it
     // waits for the user's pause first).
@@ -249,10 +266,18 @@ inline QList<JourneyRow> keyboardEffectViewTables(const LightJourney &l, Keyboar
         halfBrightJourney(j, effects(j));
         awaitNextFaultMet(j, l.lightWrite);
     };
-    QList<JourneyRow> rows =
-        refusalPairTable(o, {{QStringLiteral("colour"), colour}, {QStringLiteral("brightness"), brightnessOut}});
+    QList<JourneyRow> rows;
+    if (offer.colours) {
+        rows += refusalPairTable(o, {{QStringLiteral("colour"), colour}, {QStringLiteral("brightness"), brightnessOut}});
+    } else {
+        OutlivingJourney pair = o;
+        pair.name = name + QStringLiteral(": brightness then effect");
+        pair.first = brightnessOut;
+        pair.second = effect;
+        rows += refusalPairRows(pair);
+    }
     const AtOnce anotherEffect{QStringLiteral("another effect chosen"),
-                               [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 6); }};
+                               [effects, another](Journey &j) { chooseJourneyEffect(j, effects(j), another); }};
     OutlivingJourney waiting = o;
     waiting.name = name + QStringLiteral(": brightness");
     waiting.first = brightness;

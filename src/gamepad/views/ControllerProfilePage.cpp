@@ -242,17 +242,63 @@ ControllerSlotsPage::ControllerSlotsPage(QWidget *parent)
 {
 }
 
+struct ControllerSlotsPage::WriteOut {
+    // Set once the page went while the write was out.
+    std::optional<Write> write;
+    std::optional<Write> dropped;
+    std::shared_ptr<ControllerWriteLine> line;
+    QPointer<QObject> turn;
+    QPointer<GamepadWriteConfigManager> writer;
+};
+
 ControllerSlotsPage::~ControllerSlotsPage()
 {
     // The answers a read awaits are dropped; its turn in the controller's
-    // line ends (a write of the page still out ends on its own).
+    // line ends. A write still out is handed to the controller's write
+    // session and ends there, keeping its turn until then.
     endReadStep();
     if (isReading())
         Hud::shared()->hideLoading();
     if (m_readLine)
         m_readLine->leave(m_readTurn);
+    if (m_writing && m_writeOut) {
+        QObject *session = &ControllerWriteSession::shared();
+        m_writeOut->write = std::exchange(m_writing, std::nullopt);
+        m_writeOut->dropped = std::exchange(m_waiting, std::nullopt);
+        m_writeOut->line = std::exchange(m_writeLine, nullptr);
+        m_writeTurn->setParent(session);
+        m_writeOut->turn = m_writeTurn;
+        if (m_writer)
+            m_writer->setParent(session);
+        m_writeOut->writer = m_writer;
+        return;
+    }
     if (m_writeLine)
         m_writeLine->leave(m_writeTurn);
+}
+
+void ControllerSlotsPage::endWriteWithoutPage(WriteOut &out, bool ok, const QString &error)
+{
+    if (!out.write)
+        return;
+    const Write ended = *std::exchange(out.write, std::nullopt);
+    const std::optional<Write> dropped = std::exchange(out.dropped, std::nullopt);
+    if (const auto line = std::exchange(out.line, nullptr); line && out.turn)
+        line->letGo(out.turn);
+    if (out.turn)
+        out.turn->deleteLater();
+    if (out.writer)
+        out.writer->deleteLater();
+    for (const auto &done : ended.done)
+        done(ok);
+    // A change asked for after it never went out: told as failed too.
+    if (dropped)
+        for (const auto &done : dropped->done)
+            done(false);
+    if (!ok || dropped)
+        Hud::shared()->showToast(L(QStringLiteral("写入配置失败")) +
+                                     (ok || error.isEmpty() ? QString() : QStringLiteral(": ") + L(error)),
+                                 nullptr);
 }
 
 void ControllerSlotsPage::releaseReadTurn()
@@ -576,16 +622,19 @@ void ControllerSlotsPage::writeOnTurn()
     if (link)
         link->setParent(m_writer);
     QPointer<ControllerSlotsPage> self(this);
-    m_writer->write(*block, [self](const ChunkedTransfer::WriteResult &result) {
-        if (!self)
-            return;
+    const auto out = std::make_shared<WriteOut>();
+    m_writeOut = out;
+    m_writer->write(*block, [self, out](const ChunkedTransfer::WriteResult &result) {
         const bool ok = result.has_value();
         const QString error = ok ? QString() : result.error();
-        // The follow-up runs after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, ok, error] {
+        // The follow-up runs after the transfer has ended, with the page or
+        // (it went meanwhile) without it.
+        Scheduler::instance()->schedule(0, [self, out, ok, error] {
             if (self)
                 self->writeEnded(ok, error);
-        }, self);
+            else
+                endWriteWithoutPage(*out, ok, error);
+        });
     });
 }
 
@@ -594,6 +643,7 @@ void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
     if (!m_writing)
         return;
     const Write ended = *std::exchange(m_writing, std::nullopt);
+    m_writeOut.reset();
     if (const auto line = std::exchange(m_writeLine, nullptr))
         line->letGo(m_writeTurn);
     if (ok)

@@ -252,6 +252,11 @@ private:
 
     void startWrite(Write write);
     void writeEnded(bool ok, const QString &error);
+    // A write out when the page goes is the controller's: the page hands it
+    // over, and it ends without the page (its callers told, a failure told
+    // on the page shown).
+    struct WriteOut;
+    static void endWriteWithoutPage(WriteOut &out, bool ok, const QString &error);
 
     ReadPhase m_readPhase = ReadPhase::Idle;
     quint64 m_readRun = 0;
@@ -270,4 +275,5 @@ private:
     GamepadWriteConfigManager *m_writer = nullptr;
     std::optional<Write> m_writing;
     std::optional<Write> m_waiting;
+    std::shared_ptr<WriteOut> m_writeOut;
 };

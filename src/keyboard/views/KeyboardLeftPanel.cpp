@@ -158,7 +158,12 @@ void KeyboardLeftPanel::buildVolumePanel()
                 self->showVolumeLevel(level);
         };
     }
-    showVolumeLevel(qMin<int>(KSaveKeyData::shared().pavlinKbConfig.volumeLv, 5));
+    // A level still on its way (the panel built again meanwhile: a language
+    // switch) shows as the user asked for it; its answer decides.
+    const KSaveKeyData &data = KSaveKeyData::shared();
+    const KeyboardRequest *out = KeyboardRequest::ofHub(m_hub, QStringLiteral("keyboardVolume"));
+    const bool asked = out && out->isWaiting() && data.isNeedSync;
+    showVolumeLevel(qMin<int>(asked ? data.currentPavlinKbConfig.volumeLv : data.pavlinKbConfig.volumeLv, 5));
 }
 
 void KeyboardLeftPanel::showVolumeLevel(int level)
@@ -190,8 +195,12 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
             return;
         }
         data.currentPavlinKbConfig.volumeLv = data.pavlinKbConfig.volumeLv;
-        if (!self)
+        // The level was the keyboard's once asked: a refusal that comes
+        // after the panel went is told on the page shown.
+        if (!self) {
+            Hud::shared()->showToast(L(volumeFailedText()), nullptr);
             return;
+        }
         self->showVolumeLevel(data.pavlinKbConfig.volumeLv);
         self->tell(volumeFailedText());
     });

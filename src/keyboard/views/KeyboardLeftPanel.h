@@ -49,7 +49,9 @@ class SelectTableView;
 // Volume: a five-step slider; a move is stored in the edited profile and,
 // while isNeedSync, written to the keyboard's profile at once (a write of
 // the hub's); one the keyboard refuses or leaves unanswered puts the slider
-// back to the level the keyboard holds and tells the user.
+// back to the level the keyboard holds and tells the user (on the page
+// shown, when the panel went before the answer); a panel built again while
+// a level is on its way shows that level.
 class KeyboardLeftPanel : public QWidget, public KeyPanelRules::PanelMessages
 {
     Q_OBJECT

@@ -243,12 +243,12 @@ void PavlinFunctionVC::renameMacro(const MacroDataModel &from, const QString &to
     store.updateMacro(from.name, renamed, kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
     m_macros->saveMacro(renamed, to, KData::shared().keyCode, [self](bool ok, const QString &error) {
-        if (!self)
-            return;
+        // Told on the page shown, this one or the one shown after it went.
         if (!ok)
             Hud::shared()->showToast(L(KeyboardLeftPanel::macroTransferFailedText()) + QStringLiteral(": ") + L(error),
                                      topContentView());
-        self->reloadMacrosFromDevice();
+        if (self)
+            self->reloadMacrosFromDevice();
     });
 }
 

@@ -172,6 +172,8 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
                 self->tellWriteFailed(result.error().is(SNorrowKBError::deviceNotConnected()) || !now ||
                                       !now->isConnected());
             }
+        } else if (!result) {
+            tellWriteFailedLate(!keyboard || !keyboard->isConnected());
         }
         done(result.has_value());
         if (self)
@@ -193,6 +195,11 @@ void SNorrowKBConfigVC::tellWriteFailed(bool keyboardGone)
     toast(L(keyboardGone ? keyboardGoneText() : writeFailedText()));
 }
 
+void SNorrowKBConfigVC::tellWriteFailedLate(bool keyboardGone)
+{
+    Hud::shared()->showToast(L(keyboardGone ? keyboardGoneText() : writeFailedText()), nullptr);
+}
+
 void SNorrowKBConfigVC::sendEraseCustomColour()
 {
     if (SNorrowKBDataManager *d = data())
@@ -211,9 +218,10 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
+    QPointer<SNorrowKBDataManager> keyboard = d;
     // Chunks with sum 0, no key-report bracket and no erase afterwards.
     d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), forKeyboard(blankProfile()).toBytes(),
-                  [self, done](const ChunkedTransfer::WriteResult &r) {
+                  [self, keyboard, done](const ChunkedTransfer::WriteResult &r) {
                       if (!r)
                           debugLog() << "blank profile write failed:" << r.error();
                       if (self) {
@@ -223,6 +231,8 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
                               SNorrowKBDataManager *now = self->data();
                               self->tellWriteFailed(!now || !now->isConnected());
                           }
+                      } else if (!r) {
+                          tellWriteFailedLate(!keyboard || !keyboard->isConnected());
                       }
                       // The caller's changes to the store are made with or
                       // without the page.
@@ -243,7 +253,8 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
     const std::optional<KeyboardMappingInfo> leaving =
         currentRows.isEmpty() ? std::nullopt : leavingProfile();
     KeyboardProfileStore *store = &m_store;
-    writeProfile(created, [self, created, name, leaving, store](bool ok) {
+    const std::function<void()> followUp = afterProfileSwitch();
+    writeProfile(created, [self, created, name, leaving, store, followUp](bool ok) {
         // Refused or unanswered: the rows, the store and the name stay.
         if (!ok) {
             if (self)
@@ -255,13 +266,14 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
         if (leaving)
             store->addOrUpdateConfig(*leaving);
         KData::shared().configName = name;
+        if (followUp)
+            followUp();
         if (!self)
             return;
         if (leaving)
             self->reloadList();
         self->setCurrentRow(created);
         self->currentConfig = created;
-        self->profileSwitched();
     });
 }
 
@@ -296,7 +308,8 @@ void SNorrowKBConfigVC::clearKeyboardProfile(bool fileIt)
     QPointer<SNorrowKBConfigVC> self(this);
     const std::optional<KeyboardMappingInfo> leaving = fileIt ? leavingProfile() : std::nullopt;
     KeyboardProfileStore *store = &m_store;
-    writeBlankProfile([self, leaving, store](bool ok) {
+    const std::function<void()> followUp = afterProfileSwitch();
+    writeBlankProfile([self, leaving, store, followUp](bool ok) {
         if (!ok) {
             if (self)
                 self->profileSwitchFailed();
@@ -306,12 +319,13 @@ void SNorrowKBConfigVC::clearKeyboardProfile(bool fileIt)
         if (leaving)
             store->addOrUpdateConfig(*leaving);
         KData::shared().configName.clear();
+        if (followUp)
+            followUp();
         if (!self)
             return;
         if (leaving)
             self->reloadList();
         self->setCurrentRow(blankProfile());
-        self->profileSwitched();
     });
 }
 
@@ -336,16 +350,26 @@ void SNorrowKBConfigVC::renameCurrent(const QString &name)
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
+    QPointer<SNorrowKBDataManager> keyboard = d;
     d->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(kWriteProfileName, 0, field, kNameOffset),
-               [self, renamed, name](const SNorrowKBDataManager::Result &r) {
-                   if (!self)
+               [self, keyboard, renamed, name](const SNorrowKBDataManager::Result &r) {
+                   // The name is the keyboard's once asked: with or without
+                   // the page it is what the program calls the profile now,
+                   // or its refusal is told on the page shown.
+                   if (r)
+                       KData::shared().configName = name;
+                   if (!self) {
+                       if (!r)
+                           Hud::shared()->showToast(
+                               L(!keyboard || !keyboard->isConnected() ? keyboardGoneText() : nameWriteFailedText()),
+                               nullptr);
                        return;
+                   }
                    self->m_writing = false;
                    Hud::shared()->hideLoading();
                    if (r) {
                        // The row takes the name the keyboard now holds.
                        self->setCurrentRow(renamed);
-                       KData::shared().configName = name;
                    } else {
                        SNorrowKBDataManager *now = self->data();
                        self->toast(L(!now || !now->isConnected() ? keyboardGoneText() : nameWriteFailedText()));
@@ -365,7 +389,8 @@ void SNorrowKBConfigVC::applyListRow(int row)
     const std::optional<KeyboardMappingInfo> held =
         currentRows.isEmpty() ? std::nullopt : std::optional<KeyboardMappingInfo>(currentRows.first());
     KeyboardProfileStore *store = &m_store;
-    writeProfile(chosen, [self, chosen, held, store](bool ok) {
+    const std::function<void()> followUp = afterProfileSwitch();
+    writeProfile(chosen, [self, chosen, held, store, followUp](bool ok) {
         // Refused or unanswered: the chosen profile stays listed and the row
         // shows what the keyboard held before.
         if (!ok) {
@@ -378,11 +403,12 @@ void SNorrowKBConfigVC::applyListRow(int row)
         if (held)
             store->addOrUpdateConfig(*held);
         store->removeConfig(chosen);
+        if (followUp)
+            followUp();
         if (!self)
             return;
         self->setCurrentRow(chosen);
         self->reloadList();
-        self->profileSwitched();
     });
 }
 

@@ -110,11 +110,13 @@ protected:
     // A profile (a stored one, a new one or the blank one) as it is written
     // to the keyboard: unchanged here.
     virtual KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile) const { return profile; }
-    // After the keyboard took another profile (create, use, remove,
-    // delete); after a refused or failed one, whose pieces the keyboard may
-    // have taken in part: its profile is read again while it is there, so
-    // the row shows what it holds.
-    virtual void profileSwitched() {}
+    // What follows the keyboard taking another profile (create, use,
+    // remove, delete): made as the write goes out and run once the keyboard
+    // took the profile, with or without the page, so it belongs to the
+    // keyboard (none here). After a refused or failed one, whose pieces the
+    // keyboard may have taken in part: its profile is read again while the
+    // page and the keyboard are there, so the row shows what it holds.
+    virtual std::function<void()> afterProfileSwitch() { return {}; }
     virtual void profileSwitchFailed();
 
     void readSlots() override { readKeyboardConfig(); }
@@ -129,6 +131,8 @@ private:
     void writeBlankProfile(std::function<void(bool ok)> done);
     void clearKeyboardProfile(bool fileIt);
     void tellWriteFailed(bool keyboardGone);
+    // The same for a write that ended after its page went: on the page shown.
+    static void tellWriteFailedLate(bool keyboardGone);
     void sendEraseCustomColour();
     static void sNorrowEraseCustomColour(SNorrowKBDataManager *d);
     // The keyboard's profile as the list files it (none for the placeholder).

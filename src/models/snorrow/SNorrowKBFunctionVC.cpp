@@ -11,6 +11,7 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
@@ -185,13 +186,14 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
     QPointer<SNorrowKBMacroManager> macros(data ? SNorrowKBMacroManager::of(data) : nullptr);
     QPointer<SNorrowKBFunctionVC> self(this);
     auto finished = [self, old, renamed, kStore](bool ok) {
-        if (!self)
-            return;
+        // The keyboard kept its record: so does the store, with or without
+        // the page, and the failure is told on the page shown.
         if (!ok) {
             MacroDataManager::shared().updateMacro(renamed.name, old, kStore);
-            Hud::shared()->showToast(L(QStringLiteral("宏写入键盘失败")), self);
+            Hud::shared()->showToast(L(QStringLiteral("宏写入键盘失败")), messageHostFor(self.data()));
         }
-        self->reloadMacrosFromDevice();
+        if (self)
+            self->reloadMacrosFromDevice();
     };
     // A selected key the rewrite would refuse is found before the erase.
     if (!macros || !data->isConnected() || !macros->selectedKeyResolves())

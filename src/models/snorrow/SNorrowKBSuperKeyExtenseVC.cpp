@@ -449,8 +449,13 @@ void SNorrowKBSuperKeyExtenseVC::unbindClicked()
         }
         self->beginWait();
         d->deleteQuorlKeys(false, uuids, [self](bool ok) {
-            if (!self)
+            // The unbinding is the keyboard's: a refusal that comes after
+            // the page went is told on the page shown.
+            if (!self) {
+                if (!ok)
+                    Hud::shared()->showToast(L(unbindFailedText()), nullptr);
                 return;
+            }
             self->endWait();
             if (!ok)
                 self->toast(unbindFailedText());

@@ -4,10 +4,13 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/KeyboardStores.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/PageFactory.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
 #include "models/tamsk/TamskDataManagers.h"
+#include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 void STamskConfigVC::registerPage()
@@ -55,52 +58,57 @@ KeyboardMappingInfo STamskConfigVC::forKeyboard(const KeyboardMappingInfo &profi
     return withSettingsOf(profile, KSaveKeyData::shared().pavlinKbConfig);
 }
 
-void STamskConfigVC::profileSwitched()
+namespace {
+
+// The end of an accessory reset: a failure told once (over the page while
+// it is shown, else on the page shown), the page told how it ended while
+// it is there.
+void endTamskAccessoryReset(const QPointer<STamskConfigVC> &page, bool ok)
 {
-    SNorrowQuorlKeyDataManager *reader = STamskKBQuorlKeyDDataManager::of();
-    if (!reader) {
-        emit accessoryKeysReset(false);
-        return;
-    }
-    QPointer<STamskConfigVC> self(this);
-    reader->readAll([self](const SNorrowQuorlKeyDataManager::Result &result) {
-        if (!self)
-            return;
-        if (!result) {
-            debugLog() << "读取失败: " << result.error().domain << result.error().detail;
-            emit self->accessoryKeysReset(false);
-            return;
-        }
-        SNorrowKBManager::shared().quorlkeyData = *result;
-        self->resetAccessoryRecord(0, int(result->size()));
-    });
+    if (!ok)
+        Hud::shared()->showToast(L(STamskConfigVC::accessoryResetFailedText()), messageHostFor(page.data()));
+    if (page)
+        emit page->accessoryKeysReset(ok);
 }
 
-void STamskConfigVC::resetAccessoryRecord(int record, int count)
+// Zeroes the key assignments of `record` and those after it, one after
+// another; each answer goes on to the next with or without the page.
+void resetTamskAccessoryRecord(const QPointer<STamskConfigVC> &page, int record, int count)
 {
-    if (record >= count) {
-        emit accessoryKeysReset(true);
-        return;
-    }
+    if (record >= count)
+        return endTamskAccessoryReset(page, true);
     SNorrowQuorlKeyDataManager *reader = STamskKBQuorlKeyDDataManager::of();
-    if (!reader) {
-        emit accessoryKeysReset(false);
-        return;
-    }
-    QPointer<STamskConfigVC> self(this);
+    if (!reader)
+        return endTamskAccessoryReset(page, false);
     const quint32 offset = quint32(16 + SNorrowQuorlKeyDataManager::recordSize * record);
-    reader->writeKeyMappings({}, offset, [self, record, count](bool ok) {
-        if (!self)
-            return;
-        if (!ok) {
-            emit self->accessoryKeysReset(false);
-            return;
-        }
+    reader->writeKeyMappings({}, offset, [page, record, count](bool ok) {
+        if (!ok)
+            return endTamskAccessoryReset(page, false);
         debugLog() << "重置完成";
         // The record as the keyboard now holds it.
         auto &records = SNorrowKBManager::shared().quorlkeyData;
         if (record < records.size())
             records[record].keyboard_mappings = {};
-        self->resetAccessoryRecord(record + 1, count);
+        resetTamskAccessoryRecord(page, record + 1, count);
     });
+}
+
+} // namespace
+
+std::function<void()> STamskConfigVC::afterProfileSwitch()
+{
+    QPointer<STamskConfigVC> page(this);
+    return [page] {
+        SNorrowQuorlKeyDataManager *reader = STamskKBQuorlKeyDDataManager::of();
+        if (!reader)
+            return endTamskAccessoryReset(page, false);
+        reader->readAll([page](const SNorrowQuorlKeyDataManager::Result &result) {
+            if (!result) {
+                debugLog() << "读取失败: " << result.error().domain << result.error().detail;
+                return endTamskAccessoryReset(page, false);
+            }
+            SNorrowKBManager::shared().quorlkeyData = *result;
+            resetTamskAccessoryRecord(page, 0, int(result->size()));
+        });
+    };
 }

@@ -18,8 +18,10 @@
 // volume (bytes 38, 39 and 1481 of the block last read). Once the keyboard
 // took another profile the paired accessories' key assignments are zeroed
 // (48 bytes at 16 + 64 x record of the Quorl key block, each record in
-// turn after the block was read again); a write that fails reads the
-// keyboard again so the rows show what it holds.
+// turn after the block was read again): the keyboard's reset, run to its
+// end whatever becomes of the page, a failure told once (over the page
+// while it is shown, else on the page shown). A profile write that fails
+// reads the keyboard again so the rows show what it holds.
 class STamskConfigVC : public SNorrowKBConfigVC
 {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     // volume).
     static KeyboardMappingInfo withSettingsOf(KeyboardMappingInfo profile, const KeyboardMappingInfo &held);
 
+    // Told when the accessories' key assignments could not all be zeroed.
+    static QString accessoryResetFailedText() { return QStringLiteral("配件按键未能全部重置，请重试"); }
+
 signals:
     // The accessories' key assignments were zeroed after a switch (false:
     // the block read or a write failed, the later records were left).
@@ -47,9 +52,6 @@ protected:
     QString functionPageName() const override { return tamskFunctionPageClass(); }
     KeyboardMappingInfo makeProfile(const QString &name) const override { return newTamskProfile(name); }
     KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile) const override;
-    void profileSwitched() override;
+    std::function<void()> afterProfileSwitch() override;
     void profileSwitchFailed() override { readKeyboardConfig(); }
-
-private:
-    void resetAccessoryRecord(int record, int count);
 };

@@ -180,6 +180,10 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
         if (!self) {
             if (result)
                 done();
+            else
+                Hud::shared()->showToast(
+                    L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noMouseText() : writeFailedText()),
+                    nullptr);
             return;
         }
         if (self->m_writing) {

@@ -179,8 +179,11 @@ void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo 
     QPointer<KeyBoardTrevelConfigVC> self(this);
     const QByteArray colours = *table;
     t->writeColourTable(colours, [self, colours](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
-        if (!self)
+        if (!self) {
+            if (!r)
+                Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
             return;
+        }
         --self->m_transfers;
         if (!r)
             return self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
@@ -200,8 +203,9 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
     KeyBoardTrevelDataConfigManager *t = transfer();
     QPointer<KeyBoardTrevelConfigVC> self(this);
     auto failed = [self] {
+        // A refusal that comes after the page went is told on the page shown.
         if (!self)
-            return;
+            return Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
         self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
         // Show what the keyboard really holds.
         self->readConfigFromKeyboard();
@@ -243,8 +247,21 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const 
     QPointer<KeyBoardTrevelConfigVC> self(this);
     keyboard->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(0xA4, 0, nameBytes, nameOffset),
                       [self, nameBytes, before](const SNorrowKBDataManager::Result &r) {
-                          if (r || !self)
+                          if (r)
                               return;
+                          if (!self) {
+                              // The keyboard keeps its name: so does the
+                              // profile the editor opens, and the page shown
+                              // tells it.
+                              KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
+                              if (edited.flag == validFlag && edited.profileName == nameBytes) {
+                                  edited.profileName = before.profileName;
+                                  KData::shared().configName =
+                                      GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
+                              }
+                              Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
+                              return;
+                          }
                           // The keyboard keeps its name: so do the row and
                           // the profile the editor opens, unless another
                           // name was given since.

@@ -315,11 +315,12 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     // new one is not taken).
     QPointer<KeyBoardTrevelFunctionVC> self(this);
     macros->rewriteInPlace(from, renamed, [self](bool ok) {
-        if (!self)
-            return;
+        // A refusal that comes after the page went is told on the page shown.
         if (!ok)
-            Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()), self->window());
-        self->reloadMacrosFromDevice();
+            Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()),
+                                     self ? self->window() : nullptr);
+        if (self)
+            self->reloadMacrosFromDevice();
     });
 }
 

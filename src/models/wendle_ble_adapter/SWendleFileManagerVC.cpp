@@ -208,14 +208,9 @@ SWendleFileManagerVC::SWendleFileManagerVC(QWidget *parent) : BaseVC(parent), as
     reloadLocalFiles();
 }
 
-SWendleFileManagerVC::~SWendleFileManagerVC()
-{
-    // A transfer this page started ends with it; its progress text goes too.
-    if (auto *m = SWendleDataManager::of(); m && m->isBusy()) {
-        m->cancel();
-        Hud::shared()->hideText();
-    }
-}
+// A transfer this page started is the adapter's: it runs to its end when
+// the page goes, and its progress text goes when it ends.
+SWendleFileManagerVC::~SWendleFileManagerVC() = default;
 
 void SWendleFileManagerVC::retranslate()
 {
@@ -352,12 +347,13 @@ void SWendleFileManagerVC::writeImage(const QByteArray &image, const QString &su
     SWendleDataManager *m = SWendleDataManager::of();
     QPointer<SWendleFileManagerVC> self(this);
     const auto done = [self, successToast](bool ok) {
-        if (!self)
-            return;
-        // A write that did not end well shows why: no answer, a refusal.
-        self->endTransfer(ok ? successToast : QString());
+        // A write that did not end well shows why: no answer, a refusal;
+        // with or without the page, on the page shown.
+        endTransfer(ok ? successToast : QString());
         if (!ok)
             Hud::shared()->showToast(L(QStringLiteral("存档写入失败")), topContentView(), toastSeconds);
+        if (!self)
+            return;
         self->startBlankCheck();
         self->refreshLocalButtons();
     };
@@ -398,11 +394,10 @@ void SWendleFileManagerVC::startBackup()
         SWendleDataManager *m = SWendleDataManager::of();
         if (!m)
             return Hud::shared()->hideText();
+        // The backup is kept with or without the page.
         m->readSave([self, name](std::optional<QByteArray> save) {
-            if (!self)
-                return;
             if (!save) {
-                self->endTransfer({});
+                endTransfer({});
                 Hud::shared()->showToast(L(QStringLiteral("存档读取失败")), topContentView(), toastSeconds);
                 return;
             }
@@ -412,11 +407,12 @@ void SWendleFileManagerVC::startBackup()
                 (void)store.deleteProfile(name);
             if (const auto saved = store.saveProfile(ProfileModel{*save, name, now, now}, name); !saved) {
                 debugLog() << "[备份] 失败:" << saved.error().description();
-                self->endTransfer({});
+                endTransfer({});
                 return;
             }
-            self->reloadLocalFiles();
-            self->endTransfer(QStringLiteral("保存成功"));
+            if (self)
+                self->reloadLocalFiles();
+            endTransfer(QStringLiteral("保存成功"));
         });
     });
 }

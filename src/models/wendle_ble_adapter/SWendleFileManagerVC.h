@@ -76,7 +76,9 @@ protected:
 
 private:
     void writeImage(const QByteArray &image, const QString &successToast, const QString &progressKey);
-    void endTransfer(const QString &toast);
+    // Takes the progress text down and shows `toast` (none: nothing) on
+    // the page shown.
+    static void endTransfer(const QString &toast);
     // The names a new, renamed or copied save may not take.
     QStringList takenNames() const;
     // The last blank check's answer (none before the first).

@@ -5,6 +5,7 @@
 
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
+#include "support/FiledProfileJourneys.h"
 #include "support/StoredProfileJourneys.h"
 
 #include "device/GamepadManager.h"
@@ -369,4 +370,113 @@ TEST(CorvatJourneys, MotionActivationAndDeadZoneOutliveTheTab)
     expectJourneys(onTheRightStick,
                    controllerOutlivingRows(DeviceType::Corvat, motionActivationSetting(corvatHolds),
                                            motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+}
+
+namespace {
+
+// The profile page shown, "Office" stored beside the controller's slots.
+void corvatProfilesWithOffice(Journey &j)
+{
+    j.plug(QStringLiteral("corvat"));
+    ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+    j.idle();
+    auto *profiles = j.pageAs<CorvatConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    stored.storeOffice(j);
+    profiles->refreshStoredList();
+}
+
+// On the profile page, "Office" loaded into the first slot.
+void corvatLoadOffice(Journey &j)
+{
+    auto *profiles = j.pageAs<CorvatConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    for (int row = 0; row < profiles->storedRows.size(); ++row)
+        if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
+            return profiles->loadIntoSlot(0, row);
+    ADD_FAILURE() << "no stored profile Office listed";
+}
+
+} // namespace
+
+// The first slot "Shooter" changed on the controller (each kind of setting
+// its tabs change), back on the profiles, then the stored "Office" loaded
+// into that slot: "Shooter" is filed as the controller held it.
+TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
+{
+    const auto filedOf = [](std::function<QString(const CorvatSlotModel &)> part) {
+        return [part](Journey &) -> JourneyValue {
+            for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
+                if (p.fileName.text() == QStringLiteral("Shooter"))
+                    return part(p);
+            return std::nullopt;
+        };
+    };
+    const QStringList tabs{leftMotor.tab, mapping.tab, leftStick.tab, leftTrigger.tab};
+    const QList<FiledProfileSetting> settings{
+        {.name = leftMotor.setting, .tab = 0,
+         .change = [](Journey &j) { j.pressOn(leftMotor.control, leftMotor.key); },
+         .changed = leftMotor.stepped,
+         .filed = filedOf([](const CorvatSlotModel &p) {
+             return QString::number(ControllerFieldValues::rumbleLevel(p.rumble.zoomOut[0]));
+         })},
+        {.name = mapping.setting, .tab = 1, .change = mapping.change, .changed = mapping.changed,
+         .filed = filedOf([](const CorvatSlotModel &p) { return pictureOf(p.mapKey.key[0]); })},
+        {.name = leftStick.setting, .tab = 2, .change = leftStick.change, .changed = leftStick.changed,
+         .filed = filedOf([](const CorvatSlotModel &p) {
+             return QStringLiteral("%1-%2").arg(p.joystick.range[0].startValue).arg(p.joystick.range[0].endValue);
+         })},
+        {.name = leftTrigger.setting, .tab = 3, .change = leftTrigger.change, .changed = leftTrigger.changed,
+         .filed = filedOf([](const CorvatSlotModel &p) {
+             return QStringLiteral("%1-%2").arg(p.trigger.range[0].startValue).arg(p.trigger.range[0].endValue);
+         })},
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [tabs](Journey &j, const FiledProfileSetting &s) { openTab(j, tabs.at(s.tab)); },
+        .applyStored =
+            [](Journey &j) {
+                j.back();
+                j.idle();
+                corvatLoadOffice(j);
+            },
+    };
+    expectJourneys(corvatProfilesWithOffice, filedProfileRows(filing, settings));
+}
+
+// Office loaded into the first slot while the controller answers late or
+// refuses late, the profile page left at once: the load is the
+// controller's and runs to its end (or its refusal is told on the page
+// shown).
+TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
+{
+    const JourneyView firstSlot{
+        .name = QStringLiteral("the first slot's profile"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *profiles = j.pageAs<CorvatConfigVC>();
+            if (!profiles || profiles->currentRows.isEmpty())
+                return std::nullopt;
+            return profiles->currentRows.first().fileName.text();
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            const auto model = running(j);
+            if (!model || model->fileName.isEmpty())
+                return std::nullopt;
+            return model->fileName.first().text();
+        },
+    };
+    const OutlivingJourney load{
+        .name = QStringLiteral("load"),
+        .kind = DeviceType::Corvat,
+        .first = {.view = firstSlot,
+                  .start = QStringLiteral("Shooter"),
+                  .changed = QStringLiteral("Office"),
+                  .change = corvatLoadOffice,
+                  .writeKind = 1},
+        .reopen = [](Journey &j) { j.idle(); },
+        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::FirstRefused, OutlivingRow::SecondRefused,
+                    OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged,
+                    OutlivingRow::RefusedLateTabShown},
+    };
+    expectJourneys(corvatProfilesWithOffice, outlivingRows(load));
 }

@@ -12,6 +12,7 @@
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "support/KeyMapJourneys.h"
+#include "support/OutlivingJourneys.h"
 
 #include "device/GlobalTool.h"
 #include "keyboard/KeyLayouts.h"
@@ -178,20 +179,59 @@ const JourneyView pvRefusalVolume{
     },
 };
 
+// The volume slider stepped one level up with the keyboard.
+void pvRefusalVolumeStep(Journey &j)
+{
+    auto *f = j.pageAs<PavlinFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->leftView->slider->isVisible());
+    f->leftView->slider->setFocus();
+    QTest::keyClick(f->leftView->slider, Qt::Key_Right);
+}
+
 TEST(KeyboardControlRefusals, PavlinVolumeTab)
 {
     const JourneyStart start = pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk"));
-    const auto step = [](Journey &j) {
-        auto *f = j.pageAs<PavlinFunctionVC>();
-        ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(f->leftView->slider->isVisible());
-        f->leftView->slider->setFocus();
-        QTest::keyClick(f->leftView->slider, Qt::Key_Right);
-    };
     // The level is a one-byte write of the profile at its place.
     expectJourneys(start, keyboardControlRefusalRows({
-                              {.control = "the volume slider", .write = 0x01, .change = step, .view = pvRefusalVolume},
+                              {.control = "the volume slider", .write = 0x01, .change = pvRefusalVolumeStep,
+                               .view = pvRefusalVolume},
                           }));
+}
+
+// The volume level moved while the keyboard answers late, refuses late,
+// or the user leaves, turns the carousel or switches the language: the
+// level is the keyboard's and its write runs to its end; a refusal after
+// the tab went is told once on the page shown.
+TEST(KeyboardControlRefusals, PavlinVolumeOutlivesThePage)
+{
+    const auto tab = [](FunctionType t) {
+        return [t](Journey &j) {
+            auto *f = j.pageAs<PavlinFunctionVC>();
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(t));
+        };
+    };
+    const OutlivingJourney volume{
+        .name = QStringLiteral("volume"),
+        .kind = DeviceType::PavlinKeyBoard,
+        .first = {.view = pvRefusalVolume,
+                  .start = QStringLiteral("2"),
+                  .changed = QStringLiteral("3"),
+                  .change = pvRefusalVolumeStep,
+                  .writeKind = 0x01},
+        .reopen =
+            [tab](Journey &j) {
+                auto *profiles = j.pageAs<PavlinConfigVC>();
+                ASSERT_NE(profiles, nullptr);
+                profiles->handleCurrentTableClick(true, 0, {}, 0);
+                j.idle();
+                tab(FunctionType::volume)(j);
+                j.idle();
+            },
+        .otherTab = tab(FunctionType::key),
+    };
+    expectJourneys(pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk")), outlivingRows(volume));
 }
 
 TEST(KeyboardControlRefusals, PavlinProfilePage)

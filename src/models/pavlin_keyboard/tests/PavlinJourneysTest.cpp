@@ -4,6 +4,7 @@
 // bound to a key, renamed, taken off and deleted (the rows the keyboards
 // share, SNorrowMacroJourneys.h).
 
+#include "support/FiledProfileJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/OutlivingJourneys.h"
 #include "support/KeyboardLightJourneys.h"
@@ -268,6 +269,33 @@ TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
         pvLightJourney(singleEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
 }
 
+// --- The keyboard's profile filed ------------------------------------------
+
+// The keyboard's own profile "Home" changed on the keyboard, back on the
+// profiles, then the stored "Office" applied: "Home" is filed as the
+// keyboard held it.
+TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
+{
+    const JourneyStart start = [](Journey &j) {
+        pvJourneyStartOn(FunctionType::key)(j);
+        KeyboardMappingInfo office = KeyboardMappingInfo::defaultConfig();
+        office.flag = KeyboardMappingInfo::storedFlag;
+        office.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Office"), KeyboardMappingInfo::nameSize);
+        KeyboardProfileStore::pavlin().saveConfigs({office});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType(s.tab))); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<PavlinConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, keyboardFiledSettings({
+                                                       .assignA = pvJourneyAssignA,
+                                                       .keyA = pvJourneyKeyAEntry(),
+                                                       .effects = pvJourneyEffects,
+                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::pavlin,
+                                                                                     QStringLiteral("Home")),
+                                                   })));
+}
+
 // --- Per-key colours ------------------------------------------------------
 // The profile has per-key lighting on, the keyboard's colour block every LED
 // dark; A painted blue on the per-key editor goes out as key reports off,
@@ -409,7 +437,7 @@ TEST(PavlinJourneys, Macros)
 {
     expectJourneys(pvMacroStart(), macroJourneyRows<PavlinFunctionVC>(
                                        [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); },
-                                       pvJourneyKeyB, 0x06));
+                                       pvJourneyKeyB, 0x06, 0x06));
 }
 
 // What C does: the name of the macro it runs, else "C".

@@ -3,6 +3,7 @@
 // single effect's brightness and colour, a key's own colour (also written
 // part way), macros bound to a key and taken off and deleted.
 
+#include "support/FiledProfileJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
@@ -212,6 +213,30 @@ TEST(SNorrowJourneys, EffectViewChangesAreNeverLost)
                                             QStringLiteral("effect view")));
 }
 
+// --- The keyboard's profile filed ------------------------------------------
+
+// The keyboard's own profile "Home" changed on the keyboard, back on the
+// profiles, then the stored "Office" applied: "Home" is filed as the
+// keyboard held it.
+TEST(SNorrowJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
+{
+    const JourneyStart start = [](Journey &j) {
+        snJourneyStartOn(FunctionType::key)(j);
+        KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Office"))});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType(s.tab))); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<SNorrowKBConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, keyboardFiledSettings({
+                                                       .assignA = snJourneyAssignA,
+                                                       .keyA = snJourneyKeyAEntry,
+                                                       .effects = snJourneyEffectView,
+                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow,
+                                                                                     QStringLiteral("Home")),
+                                                   })));
+}
+
 // --- Per-key colours ------------------------------------------------------
 // (The rows: KeyColourJourneys.h.)
 
@@ -280,7 +305,7 @@ TEST(SNorrowJourneys, Macros)
 {
     expectJourneys(snMacroStart(), macroJourneyRows<SNorrowKBFunctionVC>(
                                        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
-                                       snJourneyKeyB, 0xA3));
+                                       snJourneyKeyB, 0xA3, 0x05));
 }
 
 TEST(SNorrowJourneys, MacroOutlivesThePage)

@@ -26,6 +26,15 @@ class SNorrowSuperKeyPage : public SNorrowPagesTest
 protected:
     // Plugs the keyboard with `records` in its Quorl block and `indexes` as
     // its answer to the index query, then opens the page from the card.
+    // Manage mode, the first tile selected, unbind pressed: the question.
+    static KCustomAlertView *askToUnbindTheFirst(SNorrowKBSuperKeyExtenseVC *page, ShellHarness &shell)
+    {
+        page->managerBtn->clickHandle();
+        page->keyViews.at(0)->toggleSelection();
+        page->unbindBtn->clickHandle();
+        shell.settle(100);
+        return page->findChild<KCustomAlertView *>();
+    }
     SNorrowKBSuperKeyExtenseVC *open(const QList<QByteArray> &records, const QByteArray &indexes = {})
     {
         QByteArray block;
@@ -215,11 +224,7 @@ TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
         QObject::connect(page, &SNorrowKBSuperKeyExtenseVC::readEnded, page, [&](bool ok) { reads.append(ok); });
         QObject::connect(page, &SNorrowKBSuperKeyExtenseVC::unbindEnded, page, [&](bool ok) { unbinds.append(ok); });
         if (c.cmd == 0x15) {
-            page->managerBtn->clickHandle();
-            page->keyViews.at(0)->toggleSelection();
-            page->unbindBtn->clickHandle();
-            h->settle(100);
-            auto *alert = page->findChild<KCustomAlertView *>();
+            auto *alert = askToUnbindTheFirst(page, *h);
             ASSERT_NE(alert, nullptr);
             alert->confirmAction();
         } else {
@@ -249,6 +254,32 @@ TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
         h->unplug(keyboard);
         h->settle();
     }
+}
+
+// An unbinding refused after the page went (left while the answer is
+// out, the page shown then is another): the refusal is told once there;
+// the keyboard keeps its accessories.
+TEST_F(SNorrowSuperKeyPage, AnUnbindingRefusedAfterThePageWentIsToldOnce)
+{
+    SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 2, 1)});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    const QByteArray held = keyboard->quorlBlock();
+    auto *alert = askToUnbindTheFirst(page, *h);
+    ASSERT_NE(alert, nullptr);
+    toasts.clear();
+    keyboard->failRequests(0x15, 1, EmulatedDevice::RequestFault::Refuse, 500);
+    alert->confirmAction();
+    QPointer<SNorrowKBSuperKeyExtenseVC> gone(page);
+    page->dismiss();
+    h->settle(100);
+    EXPECT_TRUE(gone.isNull());
+    h->settle(30000);
+    EXPECT_EQ(toasts, QStringList{L(SNorrowKBSuperKeyExtenseVC::unbindFailedText())});
+    EXPECT_EQ(keyboard->requestFaultsLeft(0x15), 0);
+    EXPECT_EQ(keyboard->quorlBlock(), held);
+    h->unplug(keyboard);
+    h->settle();
 }
 
 // A tile's status box holds its whole text in both languages: the battery

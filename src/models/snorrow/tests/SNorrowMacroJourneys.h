@@ -195,17 +195,39 @@ OutlivingJourney macroOutlivingJourney(DeviceType kind, KeyLayoutTable layout, q
 // bound, deleted, another bound; bound, renamed; bound with the keyboard
 // refusing `macroWrite` (a request kind of the binding), then taken; bound,
 // the keyboard unplugged before its answer; a language switch on the macro
-// tab. The macros "Free" and "Next" are stored, unbound, at the start.
+// tab; with `renameWrite` (the request a rename's rewrite begins with),
+// bound, renamed with that refused late and the page left at once (the
+// refusal told once on the page shown, the keyboard's macro kept). The
+// macros "Free" and "Next" are stored, unbound, at the start.
 template <class Page>
 QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, const JourneyView &keyB,
-                                   quint32 macroWrite)
+                                   quint32 macroWrite, quint32 renameWrite = 0)
 {
     using Fault = EmulatedDevice::RequestFault;
     const auto on = [](const char *name) {
         return [name](Journey &j) { macroJourneyAction<Page>(j, QString::fromLatin1(name)); };
     };
     const auto reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); };
-    return {
+    QList<JourneyRow> rows;
+    if (renameWrite)
+        rows.append({"bound, renamed, the rewrite refused after the page was left",
+                     {keyB},
+                     {
+                         {.what = "Free on B", .act = on("Free"), .holds = "Free"},
+                         {.what = "Free renamed Gone, refused late; back at once",
+                          .act =
+                              [renameWrite](Journey &j) {
+                                  j.fail(renameWrite, 1, Fault::Refuse, 600);
+                                  macroJourneyRename<Page>(j, QStringLiteral("Free"), QStringLiteral("Gone"));
+                                  j.back();
+                              },
+                          .outcome = JourneyOutcome::ToldFailure,
+                          .holds = "Free",
+                          .toldOnce = true,
+                          .faultsMet = {renameWrite}},
+                         {.what = "the macros opened again", .act = reopen, .holds = "Free"},
+                     }});
+    return rows + QList<JourneyRow>{
         {"bound, unbound, the page shown again, another bound",
          {keyB},
          {

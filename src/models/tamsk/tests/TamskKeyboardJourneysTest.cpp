@@ -5,6 +5,7 @@
 // rows of KeyColourJourneys.h); after each step what the page shows and
 // what the emulated keyboard holds agree.
 
+#include "support/FiledProfileJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
@@ -533,6 +534,44 @@ TEST(TamskKeyboardJourneys, LightEffectOnTheCable)
 TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
+}
+
+// The effect view's tables (the keyboard takes no colours; its effects
+// breathing (4) and ripple (5)): its brightness and another effect in
+// pairs, its waiting brightness, two effects while the first is out, an
+// effect refused after leaving.
+TEST(TamskKeyboardJourneys, EffectViewChangesAreNeverLost)
+{
+    const LightJourney l = keyboardLightJourney<SNorrowKBFunctionVC>(
+        tamskOpenTab, tamskEffectView, keyboardEffectJourneyView(tamskEffectView, tamskJourneyBlock), kTamskLightWrite, 2);
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light),
+                   keyboardEffectViewTables(l, tamskEffectView, tamskJourneyBlock, DeviceType::S_TamskKB,
+                                            QStringLiteral("effect view"),
+                                            {.colours = false, .another = 4, .lateFirst = 5, .home = tamskLeaveToHome}));
+}
+
+// The keyboard's own profile "Home" changed on the keyboard, back on the
+// profiles, then the stored "Office" applied: "Home" is filed as the
+// keyboard held it.
+TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
+{
+    const JourneyStart start = [](Journey &j) {
+        tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key)(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(tamskOpenTab(j, FunctionType(s.tab))); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, keyboardFiledSettings({
+                                                       .assignA = tamskAssignA,
+                                                       .keyA = tamskKeyEntry(KeyConfig::k_A),
+                                                       .effects = tamskEffectView,
+                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::sTamsk,
+                                                                                     QStringLiteral("Home")),
+                                                       .colours = false,
+                                                       .another = 4,
+                                                   })));
 }
 
 void expectTamskKeyColourJourneys(const QString &emulator)

@@ -6,6 +6,7 @@
 
 #include "keyboard/views/SuperKeyEditor.h"
 #include "kit/AnimatedImageView.h"
+#include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "platform/Localizer.h"
 #include "models/snorrow/SNorrowKBLightView.h"
@@ -171,6 +172,116 @@ TEST_F(TamskKeyboardPages, ANewProfileCarriesTheSettingsAndClearsTheAccessoryKey
     EXPECT_TRUE(reset.first().first().toBool());
     EXPECT_EQ(keyboard->quorlBlock().mid(16, 48), QByteArray(48, '\0'));
     EXPECT_EQ(keyboard->quorlBlock().left(16), oneAccessory().left(16));
+}
+
+// The accessories' keys reset after a stored profile was used, the page
+// going on the way (before the profile's answer, while the first record's
+// zeroing is out) or staying: the reset is the keyboard's and reaches every
+// record; a record refused ends it (the later ones left as they are) and
+// is told once, on the page shown when the page went.
+TEST_F(TamskKeyboardPages, TheAccessoryResetOutlivesThePage)
+{
+    enum class Gone { Stays, BeforeTheProfileAnswer, WhileARecordIsOut };
+    struct Case {
+        const char *name;
+        Gone gone;
+        bool secondRefused;
+    };
+    const Case cases[] = {
+        {"the page stays", Gone::Stays, false},
+        {"the page goes before the profile's answer", Gone::BeforeTheProfileAnswer, false},
+        {"the page goes while a record is out", Gone::WhileARecordIsOut, false},
+        {"the page stays, the second record refused", Gone::Stays, true},
+        {"the page goes, the second record refused", Gone::WhileARecordIsOut, true},
+    };
+    constexpr int kZeroKeys = 0x12;
+    // Accessories in records 0 and 5, each with a key assigned.
+    QByteArray accessories = oneAccessory();
+    accessories.replace(5 * 64, 64, accessories.mid(0, 64));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        keyboard->setConfigBlock(STamskConfigVC::newTamskProfile(QStringLiteral("Gaming")).toBytes());
+        keyboard->setQuorlBlock(accessories);
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+        auto *page = open<STamskConfigVC>(QStringLiteral("STamskConfigVC"));
+        ASSERT_NE(page, nullptr);
+        show(page);
+        ASSERT_EQ(page->listRows.size(), 1);
+        if (c.gone == Gone::BeforeTheProfileAnswer)
+            keyboard->failRequests(0x01, 1, EmulatedDevice::RequestFault::Late, 500);
+        keyboard->failRequests(kZeroKeys, 1, EmulatedDevice::RequestFault::Late, 500);
+        if (c.secondRefused)
+            keyboard->thenFailRequests(kZeroKeys, 1, EmulatedDevice::RequestFault::Refuse);
+        QStringList told;
+        QObject watch;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &watch, [&](const QString &t) { told.append(t); });
+        QSignalSpy reset(page, &STamskConfigVC::accessoryKeysReset);
+        page->applyListRow(0);
+        if (c.gone == Gone::WhileARecordIsOut)
+            for (int step = 0; step < 200 && keyboard->requestFaultsLeft(kZeroKeys) == (c.secondRefused ? 2 : 1); ++step)
+                scheduler.advance(10);
+        if (c.gone != Gone::Stays)
+            pages.clear();
+        settle();
+
+        const QByteArray held = keyboard->quorlBlock();
+        EXPECT_EQ(held.mid(16, 48), QByteArray(48, '\0'));
+        EXPECT_EQ(held.left(16), accessories.left(16));
+        EXPECT_EQ(held.mid(5 * 64 + 16, 48), c.secondRefused ? accessories.mid(5 * 64 + 16, 48) : QByteArray(48, '\0'));
+        EXPECT_EQ(told, c.secondRefused ? QStringList{L(STamskConfigVC::accessoryResetFailedText())} : QStringList{});
+        if (c.gone == Gone::Stays) {
+            ASSERT_EQ(reset.count(), 1);
+            EXPECT_EQ(reset.first().first().toBool(), !c.secondRefused);
+        }
+        EXPECT_EQ(nameOf(*KeyboardMappingInfo::fromBytes(keyboard->configBlock())), QStringLiteral("Office"));
+        EXPECT_EQ(keyboard->requestFaultsLeft(kZeroKeys), 0);
+    }
+}
+
+// A profile page's write refused after the page went (a stored profile
+// used, one created, the keyboard's filed away, renamed): the refusal is
+// told once on the page shown, the keyboard and the store keep what they
+// held.
+TEST_F(TamskKeyboardPages, AWriteRefusedAfterThePageWentIsToldOnce)
+{
+    struct Case {
+        const char *name;
+        quint32 write;
+        std::function<void(STamskConfigVC *)> act;
+        QString toldText;
+    };
+    const Case cases[] = {
+        {"a stored profile used", 0x01, [](STamskConfigVC *p) { p->applyListRow(0); },
+         SNorrowKBConfigVC::writeFailedText()},
+        {"a profile created", 0x01, [](STamskConfigVC *p) { p->createProfile(QStringLiteral("Work")); },
+         SNorrowKBConfigVC::writeFailedText()},
+        {"the keyboard's profile filed away", 0x01, [](STamskConfigVC *p) { p->removeCurrent(); },
+         SNorrowKBConfigVC::writeFailedText()},
+        {"the keyboard's profile renamed", 0xA4, [](STamskConfigVC *p) { p->renameCurrent(QStringLiteral("Play")); },
+         SNorrowKBConfigVC::nameWriteFailedText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        keyboard->setConfigBlock(STamskConfigVC::newTamskProfile(QStringLiteral("Gaming")).toBytes());
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+        auto *page = open<STamskConfigVC>(QStringLiteral("STamskConfigVC"));
+        ASSERT_NE(page, nullptr);
+        show(page);
+        ASSERT_EQ(page->listRows.size(), 1);
+        keyboard->failRequests(c.write, 1, EmulatedDevice::RequestFault::Refuse, 500);
+        QStringList told;
+        QObject watch;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &watch, [&](const QString &t) { told.append(t); });
+        c.act(page);
+        pages.clear();
+        settle();
+        EXPECT_EQ(told, QStringList{L(c.toldText)});
+        EXPECT_EQ(keyboard->requestFaultsLeft(c.write), 0);
+        EXPECT_EQ(nameOf(*KeyboardMappingInfo::fromBytes(keyboard->configBlock())), QStringLiteral("Gaming"));
+        EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Office")});
+    }
 }
 
 // Using a stored profile: written with the keyboard's settings, the colour

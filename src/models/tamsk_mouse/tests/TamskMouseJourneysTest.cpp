@@ -2,6 +2,7 @@
 // shell: after each step the level shown, the level the emulated mouse
 // holds and the stored profiles agree.
 
+#include "support/FiledProfileJourneys.h"
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
 
@@ -339,6 +340,74 @@ const QList<JourneyRow> storedRows = {
 TEST(TamskMouseJourneys, StoredProfileAppliedWithAChangeMadeOffTheMouse)
 {
     expectJourneys(startWithStored, storedRows);
+}
+
+// --- The mouse's profile filed ---------------------------------------------
+
+// The mouse's own profile "Home" changed on the mouse, back on the
+// profiles, then the stored "Office" applied: "Home" is filed as the mouse
+// held it.
+TEST(TamskMouseJourneys, ApplyingAStoredProfileFilesWhatTheMouseHeld)
+{
+    const auto filedOf = [](std::function<QString(const STamskMouseStruct &)> part) {
+        return [part](Journey &) -> JourneyValue {
+            for (const STamskMouseStruct &p : STamskMouseCacheManager::shared().loadConfigs())
+                if (GlobalTool::utf16BigEndianString(p.profileName) == QStringLiteral("Home"))
+                    return part(p);
+            return std::nullopt;
+        };
+    };
+    const auto properties = [](Journey &j) {
+        auto *f = j.pageAs<STamskMouseFunctionVC>();
+        return f ? qobject_cast<STamskPropertyView *>(f->shownPanel()) : nullptr;
+    };
+    const auto clickCell = [properties](QList<MouseNumView *> STamskPropertyView::*cells, int index) {
+        return [properties, cells, index](Journey &j) {
+            STamskPropertyView *v = properties(j);
+            ASSERT_NE(v, nullptr);
+            j.click(static_cast<QWidget *>((v->*cells).at(index)));
+        };
+    };
+    const int sensitivity = int(FunctionType::mouseInsensitive);
+    const int property = int(FunctionType::mouseProperty);
+    const QList<FiledProfileSetting> settings{
+        {.name = QStringLiteral("second level's DPI"), .tab = sensitivity,
+         .change = [](Journey &j) { enterLevel(j, 2000); },
+         .changed = QStringLiteral("2000"),
+         .filed = filedOf([](const STamskMouseStruct &p) { return QString::number(p.dpiConfig[kLevel].xValue); })},
+        {.name = QStringLiteral("report rate"), .tab = property,
+         .change = clickCell(&STamskPropertyView::selectMouseView, 2),
+         .changed = QStringLiteral("1000"),
+         .filed = filedOf([](const STamskMouseStruct &p) { return QString::number(p.pollrate); })},
+        {.name = QStringLiteral("wheel direction"), .tab = property,
+         .change = clickCell(&STamskPropertyView::selectRollView, 1),
+         .changed = QStringLiteral("1"),
+         .filed = filedOf([](const STamskMouseStruct &p) { return QString::number(p.wheelDirection); })},
+        {.name = QStringLiteral("wheel speed"), .tab = property,
+         .change =
+             [properties](Journey &j) {
+                 STamskPropertyView *v = properties(j);
+                 ASSERT_NE(v, nullptr);
+                 v->setWheelSpeed(7);
+             },
+         .changed = QStringLiteral("7"),
+         .filed = filedOf([](const STamskMouseStruct &p) { return QString::number(p.wheelSpeed); })},
+    };
+    const FiledProfileJourney filing{
+        .openOwn =
+            [](Journey &j, const FiledProfileSetting &s) {
+                auto *profiles = j.pageAs<STamskMouseConfigVC>();
+                ASSERT_NE(profiles, nullptr);
+                profiles->handleCurrentTableClick(true, 0, {}, 0);
+                j.idle();
+                auto *f = j.pageAs<STamskMouseFunctionVC>();
+                ASSERT_NE(f, nullptr);
+                f->selectFunction(FunctionType(s.tab));
+                j.idle();
+            },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskMouseConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(startWithStored, filedProfileRows(filing, settings));
 }
 
 } // namespace

@@ -99,6 +99,22 @@ protected:
         h->settle(3000);
         return qobject_cast<Page *>(h->home()->currentChildViewController.data());
     }
+    // The mouse holds "Home", the list keeps "Office"; the profile page shown.
+    Page *openHomeBesideOffice()
+    {
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+        return openProfilePage();
+    }
+    // The page closed at once; the clock run until what it left is over.
+    void dismissThenSettle(Page *page)
+    {
+        QPointer<Page> gone(page);
+        page->dismiss();
+        h->settle(100);
+        EXPECT_TRUE(gone.isNull());
+        h->settle(10000);
+    }
     STamskMouseFunctionVC *openFunctionPage(Page *page, bool current, int row = 0)
     {
         mouse->clearRecorded();
@@ -214,18 +230,12 @@ TEST_F(TamskMousePages, AProfileWriteEndsAfterThePageWent)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action);
-        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
-        STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
-        Page *page = openProfilePage();
+        Page *page = openHomeBesideOffice();
         ASSERT_NE(page, nullptr);
         // The mouse answers late: the page goes while the write is out.
         mouse->failRequests(EmulatedDevice::anyKind, 20, EmulatedDevice::RequestFault::Late, 300);
         c.act(page);
-        QPointer<Page> gone(page);
-        page->dismiss();
-        h->settle(100);
-        EXPECT_TRUE(gone.isNull());
-        h->settle(10000);
+        dismissThenSettle(page);
         mouse->clearFaults();
         EXPECT_EQ(Page::nameOf(held()), QString::fromLatin1(c.onMouse).isEmpty() ? Page::nameOf(Page::blankProfile())
                                                                                  : QString::fromLatin1(c.onMouse));
@@ -234,6 +244,36 @@ TEST_F(TamskMousePages, AProfileWriteEndsAfterThePageWent)
         names.sort();
         expected.sort();
         EXPECT_EQ(names, expected);
+    }
+}
+
+// A profile write refused after the page went: told once on the page
+// shown; the mouse and the stored list keep what they held.
+TEST_F(TamskMousePages, AProfileWriteRefusedAfterThePageWentIsToldOnce)
+{
+    const struct {
+        const char *action;
+        std::function<void(Page *)> act;
+    } cases[] = {
+        {"apply a stored profile", [](Page *p) { p->applyListRow(0); }},
+        {"create a profile", [](Page *p) { p->createProfile(QStringLiteral("Desk")); }},
+        {"remove the mouse's profile", [](Page *p) { p->removeCurrent(); }},
+        {"rename the mouse's profile", [](Page *p) { p->renameCurrent(QStringLiteral("Desk")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        Page *page = openHomeBesideOffice();
+        ASSERT_NE(page, nullptr);
+        mouse->failRequests(0x01, 1, EmulatedDevice::RequestFault::Refuse, 300);
+        QStringList told;
+        QObject watch;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &watch, [&](const QString &t) { told.append(t); });
+        c.act(page);
+        dismissThenSettle(page);
+        EXPECT_EQ(told, QStringList{L(Page::writeFailedText())});
+        EXPECT_EQ(mouse->requestFaultsLeft(0x01), 0);
+        EXPECT_EQ(Page::nameOf(held()), QStringLiteral("Home"));
+        EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Office")});
     }
 }
 

@@ -823,6 +823,38 @@ TEST_F(TrevelFunctionPage, RenamingABoundMacroRewritesItsRecordAndKeepsItsBindin
     EXPECT_EQ(held2->mapping, 1024);
 }
 
+// A bound macro renamed, the keyboard refusing its record's erase after
+// the page went: told once on the page shown; the keyboard keeps the
+// record as it was.
+TEST_F(TrevelFunctionPage, ARenameRefusedAfterThePageWentIsToldOnce)
+{
+    KeyboardTrevelMappingInfo held = KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"));
+    held.keyboardMappings[kPosition] = {quint32(kKey), 1024, 4};
+    prepare = [](EmulatedTrevelKeyboard &k) {
+        k.setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(macro(QStringLiteral("Bound"))));
+    };
+    ASSERT_NE(open(held), nullptr);
+    const QList<MacroDataModel> sorted = STrevelKbLeftView::sortedMacros();
+    const auto at = std::ranges::find_if(sorted, [](const MacroDataModel &m) { return m.name == QStringLiteral("Bound"); });
+    ASSERT_NE(at, sorted.end());
+    page->handleMacroAction(false, int(at - sorted.begin()), true);
+    ASSERT_NE(page->namingDialog(), nullptr);
+    QStringList told;
+    QObject watch;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &watch, [&](const QString &t) { told.append(t); });
+    keyboard->failRequests(0x05, 1, EmulatedDevice::RequestFault::Refuse, 500);
+    page->namingDialog()->inputTf->setText(QStringLiteral("Held"));
+    page->namingDialog()->finish();
+    delete page;
+    page = nullptr;
+    h->settle(30000);
+    EXPECT_EQ(told, QStringList{L(STrevelKbLeftView::macroTransferFailedText())});
+    EXPECT_EQ(keyboard->requestFaultsLeft(0x05), 0);
+    const auto record = SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(1024, 1024), 1024);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->name, QStringLiteral("Bound"));
+}
+
 // The key picture and the key panel agree on the record an accessory's
 // keyboard index names: 255 (not indexed yet) is the first record, an
 // index past the block's eight names none. Selecting, showing, the tooltip

@@ -2,6 +2,7 @@
 // speed, direction and colour, the dynamic-lighting switch) as a user works them, through the running shell (the
 // rows: support/KeyMapJourneys.h, support/LightJourneys.h).
 
+#include "support/FiledProfileJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
 
@@ -520,6 +521,77 @@ TEST(TrevelJourneys, DynamicLightingSwitch)
                                          j.click(static_cast<QWidget *>(v->effectSwitch()));
                                      },
                                  })));
+}
+
+} // namespace
+
+namespace {
+
+// The keyboard's own profile "Home" (as the light journeys start it)
+// changed on the keyboard, back on the profiles, then the stored "Office"
+// applied: "Home" is filed as the keyboard held it.
+TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
+{
+    const JourneyStart start = [](Journey &j) {
+        trLightStart(j);
+        KeyBoardTrevelConfigManager::shared().saveConfigs({KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"))});
+    };
+    const auto filedHome = []() -> std::optional<KeyboardTrevelMappingInfo> {
+        for (const KeyboardTrevelMappingInfo &p : KeyBoardTrevelConfigManager::shared().loadConfigs())
+            if (GlobalTool::utf16BigEndianString(p.profileName).remove(QChar(0)) == QStringLiteral("Home"))
+                return p;
+        return std::nullopt;
+    };
+    const auto of = [filedHome](std::function<QString(const KeyboardTrevelMappingInfo &)> part) {
+        return [filedHome, part](Journey &) -> JourneyValue {
+            const auto p = filedHome();
+            return p ? JourneyValue(part(*p)) : std::nullopt;
+        };
+    };
+    // A number's stepper pressed on its lower half: one less.
+    const auto stepDown = [](TrevelRowOf row) {
+        return [row](Journey &j) {
+            STrevelKbLightView *v = trJourneyLights(j);
+            ASSERT_NE(v, nullptr);
+            QWidget *stepper = row(v->rightPanel())->stepper;
+            QTest::mouseClick(stepper, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(stepper->width() / 2, stepper->height() * 3 / 4));
+        };
+    };
+    const int keys = int(FunctionType::key);
+    const int lights = int(FunctionType::light);
+    const QList<FiledProfileSetting> settings{
+        {.name = QStringLiteral("key A"), .tab = keys,
+         .change = [](Journey &j) { trJourneyAssignA(j, QStringLiteral("B")); },
+         .changed = QStringLiteral("B"),
+         .filed = of([](const KeyboardTrevelMappingInfo &p) {
+             return keyEntryName(p.toBytes(), trJourneyKeyAEntry, QStringLiteral("A")).value_or(QString());
+         })},
+        {.name = QStringLiteral("light effect"), .tab = lights,
+         .change = [](Journey &j) { trJourneyChoose(j, 5); },
+         .changed = QStringLiteral("5"),
+         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.theme); })},
+        {.name = QStringLiteral("effect colour"), .tab = lights,
+         .change = [](Journey &j) { trJourneySwatch(j, 2); },
+         .changed = QStringLiteral("#ff3b30"),
+         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QColor(p.color.r, p.color.g, p.color.b).name(); })},
+        {.name = QStringLiteral("brightness"), .tab = lights,
+         .change = stepDown(trBrightnessRow),
+         .changed = QStringLiteral("99"),
+         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.brightness); })},
+        {.name = QStringLiteral("speed"), .tab = lights,
+         .change = stepDown(trSpeedRow),
+         .changed = QStringLiteral("99"),
+         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.speed); })},
+    };
+    const FiledProfileJourney filing{
+        .openOwn =
+            [](Journey &j, const FiledProfileSetting &s) {
+                ASSERT_TRUE(s.tab == int(FunctionType::light) ? trJourneyOpenLights(j) : trJourneyOpenKeys(j));
+            },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<KeyBoardTrevelConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, settings));
 }
 
 } // namespace

@@ -298,6 +298,68 @@ TEST_F(TrevelProfilePage, AProfileAppliedAsThePageGoesTakesItsColours)
     EXPECT_EQ(keyboard->colourBlock(), colours);
 }
 
+// A write of the page refused after the page went: the profile block (a
+// stored profile applied, one created), the block taken while the page was
+// there, the applied profile's stored colours, or the keyboard's profile's
+// new name (the profile the editor opens keeps the keyboard's name). Told
+// once, on the page shown then.
+TEST_F(TrevelProfilePage, AWriteRefusedAfterThePageWentIsToldOnce)
+{
+    enum class Act { apply, create, rename };
+    struct Case {
+        const char *name;
+        quint32 refused;
+        Act act;
+        QString told = QStringLiteral("写入键盘失败，请检查连接后重试");
+    };
+    const Case cases[] = {
+        {"a stored profile applied, its block refused", 0x01, Act::apply},
+        {"a profile created, its block refused", 0x01, Act::create},
+        {"a stored profile applied, its colours refused", 0x0E, Act::apply},
+        {"the keyboard's profile renamed, its name refused", 0xA4, Act::rename,
+         QStringLiteral("配置名称未能写入键盘，请重试")},
+    };
+    QByteArray colours(LEDTrevelCustomTheme::size, '\0');
+    for (int i = 0; i < colours.size(); ++i)
+        colours[i] = char((i * 3 + 1) & 0xFF);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store().saveConfigs({profile(QStringLiteral("B"), 4)});
+        ASSERT_TRUE(store().setColourTable(profile(QStringLiteral("B"), 4), colours));
+        ASSERT_NE(open(profile(QStringLiteral("A"), 1)), nullptr);
+        toasts.clear();
+        keyboard->failRequests(c.refused, 1, EmulatedDevice::RequestFault::Refuse, 500);
+        if (c.act == Act::create) {
+            page->createBtn->clickHandle();
+            page->newConfigView->inputTf->setText(QStringLiteral("New"));
+            page->newConfigView->finish();
+        } else if (c.act == Act::rename) {
+            page->renameCurrent(QStringLiteral("Play"));
+        } else {
+            page->showListMenu(0, QPointF(0, 0), 0);
+            ASSERT_TRUE(page->popTb->clickHandle);
+            page->popTb->clickHandle(0);
+        }
+        // The colours' write out once the block was taken: the page goes then.
+        if (c.refused == 0x0E)
+            for (int step = 0; step < 2000 && keyboard->requestFaultsLeft(c.refused) > 0; ++step)
+                h->scheduler.advance(5);
+        delete page;
+        page = nullptr;
+        h->settle(10000);
+        EXPECT_EQ(toasts, QStringList{L(c.told)});
+        EXPECT_EQ(keyboard->requestFaultsLeft(c.refused), 0);
+        if (c.act == Act::rename) {
+            EXPECT_EQ(held(), profile(QStringLiteral("A"), 1));
+            EXPECT_EQ(KData::shared().configName, QStringLiteral("A"));
+            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.profileName,
+                      profile(QStringLiteral("A"), 1).profileName);
+        }
+        h->unplug(keyboard);
+        h->settle();
+    }
+}
+
 TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds)
 {
     struct Case {

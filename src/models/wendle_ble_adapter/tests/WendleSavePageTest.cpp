@@ -178,6 +178,64 @@ TEST_F(WendleSavePageTest, AnUnansweredWriteTakesTheProgressTextDownWithAMessage
     EXPECT_FALSE(toasts.contains(QStringLiteral("存档初始化成功")));
 }
 
+// A save written or backed up is the adapter's: the page gone while it is
+// out, it runs to its end (the adapter holds the save put in, the backup
+// is kept on the computer), the progress text goes and the end is told.
+TEST_F(WendleSavePageTest, ATransferOutlivesThePage)
+{
+    QRandomGenerator gen(9);
+    QByteArray content(32768, '\0');
+    for (auto &b : content)
+        b = char(gen.bounded(256));
+    struct Case {
+        const char *name;
+        bool backup;
+    };
+    for (const Case &c : {Case{"a backup read", true}, Case{"a save put in", false}}) {
+        SCOPED_TRACE(c.name);
+        QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
+        toasts.clear();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (c.backup) {
+            adapter->setSave(content);
+        } else {
+            adapter->setSave(QByteArray(32768, '\0'));
+            ASSERT_TRUE(SWendleLocalFileManager::shared().saveProfile(ProfileModel{content, QStringLiteral("A"), now, now},
+                                                                      QStringLiteral("A")));
+        }
+        open();
+        // The adapter answers the transfer's first request late: the page
+        // goes while it is out.
+        adapter->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Late, 500);
+        if (c.backup) {
+            nextName = QStringLiteral("Mine");
+            page->startBackup();
+        } else {
+            ASSERT_EQ(page->localFiles.size(), 1);
+            page->localTableView->setCurrentRow(0);
+            page->startInsert();
+            auto *alert = page->findChild<KCustomAlertView *>();
+            ASSERT_TRUE(alert);
+            alert->confirmAction();
+        }
+        scheduler.advance(100);
+        ASSERT_TRUE(textShown());
+        page.reset();
+        settle();
+        EXPECT_FALSE(textShown());
+        EXPECT_EQ(toasts, QStringList{QStringLiteral("保存成功")});
+        if (c.backup) {
+            const auto kept = SWendleLocalFileManager::shared().loadProfiles();
+            ASSERT_TRUE(kept.has_value());
+            ASSERT_EQ(kept->size(), 1);
+            EXPECT_EQ(kept->first().first, QStringLiteral("Mine"));
+            EXPECT_EQ(kept->first().second.data, content);
+        } else {
+            EXPECT_EQ(adapter->save(), content);
+        }
+    }
+}
+
 TEST_F(WendleSavePageTest, ASaveThatDoesNotDecodeIsToldOnceAndLeftOnDisk)
 {
     auto &store = SWendleLocalFileManager::shared();

@@ -1,0 +1,143 @@
+#pragma once
+
+// The journey of the device's own profile filed when another is applied:
+// a setting changed on the device's own profile (each kind of setting the
+// device's pages change), the profile page shown again, then a profile
+// kept on the computer applied. What the list files for the device's
+// profile is what the device held then, the change included, and nothing
+// failed on the way.
+//
+// A family says how its own profile's page is reached, how the stored
+// profile is applied from there, and, per setting, how it is changed and
+// how the filed profile holds it (as text).
+
+#include "support/Journey.h"
+#include "support/KeyMapJourneys.h"
+#include "support/KeyboardLightJourneys.h"
+
+#include "device/GlobalTool.h"
+#include "device/KeyboardMapping.h"
+#include "keyboard/KeyboardStores.h"
+
+#include <functional>
+#include <optional>
+
+struct FiledProfileSetting {
+    QString name;
+    // The tab of the device's page where it is changed (in the family's
+    // own numbering; -1: the page has no tabs).
+    int tab = -1;
+    // On the page of the device's own profile (the family's `openOwn`).
+    std::function<void(Journey &)> change;
+    // What the filed profile holds for it afterwards.
+    QString changed;
+    // The setting as the device's filed profile holds it (none while the
+    // device's profile is not filed).
+    std::function<JourneyValue(Journey &)> filed;
+};
+
+struct FiledProfileJourney {
+    // From where the start left the user: the page of the device's own
+    // profile that changes the setting (on its `tab`, where the page has
+    // tabs).
+    std::function<void(Journey &, const FiledProfileSetting &)> openOwn;
+    // From that page: the profile page again, a stored profile applied.
+    std::function<void(Journey &)> applyStored;
+};
+
+inline QList<JourneyRow> filedProfileRows(const FiledProfileJourney &o, const QList<FiledProfileSetting> &settings)
+{
+    QList<JourneyRow> rows;
+    for (const FiledProfileSetting &s : settings) {
+        const JourneyView filed{.name = s.name + QStringLiteral(" as filed"), .stored = s.filed};
+        rows.append({s.name + QStringLiteral(" changed on the device, then another profile applied"), {filed}, {
+            {.what = "the device's own profile opened, " + s.name + " changed",
+             .act = [o, s](Journey &j) {
+                 o.openOwn(j, s);
+                 j.idle();
+                 s.change(j);
+             }},
+            {.what = "back to the profiles, a stored profile applied", .act = o.applyStored, .holds = s.changed},
+        }});
+    }
+    return rows;
+}
+
+// --- Keyboards (the configuration block of KeyboardMappingInfo) ---------
+
+// From a keyboard's function page: its profile page (`Page`) again, the
+// stored profile `name` applied from its list.
+template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
+{
+    if (!j.pageAs<Page>())
+        j.back();
+    j.idle();
+    auto *profiles = j.pageAs<Page>();
+    ASSERT_NE(profiles, nullptr);
+    for (int row = 0; row < profiles->listRows.size(); ++row)
+        if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)
+            return profiles->applyListRow(row);
+    ADD_FAILURE() << "no stored profile " << name.toStdString() << " listed";
+}
+
+// The device's profile named `name` as the keyboard family's store holds it.
+inline std::function<std::optional<KeyboardMappingInfo>()> filedKeyboardProfile(KeyboardProfileStore &(*store)(),
+                                                                                 const QString &name)
+{
+    return [store, name]() -> std::optional<KeyboardMappingInfo> {
+        for (const KeyboardMappingInfo &p : store().loadConfigs())
+            if (GlobalTool::utf16BigEndianString(p.profileName) == name)
+                return p;
+        return std::nullopt;
+    };
+}
+
+// What a keyboard's pages change, on a keyboard holding the single effect
+// (3) at full brightness in white: key A given B on the key tab (`keyA`:
+// the entry of A in the block), another effect, the single effect's
+// brightness (the slider's middle) and, where it takes colours, its colour
+// (the blue swatch) on the light tab.
+struct KeyboardFiledSettings {
+    std::function<void(Journey &, const QString &entry)> assignA;
+    qsizetype keyA;
+    KeyboardEffectsOf effects;
+    std::function<std::optional<KeyboardMappingInfo>()> filed;
+    bool colours = true;
+    int another = 6;
+};
+
+inline QList<FiledProfileSetting> keyboardFiledSettings(const KeyboardFiledSettings &k)
+{
+    const auto of = [k](std::function<QString(const KeyboardMappingInfo &)> part) {
+        return [k, part](Journey &) -> JourneyValue {
+            const std::optional<KeyboardMappingInfo> p = k.filed();
+            if (!p)
+                return std::nullopt;
+            return part(*p);
+        };
+    };
+    QList<FiledProfileSetting> out{
+        {.name = QStringLiteral("key A"),
+         .tab = int(FunctionType::key),
+         .change = [k](Journey &j) { k.assignA(j, QStringLiteral("B")); },
+         .changed = QStringLiteral("B"),
+         .filed = of([k](const KeyboardMappingInfo &p) { return keyEntryName(p.toBytes(), k.keyA, QStringLiteral("A")).value_or(QString()); })},
+        {.name = QStringLiteral("light effect"),
+         .tab = int(FunctionType::light),
+         .change = [k](Journey &j) { chooseJourneyEffect(j, k.effects(j), k.another); },
+         .changed = QString::number(k.another),
+         .filed = of([](const KeyboardMappingInfo &p) { return QString::number(p.currentColorTheme); })},
+        {.name = QStringLiteral("single effect brightness"),
+         .tab = int(FunctionType::light),
+         .change = [k](Journey &j) { halfBrightJourney(j, k.effects(j)); },
+         .changed = QStringLiteral("126"),
+         .filed = of([](const KeyboardMappingInfo &p) { return QString::number(p.singleTheme.brightness); })},
+    };
+    if (k.colours)
+        out.append({.name = QStringLiteral("single effect colour"),
+                    .tab = int(FunctionType::light),
+                    .change = [k](Journey &j) { swatchJourney(j, k.effects(j), 2); },
+                    .changed = QStringLiteral("#0000ff"),
+                    .filed = of([](const KeyboardMappingInfo &p) { return journeyColourText(p.singleTheme.color); })});
+    return out;
+}
