@@ -350,7 +350,7 @@ bool Journey::backHome()
             return false;
         m_shell.settle(50);
     }
-    ADD_FAILURE() << "still not on the home page after six pages back";
+    ADD_FAILURE() << "still not on the home page after six pages back (on " << (page() ? page()->metaObject()->className() : "none") << ")";
     return false;
 }
 

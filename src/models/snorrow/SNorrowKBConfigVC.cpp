@@ -18,6 +18,7 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <utility>
 #include <QResizeEvent>
 
 namespace {
@@ -64,7 +65,7 @@ SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString 
 
 SNorrowKBConfigVC::~SNorrowKBConfigVC()
 {
-    if (isBusy())
+    if (m_writing || m_readCovered)
         Hud::shared()->hideLoading();
 }
 
@@ -112,13 +113,22 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         return;
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
-    Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
+    // The page is covered while its read is out, not while the read waits
+    // for what the keyboard is still doing (a save that outlived its page):
+    // meanwhile the user may leave, for another keyboard among others.
+    auto started = [self] {
+        if (!self || !self->isVisible() || self->m_readCovered)
+            return;
+        self->m_readCovered = true;
+        Hud::shared()->showLoading(topContentView());
+    };
     auto finished = [self](const SPavlinConfigManager::ReadResult &result) {
         if (!self)
             return;
         self->m_reading = false;
-        Hud::shared()->hideLoading();
+        if (std::exchange(self->m_readCovered, false))
+            Hud::shared()->hideLoading();
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
             self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
@@ -139,7 +149,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    transfer->readConfig(finished);
+    transfer->readConfig(finished, started);
 }
 
 void SNorrowKBConfigVC::showCurrentConfig()

@@ -9,6 +9,7 @@
 #include "support/KeyboardLightJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
@@ -39,58 +40,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int snJourneyKeyAEntry = 40 + 12 * 12; // the entry of A (firmware index 12)
-constexpr int snJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmware index 13)
-
-EmulatedSNorrowKeyboard *snJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
-SNorrowKBFunctionVC *snJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
-
-bool snJourneyOpenTab(Journey &j, FunctionType tab)
-{
-    if (snJourneyPage(j))
-        j.back();
-    auto *profiles = j.pageAs<SNorrowKBConfigVC>();
-    if (!profiles) {
-        // The card's second button opens the profiles (the first, the super keys).
-        if (!j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra))
-            return false;
-        j.idle();
-        profiles = j.pageAs<SNorrowKBConfigVC>();
-    }
-    if (!profiles)
-        return false;
-    profiles->handleCurrentTableClick(true, 0, {}, 0);
-    j.idle();
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    if (!f)
-        return false;
-    j.click(f->topView->button(tab));
-    j.idle();
-    return true;
-}
-
-bool snJourneyOpenKeys(Journey &j) { return snJourneyOpenTab(j, FunctionType::key); }
-
-void snJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(key));
-    SNorrowKBLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->showEntryList();
-    pick(entry);
-    j.click(panel->sureBtn);
-}
-
-void snJourneyAssignA(Journey &j, const QString &entry) { snJourneyAssign(j, KeyConfig::k_A, entry); }
 
 // What `key` (its entry at `entry` of the block) does, as the key picture
 // and the keyboard's block say.
@@ -141,12 +90,7 @@ JourneyStart snJourneyStartOn(FunctionType tab)
         KeyClass::shared().macroKeyValue.clear();
         ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
         // A keyboard's profile names the key of each entry.
-        KeyboardMappingInfo held = SNorrowKBConfigVC::newProfile(QStringLiteral("Home"));
-        held.currentColorTheme = 3;
-        held.led_custom_enable = 0;
-        held.singleTheme.brightness = 255;
-        held.singleTheme.color = SHColorStruct{255, 255, 255};
-        snJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
         ASSERT_TRUE(snJourneyOpenTab(j, tab));
     };
 }
@@ -159,23 +103,16 @@ TEST(SNorrowJourneys, KeyMap) { expectJourneys(snJourneyStart, keyMapJourneyRows
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, keyMapOutlivingRows(snJourneyKeys)); }
 
+// A saved with B, its answer late, and meanwhile a second SNorrow's A
+// given B through its own card: each save ends on its own keyboard.
+TEST(SNorrowJourneys, KeyMapBesideASecondSNorrow)
+{
+    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {sNorrowKeyBeside()}));
+}
+
 // --- Lighting --------------------------------------------------------------
 
 constexpr quint32 snLightWrite = 0xA6; // an effect's record, the current effect
-
-// The light tab's `editor` when it is the one on show.
-template <class View> View *snJourneyEditor(Journey &j, View *(SNorrowKBLightView::*editor)() const)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    if (!f || !f->lightView || !f->lightView->isVisible())
-        return nullptr;
-    View *v = (f->lightView->*editor)();
-    return v && v->isVisible() ? v : nullptr;
-}
-
-SNorrowKBCombineLightView *snJourneyEffects(Journey &j) { return snJourneyEditor(j, &SNorrowKBLightView::lightView); }
-
-KeyboardLightEffectView *snJourneyEffectView(Journey &j) { return snJourneyEffects(j); }
 
 std::optional<QByteArray> snJourneyBlock(Journey &j)
 {
@@ -252,6 +189,17 @@ TEST(SNorrowJourneys, LightEffectOutlivesThePage)
                                                           snJourneyEffectView),
                                       DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect")));
 }
+// Breathing chosen, its record answered late, and meanwhile a second
+// SNorrow's effect chosen through its own card.
+TEST(SNorrowJourneys, LightEffectBesideASecondSNorrow)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light),
+                   lightBesideRows(effectChoiceJourney(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView,
+                                                                                                snJourneyBlock)),
+                                                       snJourneyEffectView),
+                                   DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect"),
+                                   {sNorrowLightBeside()}));
+}
 TEST(SNorrowJourneys, KeyColourOutlivesThePage)
 {
     expectJourneys(snKeyColourStart(), lightOutlivingRows(keyColourLightJourney(snKeyColours),
@@ -288,6 +236,18 @@ TEST(SNorrowJourneys, MacroOutlivesThePage)
     expectJourneys(snMacroStart(), outlivingRows(macroOutlivingJourney<SNorrowKBFunctionVC>(
                                        DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
                                        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); })));
+}
+
+// "Free" bound to B, its record answered late, and meanwhile "Next" bound
+// to a second SNorrow's B through its own card.
+TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
+{
+    OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
+        DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
+        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); });
+    o.besides = {sNorrowMacroBeside()};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(snMacroStart(), besideRows(o));
 }
 
 // --- Nothing written unasked -------------------------------------------------
