@@ -7,6 +7,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/views/KeyboardLedWrites.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
@@ -111,9 +112,23 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     debugLog() << "开始";
     if (m_reading)
         return;
+    QPointer<SNorrowKBConfigVC> self(this);
+    // The light tab's packets still out (its page left before) hold the
+    // keyboard's answers: the read goes once they have ended, so that it
+    // neither waits under its cover for their answers nor shows the
+    // lighting as it was before them.
+    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d)->isBusy()) {
+        m_reading = true;
+        connect(KeyboardLedWrites::of(d), &KeyboardLedWrites::settled, this, [self] {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->readKeyboardConfig();
+        }, Qt::SingleShotConnection);
+        return;
+    }
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
-    QPointer<SNorrowKBConfigVC> self(this);
     // The page is covered while its read is out, not while the read waits
     // for what the keyboard is still doing (a save that outlived its page):
     // meanwhile the user may leave, for another keyboard among others.

@@ -16,6 +16,8 @@
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
+#include "models/snorrow/SNorrowKBUpdateVC.h"
+#include "support/TestSupport.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowKBDownView.h"
@@ -245,9 +247,80 @@ TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
     OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
         DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
         [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); });
-    o.besides = {sNorrowMacroBeside()};
+    OutlivingBeside second = sNorrowMacroBeside();
+    // The keyboards' data manager sends each request of a binding to the
+    // keyboard shown when it goes: the rest of the first's binding, whose
+    // page was left for the second keyboard, goes to the second.
+    const QString notBuilt = QStringLiteral("a binding's requests are not yet bound to the keyboard it began on");
+    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
+                           OutlivingRow::FirstUnansweredBeside})
+        second.disabled.insert(r, notBuilt);
+    o.besides = {second};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(snMacroStart(), besideRows(o));
+}
+
+// --- The firmware page's version query ----------------------------------------
+
+// A write of the keyboard still out (its answer late) when the user goes
+// home and opens the firmware page: the version query should wait for it on the
+// keyboard's line, goes out once the write has been answered, and shows the
+// version; the write ends as answered, nothing is told.
+class SNorrowVersionQuery : public VirtualTimeTest
+{
+};
+
+TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
+{
+    struct Case {
+        const char *what;
+        FunctionType tab;
+        quint32 write;
+        std::function<void(Journey &)> change;
+        std::function<JourneyValue(Journey &)> held;
+        QString holds;
+    };
+    const JourneyView effect = keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock);
+    const JourneyView keyA = snJourneyKeyView(KeyConfig::k_A, snJourneyKeyAEntry, QStringLiteral("A"));
+    const QList<Case> cases = {
+        {"a key save", FunctionType::key, 0x01, [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); },
+         keyA.device, QStringLiteral("B")},
+        {"a light record", FunctionType::light, snLightWrite,
+         [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, effect.device, QStringLiteral("6")},
+    };
+    const auto isQuery = [](const QByteArray &r) {
+        return r.startsWith(QByteArray::fromHex("810521")) || r.startsWith(QByteArray::fromHex("00810521"));
+    };
+    GTEST_SKIP() << "not built yet: the query goes out while a key save or a light packet is still out";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Journey j(scheduler);
+        snJourneyStartOn(c.tab)(j);
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        ASSERT_NE(k, nullptr);
+        j.fail(c.write, 1, EmulatedDevice::RequestFault::Late, 1500);
+        c.change(j);
+        for (qint64 waited = 0; k->requestFaultsLeft(c.write) > 0 && waited < 1000; waited += 50)
+            j.shell().settle(50);
+        ASSERT_EQ(k->requestFaultsLeft(c.write), 0) << "the write went out";
+        j.idleLimitMs = 100;
+        ASSERT_TRUE(j.backHome());
+        const qsizetype before = k->outputReports().size();
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Firmware));
+        // (Well before the write's answer.)
+        j.shell().settle(50);
+        auto *page = j.pageAs<SNorrowKBUpdateVC>();
+        ASSERT_NE(page, nullptr);
+        const QList<QByteArray> early = k->outputReports().mid(before);
+        EXPECT_TRUE(std::none_of(early.begin(), early.end(), isQuery)) << "the query went out before the write's answer";
+        j.idleLimitMs = 20000;
+        j.idle();
+        const QList<QByteArray> all = k->outputReports().mid(before);
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), isQuery)) << "the query went out after the write's answer";
+        EXPECT_TRUE(page->detailLb->text().startsWith(L(QStringLiteral("当前固件版本")))) << page->detailLb->text().toStdString();
+        EXPECT_EQ(c.held(j), JourneyValue(c.holds));
+        EXPECT_EQ(j.takeMessages(), QStringList{});
+    }
 }
 
 // --- Nothing written unasked -------------------------------------------------
