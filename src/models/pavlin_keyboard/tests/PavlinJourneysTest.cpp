@@ -9,6 +9,7 @@
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
 
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/FunctionLightView.h"
@@ -187,6 +188,14 @@ TEST(PavlinJourneys, KeyMap) { expectJourneys(pvJourneyStart, keyMapJourneyRows(
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, keyMapOutlivingRows(pvJourneyKeys)); }
 
+// A saved with B, its answer late, and meanwhile a SNorrow's A given B
+// through its own card: each save ends on its own keyboard.
+TEST(PavlinJourneys, KeyMapBesideASNorrow)
+{
+    expectJourneys(pvJourneyStart,
+                   keyMapBesideRows(pvJourneyKeys, {sNorrowKeyBeside([](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); })}));
+}
+
 // --- Lighting --------------------------------------------------------------
 
 constexpr quint32 pvLightWrite = 0xA6; // an effect's record, the current effect
@@ -226,6 +235,19 @@ TEST(PavlinJourneys, LightEffectOutlivesThePage)
                                                                                                    pvJourneyBlock)),
                                                           pvJourneyEffects),
                                       DeviceType::PavlinKeyBoard, QStringLiteral("light effect")));
+}
+// Breathing chosen, its record answered late, and meanwhile a SNorrow's
+// effect chosen through its own card.
+TEST(PavlinJourneys, LightEffectBesideASNorrow)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   lightBesideRows(effectChoiceJourney(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects,
+                                                                                                pvJourneyBlock)),
+                                                       pvJourneyEffects),
+                                   DeviceType::PavlinKeyBoard, QStringLiteral("light effect"),
+                                   {sNorrowLightBeside([](Journey &j) {
+                                       chooseJourneyEffect(j, snJourneyEffectView(j), 6);
+                                   })}));
 }
 // The effect view's tables: its settings in pairs, its waiting brightness,
 // two effects while the first is out, an effect refused after leaving.
@@ -457,10 +479,10 @@ void pvJourneyBindNextToC(Journey &j)
 // the binding (key reports off, the record, the assignment, key reports
 // on) is the keyboard's and runs to its end, whatever the user does
 // meanwhile ("Next" bound to C among it: it goes out after the first).
-TEST(PavlinJourneys, MacroOutlivesThePage)
+OutlivingJourney pvMacroBindJourney()
 {
     const auto openMacros = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); };
-    const OutlivingJourney bind{
+    return {
         .name = QStringLiteral("macro"),
         .kind = DeviceType::PavlinKeyBoard,
         .first = {.view = pvJourneyKeyB,
@@ -480,7 +502,18 @@ TEST(PavlinJourneys, MacroOutlivesThePage)
         .reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); },
         .reopensFromHome = true,
     };
-    expectJourneys(pvMacroStart(), outlivingRows(bind));
+}
+
+TEST(PavlinJourneys, MacroOutlivesThePage) { expectJourneys(pvMacroStart(), outlivingRows(pvMacroBindJourney())); }
+
+// "Free" bound to B, its record answered late, and meanwhile "Next" bound
+// to a SNorrow's B through its own card.
+TEST(PavlinJourneys, MacroBesideASNorrow)
+{
+    OutlivingJourney o = pvMacroBindJourney();
+    o.besides = {sNorrowMacroBeside()};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(pvMacroStart(), besideRows(o));
 }
 
 } // namespace
