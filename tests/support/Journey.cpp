@@ -241,7 +241,7 @@ bool Journey::openCard(DeviceType kind, CardButton button, int nth)
         ADD_FAILURE() << "no home page to open a card from";
         return false;
     }
-    if (!m_shell.showOnCarousel(kind, nth))
+    if (!m_shell.showOnCarousel(kind, nth, turnSettleMs))
         return false;
     // The turn runs the clock: the device may have left meanwhile, and its
     // card with it.

@@ -149,9 +149,9 @@ struct OutlivingJourney {
     int besideLateMs = 6000;
 };
 
-// How late a keyboard's or a mouse's first answer comes in the rows of a
-// device beside: inside the 3 s its request waits.
-inline constexpr int keyboardBesideLateMs = 2000;
+// How late a keyboard's first answer comes in the rows of a
+// device beside: inside the 3 s a keyboard's request waits.
+inline constexpr int keyboardBesideLateMs = 2800;
 
 inline void goHomeOutliving(Journey &j, const OutlivingJourney &o)
 {
@@ -245,13 +245,19 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             for (qint64 waited = 0; first && first->requestFaultsLeft(a.writeKind) == faults && waited < 3000;
                  waited += 50)
                 j.shell().settle(50);
+            const qint64 firstOut = j.scheduler().now();
             // The user does not wait for the first's answer: the pages
             // are crossed without running the clock out.
             struct Keep {
                 Journey &j;
                 qint64 limit;
-                ~Keep() { j.idleLimitMs = limit; }
-            } keep{j, std::exchange(j.idleLimitMs, 200)};
+                qint64 turn;
+                ~Keep()
+                {
+                    j.idleLimitMs = limit;
+                    j.turnSettleMs = turn;
+                }
+            } keep{j, std::exchange(j.idleLimitMs, 200), std::exchange(j.turnSettleMs, 50)};
             goHomeOutliving(j, o);
             if (b.open)
                 b.open(j);
@@ -262,6 +268,9 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             (b.reopen ? b.reopen : o.reopen)(j);
             j.fail(besideKind, 1, besideFault, 0, *besideIndex);
             (b.change ? b.change : a.change)(j);
+            // (Otherwise the row walks one write after the other.)
+            EXPECT_LT(j.scheduler().now() - firstOut, o.besideLateMs)
+                << "the device beside was changed only once the first's answer had come";
             // (A family whose writes take turns across its controllers
             // sends it once the first's has ended.)
             const EmulatedDevice *d = j.device(*besideIndex);

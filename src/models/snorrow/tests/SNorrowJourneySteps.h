@@ -139,6 +139,26 @@ inline OutlivingBeside sNorrowBeside(FunctionType tab, quint32 writeKind,
     };
 }
 
+// The rows of the device beside, each disabled with `reason`.
+inline OutlivingBeside besideNotBuilt(OutlivingBeside b, const QString &reason)
+{
+    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
+                           OutlivingRow::FirstUnansweredBeside})
+        b.disabled.insert(r, reason);
+    return b;
+}
+
+// Why two SNorrows cannot take their writes side by side yet: both are
+// spoken to through the one data manager of the hub (one line of
+// transactions, one answer slot per kind, each request sent to the
+// keyboard shown when it goes), so the second keyboard's profile read fails
+// while the first's write is out, and the rest of a binding whose page was
+// left for the second keyboard goes to the second.
+inline QString twoSNorrowsNotBuilt()
+{
+    return QStringLiteral("two SNorrows share one data manager: requests are not yet bound to the keyboard they began on");
+}
+
 // The SNorrow beside with its A given B on the key tab (a key save, 0x01).
 inline OutlivingBeside sNorrowKeyBeside(std::function<void(Journey &)> change = {})
 {

@@ -10,6 +10,7 @@
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
@@ -105,11 +106,12 @@ TEST(SNorrowJourneys, KeyMap) { expectJourneys(snJourneyStart, keyMapJourneyRows
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, keyMapOutlivingRows(snJourneyKeys)); }
 
-// A saved with B, its answer late, and meanwhile a second SNorrow's A
-// given B through its own card: each save ends on its own keyboard.
-TEST(SNorrowJourneys, KeyMapBesideASecondSNorrow)
+// A saved with B, its answer late, and meanwhile a second SNorrow's (or a
+// Pavlin's) A given B through its own card: each save ends on its own
+// keyboard.
+TEST(SNorrowJourneys, KeyMapBesideAnotherKeyboard)
 {
-    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {sNorrowKeyBeside()}));
+    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {besideNotBuilt(sNorrowKeyBeside(), twoSNorrowsNotBuilt()), pavlinKeyBeside()}));
 }
 
 // --- Lighting --------------------------------------------------------------
@@ -192,15 +194,15 @@ TEST(SNorrowJourneys, LightEffectOutlivesThePage)
                                       DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect")));
 }
 // Breathing chosen, its record answered late, and meanwhile a second
-// SNorrow's effect chosen through its own card.
-TEST(SNorrowJourneys, LightEffectBesideASecondSNorrow)
+// SNorrow's (or a Pavlin's) effect chosen through its own card.
+TEST(SNorrowJourneys, LightEffectBesideAnotherKeyboard)
 {
     expectJourneys(snJourneyStartOn(FunctionType::light),
                    lightBesideRows(effectChoiceJourney(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView,
                                                                                                 snJourneyBlock)),
                                                        snJourneyEffectView),
                                    DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect"),
-                                   {sNorrowLightBeside()}));
+                                   {besideNotBuilt(sNorrowLightBeside(), twoSNorrowsNotBuilt()), pavlinLightBeside()}));
 }
 TEST(SNorrowJourneys, KeyColourOutlivesThePage)
 {
@@ -247,15 +249,7 @@ TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
     OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
         DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
         [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); });
-    OutlivingBeside second = sNorrowMacroBeside();
-    // The keyboards' data manager sends each request of a binding to the
-    // keyboard shown when it goes: the rest of the first's binding, whose
-    // page was left for the second keyboard, goes to the second.
-    const QString notBuilt = QStringLiteral("a binding's requests are not yet bound to the keyboard it began on");
-    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
-                           OutlivingRow::FirstUnansweredBeside})
-        second.disabled.insert(r, notBuilt);
-    o.besides = {second};
+    o.besides = {besideNotBuilt(sNorrowMacroBeside(), twoSNorrowsNotBuilt())};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(snMacroStart(), besideRows(o));
 }
