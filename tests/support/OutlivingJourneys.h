@@ -149,6 +149,39 @@ struct OutlivingJourney {
     int besideLateMs = 6000;
 };
 
+// A device of emulator type `Emulated` plugged beside the journey's own:
+// `arrived` sets what it holds as it comes, `reopen` opens the page of its
+// setting from its card's page, `held` reads the setting as it holds it.
+template <class Emulated>
+OutlivingBeside emulatedBeside(QString emulator, DeviceType kind, Journey::CardButton button,
+                               std::function<void(Journey &)> reopen, quint32 writeKind,
+                               std::function<void(Journey &)> change, std::function<void(Emulated &)> arrived,
+                               std::function<JourneyValue(Emulated &)> held, JourneyValue start, JourneyValue changed)
+{
+    return {
+        .emulator = std::move(emulator),
+        .kind = kind,
+        .reopen = std::move(reopen),
+        .change = std::move(change),
+        .writeKind = writeKind,
+        .button = button,
+        .arrived = [arrived](Journey &, EmulatedDevice *d) {
+            auto *e = qobject_cast<Emulated *>(d);
+            ASSERT_NE(e, nullptr);
+            if (arrived)
+                arrived(*e);
+        },
+        .held = [held](EmulatedDevice *d) -> JourneyValue {
+            auto *e = qobject_cast<Emulated *>(d);
+            if (!e || !e->isPlugged())
+                return std::nullopt;
+            return held(*e);
+        },
+        .start = std::move(start),
+        .changed = std::move(changed),
+    };
+}
+
 // How late a keyboard's first answer comes in the rows of a
 // device beside: inside the 3 s a keyboard's request waits.
 inline constexpr int keyboardBesideLateMs = 2800;

@@ -123,26 +123,12 @@ inline OutlivingBeside pavlinBeside(FunctionType tab, quint32 writeKind, std::fu
                                     std::function<JourneyValue(const QByteArray &block)> held, JourneyValue start,
                                     JourneyValue changed)
 {
-    return {
-        .emulator = QStringLiteral("pavlin-keyboard"),
-        .kind = DeviceType::PavlinKeyBoard,
-        .reopen = [tab](Journey &j) { ASSERT_TRUE(pvJourneyOpenTab(j, tab)); },
-        .change = std::move(change),
-        .writeKind = writeKind,
-        .arrived = [](Journey &, EmulatedDevice *d) {
-            auto *k = qobject_cast<EmulatedPavlinFlashKeyboard *>(d);
-            ASSERT_NE(k, nullptr);
-            k->setConfigBlock(pvJourneyHomeBlock());
-        },
-        .held = [held](EmulatedDevice *d) -> JourneyValue {
-            auto *k = qobject_cast<EmulatedPavlinFlashKeyboard *>(d);
-            if (!k || !k->isPlugged())
-                return std::nullopt;
-            return held(k->configBlock());
-        },
-        .start = std::move(start),
-        .changed = std::move(changed),
-    };
+    return emulatedBeside<EmulatedPavlinFlashKeyboard>(
+        QStringLiteral("pavlin-keyboard"), DeviceType::PavlinKeyBoard, Journey::CardButton::Configure,
+        [tab](Journey &j) { ASSERT_TRUE(pvJourneyOpenTab(j, tab)); }, writeKind, std::move(change),
+        [](EmulatedPavlinFlashKeyboard &k) { k.setConfigBlock(pvJourneyHomeBlock()); },
+        [held](EmulatedPavlinFlashKeyboard &k) { return held(k.configBlock()); }, std::move(start),
+        std::move(changed));
 }
 
 // The Pavlin beside with its A given B on the key tab (a key save, 0xA0).

@@ -112,31 +112,17 @@ inline OutlivingBeside sNorrowBeside(FunctionType tab, quint32 writeKind,
                                      JourneyValue start, JourneyValue changed,
                                      std::function<void(Journey &)> change = {})
 {
-    return {
-        .emulator = QStringLiteral("norrow-keyboard"),
-        .kind = DeviceType::S_NorrowKeyBoard,
-        .reopen = [tab](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, tab)); },
-        .change = std::move(change),
-        .writeKind = writeKind,
-        .button = Journey::CardButton::Extra,
-        .arrived = [](Journey &, EmulatedDevice *d) {
-            auto *k = qobject_cast<EmulatedSNorrowKeyboard *>(d);
-            ASSERT_NE(k, nullptr);
-            k->setConfigBlock(snJourneyHomeBlock());
+    return emulatedBeside<EmulatedSNorrowKeyboard>(
+        QStringLiteral("norrow-keyboard"), DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra,
+        [tab](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, tab)); }, writeKind, std::move(change),
+        [](EmulatedSNorrowKeyboard &k) {
+            k.setConfigBlock(snJourneyHomeBlock());
             const QList<MacroDataModel> macros = MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb);
             for (const QString &name : {QStringLiteral("Free"), QStringLiteral("Next")})
                 if (std::none_of(macros.begin(), macros.end(), [&name](const MacroDataModel &m) { return m.name == name; }))
                     MacroDataManager::shared().addMacro(unboundJourneyMacro(name), MacroDeviceType::SNorrowPavlinKb);
         },
-        .held = [held](EmulatedDevice *d) -> JourneyValue {
-            auto *k = qobject_cast<EmulatedSNorrowKeyboard *>(d);
-            if (!k || !k->isPlugged())
-                return std::nullopt;
-            return held(k->configBlock(), *k);
-        },
-        .start = std::move(start),
-        .changed = std::move(changed),
-    };
+        [held](EmulatedSNorrowKeyboard &k) { return held(k.configBlock(), k); }, std::move(start), std::move(changed));
 }
 
 // The rows of the device beside, each disabled with `reason`.
