@@ -136,13 +136,12 @@ inline OutlivingBeside besideNotBuilt(OutlivingBeside b, const QString &reason)
 
 // Why two SNorrows cannot take their writes side by side yet: both are
 // spoken to through the one data manager of the hub (one line of
-// transactions, one answer slot per kind, each request sent to the
-// keyboard shown when it goes), so the second keyboard's profile read fails
-// while the first's write is out, and the rest of a binding whose page was
-// left for the second keyboard goes to the second.
+// transactions, one profile transfer, one answer slot per kind), and the
+// second keyboard's profile read fails while the first's write is out.
 inline QString twoSNorrowsNotBuilt()
 {
-    return QStringLiteral("two SNorrows share one data manager: requests are not yet bound to the keyboard they began on");
+    return QStringLiteral("two SNorrows share one data manager: the second's profile read fails while the first's "
+                          "write is out");
 }
 
 // The SNorrow beside with its A given B on the key tab (a key save, 0x01).
