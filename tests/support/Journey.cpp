@@ -241,7 +241,7 @@ bool Journey::openCard(DeviceType kind, CardButton button, int nth)
         ADD_FAILURE() << "no home page to open a card from";
         return false;
     }
-    if (!m_shell.showOnCarousel(kind, nth))
+    if (!m_shell.showOnCarousel(kind, nth, turnSettleMs))
         return false;
     // The turn runs the clock: the device may have left meanwhile, and its
     // card with it.
@@ -350,7 +350,7 @@ bool Journey::backHome()
             return false;
         m_shell.settle(50);
     }
-    ADD_FAILURE() << "still not on the home page after six pages back";
+    ADD_FAILURE() << "still not on the home page after six pages back (on " << (page() ? page()->metaObject()->className() : "none") << ")";
     return false;
 }
 

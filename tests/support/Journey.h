@@ -230,6 +230,9 @@ public:
     void idle(qint64 limitMs = -1);
     // How long idle() runs the clock at most.
     qint64 idleLimitMs = 20000;
+    // How long openCard()'s turn of the carousel runs the clock (three
+    // times this), before the card's button is clicked.
+    qint64 turnSettleMs = 1000;
 
     // --- What the user was told -------------------------------------------
     // Toasts and alert texts shown since the last call, in order.

@@ -200,10 +200,9 @@ inline QList<JourneyRow> keyMapJourneyRows(const KeyMapJourney &k)
     };
 }
 
-// The key-map rows of a save that outlives its page: A given B while the
-// keyboard answers late, then the page left, the carousel turned, key B
-// given C, the language switched or the keyboard unplugged.
-inline QList<JourneyRow> keyMapOutlivingRows(const KeyMapJourney &k, QHash<OutlivingRow, QString> disabled = {})
+// A key save that outlives its page, as OutlivingJourneys.h describes it:
+// A given B, and key B given C as its second setting.
+inline OutlivingJourney keyMapOutlivingJourney(const KeyMapJourney &k, QHash<OutlivingRow, QString> disabled = {})
 {
     OutlivingJourney o{
         .name = QStringLiteral("key map"),
@@ -228,5 +227,24 @@ inline QList<JourneyRow> keyMapOutlivingRows(const KeyMapJourney &k, QHash<Outli
                                     .change = [k](Journey &j) { k.assignB(j, QStringLiteral("C")); },
                                     .writeKind = k.keyWrite,
                                     .requestsPerWrite = k.requestsPerSave};
-    return outlivingRows(o);
+    return o;
+}
+
+// The key-map rows of a save that outlives its page: A given B while the
+// keyboard answers late, then the page left, the carousel turned, key B
+// given C, the language switched or the keyboard unplugged.
+inline QList<JourneyRow> keyMapOutlivingRows(const KeyMapJourney &k, QHash<OutlivingRow, QString> disabled = {})
+{
+    return outlivingRows(keyMapOutlivingJourney(k, std::move(disabled)));
+}
+
+// A given B while the keyboard answers late, and meanwhile a keyboard
+// beside (`besides`: its card, its key tab, its own key written) given its
+// own change: each save ends on its own keyboard.
+inline QList<JourneyRow> keyMapBesideRows(const KeyMapJourney &k, QList<OutlivingBeside> besides)
+{
+    OutlivingJourney o = keyMapOutlivingJourney(k);
+    o.besides = std::move(besides);
+    o.besideLateMs = keyboardBesideLateMs;
+    return besideRows(o);
 }

@@ -125,9 +125,9 @@ inline QList<JourneyRow> lightJourneyRows(const LightJourney &l)
 // The first change as a write that outlives its page (OutlivingJourneys.h),
 // on the keyboard whose card is `kind`; with `other`, its first change is
 // the second setting of the rows of two settings (of the same tab).
-inline QList<JourneyRow> lightOutlivingRows(const LightJourney &l, DeviceType kind, const QString &name,
-                                            const std::optional<LightJourney> &other = std::nullopt,
-                                            QHash<OutlivingRow, QString> disabled = {})
+inline OutlivingJourney lightOutlivingJourney(const LightJourney &l, DeviceType kind, const QString &name,
+                                              const std::optional<LightJourney> &other = std::nullopt,
+                                              QHash<OutlivingRow, QString> disabled = {})
 {
     const auto setting = [](const LightJourney &x) {
         return OutlivingSetting{
@@ -143,5 +143,24 @@ inline QList<JourneyRow> lightOutlivingRows(const LightJourney &l, DeviceType ki
     };
     if (other)
         o.second = setting(*other);
-    return outlivingRows(o);
+    return o;
+}
+
+inline QList<JourneyRow> lightOutlivingRows(const LightJourney &l, DeviceType kind, const QString &name,
+                                            const std::optional<LightJourney> &other = std::nullopt,
+                                            QHash<OutlivingRow, QString> disabled = {})
+{
+    return outlivingRows(lightOutlivingJourney(l, kind, name, other, std::move(disabled)));
+}
+
+// The first change answered late, and meanwhile a keyboard beside
+// (`besides`: its card, its light tab, its own change) changed: each write
+// ends on its own keyboard.
+inline QList<JourneyRow> lightBesideRows(const LightJourney &l, DeviceType kind, const QString &name,
+                                         QList<OutlivingBeside> besides)
+{
+    OutlivingJourney o = lightOutlivingJourney(l, kind, name);
+    o.besides = std::move(besides);
+    o.besideLateMs = keyboardBesideLateMs;
+    return besideRows(o);
 }

@@ -74,7 +74,8 @@ struct OutlivingBeside {
     QString emulator;
     DeviceType kind;
     // From the page its card opens, the page of its setting (none: as the
-    // journey's `reopen`).
+    // journey's `reopen`; a journey whose `reopen` starts from the home
+    // page needs its own).
     std::function<void(Journey &)> reopen = {};
     // How its setting is changed (none: as the journey's first setting).
     std::function<void(Journey &)> change = {};
@@ -83,12 +84,17 @@ struct OutlivingBeside {
     Journey::CardButton button = Journey::CardButton::Configure;
     // Its rows whose behaviour is not built yet, with the reason.
     QHash<OutlivingRow, QString> disabled = {};
-    // What the device beside (the journey's device of that number) holds
-    // of its setting, compared at the end of each row with `changed` (with
-    // `start` when its write was refused); none: not compared.
-    std::function<JourneyValue(Journey &, int device)> held = {};
-    QString start = {};
-    QString changed = {};
+    // What is done once it is plugged (a receiver's mouse brought online).
+    std::function<void(Journey &, EmulatedDevice *)> arrived = {};
+    // From the home page, its card's button clicked (none: the `button`
+    // of the nth card of its kind: the second for a twin).
+    std::function<void(Journey &)> open = {};
+    // Its setting as it holds it (none: not compared), what it held when
+    // plugged and after its change: at the end it holds its change, or
+    // what it held when its write was refused.
+    std::function<JourneyValue(EmulatedDevice *)> held = {};
+    JourneyValue start = {};
+    JourneyValue changed = {};
 };
 
 
@@ -143,6 +149,43 @@ struct OutlivingJourney {
     int besideLateMs = 6000;
 };
 
+// A device of emulator type `Emulated` plugged beside the journey's own:
+// `arrived` sets what it holds as it comes, `reopen` opens the page of its
+// setting from its card's page, `held` reads the setting as it holds it.
+template <class Emulated>
+OutlivingBeside emulatedBeside(QString emulator, DeviceType kind, Journey::CardButton button,
+                               std::function<void(Journey &)> reopen, quint32 writeKind,
+                               std::function<void(Journey &)> change, std::function<void(Emulated &)> arrived,
+                               std::function<JourneyValue(Emulated &)> held, JourneyValue start, JourneyValue changed)
+{
+    return {
+        .emulator = std::move(emulator),
+        .kind = kind,
+        .reopen = std::move(reopen),
+        .change = std::move(change),
+        .writeKind = writeKind,
+        .button = button,
+        .arrived = [arrived](Journey &, EmulatedDevice *d) {
+            auto *e = qobject_cast<Emulated *>(d);
+            ASSERT_NE(e, nullptr);
+            if (arrived)
+                arrived(*e);
+        },
+        .held = [held](EmulatedDevice *d) -> JourneyValue {
+            auto *e = qobject_cast<Emulated *>(d);
+            if (!e || !e->isPlugged())
+                return std::nullopt;
+            return held(*e);
+        },
+        .start = std::move(start),
+        .changed = std::move(changed),
+    };
+}
+
+// How late a keyboard's first answer comes in the rows of a
+// device beside: inside the 3 s a keyboard's request waits.
+inline constexpr int keyboardBesideLateMs = 2800;
+
 inline void goHomeOutliving(Journey &j, const OutlivingJourney &o)
 {
     if (o.home)
@@ -190,7 +233,8 @@ inline void awaitNextFaultMet(Journey &j, quint32 kind, qint64 limitMs = 3000)
 // change (or not, when refused or unanswered), the one beside took its
 // write, and only a refusal or a time-out that really happened is told,
 // once. `add` files each row as outlivingRows() does (made for journeys
-// whose `reopen` starts from the card's page).
+// whose `reopen` starts from the card's page, or from the home page with
+// the device beside's own `reopen`).
 template <typename Add>
 void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Add &add)
 {
@@ -208,7 +252,14 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             while (j.device(n))
                 ++n;
             *besideIndex = n;
-            ASSERT_NE(j.plug(b.emulator), nullptr);
+            EmulatedDevice *beside = j.plug(b.emulator);
+            ASSERT_NE(beside, nullptr);
+            if (b.arrived) {
+                b.arrived(j, beside);
+                j.idle();
+            }
+            if (b.held)
+                EXPECT_EQ(b.held(beside), b.start) << "what the device beside holds as it comes";
             reopenOutliving(j, o);
         },
         .holds = a.start,
@@ -227,19 +278,32 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             for (qint64 waited = 0; first && first->requestFaultsLeft(a.writeKind) == faults && waited < 3000;
                  waited += 50)
                 j.shell().settle(50);
+            const qint64 firstOut = j.scheduler().now();
             // The user does not wait for the first's answer: the pages
             // are crossed without running the clock out.
             struct Keep {
                 Journey &j;
                 qint64 limit;
-                ~Keep() { j.idleLimitMs = limit; }
-            } keep{j, std::exchange(j.idleLimitMs, 200)};
+                qint64 turn;
+                ~Keep()
+                {
+                    j.idleLimitMs = limit;
+                    j.turnSettleMs = turn;
+                }
+            } keep{j, std::exchange(j.idleLimitMs, 200), std::exchange(j.turnSettleMs, 50)};
             goHomeOutliving(j, o);
-            ASSERT_TRUE(j.openCard(b.kind, b.button, nth)) << "no card of the device beside";
+            if (b.open)
+                b.open(j);
+            else
+                ASSERT_TRUE(j.openCard(b.kind, b.button, nth)) << "no card of the device beside";
             j.idle();
+            ASSERT_TRUE(b.reopen || !o.reopensFromHome) << "the device beside's page is reached from its card";
             (b.reopen ? b.reopen : o.reopen)(j);
             j.fail(besideKind, 1, besideFault, 0, *besideIndex);
             (b.change ? b.change : a.change)(j);
+            // (Otherwise the row walks one write after the other.)
+            EXPECT_LT(j.scheduler().now() - firstOut, o.besideLateMs)
+                << "the device beside was changed only once the first's answer had come";
             // (A family whose writes take turns across its controllers
             // sends it once the first's has ended.)
             const EmulatedDevice *d = j.device(*besideIndex);
@@ -250,15 +314,16 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             goHomeOutliving(j, o);
         };
     };
-    // Back to the first device's setting; the device beside holds what its
-    // write left (`besideHolds`, when the family says how to read it).
-    const auto back = [o, b, besideKind, besideIndex](const QString &besideHolds) {
-        return [o, b, besideKind, besideIndex, besideHolds](Journey &j) {
-            const EmulatedDevice *d = j.device(*besideIndex);
-            EXPECT_TRUE(d && d->requestFaultsLeft(besideKind) == 0) << "the device beside never got its write";
-            if (b.held)
-                EXPECT_EQ(b.held(j, *besideIndex), JourneyValue(besideHolds)) << "what the device beside holds";
-            reopenOutliving(j, o);
+    const auto back = [o, b, besideKind, besideIndex](JourneyValue besideHolds) {
+        return JourneyStep{
+            .what = "back to the first device's setting",
+            .act = [o, b, besideKind, besideIndex, besideHolds](Journey &j) {
+                EmulatedDevice *d = j.device(*besideIndex);
+                EXPECT_TRUE(d && d->requestFaultsLeft(besideKind) == 0) << "the device beside never got its write";
+                if (d && b.held)
+                    EXPECT_EQ(b.held(d), besideHolds) << "what the device beside holds";
+                reopenOutliving(j, o);
+            },
         };
     };
     const auto late = [o, a](int count) {
@@ -267,16 +332,15 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
     // Every resend of the first's request meets the same fault.
     constexpr int resends = 4;
     const QString on = QStringLiteral(" (") + b.emulator + QStringLiteral(" beside)");
-    const auto row = [&](OutlivingRow kind, const QString &name, JourneyStep step, JourneyValue first) {
+    const auto row = [&](OutlivingRow kind, const QString &name, JourneyStep step, JourneyValue first,
+                         bool besideRefused = false) {
+        JourneyStep last = back(besideRefused ? b.start : b.changed);
+        last.holds = first;
         // What the first device was told to do meets only its write.
-        const JourneyStep last{
-            .what = "back to the first device's setting",
-            .act = [clear = back(kind == OutlivingRow::BesideRefused ? b.start : b.changed)](Journey &j) {
-                if (EmulatedDevice *d = j.device())
-                    d->clearFaults();
-                clear(j);
-            },
-            .holds = first,
+        last.act = [clear = last.act](Journey &j) {
+            if (EmulatedDevice *d = j.device())
+                d->clearFaults();
+            clear(j);
         };
         step.holds = first;
         if (step.outcome == JourneyOutcome::ToldFailure)
@@ -290,7 +354,7 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
     row(OutlivingRow::BesideRefused, QStringLiteral("the first's answer late, the one beside refused meanwhile"),
         {.what = "the first changed, its answer late; the one beside changed before it, refused",
          .act = walk(late(resends), Fault::Refuse), .outcome = JourneyOutcome::ToldFailure},
-        a.changed);
+        a.changed, true);
     row(OutlivingRow::FirstRefusedBeside, QStringLiteral("the first refused late, the one beside written meanwhile"),
         {.what = "the first changed, refused late; the one beside changed before the refusal",
          .act = walk([o, a](Journey &j) { j.fail(a.writeKind, resends, Fault::Refuse, o.besideLateMs); },
@@ -552,10 +616,20 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         });
     }
 
-    if (!o.reopensFromHome)
-        for (const OutlivingBeside &beside : o.besides)
-            addBesideRows(o, beside, add);
+    for (const OutlivingBeside &beside : o.besides)
+        addBesideRows(o, beside, add);
     return rows;
+}
+
+// The rows of the devices beside alone (OutlivingJourney::besides).
+inline QList<JourneyRow> besideRows(OutlivingJourney o)
+{
+    o.without = {OutlivingRow::LeftWhileLate,     OutlivingRow::CarouselTurned,   OutlivingRow::FirstRefused,
+                 OutlivingRow::SecondRefused,     OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged,
+                 OutlivingRow::AnotherPlugged,    OutlivingRow::RefusedLateLeft,  OutlivingRow::RefusedLateTabShown,
+                 OutlivingRow::RefusedThenLeft,   OutlivingRow::RefusedThenHome,  OutlivingRow::SecondThenHome,
+                 OutlivingRow::ResentAfterHome};
+    return outlivingRows(o);
 }
 
 // A setting the page reads as it is shown, changed by the user before the

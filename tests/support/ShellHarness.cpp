@@ -131,7 +131,7 @@ bool ShellHarness::settleUntil(const std::function<bool()> &done, int wallMs)
     return done();
 }
 
-bool ShellHarness::showOnCarousel(DeviceType kind, int nth)
+bool ShellHarness::showOnCarousel(DeviceType kind, int nth, qint64 settleMs)
 {
     const QList<DeviceType> shown = carousel();
     qsizetype entry = -1;
@@ -143,7 +143,7 @@ bool ShellHarness::showOnCarousel(DeviceType kind, int nth)
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
     home()->reloadDevices();
-    settle();
+    settle(settleMs);
     return true;
 }
 

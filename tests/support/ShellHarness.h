@@ -52,8 +52,8 @@ public:
     // Turns the carousel to the card of `kind` as the user would; false when
     // the kind has no card.
     // `nth`: the nth card of that kind (0: the first), two devices of one
-    // kind plugged.
-    bool showOnCarousel(DeviceType kind, int nth = 0);
+    // kind plugged. The turn runs the clock as settle(settleMs) does.
+    bool showOnCarousel(DeviceType kind, int nth = 0, qint64 settleMs = 1000);
     // Shows the carousel card of `kind` and clicks its firmware button; the
     // page it opened (null when the kind has no card).
     QWidget *openFirmwarePage(DeviceType kind);

@@ -1,5 +1,7 @@
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 
+#include <utility>
+
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
@@ -63,8 +65,18 @@ void PavlinConfigVC::cleanUpStore()
 
 PavlinConfigVC::~PavlinConfigVC()
 {
-    if (m_reading || m_writesOut > 0)
+    if (m_readCovered || m_writesOut > 0)
         Hud::shared()->hideLoading();
+}
+
+void PavlinConfigVC::coverRead(bool on)
+{
+    if (on && !m_readCovered && isVisible()) {
+        m_readCovered = true;
+        Hud::shared()->showLoading(topContentView());
+    } else if (!on && std::exchange(m_readCovered, false)) {
+        Hud::shared()->hideLoading();
+    }
 }
 
 DeviceHub *PavlinConfigVC::hub() const { return DeviceHub::shared(); }
@@ -90,7 +102,7 @@ void PavlinConfigVC::readCurrentConfig()
     if (m_reading)
         return;
     m_reading = true;
-    Hud::shared()->showLoading(topContentView());
+    coverRead(true);
     QPointer<PavlinConfigVC> self(this);
     Scheduler::instance()->schedule(kReadDelayMs, [self] {
         if (!self)
@@ -102,6 +114,9 @@ void PavlinConfigVC::readCurrentConfig()
 void PavlinConfigVC::startConfigRead()
 {
     QPointer<PavlinConfigVC> self(this);
+    // While the read waits for what the keyboard is still doing (a write
+    // whose page went) the page is not covered: the user may leave, for
+    // another keyboard among others. It is covered while the read is out.
     // A macro operation of the keyboard still out or waiting (its page left
     // before) holds the keyboard's answers: the read waits for them to end.
     if (KeyboardMacroRun *run = KeyboardMacroRun::of(hub()); run && run->isRunning()) {
@@ -109,6 +124,7 @@ void PavlinConfigVC::startConfigRead()
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);
+        coverRead(false);
         return;
     }
     // So does a profile write still out (this page's or one whose page went).
@@ -117,6 +133,7 @@ void PavlinConfigVC::startConfigRead()
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);
+        coverRead(false);
         return;
     }
     // And the light tab's writes still out (its page left before): the read
@@ -126,6 +143,7 @@ void PavlinConfigVC::startConfigRead()
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);
+        coverRead(false);
         return;
     }
     // And a key save or a light packet of the function page still out: the
@@ -136,6 +154,7 @@ void PavlinConfigVC::startConfigRead()
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);
+        coverRead(false);
         return;
     }
     if (KeyboardLedWrites *lights = KeyboardLedWrites::of(hub()); lights && lights->isBusy()) {
@@ -143,14 +162,16 @@ void PavlinConfigVC::startConfigRead()
             if (self)
                 self->startConfigRead();
         }, Qt::SingleShotConnection);
+        coverRead(false);
         return;
     }
     {
+        coverRead(true);
         const bool started = self->m_reader->readConfig([self](const PavlinConfigManager::ReadResult &result) {
             if (!self)
                 return;
             self->m_reading = false;
-            Hud::shared()->hideLoading();
+            self->coverRead(false);
             if (!result) {
                 debugLog() << "错误" << result.error();
                 self->toast(L(readFailedText()) + QStringLiteral(": ") + L(result.error()));
@@ -167,7 +188,7 @@ void PavlinConfigVC::startConfigRead()
             // No keyboard, or a transfer of the page still runs: the rows
             // stay as they are.
             self->m_reading = false;
-            Hud::shared()->hideLoading();
+            self->coverRead(false);
             self->toast(L(noKeyboardText()));
             emit self->readFailed(noKeyboardText());
         }

@@ -112,4 +112,8 @@ private:
     int m_writesOut = 0;
     std::unique_ptr<LEDCustomTheme> m_lightStats;
     bool m_reading = false;
+    // The loading cover of the read is up: from its start, and while it is
+    // out, not while it waits for the keyboard's writes.
+    bool m_readCovered = false;
+    void coverRead(bool on);
 };

@@ -49,12 +49,13 @@ std::function<void(const Result &)> SPavlinConfigManager::ending(std::function<v
     };
 }
 
-void SPavlinConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
+void SPavlinConfigManager::readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started)
 {
-    readConfig(0, totalDataLength, std::move(completion));
+    readConfig(0, totalDataLength, std::move(completion), std::move(started));
 }
 
-void SPavlinConfigManager::readConfig(int offset, int length, std::function<void(const ReadResult &)> completion)
+void SPavlinConfigManager::readConfig(int offset, int length, std::function<void(const ReadResult &)> completion,
+                                      std::function<void()> started)
 {
     if (length < 1 || length > totalDataLength)
         return completion(std::unexpected(SNorrowKBError{QStringLiteral("InvalidLength"), -1, {}}));
@@ -71,11 +72,13 @@ void SPavlinConfigManager::readConfig(int offset, int length, std::function<void
         };
     }
     // The whole read is one transaction of the hub.
-    m_data->transaction([self, completion, framing, length](SNorrowKBDataManager::End end) {
+    m_data->transaction([self, completion, framing, length, started](SNorrowKBDataManager::End end) {
         if (!self) {
             end();
             return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
         }
+        if (started)
+            started();
         auto finish = self->ending<ReadResult>(completion, end, &SPavlinConfigManager::m_reading);
         if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));

@@ -30,11 +30,14 @@ public:
     // The manager of the hub's keyboard (made on first use, owned by the hub).
     static SPavlinConfigManager *of(SNorrowKBDataManager *data);
 
-    void readConfig(std::function<void(const ReadResult &)> completion);
+    // `started`, when given, is called as the read's turn comes and it goes
+    // out (it waits in line behind what the keyboard is still doing).
+    void readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started = {});
     // `length` bytes of the block from `offset`; refused before anything is
     // sent for a length below 1 or past the block (InvalidLength -1) and a
     // range reaching past its end (InvalidOffset -2).
-    void readConfig(int offset, int length, std::function<void(const ReadResult &)> completion);
+    void readConfig(int offset, int length, std::function<void(const ReadResult &)> completion,
+                    std::function<void()> started = {});
     // Key reports are switched back on (0x08/1) as each transfer ends,
     // whatever it gave, before its completion (unset: left off for the
     // caller).

@@ -7,6 +7,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/views/KeyboardLedWrites.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
@@ -18,6 +19,7 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <utility>
 #include <QResizeEvent>
 
 namespace {
@@ -64,7 +66,7 @@ SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString 
 
 SNorrowKBConfigVC::~SNorrowKBConfigVC()
 {
-    if (isBusy())
+    if (m_writing || m_readCovered)
         Hud::shared()->hideLoading();
 }
 
@@ -110,15 +112,38 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     debugLog() << "开始";
     if (m_reading)
         return;
+    QPointer<SNorrowKBConfigVC> self(this);
+    // The light tab's packets still out (its page left before) hold the
+    // keyboard's answers: the read goes once they have ended, so that it
+    // neither waits under its cover for their answers nor shows the
+    // lighting as it was before them.
+    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d)->isBusy()) {
+        m_reading = true;
+        connect(KeyboardLedWrites::of(d), &KeyboardLedWrites::settled, this, [self] {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->readKeyboardConfig();
+        }, Qt::SingleShotConnection);
+        return;
+    }
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
-    Hud::shared()->showLoading(topContentView());
-    QPointer<SNorrowKBConfigVC> self(this);
+    // The page is covered while its read is out, not while the read waits
+    // for what the keyboard is still doing (a save that outlived its page):
+    // meanwhile the user may leave, for another keyboard among others.
+    auto started = [self] {
+        if (!self || !self->isVisible() || self->m_readCovered)
+            return;
+        self->m_readCovered = true;
+        Hud::shared()->showLoading(topContentView());
+    };
     auto finished = [self](const SPavlinConfigManager::ReadResult &result) {
         if (!self)
             return;
         self->m_reading = false;
-        Hud::shared()->hideLoading();
+        if (std::exchange(self->m_readCovered, false))
+            Hud::shared()->hideLoading();
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
             self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
@@ -139,7 +164,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    transfer->readConfig(finished);
+    transfer->readConfig(finished, started);
 }
 
 void SNorrowKBConfigVC::showCurrentConfig()

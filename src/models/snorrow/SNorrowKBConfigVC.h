@@ -139,5 +139,7 @@ private:
     std::optional<KeyboardMappingInfo> leavingProfile() const;
 
     bool m_reading = false;
+    // The loading cover of the read is up (from when the read went out).
+    bool m_readCovered = false;
     bool m_writing = false;
 };

@@ -115,11 +115,21 @@ SNorrowKBDataManager::~SNorrowKBDataManager()
         m_hub->unregisterDataManager(m_family.family);
 }
 
-PavlinKBDevice *SNorrowKBDataManager::device() const
+PavlinKBDevice *SNorrowKBDataManager::shownKeyboard() const
 {
     if (m_ending || !m_hub || !m_hub->connectedPavlinKBDevice || m_hub->connectedPavlinKBDevice->isRemoved())
         return nullptr;
     return m_hub->connectedPavlinKBDevice.get();
+}
+
+PavlinKBDevice *SNorrowKBDataManager::device() const
+{
+    if (m_transactionRunning && m_transactionBound) {
+        if (m_ending || !m_transactionDevice || m_transactionDevice->isRemoved())
+            return nullptr;
+        return m_transactionDevice.data();
+    }
+    return shownKeyboard();
 }
 
 // --- Waiters ------------------------------------------------------------------------
@@ -249,7 +259,7 @@ void SNorrowKBDataManager::transaction(std::function<void(End end)> body)
     // ending, so it ends at once too).
     if (!m_family.queued || m_ending)
         return body([] {});
-    m_transactions.append(std::move(body));
+    m_transactions.append({std::move(body), shownKeyboard()});
     if (!m_transactionRunning)
         nextTransaction();
 }
@@ -258,11 +268,18 @@ void SNorrowKBDataManager::nextTransaction()
 {
     if (m_transactions.isEmpty()) {
         m_transactionRunning = false;
+        m_transactionBound = false;
+        m_transactionDevice.clear();
         return;
     }
+    QueuedTransaction next = m_transactions.takeFirst();
+    // Bound to the keyboard it was asked for; one asked for with no
+    // keyboard shown runs against the one shown when it starts.
+    m_transactionBound = !next.device.isNull();
+    m_transactionDevice = next.device;
     m_transactionRunning = true;
     const quint64 serial = ++m_transactionSerial;
-    auto body = m_transactions.takeFirst();
+    auto body = std::move(next.body);
     QPointer<SNorrowKBDataManager> self(this);
     body([self, serial] {
         // Ends once: a second call, or one for an older transaction, does nothing.

@@ -133,7 +133,9 @@ public:
     ~SNorrowKBDataManager() override;
 
     DeviceHub *hub() const;
-    // The connected keyboard's device object; null when none.
+    // The connected keyboard's device object; null when none. While a
+    // transaction runs, the keyboard it was asked for (null once that one
+    // has gone).
     PavlinKBDevice *device() const;
     bool isConnected() const { return device() != nullptr; }
 
@@ -282,7 +284,17 @@ private:
     bool m_ending = false;
     bool m_reportsLeftOff = false;
     quint64 m_transactionSerial = 0;
-    QList<std::function<void(End)>> m_transactions;
+    // Each queued transaction with the keyboard shown when it was asked
+    // for: its requests go to that keyboard, whichever is shown when they
+    // go out (the user may have turned to another keyboard meanwhile).
+    struct QueuedTransaction {
+        std::function<void(End)> body;
+        QPointer<PavlinKBDevice> device;
+    };
+    QList<QueuedTransaction> m_transactions;
+    QPointer<PavlinKBDevice> m_transactionDevice;
+    bool m_transactionBound = false;
+    PavlinKBDevice *shownKeyboard() const;
     std::map<int, Pending> m_waiters;
     quint64 m_serial = 0;
     ChunkedTransfer m_engine;

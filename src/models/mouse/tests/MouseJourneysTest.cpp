@@ -382,11 +382,12 @@ const OutlivingJourney outlivingProperties{
 // From the home page, the properties of the mouse whose card has `link`
 // (a wired mouse and one behind its receiver both have a mouse card); of
 // the mice behind receivers, the `nth`.
-MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link, int nth = 0)
+// From the home page, the profiles of that mouse (its card's Configure).
+bool openMouseCardOver(Journey &j, ConnectionType link, int nth = 0)
 {
     RootVC *home = j.shell().home();
     if (!home)
-        return nullptr;
+        return false;
     for (int i = 0; i < home->devices.size(); ++i) {
         const HomeEntry &e = home->devices[i];
         if (e.device != DeviceType::Mouse || e.connectionType != link || nth-- > 0)
@@ -397,12 +398,56 @@ MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link, int nth 
         j.idle();
         RootConfigView *card = home->configView.data();
         if (!card || card->model.connectionType != link)
-            return nullptr;
+            return false;
         j.click(static_cast<QWidget *>(card->configBtn));
         j.idle();
-        return openProperties(j);
+        return true;
     }
-    return nullptr;
+    return false;
+}
+
+MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link, int nth = 0)
+{
+    return openMouseCardOver(j, link, nth) ? openProperties(j) : nullptr;
+}
+
+// Lift-off 2 on the wired mouse, its answer late, and meanwhile the same
+// mouse behind its receiver given lift-off 2 through its own card: each
+// write ends on its own mouse, nothing else is told.
+TEST(MouseJourneys, PropertiesBesideTheMouseBehindAReceiver)
+{
+    OutlivingJourney o = outlivingProperties;
+    o.second.reset();
+    o.reopen = [](Journey &j) { ASSERT_NE(openPropertiesOver(j, ConnectionType::usb), nullptr); };
+    o.reopensFromHome = true;
+    // Inside the mouse's 1 s wait for an answer.
+    o.besideLateMs = 900;
+    o.besides = {{
+        .emulator = QStringLiteral("mouse-receiver"),
+        .kind = DeviceType::Mouse,
+        .reopen = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
+        .arrived = [](Journey &, EmulatedDevice *d) {
+            auto *m = qobject_cast<EmulatedMouse *>(d);
+            ASSERT_NE(m, nullptr);
+            m->setMouseOnline(true);
+        },
+        .open = [](Journey &j) { ASSERT_TRUE(openMouseCardOver(j, ConnectionType::wireless)); },
+        .held = [](EmulatedDevice *d) -> JourneyValue {
+            auto *m = qobject_cast<EmulatedMouse *>(d);
+            if (!m || !m->isPlugged())
+                return std::nullopt;
+            return QString::number(m->lod);
+        },
+        .start = QStringLiteral("1"),
+        .changed = QStringLiteral("2"),
+    }};
+    // The user's way to the other mouse's properties (home, its card, its
+    // profile, the tab) takes longer than the mouse waits for an answer.
+    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
+                           OutlivingRow::FirstUnansweredBeside})
+        o.besides.first().disabled.insert(
+            r, QStringLiteral("not walkable yet: the way to the other mouse's page outlasts the mouse's 1 s wait"));
+    expectJourneys(startWith(QStringLiteral("mouse")), besideRows(o));
 }
 
 // A wired mouse's page is open when the mouse behind a receiver comes

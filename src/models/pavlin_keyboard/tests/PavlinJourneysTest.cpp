@@ -10,6 +10,8 @@
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/FunctionLightView.h"
@@ -37,67 +39,6 @@
 #include <QTest>
 
 namespace {
-
-EmulatedPavlinFlashKeyboard *pvJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedPavlinFlashKeyboard>(); }
-PavlinFunctionVC *pvJourneyPage(Journey &j) { return j.pageAs<PavlinFunctionVC>(); }
-// The entry of a key in the configuration block (40 + 12 per firmware index).
-qsizetype pvJourneyKeyEntry(KeyConfig key) { return 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex); }
-qsizetype pvJourneyKeyAEntry() { return pvJourneyKeyEntry(KeyConfig::k_A); }
-
-bool pvJourneyOpenTab(Journey &j, FunctionType tab)
-{
-    // Back on the profiles, the keyboard's profile is read again: the list
-    // is covered until it is in.
-    if (pvJourneyPage(j)) {
-        j.back();
-        j.idle();
-    }
-    auto *profiles = j.pageAs<PavlinConfigVC>();
-    if (!profiles) {
-        if (!j.openCard(DeviceType::PavlinKeyBoard, Journey::CardButton::Configure)) {
-            ADD_FAILURE() << "no card";
-            return false;
-        }
-        j.idle();
-        profiles = j.pageAs<PavlinConfigVC>();
-    }
-    if (!profiles) {
-        ADD_FAILURE() << "no profiles " << (j.page() ? j.page()->metaObject()->className() : "none");
-        return false;
-    }
-    profiles->handleCurrentTableClick(true, 0, {}, 0);
-    j.idle();
-    PavlinFunctionVC *f = pvJourneyPage(j);
-    if (!f) {
-        ADD_FAILURE() << "no function page " << (j.page() ? j.page()->metaObject()->className() : "none") << " reading " << profiles->isReading() << " rows " << profiles->currentRows.size();
-        return false;
-    }
-    j.click(f->topView->button(tab));
-    j.idle();
-    return true;
-}
-
-bool pvJourneyOpenKeys(Journey &j) { return pvJourneyOpenTab(j, FunctionType::key); }
-
-void pvJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
-{
-    PavlinFunctionVC *f = pvJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(key));
-    KeyboardLeftPanel *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->openCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->openValueList();
-    pick(entry);
-    j.click(panel->sureBtn);
-}
-
-void pvJourneyAssignA(Journey &j, const QString &entry) { pvJourneyAssign(j, KeyConfig::k_A, entry); }
 
 // What `key` does, as the key picture and the keyboard's block say.
 JourneyView pvJourneyKeyView(KeyConfig key, const QString &own)
@@ -154,18 +95,7 @@ JourneyStart pvJourneyStartOn(FunctionType tab, bool keyColours = false, bool op
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
-        KeyboardMappingInfo held;
-        held.flag = KeyboardMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
-        held.enable = 1;
-        held.currentColorTheme = 3;
-        held.led_custom_enable = keyColours ? 1 : 0;
-        held.singleTheme.brightness = 255;
-        held.singleTheme.color = SHColorStruct{255, 255, 255};
-        // Each key's entry names its key, as the keyboard's own block does.
-        for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
-            held.keyboardMappings[i].keyCode = quint32(i);
-        pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        pvJourneyKeyboard(j)->setConfigBlock(pvJourneyHomeBlock(keyColours));
         if (keyColours)
             pvHoldDarkKeyColours(j);
         if (!open)
@@ -188,18 +118,17 @@ TEST(PavlinJourneys, KeyMap) { expectJourneys(pvJourneyStart, keyMapJourneyRows(
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(PavlinJourneys, KeyMapOutlivesThePage) { expectJourneys(pvJourneyStart, keyMapOutlivingRows(pvJourneyKeys)); }
 
+// A saved with B, its answer late, and meanwhile a SNorrow's A given B
+// through its own card: each save ends on its own keyboard.
+TEST(PavlinJourneys, KeyMapBesideASNorrow)
+{
+    expectJourneys(pvJourneyStart,
+                   keyMapBesideRows(pvJourneyKeys, {sNorrowKeyBeside([](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); })}));
+}
+
 // --- Lighting --------------------------------------------------------------
 
 constexpr quint32 pvLightWrite = 0xA6; // an effect's record, the current effect
-
-KeyboardLightEffectView *pvJourneyEffects(Journey &j)
-{
-    PavlinFunctionVC *f = pvJourneyPage(j);
-    if (!f || !f->lightView || !f->lightView->isVisible())
-        return nullptr;
-    KeyboardLightEffectView *v = f->lightView->lightView();
-    return v && v->isVisible() ? v : nullptr;
-}
 
 std::optional<QByteArray> pvJourneyBlock(Journey &j)
 {
@@ -227,6 +156,19 @@ TEST(PavlinJourneys, LightEffectOutlivesThePage)
                                                                                                    pvJourneyBlock)),
                                                           pvJourneyEffects),
                                       DeviceType::PavlinKeyBoard, QStringLiteral("light effect")));
+}
+// Breathing chosen, its record answered late, and meanwhile a SNorrow's
+// effect chosen through its own card.
+TEST(PavlinJourneys, LightEffectBesideASNorrow)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   lightBesideRows(effectChoiceJourney(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects,
+                                                                                                pvJourneyBlock)),
+                                                       pvJourneyEffects),
+                                   DeviceType::PavlinKeyBoard, QStringLiteral("light effect"),
+                                   {sNorrowLightBeside([](Journey &j) {
+                                       chooseJourneyEffect(j, snJourneyEffectView(j), 6);
+                                   })}));
 }
 // The effect view's tables: its settings in pairs, its waiting brightness,
 // two effects while the first is out, an effect refused after leaving.
@@ -485,10 +427,10 @@ void pvJourneyBindNextToC(Journey &j)
 // the binding (key reports off, the record, the assignment, key reports
 // on) is the keyboard's and runs to its end, whatever the user does
 // meanwhile ("Next" bound to C among it: it goes out after the first).
-TEST(PavlinJourneys, MacroOutlivesThePage)
+OutlivingJourney pvMacroBindJourney()
 {
     const auto openMacros = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); };
-    const OutlivingJourney bind{
+    return {
         .name = QStringLiteral("macro"),
         .kind = DeviceType::PavlinKeyBoard,
         .first = {.view = pvJourneyKeyB,
@@ -508,7 +450,18 @@ TEST(PavlinJourneys, MacroOutlivesThePage)
         .reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); },
         .reopensFromHome = true,
     };
-    expectJourneys(pvMacroStart(), outlivingRows(bind));
+}
+
+TEST(PavlinJourneys, MacroOutlivesThePage) { expectJourneys(pvMacroStart(), outlivingRows(pvMacroBindJourney())); }
+
+// "Free" bound to B, its record answered late, and meanwhile "Next" bound
+// to a SNorrow's B through its own card.
+TEST(PavlinJourneys, MacroBesideASNorrow)
+{
+    OutlivingJourney o = pvMacroBindJourney();
+    o.besides = {sNorrowMacroBeside()};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(pvMacroStart(), besideRows(o));
 }
 
 } // namespace

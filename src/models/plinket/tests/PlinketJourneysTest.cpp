@@ -205,8 +205,12 @@ OutlivingBeside plinketTwin()
 {
     // Past the first's late answer or give-up, however it ends.
     OutlivingBeside twin = plinketBeside(12000);
-    twin.held = [](Journey &j, int device) -> JourneyValue {
-        return valueTitle(blockWord(j, kKeyMapAt + 4 * aEntry(), device));
+    twin.held = [](EmulatedDevice *d) -> JourneyValue {
+        const auto *plinket = qobject_cast<EmulatedPlinket *>(d);
+        if (!plinket)
+            return QString();
+        ByteReader r(plinket->block().mid(kKeyMapAt + 4 * aEntry(), 4));
+        return valueTitle(r.u32());
     };
     twin.start = title(XK::Key_A);
     twin.changed = title(XK::Key_X);

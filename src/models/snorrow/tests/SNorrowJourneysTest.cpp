@@ -10,12 +10,16 @@
 #include "support/KeyboardLightJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
+#include "models/snorrow/SNorrowKBUpdateVC.h"
+#include "support/TestSupport.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowKBDownView.h"
@@ -40,58 +44,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int snJourneyKeyAEntry = 40 + 12 * 12; // the entry of A (firmware index 12)
-constexpr int snJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmware index 13)
-
-EmulatedSNorrowKeyboard *snJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
-SNorrowKBFunctionVC *snJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
-
-bool snJourneyOpenTab(Journey &j, FunctionType tab)
-{
-    if (snJourneyPage(j))
-        j.back();
-    auto *profiles = j.pageAs<SNorrowKBConfigVC>();
-    if (!profiles) {
-        // The card's second button opens the profiles (the first, the super keys).
-        if (!j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra))
-            return false;
-        j.idle();
-        profiles = j.pageAs<SNorrowKBConfigVC>();
-    }
-    if (!profiles)
-        return false;
-    profiles->handleCurrentTableClick(true, 0, {}, 0);
-    j.idle();
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    if (!f)
-        return false;
-    j.click(f->topView->button(tab));
-    j.idle();
-    return true;
-}
-
-bool snJourneyOpenKeys(Journey &j) { return snJourneyOpenTab(j, FunctionType::key); }
-
-void snJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(key));
-    SNorrowKBLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->showEntryList();
-    pick(entry);
-    j.click(panel->sureBtn);
-}
-
-void snJourneyAssignA(Journey &j, const QString &entry) { snJourneyAssign(j, KeyConfig::k_A, entry); }
 
 // What `key` (its entry at `entry` of the block) does, as the key picture
 // and the keyboard's block say.
@@ -142,12 +94,7 @@ JourneyStart snJourneyStartOn(FunctionType tab)
         KeyClass::shared().macroKeyValue.clear();
         ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
         // A keyboard's profile names the key of each entry.
-        KeyboardMappingInfo held = SNorrowKBConfigVC::newProfile(QStringLiteral("Home"));
-        held.currentColorTheme = 3;
-        held.led_custom_enable = 0;
-        held.singleTheme.brightness = 255;
-        held.singleTheme.color = SHColorStruct{255, 255, 255};
-        snJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
         ASSERT_TRUE(snJourneyOpenTab(j, tab));
     };
 }
@@ -160,23 +107,17 @@ TEST(SNorrowJourneys, KeyMap) { expectJourneys(snJourneyStart, keyMapJourneyRows
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, keyMapOutlivingRows(snJourneyKeys)); }
 
+// A saved with B, its answer late, and meanwhile a second SNorrow's (or a
+// Pavlin's) A given B through its own card: each save ends on its own
+// keyboard.
+TEST(SNorrowJourneys, KeyMapBesideAnotherKeyboard)
+{
+    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {besideNotBuilt(sNorrowKeyBeside(), twoSNorrowsNotBuilt()), pavlinKeyBeside()}));
+}
+
 // --- Lighting --------------------------------------------------------------
 
 constexpr quint32 snLightWrite = 0xA6; // an effect's record, the current effect
-
-// The light tab's `editor` when it is the one on show.
-template <class View> View *snJourneyEditor(Journey &j, View *(SNorrowKBLightView::*editor)() const)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    if (!f || !f->lightView || !f->lightView->isVisible())
-        return nullptr;
-    View *v = (f->lightView->*editor)();
-    return v && v->isVisible() ? v : nullptr;
-}
-
-SNorrowKBCombineLightView *snJourneyEffects(Journey &j) { return snJourneyEditor(j, &SNorrowKBLightView::lightView); }
-
-KeyboardLightEffectView *snJourneyEffectView(Journey &j) { return snJourneyEffects(j); }
 
 std::optional<QByteArray> snJourneyBlock(Journey &j)
 {
@@ -277,6 +218,17 @@ TEST(SNorrowJourneys, LightEffectOutlivesThePage)
                                                           snJourneyEffectView),
                                       DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect")));
 }
+// Breathing chosen, its record answered late, and meanwhile a second
+// SNorrow's (or a Pavlin's) effect chosen through its own card.
+TEST(SNorrowJourneys, LightEffectBesideAnotherKeyboard)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light),
+                   lightBesideRows(effectChoiceJourney(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView,
+                                                                                                snJourneyBlock)),
+                                                       snJourneyEffectView),
+                                   DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect"),
+                                   {besideNotBuilt(sNorrowLightBeside(), twoSNorrowsNotBuilt()), pavlinLightBeside()}));
+}
 TEST(SNorrowJourneys, KeyColourOutlivesThePage)
 {
     expectJourneys(snKeyColourStart(), lightOutlivingRows(keyColourLightJourney(snKeyColours),
@@ -313,6 +265,81 @@ TEST(SNorrowJourneys, MacroOutlivesThePage)
     expectJourneys(snMacroStart(), outlivingRows(macroOutlivingJourney<SNorrowKBFunctionVC>(
                                        DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
                                        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); })));
+}
+
+// "Free" bound to B, its record answered late, and meanwhile "Next" bound
+// to a second SNorrow's B through its own card.
+TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
+{
+    OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
+        DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
+        [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); });
+    o.besides = {besideNotBuilt(sNorrowMacroBeside(), twoSNorrowsNotBuilt())};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(snMacroStart(), besideRows(o));
+}
+
+// --- The firmware page's version query ----------------------------------------
+
+// A write of the keyboard still out (its answer late) when the user goes
+// home and opens the firmware page: the version query should wait for it on the
+// keyboard's line, goes out once the write has been answered, and shows the
+// version; the write ends as answered, nothing is told.
+class SNorrowVersionQuery : public VirtualTimeTest
+{
+};
+
+TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
+{
+    struct Case {
+        const char *what;
+        FunctionType tab;
+        quint32 write;
+        std::function<void(Journey &)> change;
+        std::function<JourneyValue(Journey &)> held;
+        QString holds;
+    };
+    const JourneyView effect = keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock);
+    const JourneyView keyA = snJourneyKeyView(KeyConfig::k_A, snJourneyKeyAEntry, QStringLiteral("A"));
+    const QList<Case> cases = {
+        {"a key save", FunctionType::key, 0x01, [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); },
+         keyA.device, QStringLiteral("B")},
+        {"a light record", FunctionType::light, snLightWrite,
+         [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, effect.device, QStringLiteral("6")},
+    };
+    const auto isQuery = [](const QByteArray &r) {
+        return r.startsWith(QByteArray::fromHex("810521")) || r.startsWith(QByteArray::fromHex("00810521"));
+    };
+    GTEST_SKIP() << "not built yet: the query goes out while a key save or a light packet is still out";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Journey j(scheduler);
+        snJourneyStartOn(c.tab)(j);
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        ASSERT_NE(k, nullptr);
+        j.fail(c.write, 1, EmulatedDevice::RequestFault::Late, 1500);
+        c.change(j);
+        for (qint64 waited = 0; k->requestFaultsLeft(c.write) > 0 && waited < 1000; waited += 50)
+            j.shell().settle(50);
+        ASSERT_EQ(k->requestFaultsLeft(c.write), 0) << "the write went out";
+        j.idleLimitMs = 100;
+        ASSERT_TRUE(j.backHome());
+        const qsizetype before = k->outputReports().size();
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Firmware));
+        // (Well before the write's answer.)
+        j.shell().settle(50);
+        auto *page = j.pageAs<SNorrowKBUpdateVC>();
+        ASSERT_NE(page, nullptr);
+        const QList<QByteArray> early = k->outputReports().mid(before);
+        EXPECT_TRUE(std::none_of(early.begin(), early.end(), isQuery)) << "the query went out before the write's answer";
+        j.idleLimitMs = 20000;
+        j.idle();
+        const QList<QByteArray> all = k->outputReports().mid(before);
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), isQuery)) << "the query went out after the write's answer";
+        EXPECT_TRUE(page->detailLb->text().startsWith(L(QStringLiteral("当前固件版本")))) << page->detailLb->text().toStdString();
+        EXPECT_EQ(c.held(j), JourneyValue(c.holds));
+        EXPECT_EQ(j.takeMessages(), QStringList{});
+    }
 }
 
 // --- Nothing written unasked -------------------------------------------------

@@ -125,6 +125,21 @@ inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block
     return macroOfKey(block, layout, KeyConfig::k_B);
 }
 
+// What `key` (named `own`) does on keyboard `k`, as its block and macro
+// area hold it: the name of the macro it runs, else `own`.
+inline JourneyValue macroJourneyKeyHeld(const EmulatedSNorrowKeyboard &k, KeyLayoutTable layout, KeyConfig key,
+                                        const QString &own)
+{
+    const auto mapping = macroOfKey(k.configBlock(), layout, key);
+    if (!mapping)
+        return std::nullopt;
+    if (!*mapping)
+        return own;
+    const auto m = SNorrowKBMacroManager::decodeMacroRecord(
+        k.macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
+    return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
+}
+
 // What `key` (named `own`) does: the name of the macro it runs, else `own`.
 inline JourneyView macroJourneyKey(KeyLayoutTable layout, KeyConfig key, const QString &own)
 {
@@ -140,14 +155,7 @@ inline JourneyView macroJourneyKey(KeyLayoutTable layout, KeyConfig key, const Q
             auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
             if (!k || !k->isPlugged())
                 return std::nullopt;
-            const auto mapping = macroOfKey(k->configBlock(), layout, key);
-            if (!mapping)
-                return std::nullopt;
-            if (!*mapping)
-                return own;
-            const auto m = SNorrowKBMacroManager::decodeMacroRecord(
-                k->macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
-            return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
+            return macroJourneyKeyHeld(*k, layout, key, own);
         },
     };
 }

@@ -1,0 +1,184 @@
+#pragma once
+
+// The user's steps on a SNorrow keyboard's pages that its journeys share
+// with the journeys of a keyboard plugged beside one: its profile's tabs
+// opened, a key assigned, the effect view on show, and the SNorrow as the
+// keyboard beside another (OutlivingBeside).
+
+#include "support/KeyMapJourneys.h"
+#include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
+
+#include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+
+#include "keyboard/views/KeyPanelRules.h"
+#include "macro/MacroDataManager.h"
+#include "kit/SelectTableView.h"
+
+#include <gtest/gtest.h>
+
+inline constexpr int snJourneyKeyAEntry = 40 + 12 * 12; // the entry of A (firmware index 12)
+inline constexpr int snJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmware index 13)
+
+inline EmulatedSNorrowKeyboard *snJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
+inline SNorrowKBFunctionVC *snJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
+
+inline bool snJourneyOpenTab(Journey &j, FunctionType tab)
+{
+    if (snJourneyPage(j))
+        j.back();
+    auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+    if (!profiles) {
+        // The card's second button opens the profiles (the first, the super keys).
+        if (!j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra))
+            return false;
+        j.idle();
+        profiles = j.pageAs<SNorrowKBConfigVC>();
+    }
+    if (!profiles)
+        return false;
+    profiles->handleCurrentTableClick(true, 0, {}, 0);
+    j.idle();
+    SNorrowKBFunctionVC *f = snJourneyPage(j);
+    if (!f)
+        return false;
+    j.click(f->topView->button(tab));
+    j.idle();
+    return true;
+}
+
+inline bool snJourneyOpenKeys(Journey &j) { return snJourneyOpenTab(j, FunctionType::key); }
+
+inline void snJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
+{
+    SNorrowKBFunctionVC *f = snJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(key));
+    SNorrowKBLeftView *panel = f->leftView;
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->showCategoryList();
+    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
+    panel->showEntryList();
+    pick(entry);
+    j.click(panel->sureBtn);
+}
+
+inline void snJourneyAssignA(Journey &j, const QString &entry) { snJourneyAssign(j, KeyConfig::k_A, entry); }
+
+// The light tab's `editor` when it is the one on show.
+template <class View> View *snJourneyEditor(Journey &j, View *(SNorrowKBLightView::*editor)() const)
+{
+    SNorrowKBFunctionVC *f = snJourneyPage(j);
+    if (!f || !f->lightView || !f->lightView->isVisible())
+        return nullptr;
+    View *v = (f->lightView->*editor)();
+    return v && v->isVisible() ? v : nullptr;
+}
+
+inline SNorrowKBCombineLightView *snJourneyEffects(Journey &j) { return snJourneyEditor(j, &SNorrowKBLightView::lightView); }
+
+inline KeyboardLightEffectView *snJourneyEffectView(Journey &j) { return snJourneyEffects(j); }
+
+
+// The profile "Home" a SNorrow of the journeys holds: its lighting the
+// single effect (3) at full brightness in white.
+inline QByteArray snJourneyHomeBlock()
+{
+    KeyboardMappingInfo held = SNorrowKBConfigVC::newProfile(QStringLiteral("Home"));
+    held.currentColorTheme = 3;
+    held.led_custom_enable = 0;
+    held.singleTheme.brightness = 255;
+    held.singleTheme.color = SHColorStruct{255, 255, 255};
+    return held.toBytes();
+}
+
+// A SNorrow plugged beside the journey's keyboard, holding "Home" (and the
+// macros "Free" and "Next", unbound): its profile's `tab` opened from its
+// card (the second SNorrow card beside a SNorrow), changed with `change`
+// (none: as the journey's first setting), whose first request is
+// `writeKind`; `held` reads what it holds of the setting.
+inline OutlivingBeside sNorrowBeside(FunctionType tab, quint32 writeKind,
+                                     std::function<JourneyValue(const QByteArray &block, EmulatedSNorrowKeyboard &)> held,
+                                     JourneyValue start, JourneyValue changed,
+                                     std::function<void(Journey &)> change = {})
+{
+    return emulatedBeside<EmulatedSNorrowKeyboard>(
+        QStringLiteral("norrow-keyboard"), DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra,
+        [tab](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, tab)); }, writeKind, std::move(change),
+        [](EmulatedSNorrowKeyboard &k) {
+            k.setConfigBlock(snJourneyHomeBlock());
+            const QList<MacroDataModel> macros = MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb);
+            for (const QString &name : {QStringLiteral("Free"), QStringLiteral("Next")})
+                if (std::none_of(macros.begin(), macros.end(), [&name](const MacroDataModel &m) { return m.name == name; }))
+                    MacroDataManager::shared().addMacro(unboundJourneyMacro(name), MacroDeviceType::SNorrowPavlinKb);
+        },
+        [held](EmulatedSNorrowKeyboard &k) { return held(k.configBlock(), k); }, std::move(start), std::move(changed));
+}
+
+// The rows of the device beside, each disabled with `reason`.
+inline OutlivingBeside besideNotBuilt(OutlivingBeside b, const QString &reason)
+{
+    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
+                           OutlivingRow::FirstUnansweredBeside})
+        b.disabled.insert(r, reason);
+    return b;
+}
+
+// Why two SNorrows cannot take their writes side by side yet: both are
+// spoken to through the one data manager of the hub (one line of
+// transactions, one profile transfer, one answer slot per kind), and the
+// second keyboard's profile read fails while the first's write is out.
+inline QString twoSNorrowsNotBuilt()
+{
+    return QStringLiteral("two SNorrows share one data manager: the second's profile read fails while the first's "
+                          "write is out");
+}
+
+// The SNorrow beside with its A given B on the key tab (a key save, 0x01).
+inline OutlivingBeside sNorrowKeyBeside(std::function<void(Journey &)> change = {})
+{
+    return sNorrowBeside(
+        FunctionType::key, 0x01,
+        [](const QByteArray &block, EmulatedSNorrowKeyboard &) {
+            return keyEntryName(block, snJourneyKeyAEntry, QStringLiteral("A"));
+        },
+        QStringLiteral("A"), QStringLiteral("B"), std::move(change));
+}
+
+// The SNorrow beside with breathing (6) chosen on the light tab (the
+// effect's record, 0xA6).
+inline OutlivingBeside sNorrowLightBeside(std::function<void(Journey &)> change = {})
+{
+    return sNorrowBeside(
+        FunctionType::light, 0xA6,
+        [](const QByteArray &block, EmulatedSNorrowKeyboard &) -> JourneyValue {
+            constexpr qsizetype effectAt = 1482;
+            if (block.size() <= effectAt)
+                return std::nullopt;
+            return QString::number(quint8(block.at(effectAt)));
+        },
+        QStringLiteral("3"), QStringLiteral("6"), std::move(change));
+}
+
+// The SNorrow beside with "Next" bound to its B on the macro tab (the
+// macro's record, 0x06; "Free" is the first keyboard's).
+inline OutlivingBeside sNorrowMacroBeside()
+{
+    return sNorrowBeside(
+        FunctionType::macro, 0x06,
+        [](const QByteArray &, EmulatedSNorrowKeyboard &k) {
+            return macroJourneyKeyHeld(k, KeyLayoutTable::Default, KeyConfig::k_B, QStringLiteral("B"));
+        },
+        QStringLiteral("B"), QStringLiteral("Next"),
+        [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Next")); });
+}
