@@ -115,12 +115,28 @@ void ControllerMacroWriter::writeMacro(const RecordMacroContent &macro, const QL
     };
     run([this, macro, steps, isNew, records, key, unbind, keepOffset, change, observer,
          failed](const Finished &finished) {
-        m_transfer->writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
-                               [this, change, observer, failed, finished](const ControllerMacroTransfer::WriteOutcome &r) {
-                                   if (!r)
-                                       return finished([failed, why = r.error()] { failed(why); });
-                                   tableTaken(change, observer, finished);
-                               });
+        m_transfer->writeMacro(
+            macro, steps, isNew, records, key, unbind, keepOffset,
+            [this, records, change, observer, failed, finished](const ControllerMacroTransfer::WriteOutcome &r) {
+                if (r)
+                    return tableTaken(change, observer, finished);
+                const auto fail = [failed, finished, why = r.error()] { finished([failed, why] { failed(why); }); };
+                if (!m_transfer->tookBindTable())
+                    return fail();
+                // The controller took the new table but not the macro's
+                // steps: its working copy would name a macro it does not
+                // hold, and its next save (of any field) keep it. The table
+                // it held goes back there (unsaved, in this same turn),
+                // before the failure is told.
+                m_transfer->writeBindTable(
+                    records,
+                    [fail](const Done &back) {
+                        if (!back)
+                            debugLog() << "macro table not put back:" << back.error();
+                        fail();
+                    },
+                    ControllerMacroLayout::maxRecords);
+            });
     }, failed);
 }
 

@@ -176,6 +176,7 @@ const ControllerMacroJourney lundenMacros{
     .cache = &ControllerMacroCacheManager::shared(),
     .keys = &LundenKeyCatalogue::catalogue(),
     .held = [](Journey &j) { return j.deviceAs<EmulatedLunden>()->block(); },
+    .steps = [](Journey &j, quint16 region) { return j.deviceAs<EmulatedLunden>()->macroRegion(0, region / 0x1000); },
 };
 
 StoredProfileJourney storedStickRange()

@@ -274,6 +274,9 @@ const ControllerMacroJourney plinketProMacros{
     // Key_B, and a macro bound to it holds that key's bit.
     .keyA = QStringLiteral("plinketProMacroKey_%1").arg(int(PlinketProKeyType::Key_B)),
     .aBit = 0x2000,
+    .steps = [](Journey &j, quint16 region) {
+        return j.deviceAs<EmulatedPlinketPro>()->macroFlash().mid(region, EmulatedPlinketPro::macroRegionSize);
+    },
 };
 
 // --- Lighting: the effect of the keys' lights ---------------------------------
