@@ -1,8 +1,11 @@
 #include "gamepad/ControllerMacroWriter.h"
 
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/SlotFieldWriter.h"
 
 #include "device/ConfigTransferLink.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "platform/Logging.h"
 
 #include <algorithm>
@@ -11,7 +14,10 @@ ControllerMacroWriter::ControllerMacroWriter(const LinkMaker &makeLink, QObject 
     : QObject(parent), m_line(std::make_shared<ControllerWriteLine>())
 {
     setObjectName(QStringLiteral("ControllerMacroWriter"));
-    m_transfer = new ControllerMacroTransfer(makeLink ? makeLink(this) : nullptr, this);
+    m_link = makeLink ? makeLink(this) : nullptr;
+    if (!m_link)
+        m_link = new GamepadTransferLink(nullptr, this);
+    m_transfer = new ControllerMacroTransfer(m_link, this);
 }
 
 ControllerMacroWriter::~ControllerMacroWriter()
@@ -55,16 +61,35 @@ void ControllerMacroWriter::run(Operation operation, std::function<void(const QS
     auto open = std::make_shared<Open>(Open{false, std::move(cancel)});
     m_open.append(open);
     const QPointer<ControllerMacroWriter> self(this);
-    const auto onTurn = [self, operation = std::move(operation), open](std::function<void()> letGo) {
+    // The controller the user asked of: every request of the operation
+    // goes there.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::weak_ptr<GamepadDevice> device = asked;
+    const bool toDevice = asked != nullptr;
+    const auto onTurn = [self, operation = std::move(operation), open, device, toDevice](std::function<void()> letGo) {
         if (!self || self->m_closing || open->ended) {
             // Ended already, as its writer went.
             letGo();
             return;
         }
+        const std::shared_ptr<GamepadDevice> to = device.lock();
+        if (toDevice && (!to || to->isRemoved())) {
+            open->ended = true;
+            letGo();
+            if (open->cancel)
+                open->cancel(GamepadTransferLink::deviceLostText());
+            if (self && !self->m_closing && !self->isBusy())
+                emit self->idle();
+            return;
+        }
+        self->m_link->address(to);
         operation([self, open, letGo](std::function<void()> tell) {
             if (open->ended)
                 return;
             open->ended = true;
+            if (self)
+                self->m_link->address(nullptr);
             // The controller's next write goes once this one's turn is
             // over; the caller hears the end after that.
             letGo();

@@ -15,6 +15,7 @@
 
 class ConfigTransferLink;
 class ControllerWriteLine;
+class GamepadDevice;
 
 // The owner of one controller's macro transfers: the macro tab starts its
 // reads and writes here and observes them, so leaving the tab (Back, home,
@@ -25,7 +26,10 @@ class ControllerWriteLine;
 // updated once the controller took it, then the save command; the caller's
 // observer hears each stage while it is still there.
 //
-// Every operation takes one turn in the controller's line of writes (the
+// Every operation goes to the controller connected when it was asked for,
+// all its requests (the table, the erase, the steps, the save), whatever
+// card the carousel shows before it ends; it fails once that controller has
+// gone. Every operation takes one turn in the controller's line of writes (the
 // ControllerWriteLine its field writers share, or a family's own queue,
 // setTurns()): it starts once the writes asked before it have ended, and
 // writes asked for while it runs wait for it. Each operation ends exactly
@@ -114,6 +118,7 @@ private:
     // The table written: kept, then saved.
     void tableTaken(const Change &change, const Observer &observer, const Finished &finished);
 
+    ConfigTransferLink *m_link;
     ControllerMacroTransfer *m_transfer;
     std::shared_ptr<ControllerWriteLine> m_line;
     Turns m_turns;

@@ -53,12 +53,18 @@ struct ControllerMacroJourney {
     // `region` (0x0000, 0x1000, ...).
     std::function<QByteArray(Journey &, quint16 region)> steps = {};
     // The requests a bind sends, as the emulator names their kinds: the
-    // bind table's pieces, the macro's steps, the save.
+    // bind table's pieces, the erase of the macro's region, its steps, the
+    // save.
     quint32 tableKind = 0x0001;
+    quint32 eraseKind = 0x0104;
     quint32 stepsKind = 0x0103;
     quint32 saveKind = 0x0006;
     // The device plugged beside for the carousel's turn.
     QString other = QStringLiteral("orlet");
+    // How late the controller answers in the rows that leave the tab while
+    // a bind is out: later than the steps home and the carousel's turn
+    // take, sooner than the program gives up.
+    int lateMs = 600;
 };
 
 // The steps of Jump, the macro the journeys bind.
@@ -301,7 +307,7 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             v.append(bound ? "Jump's" : "none");
         return v;
     };
-    constexpr int lateMs = 600;
+    const int lateMs = m.lateMs;
     QList<JourneyRow> outliving = {
         {"macro bound: back at once, answered on time", held, {
             {.what = "Jump bound to A, back at once", .act = bindThenLeave(m.tableKind, 0, Fault::Late, 0, back),
@@ -321,16 +327,16 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "the macros again, A picked", .act = [m](Journey &j) { reopenMacroTab(j, m); },
              .holdsEach = holding(true)},
         }},
-        {"macro bound: the carousel turned while the save's answer is late", held, {
+        {"macro bound: the carousel turned while the erase's answer is late", held, {
             {.what = "a device plugged beside, the macros again",
              .act = [m, reopenFromHome](Journey &j) {
                  ASSERT_NE(j.plug(m.other), nullptr);
                  reopenFromHome(j);
              },
              .holdsEach = holding(false)},
-            {.what = "Jump bound to A, its save answered late; home, the carousel turned and back",
-             .act = bindThenLeave(m.saveKind, 1, Fault::Late, lateMs, carouselTurned), .holdsEach = holding(true),
-             .faultsMet = {m.saveKind}},
+            {.what = "Jump bound to A, its region's erase answered late; home, the carousel turned and back",
+             .act = bindThenLeave(m.eraseKind, 1, Fault::Late, lateMs, carouselTurned), .holdsEach = holding(true),
+             .faultsMet = {m.eraseKind}},
             {.what = "the macros again, A picked", .act = [m](Journey &j) { reopenMacroTab(j, m); },
              .holdsEach = holding(true)},
         }},

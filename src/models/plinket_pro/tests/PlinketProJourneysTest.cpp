@@ -277,6 +277,10 @@ const ControllerMacroJourney plinketProMacros{
     .steps = [](Journey &j, quint16 region) {
         return j.deviceAs<EmulatedPlinketPro>()->macroFlash().mid(region, EmulatedPlinketPro::macroRegionSize);
     },
+    // The carousel turned to a controller makes it the hub's connected one
+    // while the stick's answer is late.
+    .other = QStringLiteral("lunden"),
+    .lateMs = 1500, // as the SOCD rows: the turn to the other controller takes longer
 };
 
 // --- Lighting: the effect of the keys' lights ---------------------------------
