@@ -308,24 +308,31 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
         return v;
     };
     const int lateMs = m.lateMs;
+    const auto reopenAtHome = [m](Journey &j) { reopenMacroTab(j, m); };
+    // A row's last step: the macro tab again (from where the row left the
+    // user: the home page, or a page on the way there).
+    const auto reopened = [&](bool atHome, bool bound) -> JourneyStep {
+        return {.what = "the macros again, A picked",
+                .act = atHome ? std::function<void(Journey &)>(reopenAtHome) : reopenFromHome,
+                .holdsEach = holding(bound)};
+    };
     QList<JourneyRow> outliving = {
         {"macro bound: back at once, answered on time", held, {
             {.what = "Jump bound to A, back at once", .act = bindThenLeave(m.tableKind, 0, Fault::Late, 0, back),
              .holdsEach = holding(true)},
-            {.what = "the macros again, A picked", .act = reopenFromHome, .holdsEach = holding(true)},
+            reopened(false, true),
         }},
         {"macro bound: back while the bind table's answer is late", held, {
             {.what = "Jump bound to A, its table answered late; back at once",
              .act = bindThenLeave(m.tableKind, 1, Fault::Late, lateMs, back), .holdsEach = holding(true),
              .faultsMet = {m.tableKind}},
-            {.what = "the macros again, A picked", .act = reopenFromHome, .holdsEach = holding(true)},
+            reopened(false, true),
         }},
         {"macro bound: home while the steps' answer is late", held, {
             {.what = "Jump bound to A, its steps answered late; home at once",
              .act = bindThenLeave(m.stepsKind, 1, Fault::Late, lateMs, home), .holdsEach = holding(true),
              .faultsMet = {m.stepsKind}},
-            {.what = "the macros again, A picked", .act = [m](Journey &j) { reopenMacroTab(j, m); },
-             .holdsEach = holding(true)},
+            reopened(true, true),
         }},
         {"macro bound: the carousel turned while the erase's answer is late", held, {
             {.what = "a device plugged beside, the macros again",
@@ -337,22 +344,20 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "Jump bound to A, its region's erase answered late; home, the carousel turned and back",
              .act = bindThenLeave(m.eraseKind, 1, Fault::Late, lateMs, carouselTurned), .holdsEach = holding(true),
              .faultsMet = {m.eraseKind}},
-            {.what = "the macros again, A picked", .act = [m](Journey &j) { reopenMacroTab(j, m); },
-             .holdsEach = holding(true)},
+            reopened(true, true),
         }},
         {"macro bound: back, the steps refused late", held, {
             {.what = "Jump bound to A, its steps refused late; back at once",
              .act = bindThenLeave(m.stepsKind, 1, Fault::Refuse, lateMs, back),
              .outcome = JourneyOutcome::ToldFailure, .holdsEach = holding(false), .toldOnce = true,
              .faultsMet = {m.stepsKind}},
-            {.what = "the macros again, A picked", .act = reopenFromHome, .holdsEach = holding(false)},
+            reopened(false, false),
         }},
         {"macro bound: home, the steps never answered", held, {
             {.what = "Jump bound to A, its steps never answered; home at once",
              .act = bindThenLeave(m.stepsKind, 8, Fault::Silent, 0, home),
              .outcome = JourneyOutcome::ToldFailure, .holdsEach = holding(false), .toldOnce = true},
-            {.what = "the macros again, A picked", .act = [m](Journey &j) { reopenMacroTab(j, m); },
-             .holdsEach = holding(false)},
+            reopened(true, false),
         }},
     };
     return QList<JourneyRow>{
