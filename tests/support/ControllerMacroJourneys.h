@@ -346,6 +346,18 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
              .faultsMet = {m.eraseKind}},
             reopened(true, true),
         }},
+        {"macro bound: back, the tab reopened before the steps' answer", held, {
+            {.what = "Jump bound to A, its steps answered late; back, the macros again before the answer",
+             .act = bindThenLeave(m.stepsKind, 1, Fault::Late, lateMs,
+                                  [back, reopenFromHome](Journey &j) {
+                                      // The user does not wait for the answer.
+                                      const qint64 limit = std::exchange(j.idleLimitMs, 100);
+                                      back(j);
+                                      reopenFromHome(j);
+                                      j.idleLimitMs = limit;
+                                  }),
+             .holdsEach = holding(true), .faultsMet = {m.stepsKind}},
+        }},
         {"macro bound: back, the steps refused late", held, {
             {.what = "Jump bound to A, its steps refused late; back at once",
              .act = bindThenLeave(m.stepsKind, 1, Fault::Refuse, lateMs, back),
