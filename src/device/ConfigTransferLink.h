@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class GamepadDevice;
+
 // How the chunked configuration transfer reaches one device. The engine
 // hands over whole packets (the model's framing is built by the engine's
 // framing, the report prefix by the link) and hears, for the one request in
@@ -39,6 +43,10 @@ public:
     // Ends the pending request and stops listening for its answer (the
     // answer handlers installed for it are removed).
     virtual void release() = 0;
+    // A controller's link: every request goes to `device` from now on,
+    // whoever is connected (null: unaddressed again). Links of other
+    // devices have nothing to address.
+    virtual void address(const std::shared_ptr<GamepadDevice> &device) { Q_UNUSED(device); }
 
 signals:
     // The answer to the pending request: for a read the answer's payload,

@@ -328,9 +328,11 @@ void ControllerMacroTransfer::writeMacro(const RecordMacroContent &macro, const 
         stepBytes.append(s.toBytes());
     const quint16 region = binding->region;
     debugLog() << "macro region" << region;
+    m_tookBindTable = false;
     writeBindTable(binding->records, [this, region, stepBytes, completion](const Done &r) {
         if (!r)
             return completion(std::unexpected(r.error()));
+        m_tookBindTable = true;
         m_busy = true;
         // The erase and the steps follow once the engine has let go of the
         // bind table's transfer.

@@ -102,6 +102,9 @@ public:
     void writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                     const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
                     std::function<void(const WriteOutcome &)> completion);
+    // Whether the last writeMacro's bind table was taken (its steps may
+    // still have failed after it).
+    bool tookBindTable() const { return m_tookBindTable; }
 
     // The records writeMacro stores (for callers that keep the slot's table).
     struct Binding {
@@ -126,6 +129,7 @@ private:
     ChunkedTransfer m_transfer;
     ConfigTransferLink *m_ownLink = nullptr;
     bool m_busy = false;
+    bool m_tookBindTable = false;
     // The running walk.
     QList<RecordMacroContent> m_walk;
     int m_walkIndex = 0;

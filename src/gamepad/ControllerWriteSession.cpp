@@ -7,6 +7,22 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// A writer of the controller before goes once its writes have ended.
+template <typename Writer>
+void retireSessionWriter(Writer *writer)
+{
+    if (!writer->isBusy()) {
+        writer->deleteLater();
+        return;
+    }
+    debugLog() << "controller writes: the writes to the controller before end on their own";
+    QObject::connect(writer, &Writer::idle, writer, &QObject::deleteLater);
+}
+
+} // namespace
+
 ControllerWriteSession::ControllerWriteSession(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ControllerWriteSession"));
@@ -64,17 +80,10 @@ void ControllerWriteSession::followDevice()
     m_line = std::make_shared<ControllerWriteLine>();
     const auto writers = std::exchange(m_writers, {});
     for (SlotFieldWriter *w : writers)
-        retire(w);
-}
-
-void ControllerWriteSession::retire(SlotFieldWriter *writer)
-{
-    if (!writer->isBusy()) {
-        writer->deleteLater();
-        return;
-    }
-    debugLog() << "controller writes: the writes to the controller before end on their own";
-    connect(writer, &SlotFieldWriter::idle, writer, &QObject::deleteLater);
+        retireSessionWriter(w);
+    const auto macroWriters = std::exchange(m_macroWriters, {});
+    for (ControllerMacroWriter *w : macroWriters)
+        retireSessionWriter(w);
 }
 
 SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &profile, const QString &linkTag,
@@ -91,6 +100,19 @@ SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &pr
         link->setParent(w); // the link lives as long as the writer that uses it
     m_writers.insert(key, w);
     connect(w, &SlotFieldWriter::idle, this, &ControllerWriteSession::writerIdle, Qt::QueuedConnection);
+    return *w;
+}
+
+ControllerMacroWriter &ControllerWriteSession::macroWriter(const QString &linkTag,
+                                                          const ControllerMacroWriter::LinkMaker &makeLink)
+{
+    followDevice();
+    if (ControllerMacroWriter *w = m_macroWriters.value(linkTag))
+        return *w;
+    auto *w = new ControllerMacroWriter(makeLink, this);
+    w->setLine(m_line);
+    m_macroWriters.insert(linkTag, w);
+    connect(w, &ControllerMacroWriter::idle, this, &ControllerWriteSession::writerIdle, Qt::QueuedConnection);
     return *w;
 }
 
@@ -132,6 +154,9 @@ void ControllerWriteSession::writerIdle()
 bool ControllerWriteSession::isBusy() const
 {
     for (const SlotFieldWriter *w : m_writers)
+        if (w->isBusy())
+            return true;
+    for (const ControllerMacroWriter *w : m_macroWriters)
         if (w->isBusy())
             return true;
     return false;

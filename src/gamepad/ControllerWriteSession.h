@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamepad/ControllerMacroWriter.h"
 #include "gamepad/SlotFieldWriter.h"
 
 #include <QHash>
@@ -33,7 +34,9 @@ class GamepadDevice;
 // old one are let go: at once when idle, else once their writes have
 // ended (an unplug ends them with the device lost). The session is a child
 // of the program's hub and goes with it, at the program's end; only then
-// are writes still on their way cancelled. GUI thread only.
+// are writes still on their way cancelled. The connected controller's
+// macro writers (macroWriter()) are held the same way and take turns in
+// the same line. GUI thread only.
 class ControllerWriteSession : public QObject
 {
     Q_OBJECT
@@ -53,6 +56,10 @@ public:
     // connected controller changed; pages ask again for each write.
     SlotFieldWriter &writer(const ControllerFieldProfile &profile, const QString &linkTag = {},
                             const LinkMaker &makeLink = {});
+    // The macro writer of the connected controller over the kind of link
+    // `linkTag` names (made by `makeLink`), taking turns in the same line
+    // as its field writers. The same reference rule as writer()'s.
+    ControllerMacroWriter &macroWriter(const QString &linkTag = {}, const ControllerMacroWriter::LinkMaker &makeLink = {});
     // The line the connected controller's writes take turns in, for a
     // writer of its own (the motion tab's) that is no writer of this
     // session: it holds the line while its write is out.
@@ -71,7 +78,6 @@ private:
     explicit ControllerWriteSession(QObject *parent);
     static QString keyOf(const ControllerFieldProfile &profile, const QString &linkTag);
     void followDevice();
-    void retire(SlotFieldWriter *writer);
     void writerIdle();
     void runInTurn(std::function<void()> fn);
 
@@ -81,5 +87,6 @@ private:
     // before keep theirs while they end).
     std::shared_ptr<ControllerWriteLine> m_line = std::make_shared<ControllerWriteLine>();
     QHash<QString, SlotFieldWriter *> m_writers;
+    QHash<QString, ControllerMacroWriter *> m_macroWriters;
     QList<std::function<void()>> m_afterWrites;
 };

@@ -83,7 +83,7 @@ public:
 
     // Every request of this link goes to `device` (null: to the hub's
     // connected controller at each transfer's first request).
-    void address(const std::shared_ptr<GamepadDevice> &device) { m_pin.address(device); }
+    void address(const std::shared_ptr<GamepadDevice> &device) override { m_pin.address(device); }
     // The controller the next request goes to (null: none).
     std::shared_ptr<GamepadDevice> device() const { return m_pin.next(hub()); }
 

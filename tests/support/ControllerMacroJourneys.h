@@ -3,9 +3,13 @@
 // The journeys of a controller's macro tab (the shared one): a macro of this
 // computer's cache bound to A through its row's menu, renamed, taken off A
 // and deleted; two quick binds both refused; one refused then one taken;
-// the controller unplugged as the bind goes out; a language switch. After
-// each step what A shows and the list names agree with the controller's
-// bind table of the first slot and the cache. A family gives its card, its
+// the controller unplugged as the bind goes out; a language switch; the
+// tab left (Back, home, the carousel turned) while the bind is out,
+// answered on time, late, refused late or never: the bind, its steps and
+// the table's save run to their end without the tab, or the failure is
+// told once over the page shown. After each step what A shows and the
+// list names agree with the controller's bind table of the first slot and
+// the cache. A family gives its card, its
 // first slot's name, its cache and key catalogue and the block its
 // controller runs with. A controller without a profile list (its card opens
 // the function page itself) names no profile, and one that draws its own
@@ -45,7 +49,29 @@ struct ControllerMacroJourney {
     // of the catalogue's Key_A).
     QString keyA = {};
     quint32 aBit = 0;
+    // The first slot's macro steps the controller holds in the region at
+    // `region` (0x0000, 0x1000, ...).
+    std::function<QByteArray(Journey &, quint16 region)> steps = {};
+    // The requests a bind sends, as the emulator names their kinds: the
+    // bind table's pieces, the erase of the macro's region, its steps, the
+    // save.
+    quint32 tableKind = 0x0001;
+    quint32 eraseKind = 0x0104;
+    quint32 stepsKind = 0x0103;
+    quint32 saveKind = 0x0006;
+    // The device plugged beside for the carousel's turn.
+    QString other = QStringLiteral("orlet");
+    // How late the controller answers in the rows that leave the tab while
+    // a bind is out: later than the steps home and the carousel's turn
+    // take, sooner than the program gives up.
+    int lateMs = 600;
 };
+
+// The steps of Jump, the macro the journeys bind.
+inline QList<RecordContent> jumpSteps()
+{
+    return {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
+}
 
 // The macro tab's key A.
 inline KeyImageView *macroKeyA(Journey &j)
@@ -78,6 +104,16 @@ inline void showMacroTab(Journey &j, const ControllerMacroJourney &m)
     pickA(j, m);
 }
 
+// From the home page, the macro tab shown with A picked.
+inline void reopenMacroTab(Journey &j, const ControllerMacroJourney &m)
+{
+    if (!m.profile.isEmpty()) {
+        ASSERT_TRUE(j.openCard(m.kind));
+        j.idle();
+    }
+    showMacroTab(j, m);
+}
+
 // "Jump" waits in this computer's macro cache; the macro tab shown with A
 // picked.
 inline JourneyStart openMacroTab(const ControllerMacroJourney &m)
@@ -87,14 +123,10 @@ inline JourneyStart openMacroTab(const ControllerMacroJourney &m)
         jump.model.setNameText(QStringLiteral("Jump"));
         jump.model.maxSteps = 2;
         jump.model.cyclesNum = 1;
-        jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
+        jump.lundenDatas = jumpSteps();
         m.cache->saveMacros({jump}, m.mode);
         j.plug(m.emulator);
-        if (!m.profile.isEmpty()) {
-            ASSERT_TRUE(j.openCard(m.kind));
-            j.idle();
-        }
-        showMacroTab(j, m);
+        reopenMacroTab(j, m);
     };
 }
 
@@ -142,6 +174,27 @@ inline JourneyView macroOfA(const ControllerMacroJourney &m)
                 if (r.keyMap & keyBitOfA(m))
                     bound << r.nameText();
             return bound.isEmpty() ? QStringLiteral("none") : bound.join(QStringLiteral(", "));
+        },
+    };
+}
+
+// Jump's steps on the controller: those of the macro its saved table names
+// Jump (none without such a record), as the journeys recorded them or not.
+inline JourneyView jumpStepsHeld(const ControllerMacroJourney &m)
+{
+    return {
+        .name = QStringLiteral("Jump's steps on the controller"),
+        .device = [m](Journey &j) -> JourneyValue {
+            for (const RecordMacroContent &r : heldMacros(j, m)) {
+                if (r.nameText() != QStringLiteral("Jump"))
+                    continue;
+                QByteArray want;
+                for (const RecordContent &step : jumpSteps())
+                    want.append(step.toBytes());
+                const QByteArray held = m.steps(j, r.offset).left(qsizetype(r.maxSteps) * RecordContent::size);
+                return held == want ? QStringLiteral("Jump's") : QStringLiteral("other steps");
+            }
+            return QStringLiteral("none");
         },
     };
 }
@@ -216,7 +269,110 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
     };
     const auto bind = jumpMenu(QStringLiteral("启用"));
     const auto reopen = [m](Journey &j) { showMacroTab(j, m); };
-    return {
+    const auto reopenFromHome = [m](Journey &j) {
+        ASSERT_TRUE(j.backHome());
+        j.idle();
+        reopenMacroTab(j, m);
+    };
+    // Jump bound to A with the request of `kind` meeting `fault` (`count`
+    // of them, `lateMs` late), then the tab left at once by `leave`: the
+    // user does not wait for the answer.
+    const auto bindThenLeave = [bind](quint32 kind, int count, Fault fault, int lateMs,
+                                      std::function<void(Journey &)> leave) {
+        return [=](Journey &j) {
+            if (count > 0)
+                j.fail(kind, count, fault, lateMs);
+            bind(j);
+            leave(j);
+        };
+    };
+    const auto back = [](Journey &j) { j.back(); };
+    const auto home = [](Journey &j) { ASSERT_TRUE(j.backHome()); };
+    // Home, the carousel turned to the device beside and back.
+    const auto carouselTurned = [m](Journey &j) {
+        ASSERT_TRUE(j.backHome());
+        const QList<DeviceType> shown = j.shell().carousel();
+        const auto other = std::find_if(shown.begin(), shown.end(), [&m](DeviceType t) { return t != m.kind; });
+        ASSERT_NE(other, shown.end()) << "no other device's card on the carousel";
+        ASSERT_TRUE(j.shell().showOnCarousel(*other));
+        ASSERT_TRUE(j.shell().showOnCarousel(m.kind));
+    };
+    const JourneyView steps = jumpStepsHeld(m);
+    const QList<JourneyView> held = m.steps ? QList<JourneyView>{macroOfA, macroNames, steps}
+                                            : QList<JourneyView>{macroOfA, macroNames};
+    // What the views hold with Jump bound and saved (or not).
+    const auto holding = [&m](bool bound) -> QList<JourneyValue> {
+        QList<JourneyValue> v{bound ? "Jump" : "none", "Jump"};
+        if (m.steps)
+            v.append(bound ? "Jump's" : "none");
+        return v;
+    };
+    const int lateMs = m.lateMs;
+    const auto reopenAtHome = [m](Journey &j) { reopenMacroTab(j, m); };
+    // A row's last step: the macro tab again (from where the row left the
+    // user: the home page, or a page on the way there).
+    const auto reopened = [&](bool atHome, bool bound) -> JourneyStep {
+        return {.what = "the macros again, A picked",
+                .act = atHome ? std::function<void(Journey &)>(reopenAtHome) : reopenFromHome,
+                .holdsEach = holding(bound)};
+    };
+    QList<JourneyRow> outliving = {
+        {"macro bound: back at once, answered on time", held, {
+            {.what = "Jump bound to A, back at once", .act = bindThenLeave(m.tableKind, 0, Fault::Late, 0, back),
+             .holdsEach = holding(true)},
+            reopened(false, true),
+        }},
+        {"macro bound: back while the bind table's answer is late", held, {
+            {.what = "Jump bound to A, its table answered late; back at once",
+             .act = bindThenLeave(m.tableKind, 1, Fault::Late, lateMs, back), .holdsEach = holding(true),
+             .faultsMet = {m.tableKind}},
+            reopened(false, true),
+        }},
+        {"macro bound: home while the steps' answer is late", held, {
+            {.what = "Jump bound to A, its steps answered late; home at once",
+             .act = bindThenLeave(m.stepsKind, 1, Fault::Late, lateMs, home), .holdsEach = holding(true),
+             .faultsMet = {m.stepsKind}},
+            reopened(true, true),
+        }},
+        {"macro bound: the carousel turned while the erase's answer is late", held, {
+            {.what = "a device plugged beside, the macros again",
+             .act = [m, reopenFromHome](Journey &j) {
+                 ASSERT_NE(j.plug(m.other), nullptr);
+                 reopenFromHome(j);
+             },
+             .holdsEach = holding(false)},
+            {.what = "Jump bound to A, its region's erase answered late; home, the carousel turned and back",
+             .act = bindThenLeave(m.eraseKind, 1, Fault::Late, lateMs, carouselTurned), .holdsEach = holding(true),
+             .faultsMet = {m.eraseKind}},
+            reopened(true, true),
+        }},
+        {"macro bound: back, the tab reopened before the steps' answer", held, {
+            {.what = "Jump bound to A, its steps answered late; back, the macros again before the answer",
+             .act = bindThenLeave(m.stepsKind, 1, Fault::Late, lateMs,
+                                  [back, reopenFromHome](Journey &j) {
+                                      // The user does not wait for the answer.
+                                      const qint64 limit = std::exchange(j.idleLimitMs, 100);
+                                      back(j);
+                                      reopenFromHome(j);
+                                      j.idleLimitMs = limit;
+                                  }),
+             .holdsEach = holding(true), .faultsMet = {m.stepsKind}},
+        }},
+        {"macro bound: back, the steps refused late", held, {
+            {.what = "Jump bound to A, its steps refused late; back at once",
+             .act = bindThenLeave(m.stepsKind, 1, Fault::Refuse, lateMs, back),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = holding(false), .toldOnce = true,
+             .faultsMet = {m.stepsKind}},
+            reopened(false, false),
+        }},
+        {"macro bound: home, the steps never answered", held, {
+            {.what = "Jump bound to A, its steps never answered; home at once",
+             .act = bindThenLeave(m.stepsKind, 8, Fault::Silent, 0, home),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = holding(false), .toldOnce = true},
+            reopened(true, false),
+        }},
+    };
+    return QList<JourneyRow>{
         {"macro bound: change, leave, reopen", {macroOfA}, {
             {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
             {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "Jump"},
@@ -264,6 +420,6 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
              .holdsEach = {"none", "宏"}},
         }},
-    };
+    } + outliving;
 }
 

@@ -2,6 +2,7 @@
 #include "kit/LineViews.h"
 
 #include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"
 #include "gamepad/views/KeyColumnsLayout.h"
@@ -10,6 +11,7 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/OverlayHost.h"
 #include "kit/OverlayView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -46,11 +48,29 @@ constexpr int kMacroMinimumWidth = 1000;
 
 bool sameName(const ControllerMacroDataModel &a, const ControllerMacroDataModel &b) { return a.model.name == b.model.name; }
 
+// The controller's macro writer a tab of `profile` uses.
+ControllerMacroWriter &macroWriterOf(const ControllerMacroProfile &profile)
+{
+    if (profile.writer)
+        return profile.writer();
+    return ControllerWriteSession::shared().macroWriter(profile.linkTag, profile.makeLink);
+}
+
+// A change that ended after its page went: its failure told once, over
+// the page shown (a change cut short by the program's end is not).
+void tellMacroChangeFailedLate(const ControllerMacroWriter::Done &r)
+{
+    if (r || r.error() == ChunkedTransfer::cancelledText())
+        return;
+    debugLog() << "macro change failed after its page went:" << r.error();
+    Hud::shared()->showToast(L(r.error()), messageHostFor(nullptr));
+}
+
+
 } // namespace
 
 ControllerMacroTabPage::ControllerMacroTabPage(ControllerMacroProfile profile, QWidget *parent)
-    : FunctionTabPage(parent), m_profile(std::move(profile)),
-      m_transfer(new ControllerMacroTransfer(m_profile.makeLink ? m_profile.makeLink(this) : nullptr, this))
+    : FunctionTabPage(parent), m_profile(std::move(profile))
 {
     if (m_profile.slotTable)
         m_model = m_profile.slotTable();
@@ -151,7 +171,26 @@ GamePadMacroRecordView *ControllerMacroTabPage::editor()
     return m_editor;
 }
 
-bool ControllerMacroTabPage::isTransferring() const { return m_transfer->isBusy() || m_walking; }
+bool ControllerMacroTabPage::isTransferring() const { return m_walking || macroWriterOf(m_profile).isBusy(); }
+
+ControllerMacroWriter &ControllerMacroTabPage::writer()
+{
+    ControllerMacroWriter &w = macroWriterOf(m_profile);
+    connect(&w, &ControllerMacroWriter::idle, this, &ControllerMacroTabPage::writesEnded, Qt::UniqueConnection);
+    return w;
+}
+
+void ControllerMacroTabPage::writesEnded()
+{
+    // A read asked for while the controller's macro writes were out (this
+    // page's, or one a page before it left) goes now, from the table they
+    // left.
+    if (!m_walkAgain || isTransferring())
+        return;
+    if (m_profile.slotTable)
+        m_model = m_profile.slotTable();
+    readMacros();
+}
 
 bool ControllerMacroTabPage::syncing() const
 {
@@ -174,7 +213,8 @@ void ControllerMacroTabPage::toast(const QString &key)
 {
     const QString text = L(key);
     debugLog() << "macro page:" << text;
-    Hud::shared()->showToast(text, this);
+    // Over the page shown: this tab may be hidden behind another by now.
+    Hud::shared()->showToast(text, messageHostFor(this));
     emit messageShown(text);
 }
 
@@ -218,6 +258,7 @@ void ControllerMacroTabPage::readMacros()
 {
     if (isTransferring()) {
         m_walkAgain = true;
+        writer(); // heard when the writes out have ended
         return;
     }
     m_walkAgain = false;
@@ -238,7 +279,7 @@ void ControllerMacroTabPage::readMacros()
     }
     m_walking = true;
     QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->readAll(records, [self](const ControllerMacroTransfer::WalkOutcome &r) {
+    writer().readAll(records, self.data(), [self](const ControllerMacroTransfer::WalkOutcome &r) {
         if (!self)
             return;
         self->m_walking = false;
@@ -638,15 +679,15 @@ void ControllerMacroTabPage::enableOrRemove(int index)
         ControllerMacroDataModel cached = row;
         cached.model.offset = 0;
         cached.model.gamepadMode = quint8(rawValue(mode()));
-        const auto done = [self, records, rows, cached](bool written) {
-            if (!self)
-                return;
-            auto *cache = self->m_profile.cache;
-            if (cache && !cache->updateMacro(cached, self->mode()))
-                cache->addMacro(cached, self->mode());
-            self->tableChanged(records, rows, written, true);
+        // Kept on this computer once the controller let it go, whether or
+        // not the page is still there.
+        auto *cache = m_profile.cache;
+        const GamepadMode platform = mode();
+        const auto keep = [cache, cached, platform] {
+            if (cache && !cache->updateMacro(cached, platform))
+                cache->addMacro(cached, platform);
         };
-        return writeTableThen(records, done);
+        return writeTableThen(records, rows, true, keep);
     }
 
     // A macro not yet on the controller takes a free region (a cached copy
@@ -661,33 +702,35 @@ void ControllerMacroTabPage::enableOrRemove(int index)
     rows.append(row);
     const KeyMap picked = GamepadManager::shared().currentKey;
     const bool rereadNow = remove || !m_profile.afterBind || !syncing();
+    std::function<void()> saved;
     if (!rereadNow) {
-        // The key's other use goes once the macro is on the controller;
-        // the macros are read back after that.
-        connect(this, &ControllerMacroTabPage::changeEnded, this, [self, picked](bool ok) {
-            if (!self)
-                return;
-            if (!ok)
-                return;
-            self->m_profile.afterBind(picked, [self] {
+        // The key's other use goes once the macro is on the controller,
+        // whether or not the page is still there; the macros are read back
+        // after that.
+        saved = [afterBind = m_profile.afterBind, picked, self] {
+            afterBind(picked, [self] {
                 if (self)
                     self->readMacros();
             });
-        }, Qt::SingleShotConnection);
+        };
     }
     writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows,
-                   rereadNow);
+                   rereadNow, std::move(saved));
 }
 
-void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &records,
-                                          const QList<ControllerMacroDataModel> &rows, bool written, bool reread)
+void ControllerMacroTabPage::tableKept(const QList<RecordMacroContent> &records,
+                                       const QList<ControllerMacroDataModel> &rows)
 {
-    m_model.flag = recordTag;
-    m_model.totalCnt = quint8(records.size());
-    for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
-        m_model.record[i] = i < records.size() ? records.at(i) : ControllerMacroDataModel::emptyHeader();
+    showTable(records, rows);
     if (m_profile.slotTable)
         m_profile.slotTable() = m_model;
+    finishChange(true);
+}
+
+void ControllerMacroTabPage::showTable(const QList<RecordMacroContent> &records,
+                                       const QList<ControllerMacroDataModel> &rows)
+{
+    ControllerMacroWriter::setTable(m_model, records);
     m_macroArrs.clear();
     for (const RecordMacroContent &r : records) {
         if (r.keyMap == 0)
@@ -699,24 +742,34 @@ void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &recor
         m_macroArrs.append(m);
     }
     reloadList();
-    if (!written)
-        return finishChange(true);
+}
+
+ControllerMacroWriter::Observer ControllerMacroTabPage::observeChange(const QList<RecordMacroContent> &records,
+                                                                      const QList<ControllerMacroDataModel> &rows,
+                                                                      bool reread)
+{
     QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->save([self, reread](const ControllerMacroTransfer::Done &r) {
-        if (!self)
-            return;
-        if (!r)
-            return self->finishChange(false, r.error());
-        self->finishChange(true);
-        if (reread || self->m_walkAgain)
-            self->readMacros();
-    });
+    return {
+        .taken = [self, records, rows] {
+            if (self)
+                self->showTable(records, rows);
+        },
+        .ended = [self, reread](const ControllerMacroWriter::Done &r) {
+            if (!self)
+                return tellMacroChangeFailedLate(r);
+            if (!r)
+                return self->finishChange(false, r.error());
+            if (reread)
+                self->m_walkAgain = true;
+            self->finishChange(true);
+        },
+    };
 }
 
 void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps,
                                             bool isNew, const QList<RecordMacroContent> &records, quint32 key,
                                             bool unbind, bool keepOffset, const QList<ControllerMacroDataModel> &rows,
-                                            bool reread)
+                                            bool reread, std::function<void()> saved)
 {
     const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
                                                        keepOffset);
@@ -726,41 +779,29 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
     if (refusedOffController())
         return;
     if (!syncing())
-        return tableChanged(table, rows, false, false);
-    QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
-                           [self, table, rows, reread](const ControllerMacroTransfer::WriteOutcome &r) {
-                               if (!self)
-                                   return;
-                               debugLog() << "result = " << (r ? "true" : "false");
-                               if (!r)
-                                   return self->finishChange(false, r.error());
-                               self->tableChanged(table, rows, true, reread);
-                           });
+        return tableKept(table, rows);
+    writer().writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
+                        {.table = table, .slotTable = m_profile.slotTable, .saved = std::move(saved)},
+                        observeChange(table, rows, reread));
 }
 
 void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
-                                            std::function<void(bool written)> then)
+                                            const QList<ControllerMacroDataModel> &rows, bool reread,
+                                            std::function<void()> keep)
 {
     if (refusedOffController())
         return;
-    if (!syncing())
-        return then(false);
+    if (!syncing()) {
+        if (keep)
+            keep();
+        return tableKept(records, rows);
+    }
     // A table the page rewrites (rename, delete, a macro's last key
     // removed) is written whole: the active records, then empty records up
     // to four, so no record of a macro that left the controller stays
     // behind the count.
-    QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->writeBindTable(
-        records,
-        [self, then = std::move(then)](const ControllerMacroTransfer::Done &r) {
-            if (!self)
-                return;
-            if (!r)
-                return self->finishChange(false, r.error());
-            then(true);
-        },
-        ControllerMacroLayout::maxRecords);
+    writer().writeTable({.table = records, .slotTable = m_profile.slotTable, .taken = std::move(keep)},
+                        observeChange(records, rows, reread));
 }
 
 bool ControllerMacroTabPage::refusedOffController()
@@ -804,19 +845,14 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
         if (sameName(r, before))
             r.model.name = renamed.model.name;
     const QList<RecordMacroContent> records = activeRecords(rows);
-    QPointer<ControllerMacroTabPage> self(this);
-    const auto done = [self, records, rows, before, renamed](bool written) {
-        if (!self)
-            return;
-        if (auto *c = self->m_profile.cache) {
-            if (!c->updateMacro(renamed, self->mode())) {
-                c->removeMacro(before, self->mode());
-                c->addMacro(renamed, self->mode());
-            }
+    const GamepadMode platform = mode();
+    const auto keep = [cache, before, renamed, platform] {
+        if (cache && !cache->updateMacro(renamed, platform)) {
+            cache->removeMacro(before, platform);
+            cache->addMacro(renamed, platform);
         }
-        self->tableChanged(records, rows, written, self->m_profile.rereadAfterRename);
     };
-    writeTableThen(records, done);
+    writeTableThen(records, rows, m_profile.rereadAfterRename, keep);
 }
 
 void ControllerMacroTabPage::copyRow(int index)
@@ -855,13 +891,11 @@ void ControllerMacroTabPage::deleteRow(int index)
     // A macro on the controller leaves this computer's list once the
     // controller has let it go: a refused table keeps it in both.
     const QList<RecordMacroContent> records = activeRecords(rows);
-    QPointer<ControllerMacroTabPage> self(this);
-    writeTableThen(records, [self, records, rows, row](bool written) {
-        if (!self)
-            return;
-        if (self->m_profile.cache)
-            self->m_profile.cache->removeMacro(row, self->mode());
-        self->tableChanged(records, rows, written, true);
+    auto *cache = m_profile.cache;
+    const GamepadMode platform = mode();
+    writeTableThen(records, rows, true, [cache, row, platform] {
+        if (cache)
+            cache->removeMacro(row, platform);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerKeyCatalogue.h"
+#include "gamepad/ControllerMacroWriter.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "kit/CreateNewConfigView.h"
 #include "macro/ControllerMacroDataModel.h"
@@ -17,7 +18,7 @@
 
 class ControllerMacroList;
 class ConfigTransferLink;
-class ControllerMacroTransfer;
+class ControllerMacroWriter;
 class GamePadMacroRecordView;
 class KImageView;
 class KLineView;
@@ -66,8 +67,15 @@ struct ControllerMacroProfile {
     // remapped.
     std::function<ControllerKeyCatalogue::DefaultKeys(GamepadMode platform)> slotDefaults;
     // A family with its own transport to the controller (the shared
-    // controller link when not set); the page owns what it makes.
+    // controller link when not set); the controller's macro writer owns
+    // what it makes. `linkTag` names the kind of link it makes (one macro
+    // writer per kind).
     std::function<ConfigTransferLink *(QObject *owner)> makeLink;
+    QString linkTag;
+    // The owner of the controller's macro reads and writes, for a family
+    // that keeps its own (when not set: the connected controller's, from
+    // its write session, in the line of its field writes).
+    std::function<ControllerMacroWriter &()> writer;
     // Whether changes reach the controller (when not set: while
     // KSaveKeyData::isNeedSync is set and the slot is one of the
     // controller's).
@@ -106,9 +114,12 @@ struct ControllerMacroProfile {
 // At most four macros are active on the controller. Every change updates
 // the slot record in memory (KSaveGamepadData); it reaches the controller
 // only while KSaveKeyData::isNeedSync is set and the slot is 0-2, and is
-// then saved once the controller has taken it. One controller transfer
-// runs at a time; actions asked for meanwhile are refused with a message.
-// GUI thread only.
+// then saved once the controller has taken it. The controller's macro
+// writer (ControllerMacroWriter), not the page, runs each change to its
+// end: leaving the page while it is out neither cancels it nor skips its
+// save, and a failure that ends after the page went is told over the page
+// shown. One macro transfer of a controller runs at a time; actions asked
+// for meanwhile are refused with a message. GUI thread only.
 class ControllerMacroTabPage : public FunctionTabPage
 {
     Q_OBJECT
@@ -201,20 +212,36 @@ private:
     void copyRow(int row);
     void deleteRow(int row);
     void macroEdited(const ControllerMacroDataModel &edited, const ControllerMacroDataModel &before);
-    // The slot's new bind table: kept in the page and in memory, then,
-    // when syncing, saved on the controller (it was written before) and,
-    // when `reread`, read back.
-    void tableChanged(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows,
-                      bool written, bool reread);
+    // The slot's new bind table shown (with `rows` giving the macros'
+    // steps) and kept in the page.
+    void showTable(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows);
+    // The slot's new bind table kept in memory only (not syncing): shown,
+    // stored, the change ended.
+    void tableKept(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows);
+    // How the page follows a change the controller's macro writer runs:
+    // the table shown once taken, the change ended once saved (and, when
+    // `reread`, the macros read back); a failure after the page went is
+    // told over the page shown.
+    ControllerMacroWriter::Observer observeChange(const QList<RecordMacroContent> &records,
+                                                  const QList<ControllerMacroDataModel> &rows, bool reread);
     // Binds (or unbinds) `key` for `macro` in `records` and, when syncing,
-    // writes the table, the macro's region and its steps; then the new
-    // table is kept (tableChanged, with `rows` giving the macros' steps).
+    // has the controller's macro writer write the table, the macro's region
+    // and its steps, keep the new table and save it; `saved` follows a
+    // save taken.
     void writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                         const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
-                        const QList<ControllerMacroDataModel> &rows, bool reread);
-    // Writes the slot's bind table when syncing, then `then` (written or
-    // kept in memory only); a failed write ends the change.
-    void writeTableThen(const QList<RecordMacroContent> &records, std::function<void(bool written)> then);
+                        const QList<ControllerMacroDataModel> &rows, bool reread, std::function<void()> saved = {});
+    // Has the slot's bind table written whole and saved when syncing, else
+    // keeps it in memory; `keep` (what this computer keeps with it, the
+    // macro cache) runs once the controller took it, or at once when not
+    // syncing. A failed write ends the change.
+    void writeTableThen(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows,
+                        bool reread, std::function<void()> keep);
+    // The controller's macro writer (asked for again at each use), the
+    // page listening to its end.
+    ControllerMacroWriter &writer();
+    // The controller's writes the page waited for have ended.
+    void writesEnded();
     // Whether a change of the controller's table is refused now (a stored
     // profile of a family that keeps such changes off); the refusal ends
     // the change with the family's text.
@@ -222,7 +249,6 @@ private:
     void finishChange(bool ok, const QString &error = {});
 
     ControllerMacroProfile m_profile;
-    ControllerMacroTransfer *m_transfer;
     RecordMacroFunRecord m_model;
     QList<ControllerMacroDataModel> m_macroArrs;
     std::optional<int> m_key;

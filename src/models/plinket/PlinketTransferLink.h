@@ -39,6 +39,7 @@ public:
 
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
+    void address(const std::shared_ptr<GamepadDevice> &device) override { m_pin.address(device); }
 
 private:
     DeviceHub *hub() const;

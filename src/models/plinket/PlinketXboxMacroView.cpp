@@ -95,7 +95,9 @@ ControllerMacroProfile PlinketXboxMacroView::profile(DeviceHub *hub)
     p.rereadAfterEdit = true;
     p.rereadAfterRename = true;
     p.notSyncingText = QStringLiteral("该配置未在手柄上启用，请先启用该配置再设置手柄上的宏");
-    p.makeLink = [hub](QObject *owner) -> ConfigTransferLink * { return new PlinketTransferLink(hub, owner); };
+    const QPointer<DeviceHub> on(hub);
+    p.makeLink = [on](QObject *owner) -> ConfigTransferLink * { return new PlinketTransferLink(on.data(), owner); };
+    p.linkTag = QStringLiteral("plinket");
     p.confirmDelete = true;
     p.ownButtons = true;
     p.pictureSize = kPicture;

@@ -78,7 +78,23 @@ PlinketProDataManager *PlinketProLink::transport() const
 
 bool PlinketProLink::send(Request kind, const QByteArray &packet)
 {
-    release();
+    dropRequest();
+    if (m_addressed) {
+        m_device = m_address;
+        m_pinned = true;
+        m_pinnedToDevice = true;
+    } else if (!m_pinned) {
+        DeviceHub *hub = DeviceHub::shared();
+        const std::shared_ptr<GamepadDevice> now = hub ? hub->connectedGamepadDevice : nullptr;
+        m_device = now;
+        m_pinned = true;
+        m_pinnedToDevice = now != nullptr;
+    }
+    const std::shared_ptr<GamepadDevice> to = m_device.lock();
+    if (m_pinnedToDevice && (!to || to->isRemoved())) {
+        debugLog() << "PlinketPro transfer: its controller has gone";
+        return false;
+    }
     const bool expects = kind != Request::Read && kind != Request::MacroRead;
     std::weak_ptr<bool> alive = m_alive;
     // A failure heard while the packet is still being handed over (no
@@ -88,7 +104,7 @@ bool PlinketProLink::send(Request kind, const QByteArray &packet)
         bool failed = false;
     };
     auto handover = std::make_shared<Handover>();
-    const quint64 ticket = transport()->send(packet, m_packetKind, expects,
+    const quint64 ticket = transport()->sendTo(to, packet, m_packetKind, expects,
                                              [this, alive, expects, handover](const auto &result) {
                                                  if (alive.expired())
                                                      return;
@@ -127,6 +143,20 @@ QByteArray PlinketProLink::readAnswer(const QByteArray &payload) const
 }
 
 void PlinketProLink::release()
+{
+    dropRequest();
+    m_device.reset();
+    m_pinned = false;
+    m_pinnedToDevice = false;
+}
+
+void PlinketProLink::address(const std::shared_ptr<GamepadDevice> &device)
+{
+    m_address = device;
+    m_addressed = device != nullptr;
+}
+
+void PlinketProLink::dropRequest()
 {
     if (m_ticket)
         transport()->drop(std::exchange(m_ticket, 0));

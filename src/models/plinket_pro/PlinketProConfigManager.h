@@ -49,6 +49,11 @@ quint16 currentModeCode();
 // sent once (the transport does not resend them: the transfer's own
 // time-out ends an unanswered read); every other request expects its
 // answer and is resent by the transport.
+// A transfer's requests all go to the controller its first request went
+// to (the hub's connected one then), whatever card the carousel shows
+// before it ends; once that controller has gone they fail.
+class GamepadDevice;
+
 class PlinketProLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -59,13 +64,24 @@ public:
 
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
+    void address(const std::shared_ptr<GamepadDevice> &device) override;
 
 private:
     PlinketProDataManager *transport() const;
     QByteArray readAnswer(const QByteArray &payload) const;
+    void dropRequest();
     PlinketProDataManager *m_transport;
     quint8 m_packetKind;
     quint64 m_ticket = 0;
+    // The controller of the transfer under way (m_pinned: its first
+    // request has gone).
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_pinned = false;
+    bool m_pinnedToDevice = false;
+    // The controller every request goes to (m_addressed), whoever is
+    // connected.
+    std::weak_ptr<GamepadDevice> m_address;
+    bool m_addressed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -11,6 +11,7 @@
 #include "device/GamepadEnums.h"
 #include "device/SDeviceType.h"
 #include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/ControllerMacroWriter.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
@@ -110,8 +111,17 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     };
     p.laterMacroOfANameWins = true;
     p.rereadAfterEdit = true;
-    p.makeLink = [manager](QObject *owner) -> ConfigTransferLink * {
-        return new PlinketProLink(manager->transport(), 4, owner);
+    // The stick's macro writes belong to its configuration manager and take
+    // turns with its other write chains (mapping, combinations, SOCD).
+    p.writer = [manager]() -> ControllerMacroWriter & {
+        if (auto *w = manager->findChild<ControllerMacroWriter *>(QString(), Qt::FindDirectChildrenOnly))
+            return *w;
+        const auto link = [manager](QObject *owner) -> ConfigTransferLink * {
+            return new PlinketProLink(manager->transport(), 4, owner);
+        };
+        auto *w = new ControllerMacroWriter(link, manager);
+        w->setTurns([manager](ControllerMacroWriter::Turn turn) { manager->writeQueue().run(std::move(turn)); });
+        return *w;
     };
     // The PlinketPro's pages always edit one of its two slots on the
     // controller itself.

@@ -212,6 +212,7 @@ const ControllerMacroJourney corvatMacros{
     .held = [](Journey &j) { return j.deviceAs<EmulatedCorvat>()->block(); },
     .tableOffset = 500,
     .mode = GamepadMode::xinputMode,
+    .steps = [](Journey &j, quint16 region) { return j.deviceAs<EmulatedCorvat>()->macroRegion(0, region / 0x1000); },
 };
 
 // --- A stored profile edited off the controller, then loaded ------------------

@@ -116,6 +116,7 @@ const ControllerMacroJourney gassinMacros{
     .cache = &ControllerMacroCacheManager::sgassin(),
     .keys = &SGassinMacroKeys::catalogue(),
     .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
+    .steps = [](Journey &j, quint16 region) { return j.deviceAs<EmulatedGassin>()->macroRegion(0, region / 0x1000); },
 };
 
 // --- A stored profile changed off the controller, then loaded ----------------

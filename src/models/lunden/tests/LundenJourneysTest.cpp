@@ -177,6 +177,10 @@ const ControllerMacroJourney lundenMacros{
     .cache = &ControllerMacroCacheManager::shared(),
     .keys = &LundenKeyCatalogue::catalogue(),
     .held = [](Journey &j) { return j.deviceAs<EmulatedLunden>()->block(); },
+    .steps = [](Journey &j, quint16 region) { return j.deviceAs<EmulatedLunden>()->macroRegion(0, region / 0x1000); },
+    // A controller beside: the carousel turned to it makes it the hub's
+    // connected controller while the bind is out.
+    .other = QStringLiteral("sgassin"),
 };
 
 StoredProfileJourney storedStickRange()

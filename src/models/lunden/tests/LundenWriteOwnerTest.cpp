@@ -4,6 +4,7 @@
 
 #include "app/ModelRegistry.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/CustomImageView.h"
 #include "gamepad/views/KeyCaption.h"
@@ -11,6 +12,7 @@
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
 #include "kit/Hud.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "kit/PageFactory.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
@@ -453,3 +455,75 @@ TEST_F(LundenWriteOwnerTest, ASilentControllerIsToldOnceAndTheVibrationGoesBack)
 }
 
 } // namespace
+
+// A macro bind and a field write of the same controller take turns: the
+// one asked second goes out once the first and its save have ended, in
+// either order, so neither takes the other's answers or cuts between a
+// write and its save.
+TEST_F(LundenWriteOwnerTest, AMacroBindAndAFieldWriteTakeTurnsInTheOrderAsked)
+{
+    struct Case {
+        const char *name;
+        bool macroFirst;
+        std::string expected; // the requests' order, each run of one kind once
+    };
+    const QList<Case> cases = {
+        {"the field write out, then the bind", false, "field save macro save"},
+        {"the bind out, then the field write", true, "macro save field save"},
+    };
+    const GamepadMode mode = GamepadMode::dinputMode;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerMacroDataModel jump;
+        jump.model.setNameText(QStringLiteral("Jump"));
+        jump.model.maxSteps = 2;
+        jump.model.cyclesNum = 1;
+        jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
+        ControllerMacroCacheManager::shared().saveMacros({jump}, mode);
+        auto *macros = qobject_cast<ControllerMacroTabPage *>(open(F::lundenMacro));
+        ASSERT_NE(macros, nullptr);
+        const auto bind = [macros] {
+            macros->selectKey(int(LK::Key_A));
+            const int row = int(macros->macroNames().indexOf(QStringLiteral("Jump")));
+            ASSERT_GE(row, 0);
+            macros->handleMenuChoice(row, ControllerMacroTabPage::Choice::enableOrRemove);
+        };
+        auto *vibration = as<VibrationTabPage>(page->tabPage(F::lundenVibration));
+        ASSERT_NE(vibration, nullptr);
+        const auto writeField = [vibration] {
+            vibration->leftSliderView->sliderValue = 2;
+            vibration->leftSliderView->refreshSlider();
+            vibration->leftSliderView->handlerSliderValue(2);
+        };
+        // The first one's first request answered late: the second is
+        // asked for while it is out.
+        lunden->failRequests(kFieldWrite, 1, Kind::Late, 300);
+        if (c.macroFirst) {
+            bind();
+            writeField();
+        } else {
+            writeField();
+            bind();
+        }
+        wait(5000);
+        QStringList order;
+        for (const EmulatedConfigController::Request &r : lunden->requests()) {
+            const bool macro = r.cmd == 0x0103 || r.cmd == 0x0104 || (r.cmd == 1 && r.offset >= 1676);
+            const QString kind = macro            ? QStringLiteral("macro")
+                                 : r.cmd == 1     ? QStringLiteral("field")
+                                 : r.cmd == 6     ? QStringLiteral("save")
+                                                  : QString();
+            if (!kind.isEmpty() && (order.isEmpty() || order.last() != kind))
+                order << kind;
+        }
+        EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), c.expected);
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(ControllerWriteSession::shared().isBusy());
+        toasts.clear();
+        delete page.data();
+        lunden->clearFaults();
+        setPlatformAndSlot(mode, 0);
+        lunden->setBlock(QByteArray(EmulatedLunden::blockSize, '\0'));
+        record().recordMacroFun = {};
+    }
+}

@@ -276,6 +276,13 @@ const ControllerMacroJourney plinketProMacros{
     // Key_B, and a macro bound to it holds that key's bit.
     .keyA = QStringLiteral("plinketProMacroKey_%1").arg(int(PlinketProKeyType::Key_B)),
     .aBit = 0x2000,
+    .steps = [](Journey &j, quint16 region) {
+        return j.deviceAs<EmulatedPlinketPro>()->macroFlash().mid(region, EmulatedPlinketPro::macroRegionSize);
+    },
+    // The carousel turned to a controller makes it the hub's connected one
+    // while the stick's answer is late.
+    .other = QStringLiteral("lunden"),
+    .lateMs = 1500, // as the SOCD rows: the turn to the other controller takes longer
 };
 
 // --- Lighting: the effect of the keys' lights ---------------------------------

@@ -1,0 +1,196 @@
+#include "gamepad/ControllerMacroWriter.h"
+
+#include "gamepad/GamepadTransferLink.h"
+#include "gamepad/SlotFieldWriter.h"
+
+#include "device/ConfigTransferLink.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
+#include "platform/Logging.h"
+
+#include <algorithm>
+
+ControllerMacroWriter::ControllerMacroWriter(const LinkMaker &makeLink, QObject *parent)
+    : QObject(parent), m_line(std::make_shared<ControllerWriteLine>())
+{
+    setObjectName(QStringLiteral("ControllerMacroWriter"));
+    m_link = makeLink ? makeLink(this) : nullptr;
+    if (!m_link)
+        m_link = new GamepadTransferLink(nullptr, this);
+    m_transfer = new ControllerMacroTransfer(m_link, this);
+}
+
+ControllerMacroWriter::~ControllerMacroWriter()
+{
+    // Only the program's end (the hub going) or a family's owner going
+    // takes a writer with operations still open: each ends now, told so.
+    m_closing = true;
+    if (m_line)
+        m_line->leave(this);
+    const auto open = std::exchange(m_open, {});
+    for (const std::shared_ptr<Open> &o : open) {
+        if (o->ended)
+            continue;
+        o->ended = true;
+        if (o->cancel)
+            o->cancel(ChunkedTransfer::cancelledText());
+    }
+}
+
+void ControllerMacroWriter::setLine(std::shared_ptr<ControllerWriteLine> line)
+{
+    m_line = line ? std::move(line) : std::make_shared<ControllerWriteLine>();
+}
+
+bool ControllerMacroWriter::isBusy() const
+{
+    return std::ranges::any_of(m_open, [](const std::shared_ptr<Open> &o) { return !o->ended; });
+}
+
+void ControllerMacroWriter::setTable(RecordMacroFunRecord &record, const QList<RecordMacroContent> &records)
+{
+    record.flag = recordTag;
+    record.totalCnt = quint8(records.size());
+    for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
+        record.record[std::size_t(i)] = i < records.size() ? records.at(i) : RecordMacroContent{};
+}
+
+void ControllerMacroWriter::run(Operation operation, std::function<void(const QString &)> cancel)
+{
+    m_open.removeIf([](const std::shared_ptr<Open> &o) { return o->ended; });
+    auto open = std::make_shared<Open>(Open{false, std::move(cancel)});
+    m_open.append(open);
+    const QPointer<ControllerMacroWriter> self(this);
+    // The controller the user asked of: every request of the operation
+    // goes there.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::weak_ptr<GamepadDevice> device = asked;
+    const bool toDevice = asked != nullptr;
+    const auto onTurn = [self, operation = std::move(operation), open, device, toDevice](std::function<void()> letGo) {
+        if (!self || self->m_closing || open->ended) {
+            // Ended already, as its writer went.
+            letGo();
+            return;
+        }
+        const std::shared_ptr<GamepadDevice> to = device.lock();
+        if (toDevice && (!to || to->isRemoved())) {
+            open->ended = true;
+            letGo();
+            if (open->cancel)
+                open->cancel(GamepadTransferLink::deviceLostText());
+            if (self && !self->m_closing && !self->isBusy())
+                emit self->idle();
+            return;
+        }
+        self->m_link->address(to);
+        operation([self, open, letGo](std::function<void()> tell) {
+            if (open->ended)
+                return;
+            open->ended = true;
+            if (self)
+                self->m_link->address(nullptr);
+            // The controller's next write goes once this one's turn is
+            // over; the caller hears the end after that.
+            letGo();
+            if (tell)
+                tell();
+            if (self && !self->m_closing && !self->isBusy())
+                emit self->idle();
+        });
+    };
+    if (m_turns) {
+        m_turns(onTurn);
+        return;
+    }
+    const std::shared_ptr<ControllerWriteLine> line = m_line;
+    const QObject *me = this;
+    line->hold(this, [onTurn, line, me] { onTurn([line, me] { line->letGo(me); }); });
+}
+
+void ControllerMacroWriter::tableTaken(const Change &change, const Observer &observer, const Finished &finished)
+{
+    // What the controller took is kept in memory and on this computer now:
+    // the save below only makes the controller keep it over a power cycle.
+    if (change.slotTable)
+        setTable(change.slotTable(), change.table);
+    if (change.taken)
+        change.taken();
+    if (observer.taken)
+        observer.taken();
+    m_transfer->save([change, observer, finished](const Done &r) {
+        if (!r)
+            debugLog() << "macro table save failed:" << r.error();
+        finished([change, observer, r] {
+            if (r && change.saved)
+                change.saved();
+            if (observer.ended)
+                observer.ended(r);
+        });
+    });
+}
+
+void ControllerMacroWriter::writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
+                                       const QList<RecordMacroContent> &records, quint32 key, bool unbind,
+                                       bool keepOffset, Change change, Observer observer)
+{
+    const auto failed = [observer](const QString &why) {
+        if (observer.ended)
+            observer.ended(std::unexpected(why));
+    };
+    run([this, macro, steps, isNew, records, key, unbind, keepOffset, change, observer,
+         failed](const Finished &finished) {
+        m_transfer->writeMacro(
+            macro, steps, isNew, records, key, unbind, keepOffset,
+            [this, records, change, observer, failed, finished](const ControllerMacroTransfer::WriteOutcome &r) {
+                if (r)
+                    return tableTaken(change, observer, finished);
+                const auto fail = [failed, finished, why = r.error()] { finished([failed, why] { failed(why); }); };
+                if (!m_transfer->tookBindTable())
+                    return fail();
+                // The controller took the new table but not the macro's
+                // steps: its working copy would name a macro it does not
+                // hold, and its next save (of any field) keep it. The table
+                // it held goes back there (unsaved, in this same turn),
+                // before the failure is told.
+                m_transfer->writeBindTable(
+                    records,
+                    [fail](const Done &back) {
+                        if (!back)
+                            debugLog() << "macro table not put back:" << back.error();
+                        fail();
+                    },
+                    ControllerMacroLayout::maxRecords);
+            });
+    }, failed);
+}
+
+void ControllerMacroWriter::writeTable(Change change, Observer observer)
+{
+    const auto failed = [observer](const QString &why) {
+        if (observer.ended)
+            observer.ended(std::unexpected(why));
+    };
+    run([this, change, observer, failed](const Finished &finished) {
+        m_transfer->writeBindTable(
+            change.table,
+            [this, change, observer, failed, finished](const Done &r) {
+                if (!r)
+                    return finished([failed, why = r.error()] { failed(why); });
+                tableTaken(change, observer, finished);
+            },
+            ControllerMacroLayout::maxRecords);
+    }, failed);
+}
+
+void ControllerMacroWriter::readAll(const QList<RecordMacroContent> &records, QPointer<QObject> context,
+                                    std::function<void(const ControllerMacroTransfer::WalkOutcome &)> completion)
+{
+    run([this, records, context, completion](const Finished &finished) {
+        if (!context)
+            return finished({});
+        m_transfer->readAll(records, [finished, completion](const ControllerMacroTransfer::WalkOutcome &r) {
+            finished([completion, r] { completion(r); });
+        });
+    }, [completion](const QString &why) { completion(std::unexpected(why)); });
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "gamepad/ControllerMacroTransfer.h"
+
+#include "device/RecordMacroFunRecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ConfigTransferLink;
+class ControllerWriteLine;
+class GamepadDevice;
+
+// The owner of one controller's macro transfers: the macro tab starts its
+// reads and writes here and observes them, so leaving the tab (Back, home,
+// the carousel turned, the tab rebuilt) neither cancels a write nor skips
+// the table save that follows it. A change runs to its end in this object:
+// the bind table (and the macro's region and steps) written, the slot's
+// table in memory and what this computer keeps with it (the macro cache)
+// updated once the controller took it, then the save command; the caller's
+// observer hears each stage while it is still there.
+//
+// Every operation goes to the controller connected when it was asked for,
+// all its requests (the table, the erase, the steps, the save), whatever
+// card the carousel shows before it ends; it fails once that controller has
+// gone. Every operation takes one turn in the controller's line of writes (the
+// ControllerWriteLine its field writers share, or a family's own queue,
+// setTurns()): it starts once the writes asked before it have ended, and
+// writes asked for while it runs wait for it. Each operation ends exactly
+// once and its caller hears how; one that was still waiting when its owner
+// went ends with ChunkedTransfer::cancelledText(). GUI thread only.
+class ControllerMacroWriter : public QObject
+{
+    Q_OBJECT
+public:
+    using LinkMaker = std::function<ConfigTransferLink *(QObject *owner)>;
+    // One turn among the controller's writes: `finished` is called once
+    // the turn's work has ended.
+    using Turn = std::function<void(std::function<void()> finished)>;
+    using Turns = std::function<void(Turn turn)>;
+    using Done = ControllerMacroTransfer::Done;
+
+    // `makeLink` unset: a GamepadTransferLink on the program's hub.
+    explicit ControllerMacroWriter(const LinkMaker &makeLink = {}, QObject *parent = nullptr);
+    ~ControllerMacroWriter() override;
+
+    // The line this writer's operations take turns in (the controller's;
+    // without one, a line of its own).
+    void setLine(std::shared_ptr<ControllerWriteLine> line);
+    // A family's own queue of the controller's writes, in place of a line.
+    void setTurns(Turns turns) { m_turns = std::move(turns); }
+
+    // Whether an operation is on its way or waiting for its turn.
+    bool isBusy() const;
+
+    // What a change of the slot's bind table keeps once the controller
+    // took it, whoever is still there to see it.
+    struct Change {
+        // The slot's bind table as it becomes.
+        QList<RecordMacroContent> table = {};
+        // Where the slot's table is kept in memory (unset: nowhere).
+        std::function<RecordMacroFunRecord &()> slotTable = {};
+        // What this computer keeps with it (the macro cache), run once the
+        // table was taken, before the save.
+        std::function<void()> taken = {};
+        // Runs once the save was taken, after this turn has ended (a
+        // family's follow-up of a bind, in its own turn).
+        std::function<void()> saved = {};
+    };
+    // How the caller follows the change (each guarded by the caller).
+    struct Observer {
+        // The table is on the controller and kept; its save goes next.
+        std::function<void()> taken = {};
+        // Saved, or the failure of the step that failed.
+        std::function<void(const Done &)> ended = {};
+    };
+
+    // Writes the bind table with `macro` bound (ControllerMacroTransfer::
+    // writeMacro), then its steps, then saves.
+    void writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
+                    const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
+                    Change change, Observer observer);
+    // Writes the bind table whole (the records, then empty ones up to four),
+    // then saves.
+    void writeTable(Change change, Observer observer);
+    // Reads every record's steps (ControllerMacroTransfer::readAll). A read
+    // whose `context` has gone when its turn comes is not sent (its
+    // completion is not called).
+    void readAll(const QList<RecordMacroContent> &records, QPointer<QObject> context,
+                 std::function<void(const ControllerMacroTransfer::WalkOutcome &)> completion);
+
+    // `record` holding `records` as the slot's bind table (empty entries
+    // after them).
+    static void setTable(RecordMacroFunRecord &record, const QList<RecordMacroContent> &records);
+
+signals:
+    // The last operation has ended and none waits.
+    void idle();
+
+private:
+    // Ends an operation's turn, then tells its caller (`tell`).
+    using Finished = std::function<void(std::function<void()> tell)>;
+    using Operation = std::function<void(Finished finished)>;
+    // One operation asked for and not ended.
+    struct Open {
+        bool ended = false;
+        std::function<void(const QString &)> cancel;
+    };
+    // Puts one operation in line; `cancel` ends it when this writer goes
+    // before it has ended.
+    void run(Operation operation, std::function<void(const QString &)> cancel);
+    // The table written: kept, then saved.
+    void tableTaken(const Change &change, const Observer &observer, const Finished &finished);
+
+    ConfigTransferLink *m_link;
+    ControllerMacroTransfer *m_transfer;
+    std::shared_ptr<ControllerWriteLine> m_line;
+    Turns m_turns;
+    QList<std::shared_ptr<Open>> m_open;
+    bool m_closing = false;
+};
