@@ -386,8 +386,10 @@ void GamepadDevice::onWriteFailed(quint64 write)
 
 void GamepadDevice::reportHandedOver(const QByteArray &report)
 {
-    // 81 04 <header>: the header's command is its first two bytes.
-    if (report.size() < 4 || quint8(report.at(0)) != REPORTID_OUT || quint8(report.at(1)) != 0x04)
+    // 81 04 <header> (81 06 through an adapter): the header's command is
+    // its first two bytes.
+    if (report.size() < 4 || quint8(report.at(0)) != REPORTID_OUT
+        || (quint8(report.at(1)) != 0x04 && quint8(report.at(1)) != 0x06))
         return;
     const quint16 cmd = quint16(quint8(report.at(2)) | quint8(report.at(3)) << 8);
     if (cmd == rawValue(GamepadCustomCommand::customWriteDataCmd))

@@ -4,6 +4,7 @@
 
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
@@ -339,6 +340,54 @@ const QList<JourneyRow> storedRows = {
 TEST(TamskMouseJourneys, StoredProfileAppliedWithAChangeMadeOffTheMouse)
 {
     expectJourneys(startWithStored, storedRows);
+}
+
+// Every page of the Tamsk mouse shown, relabelled, its tabs, reopened:
+// nothing the mouse holds is written.
+TEST(TamskMouseJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](FunctionType t) {
+        return [t](Journey &j) {
+            auto *f = j.pageAs<STamskMouseFunctionVC>();
+            ASSERT_NE(f, nullptr);
+            f->selectFunction(t);
+            j.idle();
+        };
+    };
+    const auto openProfiles = [](Journey &j) {
+        ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure));
+        j.idle();
+        ASSERT_NE(j.pageAs<STamskMouseConfigVC>(), nullptr);
+    };
+    const JourneyStart plugged = [](Journey &j) {
+        STamskMouseCacheManager::shared().save({});
+        const HidDeviceInfo info = DeviceEmulators::makerDevice(0x205D, QString());
+        auto list = j.shell().backend.matchingList();
+        list.append({info.vendorId, info.productId});
+        j.shell().backend.setMatchingList(list);
+        ASSERT_NE(j.plug(QStringLiteral("tamsk-mouse")), nullptr);
+    };
+    expectJourneys(plugged, quietPageRows({
+                                {.name = QStringLiteral("profiles"), .open = openProfiles},
+                                {.name = QStringLiteral("the mouse's profile"),
+                                 .open =
+                                     [openProfiles](Journey &j) {
+                                         openProfiles(j);
+                                         j.pageAs<STamskMouseConfigVC>()->handleCurrentTableClick(true, 0, {}, 0);
+                                         j.idle();
+                                         ASSERT_NE(j.pageAs<STamskMouseFunctionVC>(), nullptr);
+                                     },
+                                 .tabs = {{QStringLiteral("buttons"), tab(FunctionType::mouseKey)},
+                                          {QStringLiteral("sensitivity"), tab(FunctionType::mouseInsensitive)},
+                                          {QStringLiteral("properties"), tab(FunctionType::mouseProperty)}}},
+                                {.name = QStringLiteral("firmware"),
+                                 .open =
+                                     [](Journey &j) {
+                                         ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse,
+                                                                Journey::CardButton::Firmware));
+                                         j.idle();
+                                     }},
+                            }));
 }
 
 } // namespace
