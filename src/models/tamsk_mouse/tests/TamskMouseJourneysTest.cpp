@@ -59,14 +59,20 @@ void enterLevel(Journey &j, int dpi)
     panel->enterPressed(panel->levelViews[kLevel]);
 }
 
-const JourneyStart start = [](Journey &j) {
+// Nothing stored; the mouse plugged.
+EmulatedDevice *plugTamskMouse(Journey &j)
+{
     STamskMouseCacheManager::shared().save({});
     // The mouse's group is left out of a release build's matching list.
     const HidDeviceInfo info = DeviceEmulators::makerDevice(0x205D, QString());
     auto list = j.shell().backend.matchingList();
     list.append({info.vendorId, info.productId});
     j.shell().backend.setMatchingList(list);
-    EmulatedDevice *d = j.plug(QStringLiteral("tamsk-mouse"));
+    return j.plug(QStringLiteral("tamsk-mouse"));
+}
+
+const JourneyStart start = [](Journey &j) {
+    EmulatedDevice *d = plugTamskMouse(j);
     ASSERT_NE(d, nullptr);
     STamskMouseStruct held = STamskMouseStruct::defaultConfig();
     held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), 32);
@@ -359,14 +365,7 @@ TEST(TamskMouseJourneys, ShowingThePagesWritesNothing)
         j.idle();
         ASSERT_NE(j.pageAs<STamskMouseConfigVC>(), nullptr);
     };
-    const JourneyStart plugged = [](Journey &j) {
-        STamskMouseCacheManager::shared().save({});
-        const HidDeviceInfo info = DeviceEmulators::makerDevice(0x205D, QString());
-        auto list = j.shell().backend.matchingList();
-        list.append({info.vendorId, info.productId});
-        j.shell().backend.setMatchingList(list);
-        ASSERT_NE(j.plug(QStringLiteral("tamsk-mouse")), nullptr);
-    };
+    const JourneyStart plugged = [](Journey &j) { ASSERT_NE(plugTamskMouse(j), nullptr); };
     expectJourneys(plugged, quietPageRows({
                                 {.name = QStringLiteral("profiles"), .open = openProfiles},
                                 {.name = QStringLiteral("the mouse's profile"),
