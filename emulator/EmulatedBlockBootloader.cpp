@@ -34,6 +34,18 @@ void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByt
     reply(report.left(reportLength));
 }
 
+std::optional<quint32> EmulatedBlockBootloader::requestKind(const QByteArray &report) const
+{
+    if (report.size() < m_prefix.size() + 16 || !report.startsWith(m_prefix))
+        return std::nullopt;
+    return quint32(quint8(report.at(m_prefix.size())) | quint8(report.at(m_prefix.size() + 1)) << 8);
+}
+
+bool EmulatedBlockBootloader::changesState(quint32 kind) const
+{
+    return kind == 3 || kind == 4 || kind == 7 || kind == 0xC4;
+}
+
 void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
 {
     static const QByteArray editionRequest = QByteArray::fromHex("810056").leftJustified(reportSize, '\0');

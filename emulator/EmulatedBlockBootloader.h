@@ -75,6 +75,12 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // A request's kind is its header's command (behind the prefix). The
+    // erases (4), writes (3), the header save (0xC4) and the restart (7)
+    // change what it holds; the queries (CRC, product id, information,
+    // edition) do not.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool changesState(quint32 kind) const override;
 
 private:
     void answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength = reportSize,

@@ -101,11 +101,12 @@ int EmulatedDevice::requestFaultsLeft(quint32 kind) const
 std::optional<quint32> EmulatedDevice::requestKind(const QByteArray &) const { return std::nullopt; }
 bool EmulatedDevice::refuseRequest(const QByteArray &) { return false; }
 bool EmulatedDevice::changesState(quint32) const { return false; }
+bool EmulatedDevice::requestChangesState(const QByteArray &, quint32 kind) const { return changesState(kind); }
 
 void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<void(const QByteArray &)> &handle)
 {
     const std::optional<quint32> kind = requestKind(report);
-    if (kind && changesState(*kind))
+    if (kind && requestChangesState(report, *kind))
         ++m_stateChanging;
     qsizetype at = -1;
     if (kind && !m_requestFaults.isEmpty()) {

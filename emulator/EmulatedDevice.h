@@ -145,6 +145,10 @@ protected:
     // Whether a request of `kind` (requestKind()) changes what the device
     // holds; the default knows none.
     virtual bool changesState(quint32 kind) const;
+    // The same for one request as it arrived, for a protocol whose kind
+    // alone does not tell (one command number meaning a read in one packet
+    // kind and a write in another); the default asks changesState(kind).
+    virtual bool requestChangesState(const QByteArray &report, quint32 kind) const;
     // Answers `report` as the device answers a request it does not carry
     // out, changing nothing; false when the protocol has no such answer.
     virtual bool refuseRequest(const QByteArray &report);

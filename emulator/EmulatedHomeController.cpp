@@ -98,6 +98,43 @@ std::optional<quint32> EmulatedHomeController::requestKind(const QByteArray &rep
     return std::nullopt;
 }
 
+bool EmulatedHomeController::requestChangesState(const QByteArray &report, quint32 kind) const
+{
+    const quint8 packetKind = quint8(report.at(0)) == 0x81 ? quint8(report.at(1)) : quint8(report.at(0));
+    if (packetKind == 0x05) {
+        switch (kind) {
+        case 0x02: // record or block write
+        case 0x03: // flash write
+        case 0x04: // flash erase
+        case 0x07: // restart
+        case 0x0C: // bootloader entry
+        case 0x50: // update area opened
+        case 0xC2: // update started
+        case 0xC4: // boot information saved
+            return true;
+        default: // the queries: version, product id, CRC, boot information
+            return false;
+        }
+    }
+    switch (kind) {
+    case 0x0001: // configuration write
+    case 0x0006: // save
+    case 0x000A: // work mode
+    case 0x000C: // bootloader entry
+    case 0x000E: // power off
+    case 0x000F: // classic connection state
+    case 0x0010: // host platform
+    case 0x0011: // configuration state
+    case 0x0040: // light theme
+    case 0x0103: // macro steps write
+    case 0x0104: // macro region erase
+    case 0x0125: // factory reset
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool EmulatedHomeController::refuseRequest(const QByteArray &report)
 {
     const auto h = homeRequestHeader(report);

@@ -84,6 +84,18 @@ protected:
     // the request's offset>.
     std::optional<quint32> requestKind(const QByteArray &report) const override;
     bool refuseRequest(const QByteArray &report) override;
+    // What changes what the controller holds. Controller commands (81 04,
+    // 81 06): the configuration write and save, the macro write and erase,
+    // the mode, platform-of-the-host, connection and light-theme settings,
+    // power off, the bootloader entry and the factory reset. Not: the reads
+    // and queries, the key-report switches (0x07, 0x50), the motor test
+    // (0x08), the data-updated notice (0x13), the choice of the platform
+    // whose configuration is read (0x14), the slot made the live one as its
+    // page is opened (0x15), the advanced-configuration switch (0x16) and
+    // the USB timer and identification notices. Update packets (81 05 and
+    // 05): the writes, erases, restarts and the update's own steps, not the
+    // queries (version, product id, CRC, boot information).
+    bool requestChangesState(const QByteArray &report, quint32 kind) const override;
 
 private:
     void answer(quint8 kind, quint16 cmd, quint16 params, const QByteArray &payload, quint32 offset = 0);

@@ -384,6 +384,20 @@ void GamepadDevice::onWriteFailed(quint64 write)
         fail(Failure::WriteFailed);
 }
 
+void GamepadDevice::reportHandedOver(const QByteArray &report)
+{
+    // 81 04 <header> (81 06 through an adapter): the header's command is
+    // its first two bytes.
+    if (report.size() < 4 || quint8(report.at(0)) != REPORTID_OUT
+        || (quint8(report.at(1)) != 0x04 && quint8(report.at(1)) != 0x06))
+        return;
+    const quint16 cmd = quint16(quint8(report.at(2)) | quint8(report.at(3)) << 8);
+    if (cmd == rawValue(GamepadCustomCommand::customWriteDataCmd))
+        m_unsavedPieces = true;
+    else if (cmd == rawValue(GamepadCustomCommand::customSaveDataCmd))
+        m_unsavedPieces = false;
+}
+
 void GamepadDevice::startAutoRetryTimer()
 {
     if (isRemoved())

@@ -86,6 +86,10 @@ public:
     GamepadCustomCommand pendingCommand() const { return m_pcmdType; }
     HIDGamepadWriteControlType pendingWriteType() const { return m_pwriteType; }
     bool hasPendingHeader() const { return m_hasHeader; }
+    // Whether configuration pieces (command 1) went out after the last save
+    // command: only then has a save anything to keep (with none, it would
+    // only write the controller's flash again).
+    bool hasUnsavedPieces() const { return m_unsavedPieces; }
 
 signals:
     // The pending request ended without an answer.
@@ -96,6 +100,7 @@ protected:
     // A write of the pending request (its first or a resend) that failed
     // after it was handed over ends the request as a refused write does.
     void onWriteFailed(quint64 write) override;
+    void reportHandedOver(const QByteArray &report) override;
 
 private:
     void arm();
@@ -112,6 +117,7 @@ private:
     bool m_isNeedPACKET = false;
     qint64 m_cycleCount = 0;
     bool m_hasHeader = false;
+    bool m_unsavedPieces = false;
     GamepadHeader m_currentHeader{};
     QByteArray m_currentData;
     GamepadCustomCommand m_pcmdType = GamepadCustomCommand::customReadDataCmd;

@@ -56,6 +56,7 @@ bool HidDeviceObject::writeReport(QByteArray report, int length, const char *dum
     };
     if (!m_backend->writeOutputReport(m_info.id, report, failedLater))
         return false;
+    reportHandedOver(report);
     if (tick)
         debugLog() << QStringLiteral("✅");
     return true;

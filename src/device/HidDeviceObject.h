@@ -78,6 +78,8 @@ protected:
     // Every write is numbered, from 1 on: `write` is the number of the one
     // that failed, writesMade() the number of the last one handed over.
     virtual void onWriteFailed(quint64 write) { Q_UNUSED(write); }
+    // A report writeReport() handed to the backend (padded as written).
+    virtual void reportHandedOver(const QByteArray &report) { Q_UNUSED(report); }
     quint64 writesMade() const { return m_writes; }
 
 private:

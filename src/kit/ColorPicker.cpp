@@ -296,6 +296,13 @@ void ColorPicker::set(const QColor &c, HRColorSpace space)
 
 void ColorPicker::updateCursors(bool updateBrightness)
 {
+    placeCursors(updateBrightness);
+    if (handlerColorComplete)
+        handlerColorComplete(hsvColor());
+}
+
+void ColorPicker::placeCursors(bool updateBrightness)
+{
     const HSVColor c = hsvColor();
     m_mapOpacity = c.brightness;
     m_shade->update();
@@ -306,8 +313,6 @@ void ColorPicker::updateCursors(bool updateBrightness)
     brightnessSlider->set(c.colorSpace, c.hue, c.saturation);
     if (updateBrightness)
         brightnessSlider->setBrightness(c.brightness);
-    if (handlerColorComplete)
-        handlerColorComplete(c);
 }
 
 void ColorPicker::resizeEvent(QResizeEvent *)
@@ -322,7 +327,7 @@ void ColorPicker::resizeEvent(QResizeEvent *)
     else
         brightnessSlider->setGeometry(0, side + 8, w, qMax(0, h - side - 8));
     brightnessCursor->setGeometry(brightnessSlider->x(), (h - 28) / 2, 0, 28);
-    updateCursors(true);
+    placeCursors(true);
 }
 
 void ColorPicker::takeColorAt(QPointF mapPoint)

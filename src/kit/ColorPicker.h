@@ -98,7 +98,8 @@ protected:
 // brightness strip. A click on the map or a drag of the cursor changes hue
 // and saturation (brightness kept); pages set the colour with set() or by
 // writing hsvColor and calling updateCursors(). Every update ends in one
-// call of `handlerColorComplete`.
+// call of `handlerColorComplete`; a new size only places the cursors again
+// (the colour is the same, so nobody is told).
 //
 // Keyboard: Tab reaches the wheel (named "Colour wheel"); Right/Left turn
 // the hue by a 72nd of the circle, PageUp/PageDown by a 12th, Up/Down
@@ -148,6 +149,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Places the cursors and the strip for hsvColor.
+    void placeCursors(bool updateBrightness);
+
     void takeColorAt(QPointF mapPoint);
     void recordGesture();
 

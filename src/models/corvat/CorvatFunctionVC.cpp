@@ -62,6 +62,9 @@ void CorvatFunctionVC::beforeTabShown()
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device || device->isRemoved())
         return;
+    // Nothing written since the last save: nothing to keep.
+    if (!device->hasUnsavedPieces())
+        return;
     if (device->isWaitingForResponse()) {
         // Cancelling it would lose a tab's write; that write ends in a save.
         debugLog() << "function page: save skipped, a request is on its way";

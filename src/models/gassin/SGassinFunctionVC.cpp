@@ -104,7 +104,9 @@ void SGassinFunctionVC::back()
     const std::weak_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
     dismiss();
     ControllerWriteSession::shared().afterWrites([device] {
-        if (const auto d = device.lock(); d && !d->isRemoved())
+        // Nothing written since the last save (a stored profile, a slot
+        // only looked at): nothing to keep.
+        if (const auto d = device.lock(); d && !d->isRemoved() && d->hasUnsavedPieces())
             d->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
     });
 }

@@ -499,9 +499,13 @@ void PlinketProLightView::hideEvent(QHideEvent *event)
     // The last state reaches the controller at once, unless that very
     // record is on its way already: sent again behind itself, it would
     // turn a refusal the user was just told of into a saved change.
-    const bool onItsWay = !hasPendingWrite()
-                          && m_writer->isSending(record(), int(GamepadManager::shared().currentSlot));
-    if (!onItsWay)
+    // Nor is it sent when the controller holds it already (the tab only
+    // shown): nothing changed, nothing is written.
+    const int slot = int(GamepadManager::shared().currentSlot);
+    const bool onItsWay = !hasPendingWrite() && m_writer->isSending(record(), slot);
+    const std::optional<AW20144S_RGB_Config> held = m_writer->held(slot);
+    const bool unchanged = !hasPendingWrite() && !m_writer->isBusy() && held && *held == record();
+    if (!onItsWay && !unchanged)
         writeRGBConfig();
 }
 

@@ -3,6 +3,8 @@
 #include "models/corvat/CorvatTopView.h"
 
 #include "gamepad/views/ControllerInputPoll.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
 #include "kit/FunctionBtnView.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -117,21 +119,44 @@ TEST_F(CorvatFunctionPageTest, ThePollRunsEvery15msOnEveryTabPausesWhileWritingA
     wait(100);
 }
 
-TEST_F(CorvatFunctionPageTest, EveryTabChangeSendsOneSaveAndTheShownTabNone)
+// A tab change saves the pieces written since the last save, once; with
+// none written (the page only looked at) it writes nothing. The shown tab
+// again is no change.
+TEST_F(CorvatFunctionPageTest, ATabChangeSavesOnlyWhatWasWrittenSinceTheLastSave)
 {
-    ASSERT_TRUE(open());
-    EXPECT_EQ(saves(), 1) << "the first tab when the page is shown";
-    forget();
+    struct Case {
+        const char *name;
+        bool pieceWritten; // a configuration piece went out after opening, its save not yet
+        QList<int> saves;  // the saves seen after each click of `order`
+    };
     const F order[] = {F::lundenJoy, F::lundenJoy, F::light, F::lundenTrigger, F::lundenTrigger, F::gyroscope,
                        F::lundenMapping};
-    int changes = 0;
-    F shown = F::lundenMapping;
-    for (F type : order) {
-        QTest::mouseClick(page->topView->button(type), Qt::LeftButton);
-        wait(50);
-        changes += type != shown ? 1 : 0;
-        shown = type;
-        EXPECT_EQ(saves(), changes) << int(type);
+    const Case cases[] = {
+        {"nothing written", false, {0, 0, 0, 0, 0, 0, 0}},
+        {"a piece written, not saved", true, {1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(saves(), 0) << "the first tab when the page is shown";
+        if (c.pieceWritten) {
+            const auto device = rig->hub->connectedGamepadDevice;
+            ASSERT_NE(device, nullptr);
+            const QByteArray name = corvat->block().mid(0, 2);
+            GamepadHeader h;
+            h.cmd = rawValue(GamepadCustomCommand::customWriteDataCmd);
+            h.len = 2;
+            h.totalLen = quint32(corvat->block().size());
+            ASSERT_TRUE(device->writeRawReport(hex("81 04") + h.toBytes() + name));
+            settle();
+        }
+        forget();
+        for (int i = 0; i < int(std::size(order)); ++i) {
+            QTest::mouseClick(page->topView->button(order[i]), Qt::LeftButton);
+            wait(50);
+            EXPECT_EQ(saves(), c.saves[i]) << int(order[i]);
+        }
+        delete page.data();
     }
 }
 

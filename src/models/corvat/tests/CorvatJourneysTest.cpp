@@ -5,6 +5,8 @@
 
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
+#include "models/corvat/CorvatFunctionVC.h"
+#include "support/ControllerQuietPages.h"
 #include "support/FiledProfileJourneys.h"
 #include "support/StoredProfileJourneys.h"
 
@@ -480,4 +482,22 @@ TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
                     OutlivingRow::RefusedLateTabShown},
     };
     expectJourneys(corvatProfilesWithOffice, outlivingRows(load));
+
+// Every page of the Corvat shown, relabelled, its tabs, reopened: nothing
+// the controller holds is written (the data-updated notice goes out, and
+// writes nothing).
+TEST(CorvatJourneys, ShowingThePagesWritesNothing)
+{
+    using F = FunctionType;
+    expectJourneys([](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("corvat")), nullptr); },
+                   controllerQuietPages<CorvatConfigVC, CorvatFunctionVC>(
+                       {.kind = DeviceType::Corvat,
+                        .tabs = {F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger, F::lundenVibration,
+                                 F::light, F::gyroscope},
+                        .storeProfile = [] {
+                            CorvatSlotModel office = CorvatSlotModel::defaultModel();
+                            office.flag = recordTag;
+                            office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+                            ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
+                        }}));
 }

@@ -6,6 +6,8 @@
 #include "models/gassin/SGassinMapping.h"
 
 #include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionTabPage.h"
@@ -118,19 +120,35 @@ TEST_F(SGassinFunctionVCTest, ThePollRunsOnlyWhileReportingIsOn)
     EXPECT_EQ(pollsDuring(500), 0);
 }
 
-// Back: reporting off, the page closes at once (once), the save follows.
-TEST_F(SGassinFunctionVCTest, BackClosesAtOnceAndSaves)
+// Back: reporting off, the page closes at once (once), the save follows
+// when pieces went out since the last save; the page only looked at
+// writes nothing.
+TEST_F(SGassinFunctionVCTest, BackClosesAtOnceAndSavesWhatWasWritten)
 {
-    open(true, 0);
-    GamepadKeyReporting::setKeyReportingState(true, "test");
-    const int saves = gassin->saveCount();
-    page->back();
-    EXPECT_EQ(dismissed, 1);
-    EXPECT_FALSE(GamepadManager::shared().openGassinKey());
-    EXPECT_FALSE(page->poll()->isActive());
-    settle();
-    EXPECT_EQ(gassin->saveCount(), saves + 1);
-    EXPECT_EQ(dismissed, 1);
+    for (const bool pieceWritten : {true, false}) {
+        SCOPED_TRACE(pieceWritten ? "a piece written, not saved" : "nothing written");
+        page.reset();
+        dismissed = 0;
+        open(true, 0);
+        if (pieceWritten) {
+            GamepadHeader h;
+            h.cmd = 1;
+            h.len = 2;
+            h.totalLen = quint32(gassin->block().size());
+            ASSERT_TRUE(DeviceHub::shared()->connectedGamepadDevice->writeRawReport(
+                QByteArray::fromHex("8104") + h.toBytes() + gassin->block().mid(0, 2)));
+            settle();
+        }
+        GamepadKeyReporting::setKeyReportingState(true, "test");
+        const int saves = gassin->saveCount();
+        page->back();
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_FALSE(GamepadManager::shared().openGassinKey());
+        EXPECT_FALSE(page->poll()->isActive());
+        settle();
+        EXPECT_EQ(gassin->saveCount(), saves + (pieceWritten ? 1 : 0));
+        EXPECT_EQ(dismissed, 1);
+    }
 
     // Without a controller the page still closes and nothing is sent.
     page.reset();

@@ -5,6 +5,8 @@
 
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
+#include "models/gassin/SGassinFunctionVC.h"
+#include "support/ControllerQuietPages.h"
 #include "support/ControllerWidgetJourneys.h"
 
 #include "device/RecordMacroFunRecord.h"
@@ -306,4 +308,23 @@ TEST(SGassinJourneys, MotionOutlivesTheTab)
     expectJourneys(openTabOf(mapping),
                    controllerOutlivingRows(DeviceType::S_Gassin, mapping,
                                            motionSliderSetting(gassinHolds, MotionSlider::deadZone, 40)));
+}
+
+// Every page of the S_Gassin shown, relabelled, its tabs, reopened: nothing
+// the controller holds is written (the choice of the platform whose
+// configuration is read goes out, and writes nothing).
+TEST(SGassinJourneys, ShowingThePagesWritesNothing)
+{
+    using F = FunctionType;
+    expectJourneys([](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("sgassin")), nullptr); },
+                   controllerQuietPages<SGassinConfigVC, SGassinFunctionVC>(
+                       {.kind = DeviceType::S_Gassin,
+                        .tabs = {F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger, F::lundenVibration,
+                                 F::light, F::gyroscope},
+                        .storeProfile = [] {
+                            SGassinSlotModel office = SGassinSlotModel::defaultModel();
+                            office.flag = recordTag;
+                            office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+                            ASSERT_TRUE(SGassinCacheManager::shared().addOrUpdateConfig(office));
+                        }}));
 }

@@ -5,6 +5,7 @@
 
 #include "support/ControllerBesides.h"
 #include "support/ControllerMacroJourneys.h"
+#include "support/ControllerQuietPages.h"
 #include "support/ControllerWidgetJourneys.h"
 
 #include "device/CustomConfigRecord.h"
@@ -13,6 +14,7 @@
 #include "gamepad/SlotFieldWriter.h"
 #include "models/lunden/LundenCacheManager.h"
 #include "models/lunden/LundenConfigVC.h"
+#include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "models/lunden/LundenProfile.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
@@ -286,4 +288,24 @@ TEST(LundenJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration,
                    controllerOutlivingRows(DeviceType::Lunden, levelSetting(leftMotor), std::nullopt));
+}
+
+// Every page of the Lunden shown, relabelled, its tabs, reopened: nothing
+// the controller holds is written (the data-updated notice and the choice
+// of the platform whose configuration is read go out, and write nothing).
+TEST(LundenJourneys, ShowingThePagesWritesNothing)
+{
+    const JourneyStart start = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("lunden")), nullptr); };
+    using F = FunctionType;
+    expectJourneys(start, controllerQuietPages<LundenConfigVC, LundenFunctionVC>(
+                              {.kind = DeviceType::Lunden,
+                               .tabs = {F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger,
+                                        F::lundenVibration},
+                               .storeProfile = [] {
+                                   GamepadSlotConfig office =
+                                       GamepadSlotConfig::defaultConfig(LundenConfigVC::listMode());
+                                   office.flag = recordTag;
+                                   office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+                                   LundenCacheManager::shared().saveConfigs({office}, LundenConfigVC::listMode());
+                               }}));
 }

@@ -127,6 +127,28 @@ EmulatedOrletJoystick::EmulatedOrletJoystick(const HidDeviceInfo &info, bool boo
 {
 }
 
+std::optional<quint32> EmulatedOrletJoystick::requestKind(const QByteArray &report) const
+{
+    if (report.size() < 4)
+        return std::nullopt;
+    return quint32(quint8(report.at(0))) << 24 | quint32(quint8(report.at(1))) << 16
+           | quint32(quint8(report.at(2))) << 8 | quint8(report.at(3));
+}
+
+bool EmulatedOrletJoystick::requestChangesState(const QByteArray &report, quint32 kind) const
+{
+    switch (kind) {
+    case 0x81050050: // the update opened
+    case 0x2300161F: // the first header
+    case 0x05001D01: // the second header
+    case 0x27001623: // data
+    case 0x1300160F: // the check
+        return true;
+    default: // the completion; not the version query of the same framing
+        return report.startsWith(QByteArray::fromHex("0500160100020C"));
+    }
+}
+
 void EmulatedOrletJoystick::ack(const QByteArray &report)
 {
     reply(report.leftJustified(20, '\0', true));

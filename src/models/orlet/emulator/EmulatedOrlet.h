@@ -119,6 +119,12 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // A request's kind is its first four bytes (big-endian). What changes
+    // what the joystick holds: the update's steps (the update opened, its
+    // headers, data, check and completion); not the version queries, the
+    // identity query, the player light or the stick check's start and polls.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool requestChangesState(const QByteArray &report, quint32 kind) const override;
 
 private:
     void ack(const QByteArray &report);

@@ -3,6 +3,7 @@
 // after each step the page's state compared with the controller's.
 
 #include "support/Journey.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/orlet/OrletStickCheckPages.h"
 #include "models/orlet/emulator/EmulatedOrlet.h"
@@ -137,4 +138,36 @@ TEST(OrletJourneys, JoystickStickCheck)
     }, rows);
 }
 
+// The controller's and the joystick's pages shown, relabelled, reopened:
+// nothing either holds is written (the stick check's pages only read the
+// sticks until the user starts a check).
+TEST(OrletJourneys, ShowingThePagesWritesNothing)
+{
+    struct Family {
+        const char *emulator;
+        DeviceType kind;
+    };
+    for (const Family &f : {Family{"orlet", DeviceType::S_Orlet}, Family{"orlet-joystick", DeviceType::S_OrletJoyStick}}) {
+        SCOPED_TRACE(f.emulator);
+        const auto openOn = [f](Journey::CardButton button) {
+            return [f, button](Journey &j) {
+                ASSERT_TRUE(j.openCard(f.kind, button));
+                j.idle();
+            };
+        };
+        expectJourneys([f](Journey &j) { ASSERT_NE(j.plug(QString::fromLatin1(f.emulator)), nullptr); },
+                       quietPageRows({
+                           {.name = QStringLiteral("stick check"),
+                            .open =
+                                [openOn](Journey &j) {
+                                    openOn(Journey::CardButton::Configure)(j);
+                                    ASSERT_NE(j.pageAs<OrletStickCheckPage>(), nullptr);
+                                },
+                            .leave = orletCancel},
+                           {.name = QStringLiteral("firmware"), .open = openOn(Journey::CardButton::Firmware)},
+                       }));
+    }
+}
+
 } // namespace
+

@@ -9,6 +9,8 @@
 
 #include "support/ControllerBesides.h"
 #include "support/SocdJourneys.h"
+#include "models/plinket/PlinketXboxFunctionVC.h"
+#include "support/ControllerQuietPages.h"
 
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
@@ -778,3 +780,19 @@ TEST(PlinketJourneys, SocdOutlivesTheTab) { expectJourneys(openSocd, socdOutlivi
 
 } // namespace plinket_journeys
 
+// Every page of the Plinket shown, relabelled, its tabs, reopened: nothing
+// the controller holds is written.
+TEST(PlinketJourneys, ShowingThePagesWritesNothing)
+{
+    using F = FunctionType;
+    expectJourneys([](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("plinket")), nullptr); },
+                   controllerQuietPages<PlinketXboxConfigVC, PlinketXboxFunctionVC>(
+                       {.kind = DeviceType::S_Plinket,
+                        .tabs = {F::lundenMapping, F::lundenMacro, F::SOCD},
+                        .storeProfile = [] {
+                            GamepadSlotConfig office = GamepadSlotConfig::defaultConfig(PlinketXboxConfigVC::listMode());
+                            office.flag = recordTag;
+                            office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+                            PlinketCacheManager::shared().saveConfigs({office}, PlinketXboxConfigVC::listMode());
+                        }}));
+}

@@ -126,6 +126,20 @@ std::optional<quint32> EmulatedPlinketPro::requestKind(const QByteArray &report)
     return quint32(quint8(report.at(2)) | (quint8(report.at(3)) << 8));
 }
 
+bool EmulatedPlinketPro::requestChangesState(const QByteArray &report, quint32 kind) const
+{
+    switch (quint8(report.at(1))) {
+    case 4:
+        return kind == 1 || kind == 6 || kind == 0x103 || kind == 0x104;
+    case 0x5E:
+        return true;
+    case 5:
+        return kind == 0x03 || kind == 0x04 || kind == 0x07;
+    default:
+        return false;
+    }
+}
+
 bool EmulatedPlinketPro::refuseRequest(const QByteArray &report)
 {
     const auto cmd = requestKind(report);

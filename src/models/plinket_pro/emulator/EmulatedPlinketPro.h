@@ -111,6 +111,12 @@ protected:
     // refusal answer (status 5) and changes nothing.
     std::optional<quint32> requestKind(const QByteArray &report) const override;
     bool refuseRequest(const QByteArray &report) override;
+    // What changes what the stick holds: on packet kind 4 the field write,
+    // the save and the macro write and erase (not the reads, nor the
+    // advanced-configuration switch, a mode of the session); every picture
+    // request (kind 0x5E); on kind 5 the firmware erase, write and restart
+    // (not the queries).
+    bool requestChangesState(const QByteArray &report, quint32 kind) const override;
 
 private:
     void answer(quint8 kind, quint16 cmd, quint32 offset, const QByteArray &payload = {}, quint16 crc = 0);

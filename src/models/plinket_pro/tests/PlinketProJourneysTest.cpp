@@ -12,10 +12,12 @@
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 #include "support/SocdJourneys.h"
+#include "support/ControllerQuietPages.h"
 
 #include "device/ByteReader.h"
 #include "kit/SOCDCell.h"
 #include "kit/KeyPictureButtons.h"
+#include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 #include "models/plinket_pro/PlinketProMacroView.h"
@@ -554,4 +556,32 @@ TEST(PlinketProJourneys, WritesLeftWhileOut)
     expectJourneys(startOnLighting, leftWhileOut({.setting = effect.setting, .view = effect.view,
                                                   .start = effect.start, .changed = effect.changed,
                                                   .change = effect.change, .tab = QStringLiteral("灯光")}));
+}
+
+// Every page of the PlinketPro shown, relabelled, its tabs, reopened:
+// nothing the stick holds is written (the function page switches the
+// advanced configuration on as it opens and off as it is left, a mode of
+// the session that writes nothing).
+TEST(PlinketProJourneys, ShowingThePagesWritesNothing)
+{
+    using F = FunctionType;
+    const QList<F> tabs{F::lundenMapping, F::lundenMacro, F::SOCD, F::light};
+    const auto openOn = [](Journey::CardButton button) {
+        return [button](Journey &j) {
+            ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro, button));
+            j.idle();
+        };
+    };
+    expectJourneys([](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("plinketpro")), nullptr); },
+                   quietPageRows({
+                       {.name = QStringLiteral("the stick's profile"),
+                        .open =
+                            [tabs, openOn](Journey &j) {
+                                openOn(Journey::CardButton::Configure)(j);
+                                expectQuietTabs<PlinketProFunctionVC>(j, tabs);
+                            },
+                        .tabs = quietFunctionTabs<PlinketProFunctionVC>(tabs)},
+                       {.name = QStringLiteral("settings"), .open = openOn(Journey::CardButton::Settings)},
+                       {.name = QStringLiteral("firmware"), .open = openOn(Journey::CardButton::Firmware)},
+                   }));
 }

@@ -40,6 +40,14 @@ protected:
         for (std::size_t p = 0; p < pos.size(); ++p)
             slot().mapKey.key[p] = quint32(pos[p]);
         slot().rgbConfig.lightmode = 2;
+        // The stick's first slot lights as the page has it (showing the
+        // lighting tab writes nothing that would make them agree).
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, 0);
+        ASSERT_TRUE(at);
+        QByteArray block = pro->block();
+        const QByteArray rgb = PlinketProRgbWriter::serialise(slot().rgbConfig);
+        block.replace(*at, rgb.size(), rgb);
+        pro->setBlock(block);
         QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
     }
     void TearDown() override

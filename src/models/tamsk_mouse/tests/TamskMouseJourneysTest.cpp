@@ -5,6 +5,7 @@
 #include "support/FiledProfileJourneys.h"
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
@@ -59,14 +60,20 @@ void enterLevel(Journey &j, int dpi)
     panel->enterPressed(panel->levelViews[kLevel]);
 }
 
-const JourneyStart start = [](Journey &j) {
+// Nothing stored; the mouse plugged.
+EmulatedDevice *plugTamskMouse(Journey &j)
+{
     STamskMouseCacheManager::shared().save({});
     // The mouse's group is left out of a release build's matching list.
     const HidDeviceInfo info = DeviceEmulators::makerDevice(0x205D, QString());
     auto list = j.shell().backend.matchingList();
     list.append({info.vendorId, info.productId});
     j.shell().backend.setMatchingList(list);
-    EmulatedDevice *d = j.plug(QStringLiteral("tamsk-mouse"));
+    return j.plug(QStringLiteral("tamsk-mouse"));
+}
+
+const JourneyStart start = [](Journey &j) {
+    EmulatedDevice *d = plugTamskMouse(j);
     ASSERT_NE(d, nullptr);
     STamskMouseStruct held = STamskMouseStruct::defaultConfig();
     held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), 32);
@@ -408,6 +415,46 @@ TEST(TamskMouseJourneys, ApplyingAStoredProfileFilesWhatTheMouseHeld)
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskMouseConfigVC>(j, QStringLiteral("Office")); },
     };
     expectJourneys(startWithStored, filedProfileRows(filing, settings));
+
+// Every page of the Tamsk mouse shown, relabelled, its tabs, reopened:
+// nothing the mouse holds is written.
+TEST(TamskMouseJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](FunctionType t) {
+        return [t](Journey &j) {
+            auto *f = j.pageAs<STamskMouseFunctionVC>();
+            ASSERT_NE(f, nullptr);
+            f->selectFunction(t);
+            j.idle();
+        };
+    };
+    const auto openProfiles = [](Journey &j) {
+        ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure));
+        j.idle();
+        ASSERT_NE(j.pageAs<STamskMouseConfigVC>(), nullptr);
+    };
+    const JourneyStart plugged = [](Journey &j) { ASSERT_NE(plugTamskMouse(j), nullptr); };
+    expectJourneys(plugged, quietPageRows({
+                                {.name = QStringLiteral("profiles"), .open = openProfiles},
+                                {.name = QStringLiteral("the mouse's profile"),
+                                 .open =
+                                     [openProfiles](Journey &j) {
+                                         openProfiles(j);
+                                         j.pageAs<STamskMouseConfigVC>()->handleCurrentTableClick(true, 0, {}, 0);
+                                         j.idle();
+                                         ASSERT_NE(j.pageAs<STamskMouseFunctionVC>(), nullptr);
+                                     },
+                                 .tabs = {{QStringLiteral("buttons"), tab(FunctionType::mouseKey)},
+                                          {QStringLiteral("sensitivity"), tab(FunctionType::mouseInsensitive)},
+                                          {QStringLiteral("properties"), tab(FunctionType::mouseProperty)}}},
+                                {.name = QStringLiteral("firmware"),
+                                 .open =
+                                     [](Journey &j) {
+                                         ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse,
+                                                                Journey::CardButton::Firmware));
+                                         j.idle();
+                                     }},
+                            }));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/FiledProfileJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightControls.h"
@@ -521,6 +522,49 @@ TEST(TrevelJourneys, DynamicLightingSwitch)
                                          j.click(static_cast<QWidget *>(v->effectSwitch()));
                                      },
                                  })));
+}
+
+// Every page of the Trevel shown, relabelled, its tabs, reopened: nothing
+// the keyboard holds is written.
+TEST(TrevelJourneys, ShowingThePagesWritesNothing)
+{
+    const auto tab = [](FunctionType t) {
+        return [t](Journey &j) {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(t));
+            j.idle();
+        };
+    };
+    const JourneyStart plugged = [](Journey &j) {
+        KeyBoardTrevelConfigManager::shared().saveConfigs({});
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+        KeyboardTrevelMappingInfo held;
+        held.flag = KeyboardTrevelMappingInfo::storedFlag;
+        held.profileName =
+            GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+        trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+    };
+    expectJourneys(plugged, quietPageRows({
+                       {.name = QStringLiteral("profiles"),
+                        .open =
+                            [](Journey &j) {
+                                ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure));
+                                j.idle();
+                            }},
+                       {.name = QStringLiteral("the keyboard's profile"),
+                        .open = [](Journey &j) { ASSERT_TRUE(trJourneyOpenKeys(j)); },
+                        .tabs = {{QStringLiteral("keys"), tab(FunctionType::key)},
+                                 {QStringLiteral("macros"), tab(FunctionType::macro)},
+                                 {QStringLiteral("lights"), tab(FunctionType::light)}}},
+                       {.name = QStringLiteral("firmware"),
+                        .open =
+                            [](Journey &j) {
+                                ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Firmware));
+                                j.idle();
+                            }},
+                   }));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
+#include "support/QuietPageJourneys.h"
 
 #include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
@@ -204,14 +205,20 @@ const QList<JourneyRow> wendleRows = {
     }},
 };
 
+// No local saves; the adapter plugged, holding save 5.
+void wendlePlugged(Journey &j)
+{
+    QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
+    j.shell().showHiddenDevices();
+    auto *adapter = qobject_cast<EmulatedWendle *>(j.plug(QStringLiteral("wendle")));
+    ASSERT_TRUE(adapter);
+    adapter->setSave(wendleJourneySave(5));
+}
+
 TEST(WendleJourneys, Saves)
 {
     expectJourneys([](Journey &j) {
-        QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
-        j.shell().showHiddenDevices();
-        auto *adapter = qobject_cast<EmulatedWendle *>(j.plug(QStringLiteral("wendle")));
-        ASSERT_TRUE(adapter);
-        adapter->setSave(wendleJourneySave(5));
+        wendlePlugged(j);
         wendleOpenPage(j);
     }, wendleRows);
 }
@@ -223,11 +230,7 @@ TEST(WendleJourneys, InitialisationOutlivesThePage)
 {
     expectJourneys(
         [](Journey &j) {
-            QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
-            j.shell().showHiddenDevices();
-            auto *adapter = qobject_cast<EmulatedWendle *>(j.plug(QStringLiteral("wendle")));
-            ASSERT_TRUE(adapter);
-            adapter->setSave(wendleJourneySave(5));
+            wendlePlugged(j);
             wendleOpenPage(j);
         },
         outlivingRows({
@@ -242,6 +245,29 @@ TEST(WendleJourneys, InitialisationOutlivesThePage)
             .reopensFromHome = true,
             .leave = wendleLeave,
             .home = wendleLeave,
+        }));
+}
+
+// The adapter's pages shown, relabelled, reopened: nothing the adapter
+// holds is written (the page reads the built-in save, and that only).
+TEST(WendleJourneys, ShowingThePagesWritesNothing)
+{
+    expectJourneys(
+        wendlePlugged,
+        quietPageRows({
+            {.name = QStringLiteral("saves"),
+             .open =
+                 [](Journey &j) {
+                     wendleOpenPage(j);
+                     ASSERT_NE(j.pageAs<SWendleFileManagerVC>(), nullptr);
+                 },
+             .leave = wendleLeave},
+            {.name = QStringLiteral("firmware"),
+             .open =
+                 [](Journey &j) {
+                     ASSERT_TRUE(j.openCard(DeviceType::S_WendleBleAdapter, Journey::CardButton::Firmware));
+                     j.idle();
+                 }},
         }));
 }
 
