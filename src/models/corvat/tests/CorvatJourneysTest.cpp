@@ -482,6 +482,7 @@ TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
                     OutlivingRow::RefusedLateTabShown},
     };
     expectJourneys(corvatProfilesWithOffice, outlivingRows(load));
+}
 
 // Every page of the Corvat shown, relabelled, its tabs, reopened: nothing
 // the controller holds is written (the data-updated notice goes out, and

@@ -415,6 +415,7 @@ TEST(TamskMouseJourneys, ApplyingAStoredProfileFilesWhatTheMouseHeld)
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskMouseConfigVC>(j, QStringLiteral("Office")); },
     };
     expectJourneys(startWithStored, filedProfileRows(filing, settings));
+}
 
 // Every page of the Tamsk mouse shown, relabelled, its tabs, reopened:
 // nothing the mouse holds is written.
