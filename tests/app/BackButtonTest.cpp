@@ -3,32 +3,11 @@
 // button's word is drawn, and one where its chevron is drawn, reaches the
 // button (nothing lies over it) and goes back.
 
-#include "Screenshots.h"
+#include "ShellPages.h"
 
-#include "app/ModelRegistry.h"
-#include "app/RootConfigView.h"
-#include "emulator/DeviceEmulators.h"
-#include "keyboard/KeyboardRecords.h"
 #include "kit/BaseButton.h"
-#include "kit/BaseVC.h"
-#include "kit/KTextButtons.h"
-#include "models/corvat/CorvatConfigVC.h"
-#include "models/gassin/SGassinConfigVC.h"
-#include "models/mouse/MouseConfigVC.h"
-#include "models/pavlin_keyboard/PavlinConfigVC.h"
-#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
-#include "models/plinket/PlinketXboxConfigVC.h"
-#include "models/snorrow/SNorrowKBConfigVC.h"
-#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
-#include "models/tamsk_mouse/STamskMouseConfigVC.h"
-#include "models/trevel/KeyBoardTrevelConfigVC.h"
-#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
-#include "device/GlobalTool.h"
-#include "device/GamepadManager.h"
-#include "device/KData.h"
 
 #include <QPushButton>
-#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -97,30 +76,9 @@ std::optional<QPoint> drawnCentre(const QImage &grab, double scale, QWidget *win
 
 } // namespace
 
-class BackButtons : public Screenshots
+class BackButtons : public ShellPages
 {
 protected:
-    void SetUp() override
-    {
-        Screenshots::SetUp();
-        ModelRegistry::registerPages();
-        h->showHiddenDevices();
-        h->window()->resize(1024, 640);
-        h->settle();
-    }
-
-    // Back to the home page, page after page.
-    void closeAll()
-    {
-        for (int depth = 0; depth < 6; ++depth) {
-            BaseVC *p = shownPage();
-            if (!p || p == home())
-                return;
-            p->dismiss();
-            h->settle(2000);
-        }
-    }
-
     // Opens the page with `open` (from the home page) for each place and
     // scale, clicks there and checks that the click reached the back button
     // and the page went back. False when `open` showed no page with a back
@@ -168,27 +126,12 @@ protected:
         closeAll();
         return found;
     }
-
-    // The page a card's button opens.
-    BaseVC *fromCard(DeviceType kind, KTextImgButton *RootConfigView::*button)
-    {
-        if (!h->showOnCarousel(kind) || !home()->configView)
-            return nullptr;
-        KTextImgButton *b = home()->configView->*button;
-        if (!b || !b->isVisible())
-            return nullptr;
-        QTest::mouseClick(b, Qt::LeftButton);
-        h->settle(5000);
-        return shownPage();
-    }
 };
 
 // Every page a card's button opens, for every emulated device: the profile
 // pages, the firmware pages, the settings and the other pages of a card.
 TEST_P(BackButtons, EveryCardPageGoesBackFromItsWordAndItsChevron)
 {
-    KTextImgButton *RootConfigView::*buttons[] = {&RootConfigView::configBtn, &RootConfigView::configBtn1,
-                                                  &RootConfigView::upgradeBtn, &RootConfigView::setBtn};
     int pages = 0;
     for (const QString &emulator : DeviceEmulators::names()) {
         SCOPED_TRACE(emulator.toStdString());
@@ -197,7 +140,7 @@ TEST_P(BackButtons, EveryCardPageGoesBackFromItsWordAndItsChevron)
         h->plug(d);
         h->settle(3000);
         for (DeviceType kind : h->carousel())
-            for (auto button : buttons) {
+            for (auto button : cardButtons()) {
                 const QString name = emulator + QStringLiteral(" ") + deviceTypeName(kind);
                 if (checkBackButton([&] { return fromCard(kind, button); }, name))
                     ++pages;
@@ -213,69 +156,17 @@ TEST_P(BackButtons, EveryCardPageGoesBackFromItsWordAndItsChevron)
 // page.
 TEST_P(BackButtons, EveryFunctionPageGoesBackFromItsWordAndItsChevron)
 {
-    struct Case {
-        const char *emulator;
-        DeviceType kind;
-        KTextImgButton *RootConfigView::*button;
-    };
-    const Case cases[] = {
-        {"corvat", DeviceType::Corvat, &RootConfigView::configBtn},
-        {"sgassin", DeviceType::S_Gassin, &RootConfigView::configBtn},
-        {"plinket", DeviceType::S_Plinket, &RootConfigView::configBtn},
-        {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, &RootConfigView::configBtn1},
-        {"trevel-keyboard", DeviceType::S_TrevelKeyboard, &RootConfigView::configBtn},
-        {"pavlin-keyboard", DeviceType::PavlinKeyBoard, &RootConfigView::configBtn},
-        {"mouse", DeviceType::Mouse, &RootConfigView::configBtn},
-        {"tamsk-mouse", DeviceType::S_TamskMouse, &RootConfigView::configBtn},
-    };
-    for (const Case &c : cases) {
+    for (const FunctionPageCase &c : functionPageCases()) {
         SCOPED_TRACE(c.emulator);
-        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        EmulatedDevice *d = plugFor(c);
         ASSERT_NE(d, nullptr);
-        // The keyboards hold a profile, which their profile page lists.
-        KeyboardMappingInfo held;
-        held.flag = KeyboardMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Gaming"), KeyboardMappingInfo::nameSize);
-        if (auto *snorrow = qobject_cast<EmulatedSNorrowKeyboard *>(d); snorrow && c.kind == DeviceType::S_NorrowKeyBoard)
-            snorrow->setConfigBlock(held.toBytes());
-        else if (auto *pavlin = dynamic_cast<EmulatedPavlinFlashKeyboard *>(d))
-            pavlin->setConfigBlock(held.toBytes());
-        else if (auto *trevel = qobject_cast<EmulatedTrevelKeyboard *>(d))
-            trevel->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
-        h->plug(d);
-        h->settle(3000);
-        const auto open = [&]() -> BaseVC * {
-            BaseVC *profiles = fromCard(c.kind, c.button);
-            if (!profiles)
-                return nullptr;
-            // The controllers' second slot, in the platform they show it in.
-            GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
-            if (auto *corvat = qobject_cast<CorvatConfigVC *>(profiles))
-                corvat->currentRowClicked(true, 1);
-            else if (auto *gassin = qobject_cast<SGassinConfigVC *>(profiles))
-                gassin->currentRowClicked(true, 1);
-            else if (auto *xbox = qobject_cast<PlinketXboxConfigVC *>(profiles))
-                xbox->currentTbView->clickHandle(1, 0, {}, 0);
-            else if (auto *snorrow = qobject_cast<SNorrowKBConfigVC *>(profiles))
-                QTest::mouseClick(snorrow->currentTbView->leftCell(0), Qt::LeftButton);
-            else if (auto *trevel = qobject_cast<KeyBoardTrevelConfigVC *>(profiles))
-                trevel->currentTbView->leftCell(0)->clickHandle();
-            else if (auto *keyboard = qobject_cast<KeyboardProfilePage *>(profiles))
-                keyboard->handleCurrentTableClick(true, 0, {}, 0);
-            h->settle(3000);
-            BaseVC *function = shownPage();
-            EXPECT_NE(function, profiles) << "the first profile row opened no function page";
-            return function == profiles ? nullptr : function;
-        };
-        EXPECT_TRUE(checkBackButton(open, QString::fromLatin1(c.emulator))) << "no back button found";
+        EXPECT_TRUE(checkBackButton([&] { return openFunctionPage(c); }, QString::fromLatin1(c.emulator)))
+            << "no back button found";
         closeAll();
         h->unplug(d);
         h->settle();
         GamepadManager::shared().currentPlatform = GamepadMode::none;
     }
-    KSaveKeyData::shared().isNeedSync = true;
-    GamepadManager::shared().controlNeedStop = false;
-    GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BackButtons, ::testing::Values("en", "zh-Hans"),
