@@ -133,22 +133,10 @@ protected:
 TEST_P(BackButtons, EveryCardPageGoesBackFromItsWordAndItsChevron)
 {
     int pages = 0;
-    for (const QString &emulator : DeviceEmulators::names()) {
-        SCOPED_TRACE(emulator.toStdString());
-        EmulatedDevice *d = h->makeDevice(emulator);
-        ASSERT_NE(d, nullptr);
-        h->plug(d);
-        h->settle(3000);
-        for (DeviceType kind : h->carousel())
-            for (auto button : cardButtons()) {
-                const QString name = emulator + QStringLiteral(" ") + deviceTypeName(kind);
-                if (checkBackButton([&] { return fromCard(kind, button); }, name))
-                    ++pages;
-            }
-        closeAll();
-        h->unplug(d);
-        h->settle();
-    }
+    forEveryCardButton([&](EmulatedDevice *, const QString &name, DeviceType kind, auto button) {
+        if (checkBackButton([&] { return fromCard(kind, button); }, name))
+            ++pages;
+    });
     EXPECT_GT(pages, 0);
 }
 
@@ -162,10 +150,7 @@ TEST_P(BackButtons, EveryFunctionPageGoesBackFromItsWordAndItsChevron)
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(checkBackButton([&] { return openFunctionPage(c); }, QString::fromLatin1(c.emulator)))
             << "no back button found";
-        closeAll();
-        h->unplug(d);
-        h->settle();
-        GamepadManager::shared().currentPlatform = GamepadMode::none;
+        closeAndUnplug(d);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "ShellPages.h"
 
-#include "emulator/DeviceEmulators.h"
 #include "kit/FunctionBtnView.h"
 #include "kit/Hud.h"
 #include "kit/ProgressHudView.h"
@@ -138,26 +137,14 @@ protected:
 TEST_P(LateAnswers, EveryCardPageShowsItIsLoading)
 {
     int checked = 0;
-    for (const QString &emulator : DeviceEmulators::names()) {
-        SCOPED_TRACE(emulator.toStdString());
-        EmulatedDevice *d = h->makeDevice(emulator);
-        ASSERT_NE(d, nullptr);
-        h->plug(d);
-        h->settle(3000);
-        for (DeviceType kind : h->carousel())
-            for (auto button : cardButtons()) {
-                const qsizetype sent = requestsTo(d);
-                if (!fromCard(kind, button, [d] { d->setSilent(true); }, 10))
-                    continue;
-                if (checkWhileLate(d, sent, emulator + QStringLiteral("-") + deviceTypeName(kind)))
-                    ++checked;
-                release(d);
-            }
-        d->setSilent(false);
-        closeAll();
-        h->unplug(d);
-        h->settle();
-    }
+    forEveryCardButton([&](EmulatedDevice *d, const QString &name, DeviceType kind, auto button) {
+        const qsizetype sent = requestsTo(d);
+        if (!fromCard(kind, button, [d] { d->setSilent(true); }, 10))
+            return;
+        if (checkWhileLate(d, sent, name))
+            ++checked;
+        release(d);
+    });
     EXPECT_GT(checked, 0);
 }
 
@@ -193,10 +180,7 @@ TEST_P(LateAnswers, EveryFunctionTabShowsItIsLoading)
             d->setSilent(false);
             h->settle(30000);
         }
-        closeAll();
-        h->unplug(d);
-        h->settle();
-        GamepadManager::shared().currentPlatform = GamepadMode::none;
+        closeAndUnplug(d);
     }
 }
 

@@ -162,6 +162,13 @@ QList<MessageRow> namingRows()
     return rows;
 }
 
+// The outcome a firmware page keeps on screen after an update.
+QWidget *updateOutcome(Journey &j)
+{
+    auto *page = j.pageAs<LegacyReceiverUpdatePage>();
+    return page ? page->outcomeLb : nullptr;
+}
+
 const QList<MessageRow> &messageRows()
 {
     static const QList<MessageRow> rows = QList<MessageRow>{
@@ -182,10 +189,7 @@ const QList<MessageRow> &messageRows()
              EXPECT_TRUE(page->startUpdateFromFile(notFirmware()));
          },
          QStringLiteral("固件文件无效"),
-         [](Journey &j) -> QWidget * {
-             auto *page = j.pageAs<LegacyReceiverUpdatePage>();
-             return page ? page->outcomeLb : nullptr;
-         }},
+         updateOutcome},
         {"the QuessaMouse firmware page says the update succeeded",
          [](Journey &j) {
              j.shell().showHiddenDevices();
@@ -201,10 +205,7 @@ const QList<MessageRow> &messageRows()
              EXPECT_FALSE(page->isUpdating());
          },
          QStringLiteral("固件升级成功"),
-         [](Journey &j) -> QWidget * {
-             auto *page = j.pageAs<LegacyReceiverUpdatePage>();
-             return page ? page->outcomeLb : nullptr;
-         }},
+         updateOutcome},
     } + namingRows();
     return rows;
 }

@@ -11,6 +11,7 @@
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "emulator/DeviceEmulators.h"
 #include "keyboard/KeyboardRecords.h"
 #include "kit/BaseVC.h"
 #include "kit/KTextButtons.h"
@@ -24,6 +25,42 @@
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
 #include <QTest>
+
+#include <functional>
+
+// A keyboard that holds a profile, which its profile page lists (the
+// SNorrow's, the Pavlin's and the Trevel's emulators); another device is
+// left as it is.
+inline void holdKeyboardProfile(EmulatedDevice *d, DeviceType kind)
+{
+    KeyboardMappingInfo held;
+    held.flag = KeyboardMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Gaming"), KeyboardMappingInfo::nameSize);
+    if (auto *snorrow = qobject_cast<EmulatedSNorrowKeyboard *>(d); snorrow && kind == DeviceType::S_NorrowKeyBoard)
+        snorrow->setConfigBlock(held.toBytes());
+    else if (auto *pavlin = dynamic_cast<EmulatedPavlinFlashKeyboard *>(d))
+        pavlin->setConfigBlock(held.toBytes());
+    else if (auto *trevel = qobject_cast<EmulatedTrevelKeyboard *>(d))
+        trevel->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+}
+
+// Clicks the profile row whose function page the user opens: a keyboard's
+// or a mouse's current profile, a controller's second slot.
+inline void openProfileRow(BaseVC *profiles)
+{
+    if (auto *corvat = qobject_cast<CorvatConfigVC *>(profiles))
+        corvat->currentRowClicked(true, 1);
+    else if (auto *gassin = qobject_cast<SGassinConfigVC *>(profiles))
+        gassin->currentRowClicked(true, 1);
+    else if (auto *xbox = qobject_cast<PlinketXboxConfigVC *>(profiles))
+        xbox->currentTbView->clickHandle(1, 0, {}, 0);
+    else if (auto *snorrow = qobject_cast<SNorrowKBConfigVC *>(profiles))
+        QTest::mouseClick(snorrow->currentTbView->leftCell(0), Qt::LeftButton);
+    else if (auto *trevel = qobject_cast<KeyBoardTrevelConfigVC *>(profiles))
+        trevel->currentTbView->leftCell(0)->clickHandle();
+    else if (auto *keyboard = qobject_cast<KeyboardProfilePage *>(profiles))
+        keyboard->handleCurrentTableClick(true, 0, {}, 0);
+}
 
 class ShellPages : public Screenshots
 {
@@ -81,6 +118,27 @@ protected:
         return shownPage();
     }
 
+    // Every emulated device plugged alone in turn, and for each card it
+    // shows each of the card's buttons handed to `visit`; the device is
+    // unplugged after.
+    using CardButtonVisit = std::function<void(EmulatedDevice *d, const QString &name, DeviceType kind,
+                                               KTextImgButton *RootConfigView::*button)>;
+    void forEveryCardButton(const CardButtonVisit &visit)
+    {
+        for (const QString &emulator : DeviceEmulators::names()) {
+            SCOPED_TRACE(emulator.toStdString());
+            EmulatedDevice *d = h->makeDevice(emulator);
+            ASSERT_NE(d, nullptr);
+            h->plug(d);
+            h->settle(3000);
+            for (DeviceType kind : h->carousel())
+                for (auto button : cardButtons())
+                    visit(d, emulator + QStringLiteral("-") + deviceTypeName(kind), kind, button);
+            d->setSilent(false);
+            closeAndUnplug(d);
+        }
+    }
+
     // A family's function page, behind the first row of its profile page.
     struct FunctionPageCase {
         const char *emulator;
@@ -108,18 +166,19 @@ protected:
         EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
         if (!d)
             return nullptr;
-        KeyboardMappingInfo held;
-        held.flag = KeyboardMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Gaming"), KeyboardMappingInfo::nameSize);
-        if (auto *snorrow = qobject_cast<EmulatedSNorrowKeyboard *>(d); snorrow && c.kind == DeviceType::S_NorrowKeyBoard)
-            snorrow->setConfigBlock(held.toBytes());
-        else if (auto *pavlin = dynamic_cast<EmulatedPavlinFlashKeyboard *>(d))
-            pavlin->setConfigBlock(held.toBytes());
-        else if (auto *trevel = qobject_cast<EmulatedTrevelKeyboard *>(d))
-            trevel->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+        holdKeyboardProfile(d, c.kind);
         h->plug(d);
         h->settle(3000);
         return d;
+    }
+
+    // Back home, the device unplugged.
+    void closeAndUnplug(EmulatedDevice *d)
+    {
+        closeAll();
+        h->unplug(d);
+        h->settle();
+        GamepadManager::shared().currentPlatform = GamepadMode::none;
     }
 
     // The case's function page, opened from the home page (null when the
@@ -131,18 +190,7 @@ protected:
             return nullptr;
         // The controllers' second slot, in the platform they show it in.
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
-        if (auto *corvat = qobject_cast<CorvatConfigVC *>(profiles))
-            corvat->currentRowClicked(true, 1);
-        else if (auto *gassin = qobject_cast<SGassinConfigVC *>(profiles))
-            gassin->currentRowClicked(true, 1);
-        else if (auto *xbox = qobject_cast<PlinketXboxConfigVC *>(profiles))
-            xbox->currentTbView->clickHandle(1, 0, {}, 0);
-        else if (auto *snorrow = qobject_cast<SNorrowKBConfigVC *>(profiles))
-            QTest::mouseClick(snorrow->currentTbView->leftCell(0), Qt::LeftButton);
-        else if (auto *trevel = qobject_cast<KeyBoardTrevelConfigVC *>(profiles))
-            trevel->currentTbView->leftCell(0)->clickHandle();
-        else if (auto *keyboard = qobject_cast<KeyboardProfilePage *>(profiles))
-            keyboard->handleCurrentTableClick(true, 0, {}, 0);
+        openProfileRow(profiles);
         h->settle(3000);
         BaseVC *function = shownPage();
         EXPECT_NE(function, profiles) << "the first profile row opened no function page";
