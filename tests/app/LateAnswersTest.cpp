@@ -83,11 +83,10 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 // comes. Their layout is checked while the answers are late; the loading
 // state is left out, and said so on the output, until each shows one.
 const QStringList kNoLoadingStateYet = {
-    QStringLiteral("CorvatFunctionVC"),    QStringLiteral("SGassinFunctionVC"),
-    QStringLiteral("MouseFunctionVC"),     QStringLiteral("SNorrowKBFunctionVC"),
-    QStringLiteral("PavlinFunctionVC"),    QStringLiteral("KeyBoardTrevelFunctionVC"),
-    QStringLiteral("PlinketXboxConfigVC"), QStringLiteral("PlinketProSettingVC"),
-    QStringLiteral("QuessaMouseMainVC"),
+    QStringLiteral("CorvatFunctionVC"),   QStringLiteral("SGassinFunctionVC"),
+    QStringLiteral("MouseFunctionVC"),    QStringLiteral("SNorrowKBFunctionVC"),
+    QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
+    QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
 };
 
 } // namespace
@@ -101,7 +100,14 @@ protected:
     bool checkWhileLate(EmulatedDevice *d, qsizetype sentBefore, const QString &name)
     {
         BaseVC *page = shownPage();
-        if (!page || page == home() || requestsTo(d) == sentBefore)
+        if (!page || page == home())
+            return false;
+        // A page may start its read a moment after it is shown: the clock
+        // runs on, a little at a time, until it shows it is loading (well
+        // within the reads' time-outs).
+        for (int waited = 0; waited < 1000 && loadingNotDrawn(h->window(), page) != QString(); waited += 50)
+            h->settle(50);
+        if (requestsTo(d) == sentBefore)
             return false;
         SCOPED_TRACE(name.toStdString() + " (" + page->metaObject()->className() + ")");
         QWidget *window = h->window();
