@@ -4,13 +4,18 @@
 // failures told by toasts in every family's journeys are looked at the same
 // way by the journey harness (support/Journey.h); this table holds the
 // messages no journey walks: a card's refusal, a firmware page's refusal
-// said by a toast and on the page.
+// said by a toast and on the page, the QuessaMouse update's success, and
+// the naming dialog of every profile page refusing an empty name and a
+// name the page holds already.
 
 #include "support/DrawnMessage.h"
 #include "support/Journey.h"
 
 #include "app/MainWindow.h"
+#include "gamepad/views/ControllerProfilePage.h"
+#include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
+#include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 #include "platform/Localizer.h"
@@ -21,11 +26,12 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <string>
 
 namespace {
 
 struct MessageRow {
-    const char *what;
+    std::string what;
     // Plugs the devices and opens the page the message is told on.
     JourneyStart start;
     // What the user does that tells the message.
@@ -36,20 +42,136 @@ struct MessageRow {
     std::function<QWidget *(Journey &)> kept = {};
 };
 
-// A file that is no firmware image.
-QString notFirmware()
+// A file of the test's own holding `bytes`.
+QString fileHolding(const QString &name, const QByteArray &bytes)
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("not-firmware.bin"));
+    const QString path = dir.filePath(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QByteArray("this is no firmware image"));
+        f.write(bytes);
     return path;
+}
+
+// A file that is no firmware image.
+QString notFirmware() { return fileHolding(QStringLiteral("not-firmware.bin"), QByteArray("this is no firmware image")); }
+
+// An image for the QuessaMouse's application flash (no vector table: it is
+// written as it stands).
+QString quessaImage()
+{
+    QByteArray image(1024, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) & 0xFF);
+    return fileHolding(QStringLiteral("quessa.bin"), image);
+}
+
+// A family whose profile page names a new profile in the naming dialog.
+struct NamingFamily {
+    const char *emulator;
+    DeviceType kind;
+    Journey::CardButton button;
+};
+
+const NamingFamily kNamingFamilies[] = {
+    {"lunden", DeviceType::Lunden, Journey::CardButton::Configure},
+    {"corvat", DeviceType::Corvat, Journey::CardButton::Configure},
+    {"sgassin", DeviceType::S_Gassin, Journey::CardButton::Configure},
+    {"plinket", DeviceType::S_Plinket, Journey::CardButton::Configure},
+    {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra},
+    {"tamsk-keyboard", DeviceType::S_TamskKB, Journey::CardButton::Extra},
+    {"trevel-keyboard", DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure},
+    {"pavlin-keyboard", DeviceType::PavlinKeyBoard, Journey::CardButton::Configure},
+    {"mouse", DeviceType::Mouse, Journey::CardButton::Configure},
+    {"tamsk-mouse", DeviceType::S_TamskMouse, Journey::CardButton::Configure},
+};
+
+// The profile page's naming dialog, opened with its create button.
+CreateNewConfigView *openNamingDialog(Journey &j)
+{
+    auto *page = j.pageAs<ControllerProfilePage>();
+    EXPECT_NE(page, nullptr) << "no profile page shown";
+    if (!page)
+        return nullptr;
+    j.click(page->createBtn);
+    j.idle();
+    CreateNewConfigView *dialog = page->newConfigView;
+    EXPECT_TRUE(dialog && dialog->isVisible()) << "the create button opened no naming dialog";
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// The name typed into the dialog and confirmed with its button.
+void confirmName(Journey &j, CreateNewConfigView *dialog, const QString &name)
+{
+    dialog->inputTf->setFocus();
+    dialog->inputTf->setText(name);
+    j.click(dialog->sureBtn);
+}
+
+// A name the dialog refuses as one taken: a profile the page shows
+// already, else one made first through the dialog.
+QString takenName(Journey &j, CreateNewConfigView *&dialog)
+{
+    if (!dialog->names.isEmpty())
+        return dialog->names.first();
+    const QString made = QStringLiteral("Arena");
+    confirmName(j, dialog, made);
+    j.idle();
+    dialog = openNamingDialog(j);
+    return made;
+}
+
+QList<MessageRow> namingRows()
+{
+    QList<MessageRow> rows;
+    for (const NamingFamily &f : kNamingFamilies) {
+        const auto start = [f](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QString::fromLatin1(f.emulator));
+            ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
+            j.idle();
+            ASSERT_NE(openNamingDialog(j), nullptr);
+        };
+        const auto dialogOf = [](Journey &j) -> CreateNewConfigView * {
+            auto *page = j.pageAs<ControllerProfilePage>();
+            return page && page->newConfigView->isVisible() ? page->newConfigView : nullptr;
+        };
+        rows.append({std::string("the ") + f.emulator + " profile page refuses an empty name", start,
+                     [dialogOf](Journey &j) {
+                         CreateNewConfigView *dialog = dialogOf(j);
+                         ASSERT_NE(dialog, nullptr);
+                         confirmName(j, dialog, QString());
+                     },
+                     QStringLiteral("名称不能为空")});
+        rows.append({std::string("the ") + f.emulator + " profile page refuses a name it holds",
+                     [start, dialogOf](Journey &j) {
+                         start(j);
+                         CreateNewConfigView *dialog = dialogOf(j);
+                         ASSERT_NE(dialog, nullptr);
+                         // Typed before the grab: what the refusal adds is the toast.
+                         dialog->inputTf->setText(takenName(j, dialog));
+                         ASSERT_NE(dialog, nullptr);
+                     },
+                     [dialogOf](Journey &j) {
+                         CreateNewConfigView *dialog = dialogOf(j);
+                         ASSERT_NE(dialog, nullptr);
+                         j.click(dialog->sureBtn);
+                     },
+                     QStringLiteral("名称不能重复")});
+    }
+    return rows;
+}
+
+// The outcome a firmware page keeps on screen after an update.
+QWidget *updateOutcome(Journey &j)
+{
+    auto *page = j.pageAs<LegacyReceiverUpdatePage>();
+    return page ? page->outcomeLb : nullptr;
 }
 
 const QList<MessageRow> &messageRows()
 {
-    static const QList<MessageRow> rows = {
+    static const QList<MessageRow> rows = QList<MessageRow>{
         {"the Wendle card's Configure asks for newer firmware",
          [](Journey &j) { j.plug(QStringLiteral("wendle")); },
          [](Journey &j) { j.openCard(DeviceType::S_WendleBleAdapter); },
@@ -67,11 +189,24 @@ const QList<MessageRow> &messageRows()
              EXPECT_TRUE(page->startUpdateFromFile(notFirmware()));
          },
          QStringLiteral("固件文件无效"),
-         [](Journey &j) -> QWidget * {
+         updateOutcome},
+        {"the QuessaMouse firmware page says the update succeeded",
+         [](Journey &j) {
+             j.shell().showHiddenDevices();
+             j.plug(QStringLiteral("quessa-mouse"));
+             ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Firmware));
+         },
+         [](Journey &j) {
              auto *page = j.pageAs<LegacyReceiverUpdatePage>();
-             return page ? page->outcomeLb : nullptr;
-         }},
-    };
+             ASSERT_NE(page, nullptr);
+             ASSERT_TRUE(page->startUpdateFromFile(quessaImage()));
+             // The write runs to its end.
+             j.idle(120000);
+             EXPECT_FALSE(page->isUpdating());
+         },
+         QStringLiteral("固件升级成功"),
+         updateOutcome},
+    } + namingRows();
     return rows;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-class ProbePage : public BaseVC
+class FactoryProbePage : public BaseVC
 {
 public:
     static inline int installs = 0;
@@ -70,12 +70,12 @@ TEST_F(PageFactoryTest, UnbuiltPageOpensAPlaceholderThatSaysSo)
 
 TEST_F(PageFactoryTest, RegisteredPageIsCreatedAndInstallsOnAppearing)
 {
-    PageFactory::registerPage("ProbePage", [] { return new ProbePage; });
-    ProbePage::installs = 0;
-    opener->presentChildPage("ProbePage");
+    PageFactory::registerPage("FactoryProbePage", [] { return new FactoryProbePage; });
+    FactoryProbePage::installs = 0;
+    opener->presentChildPage("FactoryProbePage");
     scheduler.runDue();
-    ASSERT_NE(dynamic_cast<ProbePage *>(opener->currentChildViewController.data()), nullptr);
-    EXPECT_EQ(ProbePage::installs, 1);
+    ASSERT_NE(dynamic_cast<FactoryProbePage *>(opener->currentChildViewController.data()), nullptr);
+    EXPECT_EQ(FactoryProbePage::installs, 1);
     EXPECT_TRUE(opener->currentChildViewController->isCurrent);
 }
 
@@ -154,7 +154,7 @@ TEST_F(PageFactoryTest, WaitingRegistrationsRunOnceOnTheFirstRequest)
     int runs = 0;
     PageFactory::registerOnFirstRequest([&runs] {
         ++runs;
-        PageFactory::registerPage("LookedUpPage", [] { return new ProbePage; });
+        PageFactory::registerPage("LookedUpPage", [] { return new FactoryProbePage; });
     });
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(PageFactory::isRegistered("LookedUpPage"));
@@ -164,10 +164,10 @@ TEST_F(PageFactoryTest, WaitingRegistrationsRunOnceOnTheFirstRequest)
 
     PageFactory::registerOnFirstRequest([&runs] {
         ++runs;
-        PageFactory::registerPage("CreatedPage", [] { return new ProbePage; });
+        PageFactory::registerPage("CreatedPage", [] { return new FactoryProbePage; });
     });
     BaseVC *page = PageFactory::create("CreatedPage");
-    EXPECT_NE(dynamic_cast<ProbePage *>(page), nullptr);
+    EXPECT_NE(dynamic_cast<FactoryProbePage *>(page), nullptr);
     EXPECT_EQ(runs, 2);
     delete page;
     EXPECT_TRUE(PageFactory::isRegistered("LookedUpPage"));
@@ -179,7 +179,7 @@ int pointerRegistrations = 0;
 void registerPointerPage()
 {
     ++pointerRegistrations;
-    PageFactory::registerPage("PointerPage", [] { return new ProbePage; });
+    PageFactory::registerPage("PointerPage", [] { return new FactoryProbePage; });
 }
 } // namespace
 
@@ -204,7 +204,7 @@ TEST_F(PageFactoryTest, RegisteringMovesTheCreatorIn)
         explicit CountedCreator(int *counter) : copies(counter) {}
         CountedCreator(const CountedCreator &other) : copies(other.copies) { ++*copies; }
         CountedCreator(CountedCreator &&) = default;
-        BaseVC *operator()() const { return new ProbePage; }
+        BaseVC *operator()() const { return new FactoryProbePage; }
     };
     int copies = 0;
     PageFactory::registerPage("CountedPage", CountedCreator(&copies));

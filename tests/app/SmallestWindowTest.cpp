@@ -1,4 +1,4 @@
-#include "Screenshots.h"
+#include "ShellPages.h"
 
 #include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
@@ -141,12 +141,7 @@ TEST_P(SmallestWindow, EveryControllerFunctionTabFits)
             if (c.kind != DeviceType::S_PlinketPro)
                 checkPage(profiles, QString::fromLatin1(c.name) + QStringLiteral("-profiles"));
             GamepadManager::shared().currentPlatform = c.platform;
-            if (auto *corvat = qobject_cast<CorvatConfigVC *>(profiles))
-                corvat->currentRowClicked(true, 1);
-            else if (auto *gassin = qobject_cast<SGassinConfigVC *>(profiles))
-                gassin->currentRowClicked(true, 1);
-            else if (auto *xbox = qobject_cast<PlinketXboxConfigVC *>(profiles))
-                xbox->currentTbView->clickHandle(1, 0, {}, 0);
+            openProfileRow(profiles);
             h->settle(1000);
             // The PlinketPro's card opens its function page at once.
             page = c.kind == DeviceType::S_PlinketPro ? profiles : childOf(profiles);
@@ -190,27 +185,14 @@ TEST_P(SmallestWindow, EveryKeyboardPageFits)
         EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
         ASSERT_NE(d, nullptr);
         // The keyboard holds a profile, which its profile page lists.
-        KeyboardMappingInfo held;
-        held.flag = KeyboardMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Gaming"), KeyboardMappingInfo::nameSize);
-        if (auto *snorrow = qobject_cast<EmulatedSNorrowKeyboard *>(d))
-            snorrow->setConfigBlock(held.toBytes());
-        else if (auto *pavlin = dynamic_cast<EmulatedPavlinFlashKeyboard *>(d))
-            pavlin->setConfigBlock(held.toBytes());
-        else if (auto *trevel = qobject_cast<EmulatedTrevelKeyboard *>(d))
-            trevel->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+        holdKeyboardProfile(d, c.kind);
         h->plug(d);
         h->settle(2000);
 
         BaseVC *profiles = openFromCard(c.kind, c.profileButton);
         ASSERT_NE(profiles, nullptr);
         checkPage(profiles, name + QStringLiteral("-profiles"));
-        if (auto *snorrow = qobject_cast<SNorrowKBConfigVC *>(profiles))
-            QTest::mouseClick(snorrow->currentTbView->leftCell(0), Qt::LeftButton);
-        else if (auto *trevel = qobject_cast<KeyBoardTrevelConfigVC *>(profiles))
-            trevel->currentTbView->leftCell(0)->clickHandle();
-        else if (auto *pavlin = qobject_cast<PavlinConfigVC *>(profiles))
-            pavlin->handleCurrentTableClick(true, 0, {}, 0);
+        openProfileRow(profiles);
         h->settle(2000);
         BaseVC *function = childOf(profiles);
         ASSERT_NE(function, nullptr);

@@ -377,6 +377,12 @@ TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
             EXPECT_TRUE(w.looksAsBefore(looked, inner, QStringLiteral("the link after its dialog")));
     }
     mouse->version = QByteArray::fromHex("01030000");
+    // A mouse on its cable answers a packet a millisecond or more after it
+    // went out (its report interval). An emulator that answers at the same
+    // instant runs the whole write inside one turn of the event loop: the
+    // button's words change with each block, but the window system is
+    // never given a turn to draw them between the first and the last.
+    mouse->setLatency(1);
     std::optional<std::pair<bool, QString>> ended;
     QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, page,
                      [&ended](bool ok, const QString &m) { ended = std::pair{ok, m}; });
@@ -404,7 +410,9 @@ TEST_P(MiceWalk, TheQuessaMouseUpdateShowsItsProgressAndItsEnd)
     for (int step = 0; step < 40000 && page->isUpdating(); ++step) {
         const int now = percent();
         if (now >= 0 && now != shown) {
-            if (w.expectWidgetDrawn(before, page->updateBtn, QColor(), QStringLiteral("the percent %1").arg(now)))
+            // Looked for where the words lie: one digit more or less is
+            // too little of the whole button to count as drawn there.
+            if (w.expectWidgetDrawn(before, page->updateBtn->textField, QColor(), QStringLiteral("the percent %1").arg(now)))
                 drawnPercents << now;
             shown = now;
             before = w.screen();

@@ -53,9 +53,8 @@ inline constexpr bool namingDialogFits = true;
 // The PlinketPro picker's Screenshot and Turbo tiles marked, no stop of the
 // picker itself.
 inline constexpr bool plinketProPickerTiles = true;
-// The QuessaMouse update page's percent drawn rising while the write runs
-// (success is said and drawn already; the percent still shows 0 then 100).
-inline constexpr bool updateProgressShown = false;
+// The QuessaMouse update page's percent drawn rising while the write runs.
+inline constexpr bool updateProgressShown = true;
 // The range slider's knob, moved with an arrow, drawn at its new place
 // (the value moves; nothing of the knob's place changes on the screen).
 inline constexpr bool rangeKnobRedrawn = true;

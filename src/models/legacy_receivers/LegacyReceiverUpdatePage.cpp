@@ -27,6 +27,8 @@
 #include "platform/Scheduler.h"
 
 #include <QDragEnterEvent>
+#include "kit/FitText.h"
+
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -472,8 +474,19 @@ void LegacyReceiverUpdatePage::refreshCurrentDevice()
         hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry->connectedLundenDevice.data());
     GamepadManager::shared().currentPlatform = entry->platform;
     requestFirmwareList(1);
-    titleLb->setText(pageTitle(kind));
+    showPageTitle(pageTitle(kind));
     queryVersion();
+}
+
+void LegacyReceiverUpdatePage::showPageTitle(const QString &title)
+{
+    QFont font = titleLb->font();
+    if (m_titlePixelSize == 0)
+        m_titlePixelSize = font.pixelSize() > 0 ? font.pixelSize() : 24;
+    const int fitted = fittedPixelSize(title, font, titleLb->width(), m_titlePixelSize, 14);
+    font.setPixelSize(fitted > 0 ? fitted : 14);
+    titleLb->setFont(font);
+    titleLb->setText(title);
 }
 
 void LegacyReceiverUpdatePage::showReceiverVersion(const QString &version, const QString &beta)

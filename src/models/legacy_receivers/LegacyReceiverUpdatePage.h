@@ -152,6 +152,10 @@ signals:
     void updateEnded(bool success, const QString &message);
 
 protected:
+    // Shows `title` over the device's details, at the title's size or, for
+    // a name too long for the title's width, smaller (down to 14 px) so
+    // that it is whole.
+    void showPageTitle(const QString &title);
     // The kind the page serves, and whether it serves `kind` at all.
     virtual bool servesKind(DeviceType kind) const = 0;
     virtual QString pageTitle(DeviceType kind) const;
@@ -290,4 +294,6 @@ private:
     bool m_keyReportsOffFirst = false;
     // Counts runs, so a late step of an earlier run does nothing.
     quint64 m_run = 0;
+    // The title's own pixel size (0: not known yet).
+    int m_titlePixelSize = 0;
 };

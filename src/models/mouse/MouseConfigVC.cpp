@@ -10,6 +10,8 @@
 #include "device/KData.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/ProgressHudView.h"
 #include "kit/PageFactory.h"
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
@@ -287,8 +289,14 @@ void MouseConfigVC::reload()
 {
     // The stored list needs no mouse; the current row waits for its name.
     reloadList();
+    // Until the mouse answers, the page shows that it is reading (over
+    // itself: it goes with the page).
+    Hud::shared()->showLoading(this);
+    QPointer<ProgressHudView> loading = Hud::shared()->loadHud();
     QPointer<MouseConfigVC> self(this);
-    m_mouse->readDeviceName([self, late = m_lateRead](const MouseManager::Result<QString> &r) {
+    m_mouse->readDeviceName([self, loading, late = m_lateRead](const MouseManager::Result<QString> &r) {
+        if (loading && Hud::shared()->loadHud() == loading.data())
+            Hud::shared()->hideLoading();
         if (!self) {
             if (!r)
                 late(r.error());

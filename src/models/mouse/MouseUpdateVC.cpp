@@ -85,7 +85,7 @@ void MouseUpdateVC::queryVersion()
             if (!v)
                 return;
             self->showVersionText(*v);
-            self->titleLb->setText(L(QStringLiteral("Pavlin Mirel 鼠标接收器")));
+            self->showPageTitle(L(QStringLiteral("Pavlin Mirel 鼠标接收器")));
         });
         return;
     }
@@ -109,7 +109,7 @@ void MouseUpdateVC::queryVersion()
         if (!t)
             return;
         self->type = *t;
-        self->titleLb->setText(self->pageTitle(DeviceType::Mouse));
+        self->showPageTitle(self->pageTitle(DeviceType::Mouse));
         self->setDatas(self->datas); // the rows take the edition's name
     });
 }

@@ -129,7 +129,9 @@ void PavlinFunctionVC::layoutViews()
     titleLb->setGeometry(20, 96, 240, 25);
     titleDetailLb->setGeometry(20, 121, 240, 25);
     leftView->setGeometry(20, 156, 240, qMax(0, h - 166));
-    dwonView->setGeometry(280, 120, qMax(0, w - 300), qMax(0, h - 130));
+    // The picture (and its scroll bar at its right edge) ends above the
+    // version label.
+    dwonView->setGeometry(280, 120, qMax(0, w - 300), qMax(0, std::min(h - 130, versionLabelTop() - 2 - 120)));
     layoutHostedViews(titleDetailLb->geometry().bottom() + 1, 0);
 }
 

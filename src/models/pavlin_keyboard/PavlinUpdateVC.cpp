@@ -159,7 +159,7 @@ void PavlinUpdateVC::showVersionLabels()
     if (!record)
         return;
     detailLb->setText(versionText(record->version));
-    titleLb->setText(pageTitle(m_deviceType));
+    showPageTitle(pageTitle(m_deviceType));
 }
 
 void PavlinUpdateVC::queryVersion()

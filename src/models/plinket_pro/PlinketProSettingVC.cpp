@@ -168,6 +168,9 @@ void PlinketProSettingVC::setupUI()
     backBtn->clickHandle = [this] { dismiss(); };
     titleLabel = plinketProMakeLabel(QString(), 32, QStringLiteral("#FFFFFF"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
+    // The title spans the page's width, over the back button's word: the
+    // click there is the button's.
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     bgCard = makeCard(this);
     m_bgTitle = plinketProMakeLabel(QString(), 16, QStringLiteral("#FFFFFF"), bgCard);

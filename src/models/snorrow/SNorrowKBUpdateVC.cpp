@@ -42,9 +42,12 @@ ImgStatusName SNorrowKBUpdateVC::rowPicturesFor(DeviceType kind)
     case DeviceType::S_NorrowKeyBoardReceiver:
         return {QStringLiteral("JP_USBOutLineNormal"), QStringLiteral("JP_USBOutLine"),
                 QStringLiteral("JP_USBOutLineSelection")};
-    case DeviceType::S_WirelessDualQuorl: return same(QStringLiteral("wirelessDualQuorl"));
-    case DeviceType::S_WirelessSingleQuorl: return same(QStringLiteral("wirelessSingleQuorl"));
-    case DeviceType::S_WirelessStickQuorl: return same(QStringLiteral("wirelessStickQuorl"));
+    // The wireless accessories have no outline of their own: their rows
+    // show the picture their cards show.
+    case DeviceType::S_WirelessDualQuorl:
+    case DeviceType::S_WirelessSingleQuorl:
+    case DeviceType::S_WirelessStickQuorl:
+        return same(SDeviceType::imageNameFor(kind, 0));
     default: return {};
     }
 }

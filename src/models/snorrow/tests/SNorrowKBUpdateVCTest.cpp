@@ -18,6 +18,7 @@
 #include "app/RootVC.h"
 #include "device/KData.h"
 #include "emulator/FirmwareTestServer.h"
+#include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 #include "update/BlockFirmwareEngine.h"
@@ -244,9 +245,9 @@ TEST(SNorrowKBUpdateVC, KindsFirmwareTypesAndQueries)
         {DeviceType::S_NorrowKeyBoardBoot, DeviceType::S_NorrowKeyBoard, "0521", "JP_OutLineNormal"},
         {DeviceType::S_NorrowKeyBoardReceiver, DeviceType::S_NorrowKeyBoardReceiver, "810521", "JP_USBOutLineNormal"},
         {DeviceType::S_NorrowKeyBoardReceiverBoot, DeviceType::S_NorrowKeyBoardReceiver, "0521", "JP_USBOutLineNormal"},
-        {DeviceType::S_WirelessDualQuorl, DeviceType::S_WirelessDualQuorl, "810521", "wirelessDualQuorl"},
-        {DeviceType::S_WirelessSingleQuorl, DeviceType::S_WirelessSingleQuorl, "810521", "wirelessSingleQuorl"},
-        {DeviceType::S_WirelessStickQuorl, DeviceType::S_WirelessStickQuorl, "810521", "wirelessStickQuorl"},
+        {DeviceType::S_WirelessDualQuorl, DeviceType::S_WirelessDualQuorl, "810521", "doubleKey"},
+        {DeviceType::S_WirelessSingleQuorl, DeviceType::S_WirelessSingleQuorl, "810521", "singleKey"},
+        {DeviceType::S_WirelessStickQuorl, DeviceType::S_WirelessStickQuorl, "810521", "stickkey"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(rawValue(c.kind));
@@ -254,6 +255,10 @@ TEST(SNorrowKBUpdateVC, KindsFirmwareTypesAndQueries)
         EXPECT_EQ(SNorrowKBUpdateVC::firmwareKindFor(c.kind), c.firmwareKind);
         EXPECT_EQ(SNorrowKBUpdateVC::versionQueryFor(c.kind), QByteArray::fromHex(c.query));
         EXPECT_EQ(SNorrowKBUpdateVC::rowPicturesFor(c.kind).normal, QString::fromLatin1(c.picture));
+        // The row's pictures are in the resources.
+        const ImgStatusName pictures = SNorrowKBUpdateVC::rowPicturesFor(c.kind);
+        for (const QString &name : {pictures.normal, pictures.hight, pictures.select})
+            EXPECT_FALSE(kitImagePath(name).isEmpty()) << name.toStdString() << " is no picture of the resources";
     }
     EXPECT_FALSE(SNorrowKBUpdateVC::servesDeviceKind(DeviceType::S_Gassin));
 

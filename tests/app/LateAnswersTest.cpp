@@ -1,0 +1,196 @@
+// Every page and tab that reads the device when it is shown, shown while
+// the device's answers are held back, in the smallest window: no control
+// stands there empty or unlabelled, nothing is cut or reaches past the
+// page, nothing is drawn over another, and the page draws that it is
+// loading.
+
+#include "ShellPages.h"
+
+#include "kit/FunctionBtnView.h"
+#include "kit/Hud.h"
+#include "kit/ProgressHudView.h"
+#include "support/DrawnMessage.h"
+
+#include <QLabel>
+
+#include <QApplication>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// Requests the device has been sent so far.
+qsizetype requestsTo(const EmulatedDevice *d) { return d->outputReports().size() + d->featureReports().size(); }
+
+// The number of pixels inside `box` (logical pixels of the window) that
+// differ between two grabs of the window.
+int changedPixels(const QImage &a, const QImage &b, const QRect &box)
+{
+    const double scale = a.devicePixelRatio();
+    const QRect px = QRect(QPoint(int(box.left() * scale), int(box.top() * scale)), box.size() * scale)
+                         .intersected(a.rect())
+                         .intersected(b.rect());
+    int changed = 0;
+    for (int y = px.top(); y <= px.bottom(); ++y)
+        for (int x = px.left(); x <= px.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 30)
+                ++changed;
+        }
+    return changed;
+}
+
+// The texts a page shows in a place it is filling while it waits.
+bool isLoadingText(const QString &text)
+{
+    for (const char *key : {"正在检查固件…", "读取中…", "加载中..."})
+        if (text == L(QString::fromUtf8(key)))
+            return true;
+    return false;
+}
+
+// Why the window draws no loading state over `page` (empty when it does):
+// a loading overlay (spinner or bar) over the page whose spinner changes
+// what the window draws there, or a label of the page saying it is
+// reading, drawn.
+QString loadingNotDrawn(QWidget *window, QWidget *page)
+{
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->isVisible() && isLoadingText(label->text()) && shownMessageNotDrawn(label).isEmpty())
+            return {};
+    ProgressHudView *overlay = nullptr;
+    for (ProgressHudView *v : window->findChildren<ProgressHudView *>())
+        if (v->isVisible() && v->mode() != ProgressHudView::Mode::Text)
+            overlay = v;
+    if (!overlay)
+        return QStringLiteral("no loading overlay is shown, no label says it is reading");
+    const QRect box(overlay->mapTo(window, QPoint(0, 0)), overlay->size());
+    const QRect shownPage(page->mapTo(window, QPoint(0, 0)), page->size());
+    if (!box.intersects(shownPage))
+        return QStringLiteral("the loading overlay lies off the page");
+    const QImage with = window->grab().toImage();
+    overlay->hide();
+    const QImage without = window->grab().toImage();
+    overlay->show();
+    // The spinner: at least a small ring's worth of pixels.
+    if (changedPixels(with, without, box.intersected(shownPage)) < 200)
+        return QStringLiteral("the loading overlay draws nothing over the page");
+    return {};
+}
+
+// Pages whose reads when shown (of the page, or of the tab chosen) draw no
+// loading state yet: the place the answer fills stays as it was until it
+// comes. Their layout is checked while the answers are late; the loading
+// state is left out, and said so on the output, until each shows one.
+const QStringList kNoLoadingStateYet = {
+    QStringLiteral("CorvatFunctionVC"),   QStringLiteral("SGassinFunctionVC"),
+    QStringLiteral("MouseFunctionVC"),    QStringLiteral("SNorrowKBFunctionVC"),
+    QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
+    QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
+};
+
+} // namespace
+
+class LateAnswers : public ShellPages
+{
+protected:
+    // The page shown now, the device's answers held back since before it
+    // was shown: what the window draws is checked (when the page or tab
+    // sent the device a request since `sentBefore`). Whether it was checked.
+    bool checkWhileLate(EmulatedDevice *d, qsizetype sentBefore, const QString &name)
+    {
+        BaseVC *page = shownPage();
+        if (!page || page == home())
+            return false;
+        // A page may start its read a moment after it is shown: the clock
+        // runs on, a little at a time, until it shows it is loading (well
+        // within the reads' time-outs).
+        for (int waited = 0; waited < 1000 && loadingNotDrawn(h->window(), page) != QString(); waited += 50)
+            h->settle(50);
+        if (requestsTo(d) == sentBefore)
+            return false;
+        SCOPED_TRACE(name.toStdString() + " (" + page->metaObject()->className() + ")");
+        QWidget *window = h->window();
+        const QStringList wrong = emptyControls(window) + cutOffWidgets(page) + overlappingTexts(window)
+                                  + overflowingLabels(window);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+        if (const QString page_ = QString::fromLatin1(page->metaObject()->className()); kNoLoadingStateYet.contains(page_)) {
+            std::cout << name.toStdString() << ": the loading state of " << page_.toStdString()
+                      << " is left out (it draws none yet)\n";
+        } else {
+            const QString loading = loadingNotDrawn(window, page);
+            EXPECT_TRUE(loading.isEmpty()) << loading.toStdString();
+        }
+        const QString language = QString::fromLatin1(GetParam());
+        window->grab().save(QDir(testOutputDir()).filePath(
+            QStringLiteral("late-") + name + (language == QLatin1String("en") ? QString() : QStringLiteral("-zh"))
+            + QStringLiteral("-1024x640.png")));
+        return true;
+    }
+
+    // Answers again, the reads that were out end (answered again or timed
+    // out), and back to the home page.
+    void release(EmulatedDevice *d)
+    {
+        d->setSilent(false);
+        h->settle(30000);
+        closeAll();
+    }
+};
+
+// Every page a card's button opens, for every emulated device, opened with
+// the device silent.
+TEST_P(LateAnswers, EveryCardPageShowsItIsLoading)
+{
+    int checked = 0;
+    forEveryCardButton([&](EmulatedDevice *d, const QString &name, DeviceType kind, auto button) {
+        const qsizetype sent = requestsTo(d);
+        if (!fromCard(kind, button, [d] { d->setSilent(true); }, 10))
+            return;
+        if (checkWhileLate(d, sent, name))
+            ++checked;
+        release(d);
+    });
+    EXPECT_GT(checked, 0);
+}
+
+// Every tab of every function page, chosen with the device silent.
+TEST_P(LateAnswers, EveryFunctionTabShowsItIsLoading)
+{
+    for (const FunctionPageCase &c : functionPageCases()) {
+        SCOPED_TRACE(c.emulator);
+        EmulatedDevice *d = plugFor(c);
+        ASSERT_NE(d, nullptr);
+        BaseVC *page = openFunctionPage(c);
+        ASSERT_NE(page, nullptr);
+        QList<FunctionBtnView *> tabs;
+        for (FunctionBtnView *tab : page->findChildren<FunctionBtnView *>())
+            if (tab->isVisible())
+                tabs << tab;
+        ASSERT_FALSE(tabs.isEmpty()) << "the function page shows no tabs";
+        // From the last tab to the first: the first is shown already.
+        for (int i = int(tabs.size()) - 1; i >= 0; --i) {
+            if (!shownPage() || shownPage() != page) {
+                page = openFunctionPage(c);
+                ASSERT_NE(page, nullptr);
+                tabs = page->findChildren<FunctionBtnView *>();
+            }
+            FunctionBtnView *tab = tabs.value(i);
+            if (!tab || !tab->isVisible())
+                continue;
+            const qsizetype sent = requestsTo(d);
+            d->setSilent(true);
+            QTest::mouseClick(tab, Qt::LeftButton);
+            h->settle(10);
+            checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-tab") + QString::number(i));
+            d->setSilent(false);
+            h->settle(30000);
+        }
+        closeAndUnplug(d);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LateAnswers, ::testing::Values("en", "zh-Hans"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param[0] == 'e' ? "English" : "Chinese");
+                         });
