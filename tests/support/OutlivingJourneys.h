@@ -95,6 +95,10 @@ struct OutlivingBeside {
     std::function<JourneyValue(EmulatedDevice *)> held = {};
     JourneyValue start = {};
     JourneyValue changed = {};
+    // A family whose writes take turns across all its controllers: the one
+    // beside is changed only once the first's write has ended, so the rows
+    // check that both end right, not that they overlapped.
+    bool takesTurnsWithTheFirst = false;
 };
 
 
@@ -302,8 +306,9 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
             j.fail(besideKind, 1, besideFault, 0, *besideIndex);
             (b.change ? b.change : a.change)(j);
             // (Otherwise the row walks one write after the other.)
-            EXPECT_LT(j.scheduler().now() - firstOut, o.besideLateMs)
-                << "the device beside was changed only once the first's answer had come";
+            if (!b.takesTurnsWithTheFirst)
+                EXPECT_LT(j.scheduler().now() - firstOut, o.besideLateMs)
+                    << "the device beside was changed only once the first's answer had come";
             // (A family whose writes take turns across its controllers
             // sends it once the first's has ended.)
             const EmulatedDevice *d = j.device(*besideIndex);

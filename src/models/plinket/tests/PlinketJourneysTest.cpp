@@ -211,11 +211,13 @@ OutlivingBeside plinketTwin()
         const auto *plinket = qobject_cast<EmulatedPlinket *>(d);
         if (!plinket)
             return QString();
-        ByteReader r(plinket->block().mid(kKeyMapAt + 4 * aEntry(), 4));
+        const QByteArray word = plinket->block().mid(kKeyMapAt + 4 * aEntry(), 4);
+        ByteReader r(word);
         return valueTitle(r.u32());
     };
     twin.start = title(XK::Key_A);
     twin.changed = title(XK::Key_X);
+    twin.takesTurnsWithTheFirst = true;
     return twin;
 }
 
