@@ -222,4 +222,68 @@ TEST(ConnectTable, FirstCommands)
     KDeviceManager::shared().setConnectedDevice(D::None);
 }
 
+// Two receivers (or adapters) of one kind, both identified before either
+// has its controller linked; then the first tells that its controller is
+// linked (a key report naming one, its status answer, its link answer). The
+// controller's entry is the first's, made of the first's device, never of
+// the second identified after it.
+TEST(ConnectTable, ALinkedControllerIsListedOnTheReceiverThatTellsIt)
+{
+    QByteArray linkedKeys(64, '\0');
+    linkedKeys.replace(0, 6, hexBytes("02 00 04 00 03 00"));
+    linkedKeys[6] = 32; // len
+    linkedKeys[18 + 22] = 1; // not 9: a controller is linked
+    QByteArray linkedAdapter = hexBytes("02 00 04 00 20 01").leftJustified(64, '\0');
+    linkedAdapter[18] = 1;
+    const struct {
+        const char *what;
+        quint16 pid;
+        QString name;
+        QByteArray linked;
+        D controller;
+    } cases[] = {
+        {"Lunden receivers: a key report", 0x600A, {}, linkedKeys, D::Lunden},
+        {"Lunden receivers: the status answer", 0x600A, {}, hexBytes("02 00 0F 00 02 00").leftJustified(64, '\0'),
+         D::Lunden},
+        {"Corvat receivers: a key report", 0x310B, QStringLiteral("Kestrune Corvat Receiver"), linkedKeys, D::S_Gassin},
+        {"Corvat adapters: the link answer", 0x310B, QStringLiteral("Kestrune Corvat Wireless Controller for PC"),
+         linkedAdapter, D::Corvat},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualScheduler scheduler;
+        KDeviceManager::shared().setDevices({});
+        KDeviceManager::shared().setConnectedDevice(D::None);
+        EmulatedHidBackend backend(&scheduler);
+        HIDManager hub(&backend, &scheduler);
+        backend.start();
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = c.pid;
+        info.reportSize = 64;
+        info.productName = c.name;
+        EmulatedDevice first(info);
+        EmulatedDevice second(info);
+        backend.setMatchingList({{info.vendorId, info.productId}});
+        backend.plug(&first);
+        scheduler.advance(500);
+        backend.plug(&second);
+        // Past the identifying requests' resends and time-outs.
+        scheduler.advance(8000);
+        first.reply(c.linked);
+        scheduler.advance(100);
+        QList<qint32> listedOn;
+        for (const auto &e : KDeviceManager::shared().devices)
+            if (e.device == c.controller)
+                listedOn << HIDManager::entryDeviceId(e);
+        EXPECT_EQ(listedOn, QList<qint32>{first.info().id});
+        backend.unplug(&first);
+        backend.unplug(&second);
+        scheduler.runDue();
+        PavlinKeyboardResponseWait::cancel();
+    }
+    KDeviceManager::shared().setDevices({});
+    KDeviceManager::shared().setConnectedDevice(D::None);
+}
+
 } // namespace
