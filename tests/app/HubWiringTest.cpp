@@ -14,6 +14,10 @@
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
 #include "emulator/EmulatedCfuDevice.h"
+#include "emulator/EmulatedConfigController.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "device/GamepadManager.h"
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/DeviceEmulators.h"
@@ -283,6 +287,77 @@ TEST_F(HubWiring, LaunchConfiguresTheCfuDevicesAndTheFirmwareCheck)
 // query that is not answered is still sent again (three times) and then
 // ends, and the object it went out with tells so, with or without a card
 // shown. Each family's strict emulator answers.
+// The shell's requests to a controller take their turn among its writes:
+// asked while a field write is out (its answer 1.5 s late), each is written
+// once the write and its save have ended, and each ends in its own answer:
+// the write saved (no false time-out), the request answered.
+TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
+{
+    using Outcome = DeviceHubPort::Outcome;
+    using Ask = std::function<void(HidHubPort &, DeviceHubPort::Completion)>;
+    struct Row {
+        const char *what;
+        Ask ask;
+        quint16 command;
+    };
+    const Row rows[] = {
+        {"the set-platform", [](HidHubPort &p, DeviceHubPort::Completion done) {
+             p.sendControllerCommand(0x14, 0, {}, std::move(done));
+         }, 0x14},
+        {"the version query", [](HidHubPort &p, DeviceHubPort::Completion done) {
+             p.sendControllerHeader({0x100}, std::move(done));
+         }, 0x100},
+        {"a packet", [](HidHubPort &p, DeviceHubPort::Completion done) {
+             p.sendControllerPacket(GamepadHeader::commandBytes(0x0D), true, false, {}, std::move(done));
+         }, 0x0D},
+    };
+    HidDeviceInfo info;
+    info.vendorId = AppConfig::makerVendorId();
+    info.productId = kGassin;
+    info.reportSize = 64;
+    info.productName = QStringLiteral("Kestrune Gassin");
+    auto made = std::make_unique<EmulatedConfigController>(info);
+    EmulatedConfigController *gassin = made.get();
+    gassin->setBlock(QByteArray(2768, '\0'));
+    gassin->answersHomeQueries = true;
+    device(std::move(made));
+    startHub();
+    port->applyEntry(entryOf(D::S_Gassin));
+    ASSERT_TRUE(port->hasController());
+    KSaveKeyData::shared().isNeedSync = true;
+    GamepadManager::shared().currentSlot = ConfigSlotState(0);
+    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+    ControllerFieldProfile profile;
+    profile.blockLength = 2768;
+    profile.rumble = {116, 12};
+    profile.saveAfterWrite = true;
+    const auto commands = [gassin] {
+        QList<quint16> out;
+        for (const QByteArray &r : gassin->outputReports())
+            if (r.size() >= 4 && quint8(r.at(0)) == GamepadDevice::REPORTID_OUT)
+                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
+        return out;
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        gassin->clearRecorded();
+        gassin->failRequests(1, 1, EmulatedDevice::RequestFault::Late, 1500);
+        QStringList ended;
+        ControllerWriteSession::shared().writer(profile).writeRumbleLevels(
+            3, 2, [&ended](const SlotFieldWriter::Result &res) { ended << (res ? "write" : "write failed"); });
+        r.ask(*port, [&ended](Outcome o, const QByteArray &) {
+            ended << (o == Outcome::Answered ? QStringLiteral("request") : QStringLiteral("request %1").arg(int(o)));
+        });
+        scheduler.advance(100);
+        EXPECT_EQ(commands(), QList<quint16>{1}) << "the request went before the write's answer";
+        scheduler.advance(3000);
+        EXPECT_EQ(commands(), (QList<quint16>{1, 6, r.command}));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(ended, (QStringList{"write", "request"}));
+    }
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+}
+
 TEST_F(HubWiring, AnIdentityQueryEndsAtItsAnswerAndAnUnansweredOneIsRetriedToItsEnd)
 {
     struct Family {
