@@ -3,6 +3,8 @@
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 
+#include <algorithm>
+
 void ControllerAnswers::await(qint32 deviceId, Wait wait) { m_waits[deviceId].append(std::move(wait)); }
 
 void ControllerAnswers::drop(const void *owner)
@@ -75,6 +77,13 @@ bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) con
         return false;
     const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
     if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
+        return false;
+    // An acknowledgement of a device whose waits are all for answers of
+    // another kind (a boot answer, the dock's version) is no other
+    // request's: it ends the device's pending request as it would with no
+    // wait out.
+    if (h->cmd == okStatus
+        && std::ranges::none_of(m_waits.value(deviceId), [](const Wait &w) { return w.status == okStatus; }))
         return false;
     return find(deviceId, h->cmd, h->cmdParams, h->offset) < 0;
 }

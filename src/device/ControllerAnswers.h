@@ -24,7 +24,8 @@
 // - an answer or error answer of a device that has waits, but that none of
 //   them takes (the late answer of a request given up, another command's),
 //   is foreign: it ends nothing, and the device's pending request goes on
-//   being resent (isForeign()).
+//   being resent (isForeign()); an acknowledgement of a device whose waits
+//   are all for answers of another status is not foreign.
 // A wait takes the controller's acknowledgements (status 4) or, naming
 // another status, the answers of that kind (bootStatus: a read from flash,
 // such as a version word; dockVersionStatus: the dock's version); an answer

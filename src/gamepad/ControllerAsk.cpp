@@ -125,14 +125,18 @@ void ask(const std::shared_ptr<GamepadDevice> &device, Request request, QObject 
     (new AskTurn(hub, device, std::move(request), context, std::move(done)))->queue();
 }
 
-Request headerRequest(quint16 cmd, quint16 len, quint32 totalLen, std::optional<quint32> offset, quint16 status)
+Request headerRequest(quint16 cmd, quint16 len, quint32 totalLen, std::optional<quint32> offset, quint16 status,
+                      bool answerNamesOffset)
 {
     GamepadHeader h;
     h.cmd = cmd;
     h.len = len;
     h.totalLen = totalLen;
     h.offset = offset.value_or(0);
-    return {.command = cmd, .offset = offset, .status = status, .write = [h](GamepadDevice &device) {
+    return {.command = cmd,
+            .offset = answerNamesOffset ? offset : std::nullopt,
+            .status = status,
+            .write = [h](GamepadDevice &device) {
                 device.sendCustomRequest(h, {});
                 return device.isWaitingForResponse();
             }};

@@ -65,9 +65,10 @@ void ask(const std::shared_ptr<GamepadDevice> &device, Request request, QObject 
          std::function<void(const Result &)> done);
 
 // A request written as a bare 16-byte header (GamepadDevice::sendCustomRequest)
-// whose answer names `header.cmd`.
+// whose answer names `cmd` (and `offset`, when `answerNamesOffset`; a
+// bootloader's answer to a read from flash need not name the address).
 Request headerRequest(quint16 cmd, quint16 len = 0, quint32 totalLen = 0, std::optional<quint32> offset = {},
-                      quint16 status = ControllerAnswers::okStatus);
+                      quint16 status = ControllerAnswers::okStatus, bool answerNamesOffset = true);
 // A command armed and written as GamepadDevice::armAndWriteCommand does.
 Request commandRequest(quint16 command);
 

@@ -58,28 +58,12 @@ protected:
         h.reset();
         VirtualTimeTest::TearDown();
     }
-    // Shows the carousel entry of `kind`.
-    void show(DeviceType kind)
+    // Shows the first carousel entry `pick` takes; false when none does.
+    bool showFirst(const std::function<bool(const HomeEntry &)> &pick)
     {
         RootVC *home = h->home();
         for (int i = 0; i < home->devices.size(); ++i) {
-            if (home->devices[i].device == kind) {
-                home->currentIndex = i;
-                home->syncConnectedDeviceKind();
-                home->reloadDevices();
-                h->settle();
-                return;
-            }
-        }
-        FAIL() << "no entry of " << deviceTypeName(kind).toStdString();
-    }
-    // Shows the carousel card of device `d` (of two of one kind, the one
-    // asked for).
-    bool showDevice(const EmulatedDevice *d)
-    {
-        RootVC *home = h->home();
-        for (int i = 0; i < home->devices.size(); ++i) {
-            if (home->devices[i].deviceId != d->info().id)
+            if (!pick(home->devices[i]))
                 continue;
             home->currentIndex = i;
             home->syncConnectedDeviceKind();
@@ -88,6 +72,18 @@ protected:
             return true;
         }
         return false;
+    }
+    // Shows the carousel entry of `kind`.
+    void show(DeviceType kind)
+    {
+        if (!showFirst([kind](const HomeEntry &e) { return e.device == kind; }))
+            FAIL() << "no entry of " << deviceTypeName(kind).toStdString();
+    }
+    // Shows the carousel card of device `d` (of two of one kind, the one
+    // asked for).
+    bool showDevice(const EmulatedDevice *d)
+    {
+        return showFirst([id = d->info().id](const HomeEntry &e) { return e.deviceId == id; });
     }
     struct Check {
         int type;

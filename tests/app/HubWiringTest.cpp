@@ -16,8 +16,7 @@
 #include "emulator/EmulatedCfuDevice.h"
 #include "emulator/EmulatedConfigController.h"
 #include "gamepad/ControllerWriteSession.h"
-#include "gamepad/KSaveGamepadData.h"
-#include "device/GamepadManager.h"
+#include "support/FieldWrites.h"
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/DeviceEmulators.h"
@@ -324,20 +323,9 @@ TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
     startHub();
     port->applyEntry(entryOf(D::S_Gassin));
     ASSERT_TRUE(port->hasController());
-    KSaveKeyData::shared().isNeedSync = true;
-    GamepadManager::shared().currentSlot = ConfigSlotState(0);
-    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
-    ControllerFieldProfile profile;
-    profile.blockLength = 2768;
-    profile.rumble = {116, 12};
-    profile.saveAfterWrite = true;
-    const auto commands = [gassin] {
-        QList<quint16> out;
-        for (const QByteArray &r : gassin->outputReports())
-            if (r.size() >= 4 && quint8(r.at(0)) == GamepadDevice::REPORTID_OUT)
-                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
-        return out;
-    };
+    FieldWrites::prepare();
+    const ControllerFieldProfile profile = FieldWrites::rumbleOnly();
+    const auto commands = [gassin] { return FieldWrites::commandsWritten(*gassin); };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         gassin->clearRecorded();
@@ -355,7 +343,7 @@ TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
         scheduler.runUntilIdle();
         EXPECT_EQ(ended, (QStringList{"write", "request"}));
     }
-    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    FieldWrites::end();
 }
 
 TEST_F(HubWiring, AnIdentityQueryEndsAtItsAnswerAndAnUnansweredOneIsRetriedToItsEnd)

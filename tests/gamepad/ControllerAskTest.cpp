@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/FieldWrites.h"
 
 #include "gamepad/ControllerAsk.h"
 #include "gamepad/ControllerWriteSession.h"
@@ -15,15 +16,7 @@ namespace {
 
 using Result = ControllerAsk::Result;
 
-// The header commands written to `d`, in order.
-QList<quint16> commandsWritten(const EmulatedDevice &d)
-{
-    QList<quint16> out;
-    for (const QByteArray &r : d.outputReports())
-        if (r.size() >= 4 && quint8(r.at(0)) == GamepadDevice::REPORTID_OUT)
-            out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
-    return out;
-}
+using FieldWrites::commandsWritten;
 
 class ControllerAskTest : public ControllerFixture
 {
@@ -36,14 +29,11 @@ protected:
         backend->plug(other.get());
         scheduler.runUntilIdle();
         otherDevice = hub.makeGamepadDevice(other->info());
-        KSaveKeyData::shared().isNeedSync = true;
-        GamepadManager::shared().currentSlot = ConfigSlotState(0);
-        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+        FieldWrites::prepare();
     }
     void TearDown() override
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+        FieldWrites::end();
         otherDevice.reset();
         backend->unplug(other.get());
         other.reset();
@@ -200,10 +190,7 @@ TEST_F(ControllerAskTest, OnlyItsOwnRefusalOrItsTimeOutFailsIt)
 // its own answer.
 TEST_F(ControllerAskTest, ARequestAskedWhileAFieldWriteIsOutWaitsItsTurn)
 {
-    ControllerFieldProfile profile;
-    profile.blockLength = 2768;
-    profile.rumble = {116, 12};
-    profile.saveAfterWrite = true;
+    const ControllerFieldProfile profile = FieldWrites::rumbleOnly();
     struct Row {
         const char *what;
         ControllerAsk::Request request;

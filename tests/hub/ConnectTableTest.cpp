@@ -18,6 +18,24 @@ struct Row {
     quint16 vid = 0;
 };
 
+// A fresh start: no device listed, none addressed.
+void clearDeviceList()
+{
+    KDeviceManager::shared().setDevices({});
+    KDeviceManager::shared().setConnectedDevice(D::None);
+}
+
+// The record of a maker's device (or `vid`'s) the identification reads.
+HidDeviceInfo connectInfo(quint16 pid, int size, const QString &name, quint16 vid = 0)
+{
+    HidDeviceInfo info;
+    info.vendorId = vid ? vid : AppConfig::makerVendorId();
+    info.productId = pid;
+    info.reportSize = size;
+    info.productName = name;
+    return info;
+}
+
 // Every row of the connect decision, run on a fresh hub with a device that
 // never answers: entries, kind, notifications and hub slots.
 QList<Row> rows()
@@ -136,19 +154,14 @@ TEST(ConnectTable, EveryRowGivesItsEntryKindSlotsAndNotification)
 {
     for (const Row &row : rows()) {
         VirtualScheduler scheduler;
-        KDeviceManager::shared().setDevices({});
-        KDeviceManager::shared().setConnectedDevice(D::None);
+        clearDeviceList();
         KSaveKeyData::shared().isUpdateStatus = false;
         EmulatedHidBackend backend(&scheduler);
         HIDManager hub(&backend, &scheduler);
         int posts = 0;
         QObject::connect(&hub, &HIDManager::USBConnect, [&] { ++posts; });
         backend.start();
-        HidDeviceInfo info;
-        info.vendorId = row.vid ? row.vid : AppConfig::makerVendorId();
-        info.productId = row.pid;
-        info.reportSize = row.size;
-        info.productName = row.name;
+        const HidDeviceInfo info = connectInfo(row.pid, row.size, row.name, row.vid);
         EmulatedDevice device(info);
         backend.setMatchingList({{info.vendorId, info.productId}});
         backend.plug(&device);
@@ -169,8 +182,7 @@ TEST(ConnectTable, EveryRowGivesItsEntryKindSlotsAndNotification)
         backend.unplug(&device);
         scheduler.runDue();
     }
-    KDeviceManager::shared().setDevices({});
-    KDeviceManager::shared().setConnectedDevice(D::None);
+    clearDeviceList();
 }
 
 // The first command of the rows that send one, as the device receives it.
@@ -199,16 +211,11 @@ TEST(ConnectTable, FirstCommands)
     };
     for (const Cmd &c : cases) {
         VirtualScheduler scheduler;
-        KDeviceManager::shared().setDevices({});
-        KDeviceManager::shared().setConnectedDevice(D::None);
+        clearDeviceList();
         EmulatedHidBackend backend(&scheduler);
         HIDManager hub(&backend, &scheduler);
         backend.start();
-        HidDeviceInfo info;
-        info.vendorId = c.vid ? c.vid : AppConfig::makerVendorId();
-        info.productId = c.pid;
-        info.reportSize = 64;
-        info.productName = c.name;
+        const HidDeviceInfo info = connectInfo(c.pid, 64, c.name, c.vid);
         EmulatedDevice device(info);
         backend.setMatchingList({{info.vendorId, info.productId}});
         backend.plug(&device);
@@ -218,8 +225,7 @@ TEST(ConnectTable, FirstCommands)
             << QString::number(c.pid, 16).toStdString();
         PavlinKeyboardResponseWait::cancel();
     }
-    KDeviceManager::shared().setDevices({});
-    KDeviceManager::shared().setConnectedDevice(D::None);
+    clearDeviceList();
 }
 
 // Two receivers (or adapters) of one kind, both identified before either
@@ -252,16 +258,11 @@ TEST(ConnectTable, ALinkedControllerIsListedOnTheReceiverThatTellsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         VirtualScheduler scheduler;
-        KDeviceManager::shared().setDevices({});
-        KDeviceManager::shared().setConnectedDevice(D::None);
+        clearDeviceList();
         EmulatedHidBackend backend(&scheduler);
         HIDManager hub(&backend, &scheduler);
         backend.start();
-        HidDeviceInfo info;
-        info.vendorId = AppConfig::makerVendorId();
-        info.productId = c.pid;
-        info.reportSize = 64;
-        info.productName = c.name;
+        const HidDeviceInfo info = connectInfo(c.pid, 64, c.name);
         EmulatedDevice first(info);
         EmulatedDevice second(info);
         backend.setMatchingList({{info.vendorId, info.productId}});
@@ -282,8 +283,7 @@ TEST(ConnectTable, ALinkedControllerIsListedOnTheReceiverThatTellsIt)
         scheduler.runDue();
         PavlinKeyboardResponseWait::cancel();
     }
-    KDeviceManager::shared().setDevices({});
-    KDeviceManager::shared().setConnectedDevice(D::None);
+    clearDeviceList();
 }
 
 } // namespace

@@ -127,7 +127,7 @@ void CorvatUpdateVC::queryVersion()
     switch (currentGDevice.device) {
     case DeviceType::CorvatBoot:
         askVersion(ControllerAsk::headerRequest(kCorvatUpdateBootReadCommand, 4, 4, kCorvatUpdateBootVersionAddress,
-                                                ControllerAnswers::bootStatus),
+                                                ControllerAnswers::bootStatus, false),
                    [self](const ControllerAsk::Answer &answer) {
             if (const auto version = readDevVersion(answer.payload); self && version)
                 self->detailLb->setText(versionText(*version, true));

@@ -84,7 +84,7 @@ void SGassinUpdateVC::queryVersion()
         // The bootloader reads its version word from flash.
         askVersion(ControllerAsk::headerRequest(SGassinFirmwareUpdate::versionReadCommand, 4, 4,
                                                 SGassinFirmwareUpdate::versionWordAddress,
-                                                ControllerAnswers::bootStatus));
+                                                ControllerAnswers::bootStatus, false));
         return;
     }
     const quint16 version = rawValue(GamepadCustomCommand::customGetVersionCmd);

@@ -176,9 +176,10 @@ std::optional<ControllerAsk::Request> LundenUpdateVC::versionRequest(DeviceType 
     switch (kind) {
     case T::LundenBoot:
     case T::LundenReceiverBoot:
-        // Read from flash: the answer names the read and its address.
+        // Read from flash: the answer names the read (not always the
+        // address read).
         return ControllerAsk::headerRequest(query->cmd, query->len, query->totalLen, query->offset,
-                                            ControllerAnswers::bootStatus);
+                                            ControllerAnswers::bootStatus, false);
     case T::LundenBootDock: {
         // The dock's answer names no command.
         ControllerAsk::Request r = ControllerAsk::headerRequest(query->cmd);
