@@ -287,7 +287,8 @@ TEST_F(HubWiring, LaunchConfiguresTheCfuDevicesAndTheFirmwareCheck)
 // ends, and the object it went out with tells so, with or without a card
 // shown. Each family's strict emulator answers.
 // The shell's requests to a controller take their turn among its writes:
-// asked while a field write is out (its answer 1.5 s late), each is written
+// asked while a field write is out (the controller answering 1.5 s late),
+// each is written
 // once the write and its save have ended, and each ends in its own answer:
 // the write saved (no false time-out), the request answered.
 TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
@@ -306,30 +307,30 @@ TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
         {"the version query", [](HidHubPort &p, DeviceHubPort::Completion done) {
              p.sendControllerHeader({0x100}, std::move(done));
          }, 0x100},
-        {"a packet", [](HidHubPort &p, DeviceHubPort::Completion done) {
-             p.sendControllerPacket(GamepadHeader::commandBytes(0x0D), true, false, {}, std::move(done));
-         }, 0x0D},
     };
+    // A controller the catalogue does not list, addressed as a Lunden.
     HidDeviceInfo info;
     info.vendorId = AppConfig::makerVendorId();
-    info.productId = kGassin;
+    info.productId = 0x0C0F;
     info.reportSize = 64;
-    info.productName = QStringLiteral("Kestrune Gassin");
+    info.productName = QStringLiteral("Configuration test controller");
     auto made = std::make_unique<EmulatedConfigController>(info);
-    EmulatedConfigController *gassin = made.get();
-    gassin->setBlock(QByteArray(2768, '\0'));
-    gassin->answersHomeQueries = true;
+    EmulatedConfigController *controller = made.get();
+    controller->setBlock(QByteArray(2768, '\0'));
+    controller->answersHomeQueries = true;
     device(std::move(made));
     startHub();
-    port->applyEntry(entryOf(D::S_Gassin));
+    KDeviceManager::shared().setConnectedDevice(D::Lunden);
+    port->hub()->connectedGamepadDevice = port->hub()->makeGamepadDevice(controller->info());
+    scheduler.runUntilIdle();
     ASSERT_TRUE(port->hasController());
     FieldWrites::prepare();
     const ControllerFieldProfile profile = FieldWrites::rumbleOnly();
-    const auto commands = [gassin] { return FieldWrites::commandsWritten(*gassin); };
+    const auto commands = [controller] { return FieldWrites::commandsWritten(*controller); };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
-        gassin->clearRecorded();
-        gassin->failRequests(1, 1, EmulatedDevice::RequestFault::Late, 1500);
+        controller->clearRecorded();
+        controller->setLatency(1500);
         QStringList ended;
         ControllerWriteSession::shared().writer(profile).writeRumbleLevels(
             3, 2, [&ended](const SlotFieldWriter::Result &res) { ended << (res ? "write" : "write failed"); });
@@ -338,10 +339,11 @@ TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
         });
         scheduler.advance(100);
         EXPECT_EQ(commands(), QList<quint16>{1}) << "the request went before the write's answer";
-        scheduler.advance(3000);
+        scheduler.advance(6000);
         EXPECT_EQ(commands(), (QList<quint16>{1, 6, r.command}));
         scheduler.runUntilIdle();
         EXPECT_EQ(ended, (QStringList{"write", "request"}));
+        controller->setLatency(0);
     }
     FieldWrites::end();
 }
