@@ -65,11 +65,15 @@ public:
     // gone only: a device arriving while another's page is open takes
     // nothing that page talks to.
     virtual void applyEntryWhereFree(const HomeEntry &) {}
-    // The answer to the controllers' version query names the product id of
-    // the controller it comes from: every hub entry whose controller object
-    // has that product id (or, for 0, every entry without a controller
-    // object) takes the version, beta and product id.
-    virtual void applyListVersion(int, int, int) {}
+    // The answer to the controllers' version query (0x100) of device
+    // `deviceId` names the product id of the controller it comes from: each
+    // hub entry of that device whose controller object has that product id
+    // (or, for 0, each of its entries without a controller object) takes
+    // the version, beta and product id; another device's entries, even of
+    // the same product, keep theirs. The hub adapter does so for the answer
+    // to each of its version queries.
+    // (`version`, `beta`, `pid`, `deviceId`)
+    virtual void applyListVersion(int, int, int, qint32) {}
 
     // True while a firmware update runs.
     virtual bool isUpdateStatus() const { return false; }
@@ -160,9 +164,13 @@ public:
     // The beta-firmware switch changed: an open firmware page reloads.
     virtual void firmwareSettingChanged() {}
 
-    // Answers the home page listens for.
-    enum class Answer { CobbetType, VexleyVersionInfo, CustomReadFlash, BootGamepadInfo, GamepadGetVersion,
-                        BootCallback, WorkMode, SetPlatformComplete };
+    // The payload of a controller's answer report (`len` bytes from byte
+    // 18 of the report, its header at byte 2; cut at the report's end).
+    static QByteArray answerPayload(const QByteArray &report);
+
+    // Answers the home page listens for without asking (the answers to its
+    // requests come to the requests' completions).
+    enum class Answer { BootCallback, WorkMode };
     // `command` is the answer's command (for the boot answers the answered
     // request, e.g. 8 for the product-id query), `value` the 16-bit value the
     // answer carries where it has one (the product id for 8), `data` its

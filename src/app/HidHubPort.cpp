@@ -3,6 +3,8 @@
 #include "app/ModelRegistry.h"
 
 #include "device/BootManager.h"
+#include "device/DevVersion.h"
+#include "device/GlobalTool.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
@@ -20,7 +22,6 @@
 #include "platform/HidBackend.h"
 #include "platform/Logging.h"
 
-#include <algorithm>
 #include <utility>
 
 HidHubPort::HidHubPort(QObject *parent) : DeviceHubPort(parent) {}
@@ -149,11 +150,11 @@ void HidHubPort::applyEntryObjects(const HomeEntry &entry, bool onlyFree)
     }
 }
 
-void HidHubPort::applyListVersion(int version, int beta, int pid)
+void HidHubPort::applyListVersion(int version, int beta, int pid, qint32 deviceId)
 {
     for (AllDeviceModel &m : KDeviceManager::shared().devices) {
         const HomeEntry e = toHomeEntry(m);
-        if (e.hasController ? e.controllerPid == pid : pid == 0) {
+        if (e.deviceId == deviceId && (e.hasController ? e.controllerPid == pid : pid == 0)) {
             m.version = version;
             m.beta = beta;
             m.pid = pid;
@@ -189,6 +190,12 @@ std::optional<GamepadHeader> replyHeader(const QByteArray &r)
 
 } // namespace
 
+QByteArray DeviceHubPort::answerPayload(const QByteArray &report)
+{
+    const auto h = replyHeader(report);
+    return h ? GlobalTool::clampedSubdata(report, 18, h->len) : QByteArray();
+}
+
 DeviceHubPort::AnswerMatch HidHubPort::headerAnswer(quint16 cmd)
 {
     return [cmd](const QByteArray &r) {
@@ -197,58 +204,50 @@ DeviceHubPort::AnswerMatch HidHubPort::headerAnswer(quint16 cmd)
     };
 }
 
-void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, AnswerMatch match, Completion done,
-                       const std::function<bool()> &write)
+void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, quint16 command, AnswerMatch match,
+                       Completion done, std::function<bool()> write)
 {
-    if (!device || device->isRemoved()) {
+    if (!device || device->isRemoved() || !m_hub) {
         if (done)
             done(Outcome::NoDevice, {});
+        return;
+    }
+    // Written in its turn: behind the controller's writes out and the
+    // requests asked before it. It lets the line go once written; its
+    // answer is awaited on its device.
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::of(*m_hub).line();
+    QPointer<HidHubPort> self(this);
+    // A port that goes before the turn drops the request as its end does.
+    line->hold(this, [self, line, device, command, match, done, write] {
+        if (!self)
+            return;
+        self->writeTracked(device, command, match, done, write);
+        line->letGo(self.data());
+    });
+}
+
+void HidHubPort::writeTracked(const std::shared_ptr<GamepadDevice> &device, quint16 command, AnswerMatch match,
+                              Completion done, const std::function<bool()> &write)
+{
+    if (device->isRemoved()) {
+        if (done)
+            done(Outcome::DeviceRemoved, {});
         return;
     }
     const quint64 serial = ++m_serial;
     Pending p;
     p.serial = serial;
     p.deviceId = device->deviceId();
+    p.command = command;
     p.match = std::move(match);
     p.done = std::move(done);
-    m_pending.append(p);
-    // The request takes its turn among the controller's writes: a write
-    // out (a page's, one that outlived its page) is neither cut off nor
-    // has its resends stopped by it. It holds the line only while it is
-    // written (at once, within this call, when nothing is out); its answer
-    // is awaited from then on, its time-out counted from then.
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
-    const std::weak_ptr<GamepadDevice> weak = device;
-    QPointer<HidHubPort> self(this);
-    line->hold(this, [self, line, weak, serial, write] {
-        if (!self)
-            return;
-        self->sendOnTurn(serial, weak.lock(), write);
-        line->letGo(self.data());
-    }, [self, serial] {
-        if (self)
-            self->finish(serial, Outcome::NoDevice);
-    });
-}
-
-void HidHubPort::sendOnTurn(quint64 serial, const std::shared_ptr<GamepadDevice> &device,
-                            const std::function<bool()> &write)
-{
-    const auto it = std::ranges::find(m_pending, serial, &Pending::serial);
-    if (it == m_pending.end())
-        return; // ended while it waited (its device went)
-    if (!device || device->isRemoved()) {
-        finish(serial, Outcome::DeviceRemoved);
-        return;
-    }
-    it->sent = true;
-    it->deadline = Scheduler::instance()->schedule(answerTimeoutMs, [this, serial] {
+    p.deadline = Scheduler::instance()->schedule(answerTimeoutMs, [this, serial] {
         finish(serial, Outcome::TimedOut);
     }, this);
-    const bool answered = bool(it->match);
+    m_pending.append(p);
     if (!write())
         finish(serial, device->isRemoved() ? Outcome::DeviceRemoved : Outcome::WriteFailed);
-    else if (!answered)
+    else if (!m_pending.isEmpty() && !m_pending.constLast().match && m_pending.constLast().serial == serial)
         finish(serial, Outcome::Written);
 }
 
@@ -258,10 +257,13 @@ void HidHubPort::finish(quint64 serial, Outcome outcome, const QByteArray &answe
         if (m_pending.at(i).serial != serial)
             continue;
         const Pending p = m_pending.takeAt(i);
-        if (p.deadline)
-            Scheduler::instance()->cancel(p.deadline);
+        Scheduler::instance()->cancel(p.deadline);
         if (outcome != Outcome::Answered && outcome != Outcome::Written)
             debugLog() << "request ended without its answer:" << outcome;
+        // A version answer fills the entries of the controller that gave it.
+        if (outcome == Outcome::Answered && p.command == versionCommand)
+            if (const auto rec = readDevVersion(answerPayload(answer)))
+                applyListVersion(rec->mainVersion, rec->betaVersion, rec->reversion, p.deviceId);
         if (p.done)
             p.done(outcome, answer);
         return;
@@ -270,20 +272,30 @@ void HidHubPort::finish(quint64 serial, Outcome outcome, const QByteArray &answe
 
 void HidHubPort::inputReport(qint32 id, const QByteArray &report)
 {
-    // An error answer ends the request the device is waiting for: the
-    // latest one sent to it.
+    // An error answer ends the oldest request of its device naming the
+    // command it refuses (a request whose command is unknown takes any);
+    // naming none, the one request out on the device. It ends nothing
+    // else.
     if (const auto h = replyHeader(report); h && h->cmd == 5) {
-        for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
-            if (m_pending.at(i).sent && m_pending.at(i).deviceId == id) {
-                finish(m_pending.at(i).serial, Outcome::ErrorAnswer, report);
-                return;
-            }
+        qsizetype one = -1;
+        int onDevice = 0;
+        for (qsizetype i = 0; i < m_pending.size(); ++i) {
+            const Pending &p = m_pending.at(i);
+            if (p.deviceId != id)
+                continue;
+            ++onDevice;
+            if (one < 0 && h->cmdParams != 0 && (p.command == 0 || p.command == h->cmdParams))
+                one = i;
+            else if (h->cmdParams == 0 && one < 0)
+                one = i;
         }
+        if (one >= 0 && (h->cmdParams != 0 || onDevice == 1))
+            finish(m_pending.at(one).serial, Outcome::ErrorAnswer, report);
         return;
     }
     // Otherwise the report answers the oldest request it matches.
     for (const Pending &p : std::as_const(m_pending)) {
-        if (p.sent && p.deviceId == id && p.match && p.match(report)) {
+        if (p.deviceId == id && p.match && p.match(report)) {
             finish(p.serial, Outcome::Answered, report);
             return;
         }
@@ -309,7 +321,7 @@ void HidHubPort::sendControllerCommand(quint16 command, quint16 param, const QBy
 {
     const auto cmd = gamepadCustomCommandFromRaw(command);
     const auto device = m_hub && cmd ? m_hub->connectedGamepadDevice : nullptr;
-    track(device, headerAnswer(command), std::move(done), [device, cmd, payload, param] {
+    track(device, command, headerAnswer(command), std::move(done), [device, cmd, payload, param] {
         device->armAndWriteCommand(*cmd, payload, param);
         return device->isWaitingForResponse();
     });
@@ -324,7 +336,7 @@ void HidHubPort::sendControllerHeader(const Header &header, Completion done)
     h.len = header.len;
     h.totalLen = header.totalLen;
     h.offset = header.offset;
-    track(device, headerAnswer(header.cmd), std::move(done), [device, h] {
+    track(device, header.cmd, headerAnswer(header.cmd), std::move(done), [device, h] {
         device->sendCustomRequest(h, {});
         return device->isWaitingForResponse();
     });
@@ -334,11 +346,13 @@ void HidHubPort::sendControllerPacket(const QByteArray &bytes, bool needReportID
                                       Completion done)
 {
     const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+    quint16 command = 0;
     if (!match) {
         const auto h = GamepadHeader::fromBytes(bytes.leftJustified(16, '\0'));
-        match = headerAnswer(h ? h->cmd : 0);
+        command = h ? h->cmd : 0;
+        match = headerAnswer(command);
     }
-    track(device, std::move(match), std::move(done), [device, bytes, needReportID, needPacket] {
+    track(device, command, std::move(match), std::move(done), [device, bytes, needReportID, needPacket] {
         device->send(bytes, needReportID, needPacket);
         return device->isWaitingForResponse();
     });
@@ -347,7 +361,7 @@ void HidHubPort::sendControllerPacket(const QByteArray &bytes, bool needReportID
 void HidHubPort::sendControllerShortReport(const QByteArray &bytes, Completion done)
 {
     const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
-    track(device, {}, std::move(done), [device, bytes] {
+    track(device, 0, {}, std::move(done), [device, bytes] {
         device->cancelPendingRequest();
         return device->sendShortReport(bytes, false, false);
     });
@@ -361,7 +375,8 @@ void HidHubPort::sendKeyReportingSwitch(bool stop, Completion done)
                                 || kind == T::S_Plinket;
     if (controllerKind) {
         const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
-        track(device, headerAnswer(quint16(GamepadCustomCommand::customHidReportDataSwitchCmd)), std::move(done),
+        const auto command = quint16(GamepadCustomCommand::customHidReportDataSwitchCmd);
+        track(device, command, headerAnswer(command), std::move(done),
               [device, stop] { return ::sendKeyReportingSwitch(stop) && device->isWaitingForResponse(); });
         return;
     }
@@ -399,17 +414,7 @@ void HidHubPort::setAnswerHandler(Answer answer, AnswerHandler handler)
     if (!m_hub)
         return;
     HIDManager &h = *m_hub;
-    auto bytes = [handler](quint16 cmd) -> std::function<void(QByteArray)> {
-        if (!handler)
-            return nullptr;
-        return [handler, cmd](const QByteArray &data) { handler(cmd, 0, data); };
-    };
     switch (answer) {
-    case Answer::CobbetType: h.handlerCobbetType = bytes(0); break;
-    case Answer::VexleyVersionInfo: h.handlerVexleyVerisonInfo = bytes(0xC1); break;
-    case Answer::CustomReadFlash: h.handlerCustomReadFlashCmd = bytes(0x0B); break;
-    case Answer::BootGamepadInfo: h.handlerBootGAMEPAD_INFOCallback = bytes(0xC0); break;
-    case Answer::GamepadGetVersion: h.handlerGamepadLundenGetVersion = bytes(0); break;
     case Answer::BootCallback:
         h.handlerBootCallback = handler ? std::function<void(int, quint16, QByteArray)>(
                                               [handler](int command, quint16 value, const QByteArray &data) {
@@ -421,10 +426,6 @@ void HidHubPort::setAnswerHandler(Answer answer, AnswerHandler handler)
         h.handlerVexleycustomGETWORKMODE = handler ? std::function<void(int)>([handler](int mode) {
             handler(0x105, quint16(mode), QByteArray(1, char(mode & 0xFF)));
         }) : nullptr;
-        break;
-    case Answer::SetPlatformComplete:
-        h.handlerGamepadLundenSetPlatformComplete = handler ? std::function<void()>([handler] { handler(0x14, 0, {}); })
-                                                            : nullptr;
         break;
     }
 }

@@ -16,14 +16,16 @@ struct AllDeviceModel;
 // (KDeviceManager). The hub is created in addDeviceObservers(), which
 // start-up runs before the monitor starts.
 //
-// Requests: each request the shell makes is kept until it ends, once, in
-// the input report that answers it (or an error answer), its time-out, the
-// removal of its device or a failed write; the request's completion hears
-// which. Answers are recognised from the reports of the request's device
-// after the hub has dispatched them. A request waits for the controller's
-// writes that are out (ControllerWriteSession::line()) before it is
-// written, so the home page's questions never cut off a write that
-// outlived its page.
+// Requests: each request the shell makes takes its turn among the
+// controller's writes (ControllerWriteSession's line): asked while a write
+// to the controller is out, it is written once that write and those asked
+// before it have ended, so it overtakes, cancels or times out none of
+// them. It is kept until it ends, once, in the input report that answers
+// it (or an error answer naming its command), its time-out (counted from
+// its turn), the removal of its device or a failed write; the request's
+// completion hears which, with the answer. Answers are recognised from the
+// reports of the request's own device after the hub has dispatched them:
+// another device's report, or one naming another command, ends nothing.
 class HidHubPort : public DeviceHubPort
 {
     Q_OBJECT
@@ -45,7 +47,7 @@ public:
     void setConnectedDevice(DeviceType type) override;
     void applyEntry(const HomeEntry &entry) override;
     void applyEntryWhereFree(const HomeEntry &entry) override;
-    void applyListVersion(int version, int beta, int pid) override;
+    void applyListVersion(int version, int beta, int pid, qint32 deviceId) override;
     bool isUpdateStatus() const override;
     void setUpdateStatus(bool on) override;
     int currentPlatform() const override;
@@ -71,24 +73,27 @@ public:
     static AnswerMatch headerAnswer(quint16 cmd);
     // Requests still waiting for their answer.
     int pendingRequests() const { return int(m_pending.size()); }
+    // The controllers' version query.
+    static constexpr quint16 versionCommand = 0x100;
 
 private:
     void applyEntryObjects(const HomeEntry &entry, bool onlyFree);
     struct Pending {
         quint64 serial = 0;
         qint32 deviceId = 0;
+        // The command the request names (0: unknown, a packet with a
+        // match of its own).
+        quint16 command = 0;
         AnswerMatch match;
         Completion done;
         Scheduler::TaskId deadline = 0;
-        // Written (it waited for its turn before): only then can a report
-        // answer it.
-        bool sent = false;
     };
     // Sends through `write` on the connected controller, in its turn among
     // the controller's writes, and keeps the request until it ends.
-    void track(const std::shared_ptr<GamepadDevice> &device, AnswerMatch match, Completion done,
-               const std::function<bool()> &write);
-    void sendOnTurn(quint64 serial, const std::shared_ptr<GamepadDevice> &device, const std::function<bool()> &write);
+    void track(const std::shared_ptr<GamepadDevice> &device, quint16 command, AnswerMatch match, Completion done,
+               std::function<bool()> write);
+    void writeTracked(const std::shared_ptr<GamepadDevice> &device, quint16 command, AnswerMatch match,
+                      Completion done, const std::function<bool()> &write);
     void finish(quint64 serial, Outcome outcome, const QByteArray &answer = {});
     void inputReport(qint32 id, const QByteArray &report);
     void deviceRemoved(qint32 id);

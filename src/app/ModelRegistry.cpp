@@ -110,6 +110,16 @@ DeviceHubPort::Completion logQueryEnd(const char *what)
     };
 }
 
+DeviceHubPort::Completion onAnswer(const char *what, std::function<void(const QByteArray &report)> answered)
+{
+    return [log = logQueryEnd(what), answered = std::move(answered)](DeviceHubPort::Outcome outcome,
+                                                                      const QByteArray &report) {
+        log(outcome, report);
+        if (outcome == DeviceHubPort::Outcome::Answered && answered)
+            answered(report);
+    };
+}
+
 QString hundredthsText(int versionTimes100)
 {
     return QString::number(versionTimes100 / 100.0, 'f', 2);

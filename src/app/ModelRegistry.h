@@ -176,6 +176,9 @@ ModelDescriptor::PageFor always(ModelDescriptor::Page page);
 // A completion for a home query whose answer arrives through the answer
 // handlers: only a request that ended without its answer is logged.
 DeviceHubPort::Completion logQueryEnd(const char *what);
+// The same, and the report that answered the request goes to `answered`
+// (the request's own answer, from the device it was written to).
+DeviceHubPort::Completion onAnswer(const char *what, std::function<void(const QByteArray &report)> answered);
 // A version x 100 as the firmware check takes it ("1.02").
 QString hundredthsText(int versionTimes100);
 

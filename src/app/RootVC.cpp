@@ -184,18 +184,10 @@ void RootVC::installHandlers()
     };
     if (!m_hub)
         return;
-    // The list-version handler: the version answer names the product id of
-    // the controller that gave it; the hub's entries of that controller take
-    // its version.
-    m_hub->setAnswerHandler(DeviceHubPort::Answer::GamepadGetVersion,
-                            [self = QPointer<RootVC>(this)](quint16, quint16, const QByteArray &data) {
-        if (!self || !self->m_hub)
-            return;
-        if (const auto rec = readDevVersion(data))
-            self->m_hub->applyListVersion(rec->mainVersion, rec->betaVersion, rec->reversion);
-    });
     // The boot handler: a product-id answer a family claims is its device in
-    // its bootloader; a 0xC1 answer asks for the version.
+    // its bootloader; a 0xC1 answer asks for the version (whose answer the
+    // hub's entries of the controller that gave it take, see
+    // DeviceHubPort::applyListVersion).
     m_hub->setAnswerHandler(DeviceHubPort::Answer::BootCallback,
                             [self = QPointer<RootVC>(this)](quint16 command, quint16, const QByteArray &data) {
         if (!self || !self->m_hub)

@@ -3,6 +3,8 @@
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 
+#include <algorithm>
+
 void ControllerAnswers::await(qint32 deviceId, Wait wait) { m_waits[deviceId].append(std::move(wait)); }
 
 void ControllerAnswers::drop(const void *owner)
@@ -15,8 +17,9 @@ void ControllerAnswers::drop(const void *owner)
 
 void ControllerAnswers::dropDevice(qint32 deviceId) { m_waits.remove(deviceId); }
 
-qsizetype ControllerAnswers::find(qint32 deviceId, bool error, quint16 command, quint32 offset) const
+qsizetype ControllerAnswers::find(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const
 {
+    const bool error = status == errorStatus;
     const auto it = m_waits.constFind(deviceId);
     if (it == m_waits.cend())
         return -1;
@@ -25,7 +28,7 @@ qsizetype ControllerAnswers::find(qint32 deviceId, bool error, quint16 command, 
         return waits.size() == 1 ? 0 : -1;
     for (qsizetype i = 0; i < waits.size(); ++i) {
         const Wait &w = waits.at(i);
-        if (w.command != command)
+        if (w.command != command || (!error && w.status != status))
             continue;
         // An error answer names the command, not always the offset.
         if (!error && w.offset && *w.offset != offset)
@@ -36,11 +39,11 @@ qsizetype ControllerAnswers::find(qint32 deviceId, bool error, quint16 command, 
 }
 
 ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 command, quint32 offset,
-                                                   const QByteArray &payload)
+                                                   const QByteArray &payload, quint16 status)
 {
     if (!awaits(deviceId))
         return Heard::NotAwaited;
-    const qsizetype i = find(deviceId, false, command, offset);
+    const qsizetype i = find(deviceId, status == errorStatus ? okStatus : status, command, offset);
     if (i < 0)
         return Heard::Foreign;
     QList<Wait> &waits = m_waits[deviceId];
@@ -56,7 +59,7 @@ ControllerAnswers::Heard ControllerAnswers::error(qint32 deviceId, quint16 comma
 {
     if (!awaits(deviceId))
         return Heard::NotAwaited;
-    const qsizetype i = find(deviceId, true, command, 0);
+    const qsizetype i = find(deviceId, errorStatus, command, 0);
     if (i < 0)
         return Heard::Foreign;
     QList<Wait> &waits = m_waits[deviceId];
@@ -75,5 +78,12 @@ bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) con
     const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
     if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
         return false;
-    return find(deviceId, h->cmd == errorStatus, h->cmdParams, h->offset) < 0;
+    // An acknowledgement of a device whose waits are all for answers of
+    // another kind (a boot answer, the dock's version) is no other
+    // request's: it ends the device's pending request as it would with no
+    // wait out.
+    if (h->cmd == okStatus
+        && std::ranges::none_of(m_waits.value(deviceId), [](const Wait &w) { return w.status == okStatus; }))
+        return false;
+    return find(deviceId, h->cmd, h->cmdParams, h->offset) < 0;
 }

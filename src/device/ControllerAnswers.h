@@ -24,7 +24,12 @@
 // - an answer or error answer of a device that has waits, but that none of
 //   them takes (the late answer of a request given up, another command's),
 //   is foreign: it ends nothing, and the device's pending request goes on
-//   being resent (isForeign()).
+//   being resent (isForeign()); an acknowledgement of a device whose waits
+//   are all for answers of another status is not foreign.
+// A wait takes the controller's acknowledgements (status 4) or, naming
+// another status, the answers of that kind (bootStatus: a read from flash,
+// such as a version word; dockVersionStatus: the dock's version); an answer
+// of another status never ends it.
 // A wait ends once: it is taken out before its completion runs, and a wait
 // its owner drops is never called. GUI thread only.
 class ControllerAnswers
@@ -34,12 +39,14 @@ public:
         // The command asked (the answer's command parameters).
         quint16 command = 0;
         // The offset the answer must name (none: any).
-        std::optional<quint32> offset;
-        std::function<void(const QByteArray &payload)> answered;
+        std::optional<quint32> offset = {};
+        std::function<void(const QByteArray &payload)> answered = {};
         // An error answer refused the request.
-        std::function<void()> refused;
+        std::function<void()> refused = {};
         // Who drops it (drop()); never dereferenced.
         const void *owner = nullptr;
+        // The status of the answer it takes (okStatus or bootStatus).
+        quint16 status = okStatus;
     };
     enum class Heard {
         NotAwaited, // the device has no wait: the answer goes where it did before
@@ -56,8 +63,10 @@ public:
     bool awaits(qint32 deviceId) const { return m_waits.contains(deviceId); }
     int waitCount(qint32 deviceId) const { return int(m_waits.value(deviceId).size()); }
 
-    // An answer of device `deviceId` to `command` at `offset`.
-    Heard answer(qint32 deviceId, quint16 command, quint32 offset, const QByteArray &payload);
+    // An answer of device `deviceId` to `command` at `offset`, with status
+    // `status` (okStatus or bootStatus).
+    Heard answer(qint32 deviceId, quint16 command, quint32 offset, const QByteArray &payload,
+                 quint16 status = okStatus);
     // An error answer of device `deviceId` naming `command` (0: none).
     Heard error(qint32 deviceId, quint16 command);
     // Whether `report` (a controller's input report, header at byte 2) is
@@ -68,10 +77,15 @@ public:
     // The status words of the controllers' answers.
     static constexpr quint16 okStatus = 0x0004;
     static constexpr quint16 errorStatus = 0x0005;
+    static constexpr quint16 bootStatus = 0x0000;
+    // The dock's version answer (status byte 0x22), which names no command
+    // (a wait for it names command 0).
+    static constexpr quint16 dockVersionStatus = 0x0022;
 
 private:
-    // The index of the wait of `deviceId` that takes the answer; -1: none.
-    qsizetype find(qint32 deviceId, bool error, quint16 command, quint32 offset) const;
+    // The index of the wait of `deviceId` that takes the answer (of status
+    // `status`, or an error answer); -1: none.
+    qsizetype find(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const;
 
     QHash<qint32, QList<Wait>> m_waits;
 };

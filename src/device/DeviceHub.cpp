@@ -109,3 +109,33 @@ void DeviceHub::answerBoot(qint32 deviceId, int command, quint16 value, const QB
     }
     callSlot(handlerBootCallback, command, value, data);
 }
+
+namespace {
+
+// Calls the handler `pick` chooses of device `deviceId`'s identification,
+// copied first: it may replace itself.
+template <typename Handler, typename... Args>
+void callIdentifyHandler(const QHash<qint32, DeviceHub::IdentifyAnswers> &all, qint32 deviceId, Handler pick,
+                         Args &&...args)
+{
+    const auto it = all.constFind(deviceId);
+    if (it != all.cend())
+        callSlot((*it).*pick, std::forward<Args>(args)...);
+}
+
+} // namespace
+
+void DeviceHub::answerKeyAndJoy(qint32 deviceId, const QByteArray &payload)
+{
+    callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::keyAndJoy, payload);
+}
+
+void DeviceHub::answerReceiverStatus(qint32 deviceId, bool present)
+{
+    callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::receiverStatus, present);
+}
+
+void DeviceHub::answerAdapterLink(qint32 deviceId, bool present)
+{
+    callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::adapterLink, present);
+}

@@ -141,6 +141,23 @@ public:
     void answerWorkMode(qint32 deviceId, int mode);
     void answerBoot(qint32 deviceId, int command, quint16 value, const QByteArray &data);
 
+    // What the identification of device `deviceId` listens for from that
+    // device alone, kept until it leaves: its key-and-stick answers (a
+    // receiver learns that a controller is linked to it), a receiver's
+    // status answer and an adapter's link answer. Another device's answer
+    // of the same kind never reaches them.
+    struct IdentifyAnswers {
+        std::function<void(const QByteArray &payload)> keyAndJoy;
+        std::function<void(bool present)> receiverStatus;
+        std::function<void(bool present)> adapterLink;
+    };
+    IdentifyAnswers &identifyAnswers(qint32 deviceId) { return m_identifyAnswers[deviceId]; }
+    // Hands an answer of device `deviceId` to its identification's handler
+    // (none set: nothing happens).
+    void answerKeyAndJoy(qint32 deviceId, const QByteArray &payload);
+    void answerReceiverStatus(qint32 deviceId, bool present);
+    void answerAdapterLink(qint32 deviceId, bool present);
+
     // Posts "USBConnect" (the hub's own arrival notification).
     void postUSBConnect() { emit USBConnect(); }
     void postUSBDisConnect() { emit USBDisConnect(); }
@@ -171,4 +188,5 @@ protected:
     QHash<qint32, DeviceType> m_identifiedKinds;
     QHash<qint32, std::function<void(int)>> m_workModeAnswers;
     QHash<qint32, std::function<void(int, quint16, const QByteArray &)>> m_bootAnswers;
+    QHash<qint32, IdentifyAnswers> m_identifyAnswers;
 };

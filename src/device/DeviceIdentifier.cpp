@@ -206,7 +206,7 @@ void row310B(const Ctx &c)
                 hub->postUSBConnect();
             }
         });
-        hub->handlerUSBVexleyAdatarConnect = [hub, info](bool present) {
+        hub->identifyAnswers(info.id).adapterLink = [hub, info](bool present) {
             hub->isVexleyAndAdaterConnected = present;
             if (present) {
                 if (hub->hasEntry(D::Corvat))
@@ -240,7 +240,7 @@ void row310B(const Ctx &c)
             c.post();
         }
         auto once = std::make_shared<bool>(true);
-        hub->handlerGamepadLundenKeyAndJoy = [hub, info, once](const QByteArray &payload) {
+        hub->identifyAnswers(info.id).keyAndJoy = [hub, info, once](const QByteArray &payload) {
             if (!*once)
                 return;
             *once = false;
@@ -587,7 +587,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
         c.setKind(D::LundenReceiver);
         c.add(D::LundenReceiver, g);
         const qint32 receiverId = info.id;
-        m_hub.handlerGamepadLundenKeyAndJoy = [hub, info, receiverId](const QByteArray &payload) {
+        m_hub.identifyAnswers(info.id).keyAndJoy = [hub, info, receiverId](const QByteArray &payload) {
             if (!payloadByteIsNot9(payload))
                 return;
             // One controller behind one receiver: a repeated reply adds no
@@ -600,7 +600,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
                                             ConnectionType::wireless));
             hub->postUSBConnect();
         };
-        m_hub.handlerLundenReceiverStatusComplete = [hub, info](bool present) {
+        m_hub.identifyAnswers(info.id).receiverStatus = [hub, info](bool present) {
             if (!present || hub->hasEntry(D::Lunden))
                 return;
             hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), GM::xinputMode,

@@ -42,8 +42,10 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     } else {
         if (n < 18)
             return;
+        // The dock's version answer names no command: it ends the version
+        // read out on the device it came from.
         if (quint8(r.at(2)) == 0x22)
-            callSlot(hub.handlerGamepadLundenGetVersion, range(r, 4, 11));
+            hub.controllerAnswers().answer(deviceId, 0, 0, range(r, 4, 11), ControllerAnswers::dockVersionStatus);
     }
     const auto parsed = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(r, 2, 16));
     if (!parsed)
@@ -53,23 +55,24 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     const QByteArray payload = GlobalTool::clampedSubdata(r, 18, h.len);
 
     if (!boot && h.cmd == 0 && h.cmdParams == 5) {
+        // A read from flash (a version word): the read out on the device it
+        // came from takes it.
         if (n < 20)
             return;
-        if (kind == DeviceType::CorvatBoot)
-            callSlot(hub.handlerGamepadCorvatBootGetVersion, range(r, 18, 23));
-        else
-            callSlot(hub.handlerGamepadLundenGetVersion, GlobalTool::clampedSubdata(r, 20, h.len));
+        const QByteArray read =
+            kind == DeviceType::CorvatBoot ? range(r, 18, 23) : GlobalTool::clampedSubdata(r, 20, h.len);
+        hub.controllerAnswers().answer(deviceId, 5, h.offset, read, ControllerAnswers::bootStatus);
         return;
     }
+    // The Corvat's edition answer (02 22) is heard by the request that asked
+    // for it, on its own device (the shell's requests); no slot takes it.
     if (variant == Variant::Controller && n >= 9 && kind == DeviceType::Corvat && quint8(r.at(0)) == 2
-        && quint8(r.at(1)) == 0x22) {
-        callSlot(hub.handlerCobbetType, range(r, 2, 6));
+        && quint8(r.at(1)) == 0x22)
         return;
-    }
     if (variant != Variant::Controller)
         debugLog() << headerText(h);
     if (variant == Variant::Receiver && h.cmd == 0x0F) {
-        callSlot(hub.handlerLundenReceiverStatusComplete, h.cmdParams == 2);
+        hub.answerReceiverStatus(deviceId, h.cmdParams == 2);
         return;
     }
     if (h.cmd == 5) {
@@ -90,7 +93,9 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     if (h.cmd == 4) {
         // The request this answers, on the device it came from, hears it
         // first; an answer no request waits for goes on to the slots of
-        // what listens without asking (key states, work mode).
+        // what listens without asking (key states, work mode). The answers
+        // that only a request asks for (versions, flash reads, the platform
+        // set) have no slot: a request waits for each on its own device.
         if (hub.controllerAnswers().answer(deviceId, h.cmdParams, h.offset, payload)
             == ControllerAnswers::Heard::Taken)
             return;
@@ -112,7 +117,7 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
             callSlot(hub.handlerGamepadLundenReadConfig, payload);
             break;
         case 0x03:
-            callSlot(hub.handlerGamepadLundenKeyAndJoy, payload);
+            hub.answerKeyAndJoy(deviceId, payload);
             callSlot(hub.handlerKeyViewKeyAndJoy, payload);
             break;
         case 0x06:
@@ -122,15 +127,8 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
         case 0x07:
             callSlot(hub.handlerGamepadLundenHidReportComplete);
             break;
-        case 0x0B:
-            if (ctl)
-                callSlot(hub.handlerCustomReadFlashCmd, r);
-            break;
         case 0x0D:
             callSlot(hub.handlerGamepadLundenReadSlotDataComplete);
-            break;
-        case 0x14:
-            callSlot(hub.handlerGamepadLundenSetPlatformComplete);
             break;
         case 0x40:
             if (ctl)
@@ -139,10 +137,6 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
         case 0x41:
             if (ctl)
                 callSlot(hub.handlerGamepadCorvatGetColorType, payload);
-            break;
-        case 0x100:
-            if (!boot)
-                callSlot(hub.handlerGamepadLundenGetVersion, payload);
             break;
         case 0x102:
             callSlot(hub.handlerGamepadLundenReadMacroComplete, payload);
@@ -159,11 +153,7 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
             break;
         case 0x120:
             if (ctl && n >= 19)
-                callSlot(hub.handlerUSBVexleyAdatarConnect, quint8(r.at(18)) == 1);
-            break;
-        case 0x121:
-            if (ctl)
-                callSlot(hub.handlerVexleyVerisonInfo, range(r, 18, 23));
+                hub.answerAdapterLink(deviceId, quint8(r.at(18)) == 1);
             break;
         default:
             break;
@@ -175,6 +165,10 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     const quint16 value18 = n >= 20 ? quint16(quint8(r.at(18)) | (quint8(r.at(19)) << 8)) : 0;
     switch (h.cmdParams) {
     case 5: // only the bootloader variant gets here
+        // A read from flash the device's read out waits for ends it alone.
+        if (hub.controllerAnswers().answer(deviceId, 5, h.offset, range(r, 18, 23), ControllerAnswers::bootStatus)
+            == ControllerAnswers::Heard::Taken)
+            break;
         hub.answerBoot(deviceId, 5, quint16(0), range(r, 18, 23));
         break;
     case 8:
@@ -187,9 +181,9 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
         }
         break;
     case 0xC0:
-        if (ctl)
-            callSlot(hub.handlerBootGAMEPAD_INFOCallback, r);
-        else
+        // A controller's information answer goes to the request that asked
+        // for it (the shell's, on its own device).
+        if (!ctl)
             hub.answerBoot(deviceId, 0xC0, quint16(0), QByteArray());
         break;
     case 0xC1:

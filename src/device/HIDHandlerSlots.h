@@ -4,12 +4,18 @@
 #include <QString>
 #include <functional>
 
-// One optional completion per kind of device answer. A requester fills the
-// slot before it sends; the dispatcher or the controller reply parser calls
-// it with the part of the report that belongs to the answer. Slots are never
-// cleared after a call: the last assignment answers every later answer of
-// its kind until it is replaced. Calls go through callSlot(), which keeps
-// the closure alive while it runs even if it replaces itself.
+// One optional completion per kind of device answer, for the answers no
+// request of the device awaits. A request that waits for its own answer
+// does not use them: it waits on the device it is written to, for the
+// answer naming its command (DeviceHub::controllerAnswers(),
+// ControllerAsk, the shell's requests), and those answers reach no slot
+// (the controllers' versions, flash reads and platform switches have none).
+// The dispatcher or the controller reply parser calls a slot with the part
+// of the report that belongs to the answer, whichever device it came from:
+// a slot is never cleared after a call, so the last assignment hears every
+// later answer of its kind, of any device, until it is replaced. Calls go
+// through callSlot(), which keeps the closure alive while it runs even if
+// it replaces itself.
 struct HIDHandlerSlots {
     using Bytes = QByteArray;
 
@@ -17,12 +23,9 @@ struct HIDHandlerSlots {
     std::function<void(bool)> handlerUSBAdatarConnect;
     std::function<void(int)> handlerTamskAdatarConnect;
     std::function<void(bool)> handlerNorrowUSBAdatarConnect;
-    std::function<void(bool)> handlerUSBVexleyAdatarConnect;
     std::function<void(Bytes)> handlerPavlinReadVerison;
     std::function<void(Bytes)> handlerPavlinReceiverVerisonInfo;
-    std::function<void(Bytes)> handlerVexleyVerisonInfo;
     std::function<void(int)> handlerVexleycustomGETWORKMODE;
-    std::function<void(Bytes)> handlerCustomReadFlashCmd;
     std::function<void()> handlerErrorInfoReback;
     std::function<void(Bytes)> handlerPavlinReadConfig;
     std::function<void()> handlerPavlinWriteConfig;
@@ -31,7 +34,6 @@ struct HIDHandlerSlots {
     std::function<void()> handlerPavlinERASEComplete;
     std::function<void()> handlerPavlinWriteFlashComplete;
     std::function<void(int, quint16, Bytes)> handlerBootCallback;
-    std::function<void(Bytes)> handlerBootGAMEPAD_INFOCallback;
     std::function<void()> handlerPavlinWriteProfileNameComplete;
     std::function<void(Bytes)> handlerPavlinReadFlashComplete;
     std::function<void()> handlerPavlinWRITE_CUSTOM_COLORComplete;
@@ -44,18 +46,12 @@ struct HIDHandlerSlots {
     std::function<void(Bytes)> handlerPavlinErrorReply;
     std::function<void()> handlerGamepadLundenHidReportComplete;
     std::function<void()> handlerGamepadLundenReadSlotDataComplete;
-    std::function<void()> handlerGamepadLundenSetPlatformComplete;
     std::function<void(Bytes)> handlerGamepadLundenReadConfig;
     std::function<void()> handlerGamepadLundenWriteConfig;
     std::function<void(Bytes)> handlerGamepadCorvatGetColorType;
     std::function<void()> handlerCustomSetRGBThemeColorCmd;
-    std::function<void(Bytes)> handlerGamepadLundenGetVersion;
-    std::function<void(Bytes)> handlerGamepadCorvatBootGetVersion;
-    std::function<void(Bytes)> handlerCobbetType;
-    // Key-and-stick answers: the connect path's handler (a receiver learns
-    // that a controller is linked) and, beside it, the key view on screen.
-    // A key view never takes the connect path's slot.
-    std::function<void(Bytes)> handlerGamepadLundenKeyAndJoy;
+    // Key-and-stick answers for the key view on screen (the identification
+    // hears its own device's, DeviceHub::identifyAnswers()).
     std::function<void(Bytes)> handlerKeyViewKeyAndJoy;
     std::function<void()> handlerCustomSaveDataCmd;
     std::function<void()> handlerGamepadLundenWriteMacroComplete;
@@ -63,7 +59,6 @@ struct HIDHandlerSlots {
     std::function<void(Bytes)> handlerGamepadLundenReadMacroComplete;
     std::function<void()> handlerGamepadLundenBindMacro;
     std::function<void()> handlerGamepadLundenDeleteMacro;
-    std::function<void(bool)> handlerLundenReceiverStatusComplete;
 
     // Not filled by answers.
     std::function<void(bool)> handlerUSBConnect;

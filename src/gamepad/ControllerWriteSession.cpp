@@ -30,17 +30,21 @@ ControllerWriteSession::ControllerWriteSession(QObject *parent) : QObject(parent
 
 ControllerWriteSession &ControllerWriteSession::shared()
 {
-    if (DeviceHub *hub = DeviceHub::shared()) {
-        if (auto *s = hub->findChild<ControllerWriteSession *>(QString(), Qt::FindDirectChildrenOnly))
-            return *s;
-        return *new ControllerWriteSession(hub);
-    }
+    if (DeviceHub *hub = DeviceHub::shared())
+        return of(*hub);
     // No hub (tests of a page alone): one session for the application,
     // gone with it.
     static QPointer<ControllerWriteSession> loose;
     if (!loose)
         loose = new ControllerWriteSession(QCoreApplication::instance());
     return *loose;
+}
+
+ControllerWriteSession &ControllerWriteSession::of(DeviceHub &hub)
+{
+    if (auto *s = hub.findChild<ControllerWriteSession *>(QString(), Qt::FindDirectChildrenOnly))
+        return *s;
+    return *new ControllerWriteSession(&hub);
 }
 
 QString ControllerWriteSession::keyOf(const ControllerFieldProfile &p, const QString &linkTag)

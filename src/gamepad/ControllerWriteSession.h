@@ -48,6 +48,8 @@ public:
     // The session of the program's hub (made at the first ask); without a
     // hub, one of the application.
     static ControllerWriteSession &shared();
+    // The session of `hub` (made at the first ask).
+    static ControllerWriteSession &of(DeviceHub &hub);
 
     // The writer of `profile`'s layout for the connected controller.
     // `linkTag` names the kind of link `makeLink` makes (writers of one

@@ -58,20 +58,32 @@ protected:
         h.reset();
         VirtualTimeTest::TearDown();
     }
-    // Shows the carousel entry of `kind`.
-    void show(DeviceType kind)
+    // Shows the first carousel entry `pick` takes; false when none does.
+    bool showFirst(const std::function<bool(const HomeEntry &)> &pick)
     {
         RootVC *home = h->home();
         for (int i = 0; i < home->devices.size(); ++i) {
-            if (home->devices[i].device == kind) {
-                home->currentIndex = i;
-                home->syncConnectedDeviceKind();
-                home->reloadDevices();
-                h->settle();
-                return;
-            }
+            if (!pick(home->devices[i]))
+                continue;
+            home->currentIndex = i;
+            home->syncConnectedDeviceKind();
+            home->reloadDevices();
+            h->settle();
+            return true;
         }
-        FAIL() << "no entry of " << deviceTypeName(kind).toStdString();
+        return false;
+    }
+    // Shows the carousel entry of `kind`.
+    void show(DeviceType kind)
+    {
+        if (!showFirst([kind](const HomeEntry &e) { return e.device == kind; }))
+            FAIL() << "no entry of " << deviceTypeName(kind).toStdString();
+    }
+    // Shows the carousel card of device `d` (of two of one kind, the one
+    // asked for).
+    bool showDevice(const EmulatedDevice *d)
+    {
+        return showFirst([id = d->info().id](const HomeEntry &e) { return e.deviceId == id; });
     }
     struct Check {
         int type;
@@ -177,9 +189,12 @@ TEST_F(DeviceQueries, ListVersionFillsOnlyTheEntryOfTheControllerThatAnswered)
     h->plug(gassin);
     h->settle();
     ASSERT_EQ(h->hub.devices().size(), 2);
-    // Each has given its own version; now a version record that names the
-    // Gassin's product id.
-    h->home()->installHandlers();
+    // Each has given its own version; now the Gassin, on show, is asked for
+    // its version and answers a record that names its product id.
+    ASSERT_TRUE(showDevice(gassin));
+    gassin->silentCommands = {0x100};
+    h->hub.sendControllerHeader({0x100});
+    h->settle(10);
     QByteArray answer = QByteArray::fromHex("0200") + GamepadHeader::commandBytes(4, 0x100, 6)
                         + QByteArray::fromHex("7b0000000f60");
     gassin->reply(answer.leftJustified(64, '\0'));
@@ -188,6 +203,65 @@ TEST_F(DeviceQueries, ListVersionFillsOnlyTheEntryOfTheControllerThatAnswered)
         SCOPED_TRACE(deviceTypeName(e.device).toStdString());
         EXPECT_EQ(e.version, e.device == DeviceType::S_Gassin ? 123 : 150);
     }
+}
+
+// Two controllers on the carousel: the first's answers to the home page's
+// queries come 2.5 s late, and the carousel turns to the second meanwhile,
+// which answers at once. Each query ends in its own controller's answer:
+// the card shows the second's, and the first's late answers, when they
+// come, end the first's queries (the version its entry takes) and change
+// nothing on the second's card.
+TEST_F(DeviceQueries, EachControllersLateAnswersEndOnlyItsOwnQueries)
+{
+    struct Row {
+        const char *what;
+        const char *first;
+        const char *second;
+        DeviceType secondKind;
+    };
+    const Row rows[] = {
+        {"two USB Corvats: the edition and the version", "corvat", "corvat", DeviceType::Corvat},
+        {"an S_Gassin, then a Corvat: the versions", "sgassin", "corvat", DeviceType::Corvat},
+        {"a Corvat, then an S_Gassin: the versions", "corvat", "sgassin", DeviceType::S_Gassin},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        GamepadManager::shared().corvatEditionNumber = 0;
+        EmulatedHomeController *first = h->makeController(r.first);
+        EmulatedHomeController *second = h->makeController(r.second);
+        first->edition = 2;
+        first->version = 105;
+        second->edition = 3;
+        second->version = 123;
+        h->plug(first);
+        h->settle();
+        h->plug(second);
+        h->settle();
+        ASSERT_EQ(h->hub.devices().size(), 2);
+        // Ask the first anew, late, and turn to the second before it answers.
+        first->setLatency(2500);
+        ASSERT_TRUE(showDevice(first));
+        checks.clear();
+        ASSERT_TRUE(showDevice(second));
+        h->settle(4000);
+        if (r.secondKind == DeviceType::Corvat) {
+            EXPECT_EQ(GamepadManager::shared().corvatEditionNumber, 3);
+            EXPECT_EQ(h->home()->titleLb->text(), SDeviceType::displayNameFor(DeviceType::Corvat, 3));
+        }
+        for (const Check &c : checks)
+            EXPECT_DOUBLE_EQ(c.version, 1.23) << "a firmware check of the first's version on the second's card";
+        // Each entry took its own controller's version.
+        int firsts = 0;
+        for (const HomeEntry &e : h->hub.devices()) {
+            const bool isFirst = e.deviceId == first->info().id;
+            firsts += isFirst ? 1 : 0;
+            EXPECT_EQ(e.version, isFirst ? 105 : 123) << deviceTypeName(e.device).toStdString();
+        }
+        EXPECT_EQ(firsts, 1);
+    }
+    GamepadManager::shared().corvatEditionNumber = 0;
 }
 
 TEST_F(DeviceQueries, ShortAnswersAreIgnored)

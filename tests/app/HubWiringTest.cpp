@@ -14,6 +14,9 @@
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
 #include "emulator/EmulatedCfuDevice.h"
+#include "emulator/EmulatedConfigController.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "support/FieldWrites.h"
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/DeviceEmulators.h"
@@ -285,6 +288,68 @@ TEST_F(HubWiring, LaunchConfiguresTheCfuDevicesAndTheFirmwareCheck)
 // query that is not answered is still sent again (three times) and then
 // ends, and the object it went out with tells so, with or without a card
 // shown. Each family's strict emulator answers.
+// The shell's requests to a controller take their turn among its writes:
+// asked while a field write is out (the controller answering 1.5 s late),
+// each is written
+// once the write and its save have ended, and each ends in its own answer:
+// the write saved (no false time-out), the request answered.
+TEST_F(HubWiring, TheShellsRequestsWaitForTheControllersWritesOut)
+{
+    using Outcome = DeviceHubPort::Outcome;
+    using Ask = std::function<void(HidHubPort &, DeviceHubPort::Completion)>;
+    struct Row {
+        const char *what;
+        Ask ask;
+        quint16 command;
+    };
+    const Row rows[] = {
+        {"the set-platform", [](HidHubPort &p, DeviceHubPort::Completion done) {
+             p.sendControllerCommand(0x14, 0, {}, std::move(done));
+         }, 0x14},
+        {"the version query", [](HidHubPort &p, DeviceHubPort::Completion done) {
+             p.sendControllerHeader({0x100}, std::move(done));
+         }, 0x100},
+    };
+    // A controller the catalogue does not list, addressed as a Lunden.
+    HidDeviceInfo info;
+    info.vendorId = AppConfig::makerVendorId();
+    info.productId = 0x0C0F;
+    info.reportSize = 64;
+    info.productName = QStringLiteral("Configuration test controller");
+    auto made = std::make_unique<EmulatedConfigController>(info);
+    EmulatedConfigController *controller = made.get();
+    controller->setBlock(QByteArray(2768, '\0'));
+    controller->answersHomeQueries = true;
+    device(std::move(made));
+    startHub();
+    KDeviceManager::shared().setConnectedDevice(D::Lunden);
+    port->hub()->connectedGamepadDevice = port->hub()->makeGamepadDevice(controller->info());
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(port->hasController());
+    FieldWrites::prepare();
+    const ControllerFieldProfile profile = FieldWrites::rumbleOnly();
+    const auto commands = [controller] { return FieldWrites::commandsWritten(*controller); };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        controller->clearRecorded();
+        controller->setLatency(1500);
+        QStringList ended;
+        ControllerWriteSession::shared().writer(profile).writeRumbleLevels(
+            3, 2, [&ended](const SlotFieldWriter::Result &res) { ended << (res ? "write" : "write failed"); });
+        r.ask(*port, [&ended](Outcome o, const QByteArray &) {
+            ended << (o == Outcome::Answered ? QStringLiteral("request") : QStringLiteral("request %1").arg(int(o)));
+        });
+        scheduler.advance(100);
+        EXPECT_EQ(commands(), QList<quint16>{1}) << "the request went before the write's answer";
+        scheduler.advance(6000);
+        EXPECT_EQ(commands(), (QList<quint16>{1, 6, r.command}));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(ended, (QStringList{"write", "request"}));
+        controller->setLatency(0);
+    }
+    FieldWrites::end();
+}
+
 TEST_F(HubWiring, AnIdentityQueryEndsAtItsAnswerAndAnUnansweredOneIsRetriedToItsEnd)
 {
     struct Family {

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/FieldWrites.h"
 
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -43,15 +44,12 @@ protected:
     {
         ControllerFixture::SetUp();
         controller->setBlock(QByteArray(2768, '\0'));
-        KSaveKeyData::shared().isNeedSync = true;
-        GamepadManager::shared().currentSlot = ConfigSlotState(0);
-        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+        FieldWrites::prepare();
     }
     void TearDown() override
     {
         // The session's writers go with the hub; none is left busy.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+        FieldWrites::end();
         ControllerFixture::TearDown();
     }
 

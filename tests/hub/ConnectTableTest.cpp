@@ -18,6 +18,24 @@ struct Row {
     quint16 vid = 0;
 };
 
+// A fresh start: no device listed, none addressed.
+void clearDeviceList()
+{
+    KDeviceManager::shared().setDevices({});
+    KDeviceManager::shared().setConnectedDevice(D::None);
+}
+
+// The record of a maker's device (or `vid`'s) the identification reads.
+HidDeviceInfo connectInfo(quint16 pid, int size, const QString &name, quint16 vid = 0)
+{
+    HidDeviceInfo info;
+    info.vendorId = vid ? vid : AppConfig::makerVendorId();
+    info.productId = pid;
+    info.reportSize = size;
+    info.productName = name;
+    return info;
+}
+
 // Every row of the connect decision, run on a fresh hub with a device that
 // never answers: entries, kind, notifications and hub slots.
 QList<Row> rows()
@@ -136,19 +154,14 @@ TEST(ConnectTable, EveryRowGivesItsEntryKindSlotsAndNotification)
 {
     for (const Row &row : rows()) {
         VirtualScheduler scheduler;
-        KDeviceManager::shared().setDevices({});
-        KDeviceManager::shared().setConnectedDevice(D::None);
+        clearDeviceList();
         KSaveKeyData::shared().isUpdateStatus = false;
         EmulatedHidBackend backend(&scheduler);
         HIDManager hub(&backend, &scheduler);
         int posts = 0;
         QObject::connect(&hub, &HIDManager::USBConnect, [&] { ++posts; });
         backend.start();
-        HidDeviceInfo info;
-        info.vendorId = row.vid ? row.vid : AppConfig::makerVendorId();
-        info.productId = row.pid;
-        info.reportSize = row.size;
-        info.productName = row.name;
+        const HidDeviceInfo info = connectInfo(row.pid, row.size, row.name, row.vid);
         EmulatedDevice device(info);
         backend.setMatchingList({{info.vendorId, info.productId}});
         backend.plug(&device);
@@ -169,8 +182,7 @@ TEST(ConnectTable, EveryRowGivesItsEntryKindSlotsAndNotification)
         backend.unplug(&device);
         scheduler.runDue();
     }
-    KDeviceManager::shared().setDevices({});
-    KDeviceManager::shared().setConnectedDevice(D::None);
+    clearDeviceList();
 }
 
 // The first command of the rows that send one, as the device receives it.
@@ -199,16 +211,11 @@ TEST(ConnectTable, FirstCommands)
     };
     for (const Cmd &c : cases) {
         VirtualScheduler scheduler;
-        KDeviceManager::shared().setDevices({});
-        KDeviceManager::shared().setConnectedDevice(D::None);
+        clearDeviceList();
         EmulatedHidBackend backend(&scheduler);
         HIDManager hub(&backend, &scheduler);
         backend.start();
-        HidDeviceInfo info;
-        info.vendorId = c.vid ? c.vid : AppConfig::makerVendorId();
-        info.productId = c.pid;
-        info.reportSize = 64;
-        info.productName = c.name;
+        const HidDeviceInfo info = connectInfo(c.pid, 64, c.name, c.vid);
         EmulatedDevice device(info);
         backend.setMatchingList({{info.vendorId, info.productId}});
         backend.plug(&device);
@@ -218,8 +225,65 @@ TEST(ConnectTable, FirstCommands)
             << QString::number(c.pid, 16).toStdString();
         PavlinKeyboardResponseWait::cancel();
     }
-    KDeviceManager::shared().setDevices({});
-    KDeviceManager::shared().setConnectedDevice(D::None);
+    clearDeviceList();
+}
+
+// Two receivers (or adapters) of one kind, both identified before either
+// has its controller linked; then the first tells that its controller is
+// linked (a key report naming one, its status answer, its link answer). The
+// controller's entry is the first's, made of the first's device, never of
+// the second identified after it.
+TEST(ConnectTable, ALinkedControllerIsListedOnTheReceiverThatTellsIt)
+{
+    QByteArray linkedKeys(64, '\0');
+    linkedKeys.replace(0, 6, hexBytes("02 00 04 00 03 00"));
+    linkedKeys[6] = 32; // len
+    linkedKeys[18 + 22] = 1; // not 9: a controller is linked
+    QByteArray linkedAdapter = hexBytes("02 00 04 00 20 01").leftJustified(64, '\0');
+    linkedAdapter[18] = 1;
+    const struct {
+        const char *what;
+        quint16 pid;
+        QString name;
+        QByteArray linked;
+        D controller;
+    } cases[] = {
+        {"Lunden receivers: a key report", 0x600A, {}, linkedKeys, D::Lunden},
+        {"Lunden receivers: the status answer", 0x600A, {}, hexBytes("02 00 0F 00 02 00").leftJustified(64, '\0'),
+         D::Lunden},
+        {"Corvat receivers: a key report", 0x310B, QStringLiteral("Kestrune Corvat Receiver"), linkedKeys, D::S_Gassin},
+        {"Corvat adapters: the link answer", 0x310B, QStringLiteral("Kestrune Corvat Wireless Controller for PC"),
+         linkedAdapter, D::Corvat},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualScheduler scheduler;
+        clearDeviceList();
+        EmulatedHidBackend backend(&scheduler);
+        HIDManager hub(&backend, &scheduler);
+        backend.start();
+        const HidDeviceInfo info = connectInfo(c.pid, 64, c.name);
+        EmulatedDevice first(info);
+        EmulatedDevice second(info);
+        backend.setMatchingList({{info.vendorId, info.productId}});
+        backend.plug(&first);
+        scheduler.advance(500);
+        backend.plug(&second);
+        // Past the identifying requests' resends and time-outs.
+        scheduler.advance(8000);
+        first.reply(c.linked);
+        scheduler.advance(100);
+        QList<qint32> listedOn;
+        for (const auto &e : KDeviceManager::shared().devices)
+            if (e.device == c.controller)
+                listedOn << HIDManager::entryDeviceId(e);
+        EXPECT_EQ(listedOn, QList<qint32>{first.info().id});
+        backend.unplug(&first);
+        backend.unplug(&second);
+        scheduler.runDue();
+        PavlinKeyboardResponseWait::cancel();
+    }
+    clearDeviceList();
 }
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(DispatcherTest, ControllerRepliesReachTheHandlerSlots)
     EXPECT_EQ(write, 0);
 
     QList<bool> status;
-    hub.handlerLundenReceiverStatusComplete = [&](bool v) { status.append(v); };
+    hub.identifyAnswers(1).receiverStatus = [&](bool v) { status.append(v); };
     setKind(D::LundenReceiver);
     hub.hidReadData(1, hexBytes("02 00 0F 00 02 00").leftJustified(64, '\0'));
     hub.hidReadData(1, hexBytes("02 00 0F 00 01 00").leftJustified(64, '\0'));
@@ -230,7 +230,11 @@ TEST_F(DispatcherTest, MalformedReportsAreDroppedSafely)
 {
     int calls = 0;
     hub.handlerGamepadLundenReadConfig = [&](const QByteArray &b) { ++calls; EXPECT_LE(b.size(), 46); };
-    hub.handlerGamepadLundenGetVersion = [&](const QByteArray &b) { ++calls; EXPECT_LE(b.size(), 64); };
+    // A flash read (a version word) awaited on the device.
+    hub.controllerAnswers().await(1, {.command = 5,
+                                      .answered = [&](const QByteArray &b) { ++calls; EXPECT_LE(b.size(), 64); },
+                                      .owner = this,
+                                      .status = ControllerAnswers::bootStatus});
     hub.handlerBootCallback = [&](int, quint16, const QByteArray &) { ++calls; };
     hub.handlerPavlinReadConfig = [&](const QByteArray &) { ++calls; };
     const QList<QByteArray> reports = {
@@ -258,6 +262,7 @@ TEST_F(DispatcherTest, MalformedReportsAreDroppedSafely)
     EXPECT_EQ(calls, 1);
     hub.hidReadData(1, hexBytes("02 00 00 00 05 00 FF 00").leftJustified(30, '\0'));
     EXPECT_EQ(calls, 2);
+    hub.controllerAnswers().drop(this);
 }
 
 } // namespace

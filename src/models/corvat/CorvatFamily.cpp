@@ -19,7 +19,6 @@
 namespace {
 
 using Page = ModelDescriptor::Page;
-using A = DeviceHubPort::Answer;
 
 constexpr quint16 kCorvatCmdDataUpdated = 0x13;
 constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
@@ -69,28 +68,21 @@ void corvatQuery(const std::shared_ptr<HomeQuery> &ctx)
     if (!hub || ctx->entry().device != DeviceType::Corvat)
         return;
     const bool isUSB = ctx->entry().isUSB();
-    // Answers are taken only while this query is the home page's current one.
-    hub->setAnswerHandler(A::CobbetType, [ctx](quint16, quint16, const QByteArray &data) {
-        if (!ctx->isCurrent() || data.size() < 5)
-            return;
-        const int edition = quint8(data[4]);
-        recordVariant(edition);
-        ctx->showTitleAndImage(DeviceType::Corvat, edition);
-        ctx->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
-    });
+    // Each answer is read from the answer to its own request, from the
+    // controller it was written to, and taken only while this query is the
+    // home page's current one.
     if (isUSB)
-        hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isEditionAnswer, logEnd);
-    hub->setAnswerHandler(A::VexleyVersionInfo, [ctx, isUSB](quint16, quint16, const QByteArray &data) {
-        if (!ctx->isCurrent())
-            return;
-        const auto v = readVersionInfo(data);
-        if (!v)
-            return;
-        ctx->checkFirmwareUpdate(hundredthsText(int(v->version)));
-        recordVariant(v->type);
-        ctx->showTitleAndImage(DeviceType::Corvat, v->type);
-        ctx->showBatteryLevel(v->battery, isUSB);
-    });
+        hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isEditionAnswer,
+                                  [ctx](DeviceHubPort::Outcome outcome, const QByteArray &report) {
+            logEnd(outcome, report);
+            const QByteArray data = report.mid(2, 5);
+            if (outcome != DeviceHubPort::Outcome::Answered || !ctx->isCurrent() || data.size() < 5)
+                return;
+            const int edition = quint8(data[4]);
+            recordVariant(edition);
+            ctx->showTitleAndImage(DeviceType::Corvat, edition);
+            ctx->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
+        });
     QPointer<DeviceHubPort> port(hub);
     ctx->later(100, [port] {
         if (port)
@@ -99,7 +91,19 @@ void corvatQuery(const std::shared_ptr<HomeQuery> &ctx)
     if (isUSB)
         ctx->showBatteryLevel(10, true);
     else
-        hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {}, logEnd);
+        hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {},
+                                   [ctx, isUSB](DeviceHubPort::Outcome outcome, const QByteArray &report) {
+            logEnd(outcome, report);
+            if (outcome != DeviceHubPort::Outcome::Answered || !ctx->isCurrent())
+                return;
+            const auto v = readVersionInfo(report.mid(18, 6));
+            if (!v)
+                return;
+            ctx->checkFirmwareUpdate(hundredthsText(int(v->version)));
+            recordVariant(v->type);
+            ctx->showTitleAndImage(DeviceType::Corvat, v->type);
+            ctx->showBatteryLevel(v->battery, isUSB);
+        });
 }
 
 const bool registeredCorvatFamily = ModelRegistry::add({

@@ -113,23 +113,7 @@ void CorvatUpdateVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
     installKeyReportsOffUpdateButton();
-    QPointer<CorvatUpdateVC> self(this);
     installDeviceReplyHandlers();
-    DeviceHub *hub = DeviceHub::shared();
-    if (!hub)
-        return;
-    hub->handlerVexleyVerisonInfo = [self](const QByteArray &payload) {
-        if (!self)
-            return;
-        if (const auto version = adapterVersion(payload))
-            self->showVersion(*version);
-    };
-    hub->handlerGamepadCorvatBootGetVersion = [self](const QByteArray &payload) {
-        if (!self)
-            return;
-        if (const auto version = readDevVersion(payload))
-            self->detailLb->setText(versionText(*version, true));
-    };
 }
 
 void CorvatUpdateVC::queryVersion()
@@ -138,23 +122,31 @@ void CorvatUpdateVC::queryVersion()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice)
         return;
-    const auto &device = hub->connectedGamepadDevice;
+    // Each read shows the answer to itself, from the controller it went to.
+    QPointer<CorvatUpdateVC> self(this);
     switch (currentGDevice.device) {
-    case DeviceType::CorvatBoot: {
-        GamepadHeader h;
-        h.cmd = kCorvatUpdateBootReadCommand;
-        h.len = 4;
-        h.totalLen = 4;
-        h.offset = kCorvatUpdateBootVersionAddress;
-        device->sendCustomRequest(h, {});
+    case DeviceType::CorvatBoot:
+        askVersion(ControllerAsk::headerRequest(kCorvatUpdateBootReadCommand, 4, 4, kCorvatUpdateBootVersionAddress,
+                                                ControllerAnswers::bootStatus, false),
+                   [self](const ControllerAsk::Answer &answer) {
+            if (const auto version = readDevVersion(answer.payload); self && version)
+                self->detailLb->setText(versionText(*version, true));
+        });
         break;
-    }
     case DeviceType::Corvat:
-        device->armAndWriteCommand(hub->isVexleyAndAdaterConnected ? GamepadCustomCommand::customVostReadGamepadConfig
-                                                                   : GamepadCustomCommand::customGetVersionCmd);
+        if (hub->isVexleyAndAdaterConnected) {
+            // Behind its adapter: the adapter's version record.
+            askVersion(ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customVostReadGamepadConfig)),
+                       [self](const ControllerAsk::Answer &answer) {
+                if (const auto version = adapterVersion(answer.report.mid(18, 6)); self && version)
+                    self->showVersion(*version);
+            });
+            break;
+        }
+        askVersion(ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customGetVersionCmd)));
         break;
     case DeviceType::CorvatReceiver:
-        device->armAndWriteCommand(GamepadCustomCommand::customGetVersionCmd);
+        askVersion(ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customGetVersionCmd)));
         break;
     default:
         break;

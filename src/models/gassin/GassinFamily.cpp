@@ -37,14 +37,15 @@ void gassinQueryController(const std::shared_ptr<HomeQuery> &ctx)
         ctx->showCard(jump);
     });
     hub->sendControllerPacket(QByteArray::fromHex("04050100"), true, false, {}, logQueryEnd("work mode"));
-    hub->setAnswerHandler(A::GamepadGetVersion, [ctx](quint16, quint16, const QByteArray &data) {
-        if (!ctx->isCurrent())
-            return;
-        if (const auto rec = readDevVersion(data))
-            ctx->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
-    });
     if (entry.isUSB()) {
-        hub->sendControllerHeader({0x100}, logQueryEnd("S_Gassin version"));
+        // The version is read from the answer to this request, from the
+        // controller it was written to.
+        hub->sendControllerHeader({0x100}, ModelRegistry::onAnswer("S_Gassin version", [ctx](const QByteArray &r) {
+            if (!ctx->isCurrent())
+                return;
+            if (const auto rec = readDevVersion(DeviceHubPort::answerPayload(r)))
+                ctx->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
+        }));
         ctx->showBatteryLevel(10, true);
     }
     QPointer<DeviceHubPort> port(hub);

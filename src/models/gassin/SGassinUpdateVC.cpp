@@ -80,26 +80,23 @@ void SGassinUpdateVC::queryVersion()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return;
-    GamepadHeader h;
     if (currentGDevice.device == DeviceType::S_GassinBoot) {
         // The bootloader reads its version word from flash.
-        h.cmd = SGassinFirmwareUpdate::versionReadCommand;
-        h.len = 4;
-        h.totalLen = 4;
-        h.offset = SGassinFirmwareUpdate::versionWordAddress;
-        hub->connectedGamepadDevice->sendCustomRequest(h, {});
+        askVersion(ControllerAsk::headerRequest(SGassinFirmwareUpdate::versionReadCommand, 4, 4,
+                                                SGassinFirmwareUpdate::versionWordAddress,
+                                                ControllerAnswers::bootStatus, false));
         return;
     }
-    h.cmd = rawValue(GamepadCustomCommand::customGetVersionCmd);
-    hub->connectedGamepadDevice->sendCustomRequest(h, {});
+    const quint16 version = rawValue(GamepadCustomCommand::customGetVersionCmd);
+    askVersion(ControllerAsk::headerRequest(version));
     // Asked once more: the first request may meet a device still busy
     // with the home page's queries.
     QPointer<SGassinUpdateVC> self(this);
-    m_versionRepeat.setCallback([self, h] {
+    m_versionRepeat.setCallback([self, version] {
         DeviceHub *hub = DeviceHub::shared();
         if (!self || self->isUpdating() || !hub || !hub->connectedGamepadDevice)
             return;
-        hub->connectedGamepadDevice->sendCustomRequest(h, {});
+        self->askVersion(ControllerAsk::headerRequest(version));
     });
     m_versionRepeat.start(versionRepeatMs);
 }

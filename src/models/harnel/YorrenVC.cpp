@@ -64,8 +64,8 @@ void YorrenVC::queryVersion()
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return;
     // The bootloader keeps the version where the Lunden receiver's keeps it.
-    if (const auto query = LundenUpdateVC::versionQuery(DeviceType::LundenReceiverBoot))
-        hub->connectedGamepadDevice->sendCustomRequest(*query, {});
+    if (auto request = LundenUpdateVC::versionRequest(DeviceType::LundenReceiverBoot))
+        askVersion(std::move(*request));
 }
 
 void YorrenVC::showVersion(const DevVersion &version)

@@ -344,12 +344,6 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
-    hub->handlerGamepadLundenGetVersion = [self](const QByteArray &payload) {
-        if (!self)
-            return;
-        if (const auto version = readDevVersion(payload))
-            self->showVersion(*version);
-    };
     hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &payload) {
         if (!self)
             return;
@@ -366,6 +360,23 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
         if (self)
             self->handleBootReply(command, value, payload);
     };
+}
+
+void LegacyReceiverUpdatePage::askVersion(ControllerAsk::Request request,
+                                          std::function<void(const ControllerAsk::Answer &)> answered)
+{
+    DeviceHub *hub = DeviceHub::shared();
+    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    ControllerAsk::ask(device, std::move(request), this,
+                       [self, answered = std::move(answered)](const ControllerAsk::Result &r) {
+        if (!self || !r)
+            return;
+        if (answered)
+            answered(*r);
+        else if (const auto version = readDevVersion(r->payload))
+            self->showVersion(*version);
+    });
 }
 
 // --- Device --------------------------------------------------------------

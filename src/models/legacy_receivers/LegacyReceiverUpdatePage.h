@@ -8,6 +8,7 @@
 #include "device/DevVersion.h"
 #include "device/DeviceType.h"
 #include "device/KDeviceManager.h"
+#include "gamepad/ControllerAsk.h"
 #include "kit/OverlayView.h"
 #include "platform/Scheduler.h"
 #include "update/BlockFirmwareEngine.h"
@@ -120,6 +121,13 @@ public:
     void showReceiverVersion(const QString &version, const QString &beta);
     // A device's own version answer (pages that ask their device).
     virtual void showVersion(const DevVersion &) {}
+    // Asks the connected controller for its version: the request takes its
+    // turn among the controller's writes and ends in that controller's
+    // answer naming it (ControllerAsk), which goes to `answered` (unset:
+    // the answer's version record is shown, showVersion()) while the page
+    // lives. Another device's answer, or another request's, shows nothing.
+    void askVersion(ControllerAsk::Request request,
+                    std::function<void(const ControllerAsk::Answer &)> answered = {});
     // "当前固件版本", "V" and the version with two decimals, then " beta "
     // and the beta word's low byte when it is not 0 (the one form every
     // update page writes a version in: the table's text ends in its gap).

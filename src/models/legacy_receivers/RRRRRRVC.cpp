@@ -37,7 +37,7 @@ void RRRRRRVC::queryVersion()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || currentGDevice.device != DeviceType::CorvatReceiver)
         return;
-    hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customGetVersionCmd);
+    askVersion(ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customGetVersionCmd)));
 }
 
 void RRRRRRVC::showVersion(const DevVersion &version)

@@ -17,7 +17,6 @@
 namespace {
 
 using Page = ModelDescriptor::Page;
-using A = DeviceHubPort::Answer;
 
 constexpr quint16 kCmdDataUpdated = 0x13;
 constexpr int kEditionIndexWireless = 22; // in the flash read answer
@@ -32,26 +31,26 @@ void queryController(const std::shared_ptr<HomeQuery> &ctx)
         return;
     hub->sendControllerHeader({0xC1}, logQueryEnd("Lunden version"));
     auto answered = std::make_shared<bool>(false);
-    const auto handler = [ctx, answered](int index) {
-        return [ctx, answered, index](quint16, quint16, const QByteArray &data) {
-            if (!ctx->isCurrent() || data.size() <= index)
+    // The edition is read from the answer to the request itself, from the
+    // controller it was written to.
+    const auto edition = [ctx, answered](int index) {
+        return ModelRegistry::onAnswer("Lunden edition", [ctx, answered, index](const QByteArray &report) {
+            if (!ctx->isCurrent() || report.size() <= index)
                 return;
             *answered = true;
-            ctx->showTitleAndImage(DeviceType::Lunden, quint8(data[index]));
-        };
+            ctx->showTitleAndImage(DeviceType::Lunden, quint8(report[index]));
+        });
     };
     QPointer<DeviceHubPort> port(hub);
     if (!ctx->entry().isUSB()) {
-        hub->setAnswerHandler(A::CustomReadFlash, handler(kEditionIndexWireless));
-        ctx->later(20, [port] {
+        ctx->later(20, [port, edition] {
             if (port)
-                port->sendControllerHeader({0x0B, 0, 32, 32, 0x01017120}, logQueryEnd("Lunden edition"));
+                port->sendControllerHeader({0x0B, 0, 32, 32, 0x01017120}, edition(kEditionIndexWireless));
         });
     } else {
-        hub->setAnswerHandler(A::BootGamepadInfo, handler(kEditionIndexUSB));
-        ctx->later(20, [port] {
+        ctx->later(20, [port, edition] {
             if (port)
-                port->sendControllerHeader({0xC0}, logQueryEnd("Lunden edition"));
+                port->sendControllerHeader({0xC0}, edition(kEditionIndexUSB));
         });
     }
     ctx->later(1020, [ctx, answered] {

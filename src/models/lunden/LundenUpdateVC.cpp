@@ -163,8 +163,33 @@ void LundenUpdateVC::queryVersion()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return;
-    if (const auto query = versionQuery(currentGDevice.device))
-        hub->connectedGamepadDevice->sendCustomRequest(*query, {});
+    if (auto request = versionRequest(currentGDevice.device))
+        askVersion(std::move(*request));
+}
+
+std::optional<ControllerAsk::Request> LundenUpdateVC::versionRequest(DeviceType kind)
+{
+    const auto query = versionQuery(kind);
+    if (!query)
+        return std::nullopt;
+    using T = DeviceType;
+    switch (kind) {
+    case T::LundenBoot:
+    case T::LundenReceiverBoot:
+        // Read from flash: the answer names the read (not always the
+        // address read).
+        return ControllerAsk::headerRequest(query->cmd, query->len, query->totalLen, query->offset,
+                                            ControllerAnswers::bootStatus, false);
+    case T::LundenBootDock: {
+        // The dock's answer names no command.
+        ControllerAsk::Request r = ControllerAsk::headerRequest(query->cmd);
+        r.command = 0;
+        r.status = ControllerAnswers::dockVersionStatus;
+        return r;
+    }
+    default:
+        return ControllerAsk::headerRequest(query->cmd);
+    }
 }
 
 void LundenUpdateVC::showVersion(const DevVersion &version)

@@ -40,6 +40,8 @@ public:
     static int firmwareTypeFor(DeviceType kind);
     // The version request of each kind (none for other kinds).
     static std::optional<GamepadHeader> versionQuery(DeviceType kind);
+    // The version read of `kind` as a request awaiting its own answer.
+    static std::optional<ControllerAsk::Request> versionRequest(DeviceType kind);
     static ImgStatusName rowPicturesFor(DeviceType kind);
     // The device's name without its bootloader mark.
     static QString rowNameFor(DeviceType kind);

@@ -126,8 +126,8 @@ void PlinketDataManager::handleInputReport(const QByteArray &report)
     case 0x0002: if (hasPayload) call(handlerReadData, reply->payload); return;
     case 0x0003: if (hasPayload) call(handlerPlinketKeyAndJoy, reply->payload); return;
     case 0x0006: return call(handlerCustomSaveDataCmd);
-    // The controller tells that its platform was set: the hub's slot hears it.
-    case 0x0014: if (m_hub) call(m_hub->handlerGamepadLundenSetPlatformComplete); return;
+    // The controller tells that its platform was set, naming itself.
+    case 0x0014: return call(handlerPlatformSet, m_hub ? m_hub->currentReportSource() : 0);
     case 0x0100: if (hasPayload) call(handlerGetVersion, reply->payload); return;
     case 0x0102: if (hasPayload) call(handlerGamepadPlinketReadMacroComplete, reply->payload); return;
     case 0x0103: return call(handlerGamepadPlinketWriteMacroComplete);

@@ -36,9 +36,9 @@ class GamepadDevice;
 // controller it came from (DeviceHub::controllerAnswers(), as the transfer
 // links await theirs); an error answer no request of that controller takes
 // fails nothing. An answer nothing awaits goes to the single handler slot
-// of its command (the message that the platform was set, 0x14, to the
-// hub's handlerGamepadLundenSetPlatformComplete); an answer with no handler
-// installed changes nothing.
+// of its command (the message that the platform was set, 0x14, to
+// handlerPlatformSet with the controller it came from); an answer with no
+// handler installed changes nothing.
 //
 // The controller holds one pending request and each slot one waiter, so
 // the transfers of every page over this hub (PlinketTransferLink) take
@@ -99,6 +99,9 @@ public:
     std::function<void()> handlerGamepadPlinketWriteMacroComplete;
     std::function<void(const QByteArray &)> handlerGamepadPlinketReadMacroComplete;
     std::function<void()> handlerCustomSaveDataCmd;
+    // The message that the platform was set (0x14) that no request awaits,
+    // with the id of the controller it came from.
+    std::function<void(qint32 deviceId)> handlerPlatformSet;
     // An answer whose status word is the error status, for any command.
     std::function<void(quint16 command)> handlerErrorAnswer;
     // A bootloader reply: its code and the whole reply.

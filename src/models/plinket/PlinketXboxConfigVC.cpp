@@ -9,6 +9,7 @@
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/GamepadEnums.h"
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/PageFactory.h"
 #include "platform/Scheduler.h"
@@ -96,9 +97,14 @@ ControllerSlotsPage::ReadPlan PlinketXboxConfigVC::readPlan()
 {
     DeviceHub *hub = DeviceHub::shared();
     QPointer<PlinketXboxConfigVC> self(this);
-    if (hub)
-        hub->handlerGamepadLundenSetPlatformComplete = [self] {
-            if (self && self->isCurrent)
+    // Only the controller the page shows asks for its slot data by telling
+    // that its platform was set; another controller's message (or the
+    // answer to another page's request) asks for nothing.
+    if (PlinketDataManager *dm = PlinketDataManager::of(hub))
+        dm->handlerPlatformSet = [self](qint32 from) {
+            DeviceHub *h = DeviceHub::shared();
+            if (self && self->isCurrent && h && h->connectedGamepadDevice
+                && h->connectedGamepadDevice->deviceId() == from)
                 self->requestSlotData();
         };
     ReadPlan plan;
@@ -130,9 +136,12 @@ void PlinketXboxConfigVC::requestSlotData()
         return;
     }
     m_slotDataWanted = false;
+    // In its turn among the controller's writes, awaiting its own answer.
     DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedGamepadDevice)
-        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customReadSlotDataCmd);
+        ControllerAsk::ask(hub->connectedGamepadDevice,
+                           ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customReadSlotDataCmd)), this,
+                           {});
 }
 
 std::expected<void, QString> PlinketXboxConfigVC::takeBlock(const QByteArray &block)

@@ -161,19 +161,57 @@ TEST_F(CorvatUpdatePage, ThePageShowsTheVersionTheListAndRowsNamedAfterTheEditio
     }
 }
 
+// The page's version read answered late (2 s); meanwhile another
+// controller beside it, of the family or of one whose version answer has
+// the same form, answers a version read of its own: the page shows its
+// controller's version alone, once that answers.
+TEST_F(CorvatUpdatePage, OnlyItsOwnControllersVersionAnswerIsShown)
+{
+    const char *others[] = {"corvat", "sgassin"};
+    for (const char *name : others) {
+        SCOPED_TRACE(name);
+        auto made = DeviceEmulators::make(QString::fromLatin1(name));
+        auto *other = qobject_cast<EmulatedHomeController *>(made.get());
+        ASSERT_NE(other, nullptr);
+        other->version = 150;
+        EmulatedDevice *plugged = plug(std::move(made));
+        scheduler.advance(1000);
+        setKind(DeviceType::Corvat);
+        corvat->setLatency(2000);
+        auto *p = open();
+        scheduler.advance(100);
+        ASSERT_EQ(hub.connectedGamepadDevice->deviceId(), corvat->info().id);
+        // The other controller's answer to its own version read.
+        const auto otherDevice = testHub.makeGamepadDevice(other->info());
+        GamepadHeader version;
+        version.cmd = 0x100;
+        otherDevice->sendCustomRequest(version, {});
+        scheduler.advance(100);
+        EXPECT_FALSE(p->detailLb->text().contains(QStringLiteral("1.50"))) << p->detailLb->text().toStdString();
+        scheduler.advance(3000);
+        EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
+        corvat->setLatency(0);
+        page.reset();
+        unplug(plugged);
+        scheduler.advance(1000);
+    }
+}
+
 TEST_F(CorvatUpdatePage, VersionTextsOfTheAdapterAndTheBootloader)
 {
-    auto *p = open();
-    ASSERT_TRUE(hub.handlerVexleyVerisonInfo);
-    hub.handlerVexleyVerisonInfo(hexBytes("50 7B 00 05 00 00"));
-    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
-    ASSERT_TRUE(hub.handlerGamepadCorvatBootGetVersion);
-    hub.handlerGamepadCorvatBootGetVersion(hexBytes("7B 00 05 00 12 60"));
-    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
-    // Short answers change nothing.
-    hub.handlerVexleyVerisonInfo(hexBytes("50 01 00 00 00"));
-    hub.handlerGamepadCorvatBootGetVersion(hexBytes("01 00 00"));
-    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
+    // The adapter's version record and the bootloader's version word, as
+    // the page reads them from the answers to its version reads.
+    const auto adapter = CorvatUpdateVC::adapterVersion(hexBytes("50 7B 00 05 00 00"));
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(CorvatUpdateVC::versionText(*adapter, false),
+              L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
+    const auto boot = readDevVersion(hexBytes("7B 00 05 00 12 60"));
+    ASSERT_TRUE(boot);
+    EXPECT_EQ(CorvatUpdateVC::versionText(*boot, true),
+              L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
+    // Short answers give no version.
+    EXPECT_FALSE(CorvatUpdateVC::adapterVersion(hexBytes("50 01 00 00 00")));
+    EXPECT_FALSE(readDevVersion(hexBytes("01 00 00")));
 }
 
 TEST_F(CorvatUpdatePage, EachDownloadIsWrittenWholeAndThePageReturnsToIdle)

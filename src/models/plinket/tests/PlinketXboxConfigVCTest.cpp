@@ -252,6 +252,34 @@ TEST_F(PlinketXboxConfigTest, APlatformSetMessageAsksForTheSlotDataBetweenTransf
     EXPECT_TRUE(commands().isEmpty());
 }
 
+// The platform-set message of another controller (a second Plinket's, or a
+// platform switch another page asked of it) asks the page's controller for
+// nothing; the page's own controller's still asks, once.
+TEST_F(PlinketXboxConfigTest, AnotherControllersPlatformSetMessageAsksForNoSlotData)
+{
+    const QByteArray platformSet = EmulatedConfigController::answerReport(4, 0x14, 0, 0, {});
+    make();
+    page->show();
+    scheduler.advance(Page::readDelayMs);
+    settle();
+    ASSERT_FALSE(page->isReading());
+    EmulatedPlinket other(plinket->info(), EmulatedPlinket::Kind::Controller);
+    other.setBlock(EmulatedPlinket::defaultBlock());
+    rig->backend->plug(&other);
+    settle();
+    const std::shared_ptr<GamepadDevice> otherDevice = rig->hub.makeGamepadDevice(other.info());
+    ASSERT_NE(otherDevice->deviceId(), hub->connectedGamepadDevice->deviceId());
+    plinket->clearRecorded();
+    other.reply(platformSet);
+    settle();
+    EXPECT_TRUE(commands().isEmpty()) << "the other controller's message asked the page's controller";
+    plinket->reply(platformSet);
+    settle();
+    EXPECT_EQ(commands(), QList<quint16>{0x0D});
+    rig->backend->unplug(&other);
+    settle();
+}
+
 // Every change of the current row leaves the controller holding slot 1 from
 // the row and default slots 2 and 3, written in 45-byte pieces with their
 // CRCs (totalLen 2348), followed by one save.
