@@ -217,13 +217,40 @@ void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, quint16 com
     // answer is awaited on its device.
     const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::of(*m_hub).line();
     QPointer<HidHubPort> self(this);
+    const quint64 waiting = ++m_waitSerial;
+    m_waiting.append({waiting, device->deviceId(), done});
     // A port that goes before the turn drops the request as its end does.
-    line->hold(this, [self, line, device, command, match, done, write] {
+    line->hold(this, [self, line, device, command, match, done, write, waiting] {
         if (!self)
             return;
-        self->writeTracked(device, command, match, done, write);
+        if (self->takeWaiting(waiting))
+            self->writeTracked(device, command, match, done, write);
         line->letGo(self.data());
+    }, [self, waiting] {
+        if (self)
+            self->endWaiting(waiting, Outcome::NoDevice);
     });
+}
+
+bool HidHubPort::takeWaiting(quint64 serial)
+{
+    const auto it = std::ranges::find(m_waiting, serial, &Waiting::serial);
+    if (it == m_waiting.end())
+        return false;
+    m_waiting.erase(it);
+    return true;
+}
+
+void HidHubPort::endWaiting(quint64 serial, Outcome outcome)
+{
+    const auto it = std::ranges::find(m_waiting, serial, &Waiting::serial);
+    if (it == m_waiting.end())
+        return;
+    const Completion done = it->done;
+    m_waiting.erase(it);
+    debugLog() << "request ended before its turn:" << outcome;
+    if (done)
+        done(outcome, {});
 }
 
 void HidHubPort::writeTracked(const std::shared_ptr<GamepadDevice> &device, quint16 command, AnswerMatch match,
@@ -310,6 +337,14 @@ void HidHubPort::deviceRemoved(qint32 id)
             gone << p.serial;
     for (quint64 serial : gone)
         finish(serial, Outcome::DeviceRemoved);
+    // A request still waiting for its turn ends now, unwritten; its turn,
+    // when it comes, passes on.
+    QList<quint64> waiting;
+    for (const Waiting &w : std::as_const(m_waiting))
+        if (w.deviceId == id)
+            waiting << w.serial;
+    for (quint64 serial : waiting)
+        endWaiting(serial, Outcome::DeviceRemoved);
 }
 
 bool HidHubPort::hasController() const

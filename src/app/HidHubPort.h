@@ -102,4 +102,17 @@ private:
     bool m_familiesAttached = false;
     QList<Pending> m_pending;
     quint64 m_serial = 0;
+    // Requests waiting for their turn in the controller's line, by the
+    // serial of their wait: one whose device goes meanwhile ends at once.
+    struct Waiting {
+        quint64 serial = 0;
+        qint32 deviceId = 0;
+        Completion done;
+    };
+    QList<Waiting> m_waiting;
+    quint64 m_waitSerial = 0;
+    // Takes the waiting request `serial` off the list; false when it ended
+    // while it waited.
+    bool takeWaiting(quint64 serial);
+    void endWaiting(quint64 serial, Outcome outcome);
 };
