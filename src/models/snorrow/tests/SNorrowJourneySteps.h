@@ -29,17 +29,19 @@ inline constexpr int snJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmw
 inline EmulatedSNorrowKeyboard *snJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
 inline SNorrowKBFunctionVC *snJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
 
-inline bool snJourneyOpenTab(Journey &j, FunctionType tab)
+// From wherever the user is: the keyboard's profiles (`Profiles`, from its
+// card's second button; the first opens the super keys), its own profile,
+// the tab. Every keyboard of the family's pages is reached this way.
+template <class Profiles> bool keyboardJourneyOpenTab(Journey &j, DeviceType kind, FunctionType tab)
 {
     if (snJourneyPage(j))
         j.back();
-    auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+    auto *profiles = j.pageAs<Profiles>();
     if (!profiles) {
-        // The card's second button opens the profiles (the first, the super keys).
-        if (!j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra))
+        if (!j.openCard(kind, Journey::CardButton::Extra))
             return false;
         j.idle();
-        profiles = j.pageAs<SNorrowKBConfigVC>();
+        profiles = j.pageAs<Profiles>();
     }
     if (!profiles)
         return false;
@@ -51,6 +53,11 @@ inline bool snJourneyOpenTab(Journey &j, FunctionType tab)
     j.click(f->topView->button(tab));
     j.idle();
     return true;
+}
+
+inline bool snJourneyOpenTab(Journey &j, FunctionType tab)
+{
+    return keyboardJourneyOpenTab<SNorrowKBConfigVC>(j, DeviceType::S_NorrowKeyBoard, tab);
 }
 
 inline bool snJourneyOpenKeys(Journey &j) { return snJourneyOpenTab(j, FunctionType::key); }

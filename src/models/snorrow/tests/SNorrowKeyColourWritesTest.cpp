@@ -2,6 +2,7 @@
 // started it (the rows: keyColourOutlivesPageRows in KeyColourJourneys.h).
 
 #include "models/snorrow/tests/KeyColourJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
@@ -12,30 +13,7 @@
 
 namespace {
 
-bool snColourWritesOpenTab(Journey &j, FunctionType tab)
-{
-    if (j.pageAs<SNorrowKBFunctionVC>())
-        j.back();
-    auto *profiles = j.pageAs<SNorrowKBConfigVC>();
-    if (!profiles) {
-        if (!j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra))
-            return false;
-        j.idle();
-        profiles = j.pageAs<SNorrowKBConfigVC>();
-    }
-    if (!profiles)
-        return false;
-    profiles->handleCurrentTableClick(true, 0, {}, 0);
-    j.idle();
-    auto *f = j.pageAs<SNorrowKBFunctionVC>();
-    if (!f)
-        return false;
-    j.click(f->topView->button(tab));
-    j.idle();
-    return true;
-}
-
-const KeyColourJourney snColourWrites{.openTab = snColourWritesOpenTab};
+const KeyColourJourney snColourWrites{.openTab = snJourneyOpenTab};
 
 TEST(SNorrowKeyColourWrites, OutliveThePage)
 {
@@ -48,7 +26,7 @@ TEST(SNorrowKeyColourWrites, OutliveThePage)
         held.led_custom_enable = 1;
         keyColourJourneyKeyboard(j)->setConfigBlock(held.toBytes());
         holdDarkKeyColours(j, snColourWrites);
-        ASSERT_TRUE(snColourWritesOpenTab(j, FunctionType::light));
+        ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light));
         ASSERT_NE(keyColourJourneyEditor(j), nullptr) << "the per-key editor is not shown";
     };
     expectJourneys(start, keyColourOutlivesPageRows(snColourWrites));

@@ -4,6 +4,7 @@
 
 #include "models/snorrow/tests/KeyboardControlRefusals.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
@@ -56,36 +57,11 @@ std::optional<QByteArray> refusalBlock(Journey &j)
     return k->configBlock();
 }
 
-// The profiles from the card's second button, the keyboard's own profile,
-// the tab; `Profiles` is the family's profile page.
-template <class Profiles> bool refusalOpenTab(Journey &j, DeviceType kind, FunctionType tab)
-{
-    if (j.pageAs<SNorrowKBFunctionVC>())
-        j.back();
-    auto *profiles = j.pageAs<Profiles>();
-    if (!profiles) {
-        if (!j.openCard(kind, Journey::CardButton::Extra))
-            return false;
-        j.idle();
-        profiles = j.pageAs<Profiles>();
-    }
-    if (!profiles)
-        return false;
-    profiles->handleCurrentTableClick(true, 0, {}, 0);
-    j.idle();
-    auto *f = j.pageAs<SNorrowKBFunctionVC>();
-    if (!f)
-        return false;
-    j.click(f->topView->button(tab));
-    j.idle();
-    return true;
-}
-
 bool refusalOpenSNorrow(Journey &j, FunctionType tab)
 {
-    return refusalOpenTab<SNorrowKBConfigVC>(j, DeviceType::S_NorrowKeyBoard, tab);
+    return keyboardJourneyOpenTab<SNorrowKBConfigVC>(j, DeviceType::S_NorrowKeyBoard, tab);
 }
-bool refusalOpenTamsk(Journey &j, FunctionType tab) { return refusalOpenTab<STamskConfigVC>(j, DeviceType::S_TamskKB, tab); }
+bool refusalOpenTamsk(Journey &j, FunctionType tab) { return keyboardJourneyOpenTab<STamskConfigVC>(j, DeviceType::S_TamskKB, tab); }
 
 // The keyboard holds "Home", its lighting the single effect (3) in white
 // at full brightness, or per-key lighting (its LEDs dark); the macros

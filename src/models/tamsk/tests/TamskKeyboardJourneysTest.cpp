@@ -10,6 +10,7 @@
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -61,25 +62,7 @@ qsizetype tamskKeyEntry(KeyConfig key)
 // the keyboard's own profile, the tab.
 bool tamskOpenTab(Journey &j, FunctionType tab)
 {
-    if (tamskJourneyPage(j))
-        j.back();
-    auto *profiles = j.pageAs<STamskConfigVC>();
-    if (!profiles) {
-        if (!j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra))
-            return false;
-        j.idle();
-        profiles = j.pageAs<STamskConfigVC>();
-    }
-    if (!profiles)
-        return false;
-    profiles->handleCurrentTableClick(true, 0, {}, 0);
-    j.idle();
-    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
-    if (!f)
-        return false;
-    j.click(f->topView->button(tab));
-    j.idle();
-    return true;
+    return keyboardJourneyOpenTab<STamskConfigVC>(j, DeviceType::S_TamskKB, tab);
 }
 
 // Back on the home page: the function page by its back button, the profile
