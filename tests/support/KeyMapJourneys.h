@@ -16,10 +16,31 @@
 #include "device/ByteWriter.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/KeyCatalogue.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardFunctionPage.h"
 #include "kit/KTextButtons.h"
+#include "kit/SelectTableView.h"
 
 #include <gtest/gtest.h>
+
+// On a key panel whose lists are shown one after the other (the SNorrow's,
+// the Trevel's): `key` clicked on the key grid `keys`, `entry` chosen among
+// the letters, saved.
+template <class KeyGrid, class Panel>
+void assignLetterOnKeyPanel(Journey &j, KeyGrid *keys, Panel *panel, KeyConfig key, const QString &entry)
+{
+    j.click(keys->buttonFor(key));
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->showCategoryList();
+    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
+    panel->showEntryList();
+    pick(entry);
+    j.click(static_cast<QWidget *>(panel->sureBtn));
+}
 
 struct KeyMapJourney {
     // The keyboard's own profile shown on the function page, key tab (from

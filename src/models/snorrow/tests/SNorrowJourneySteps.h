@@ -66,18 +66,7 @@ inline void snJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     SNorrowKBFunctionVC *f = snJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(key));
-    SNorrowKBLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->showEntryList();
-    pick(entry);
-    j.click(panel->sureBtn);
+    assignLetterOnKeyPanel(j, f->dwonView, f->leftView, key, entry);
 }
 
 inline void snJourneyAssignA(Journey &j, const QString &entry) { snJourneyAssign(j, KeyConfig::k_A, entry); }

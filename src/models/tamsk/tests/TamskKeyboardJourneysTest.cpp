@@ -87,20 +87,7 @@ void tamskShowTab(Journey &j, FunctionType tab)
 // `key` clicked on the key grid, `entry` chosen among the letters, saved.
 void tamskAssign(Journey &j, KeyConfig key, const QString &entry)
 {
-    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(key));
-    SNorrowKBLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->showEntryList();
-    pick(entry);
-    j.click(static_cast<QWidget *>(panel->sureBtn));
+    snJourneyAssign(j, key, entry);
 }
 
 void tamskAssignA(Journey &j, const QString &entry) { tamskAssign(j, KeyConfig::k_A, entry); }

@@ -71,18 +71,7 @@ void trJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
     KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
     ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(key));
-    STrevelKbLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->showEntryList();
-    pick(entry);
-    j.click(panel->sureBtn);
+    assignLetterOnKeyPanel(j, f->dwonView, f->leftView, key, entry);
 }
 
 void trJourneyAssignA(Journey &j, const QString &entry) { trJourneyAssign(j, KeyConfig::k_A, entry); }
