@@ -111,6 +111,31 @@ inline ControllerSettingJourney lightEffectSetting(const ControllerLightMotionSo
     };
 }
 
+// The light effect changed and the tab left while its write is out (its
+// answer late, refused late or never given, then Back or home at once):
+// the theme, the mode command and the save that follow it all reach the
+// controller, or the failure is told once on the page shown, and the tab
+// reopened shows what the controller runs. The change is left at once
+// (the slot hint, which would come once the write has ended, is not waited
+// for), so the tab goes while the theme's answer is still to come.
+inline QList<JourneyRow> lightEffectOutlivingRows(DeviceType kind, const ControllerLightMotionSource &s)
+{
+    ControllerSettingJourney effect = lightEffectSetting(s);
+    effect.change = chooseFromList(QStringLiteral("效果"), QStringLiteral("风火轮"));
+    using R = OutlivingRow;
+    OutlivingJourney o{
+        .name = effect.setting,
+        .kind = kind,
+        .first = outlivingSetting(effect),
+        .reopen = effect.reopen,
+        .without = {R::CarouselTurned, R::FirstRefused, R::SecondRefused, R::LanguageSwitched,
+                    R::UnpluggedReplugged, R::AnotherPlugged, R::RefusedLateTabShown, R::SecondThenHome,
+                    R::BesideAnswered, R::BesideRefused, R::FirstRefusedBeside, R::FirstUnansweredBeside},
+        .leavingRows = true,
+    };
+    return outlivingRows(o);
+}
+
 // A colour as its hue in degrees (red 0), to the nearest ten, the way the
 // wheel places it (a colour picked on the wheel and the bytes the
 // controller keeps of it may differ by a degree).

@@ -4,6 +4,7 @@
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/GamepadEnums.h"
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "kit/PageFactory.h"
@@ -51,9 +52,18 @@ void CorvatConfigVC::blockRead(const CorvatModel &model)
     GamepadManager::shared().currentPlatform = model.gamepadMode == 1 ? GamepadMode::dinputMode
                                                                        : GamepadMode::xinputMode;
     DeviceHub *hub = DeviceHub::shared();
+    // In its turn among the controller's writes (a field write still out
+    // goes first), awaiting its own answer; key reports come back on half
+    // a second after it has ended, answered or not.
+    const auto keyReportsOn = [this] {
+        Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [] { sendKeyReportingSwitch(false); }, this);
+    };
     if (hub && hub->connectedGamepadDevice)
-        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customSetConfigPlatformCmd);
-    Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [] { sendKeyReportingSwitch(false); }, this);
+        ControllerAsk::ask(hub->connectedGamepadDevice,
+                           ControllerAsk::commandRequest(quint16(GamepadCustomCommand::customSetConfigPlatformCmd)), this,
+                           [keyReportsOn](const ControllerAsk::Result &) { keyReportsOn(); });
+    else
+        keyReportsOn();
 }
 
 const CorvatModel &CorvatConfigVC::shownBlock() const { return CorvatConfigData::shared().corvatConfig; }

@@ -10,7 +10,8 @@
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
-#include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "kit/OverlayHost.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "models/corvat/CorvatModel.h"
@@ -46,9 +47,6 @@
 
 namespace {
 
-constexpr int kThemePauseMs = 150;
-constexpr int kSaveAfterModeMs = 200;
-constexpr int kSlotReadAfterModeMs = 500;
 constexpr int kColorsReadyMs = 800;
 // The settings column beside the picture, and the room kept below it.
 constexpr int kCorvatLightColumnLeft = 620;
@@ -104,8 +102,7 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     currentModel = m_profile.load();
     m_heldThemes = currentModel;
     lightNubColors = QList<QColor>(lightCount, Qt::black);
-    m_link = new GamepadTransferLink(nullptr, this);
-    m_writer = new ControllerFieldWriter(m_link, this);
+    m_queries = new LightRequests(this);
     buildUi();
     loadLightColors();
     updateViews();
@@ -132,13 +129,8 @@ bool CorvatLightView::eventFilter(QObject *watched, QEvent *event)
 CorvatLightView::~CorvatLightView()
 {
     qApp->removeEventFilter(this);
-    ++m_run; // completions still to come find their write gone
+    ++m_run; // a write still out runs to its end without the tab
     m_writing = true;
-    disconnect(m_answered);
-    disconnect(m_failed);
-    if (m_writer->isBusy())
-        m_writer->transfer().cancel();
-    m_link->release();
 }
 
 // --- Shared conversions ------------------------------------------------------
@@ -624,22 +616,14 @@ void CorvatLightView::tabHidden()
     keyboardKeyReports(2);
 }
 
-void CorvatLightView::keyboardKeyReports(quint8 value)
+void CorvatLightView::keyboardKeyReports(quint8 value) { keyboardKeyReports(m_profile.keyboardKeyReports, value); }
+
+void CorvatLightView::keyboardKeyReports(bool keyboard, quint8 value)
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (m_profile.keyboardKeyReports && hub && hub->connectedPavlinKBDevice)
+    if (keyboard && hub && hub->connectedPavlinKBDevice)
         hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                   QByteArray(1, char(value)));
-}
-
-void CorvatLightView::resumeKeyReports()
-{
-    if (!m_profile.keyReportsBackAfterWrite)
-        return;
-    sched()->schedule(kKeyReportsResumeMs, [self = QPointer(this)] {
-        if (self)
-            self->keyboardKeyReports(2);
-    }, this);
 }
 
 void CorvatLightView::refreshFromModel()
@@ -725,27 +709,49 @@ void CorvatLightView::pump()
 void CorvatLightView::startWrite()
 {
     m_writing = true;
-    m_offRepeated = false;
     keyboardKeyReports(0);
     const quint64 run = ++m_run;
-    sched()->schedule(kThemePauseMs, [this, run] {
-        if (run == m_run)
-            writeTheme();
-    }, this);
+    CorvatLightWrite::start(writePlan(), [self = QPointer(this), run](const CorvatLightWrite::Outcome &o) {
+        if (!self || run != self->m_run) {
+            // The tab went first: a failure is told on the page shown now.
+            if (!o.result) {
+                debugLog() << "light write failed:" << o.result.error();
+                Hud::shared()->showToast(failureText(o.result.error()), messageHostFor(nullptr), 1.5);
+            }
+            return;
+        }
+        if (o.result && o.activeSlot && *o.activeSlot < 4 && *o.activeSlot != self->currentRow && !self->m_hint) {
+            QWidget *host = self->window();
+            auto *hint = new KOpenConfigView(host);
+            hint->setPlatformImage(self->currentRow);
+            hint->showOver(host);
+            self->m_hint = hint;
+        }
+        self->endWrite(bool(o.result), o.result ? QString() : o.result.error());
+    });
+    chooseLeftLightNub.clear();
+    chooseRightLightNub.clear();
 }
 
-void CorvatLightView::writeTheme()
+QString CorvatLightView::failureText(const QString &error)
 {
+    return L(QStringLiteral("灯光写入失败")) + QStringLiteral(": ") + L(error);
+}
+
+CorvatLightWrite::Plan CorvatLightView::writePlan()
+{
+    CorvatLightWrite::Plan plan;
     m_writtenThemes = currentModel;
-    if (rgbtype == RGBType::off || rgbtype == RGBType::max) {
-        applyLightMode();
-        return;
-    }
+    RGBType mode = rgbtype;
+    if (m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2 && mode == RGBType::off)
+        mode = RGBType::max;
+    plan.modePacket = GamepadHeader::commandBytes(0x0040, quint16(mode), 1);
+    plan.modeSentTwice = m_profile.offSentTwice && rgbtype == RGBType::off;
+    plan.checksActiveSlot = m_profile.checksActiveSlot;
+    plan.totalLen = m_profile.totalLen;
+    if (rgbtype == RGBType::off || rgbtype == RGBType::max)
+        return plan;
     const QByteArray bytes = themeBytes();
-    if (bytes.isEmpty()) {
-        endWrite(true, {});
-        return;
-    }
     ConfigBlockField section = ConfigBlockField::dynamic;
     if (rgbtype == RGBType::hotwheel)
         section = ConfigBlockField::hotwheel;
@@ -765,93 +771,17 @@ void CorvatLightView::writeTheme()
     }
     storeThemes();
     m_writtenThemes = currentModel;
-    const quint64 run = m_run;
-    const auto fieldOffset = m_profile.fieldOffset;
-    m_writer->write(bytes, [section, fieldOffset](int slot) { return fieldOffset(section, slot); },
-                    m_profile.totalLen, [this, run](const ChunkedTransfer::WriteResult &r) {
-                        if (run != m_run)
-                            return;
-                        debugLog() << "完成！！！";
-                        resumeKeyReports();
-                        if (!r) {
-                            endWrite(false, r.error());
-                            return;
-                        }
-                        applyLightMode();
-                    });
-}
-
-void CorvatLightView::applyLightMode()
-{
-    RGBType mode = rgbtype;
-    if (m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2 && mode == RGBType::off)
-        mode = RGBType::max;
-    const QByteArray packet = GamepadHeader::commandBytes(0x0040, quint16(mode), 1);
-    const qint64 sentAt = sched()->now();
-    const quint64 run = m_run;
-    sendRequest(ConfigTransferLink::Request::LightMode, packet, [this, run, sentAt](const auto &r) {
-        if (run != m_run)
-            return;
-        if (!r) {
-            endWrite(false, r.error());
-            return;
-        }
-        if (m_profile.offSentTwice && rgbtype == RGBType::off && !m_offRepeated) {
-            // Off is sent once more, after the first was answered.
-            m_offRepeated = true;
-            applyLightMode();
-            return;
-        }
-        sched()->schedule(kSaveAfterModeMs, [this, run, sentAt] {
-            if (run == m_run)
-                sendSave(sentAt);
-        }, this);
-    });
-    chooseLeftLightNub.clear();
-    chooseRightLightNub.clear();
-}
-
-void CorvatLightView::sendSave(qint64 modeSentAt)
-{
-    const quint64 run = m_run;
-    sendRequest(ConfigTransferLink::Request::Save, GamepadHeader::commandBytes(0x0006),
-                [this, run, modeSentAt](const auto &r) {
-                    if (run != m_run)
-                        return;
-                    if (!r) {
-                        endWrite(false, r.error());
-                        return;
-                    }
-                    if (!m_profile.checksActiveSlot) {
-                        endWrite(true, {});
-                        return;
-                    }
-                    const int wait = int(std::max<qint64>(0, modeSentAt + kSlotReadAfterModeMs - sched()->now()));
-                    sched()->schedule(wait, [this, run] {
-                        if (run == m_run)
-                            checkActiveSlot();
-                    }, this);
-                });
-}
-
-void CorvatLightView::checkActiveSlot()
-{
-    const quint64 run = m_run;
-    CorvatConfigManager::shared().readCurrentSlot([self = QPointer(this), run](const CorvatConfigManager::SlotResult &r) {
-        if (!self || run != self->m_run)
-            return;
-        if (!r) {
-            debugLog() << "错误" << r.error();
-        } else if (*r < 4 && int(*r) != self->currentRow && !self->m_hint) {
-            QWidget *host = self->window();
-            auto *hint = new KOpenConfigView(host);
-            hint->setPlatformImage(self->currentRow);
-            hint->showOver(host);
-            self->m_hint = hint;
-        }
-        // The controller holds the light; the read only decides the hint.
-        self->endWrite(true, {});
-    });
+    plan.theme = bytes;
+    plan.themeOffset = [section, fieldOffset = m_profile.fieldOffset](int slot) { return fieldOffset(section, slot); };
+    if (m_profile.keyReportsBackAfterWrite) {
+        const bool keyboard = m_profile.keyboardKeyReports;
+        plan.themeEnded = [keyboard] {
+            debugLog() << "完成！！！";
+            sched()->schedule(kKeyReportsResumeMs, [keyboard] { keyboardKeyReports(keyboard, 2); },
+                              &ControllerWriteSession::shared());
+        };
+    }
+    return plan;
 }
 
 void CorvatLightView::endWrite(bool ok, const QString &error)
@@ -862,7 +792,7 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
         m_heldThemes = m_writtenThemes;
     } else {
         debugLog() << "light write failed:" << error;
-        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + QStringLiteral(": ") + L(error), this, 1.5);
+        Hud::shared()->showToast(failureText(error), messageHostFor(this), 1.5);
         // The colours go back to what the controller holds, unless a later
         // change is still to be written (it carries the page's colours).
         if (!m_dirty) {
@@ -882,51 +812,23 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
 
 void CorvatLightView::requestLightMode()
 {
-    if (m_writing || m_querying || m_writer->isBusy())
+    if (m_writing || m_querying)
         return;
     m_querying = true;
-    sendRequest(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
-                [this](const auto &r) {
+    const quint64 run = m_run;
+    m_queries->send(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
+                [this, run](const auto &r) {
                     m_querying = false;
-                    if (r)
+                    // A change made since the query went out is what the
+                    // page keeps: the answer tells what was before it.
+                    if (run != m_run || m_dirty || m_writing)
+                        debugLog() << "light mode query answered after a change: not shown";
+                    else if (r)
                         onLightModeReply(*r);
                     else
                         debugLog() << "light mode query:" << r.error();
                     pump();
                 });
-}
-
-void CorvatLightView::sendRequest(ConfigTransferLink::Request kind, const QByteArray &packet,
-                                  std::function<void(const std::expected<QByteArray, QString> &)> done)
-{
-    disconnect(m_answered);
-    disconnect(m_failed);
-    sched()->cancel(m_requestWatchdog);
-    const quint64 request = ++m_request;
-    auto finish = [this, done, request](const std::expected<QByteArray, QString> &r) {
-        if (request != m_request)
-            return;
-        ++m_request;
-        disconnect(m_answered);
-        disconnect(m_failed);
-        sched()->cancel(m_requestWatchdog);
-        m_link->release();
-        done(r);
-    };
-    m_answered = connect(m_link, &ConfigTransferLink::answered, this,
-                         [finish](const QByteArray &payload) { finish(payload); });
-    m_failed = connect(m_link, &ConfigTransferLink::failed, this,
-                       [finish](const QString &reason) { finish(std::unexpected(reason)); });
-    if (!m_link->send(kind, packet)) {
-        // No controller: heard once the caller has returned.
-        sched()->schedule(0, [finish] { finish(std::unexpected(ChunkedTransfer::noDeviceText())); }, this);
-        return;
-    }
-    // The device object's resends stop at any report of the controller (the
-    // live-input poll's too), so the page keeps its own limit.
-    m_requestWatchdog = sched()->schedule(requestTimeoutMs, [finish] {
-        finish(std::unexpected(ChunkedTransfer::noAnswerText()));
-    }, this);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "gamepad/ConfigBlockField.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "models/corvat/CorvatLightDownView.h"
+#include "models/corvat/CorvatLightWrite.h"
 
 #include <QColor>
 #include <QList>
@@ -63,7 +64,7 @@ public:
     static constexpr int lightCount = 24;
     static constexpr int throttleMs = 300;
     // The longest wait for the answer to a mode command, query or save.
-    static constexpr int requestTimeoutMs = 10000;
+    static constexpr int requestTimeoutMs = LightRequests::requestTimeoutMs;
 
     // The three theme records of a slot.
     struct Themes {
@@ -196,19 +197,14 @@ private:
     void writeTrigger();
     void pump();
     void startWrite();
-    void writeTheme();
-    void applyLightMode();
-    void sendSave(qint64 modeSentAt);
-    void checkActiveSlot();
+    // What the write going out writes (the records take its theme).
+    CorvatLightWrite::Plan writePlan();
+    static QString failureText(const QString &error);
     void endWrite(bool ok, const QString &error);
     void requestLightMode();
     void keyboardKeyReports(quint8 value);
-    // 0.1 s after a theme write ends (answered or not) key reports go on.
-    void resumeKeyReports();
+    static void keyboardKeyReports(bool keyboard, quint8 value);
     static constexpr int kKeyReportsResumeMs = 100;
-    // One request on the page's link; the callback hears its answer or failure.
-    void sendRequest(ConfigTransferLink::Request kind, const QByteArray &packet,
-                     std::function<void(const std::expected<QByteArray, QString> &)> done);
 
     LightPageProfile m_profile;
     CorvatFunctionLightDownView *m_down = nullptr;
@@ -228,10 +224,9 @@ private:
     SelectTableView *m_colorKindList = nullptr;
     QPointer<KOpenConfigView> m_hint;
 
-    ConfigTransferLink *m_link = nullptr;
-    ControllerFieldWriter *m_writer = nullptr;
-    QMetaObject::Connection m_answered;
-    QMetaObject::Connection m_failed;
+    // The tab's own requests (the mode query); writes go through the
+    // controller's write session.
+    LightRequests *m_queries = nullptr;
     // The themes the controller holds (as read, then as last written), and
     // those of the write going out.
     Themes m_heldThemes;
@@ -241,10 +236,7 @@ private:
     bool m_dirty = false;
     bool m_querying = false;
     qint64 m_lastUpdate = -1;
-    bool m_offRepeated = false;
     quint64 m_pumpTask = 0;
     quint64 m_readyTask = 0;
     quint64 m_run = 0;
-    quint64 m_request = 0;
-    quint64 m_requestWatchdog = 0;
 };

@@ -368,6 +368,10 @@ TEST(CorvatJourneys, LightColourOutlivesTheTab)
     expectJourneys(startOn(QStringLiteral("灯光")),
                    controllerOutlivingRows(DeviceType::Corvat, chaseColourSetting(corvatHolds)));
 }
+TEST(CorvatJourneys, LightEffectOutlivesTheTab)
+{
+    expectJourneys(startOn(QStringLiteral("灯光")), lightEffectOutlivingRows(DeviceType::Corvat, corvatHolds));
+}
 TEST(CorvatJourneys, MotionActivationAndDeadZoneOutliveTheTab)
 {
     expectJourneys(onTheRightStick,

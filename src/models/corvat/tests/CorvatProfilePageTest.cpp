@@ -1,9 +1,11 @@
 #include "support/ControllerProfilePageCases.h"
+#include "support/FieldWrites.h"
 
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatConfigVC.h"
 #include "models/corvat/CorvatFunctionVC.h"
+#include "models/corvat/CorvatProfile.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
 
 #include "kit/PlaceholderPage.h"
@@ -13,6 +15,7 @@
 #include "device/KData.h"
 #include "device/RecordMacroFunRecord.h"
 #include "models/corvat/CorvatModel.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
@@ -173,6 +176,33 @@ TEST_F(CorvatProfilePageTest, TheReadTakesTheWholeBlockThenSetsThePlatform)
         EXPECT_TRUE(toasts.isEmpty());
         page.reset();
     }
+}
+
+// The platform is set in its turn among the controller's writes: a block
+// read while a field write is out (the controller answering late) sends
+// set-platform only once the write and its save have ended, and the write
+// ends saved, not timed out.
+TEST_F(CorvatProfilePageTest, ThePlatformWaitsForAFieldWriteOut)
+{
+    open();
+    FieldWrites::prepare();
+    corvat->clearRecorded();
+    corvat->setLatency(1500);
+    QStringList ended;
+    ControllerWriteSession::shared().writer(CorvatProfile::fields()).writeRumbleLevels(
+        3, 2, [&ended](const SlotFieldWriter::Result &r) { ended << (r ? QStringLiteral("saved") : r.error()); });
+    scheduler.advance(100);
+    page->handleConfigRead(EmulatedCorvat::defaultBlock());
+    scheduler.advance(100);
+    EXPECT_EQ(FieldWrites::commandsWritten(*corvat), QList<quint16>{1}) << "set-platform went before the write's answer";
+    scheduler.advance(6000);
+    const QList<quint16> seen = FieldWrites::commandsWritten(*corvat);
+    ASSERT_TRUE(seen.contains(0x14));
+    EXPECT_EQ(seen.mid(0, 3), (QList<quint16>{1, 6, 0x14}));
+    settle();
+    EXPECT_EQ(ended, QStringList{"saved"}) << ended.join(u',').toStdString();
+    corvat->setLatency(0);
+    FieldWrites::end();
 }
 
 // A refused piece or save is shown, the slots are read again, and a profile

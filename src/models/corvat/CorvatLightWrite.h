@@ -1,0 +1,90 @@
+#pragma once
+
+#include "device/ConfigTransferLink.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ControllerFieldWriter;
+class ControllerWriteLine;
+
+// The requests of the lighting tab over one link of its own: one at a
+// time, each ended by its answer, the link's failure or the tab's own
+// limit (requestTimeoutMs), whichever comes first. GUI thread only.
+class LightRequests : public QObject
+{
+    Q_OBJECT
+public:
+    using Reply = std::expected<QByteArray, QString>;
+    static constexpr int requestTimeoutMs = 10000;
+
+    explicit LightRequests(QObject *parent = nullptr);
+    ~LightRequests() override;
+
+    // One request on the link; `done` hears its answer or failure (heard
+    // after this call returns when nothing could be sent).
+    void send(ConfigTransferLink::Request kind, const QByteArray &packet, std::function<void(const Reply &)> done);
+    ControllerFieldWriter &fieldWriter() const { return *m_writer; }
+
+private:
+    ConfigTransferLink *m_link;
+    ControllerFieldWriter *m_writer;
+    QMetaObject::Connection m_answered;
+    QMetaObject::Connection m_failed;
+    quint64 m_request = 0;
+    quint64 m_requestWatchdog = 0;
+};
+
+// One write of the lighting tab, owned by the controller's write session
+// rather than by the tab, so leaving the tab (Back, home, the carousel,
+// another tab) does not cut it short: after a short pause the theme (none
+// for off), once acknowledged the mode command (a second time for off when
+// asked), the save, then, when asked, a read of the controller's current
+// slot. It takes one turn in the controller's line of writes and ends
+// exactly once; `ended` hears how (the slot the controller runs, when it
+// was read). It deletes itself once ended.
+class CorvatLightWrite : public QObject
+{
+    Q_OBJECT
+public:
+    struct Plan {
+        // The theme (empty: none) and where it lies for a slot.
+        QByteArray theme;
+        std::function<std::optional<quint32>(int slot)> themeOffset;
+        std::optional<quint32> totalLen;
+        // The mode command's packet.
+        QByteArray modePacket;
+        bool modeSentTwice = false;
+        bool checksActiveSlot = true;
+        // Runs once the theme write has ended, answered or not.
+        std::function<void()> themeEnded;
+    };
+    struct Outcome {
+        std::expected<void, QString> result;
+        std::optional<int> activeSlot;
+    };
+
+    static void start(Plan plan, std::function<void(const Outcome &)> ended);
+    ~CorvatLightWrite() override;
+
+private:
+    CorvatLightWrite(Plan plan, std::function<void(const Outcome &)> ended, QObject *parent);
+    void begin();
+    void writeTheme();
+    void sendMode();
+    void sendSave(qint64 modeSentAt);
+    void finish(Outcome outcome);
+
+    Plan m_plan;
+    std::function<void(const Outcome &)> m_ended;
+    LightRequests *m_requests;
+    bool m_modeRepeated = false;
+    bool m_done = false;
+    bool m_closing = false;
+    std::shared_ptr<ControllerWriteLine> m_line;
+};
