@@ -2,6 +2,8 @@
 
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/StoreNotice.h"
 #include "macro/MacroListStore.h"
 #include "platform/Localizer.h"
@@ -133,6 +135,7 @@ QuessaMouseDeviceStore::QuessaMouseDeviceStore(QuessaMouseDataManager *engine, Q
     m_poll.setScheduler(scheduler());
     m_dpiCoalescer.setScheduler(scheduler());
     m_poll.setCallback([this] { pollTick(); });
+    connect(this, &QuessaMouseDeviceStore::errorReported, this, &QuessaMouseDeviceStore::tellFailure);
     m_dpiCoalescer.setSingleShot(true);
     m_dpiCoalescer.setCallback([this] {
         if (auto write = std::exchange(m_pendingDPIWrite, nullptr))
@@ -164,6 +167,30 @@ Scheduler *QuessaMouseDeviceStore::scheduler() const
     if (m_engine && m_engine->hub())
         return m_engine->hub()->scheduler();
     return Scheduler::instance();
+}
+
+void QuessaMouseDeviceStore::tellFailuresOn(QObject *page, std::function<bool()> shows,
+                                            std::function<void(const QString &)> tell)
+{
+    m_failureTellers.append({page, std::move(shows), std::move(tell)});
+}
+
+void QuessaMouseDeviceStore::tellFailure(const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    m_failureTellers.removeIf([](const FailureTeller &t) { return !t.page; });
+    // A copy: a page's telling may register or drop tellers.
+    const QList<FailureTeller> tellers = m_failureTellers;
+    for (const FailureTeller &t : tellers) {
+        if (t.page && t.shows && t.shows()) {
+            t.tell(message);
+            return;
+        }
+    }
+    // A mouse that left is told by the pages going with it, not by a toast.
+    if (m_engine && m_engine->device())
+        Hud::shared()->showToast(message, messageHostFor(nullptr), Hud::kToastSeconds);
 }
 
 QString QuessaMouseDeviceStore::failureMessage(const QString &settingName)

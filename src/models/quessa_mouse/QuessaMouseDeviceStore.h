@@ -130,6 +130,13 @@ public:
     void importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion = {},
                              QObject *teller = nullptr);
 
+    // Every failure the store reports is told once, on the page shown: by
+    // the first page registered here whose `shows` holds (it tells it its own
+    // way through `tell`), else as a toast over whatever page is shown then
+    // (the user went to another page, another device or home). A page is
+    // forgotten when it goes.
+    void tellFailuresOn(QObject *page, std::function<bool()> shows, std::function<void(const QString &)> tell);
+
     static QString failureMessage(const QString &settingName);
     static QString dpiMismatchText() { return QStringLiteral("DPI 档位写入未生效，请确认鼠标连接后重试"); }
 
@@ -159,7 +166,14 @@ private:
     void readExportButton(qsizetype index, QList<QuessaMouseButtonMapping> mappings,
                           std::function<void(std::optional<QByteArray>)> completion);
     Scheduler *scheduler() const;
+    void tellFailure(const QString &message);
 
+    struct FailureTeller {
+        QPointer<QObject> page;
+        std::function<bool()> shows;
+        std::function<void(const QString &)> tell;
+    };
+    QList<FailureTeller> m_failureTellers;
     QPointer<QuessaMouseDataManager> m_engine;
     bool m_suspended = false;
     // Set while the writes of a run whose caller tells its outcome are queued.

@@ -239,12 +239,12 @@ void QuessaMouseMainVC::connectActions()
         connect(s, &QuessaMouseDeviceStore::batteryChanged, this, [this] { updateVersionLabel(); });
         connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] { updateVersionLabel(); });
         // A write the mouse refused (the settings tab's sleep time, a
-        // backup's settings) is told here; the mapping page, when it is on
-        // top, tells its own.
-        connect(s, &QuessaMouseDeviceStore::errorReported, this, [this](const QString &message) {
-            if (!message.isEmpty() && isVisible() && !currentChildViewController)
-                Hud::shared()->showToast(message, this);
-        });
+        // backup's settings) is told over this page while it is on top; the
+        // mapping page tells its own; the store tells the rest over the page
+        // shown.
+        s->tellFailuresOn(
+            this, [this] { return isVisible() && !currentChildViewController; },
+            [this](const QString &message) { Hud::shared()->showToast(message, this); });
     }
     if (DeviceHub *hub = DeviceHub::shared())
         connect(hub, &DeviceHub::USBConnect, this, [this] {

@@ -90,10 +90,8 @@ QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
     setupViews();
     setCurrentTab(mappingTab);
     if (QuessaMouseDeviceStore *s = store())
-        connect(s, &QuessaMouseDeviceStore::errorReported, this, [this](const QString &message) {
-            if (!message.isEmpty())
-                showWriteFailedAlert(message);
-        });
+        s->tellFailuresOn(
+            this, [this] { return isVisible(); }, [this](const QString &message) { showWriteFailedAlert(message); });
     loadMappingsFromDevice();
 }
 

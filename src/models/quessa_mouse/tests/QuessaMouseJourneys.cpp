@@ -224,6 +224,50 @@ TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
         }));
 }
 
+// A write refused after the user moved on is told once, on the page shown
+// then, wherever that is.
+TEST(QuessaMouseJourneys, ARefusalTheUserMovedAwayFromIsToldOnce)
+{
+    const auto refusedLate = [](std::function<void(Journey &)> then) {
+        return [then](Journey &j) {
+            // The mouse answers busy for a while before it refuses: the
+            // refusal comes after the user's next steps.
+            j.fail(kSetSleep, 1, Fault::Refuse);
+            j.click(QStringLiteral("闲置休眠时间"));
+            j.deviceAs<EmulatedQuessaMouse>()->busyReads = 8;
+            j.click(QStringLiteral("10 分钟"));
+            if (then)
+                then(j);
+        };
+    };
+    const auto row = [&](const char *name, std::function<void(Journey &)> then) {
+        return JourneyRow{QString::fromUtf8(name), {quessaSleepView}, {
+            {.what = QStringLiteral("choose 10 minutes, refused late; ") + QString::fromUtf8(name),
+             .act = refusedLate(std::move(then)), .outcome = JourneyOutcome::ToldFailure, .holds = "5 分钟",
+             .toldOnce = true, .faultsMet = {kSetSleep}},
+        }};
+    };
+    const QList<JourneyRow> rows = {
+        row("the page stays", {}),
+        row("the mapping page opened", [](Journey &j) {
+            j.click(QStringLiteral("配置"));
+            j.click(QStringLiteral("按键映射"));
+        }),
+        row("another tab", [](Journey &j) { j.click(QStringLiteral("测试")); }),
+        row("home", quessaLeave),
+        row("another device's page", [](Journey &j) {
+            quessaLeave(j);
+            ASSERT_TRUE(j.openCard(DeviceType::S_Orlet, Journey::CardButton::Configure));
+        }),
+    };
+    expectJourneys([](Journey &j) {
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("quessa-mouse"));
+        j.plug(QStringLiteral("orlet"));
+        quessaOpenSettings(j, DeviceType::S_QuessaMouse);
+    }, rows);
+}
+
 TEST(QuessaMouseJourneys, IdleSleepOnTheCable)
 {
     expectJourneys([](Journey &j) {
