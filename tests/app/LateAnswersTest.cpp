@@ -84,7 +84,7 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 // state is left out, and said so on the output, until each shows one.
 const QStringList kNoLoadingStateYet = {
     QStringLiteral("CorvatFunctionVC"),   QStringLiteral("SGassinFunctionVC"),
-    QStringLiteral("MouseFunctionVC"),    QStringLiteral("SNorrowKBFunctionVC"),
+    QStringLiteral("SNorrowKBFunctionVC"),
     QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
     QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
 };
