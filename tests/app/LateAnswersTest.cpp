@@ -185,6 +185,11 @@ TEST_P(LateAnswers, EveryFunctionTabShowsItIsLoading)
             checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-tab") + QString::number(i));
             d->setSilent(false);
             h->settle(30000);
+            // Once the reads have ended, nothing says any longer that they are out.
+            if (BaseVC *shown = shownPage())
+                for (QLabel *label : shown->findChildren<QLabel *>())
+                    EXPECT_FALSE(label->isVisible() && isLoadingText(label->text()))
+                        << c.emulator << " tab " << i << ": still says it is reading after the reads ended";
         }
         closeAndUnplug(d);
     }
