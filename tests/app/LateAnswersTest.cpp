@@ -84,7 +84,7 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 // state is left out, and said so on the output, until each shows one.
 const QStringList kNoLoadingStateYet = {
     QStringLiteral("CorvatFunctionVC"),   QStringLiteral("SGassinFunctionVC"),
-    QStringLiteral("MouseFunctionVC"),    QStringLiteral("SNorrowKBFunctionVC"),
+    QStringLiteral("SNorrowKBFunctionVC"),
     QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
     QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
 };
@@ -185,6 +185,11 @@ TEST_P(LateAnswers, EveryFunctionTabShowsItIsLoading)
             checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-tab") + QString::number(i));
             d->setSilent(false);
             h->settle(30000);
+            // Once the reads have ended, nothing says any longer that they are out.
+            if (BaseVC *shown = shownPage())
+                for (QLabel *label : shown->findChildren<QLabel *>())
+                    EXPECT_FALSE(label->isVisible() && isLoadingText(label->text()))
+                        << c.emulator << " tab " << i << ": still says it is reading after the reads ended";
         }
         closeAndUnplug(d);
     }

@@ -56,10 +56,46 @@ MousePanel::MousePanel(MouseManager *mouse, QWidget *parent)
     m_errorLb = new QLabel(this);
     m_errorLb->setStyleSheet(QStringLiteral("color: #FF8A80; font-size: 13px; background: transparent;"));
     m_errorLb->hide();
+    m_readingLb = new QLabel(this);
+    m_readingLb->setStyleSheet(QStringLiteral("color: #B0B0B0; font-size: 13px; background: transparent;"));
+    m_readingLb->hide();
     connect(this, &MousePanel::failed, this, &MousePanel::fail);
 }
 
 bool MousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
+
+// Takes "Reading…" down when the last read holding it ends.
+struct MousePanel::Reading
+{
+    QPointer<MousePanel> panel;
+    ~Reading()
+    {
+        if (panel)
+            panel->m_readingLb->hide();
+    }
+};
+
+std::shared_ptr<MousePanel::Reading> MousePanel::readingShown()
+{
+    std::shared_ptr<Reading> reading = m_reading.lock();
+    if (!reading) {
+        reading = std::shared_ptr<Reading>(new Reading{QPointer<MousePanel>(this)});
+        m_reading = reading;
+    }
+    m_readingLb->setText(L(QStringLiteral("读取中…")));
+    m_readingLb->show();
+    placeReading();
+    return reading;
+}
+
+void MousePanel::placeReading()
+{
+    m_readingLb->adjustSize();
+    // Where a failure is told, beside it when one is shown.
+    const int x = m_errorLb->isVisible() ? m_errorLb->geometry().right() + 12 : 0;
+    m_readingLb->move(x, height() - m_readingLb->height());
+    m_readingLb->raise();
+}
 
 void MousePanel::showEvent(QShowEvent *event)
 {
@@ -82,6 +118,8 @@ void MousePanel::fail(const QString &message)
     m_errorLb->move(0, height() - m_errorLb->height());
     m_errorLb->setVisible(!message.isEmpty());
     m_errorLb->raise();
+    if (m_readingLb->isVisible())
+        placeReading();
     // Said where the user looks as well, as the other pages do.
     if (!message.isEmpty() && window())
         KeyPanelRules::toast(window(), message);

@@ -94,7 +94,9 @@ protected:
     std::function<void(const MouseManager::Result<T> &)> reportFailure(std::function<void(const T &)> ok = {})
     {
         QPointer<MousePanel> panel(this);
-        return [panel, ok, late = m_lateRead](const MouseManager::Result<T> &r) {
+        auto reading = std::make_shared<std::shared_ptr<Reading>>(readingShown());
+        return [panel, ok, late = m_lateRead, reading](const MouseManager::Result<T> &r) {
+            reading->reset();
             if (!panel) {
                 if (!r)
                     late(r.error());
@@ -152,6 +154,12 @@ protected:
                 ok(*r);
         };
     }
+    // "Reading…" at the panel's foot while a read of the panel is out: each
+    // read's completion holds it, and it goes when the last of them ends
+    // (answered, failed or timed out). It covers nothing: the user may act
+    // while the reads are out.
+    struct Reading;
+    std::shared_ptr<Reading> readingShown();
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
     // A passing message over the window (also kept as the last failure).
@@ -162,6 +170,9 @@ protected:
 private:
     QString m_error;
     MouseLateReadTeller m_lateRead;
+    QLabel *m_readingLb;
+    std::weak_ptr<Reading> m_reading;
+    void placeReading();
 };
 
 // The sensitivity tab: six DPI level cards, the caption of the current
