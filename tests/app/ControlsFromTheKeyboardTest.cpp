@@ -115,7 +115,7 @@ public:
     int drawn(QWidget *w, const QRect &r, const QColor &c, const QString &name) const
     {
         const QImage shot = h->window()->grab().toImage();
-        shot.save(QDir(testOutputDir()).filePath(QStringLiteral("keys-") + name + QStringLiteral(".png")));
+        keepShot(shot, QStringLiteral("keys-") + name + QStringLiteral(".png"));
         const QRect in = QRect(w->mapTo(h->window(), r.topLeft()), r.size()) & shot.rect();
         int n = 0;
         for (int y = in.top(); y <= in.bottom(); ++y)

@@ -122,9 +122,8 @@ protected:
             EXPECT_TRUE(loading.isEmpty()) << loading.toStdString();
         }
         const QString language = QString::fromLatin1(GetParam());
-        window->grab().save(QDir(testOutputDir()).filePath(
-            QStringLiteral("late-") + name + (language == QLatin1String("en") ? QString() : QStringLiteral("-zh"))
-            + QStringLiteral("-1024x640.png")));
+        keepShot(window, QStringLiteral("late-") + name + (language == QLatin1String("en") ? QString() : QStringLiteral("-zh"))
+                             + QStringLiteral("-1024x640.png"));
         return true;
     }
 

@@ -74,8 +74,6 @@ protected:
         ASSERT_FALSE(image.isNull());
         const QString language = QString::fromLatin1(GetParam());
         const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
-        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + suffix + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
         if (language == QLatin1String("en")) {
             const QStringList chinese = chineseTexts(w);
             EXPECT_TRUE(chinese.isEmpty()) << name.toStdString() << " shows Chinese in English:\n"
@@ -88,6 +86,7 @@ protected:
         EXPECT_TRUE(dim.isEmpty()) << name.toStdString() << " in " << language.toStdString()
                                    << ", text under 4.5:1:\n"
                                    << dim.join(QLatin1Char('\n')).toStdString();
+        keepShot(image, QStringLiteral("screenshot-") + name + suffix + QStringLiteral(".png"));
     }
 
     RootVC *home() const { return h->home(); }
@@ -126,9 +125,6 @@ protected:
             } else {
                 // Its contrast is that of the same widgets, checked at the
                 // smaller sizes.
-                const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
-                const QImage image = h->window()->grab().toImage();
-                image.save(QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png")));
                 const QStringList cut = overflowingLabels(h->window());
                 EXPECT_TRUE(cut.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                            << cut.join(QLatin1Char('\n')).toStdString();
@@ -159,6 +155,10 @@ protected:
             const QStringList empty = emptyControls(h->window());
             EXPECT_TRUE(empty.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                          << empty.join(QLatin1Char('\n')).toStdString();
+            if (size.width() >= 1920) {
+                const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+                keepShot(h->window(), QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png"));
+            }
         }
         h->window()->resize(before);
         h->settle();
@@ -179,14 +179,13 @@ protected:
             host->resize(size.width(), size.height() - tabBarHeight);
             content->setGeometry(host->rect());
             h->settle();
-            const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
-            host->grab().toImage().save(
-                QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png")));
             const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host)
                                       + emptyControls(host) + hoverAreasOffTheirPictures(host)
                                       + mouseLinesOffTheirPicture(host, grabAt(host, 1.0));
             EXPECT_TRUE(wrong.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                          << wrong.join(QLatin1Char('\n')).toStdString();
+            const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+            keepShot(host, QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png"));
         }
         host->resize(before);
         content->setGeometry(host->rect());

@@ -2192,8 +2192,7 @@ TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
             const QStringList wrong = overflowingLabels(dialog) + cutOffWidgets(dialog) + overlappingTexts(dialog)
                                       + emptyControls(dialog);
             EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
-            host.grab().save(QDir(testOutputDir()).filePath(QString::fromStdString("screenshot-naming-" + family.toStdString()
-                                                                                   + "-1024x640.png")));
+            keepShot(&host, QString::fromStdString("screenshot-naming-" + family.toStdString() + "-1024x640.png"));
             dialog->cancel();
             h->settle();
         }

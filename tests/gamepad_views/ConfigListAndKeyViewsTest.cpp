@@ -88,7 +88,7 @@ TEST_F(ConfigListTest, CurrentAndStoredRows)
     EXPECT_FALSE(list->nameCell(0)->picImageView->isVisibleTo(list));
     EXPECT_TRUE(list->moreCell(1)->canClick);
     QApplication::processEvents();
-    host.grab().save(QDir(testOutputDir()).filePath("gamepad-config-list.png"));
+    keepShot(&host, QStringLiteral("gamepad-config-list.png"));
 }
 
 TEST_F(ConfigListTest, ClicksReportKindRowPointAndOffset)

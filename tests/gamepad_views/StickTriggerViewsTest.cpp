@@ -81,7 +81,7 @@ TEST(CircleView, UpdatesAreQueuedAndShowDotAndLabel)
     EXPECT_EQ(v.outlineWidth(), 2.0);
     v.betweet = 72;
     EXPECT_EQ(v.outlineWidth(), 0.5);
-    v.grab().save(QDir(testOutputDir()).filePath("gamepad-circle-view.png"));
+    keepShot(&v, QStringLiteral("gamepad-circle-view.png"));
 }
 
 TEST(CurvesView, PercentagesAndPictures)
@@ -135,7 +135,7 @@ TEST(CurvesView, FreshGaugeAndLiveValues)
     g.updateDotPosition();
     EXPECT_EQ(g.labelText(), "100");
     g.show();
-    g.grab().save(QDir(testOutputDir()).filePath("gamepad-curves-view.png"));
+    keepShot(&g, QStringLiteral("gamepad-curves-view.png"));
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 
