@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictureplaces {
@@ -65,6 +66,14 @@ QStringList hoverAreasOffTheirPictures(QWidget *root)
         }
     }
     return out;
+}
+
+QStringList mouseLinesOffTheirPicture(QWidget *root, double scale)
+{
+    const QList<KMouseLineView *> lines = root->findChildren<KMouseLineView *>();
+    if (std::none_of(lines.begin(), lines.end(), [root](KMouseLineView *l) { return pictureplaces::shownIn(l, root); }))
+        return {};
+    return mouseLinesOffTheirPicture(root, grabAt(root->window(), scale));
 }
 
 QStringList mouseLinesOffTheirPicture(QWidget *root, const QImage &grab)

@@ -24,3 +24,5 @@ QStringList hoverAreasOffTheirPictures(QWidget *root);
 // or whose dots `grab` (the window of `root`) does not show in the line's
 // colour, one line each.
 QStringList mouseLinesOffTheirPicture(QWidget *root, const QImage &grab);
+// The same, grabbing the window at `scale` only when it shows a line.
+QStringList mouseLinesOffTheirPicture(QWidget *root, double scale);

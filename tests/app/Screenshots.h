@@ -148,7 +148,7 @@ protected:
             // What lies over a picture lies on it as drawn, also at 150 %.
             for (double scale : {1.0, 1.5}) {
                 const QStringList off = hoverAreasOffTheirPictures(h->window())
-                                        + mouseLinesOffTheirPicture(h->window(), grabAt(h->window(), scale));
+                                        + mouseLinesOffTheirPicture(h->window(), scale);
                 EXPECT_TRUE(off.isEmpty()) << sized.toStdString() << " at " << scale * 100 << " %, off its picture:\n"
                                            << off.join(QLatin1Char('\n')).toStdString();
             }
@@ -181,7 +181,7 @@ protected:
             h->settle();
             const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host)
                                       + emptyControls(host) + hoverAreasOffTheirPictures(host)
-                                      + mouseLinesOffTheirPicture(host, grabAt(host, 1.0));
+                                      + mouseLinesOffTheirPicture(host, 1.0);
             EXPECT_TRUE(wrong.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                          << wrong.join(QLatin1Char('\n')).toStdString();
             const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
