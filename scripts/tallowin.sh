@@ -49,7 +49,9 @@ case "$mode" in
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cd "$root/build/test"
-    ctest --output-on-failure -j "$jobs" --timeout 900
+    # The walks spend part of their time waiting for their X server: one
+    # test more than there are cores keeps the cores busy meanwhile.
+    ctest --output-on-failure -j "$((jobs + 1))" --timeout 900
     ;;
   *)
     echo "usage: $0 run|test" >&2
