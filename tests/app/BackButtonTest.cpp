@@ -46,16 +46,20 @@ std::optional<BackParts> backButtonOf(BaseVC *page)
     return std::nullopt;
 }
 
-// The centre of what `part` draws in `grab` (the window drawn at `scale`),
-// in the window's points: the box of the pixels inside the part that
-// differ from its corner (the ground it is drawn on). None when it draws
-// nothing there.
-std::optional<QPoint> drawnCentre(const QImage &grab, double scale, QWidget *window, QWidget *part)
+// The centre of what the window draws at `scale` where `part` lies (with
+// whatever lies over it), in the window's points: the box of the pixels
+// there that differ from its corner (the ground it is drawn on). None when
+// nothing is drawn there. Only that piece of the window is drawn.
+std::optional<QPoint> drawnCentre(double scale, QWidget *window, QWidget *part)
 {
-    const QRect r(part->mapTo(window, QPoint(0, 0)), part->size());
-    const QRect px(QPoint(int(r.left() * scale), int(r.top() * scale)),
-                   QPoint(int((r.right() + 1) * scale) - 1, int((r.bottom() + 1) * scale) - 1));
-    const QRect inside = px.intersected(grab.rect());
+    const QRect r = QRect(part->mapTo(window, QPoint(0, 0)), part->size()).intersected(window->rect());
+    if (r.isEmpty())
+        return std::nullopt;
+    QImage grab((QSizeF(r.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    grab.setDevicePixelRatio(scale);
+    grab.fill(Qt::transparent);
+    window->render(&grab, QPoint(), QRegion(r));
+    const QRect inside = grab.rect();
     if (inside.isEmpty())
         return std::nullopt;
     const QRgb ground = grab.pixel(inside.topLeft());
@@ -70,7 +74,7 @@ std::optional<QPoint> drawnCentre(const QImage &grab, double scale, QWidget *win
         }
     if (box.isEmpty())
         return std::nullopt;
-    const QPointF centre = QRectF(box).center() / scale;
+    const QPointF centre = QRectF(box).center() / scale + QPointF(r.topLeft());
     return QPoint(int(centre.x()), int(centre.y()));
 }
 
@@ -79,49 +83,66 @@ std::optional<QPoint> drawnCentre(const QImage &grab, double scale, QWidget *win
 class BackButtons : public ShellPages
 {
 protected:
-    // Opens the page with `open` (from the home page) for each place and
-    // scale, clicks there and checks that the click reached the back button
-    // and the page went back. False when `open` showed no page with a back
+    // Opens the page with `open` (from the home page) for each of the two
+    // places, finds where it is drawn at 100 % and at 150 %, checks that a
+    // click at each reaches the back button, clicks there and checks that
+    // the page went back (once for both scales when both land on the same
+    // widget, else once each). False when `open` showed no page with a back
     // button.
     bool checkBackButton(const std::function<BaseVC *()> &open, const QString &name)
     {
-        struct Aim {
-            const char *part;
-            double scale;
-        };
-        const Aim aims[] = {{"word", 1.0}, {"chevron", 1.0}, {"word", 1.5}, {"chevron", 1.5}};
         bool found = false;
-        for (const Aim &aim : aims) {
-            SCOPED_TRACE(name.toStdString() + ", the " + aim.part + " at " + std::to_string(int(aim.scale * 100)) + " %");
-            closeAll();
-            BaseVC *page = open();
-            if (!page || page == home())
-                return found;
-            const std::optional<BackParts> back = backButtonOf(page);
-            if (!back)
-                return found;
-            found = true;
-            QWidget *part = std::string(aim.part) == "word" ? back->word : back->chevron;
-            if (!part)
-                continue;
-            QWidget *window = h->window();
-            const QImage grab = grabAt(window, aim.scale);
-            const std::optional<QPoint> at = drawnCentre(grab, aim.scale, window, part);
-            if (!at) {
-                ADD_FAILURE() << "the back button's " << aim.part << " is not drawn";
-                continue;
+        for (const char *partName : {"word", "chevron"}) {
+            QList<std::pair<QWidget *, QPoint>> clicks;
+            for (bool first = true; first || !clicks.isEmpty(); first = false) {
+                SCOPED_TRACE(name.toStdString() + ", the " + partName);
+                closeAll();
+                BaseVC *page = open();
+                if (!page || page == home())
+                    return found;
+                const std::optional<BackParts> back = backButtonOf(page);
+                if (!back)
+                    return found;
+                found = true;
+                QWidget *part = std::string(partName) == "word" ? back->word : back->chevron;
+                if (!part)
+                    break;
+                QWidget *window = h->window();
+                if (first) {
+                    for (double scale : {1.0, 1.5}) {
+                        SCOPED_TRACE("at " + std::to_string(int(scale * 100)) + " %");
+                        const std::optional<QPoint> at = drawnCentre(scale, window, part);
+                        if (!at) {
+                            ADD_FAILURE() << "the back button's " << partName << " is not drawn";
+                            continue;
+                        }
+                        QWidget *hit = window->childAt(*at);
+                        if (!hit || (hit != back->button && !back->button->isAncestorOf(hit))) {
+                            ADD_FAILURE() << "a click at " << at->x() << "," << at->y() << " reaches "
+                                          << (hit ? hit->metaObject()->className() : "nothing") << " ("
+                                          << (hit ? hit->objectName().toStdString() : std::string())
+                                          << "), not the back button";
+                            continue;
+                        }
+                        if (clicks.isEmpty() || clicks.first().first != hit)
+                            clicks.append({hit, *at});
+                    }
+                    if (clicks.isEmpty())
+                        break;
+                }
+                // The widget found on this opening of the page at the place
+                // found on the first.
+                const QPoint at = clicks.takeFirst().second;
+                QWidget *hit = window->childAt(at);
+                if (!hit) {
+                    ADD_FAILURE() << "nothing at " << at.x() << "," << at.y() << " when the page is opened again";
+                    continue;
+                }
+                QPointer<BaseVC> shown(page);
+                QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, at));
+                h->settle(2000);
+                EXPECT_TRUE(shown.isNull() || shownPage() != shown.data() || !shown->isVisible()) << "the page stayed";
             }
-            QWidget *hit = window->childAt(*at);
-            if (!hit || (hit != back->button && !back->button->isAncestorOf(hit))) {
-                ADD_FAILURE() << "a click at " << at->x() << "," << at->y() << " reaches "
-                              << (hit ? hit->metaObject()->className() : "nothing") << " ("
-                              << (hit ? hit->objectName().toStdString() : std::string()) << "), not the back button";
-                continue;
-            }
-            QPointer<BaseVC> shown(page);
-            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, *at));
-            h->settle(2000);
-            EXPECT_TRUE(shown.isNull() || shownPage() != shown.data() || !shown->isVisible()) << "the page stayed";
         }
         closeAll();
         return found;
