@@ -6,6 +6,8 @@
 
 #include "ShellPages.h"
 
+#include "device/GamepadCustomCommand.h"
+#include "device/GamepadHeader.h"
 #include "kit/FunctionBtnView.h"
 #include "kit/Hud.h"
 #include "kit/ProgressHudView.h"
@@ -19,8 +21,35 @@
 
 namespace {
 
-// Requests the device has been sent so far.
-qsizetype requestsTo(const EmulatedDevice *d) { return d->outputReports().size() + d->featureReports().size(); }
+// Requests that read nothing a page shows, so that no loading state is
+// owed while they are out, told by their command:
+// - the controllers' live-input poll (header command 3, parameter 1): a
+//   controller's function page asks for the live state of its keys and
+//   sticks every few milliseconds while it is shown, to draw them moving;
+//   it never ends, and a page that said "Reading…" for it would say so
+//   for good;
+// - the keyboards' key-report switch (command 8): a keyboard's function
+//   tab tells the keyboard whether to report its keys to the page (on for
+//   the key and macro tabs, off for the others); it reads nothing back.
+bool readsNothingShown(const QByteArray &report)
+{
+    if (report.size() < 6 || quint8(report.at(0)) != 0x81)
+        return false;
+    static const QByteArray livePoll =
+        GamepadHeader::commandBytes(quint16(GamepadCustomCommand::customReadKeysAndJoyCmd), 1).left(4);
+    constexpr quint8 keyReportSwitch = 0x08;
+    return report.mid(2, 4) == livePoll || quint8(report.at(2)) == keyReportSwitch;
+}
+
+// Requests the device has been sent so far that read what a page shows.
+qsizetype requestsTo(const EmulatedDevice *d)
+{
+    qsizetype n = d->featureReports().size();
+    for (const QByteArray &report : d->outputReports())
+        if (!readsNothingShown(report))
+            ++n;
+    return n;
+}
 
 // The number of pixels inside `box` (logical pixels of the window) that
 // differ between two grabs of the window.
@@ -83,7 +112,6 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 // comes. Their layout is checked while the answers are late; the loading
 // state is left out, and said so on the output, until each shows one.
 const QStringList kNoLoadingStateYet = {
-    QStringLiteral("CorvatFunctionVC"),   QStringLiteral("SGassinFunctionVC"),
     QStringLiteral("SNorrowKBFunctionVC"),
     QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
     QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
