@@ -114,7 +114,7 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 const QStringList kNoLoadingStateYet = {
     QStringLiteral("SNorrowKBFunctionVC"),
     QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
-    QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
+    QStringLiteral("PlinketProSettingVC"),
 };
 
 } // namespace
