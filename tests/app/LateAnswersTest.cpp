@@ -114,7 +114,6 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 const QStringList kNoLoadingStateYet = {
     QStringLiteral("SNorrowKBFunctionVC"),
     QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
-    QStringLiteral("PlinketProSettingVC"),
 };
 
 } // namespace
@@ -172,8 +171,13 @@ TEST_P(LateAnswers, EveryCardPageShowsItIsLoading)
 {
     int checked = 0;
     forEveryCardButton([&](EmulatedDevice *d, const QString &name, DeviceType kind, auto button) {
-        const qsizetype sent = requestsTo(d);
-        if (!fromCard(kind, button, [d] { d->setSilent(true); }, 10))
+        // Counted from the click: what the card asked while it came onto
+        // the carousel (its version, its battery) was answered before.
+        qsizetype sent = 0;
+        if (!fromCard(kind, button, [d, &sent] {
+                sent = requestsTo(d);
+                d->setSilent(true);
+            }, 10))
             return;
         if (checkWhileLate(d, sent, name))
             ++checked;
