@@ -31,9 +31,10 @@ namespace {
 // - the keyboards' key-report switch (command 8): a keyboard's function
 //   tab tells the keyboard whether to report its keys to the page (on for
 //   the key and macro tabs, off for the others); it reads nothing back.
+// Both go out as commands (0x81 0x04), not as queries (0x81 0x05).
 bool readsNothingShown(const QByteArray &report)
 {
-    if (report.size() < 6 || quint8(report.at(0)) != 0x81)
+    if (report.size() < 6 || quint8(report.at(0)) != 0x81 || quint8(report.at(1)) != 0x04)
         return false;
     static const QByteArray livePoll =
         GamepadHeader::commandBytes(quint16(GamepadCustomCommand::customReadKeysAndJoyCmd), 1).left(4);
@@ -111,10 +112,9 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 // loading state yet: the place the answer fills stays as it was until it
 // comes. Their layout is checked while the answers are late; the loading
 // state is left out, and said so on the output, until each shows one.
-const QStringList kNoLoadingStateYet = {
-    QStringLiteral("SNorrowKBFunctionVC"),
-    QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
-};
+// (None now: the keyboards' function tabs send only their key-report
+// switch, which reads nothing, above.)
+const QStringList kNoLoadingStateYet = {};
 
 } // namespace
 
