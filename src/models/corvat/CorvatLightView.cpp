@@ -5,6 +5,7 @@
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatLightDownView.h"
 
+#include "device/ChunkedTransfer.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
@@ -837,9 +838,10 @@ void CorvatLightView::requestLightMode()
                         onLightModeReply(*r);
                     else {
                         debugLog() << "light mode query:" << r.error();
-                        // Told while the tab is still shown; a read has
-                        // nothing to tell once the user left it.
-                        if (isVisible())
+                        // Told while the tab is still shown (a read has
+                        // nothing to tell once the user left it), when it
+                        // went out: with no controller there is none.
+                        if (isVisible() && r.error() != ChunkedTransfer::noDeviceText())
                             Hud::shared()->showToast(L(QStringLiteral("灯光模式读取失败")), messageHostFor(this), 1.5);
                     }
                     pump();

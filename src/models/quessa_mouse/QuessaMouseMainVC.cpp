@@ -540,8 +540,11 @@ void QuessaMouseMainVC::refreshStore(std::function<void()> then)
     QPointer<QuessaMouseMainVC> self(this);
     auto read = std::make_shared<std::shared_ptr<ShownRead>>(shownRead());
     const int changes = m_connectionChanges;
-    s->refresh([held, self, read, then, changes] {
-        if (*read && (!held || !held->refreshAnswered()) && self && self->m_connectionChanges == changes)
+    // A store that is suspended or already refreshing ends this refresh at
+    // once, having read nothing: nothing failed.
+    const bool reads = !s->isSuspended() && !s->isRefreshing && s->engine();
+    s->refresh([held, self, read, then, changes, reads] {
+        if (*read && reads && (!held || !held->refreshAnswered()) && self && self->m_connectionChanges == changes)
             (*read)->failed = true;
         read->reset();
         if (then)
