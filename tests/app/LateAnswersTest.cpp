@@ -6,6 +6,8 @@
 
 #include "ShellPages.h"
 
+#include "device/GamepadCustomCommand.h"
+#include "device/GamepadHeader.h"
 #include "kit/FunctionBtnView.h"
 #include "kit/Hud.h"
 #include "kit/ProgressHudView.h"
@@ -19,8 +21,36 @@
 
 namespace {
 
-// Requests the device has been sent so far.
-qsizetype requestsTo(const EmulatedDevice *d) { return d->outputReports().size() + d->featureReports().size(); }
+// Requests that read nothing a page shows, so that no loading state is
+// owed while they are out, told by their command:
+// - the controllers' live-input poll (header command 3, parameter 1): a
+//   controller's function page asks for the live state of its keys and
+//   sticks every few milliseconds while it is shown, to draw them moving;
+//   it never ends, and a page that said "Reading…" for it would say so
+//   for good;
+// - the keyboards' key-report switch (command 8): a keyboard's function
+//   tab tells the keyboard whether to report its keys to the page (on for
+//   the key and macro tabs, off for the others); it reads nothing back.
+// Both go out as commands (0x81 0x04), not as queries (0x81 0x05).
+bool readsNothingShown(const QByteArray &report)
+{
+    if (report.size() < 6 || quint8(report.at(0)) != 0x81 || quint8(report.at(1)) != 0x04)
+        return false;
+    static const QByteArray livePoll =
+        GamepadHeader::commandBytes(quint16(GamepadCustomCommand::customReadKeysAndJoyCmd), 1).left(4);
+    constexpr quint8 keyReportSwitch = 0x08;
+    return report.mid(2, 4) == livePoll || quint8(report.at(2)) == keyReportSwitch;
+}
+
+// Requests the device has been sent so far that read what a page shows.
+qsizetype requestsTo(const EmulatedDevice *d)
+{
+    qsizetype n = d->featureReports().size();
+    for (const QByteArray &report : d->outputReports())
+        if (!readsNothingShown(report))
+            ++n;
+    return n;
+}
 
 // The number of pixels inside `box` (logical pixels of the window) that
 // differ between two grabs of the window.
@@ -82,12 +112,9 @@ QString loadingNotDrawn(QWidget *window, QWidget *page)
 // loading state yet: the place the answer fills stays as it was until it
 // comes. Their layout is checked while the answers are late; the loading
 // state is left out, and said so on the output, until each shows one.
-const QStringList kNoLoadingStateYet = {
-    QStringLiteral("CorvatFunctionVC"),   QStringLiteral("SGassinFunctionVC"),
-    QStringLiteral("SNorrowKBFunctionVC"),
-    QStringLiteral("PavlinFunctionVC"),   QStringLiteral("KeyBoardTrevelFunctionVC"),
-    QStringLiteral("PlinketProSettingVC"), QStringLiteral("QuessaMouseMainVC"),
-};
+// (None now: the keyboards' function tabs send only their key-report
+// switch, which reads nothing, above.)
+const QStringList kNoLoadingStateYet = {};
 
 } // namespace
 
@@ -143,8 +170,13 @@ TEST_P(LateAnswers, EveryCardPageShowsItIsLoading)
 {
     int checked = 0;
     forEveryCardButton([&](EmulatedDevice *d, const QString &name, DeviceType kind, auto button) {
-        const qsizetype sent = requestsTo(d);
-        if (!fromCard(kind, button, [d] { d->setSilent(true); }, 10))
+        // Counted from the click: what the card asked while it came onto
+        // the carousel (its version, its battery) was answered before.
+        qsizetype sent = 0;
+        if (!fromCard(kind, button, [d, &sent] {
+                sent = requestsTo(d);
+                d->setSilent(true);
+            }, 10))
             return;
         if (checkWhileLate(d, sent, name))
             ++checked;

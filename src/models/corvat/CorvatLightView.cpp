@@ -5,6 +5,7 @@
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatLightDownView.h"
 
+#include "device/ChunkedTransfer.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
@@ -12,6 +13,7 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "kit/OverlayHost.h"
+#include "kit/ReadingNote.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "models/corvat/CorvatModel.h"
@@ -55,6 +57,8 @@ constexpr int kCorvatLightColumnWidth = 320;
 constexpr int kCorvatLightColumnHeight = 450;
 constexpr int kCorvatLightColumnLeast = 200;
 constexpr int kCorvatLightPageMargin = 8;
+// "Reading…" at the tab's foot, in line with the page's profile title.
+constexpr int kCorvatLightNoteLeft = 48;
 
 const char *const kPresetColors[] = {"#FF0000", "#8B00FF", "#0000FF", "#007FFF", "#00FF00", "#FFFF00", "#FFA500"};
 // The effect list's rows.
@@ -104,6 +108,10 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     lightNubColors = QList<QColor>(lightCount, Qt::black);
     m_queries = new LightRequests(this);
     buildUi();
+    m_reading = new ReadingNote(this);
+    m_reading->place = [this](const QSize &note) {
+        return QPoint(kCorvatLightNoteLeft, height() - note.height() - kCorvatLightPageMargin);
+    };
     loadLightColors();
     updateViews();
     qApp->installEventFilter(this);
@@ -816,17 +824,26 @@ void CorvatLightView::requestLightMode()
         return;
     m_querying = true;
     const quint64 run = m_run;
+    // Until the answer, the mode shown is the profile's, not yet the
+    // controller's: the tab says it is reading.
     m_queries->send(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
-                [this, run](const auto &r) {
+                [this, run, reading = m_reading->hold()](const auto &r) mutable {
                     m_querying = false;
+                    reading.reset();
                     // A change made since the query went out is what the
                     // page keeps: the answer tells what was before it.
                     if (run != m_run || m_dirty || m_writing)
                         debugLog() << "light mode query answered after a change: not shown";
                     else if (r)
                         onLightModeReply(*r);
-                    else
+                    else {
                         debugLog() << "light mode query:" << r.error();
+                        // Told while the tab is still shown (a read has
+                        // nothing to tell once the user left it), when it
+                        // went out: with no controller there is none.
+                        if (isVisible() && r.error() != ChunkedTransfer::noDeviceText())
+                            Hud::shared()->showToast(L(QStringLiteral("灯光模式读取失败")), messageHostFor(this), 1.5);
+                    }
                     pump();
                 });
 }

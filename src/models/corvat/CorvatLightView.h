@@ -28,6 +28,7 @@ class LightTextAndSliderView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class ReadingNote;
 class SelectTableView;
 class TabScroll;
 
@@ -51,7 +52,9 @@ class TabScroll;
 // Off writes no theme. A failed step is shown and ends the write.
 //
 // Whenever the tab is shown it asks the controller for its mode (0x41); an
-// answer 0-6 becomes the mode shown.
+// answer 0-6 becomes the mode shown. While the question is out the tab
+// says it is reading (at its foot, covering nothing); a question that
+// fails or times out is told while the tab is shown.
 //
 // Another controller family hosts the same tab with its own LightPageProfile
 // (where its themes lie, its pacing, its slot record).
@@ -227,6 +230,8 @@ private:
     // The tab's own requests (the mode query); writes go through the
     // controller's write session.
     LightRequests *m_queries = nullptr;
+    // "Reading…" while the mode query is out.
+    ReadingNote *m_reading = nullptr;
     // The themes the controller holds (as read, then as last written), and
     // those of the write going out.
     Themes m_heldThemes;

@@ -270,8 +270,11 @@ void QuessaMouseDeviceStore::refresh(std::function<void()> completion)
 void QuessaMouseDeviceStore::refreshBody(std::function<void()> completion)
 {
     isRefreshing = true;
+    m_refreshAnswered = true;
     QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x85), {}, true, false, [self](const QuessaMouseReply &r) {
+        if (self && !r.succeeded())
+            self->m_refreshAnswered = false;
         if (self && !r.payload.isEmpty()) {
             self->activeProfileID = quint8(r.payload.at(0));
             self->settings.profileID = self->activeProfileID;
@@ -281,6 +284,8 @@ void QuessaMouseDeviceStore::refreshBody(std::function<void()> completion)
                           [self, completion](const QuessaMouseReply &r) {
         if (!self)
             return;
+        if (!r.succeeded())
+            self->m_refreshAnswered = false;
         if (!r.payload.isEmpty())
             self->profileMaximum = quint8(r.payload.at(0));
         self->readAllSettings([self, completion] {
@@ -340,6 +345,8 @@ void QuessaMouseDeviceStore::runReadStep(int index, quint8 profile, std::functio
                           [self, index, profile, then, guarded, setting, mark](const QuessaMouseReply &r) {
         if (!self)
             return;
+        if (!r.succeeded())
+            self->m_refreshAnswered = false;
         if (guarded && !self->m_changed.unchangedSince(setting, mark))
             return self->runReadStep(index + 1, profile, then);
         QuessaMouseDeviceSettings &s = self->settings;

@@ -71,6 +71,9 @@ public:
     std::optional<int> batteryPercent;
     bool isCharging = false;
     bool isRefreshing = false;
+    // Whether every read of the last refresh was answered (a refused or
+    // unanswered read leaves what the store held before).
+    bool refreshAnswered() const { return m_refreshAnswered; }
     bool isXYAxisFlagWritable = true;
     qint64 lastRefreshTime = 0;
     int dpiWriteGeneration = 0;
@@ -146,6 +149,7 @@ signals:
     void errorReported(const QString &message);
 
 private:
+    bool m_refreshAnswered = true;
     struct Write;
     void runWrite(const Write &write, Done done);
     // A write's fields shown at once; its end keeps them (the mouse took

@@ -21,6 +21,7 @@
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PageFactory.h"
+#include "kit/ReadingNote.h"
 #include "platform/AppPaths.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -139,6 +140,10 @@ void QuessaMouseMainVC::setupViews()
     versionLabel->setObjectName(QStringLiteral("QuessaMouseVersion"));
     versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     versionLabel->setText(m_versionText);
+    m_reading = new ReadingNote(topBar);
+    m_reading->place = [this](const QSize &note) {
+        return QPoint(versionLabel->x() - 8 - note.width(), versionLabel->y() + (versionLabel->height() - note.height()) / 2);
+    };
 
     navigationBar = new QWidget(this);
     auto *nav = new QHBoxLayout(navigationBar);
@@ -248,6 +253,9 @@ void QuessaMouseMainVC::connectActions()
     }
     if (DeviceHub *hub = DeviceHub::shared())
         connect(hub, &DeviceHub::USBConnect, this, [this] {
+            // The reads cut short here end unanswered: that is no failure
+            // to tell.
+            ++m_connectionChanges;
             if (QuessaMouseDataManager *engine = QuessaMouseDataManager::of())
                 engine->cancelAllRequests();
             QMetaObject::invokeMethod(this, &QuessaMouseMainVC::applyConnectionChange, Qt::QueuedConnection);
@@ -301,6 +309,8 @@ void QuessaMouseMainVC::layoutPage()
     deviceIcon->move(deviceTitle->geometry().right() + 13, 12);
     const int versionWidth = std::max(120, versionLabel->sizeHint().width());
     versionLabel->setGeometry(topBar->width() - 18 - versionWidth, 11, versionWidth, 18);
+    if (m_reading->isReading())
+        m_reading->replace();
 
     navigationBar->adjustSize();
     const QSize nav = navigationBar->sizeHint();
@@ -344,20 +354,17 @@ void QuessaMouseMainVC::selectTab(int tab)
     }
     if (tab != testTab)
         stopTest();
-    QuessaMouseDeviceStore *s = store();
     QPointer<QuessaMouseMainVC> self(this);
     switch (tab) {
     case settingsTab:
-        if (s)
-            s->refresh([self] {
-                if (self)
-                    self->settingsView->reloadFromStore();
-            });
+        refreshStore([self] {
+            if (self)
+                self->settingsView->reloadFromStore();
+        });
         break;
     case configTab:
         settingsView->closePopup();
-        if (s)
-            s->refresh();
+        refreshStore();
         break;
     case firmwareTab:
         settingsView->closePopup();
@@ -414,7 +421,7 @@ void QuessaMouseMainVC::showEvent(QShowEvent *event)
     firmwareView->setUSBConnected(m_isUSB);
     if (QuessaMouseDeviceStore *s = store()) {
         s->setSuspended(KSaveKeyData::shared().isUpdateStatus);
-        s->refresh();
+        refreshStore();
         s->startPolling(pollIntervalMs);
     }
     layoutPage();
@@ -441,8 +448,7 @@ void QuessaMouseMainVC::applyConnectionChange()
     m_isUSB = currentConnectionIsUSB();
     updateConnectionIcon();
     firmwareView->setUSBConnected(m_isUSB);
-    if (QuessaMouseDeviceStore *s = store())
-        s->refresh();
+    refreshStore();
 }
 
 void QuessaMouseMainVC::updateVersionLabel()
@@ -478,15 +484,71 @@ void QuessaMouseMainVC::toggleExportMenu()
 
 // --- Version and firmware list ----------------------------------------------------------
 
+// Ends once the last read holding it has ended: "Reading…" goes, and a
+// failure among the reads is told.
+struct QuessaMouseMainVC::ShownRead
+{
+    QPointer<QuessaMouseMainVC> page;
+    ReadingNote::Hold note;
+    bool failed = false;
+    ~ShownRead()
+    {
+        note.reset();
+        if (!failed || !page || !page->isVisible())
+            return;
+        const QString key = QStringLiteral("读取鼠标设置失败");
+        Hud::shared()->showToast(L(key), page);
+        emit page->messageShown(key);
+    }
+};
+
 void QuessaMouseMainVC::readDeviceVersion()
 {
     QuessaMouseDataManager *engine = QuessaMouseDataManager::of();
     if (!engine)
         return;
     QPointer<QuessaMouseMainVC> self(this);
-    engine->sendCommand(QByteArray::fromHex("000000060081"), {}, false, false, [self](const QuessaMouseReply &r) {
+    auto read = std::make_shared<std::shared_ptr<ShownRead>>(shownRead());
+    const int changes = m_connectionChanges;
+    engine->sendCommand(QByteArray::fromHex("000000060081"), {}, false, false, [self, read, changes](const QuessaMouseReply &r) {
+        if (*read && !r.succeeded() && self && self->m_connectionChanges == changes)
+            (*read)->failed = true;
+        read->reset();
         if (self && r.succeeded())
             self->handleVersionReply(r.payload);
+    });
+}
+
+std::shared_ptr<QuessaMouseMainVC::ShownRead> QuessaMouseMainVC::shownRead()
+{
+    std::shared_ptr<ShownRead> read = m_shownRead.lock();
+    if (!read) {
+        read = std::make_shared<ShownRead>();
+        read->page = this;
+        read->note = m_reading->hold();
+        m_shownRead = read;
+    }
+    return read;
+}
+
+void QuessaMouseMainVC::refreshStore(std::function<void()> then)
+{
+    QuessaMouseDeviceStore *s = store();
+    if (!s)
+        return;
+    QPointer<QuessaMouseDeviceStore> held(s);
+    QPointer<QuessaMouseMainVC> self(this);
+    auto read = std::make_shared<std::shared_ptr<ShownRead>>(shownRead());
+    const int changes = m_connectionChanges;
+    // A store that is suspended or already refreshing ends this refresh at
+    // once, having read nothing: nothing failed.
+    const bool reads = !s->isSuspended() && !s->isRefreshing && s->engine();
+    s->refresh([held, self, read, then, changes, reads] {
+        if (*read && reads && (!held || !held->refreshAnswered()) && self && self->m_connectionChanges == changes)
+            (*read)->failed = true;
+        read->reset();
+        if (then)
+            then();
     });
 }
 

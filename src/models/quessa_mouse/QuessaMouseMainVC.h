@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class KImageView;
@@ -20,6 +21,7 @@ class QuessaMouseFirmwareView;
 class QuessaMousePanelView;
 class QuessaMouseSettingsView;
 class QuessaMouseTestView;
+class ReadingNote;
 
 // The QuessaMouse's page from the home carousel: the top bar (back to all
 // devices, the name, USB or wireless, version and battery), five tabs
@@ -30,7 +32,11 @@ class QuessaMouseTestView;
 // bootloader update, the version read again after a success).
 //
 // While shown, the store is refreshed and polled every 6 s; a connection
-// change cancels the mouse's queued requests and refreshes. The firmware
+// change cancels the mouse's queued requests and refreshes. While the
+// refresh of the page's showing (or of a tab's) or the version read is
+// out, the top bar says it is reading (covering nothing); a read among
+// them that failed or went unanswered is told once they have ended,
+// while the page is shown. The firmware
 // tab carries a red dot while the newest release is above both the one
 // last acknowledged (by opening the tab) and the mouse's own version.
 class QuessaMouseMainVC : public BaseVC
@@ -143,6 +149,10 @@ private:
     void showMessage(const QString &key);
     void stopTest();
     QuessaMouseDeviceStore *store() const;
+    // The reads the page waits for: each holds the top bar's "Reading…".
+    struct ShownRead;
+    std::shared_ptr<ShownRead> shownRead();
+    void refreshStore(std::function<void()> then = {});
 
     int m_selectedTab = 0;
     QList<FirmwareListModel> m_firmwareList;
@@ -153,4 +163,7 @@ private:
     bool m_didLoadFirmware = false;
     bool m_exportMenuVisible = false;
     QList<QWidget *> m_separators;
+    ReadingNote *m_reading = nullptr;
+    std::weak_ptr<ShownRead> m_shownRead;
+    int m_connectionChanges = 0;
 };

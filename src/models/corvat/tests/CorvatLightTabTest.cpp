@@ -16,7 +16,10 @@
 #include "kit/KSliders.h"
 #include "kit/LightRows.h"
 #include "platform/Localizer.h"
+#include "support/DrawnMessage.h"
+#include "kit/Hud.h"
 #include "support/KeyboardBeside.h"
+#include "kit/ReadingNote.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -329,6 +332,42 @@ TEST_F(CorvatLightTabTest, ShownTabAsksTheControllerForItsMode)
     corvat->setLightMode(3);
     auto *p = open();
     EXPECT_TRUE(p->speedRowVisible());
+}
+
+// While the mode question is out the tab says it is reading, covering
+// nothing; the note goes when the answer comes, and when none comes the
+// time-out is told too.
+TEST_F(CorvatLightTabTest, TheModeQuestionOutShowsReadingUntilItEnds)
+{
+    // Answered late, within the time-out; not answered at all.
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered late" : "unanswered");
+        corvat->setLightMode(0);
+        auto *p = open();
+        ASSERT_TRUE(p);
+        auto *note = p->findChild<ReadingNote *>();
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isVisible());
+        corvat->setLightMode(3);
+        if (answered)
+            corvat->setLatency(CorvatLightView::requestTimeoutMs / 2);
+        else
+            corvat->setSilent(true);
+        QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
+        p->tabShown();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), L(QStringLiteral("读取中…")));
+        EXPECT_TRUE(note->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(shownMessageNotDrawn(note), QString());
+        wait(CorvatLightView::requestTimeoutMs + 500);
+        EXPECT_FALSE(note->isVisible());
+        EXPECT_EQ(p->rgbtype == RGBType::hotwheel, answered);
+        EXPECT_EQ(toasts.size() == 1 && toasts.at(0).at(0).toString() == L(QStringLiteral("灯光模式读取失败")), !answered)
+            << toasts.size();
+        corvat->setLatency(0);
+        corvat->setSilent(false);
+    }
 }
 
 TEST_F(CorvatLightTabTest, SyncedSelectionColoursBothRings)

@@ -24,6 +24,8 @@
 #include "app/ModelRegistry.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
+#include "kit/ReadingNote.h"
+#include "support/DrawnMessage.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
 
@@ -1298,6 +1300,50 @@ TEST_F(QuessaPagesTest, AnUpdateFromTheFirmwareTabEndsOnceAndReadsTheVersionAgai
     ASSERT_NE(page.dialog(), nullptr);
     EXPECT_TRUE(page.dialog()->statusLabel->text().contains(QStringLiteral("The firmware download failed")));
     EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+}
+
+// While the reads of the page's showing are out, the top bar says it is
+// reading; it stops saying so when they end, and says once that they
+// failed when the mouse left them unanswered (not when a connection
+// change cut them short and they were asked again).
+TEST_F(QuessaPagesTest, TheMainPageSaysItIsReadingUntilTheReadsOfItsShowingEnd)
+{
+    const struct {
+        const char *name;
+        bool silent;
+        bool connectionChange;
+        bool told;
+    } cases[] = {
+        {"answered", false, false, false},
+        {"unanswered", true, false, true},
+        {"cut short by a connection change", true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuessaMouseMainVC page;
+        page.listRequest = [](auto) {};
+        page.resize(1100, 720);
+        QStringList told;
+        QObject::connect(&page, &QuessaMouseMainVC::messageShown, &page, [&](const QString &m) { told << m; });
+        mouse->setSilent(c.silent);
+        page.show();
+        auto *note = page.findChild<ReadingNote *>();
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(shownMessageNotDrawn(note), QString());
+        if (c.connectionChange) {
+            advance(100);
+            mouse->setSilent(false);
+            emit hub.USBConnect();
+        }
+        // Every read unanswered ends within its time-outs, one after another.
+        for (int waited = 0; waited < 120 && note->isVisible(); ++waited)
+            advance(1000);
+        EXPECT_FALSE(note->isVisible());
+        EXPECT_EQ(told.count(QStringLiteral("读取鼠标设置失败")), c.told ? 1 : 0);
+        mouse->setSilent(false);
+        settle(1000);
+    }
 }
 
 TEST_F(QuessaPagesTest, AConnectionChangeCancelsTheQueueAndRefreshes)
