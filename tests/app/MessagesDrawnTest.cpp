@@ -17,6 +17,7 @@
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 #include "platform/Localizer.h"
 
@@ -162,6 +163,71 @@ QList<MessageRow> namingRows()
     return rows;
 }
 
+// A controller whose profile's macro tab names a new macro in the naming
+// dialog; "Jump" waits in its macro cache, under the platform the card's
+// first button opens the profiles for.
+struct MacroNamingFamily {
+    const char *emulator;
+    DeviceType kind;
+    const char *profile;
+    ControllerMacroCacheManager *(*cache)();
+    GamepadMode mode;
+};
+
+const MacroNamingFamily kMacroNamingFamilies[] = {
+    {"lunden", DeviceType::Lunden, "FPS", [] { return &ControllerMacroCacheManager::shared(); },
+     GamepadMode::switchMode},
+    {"corvat", DeviceType::Corvat, "Shooter", [] { return &ControllerMacroCacheManager::shared(); },
+     GamepadMode::xinputMode},
+    {"sgassin", DeviceType::S_Gassin, "Shooter", [] { return &ControllerMacroCacheManager::sgassin(); },
+     GamepadMode::switchMode},
+};
+
+// The naming dialog shown over the page on top, if one.
+CreateNewConfigView *shownNamingDialog(Journey &j)
+{
+    for (CreateNewConfigView *d : j.all<CreateNewConfigView>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QList<MessageRow> macroNamingRows()
+{
+    QList<MessageRow> rows;
+    for (const MacroNamingFamily &f : kMacroNamingFamilies) {
+        const auto start = [f](Journey &j) {
+            ControllerMacroDataModel jump;
+            jump.model.setNameText(QStringLiteral("Jump"));
+            jump.model.maxSteps = 1;
+            jump.model.cyclesNum = 1;
+            f.cache()->saveMacros({jump}, f.mode);
+            j.plug(QString::fromLatin1(f.emulator));
+            ASSERT_TRUE(j.openCard(f.kind)) << f.emulator << " shows no profile page";
+            j.idle();
+            j.click(QString::fromLatin1(f.profile));
+            j.idle();
+            j.click(QStringLiteral("宏"));
+            j.idle();
+            j.click(QStringLiteral("新建宏"));
+            j.idle();
+            ASSERT_NE(shownNamingDialog(j), nullptr) << "the macro tab's create button opened no naming dialog";
+        };
+        const auto named = [](const QString &name) {
+            return [name](Journey &j) {
+                CreateNewConfigView *dialog = shownNamingDialog(j);
+                ASSERT_NE(dialog, nullptr);
+                confirmName(j, dialog, name);
+            };
+        };
+        rows.append({std::string("the ") + f.emulator + " macro tab refuses an empty name", start, named(QString()),
+                     QStringLiteral("名称不能为空")});
+        rows.append({std::string("the ") + f.emulator + " macro tab refuses a name it holds", start,
+                     named(QStringLiteral("Jump")), QStringLiteral("名称不能重复")});
+    }
+    return rows;
+}
+
 // The outcome a firmware page keeps on screen after an update.
 QWidget *updateOutcome(Journey &j)
 {
@@ -206,7 +272,7 @@ const QList<MessageRow> &messageRows()
          },
          QStringLiteral("固件升级成功"),
          updateOutcome},
-    } + namingRows();
+    } + namingRows() + macroNamingRows();
     return rows;
 }
 

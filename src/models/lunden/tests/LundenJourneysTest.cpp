@@ -309,3 +309,12 @@ TEST(LundenJourneys, ShowingThePagesWritesNothing)
                                    LundenCacheManager::shared().saveConfigs({office}, LundenConfigVC::listMode());
                                }}));
 }
+
+// The receiver's cards offer their firmware page only.
+TEST(LundenJourneys, ShowingTheFirmwareCardsWritesNothing)
+{
+    expectQuietFirmwareCards({
+        {"lunden-receiver", DeviceType::LundenReceiver},
+        {"lunden-receiver-boot", DeviceType::LundenReceiverBoot},
+    });
+}
