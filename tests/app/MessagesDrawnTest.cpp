@@ -12,15 +12,26 @@
 #include "support/Journey.h"
 
 #include "app/MainWindow.h"
+#include "app/RootVC.h"
 #include "gamepad/views/ControllerProfilePage.h"
+#include "keyboard/views/KeyboardFunctionPage.h"
+#include "keyboard/views/KeyboardProfilePage.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/FunctionBtnView.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
+#include "gamepad/views/FunctionTopView.h"
 #include "macro/ControllerMacroCacheManager.h"
+#include "macro/MacroDataManager.h"
+#include "models/mouse/MouseFunctionVC.h"
+#include "models/mouse/MousePanels.h"
+#include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
+#include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 #include "platform/Localizer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -165,7 +176,8 @@ QList<MessageRow> namingRows()
 
 // A controller whose profile's macro tab names a new macro in the naming
 // dialog; "Jump" waits in its macro cache, under the platform the card's
-// first button opens the profiles for.
+// first button opens the profiles for. No profile: the card opens the
+// function page itself.
 struct MacroNamingFamily {
     const char *emulator;
     DeviceType kind;
@@ -180,6 +192,10 @@ const MacroNamingFamily kMacroNamingFamilies[] = {
     {"corvat", DeviceType::Corvat, "Shooter", [] { return &ControllerMacroCacheManager::shared(); },
      GamepadMode::xinputMode},
     {"sgassin", DeviceType::S_Gassin, "Shooter", [] { return &ControllerMacroCacheManager::sgassin(); },
+     GamepadMode::switchMode},
+    {"plinket", DeviceType::S_Plinket, "Arcade", [] { return &ControllerMacroCacheManager::plinket(); },
+     GamepadMode::xinputMode},
+    {"plinketpro", DeviceType::S_PlinketPro, nullptr, [] { return &ControllerMacroCacheManager::plinketPro(); },
      GamepadMode::switchMode},
 };
 
@@ -205,8 +221,10 @@ QList<MessageRow> macroNamingRows()
             j.plug(QString::fromLatin1(f.emulator));
             ASSERT_TRUE(j.openCard(f.kind)) << f.emulator << " shows no profile page";
             j.idle();
-            j.click(QString::fromLatin1(f.profile));
-            j.idle();
+            if (f.profile) {
+                j.click(QString::fromLatin1(f.profile));
+                j.idle();
+            }
             j.click(QStringLiteral("宏"));
             j.idle();
             j.click(QStringLiteral("新建宏"));
@@ -226,6 +244,118 @@ QList<MessageRow> macroNamingRows()
                      named(QStringLiteral("Jump")), QStringLiteral("名称不能重复")});
     }
     return rows;
+}
+
+// A keyboard or mouse whose function page names a new macro in the naming
+// dialog, opened from its macro tab; "Jump" is among its macros when the
+// dialog opens.
+struct DeviceMacroNamingFamily {
+    const char *emulator;
+    DeviceType kind;
+    Journey::CardButton button;
+    MacroDeviceType macros;
+};
+
+const DeviceMacroNamingFamily kDeviceMacroNamingFamilies[] = {
+    {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, MacroDeviceType::SNorrowPavlinKb},
+    {"tamsk-keyboard", DeviceType::S_TamskKB, Journey::CardButton::Extra, MacroDeviceType::STamskKb},
+    {"trevel-keyboard", DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, MacroDeviceType::PavlinKb},
+    {"pavlin-keyboard", DeviceType::PavlinKeyBoard, Journey::CardButton::Configure, MacroDeviceType::PavlinKb},
+    {"mouse", DeviceType::Mouse, Journey::CardButton::Configure, MacroDeviceType::Mouse},
+};
+
+QList<MessageRow> deviceMacroNamingRows()
+{
+    QList<MessageRow> rows;
+    for (const DeviceMacroNamingFamily &f : kDeviceMacroNamingFamilies) {
+        const auto start = [f](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QString::fromLatin1(f.emulator));
+            ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
+            j.idle();
+            if (auto *profiles = j.pageAs<KeyboardProfilePage>()) {
+                profiles->handleCurrentTableClick(true, 0, {}, 0);
+                j.idle();
+            }
+            QWidget *create = nullptr;
+            if (auto *page = j.pageAs<KeyboardFunctionPage>()) {
+                j.click(page->topView->button(FunctionType::macro));
+                j.idle();
+                create = j.find(QStringLiteral("newMacro"));
+            } else if (auto *mouse = j.pageAs<MouseFunctionVC>()) {
+                j.click(mouse->tabs[MouseFunctionVC::macroTab]);
+                j.idle();
+                create = mouse->macroPanel()->createBtn;
+            }
+            ASSERT_NE(create, nullptr) << "no macro page shown: " << (j.page() ? j.page()->metaObject()->className() : "none");
+            MacroDataModel jump;
+            jump.name = QStringLiteral("Jump");
+            MacroDataManager::shared().addMacro(jump, f.macros);
+            j.click(create);
+            j.idle();
+            ASSERT_NE(shownNamingDialog(j), nullptr) << "the macro page's create button opened no naming dialog";
+        };
+        const auto named = [](const QString &name) {
+            return [name](Journey &j) {
+                CreateNewConfigView *dialog = shownNamingDialog(j);
+                ASSERT_NE(dialog, nullptr);
+                confirmName(j, dialog, name);
+            };
+        };
+        rows.append({std::string("the ") + f.emulator + " macro page refuses an empty name", start, named(QString()),
+                     QStringLiteral("名称不能为空")});
+        rows.append({std::string("the ") + f.emulator + " macro page refuses a name it holds", start,
+                     named(QStringLiteral("Jump")), QStringLiteral("名称不能重复")});
+    }
+    return rows;
+}
+
+// The Wendle adapter's save page (no local saves kept), its backup's naming
+// dialog open; with `taken`, a backup named so kept first.
+JourneyStart wendleNaming(const QString &taken)
+{
+    return [taken](Journey &j) {
+        QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("wendle"));
+        RootVC *home = j.shell().home();
+        home->presentChildPage(QStringLiteral("SWendleFileManagerVC"), [home](BaseVC *page) {
+            page->dismissHandler = [home] { home->closeChildPage(); };
+        });
+        j.idle();
+        ASSERT_NE(j.pageAs<SWendleFileManagerVC>(), nullptr);
+        j.click(QStringLiteral("备份"));
+        j.idle();
+        if (!taken.isEmpty()) {
+            CreateNewConfigView *dialog = shownNamingDialog(j);
+            ASSERT_NE(dialog, nullptr) << "the backup button opened no naming dialog";
+            confirmName(j, dialog, taken);
+            j.idle();
+            j.takeMessages();
+            j.click(QStringLiteral("备份"));
+            j.idle();
+        }
+        CreateNewConfigView *dialog = shownNamingDialog(j);
+        ASSERT_NE(dialog, nullptr) << "the backup button opened no naming dialog";
+        ASSERT_EQ(dialog->names.contains(taken), !taken.isEmpty()) << "the first backup was not kept";
+    };
+}
+
+QList<MessageRow> wendleNamingRows()
+{
+    const auto named = [](const QString &name) {
+        return [name](Journey &j) {
+            CreateNewConfigView *dialog = shownNamingDialog(j);
+            ASSERT_NE(dialog, nullptr);
+            confirmName(j, dialog, name);
+        };
+    };
+    return {
+        {"the Wendle save page refuses a backup with no name", wendleNaming(QString()), named(QString()),
+         QStringLiteral("名称不能为空")},
+        {"the Wendle save page refuses a backup named as one it keeps", wendleNaming(QStringLiteral("Arena")),
+         named(QStringLiteral("Arena")), QStringLiteral("名称不能重复")},
+    };
 }
 
 // The outcome a firmware page keeps on screen after an update.
@@ -272,7 +402,7 @@ const QList<MessageRow> &messageRows()
          },
          QStringLiteral("固件升级成功"),
          updateOutcome},
-    } + namingRows() + macroNamingRows();
+    } + namingRows() + macroNamingRows() + deviceMacroNamingRows() + wendleNamingRows();
     return rows;
 }
 
