@@ -21,6 +21,7 @@
 #include "support/Journey.h"
 
 #include "device/DeviceType.h"
+#include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedDevice.h"
 
 #include <utility>
@@ -85,6 +86,8 @@ inline QList<JourneyRow> quietPageRows(const QList<QuietPage> &pages)
 struct QuietFirmwareCard {
     const char *emulator;
     DeviceType kind;
+    // A device the monitor's matching list leaves out, added to it first.
+    bool unmatched = false;
 };
 
 // Each card's firmware page shown, relabelled, reopened: nothing the device
@@ -96,6 +99,13 @@ inline void expectQuietFirmwareCards(const QList<QuietFirmwareCard> &cards)
         expectJourneys(
             [c](Journey &j) {
                 j.shell().showHiddenDevices();
+                if (c.unmatched) {
+                    const auto made = DeviceEmulators::make(QString::fromLatin1(c.emulator));
+                    ASSERT_NE(made, nullptr);
+                    auto list = j.shell().backend.matchingList();
+                    list.append({made->info().vendorId, made->info().productId});
+                    j.shell().backend.setMatchingList(list);
+                }
                 ASSERT_NE(j.plug(QString::fromLatin1(c.emulator)), nullptr);
             },
             quietPageRows({{.name = QStringLiteral("firmware"), .open = [c](Journey &j) {

@@ -310,11 +310,13 @@ TEST(LundenJourneys, ShowingThePagesWritesNothing)
                                }}));
 }
 
-// The receiver's cards offer their firmware page only.
+// The receiver's and the dock's cards offer their firmware page only (the
+// monitor's matching list leaves the dock out).
 TEST(LundenJourneys, ShowingTheFirmwareCardsWritesNothing)
 {
     expectQuietFirmwareCards({
         {"lunden-receiver", DeviceType::LundenReceiver},
         {"lunden-receiver-boot", DeviceType::LundenReceiverBoot},
+        {"lunden-dock", DeviceType::LundenBootDock, true},
     });
 }
