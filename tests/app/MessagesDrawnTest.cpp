@@ -133,15 +133,22 @@ QString takenName(Journey &j, CreateNewConfigView *&dialog)
     return made;
 }
 
+// The device plugged (the hidden families shown) and its card's `button`
+// clicked.
+void plugAndOpen(Journey &j, const char *emulator, DeviceType kind, Journey::CardButton button)
+{
+    j.shell().showHiddenDevices();
+    j.plug(QString::fromLatin1(emulator));
+    ASSERT_TRUE(j.openCard(kind, button)) << emulator << " shows no profile page";
+    j.idle();
+}
+
 QList<MessageRow> namingRows()
 {
     QList<MessageRow> rows;
     for (const NamingFamily &f : kNamingFamilies) {
         const auto start = [f](Journey &j) {
-            j.shell().showHiddenDevices();
-            j.plug(QString::fromLatin1(f.emulator));
-            ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
-            j.idle();
+            plugAndOpen(j, f.emulator, f.kind, f.button);
             ASSERT_NE(openNamingDialog(j), nullptr);
         };
         const auto dialogOf = [](Journey &j) -> CreateNewConfigView * {
@@ -208,6 +215,27 @@ CreateNewConfigView *shownNamingDialog(Journey &j)
     return nullptr;
 }
 
+// The name typed into the naming dialog shown and confirmed.
+std::function<void(Journey &)> nameConfirmed(const QString &name)
+{
+    return [name](Journey &j) {
+        CreateNewConfigView *dialog = shownNamingDialog(j);
+        ASSERT_NE(dialog, nullptr);
+        confirmName(j, dialog, name);
+    };
+}
+
+// The two refusals of a macro naming dialog that `start` leaves open with
+// "Jump" among the macros held.
+QList<MessageRow> macroNameRefusals(const std::string &where, const JourneyStart &start)
+{
+    return {
+        {where + " refuses an empty name", start, nameConfirmed(QString()), QStringLiteral("名称不能为空")},
+        {where + " refuses a name it holds", start, nameConfirmed(QStringLiteral("Jump")),
+         QStringLiteral("名称不能重复")},
+    };
+}
+
 QList<MessageRow> macroNamingRows()
 {
     QList<MessageRow> rows;
@@ -218,9 +246,7 @@ QList<MessageRow> macroNamingRows()
             jump.model.maxSteps = 1;
             jump.model.cyclesNum = 1;
             f.cache()->saveMacros({jump}, f.mode);
-            j.plug(QString::fromLatin1(f.emulator));
-            ASSERT_TRUE(j.openCard(f.kind)) << f.emulator << " shows no profile page";
-            j.idle();
+            plugAndOpen(j, f.emulator, f.kind, Journey::CardButton::Configure);
             if (f.profile) {
                 j.click(QString::fromLatin1(f.profile));
                 j.idle();
@@ -231,17 +257,7 @@ QList<MessageRow> macroNamingRows()
             j.idle();
             ASSERT_NE(shownNamingDialog(j), nullptr) << "the macro tab's create button opened no naming dialog";
         };
-        const auto named = [](const QString &name) {
-            return [name](Journey &j) {
-                CreateNewConfigView *dialog = shownNamingDialog(j);
-                ASSERT_NE(dialog, nullptr);
-                confirmName(j, dialog, name);
-            };
-        };
-        rows.append({std::string("the ") + f.emulator + " macro tab refuses an empty name", start, named(QString()),
-                     QStringLiteral("名称不能为空")});
-        rows.append({std::string("the ") + f.emulator + " macro tab refuses a name it holds", start,
-                     named(QStringLiteral("Jump")), QStringLiteral("名称不能重复")});
+        rows += macroNameRefusals(std::string("the ") + f.emulator + " macro tab", start);
     }
     return rows;
 }
@@ -269,10 +285,7 @@ QList<MessageRow> deviceMacroNamingRows()
     QList<MessageRow> rows;
     for (const DeviceMacroNamingFamily &f : kDeviceMacroNamingFamilies) {
         const auto start = [f](Journey &j) {
-            j.shell().showHiddenDevices();
-            j.plug(QString::fromLatin1(f.emulator));
-            ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
-            j.idle();
+            plugAndOpen(j, f.emulator, f.kind, f.button);
             if (auto *profiles = j.pageAs<KeyboardProfilePage>()) {
                 profiles->handleCurrentTableClick(true, 0, {}, 0);
                 j.idle();
@@ -295,17 +308,7 @@ QList<MessageRow> deviceMacroNamingRows()
             j.idle();
             ASSERT_NE(shownNamingDialog(j), nullptr) << "the macro page's create button opened no naming dialog";
         };
-        const auto named = [](const QString &name) {
-            return [name](Journey &j) {
-                CreateNewConfigView *dialog = shownNamingDialog(j);
-                ASSERT_NE(dialog, nullptr);
-                confirmName(j, dialog, name);
-            };
-        };
-        rows.append({std::string("the ") + f.emulator + " macro page refuses an empty name", start, named(QString()),
-                     QStringLiteral("名称不能为空")});
-        rows.append({std::string("the ") + f.emulator + " macro page refuses a name it holds", start,
-                     named(QStringLiteral("Jump")), QStringLiteral("名称不能重复")});
+        rows += macroNameRefusals(std::string("the ") + f.emulator + " macro page", start);
     }
     return rows;
 }
@@ -343,18 +346,11 @@ JourneyStart wendleNaming(const QString &taken)
 
 QList<MessageRow> wendleNamingRows()
 {
-    const auto named = [](const QString &name) {
-        return [name](Journey &j) {
-            CreateNewConfigView *dialog = shownNamingDialog(j);
-            ASSERT_NE(dialog, nullptr);
-            confirmName(j, dialog, name);
-        };
-    };
     return {
-        {"the Wendle save page refuses a backup with no name", wendleNaming(QString()), named(QString()),
+        {"the Wendle save page refuses a backup with no name", wendleNaming(QString()), nameConfirmed(QString()),
          QStringLiteral("名称不能为空")},
         {"the Wendle save page refuses a backup named as one it keeps", wendleNaming(QStringLiteral("Arena")),
-         named(QStringLiteral("Arena")), QStringLiteral("名称不能重复")},
+         nameConfirmed(QStringLiteral("Arena")), QStringLiteral("名称不能重复")},
     };
 }
 
