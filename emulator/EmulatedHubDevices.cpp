@@ -135,12 +135,44 @@ void EmulatedReceiver::eraseFlash(quint64 start, quint64 end)
     }
 }
 
+namespace {
+
+// The receivers' version query: 81 05 00 21 01 00.
+bool isReceiverVersionQuery(const QByteArray &report)
+{
+    static constexpr char versionQuery[] = {char(0x81), 0x05, 0x00, 0x21, 0x01, 0x00};
+    return report.startsWith(QByteArrayView(versionQuery, sizeof versionQuery));
+}
+
+} // namespace
+
+std::optional<quint32> EmulatedReceiver::requestKind(const QByteArray &report) const
+{
+    if (isReceiverVersionQuery(report))
+        return versionQueryKind;
+    if (const auto h = requestHeader(report))
+        return h->cmd;
+    return std::nullopt;
+}
+
+bool EmulatedReceiver::changesState(quint32 kind) const
+{
+    switch (kind) {
+    case 0x0002: // identity / version words
+    case 0x0003: // chunk write
+    case 0x0004: // erase
+    case 0x0007: // restart
+    case 0x5000: // the mode request
+        return true;
+    default: // the version, the controller information, the product id
+        return false;
+    }
+}
+
 void EmulatedReceiver::handleOutputReport(const QByteArray &report)
 {
     m_requests.append(report);
-    // The version query: 81 05 00 21 01 00.
-    static constexpr char versionQuery[] = {char(0x81), 0x05, 0x00, 0x21, 0x01, 0x00};
-    if (report.startsWith(QByteArrayView(versionQuery, sizeof versionQuery))) {
+    if (isReceiverVersionQuery(report)) {
         QByteArray r(64, '\0');
         r[0] = 0x0C;
         r[8] = char(m_version);

@@ -97,8 +97,15 @@ public:
     int flashChanges() const { return m_changes; }
     int reboots() const { return m_reboots; }
 
+    // The kind of a request: its header's command, or versionQueryKind.
+    static constexpr quint32 versionQueryKind = 0x10000;
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    // The erase, the chunk write, the identity / version words, the restart
+    // and the mode request; not the queries.
+    bool changesState(quint32 kind) const override;
 
 private:
     quint8 m_version = 123;

@@ -12,14 +12,26 @@
 #include "support/Journey.h"
 
 #include "app/MainWindow.h"
+#include "app/RootVC.h"
 #include "gamepad/views/ControllerProfilePage.h"
+#include "keyboard/views/KeyboardFunctionPage.h"
+#include "keyboard/views/KeyboardProfilePage.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/FunctionBtnView.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "macro/MacroDataManager.h"
+#include "models/mouse/MouseFunctionVC.h"
+#include "models/mouse/MousePanels.h"
+#include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
+#include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 #include "platform/Localizer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -121,15 +133,22 @@ QString takenName(Journey &j, CreateNewConfigView *&dialog)
     return made;
 }
 
+// The device plugged (the hidden families shown) and its card's `button`
+// clicked.
+void plugAndOpen(Journey &j, const char *emulator, DeviceType kind, Journey::CardButton button)
+{
+    j.shell().showHiddenDevices();
+    j.plug(QString::fromLatin1(emulator));
+    ASSERT_TRUE(j.openCard(kind, button)) << emulator << " shows no profile page";
+    j.idle();
+}
+
 QList<MessageRow> namingRows()
 {
     QList<MessageRow> rows;
     for (const NamingFamily &f : kNamingFamilies) {
         const auto start = [f](Journey &j) {
-            j.shell().showHiddenDevices();
-            j.plug(QString::fromLatin1(f.emulator));
-            ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
-            j.idle();
+            plugAndOpen(j, f.emulator, f.kind, f.button);
             ASSERT_NE(openNamingDialog(j), nullptr);
         };
         const auto dialogOf = [](Journey &j) -> CreateNewConfigView * {
@@ -160,6 +179,179 @@ QList<MessageRow> namingRows()
                      QStringLiteral("名称不能重复")});
     }
     return rows;
+}
+
+// A controller whose profile's macro tab names a new macro in the naming
+// dialog; "Jump" waits in its macro cache, under the platform the card's
+// first button opens the profiles for. No profile: the card opens the
+// function page itself.
+struct MacroNamingFamily {
+    const char *emulator;
+    DeviceType kind;
+    const char *profile;
+    ControllerMacroCacheManager *(*cache)();
+    GamepadMode mode;
+};
+
+const MacroNamingFamily kMacroNamingFamilies[] = {
+    {"lunden", DeviceType::Lunden, "FPS", [] { return &ControllerMacroCacheManager::shared(); },
+     GamepadMode::switchMode},
+    {"corvat", DeviceType::Corvat, "Shooter", [] { return &ControllerMacroCacheManager::shared(); },
+     GamepadMode::xinputMode},
+    {"sgassin", DeviceType::S_Gassin, "Shooter", [] { return &ControllerMacroCacheManager::sgassin(); },
+     GamepadMode::switchMode},
+    {"plinket", DeviceType::S_Plinket, "Arcade", [] { return &ControllerMacroCacheManager::plinket(); },
+     GamepadMode::xinputMode},
+    {"plinketpro", DeviceType::S_PlinketPro, nullptr, [] { return &ControllerMacroCacheManager::plinketPro(); },
+     GamepadMode::switchMode},
+};
+
+// The naming dialog shown over the page on top, if one.
+CreateNewConfigView *shownNamingDialog(Journey &j)
+{
+    for (CreateNewConfigView *d : j.all<CreateNewConfigView>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// The name typed into the naming dialog shown and confirmed.
+std::function<void(Journey &)> nameConfirmed(const QString &name)
+{
+    return [name](Journey &j) {
+        CreateNewConfigView *dialog = shownNamingDialog(j);
+        ASSERT_NE(dialog, nullptr);
+        confirmName(j, dialog, name);
+    };
+}
+
+// The two refusals of a macro naming dialog that `start` leaves open with
+// "Jump" among the macros held.
+QList<MessageRow> macroNameRefusals(const std::string &where, const JourneyStart &start)
+{
+    return {
+        {where + " refuses an empty name", start, nameConfirmed(QString()), QStringLiteral("名称不能为空")},
+        {where + " refuses a name it holds", start, nameConfirmed(QStringLiteral("Jump")),
+         QStringLiteral("名称不能重复")},
+    };
+}
+
+QList<MessageRow> macroNamingRows()
+{
+    QList<MessageRow> rows;
+    for (const MacroNamingFamily &f : kMacroNamingFamilies) {
+        const auto start = [f](Journey &j) {
+            ControllerMacroDataModel jump;
+            jump.model.setNameText(QStringLiteral("Jump"));
+            jump.model.maxSteps = 1;
+            jump.model.cyclesNum = 1;
+            f.cache()->saveMacros({jump}, f.mode);
+            plugAndOpen(j, f.emulator, f.kind, Journey::CardButton::Configure);
+            if (f.profile) {
+                j.click(QString::fromLatin1(f.profile));
+                j.idle();
+            }
+            j.click(QStringLiteral("宏"));
+            j.idle();
+            j.click(QStringLiteral("新建宏"));
+            j.idle();
+            ASSERT_NE(shownNamingDialog(j), nullptr) << "the macro tab's create button opened no naming dialog";
+        };
+        rows += macroNameRefusals(std::string("the ") + f.emulator + " macro tab", start);
+    }
+    return rows;
+}
+
+// A keyboard or mouse whose function page names a new macro in the naming
+// dialog, opened from its macro tab; "Jump" is among its macros when the
+// dialog opens.
+struct DeviceMacroNamingFamily {
+    const char *emulator;
+    DeviceType kind;
+    Journey::CardButton button;
+    MacroDeviceType macros;
+};
+
+const DeviceMacroNamingFamily kDeviceMacroNamingFamilies[] = {
+    {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, MacroDeviceType::SNorrowPavlinKb},
+    {"tamsk-keyboard", DeviceType::S_TamskKB, Journey::CardButton::Extra, MacroDeviceType::STamskKb},
+    {"trevel-keyboard", DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, MacroDeviceType::PavlinKb},
+    {"pavlin-keyboard", DeviceType::PavlinKeyBoard, Journey::CardButton::Configure, MacroDeviceType::PavlinKb},
+    {"mouse", DeviceType::Mouse, Journey::CardButton::Configure, MacroDeviceType::Mouse},
+};
+
+QList<MessageRow> deviceMacroNamingRows()
+{
+    QList<MessageRow> rows;
+    for (const DeviceMacroNamingFamily &f : kDeviceMacroNamingFamilies) {
+        const auto start = [f](Journey &j) {
+            plugAndOpen(j, f.emulator, f.kind, f.button);
+            if (auto *profiles = j.pageAs<KeyboardProfilePage>()) {
+                profiles->handleCurrentTableClick(true, 0, {}, 0);
+                j.idle();
+            }
+            QWidget *create = nullptr;
+            if (auto *page = j.pageAs<KeyboardFunctionPage>()) {
+                j.click(page->topView->button(FunctionType::macro));
+                j.idle();
+                create = j.find(QStringLiteral("newMacro"));
+            } else if (auto *mouse = j.pageAs<MouseFunctionVC>()) {
+                j.click(mouse->tabs[MouseFunctionVC::macroTab]);
+                j.idle();
+                create = mouse->macroPanel()->createBtn;
+            }
+            ASSERT_NE(create, nullptr) << "no macro page shown: " << (j.page() ? j.page()->metaObject()->className() : "none");
+            MacroDataModel jump;
+            jump.name = QStringLiteral("Jump");
+            MacroDataManager::shared().addMacro(jump, f.macros);
+            j.click(create);
+            j.idle();
+            ASSERT_NE(shownNamingDialog(j), nullptr) << "the macro page's create button opened no naming dialog";
+        };
+        rows += macroNameRefusals(std::string("the ") + f.emulator + " macro page", start);
+    }
+    return rows;
+}
+
+// The Wendle adapter's save page (no local saves kept), its backup's naming
+// dialog open; with `taken`, a backup named so kept first.
+JourneyStart wendleNaming(const QString &taken)
+{
+    return [taken](Journey &j) {
+        QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("wendle"));
+        RootVC *home = j.shell().home();
+        home->presentChildPage(QStringLiteral("SWendleFileManagerVC"), [home](BaseVC *page) {
+            page->dismissHandler = [home] { home->closeChildPage(); };
+        });
+        j.idle();
+        ASSERT_NE(j.pageAs<SWendleFileManagerVC>(), nullptr);
+        j.click(QStringLiteral("备份"));
+        j.idle();
+        if (!taken.isEmpty()) {
+            CreateNewConfigView *dialog = shownNamingDialog(j);
+            ASSERT_NE(dialog, nullptr) << "the backup button opened no naming dialog";
+            confirmName(j, dialog, taken);
+            j.idle();
+            j.takeMessages();
+            j.click(QStringLiteral("备份"));
+            j.idle();
+        }
+        CreateNewConfigView *dialog = shownNamingDialog(j);
+        ASSERT_NE(dialog, nullptr) << "the backup button opened no naming dialog";
+        ASSERT_EQ(dialog->names.contains(taken), !taken.isEmpty()) << "the first backup was not kept";
+    };
+}
+
+QList<MessageRow> wendleNamingRows()
+{
+    return {
+        {"the Wendle save page refuses a backup with no name", wendleNaming(QString()), nameConfirmed(QString()),
+         QStringLiteral("名称不能为空")},
+        {"the Wendle save page refuses a backup named as one it keeps", wendleNaming(QStringLiteral("Arena")),
+         nameConfirmed(QStringLiteral("Arena")), QStringLiteral("名称不能重复")},
+    };
 }
 
 // The outcome a firmware page keeps on screen after an update.
@@ -206,7 +398,7 @@ const QList<MessageRow> &messageRows()
          },
          QStringLiteral("固件升级成功"),
          updateOutcome},
-    } + namingRows();
+    } + namingRows() + macroNamingRows() + deviceMacroNamingRows() + wendleNamingRows();
     return rows;
 }
 

@@ -20,6 +20,8 @@
 
 #include "support/Journey.h"
 
+#include "device/DeviceType.h"
+#include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedDevice.h"
 
 #include <utility>
@@ -77,4 +79,38 @@ inline QList<JourneyRow> quietPageRows(const QList<QuietPage> &pages)
                      .steps = steps});
     }
     return rows;
+}
+
+// A device whose home card offers only its firmware page: the emulator
+// plugged alone (hidden devices shown) and the card of `kind` it gets.
+struct QuietFirmwareCard {
+    const char *emulator;
+    DeviceType kind;
+    // A device the monitor's matching list leaves out, added to it first.
+    bool unmatched = false;
+};
+
+// Each card's firmware page shown, relabelled, reopened: nothing the device
+// holds is written until the user starts an update.
+inline void expectQuietFirmwareCards(const QList<QuietFirmwareCard> &cards)
+{
+    for (const QuietFirmwareCard &c : cards) {
+        SCOPED_TRACE(c.emulator);
+        expectJourneys(
+            [c](Journey &j) {
+                j.shell().showHiddenDevices();
+                if (c.unmatched) {
+                    const auto made = DeviceEmulators::make(QString::fromLatin1(c.emulator));
+                    ASSERT_NE(made, nullptr);
+                    auto list = j.shell().backend.matchingList();
+                    list.append({made->info().vendorId, made->info().productId});
+                    j.shell().backend.setMatchingList(list);
+                }
+                ASSERT_NE(j.plug(QString::fromLatin1(c.emulator)), nullptr);
+            },
+            quietPageRows({{.name = QStringLiteral("firmware"), .open = [c](Journey &j) {
+                                ASSERT_TRUE(j.openCard(c.kind, Journey::CardButton::Firmware));
+                                j.idle();
+                            }}}));
+    }
 }

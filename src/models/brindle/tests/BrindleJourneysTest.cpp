@@ -13,12 +13,8 @@ namespace {
 // device holds is written until the user starts an update.
 TEST(BrindleJourneys, ShowingThePagesWritesNothing)
 {
-    struct Kind {
-        const char *emulator;
-        DeviceType kind;
-    };
     using T = DeviceType;
-    const Kind kinds[] = {
+    expectQuietFirmwareCards({
         {"brindle", T::S_Brindle},
         {"brindle-receiver", T::S_BrindleReceiver},
         {"brindle-boot", T::S_BrindleBoot},
@@ -26,19 +22,7 @@ TEST(BrindleJourneys, ShowingThePagesWritesNothing)
         {"quessapro", T::S_QuessaPro},
         {"quessapro-adapter", T::S_QuessaProVost},
         {"quessapro-boot", T::S_QuessaProBoot},
-    };
-    for (const Kind &k : kinds) {
-        SCOPED_TRACE(k.emulator);
-        expectJourneys(
-            [k](Journey &j) {
-                j.shell().showHiddenDevices();
-                ASSERT_NE(j.plug(QString::fromLatin1(k.emulator)), nullptr);
-            },
-            quietPageRows({{.name = QStringLiteral("firmware"), .open = [k](Journey &j) {
-                                ASSERT_TRUE(j.openCard(k.kind, Journey::CardButton::Firmware));
-                                j.idle();
-                            }}}));
-    }
+    });
 }
 
 } // namespace

@@ -506,3 +506,12 @@ TEST(CorvatJourneys, ShowingThePagesWritesNothing)
                             ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
                         }}));
 }
+
+// The bootloader's and the receiver's cards offer their firmware page only.
+TEST(CorvatJourneys, ShowingTheFirmwareCardsWritesNothing)
+{
+    expectQuietFirmwareCards({
+        {"corvat-boot", DeviceType::CorvatBoot},
+        {"corvat-receiver-update", DeviceType::CorvatReceiver},
+    });
+}

@@ -328,3 +328,12 @@ TEST(SGassinJourneys, ShowingThePagesWritesNothing)
                             ASSERT_TRUE(SGassinCacheManager::shared().addOrUpdateConfig(office));
                         }}));
 }
+
+// The bootloader's and the receiver's cards offer their firmware page only.
+TEST(SGassinJourneys, ShowingTheFirmwareCardsWritesNothing)
+{
+    expectQuietFirmwareCards({
+        {"sgassin-boot", DeviceType::S_GassinBoot},
+        {"sgassin-receiver-update", DeviceType::S_GassinReceiver},
+    });
+}

@@ -19,7 +19,8 @@ const bool registeredLegacyReceiversEmulators = [] {
 // The Obrin controller kit: it answers the version query 00 16 01 00 04
 // (after the packet byte 05, as the controller object frames it) in the
 // receivers' first form (0C 00 ..., version at byte 8, beta at 9) and
-// nothing else; every write is recorded.
+// nothing else; every write is recorded. Whatever else is written may
+// change what it holds (no other command is known).
 namespace {
 
 class EmulatedObrinKit : public EmulatedDevice
@@ -30,9 +31,17 @@ public:
     quint8 beta = 3;
 
 protected:
+    enum RequestKind : quint32 { VersionQuery = 1, OtherWrite = 2 };
+    static bool isVersionQuery(const QByteArray &report) { return report.startsWith(QByteArray::fromHex("050016010004")); }
+    std::optional<quint32> requestKind(const QByteArray &report) const override
+    {
+        return isVersionQuery(report) ? VersionQuery : OtherWrite;
+    }
+    bool changesState(quint32 kind) const override { return kind == OtherWrite; }
+
     void handleOutputReport(const QByteArray &report) override
     {
-        if (!report.startsWith(QByteArray::fromHex("050016010004")))
+        if (!isVersionQuery(report))
             return;
         QByteArray answer = QByteArray::fromHex("0C00").leftJustified(10, '\0');
         answer[8] = char(version);

@@ -309,3 +309,14 @@ TEST(LundenJourneys, ShowingThePagesWritesNothing)
                                    LundenCacheManager::shared().saveConfigs({office}, LundenConfigVC::listMode());
                                }}));
 }
+
+// The receiver's and the dock's cards offer their firmware page only (the
+// monitor's matching list leaves the dock out).
+TEST(LundenJourneys, ShowingTheFirmwareCardsWritesNothing)
+{
+    expectQuietFirmwareCards({
+        {"lunden-receiver", DeviceType::LundenReceiver},
+        {"lunden-receiver-boot", DeviceType::LundenReceiverBoot},
+        {"lunden-dock", DeviceType::LundenBootDock, true},
+    });
+}

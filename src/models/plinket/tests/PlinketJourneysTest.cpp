@@ -798,3 +798,14 @@ TEST(PlinketJourneys, ShowingThePagesWritesNothing)
                             PlinketCacheManager::shared().saveConfigs({office}, PlinketXboxConfigVC::listMode());
                         }}));
 }
+
+// The receiver's card, and the controller's and the receiver's in their
+// bootloader.
+TEST(PlinketJourneys, ShowingTheFirmwareCardsWritesNothing)
+{
+    expectQuietFirmwareCards({
+        {"plinket-receiver", DeviceType::S_PlinketReceiver},
+        {"plinket-receiver-boot", DeviceType::S_PlinketReceiver},
+        {"plinket-boot", DeviceType::S_Plinket},
+    });
+}

@@ -585,3 +585,9 @@ TEST(PlinketProJourneys, ShowingThePagesWritesNothing)
                        {.name = QStringLiteral("firmware"), .open = openOn(Journey::CardButton::Firmware)},
                    }));
 }
+
+// The receiver's card offers its firmware page only.
+TEST(PlinketProJourneys, ShowingTheFirmwareCardsWritesNothing)
+{
+    expectQuietFirmwareCards({{"plinketpro-receiver", DeviceType::S_PlinketProReceiver}});
+}

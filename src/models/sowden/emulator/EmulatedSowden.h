@@ -13,4 +13,10 @@ public:
 
     static QByteArray frame(const QByteArray &payload);
     void sendFrame(const QByteArray &payload) { reply(frame(payload)); }
+
+protected:
+    // Every write is one kind of request, and (with no query known) one
+    // that may change what the device holds.
+    std::optional<quint32> requestKind(const QByteArray &) const override { return 0; }
+    bool changesState(quint32) const override { return true; }
 };

@@ -9,26 +9,34 @@ EmulatedTobren2::EmulatedTobren2(const HidDeviceInfo &info, QObject *parent) : E
     setFeatureTraffic(true);
 }
 
+std::optional<quint32> EmulatedTobren2::requestKind(const QByteArray &report) const
+{
+    const QByteArray head = QByteArray::fromHex("0708");
+    const QByteArray rest = report.mid(10);
+    if (report.size() != 64 || !report.startsWith(head) || rest.count('\0') != rest.size())
+        return OtherWrite;
+    const QByteArray command = report.mid(2, 8);
+    if (command == "AT+DGVER")
+        return DgVersionQuery;
+    if (command == "AT+BTVER")
+        return BtVersionQuery;
+    return OtherWrite;
+}
+
 void EmulatedTobren2::handleSetFeature(const QByteArray &report)
 {
     m_answer.clear();
-    const QByteArray head = QByteArray::fromHex("0708");
-    if (report.size() != 64 || !report.startsWith(head)) {
-        ++m_refused;
-        return;
-    }
-    const QByteArray command = report.mid(2, 8);
-    const QByteArray rest = report.mid(10);
-    if (rest.count('\0') != rest.size()) {
-        ++m_refused;
-        return;
-    }
-    if (command == "AT+DGVER")
+    switch (requestKind(report).value_or(OtherWrite)) {
+    case DgVersionQuery:
         m_answer = QByteArray(1, 0x07) + dgVersion;
-    else if (command == "AT+BTVER")
+        break;
+    case BtVersionQuery:
         m_answer = QByteArray(1, 0x07) + btVersion;
-    else
+        break;
+    default:
         ++m_refused;
+        break;
+    }
 }
 
 std::optional<QByteArray> EmulatedTobren2::handleGetFeature(quint8 reportId, int length)

@@ -19,8 +19,15 @@ public:
     QByteArray btVersion = "BT-2.3.1";
     int refusedFeatures() const { return m_refused; }
 
+    // The kinds of what the program writes: the two version queries, and
+    // anything else (no other command is known, so whatever else is
+    // written may change what the device holds).
+    enum RequestKind : quint32 { DgVersionQuery = 1, BtVersionQuery = 2, OtherWrite = 3 };
+
 protected:
     void handleSetFeature(const QByteArray &report) override;
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool changesState(quint32 kind) const override { return kind == OtherWrite; }
     std::optional<QByteArray> handleGetFeature(quint8 reportId, int length) override;
 
 private:
