@@ -112,7 +112,7 @@ TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, ke
 // keyboard.
 TEST(SNorrowJourneys, KeyMapBesideAnotherKeyboard)
 {
-    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {besideNotBuilt(sNorrowKeyBeside(), twoSNorrowsNotBuilt()), pavlinKeyBeside()}));
+    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {sNorrowKeyBeside(), pavlinKeyBeside()}));
 }
 
 // --- Lighting --------------------------------------------------------------
@@ -227,7 +227,7 @@ TEST(SNorrowJourneys, LightEffectBesideAnotherKeyboard)
                                                                                                 snJourneyBlock)),
                                                        snJourneyEffectView),
                                    DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect"),
-                                   {besideNotBuilt(sNorrowLightBeside(), twoSNorrowsNotBuilt()), pavlinLightBeside()}));
+                                   {sNorrowLightBeside(), pavlinLightBeside()}));
 }
 TEST(SNorrowJourneys, KeyColourOutlivesThePage)
 {
@@ -274,7 +274,7 @@ TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
     OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
         DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
         [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); });
-    o.besides = {besideNotBuilt(sNorrowMacroBeside(), twoSNorrowsNotBuilt())};
+    o.besides = {sNorrowMacroBeside()};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(snMacroStart(), besideRows(o));
 }
@@ -310,7 +310,6 @@ TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
     const auto isQuery = [](const QByteArray &r) {
         return r.startsWith(QByteArray::fromHex("810521")) || r.startsWith(QByteArray::fromHex("00810521"));
     };
-    GTEST_SKIP() << "not built yet: the query goes out while a key save or a light packet is still out";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Journey j(scheduler);
@@ -322,7 +321,10 @@ TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
         for (qint64 waited = 0; k->requestFaultsLeft(c.write) > 0 && waited < 1000; waited += 50)
             j.shell().settle(50);
         ASSERT_EQ(k->requestFaultsLeft(c.write), 0) << "the write went out";
+        // The user does not wait for the answer: the carousel is not left
+        // to settle either.
         j.idleLimitMs = 100;
+        j.turnSettleMs = 50;
         ASSERT_TRUE(j.backHome());
         const qsizetype before = k->outputReports().size();
         ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Firmware));
