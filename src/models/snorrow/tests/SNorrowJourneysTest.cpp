@@ -17,6 +17,7 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,7 @@
 #include "macro/MacroDataManager.h"
 #include "kit/KeyPictureButtons.h"
 #include "kit/SelectTableView.h"
+#include "kit/SettingRowViews.h"
 
 #include <QTest>
 
@@ -277,6 +279,86 @@ TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
     o.besides = {sNorrowMacroBeside()};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(snMacroStart(), besideRows(o));
+}
+
+// --- The settings page ----------------------------------------------------------
+
+constexpr qsizetype snJourneyVolumeAt = 1481; // the volume step in the profile block
+
+// The volume step as the settings page shows it and as the keyboard holds it.
+const JourneyView snJourneyVolume{
+    .name = QStringLiteral("the volume step"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<SNorrowKBSettingVC>();
+        if (!p || !p->keyboardRow->isVisible())
+            return std::nullopt;
+        return p->keyboardRow->valueButton->valueText();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        return SNorrowKBSettingVC::volumeText(quint8(k->configBlock().at(snJourneyVolumeAt)));
+    },
+};
+
+// "Home", its volume step 2.
+QByteArray snJourneySettingsBlock()
+{
+    QByteArray block = snJourneyHomeBlock();
+    block[snJourneyVolumeAt] = 2;
+    return block;
+}
+
+// The volume step 4 chosen from the row's list.
+void snJourneyChooseVolume4(Journey &j)
+{
+    auto *p = j.pageAs<SNorrowKBSettingVC>();
+    ASSERT_NE(p, nullptr);
+    QTest::keyClick(p->keyboardRow->valueButton, Qt::Key_Space);
+    SelectionOverlay *list = p->optionList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->rows().size(), 3);
+    j.click(list->rows().at(3));
+}
+
+// The volume step chosen, its answer late (refused late, never answered),
+// and meanwhile a second SNorrow's chosen through its own card's settings:
+// each ends on its own keyboard, a failure told once.
+TEST(SNorrowJourneys, SettingsBesideASecondSNorrow)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        // (The keyboard keeps its settings in its profile, where the page
+        // reads them.)
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        snJourneyKeyboard(j)->setConfigBlock(snJourneySettingsBlock());
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
+        j.idle();
+    };
+    const JourneyValue held = SNorrowKBSettingVC::volumeText(2), chosen = SNorrowKBSettingVC::volumeText(4);
+    OutlivingJourney o{
+        .name = QStringLiteral("settings"),
+        .kind = DeviceType::S_NorrowKeyBoard,
+        .first = {.view = snJourneyVolume, .start = held, .changed = chosen, .change = snJourneyChooseVolume4,
+                  .writeKind = 0x22},
+        .reopen = [](Journey &) {},
+        .button = Journey::CardButton::Settings,
+    };
+    o.besides = {emulatedBeside<EmulatedSNorrowKeyboard>(
+        QStringLiteral("norrow-keyboard"), DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings,
+        [](Journey &) {}, 0x22, snJourneyChooseVolume4,
+        [](EmulatedSNorrowKeyboard &k) {
+            k.setSettingsInBlock(true);
+            k.setConfigBlock(snJourneySettingsBlock());
+        },
+        [](EmulatedSNorrowKeyboard &k) -> JourneyValue {
+            return SNorrowKBSettingVC::volumeText(quint8(k.configBlock().at(snJourneyVolumeAt)));
+        },
+        held, chosen)};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(start, besideRows(o));
 }
 
 // --- The firmware page's version query ----------------------------------------
