@@ -8,7 +8,6 @@
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyboardPacket.h"
-#include "keyboard/views/KeyboardLedWrites.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -109,15 +108,6 @@ void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind, bool reportsOffFirst)
     if (!data || !data->device())
         return;
     QPointer<SNorrowKBUpdateVC> self(this);
-    // The keyboard's light packets still out (an effect chosen just before
-    // the page went) are answered first: the query waits for them.
-    if (KeyboardLedWrites *lights = KeyboardLedWrites::of(data->keyboardOwner()); lights->isBusy()) {
-        connect(lights, &KeyboardLedWrites::settled, this, [self, kind, reportsOffFirst] {
-            if (self)
-                self->sendVersionQuery(kind, reportsOffFirst);
-        }, Qt::SingleShotConnection);
-        return;
-    }
     QPointer<SNorrowKBDataManager> replies(data);
     const QByteArray query = versionQuery(kind);
     // In its turn on the keyboard's line: a write still out (a key save, a

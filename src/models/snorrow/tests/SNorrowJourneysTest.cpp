@@ -386,6 +386,10 @@ TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
     const QList<Case> cases = {
         {"a key save", FunctionType::key, 0x01, [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); },
          keyA.device, QStringLiteral("B")},
+        // Its key reports switched off first, that answer late: the query's
+        // own switch waits too, and takes none of the save's answers.
+        {"a key save's first switch", FunctionType::key, 0x08,
+         [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }, keyA.device, QStringLiteral("B")},
         {"a light record", FunctionType::light, snLightWrite,
          [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, effect.device, QStringLiteral("6")},
     };
