@@ -126,9 +126,10 @@ public:
         // they are dropped and the chunk asked again, unbounded but for
         // the time-out).
         int keepAnswersAhead = -1;
-        // Operations run one at a time as whole transactions (key reports
-        // off, the commands, key reports on), queued in call order, so that
-        // none takes over another's waiters.
+        // Each keyboard's operations run one at a time as whole
+        // transactions (key reports off, the commands, key reports on),
+        // queued in call order on its line, so that none takes over
+        // another's waiters.
         bool queued = true;
     };
 

@@ -368,13 +368,14 @@ ChunkedTransferFraming SNorrowKBMacroManager::flashFraming(quint32 base) const
 
 // --- Reading --------------------------------------------------------------------------------
 
-void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
+void SNorrowKBMacroManager::inOwnTurn(std::function<void(bool)> completion,
+                                      std::function<void(SNorrowKBMacroManager &, Done)> run)
 {
     if (!m_data)
         return completion ? completion(false) : void();
     QPointer<SNorrowKBMacroManager> self(this);
     onOwnKeyboard([&] {
-        m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
+        m_data->transaction([self, completion, run](SNorrowKBDataManager::End end) {
             Done done = [end, completion](bool ok) {
                 end();
                 if (completion)
@@ -382,9 +383,14 @@ void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
             };
             if (!self)
                 return done(false);
-            self->readMacrosNow(done);
+            run(*self, done);
         });
     });
+}
+
+void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
+{
+    inOwnTurn(std::move(completion), [](SNorrowKBMacroManager &m, Done done) { m.readMacrosNow(done); });
 }
 
 void SNorrowKBMacroManager::readMacrosNow(std::function<void(bool)> completion)
@@ -541,20 +547,8 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
                                                   const QString &oldName, SelectedKey key,
                                                   std::function<void(bool)> completion)
 {
-    if (!m_data)
-        return completion ? completion(false) : void();
-    QPointer<SNorrowKBMacroManager> self(this);
-    onOwnKeyboard([&] {
-        m_data->transaction([self, model, operation, oldName, key, completion](SNorrowKBDataManager::End end) {
-            Done done = [end, completion](bool ok) {
-                end();
-                if (completion)
-                    completion(ok);
-            };
-            if (!self)
-                return done(false);
-            self->performNow(model, operation, oldName, key, done);
-        });
+    inOwnTurn(std::move(completion), [model, operation, oldName, key](SNorrowKBMacroManager &m, Done done) {
+        m.performNow(model, operation, oldName, key, done);
     });
 }
 

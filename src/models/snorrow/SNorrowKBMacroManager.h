@@ -192,6 +192,9 @@ private:
         std::function<void()> applied; // local change after the acknowledgement
     };
     using Done = std::function<void(bool)>;
+    // `run` as one transaction of the keyboard's line; `completion` hears
+    // its end, once the transaction has ended.
+    void inOwnTurn(std::function<void(bool)> completion, std::function<void(SNorrowKBMacroManager &, Done)> run);
     ChunkedTransferFraming flashFraming(quint32 base) const;
     // The operations themselves, each run as one transaction of the hub.
     void readMacrosNow(std::function<void(bool)> completion);
