@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
+#include "device/PavlinKBDevice.h"
+
 #include "device/ByteReader.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
@@ -42,8 +44,10 @@ void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone don
 
 QObject *SNorrowKBCombineLightView::ledWriteOwner() const
 {
+    // The light packets of the keyboard shown: another keyboard's packets
+    // out do not hold these up.
     if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub))
-        return data;
+        return data->keyboardOwner();
     return KeyboardLightEffectView::ledWriteOwner();
 }
 
@@ -52,14 +56,19 @@ KeyboardLedWrites::Sender SNorrowKBCombineLightView::ledSender() const
     QPointer<SNorrowKBDataManager> data = m_pages.dataOf(m_hub);
     if (!data)
         return KeyboardLightEffectView::ledSender();
-    return [data](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &done) {
+    // To the keyboard shown now, whichever is shown when the packet's turn
+    // comes.
+    QPointer<PavlinKBDevice> keyboard(data->device());
+    return [data, keyboard](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &done) {
         if (!data) {
             done(false);
             return true;
         }
         using R = SNorrowKBDataManager::Reply;
-        data->request(cmd == PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD ? R::Reserve2 : R::LightData, packet,
-                      [done](const SNorrowKBDataManager::Result &answer) { done(answer.has_value()); });
+        data->onKeyboard(keyboard, [&] {
+            data->request(cmd == PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD ? R::Reserve2 : R::LightData, packet,
+                          [done](const SNorrowKBDataManager::Result &answer) { done(answer.has_value()); });
+        });
         return true;
     };
 }

@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 
+#include "device/PavlinKBDevice.h"
+
 SPavlinConfigManager *SPavlinConfigManager::of(SNorrowKBDataManager *data)
 {
     if (!data)
@@ -11,13 +13,19 @@ SPavlinConfigManager *SPavlinConfigManager::of(SNorrowKBDataManager *data)
 
 SPavlinConfigManager::SPavlinConfigManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
 
+qint32 SPavlinConfigManager::keyboardId() const
+{
+    const PavlinKBDevice *d = m_data ? m_data->device() : nullptr;
+    return d ? d->deviceId() : -1;
+}
+
 std::optional<SNorrowKBError> SPavlinConfigManager::refusal() const
 {
     if (!m_data || !m_data->isConnected())
         return SNorrowKBError::deviceNotConnected();
     // A block transfer of another transaction (a light write running on
     // after its page was left) is waited for in the hub's queue.
-    if (m_reading || m_writing || (m_data->isBlockBusy() && !m_data->family().queued))
+    if (isReading() || isWriting() || (m_data->isBlockBusy() && !m_data->family().queued))
         return SNorrowKBError::operationInProgress();
     return std::nullopt;
 }
@@ -32,15 +40,15 @@ void SPavlinConfigManager::closeBracket(std::function<void()> deliver)
 
 template <typename Result>
 std::function<void(const Result &)> SPavlinConfigManager::ending(std::function<void(const Result &)> completion,
-                                                                 SNorrowKBDataManager::End end,
-                                                                 bool SPavlinConfigManager::*busy)
+                                                                 SNorrowKBDataManager::End end, qint32 id,
+                                                                 QSet<qint32> SPavlinConfigManager::*busy)
 {
     QPointer<SPavlinConfigManager> self(this);
-    return [self, completion, end, busy](const Result &r) {
-        auto deliver = [self, completion, end, busy, r] {
+    return [self, completion, end, id, busy](const Result &r) {
+        auto deliver = [self, completion, end, id, busy, r] {
             end();
             if (self)
-                (*self).*busy = false;
+                ((*self).*busy).remove(id);
             completion(r);
         };
         if (!self)
@@ -63,7 +71,8 @@ void SPavlinConfigManager::readConfig(int offset, int length, std::function<void
         return completion(std::unexpected(SNorrowKBError{QStringLiteral("InvalidOffset"), -2, {}}));
     if (const auto refused = refusal())
         return completion(std::unexpected(*refused));
-    m_reading = true;
+    const qint32 id = keyboardId();
+    m_reading.insert(id);
     QPointer<SPavlinConfigManager> self(this);
     ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
     if (offset > 0) {
@@ -71,15 +80,15 @@ void SPavlinConfigManager::readConfig(int offset, int length, std::function<void
             return ask(base + at, n, total);
         };
     }
-    // The whole read is one transaction of the hub.
-    m_data->transaction([self, completion, framing, length, started](SNorrowKBDataManager::End end) {
+    // The whole read is one transaction of the keyboard's line.
+    m_data->transaction([self, completion, framing, length, started, id](SNorrowKBDataManager::End end) {
         if (!self) {
             end();
             return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
         }
         if (started)
             started();
-        auto finish = self->ending<ReadResult>(completion, end, &SPavlinConfigManager::m_reading);
+        auto finish = self->ending<ReadResult>(completion, end, id, &SPavlinConfigManager::m_reading);
         if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
         self->m_data->switchKeyReports(true, [self, finish, framing, length](bool off) {
@@ -102,15 +111,16 @@ void SPavlinConfigManager::writeConfig(const QByteArray &data, std::function<voi
         return completion(std::unexpected(*refused));
     if (data.size() > totalDataLength)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
-    m_writing = true;
+    const qint32 id = keyboardId();
+    m_writing.insert(id);
     QPointer<SPavlinConfigManager> self(this);
-    // The whole write is one transaction of the hub.
-    m_data->transaction([self, completion, data](SNorrowKBDataManager::End end) {
+    // The whole write is one transaction of the keyboard's line.
+    m_data->transaction([self, completion, data, id](SNorrowKBDataManager::End end) {
         if (!self) {
             end();
             return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
         }
-        auto finish = self->ending<WriteResult>(completion, end, &SPavlinConfigManager::m_writing);
+        auto finish = self->ending<WriteResult>(completion, end, id, &SPavlinConfigManager::m_writing);
         if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
         self->m_data->switchKeyReports(true, [self, data, finish](bool off) {

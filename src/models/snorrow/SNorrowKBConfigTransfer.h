@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <expected>
 #include <functional>
@@ -14,8 +15,9 @@
 // (0x02) or checksummed 54-byte chunk writes (0x01) on the one chunked
 // engine. Each transfer ends once: with the block or success, or with one
 // of the transfer errors (-1 no keyboard, -2 too large, -3 failed read or
-// write, -4 another transfer running, -5 key reports not switched off).
-// GUI thread only.
+// write, -4 another transfer of the same keyboard running, -5 key reports
+// not switched off). Each keyboard's transfers are its own: one keyboard's
+// write out does not hold up another's read. GUI thread only.
 class SPavlinConfigManager : public QObject
 {
     Q_OBJECT
@@ -45,8 +47,10 @@ public:
     // At most totalDataLength bytes.
     void writeConfig(const QByteArray &data, std::function<void(const WriteResult &)> completion);
 
-    bool isReading() const { return m_reading; }
-    bool isWriting() const { return m_writing; }
+    // Whether a read (a write) of the keyboard spoken to is asked for and
+    // has not ended.
+    bool isReading() const { return m_reading.contains(keyboardId()); }
+    bool isWriting() const { return m_writing.contains(keyboardId()); }
 
 private:
     explicit SPavlinConfigManager(SNorrowKBDataManager *data);
@@ -55,14 +59,19 @@ private:
 
     // Switches key reports back on when set, then `deliver`.
     void closeBracket(std::function<void()> deliver);
-    // The end of one transfer: key reports back on where set, the hub's
-    // transaction ended, the manager's `busy` flag cleared, then `completion`.
+    // The end of one transfer of the keyboard `id`: key reports back on
+    // where set, the keyboard's transaction ended, its mark in `busy`
+    // cleared, then `completion`.
     template <typename Result>
     std::function<void(const Result &)> ending(std::function<void(const Result &)> completion,
-                                               SNorrowKBDataManager::End end, bool SPavlinConfigManager::*busy);
+                                               SNorrowKBDataManager::End end, qint32 id,
+                                               QSet<qint32> SPavlinConfigManager::*busy);
+    // The device id of the keyboard spoken to (-1: none).
+    qint32 keyboardId() const;
 
     QPointer<SNorrowKBDataManager> m_data;
     bool m_backOn = false;
-    bool m_reading = false;
-    bool m_writing = false;
+    // The keyboards with a read (a write) asked for and not ended.
+    QSet<qint32> m_reading;
+    QSet<qint32> m_writing;
 };

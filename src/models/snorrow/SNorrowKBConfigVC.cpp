@@ -117,9 +117,9 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     // keyboard's answers: the read goes once they have ended, so that it
     // neither waits under its cover for their answers nor shows the
     // lighting as it was before them.
-    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d)->isBusy()) {
+    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d->keyboardOwner())->isBusy()) {
         m_reading = true;
-        connect(KeyboardLedWrites::of(d), &KeyboardLedWrites::settled, this, [self] {
+        connect(KeyboardLedWrites::of(d->keyboardOwner()), &KeyboardLedWrites::settled, this, [self] {
             if (!self)
                 return;
             self->m_reading = false;

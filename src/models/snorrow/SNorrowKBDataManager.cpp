@@ -81,12 +81,17 @@ SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
     });
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
-            std::vector<int> lost;
-            for (const auto &[kind, p] : m_waiters)
-                if (p.deviceId == id)
-                    lost.push_back(kind);
-            for (int kind : lost)
-                finish(kind, std::unexpected(deviceLostText()));
+            std::vector<WaitKey> lost;
+            for (const auto &[key, p] : m_waiters)
+                if (key.first == id)
+                    lost.push_back(key);
+            for (const WaitKey &key : lost)
+                finish(key, std::unexpected(deviceLostText()));
+            // A line with nothing left to do goes with its keyboard.
+            const auto it = m_lines.find(id);
+            if (it != m_lines.end() && !it->second->running && it->second->transactions.isEmpty()
+                && !it->second->engine->isBusy())
+                m_lines.erase(it);
         });
     }
 }
@@ -94,25 +99,90 @@ SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
 SNorrowKBDataManager::~SNorrowKBDataManager()
 {
     // The hub ends (the program's quit): nothing goes out any more, and
-    // every wait, the block transfer and every transaction still queued end,
-    // their callers told -- the queued ones run against no keyboard and end
-    // at once.
+    // every wait, the block transfers and every transaction still queued
+    // end, their callers told -- the queued ones run against no keyboard
+    // and end at once.
     m_ending = true;
-    m_engine.cancel();
+    for (auto &[id, line] : m_lines)
+        line->engine->cancel();
+    const auto queued = [this] {
+        std::vector<qint32> ids;
+        for (const auto &[id, line] : m_lines)
+            if (!line->transactions.isEmpty())
+                ids.push_back(id);
+        return ids;
+    };
     // (Bounded: a caller told may ask again, and that ends at once too.)
-    for (int pass = 0; pass < 256 && (!m_waiters.empty() || !m_transactions.isEmpty()); ++pass) {
+    for (int pass = 0; pass < 256 && (!m_waiters.empty() || !queued().empty()); ++pass) {
         failAll(deviceLostText());
-        if (!m_transactions.isEmpty()) {
-            m_transactionRunning = false;
-            nextTransaction();
+        for (qint32 id : queued()) {
+            Line &line = lineOf(id);
+            line.running = false;
+            nextTransaction(line);
         }
     }
-    m_transactionRunning = false;
-    for (auto &[kind, p] : m_waiters)
+    for (auto &[id, line] : m_lines)
+        line->running = false;
+    for (auto &[key, p] : m_waiters)
         if (m_hub)
             m_hub->scheduler()->cancel(p.timer);
     if (m_hub)
         m_hub->unregisterDataManager(m_family.family);
+}
+
+SNorrowKBDataManager::Speaking::Speaking(const SNorrowKBDataManager *owner, qint32 deviceId, PavlinKBDevice *device)
+    : m_owner(owner), m_before(owner->m_speaking)
+{
+    owner->m_speaking = std::pair{deviceId, QPointer<PavlinKBDevice>(device)};
+}
+
+SNorrowKBDataManager::Speaking::~Speaking()
+{
+    m_owner->m_speaking = m_before;
+}
+
+template <typename R>
+std::function<void(const R &)> SNorrowKBDataManager::spoken(qint32 id, std::function<void(const R &)> done)
+{
+    QPointer<SNorrowKBDataManager> self(this);
+    return [self, id, done](const R &r) {
+        if (!self)
+            return done(r);
+        const Line *line = self->findLine(id);
+        Speaking speaking(self, id, line ? line->device.data() : nullptr);
+        done(r);
+    };
+}
+
+qint32 SNorrowKBDataManager::idOf(const PavlinKBDevice *d)
+{
+    return d ? d->deviceId() : noKeyboard;
+}
+
+SNorrowKBDataManager::Line &SNorrowKBDataManager::lineOf(qint32 id)
+{
+    std::unique_ptr<Line> &line = m_lines[id];
+    if (!line) {
+        line = std::make_unique<Line>();
+        line->deviceId = id;
+        line->engine = std::make_unique<ChunkedTransfer>();
+    }
+    return *line;
+}
+
+SNorrowKBDataManager::Line &SNorrowKBDataManager::currentLine()
+{
+    PavlinKBDevice *d = device();
+    Line &line = lineOf(idOf(d));
+    if (d)
+        line.device = d;
+    return line;
+}
+
+SNorrowKBDataManager::Line *SNorrowKBDataManager::findLine(qint32 id) const
+{
+    const auto it = m_lines.find(id);
+    return it == m_lines.end() ? nullptr : it->second.get();
 }
 
 PavlinKBDevice *SNorrowKBDataManager::shownKeyboard() const
@@ -124,19 +194,55 @@ PavlinKBDevice *SNorrowKBDataManager::shownKeyboard() const
 
 PavlinKBDevice *SNorrowKBDataManager::device() const
 {
-    if (m_transactionRunning && m_transactionBound) {
-        if (m_ending || !m_transactionDevice || m_transactionDevice->isRemoved())
+    if (m_speaking && m_speaking->first != noKeyboard) {
+        PavlinKBDevice *d = m_speaking->second.data();
+        if (m_ending || !d || d->isRemoved())
             return nullptr;
-        return m_transactionDevice.data();
+        return d;
     }
     return shownKeyboard();
+}
+
+void SNorrowKBDataManager::onKeyboard(PavlinKBDevice *keyboard, const std::function<void()> &work)
+{
+    Speaking speaking(this, keyboard ? keyboard->deviceId() : goneKeyboard, keyboard);
+    work();
+}
+
+QObject *SNorrowKBDataManager::keyboardOwner()
+{
+    const PavlinKBDevice *d = device();
+    if (!d)
+        return this;
+    const QString name = QStringLiteral("keyboard%1").arg(d->deviceId());
+    if (auto *found = findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    auto *made = new QObject(this);
+    made->setObjectName(name);
+    return made;
+}
+
+bool SNorrowKBDataManager::inTransaction() const
+{
+    const Line *line = findLine(idOf(device()));
+    return line && line->running;
+}
+
+bool SNorrowKBDataManager::isBlockBusy() const
+{
+    const Line *line = findLine(idOf(device()));
+    return line && line->engine->isBusy();
+}
+
+ChunkedTransfer &SNorrowKBDataManager::engine()
+{
+    return *currentLine().engine;
 }
 
 // --- Waiters ------------------------------------------------------------------------
 
 void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
 {
-    const int key = int(kind);
     // With the hub gone or ending nothing can answer: a caller told of an
     // end that asks again (key reports back on) ends at once.
     if (!m_hub || m_ending) {
@@ -144,9 +250,11 @@ void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
             done(std::unexpected(deviceLostText()));
         return;
     }
-    // The waiter replaced is told only once the new one is in place: what
-    // it does next (a request of the same kind among them) then meets the
-    // new waiter, and no waiter is overwritten unended.
+    PavlinKBDevice *d = device();
+    const WaitKey key{idOf(d), int(kind)};
+    // The waiter replaced (of the same keyboard) is told only once the new
+    // one is in place: what it does next (a request of the same kind among
+    // them) then meets the new waiter, and no waiter is overwritten unended.
     std::optional<Pending> replaced;
     if (auto it = m_waiters.find(key); it != m_waiters.end()) {
         replaced = std::move(it->second);
@@ -157,8 +265,7 @@ void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
     Pending p;
     p.done = std::move(done);
     p.serial = ++m_serial;
-    if (PavlinKBDevice *d = device())
-        p.deviceId = d->deviceId();
+    p.device = d;
     const quint64 serial = p.serial;
     QPointer<SNorrowKBDataManager> self(this);
     p.timer = m_hub->scheduler()->schedule(timeoutMs, [self, key, serial] {
@@ -171,30 +278,39 @@ void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
         }
     }, this);
     m_waiters[key] = std::move(p);
-    if (replaced && replaced->done)
+    if (replaced && replaced->done) {
+        Speaking speaking(this, key.first, replaced->device);
         replaced->done(std::unexpected(replacedText()));
+    }
 }
 
-void SNorrowKBDataManager::finish(int kind, const Result &result)
+bool SNorrowKBDataManager::isWaiting(Reply kind) const
 {
-    auto it = m_waiters.find(kind);
+    return m_waiters.contains({idOf(device()), int(kind)});
+}
+
+void SNorrowKBDataManager::finish(const WaitKey &key, const Result &result)
+{
+    auto it = m_waiters.find(key);
     if (it == m_waiters.end())
         return;
     Pending p = std::move(it->second);
     m_waiters.erase(it);
     if (p.timer && m_hub)
         m_hub->scheduler()->cancel(p.timer);
+    // What the waiter does next speaks to its own keyboard.
+    Speaking speaking(this, key.first, p.device);
     if (p.done)
         p.done(result);
 }
 
 void SNorrowKBDataManager::failAll(const QString &reason)
 {
-    std::vector<int> kinds;
-    for (const auto &[kind, p] : m_waiters)
-        kinds.push_back(kind);
-    for (int kind : kinds)
-        finish(kind, std::unexpected(reason));
+    std::vector<WaitKey> keys;
+    for (const auto &[key, p] : m_waiters)
+        keys.push_back(key);
+    for (const WaitKey &key : keys)
+        finish(key, std::unexpected(reason));
 }
 
 bool SNorrowKBDataManager::isTrevel()
@@ -217,8 +333,15 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
     else
         written = d->sendReport(packet, true);
     if (written && packet.size() > 1 && quint8(packet.at(0)) == 0x08)
-        m_reportsLeftOff = packet.at(1) == 0;
+        currentLine().reportsLeftOff = packet.at(1) == 0;
     return written;
+}
+
+bool SNorrowKBDataManager::owesReportsOn() const
+{
+    const PavlinKBDevice *d = device();
+    const Line *line = findLine(idOf(d));
+    return d && line && line->reportsLeftOff;
 }
 
 void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
@@ -227,27 +350,34 @@ void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter 
     // answered, at most five times; the waiter ends one second after the
     // last.
     const bool resend = resends();
+    const WaitKey key{idOf(device()), int(kind)};
     expect(kind, std::move(done), resend ? KeyboardConfigLink::trevelWaitMs : timeoutMs);
     if (!send(packet))
-        return finish(int(kind), std::unexpected(noDeviceText()));
-    if (resend)
-        resendWhileWaiting(int(kind), m_waiters[int(kind)].serial, packet, 1);
+        return finish(key, std::unexpected(noDeviceText()));
+    if (const auto it = m_waiters.find(key); resend && it != m_waiters.end())
+        resendWhileWaiting(key, it->second.serial, packet, 1);
 }
 
-void SNorrowKBDataManager::resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend)
+void SNorrowKBDataManager::resendWhileWaiting(WaitKey key, quint64 serial, const QByteArray &packet, int resend)
 {
     if (resend > KeyboardConfigLink::trevelResendLimit)
         return; // the waiter's time-out ends it
     QPointer<SNorrowKBDataManager> self(this);
-    m_hub->scheduler()->schedule(KeyboardConfigLink::trevelResendIntervalMs, [self, kind, serial, packet, resend] {
+    m_hub->scheduler()->schedule(KeyboardConfigLink::trevelResendIntervalMs, [self, key, serial, packet, resend] {
         if (!self)
             return;
-        const auto it = self->m_waiters.find(kind);
+        const auto it = self->m_waiters.find(key);
         if (it == self->m_waiters.end() || it->second.serial != serial)
             return;
-        if (!self->send(packet))
-            return self->finish(kind, std::unexpected(noDeviceText()));
-        self->resendWhileWaiting(kind, serial, packet, resend + 1);
+        bool sent = false;
+        {
+            // Written again to the keyboard it first went to.
+            Speaking speaking(self, key.first, it->second.device);
+            sent = self->send(packet);
+        }
+        if (!sent)
+            return self->finish(key, std::unexpected(noDeviceText()));
+        self->resendWhileWaiting(key, serial, packet, resend + 1);
     }, this);
 }
 
@@ -259,34 +389,41 @@ void SNorrowKBDataManager::transaction(std::function<void(End end)> body)
     // ending, so it ends at once too).
     if (!m_family.queued || m_ending)
         return body([] {});
-    m_transactions.append({std::move(body), shownKeyboard()});
-    if (!m_transactionRunning)
-        nextTransaction();
+    // On the line of the keyboard whose work asks for it, else of the one
+    // shown: its requests go to that keyboard, whichever is shown when they
+    // go out (the user may have turned to another keyboard meanwhile).
+    const bool inLine = m_speaking && m_speaking->first != noKeyboard;
+    PavlinKBDevice *target = inLine ? m_speaking->second.data() : shownKeyboard();
+    Line &line = lineOf(inLine ? m_speaking->first : idOf(target));
+    if (target)
+        line.device = target;
+    line.transactions.append(std::move(body));
+    if (!line.running)
+        nextTransaction(line);
 }
 
-void SNorrowKBDataManager::nextTransaction()
+void SNorrowKBDataManager::nextTransaction(Line &line)
 {
-    if (m_transactions.isEmpty()) {
-        m_transactionRunning = false;
-        m_transactionBound = false;
-        m_transactionDevice.clear();
+    if (line.transactions.isEmpty()) {
+        line.running = false;
         return;
     }
-    QueuedTransaction next = m_transactions.takeFirst();
-    // Bound to the keyboard it was asked for; one asked for with no
-    // keyboard shown runs against the one shown when it starts.
-    m_transactionBound = !next.device.isNull();
-    m_transactionDevice = next.device;
-    m_transactionRunning = true;
-    const quint64 serial = ++m_transactionSerial;
-    auto body = std::move(next.body);
+    auto body = line.transactions.takeFirst();
+    line.running = true;
+    const quint64 serial = ++line.serial;
+    const qint32 id = line.deviceId;
+    // One asked for with no keyboard shown runs against the one shown when
+    // it starts.
+    PavlinKBDevice *d = id != noKeyboard ? line.device.data() : shownKeyboard();
+    Speaking speaking(this, id != noKeyboard ? id : idOf(d), d);
     QPointer<SNorrowKBDataManager> self(this);
-    body([self, serial] {
+    body([self, id, serial] {
         // Ends once: a second call, or one for an older transaction, does nothing.
-        if (!self || self->m_transactionSerial != serial || !self->m_transactionRunning)
+        Line *l = self ? self->findLine(id) : nullptr;
+        if (!l || l->serial != serial || !l->running)
             return;
-        self->m_transactionRunning = false;
-        self->nextTransaction();
+        l->running = false;
+        self->nextTransaction(*l);
     });
 }
 
@@ -308,21 +445,22 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
     PavlinKBDevice *d = device();
     if (!d)
         return nullptr;
-    if (!m_link || m_linkDevice != d) {
-        m_engine.setLink(nullptr);
-        m_link = std::make_unique<KeyboardConfigLink>(d, m_hub->backend(), true);
-        m_linkDevice = d;
+    Line &line = currentLine();
+    if (!line.link || line.linkDevice != d) {
+        line.engine->setLink(nullptr);
+        line.link = std::make_unique<KeyboardConfigLink>(d, m_hub->backend(), true);
+        line.linkDevice = d;
         if (m_family.prefix)
-            m_link->setPrefix(m_family.prefix);
-        m_link->setKeepAnswersAhead(m_family.keepAnswersAhead);
+            line.link->setPrefix(m_family.prefix);
+        line.link->setKeepAnswersAhead(m_family.keepAnswersAhead);
         if (resends()) {
-            m_link->setTrevelReports(isTrevel());
-            m_link->setAnswerOffsets(true);
-            m_link->setResends(KeyboardConfigLink::trevelResendLimit, KeyboardConfigLink::trevelResendIntervalMs);
+            line.link->setTrevelReports(isTrevel());
+            line.link->setAnswerOffsets(true);
+            line.link->setResends(KeyboardConfigLink::trevelResendLimit, KeyboardConfigLink::trevelResendIntervalMs);
         }
     }
-    m_engine.setLink(m_link.get());
-    return m_link.get();
+    line.engine->setLink(line.link.get());
+    return line.link.get();
 }
 
 ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFraming framing) const
@@ -337,23 +475,25 @@ ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFrami
 void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quint32 total,
                                      ChunkedTransfer::ReadCompletion done)
 {
-    if (m_engine.isBusy())
+    Line &line = currentLine();
+    if (line.engine->isBusy())
         return done(std::unexpected(ChunkedTransfer::busyText()));
     if (!link())
         return done(std::unexpected(noDeviceText()));
-    m_engine.setFraming(withResendWait(framing));
-    m_engine.read(total, std::move(done));
+    line.engine->setFraming(withResendWait(framing));
+    line.engine->read(total, spoken<ChunkedTransfer::ReadResult>(line.deviceId, std::move(done)));
 }
 
 void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
                                       ChunkedTransfer::WriteCompletion done)
 {
-    if (m_engine.isBusy())
+    Line &line = currentLine();
+    if (line.engine->isBusy())
         return done(std::unexpected(ChunkedTransfer::busyText()));
     if (!link())
         return done(std::unexpected(noDeviceText()));
-    m_engine.setFraming(withResendWait(framing));
-    m_engine.write(block, false, std::move(done));
+    line.engine->setFraming(withResendWait(framing));
+    line.engine->write(block, false, spoken<ChunkedTransfer::WriteResult>(line.deviceId, std::move(done)));
 }
 
 // --- Input ----------------------------------------------------------------------------------
@@ -380,19 +520,40 @@ void SNorrowKBDataManager::parseUpdateReply(const QByteArray &report)
         onUpdateResponse(*header, payload);
 }
 
-bool SNorrowKBDataManager::fromDeviceOf(qint32 deviceId) const
+qint32 SNorrowKBDataManager::reportSource() const
 {
-    // Outside a dispatch (a report handed in directly) the source is not
-    // known and the report counts as the connected keyboard's.
-    const qint32 source = m_hub ? m_hub->currentReportSource() : 0;
-    return source == 0 || deviceId < 0 || source == deviceId;
+    return m_hub ? m_hub->currentReportSource() : 0;
+}
+
+std::optional<SNorrowKBDataManager::WaitKey> SNorrowKBDataManager::waiterFor(int kind) const
+{
+    const qint32 source = reportSource();
+    if (source != 0) {
+        // The keyboard's own waiter; one set while no keyboard was there
+        // takes the answer of any.
+        for (const WaitKey &key : {WaitKey{source, kind}, WaitKey{-1, kind}})
+            if (m_waiters.contains(key))
+                return key;
+        return std::nullopt;
+    }
+    // Outside a dispatch the source is not known: the report counts as the
+    // keyboard spoken to's, else as the one that has waited longest.
+    if (const WaitKey own{idOf(device()), kind}; m_waiters.contains(own))
+        return own;
+    std::optional<WaitKey> oldest;
+    quint64 serial = 0;
+    for (const auto &[key, p] : m_waiters)
+        if (key.second == kind && (!oldest || p.serial < serial)) {
+            oldest = key;
+            serial = p.serial;
+        }
+    return oldest;
 }
 
 void SNorrowKBDataManager::finishFromSource(int kind, const Result &result)
 {
-    const auto it = m_waiters.find(kind);
-    if (it != m_waiters.end() && fromDeviceOf(it->second.deviceId))
-        finish(kind, result);
+    if (const auto key = waiterFor(kind))
+        finish(*key, result);
 }
 
 void SNorrowKBDataManager::parseCommandReply(const QByteArray &report)
@@ -414,10 +575,14 @@ void SNorrowKBDataManager::parseCommandReply(const QByteArray &report)
             return;
         }
     }
-    // A reply the block transfer takes answers no waiter too: its error
-    // reply would otherwise also end a request sent from the transfer's
-    // completion. Another keyboard's reports never reach the transfer.
-    if (m_link && m_link->isWaiting() && fromDeviceOf(m_link->deviceId()) && m_link->handleReport(report))
+    // A reply the block transfer of its keyboard takes answers no waiter
+    // too: its error reply would otherwise also end a request sent from the
+    // transfer's completion. Another keyboard's reports never reach the
+    // transfer.
+    const qint32 source = reportSource();
+    Line *line = findLine(source != 0 ? source : idOf(device()));
+    if (line && line->link && line->link->isWaiting() && (source == 0 || line->link->deviceId() == source)
+        && line->link->handleReport(report))
         return;
     const auto reply = KeyboardReply::parse(report);
     if (reply)
@@ -443,12 +608,13 @@ void SNorrowKBDataManager::dispatchReply(const PavlinHeader &header, const QByte
                 finishFromSource(*kind, std::unexpected(errorReplyText()));
             return;
         }
-        std::vector<int> kinds;
-        for (const auto &[kind, p] : m_waiters)
-            if (fromDeviceOf(p.deviceId))
-                kinds.push_back(kind);
-        for (int kind : kinds)
-            finish(kind, std::unexpected(errorReplyText()));
+        const qint32 source = reportSource();
+        std::vector<WaitKey> keys;
+        for (const auto &[key, p] : m_waiters)
+            if (source == 0 || key.first == source || key.first < 0)
+                keys.push_back(key);
+        for (const WaitKey &key : keys)
+            finish(key, std::unexpected(errorReplyText()));
         return;
     }
     if (header.cmd == QUORL_NOTICE && header.cmdParams == 0)

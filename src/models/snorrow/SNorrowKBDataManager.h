@@ -50,16 +50,24 @@ struct SNorrowKBError {
 // none, what waits on its keyboard). A waiter is one-shot: it ends exactly
 // once, with the reply, with the keyboard's error reply naming its
 // command, with the keyboard's
-// removal, with a time-out, or when a newer waiter of its kind replaces it;
-// a reply that arrives when nobody waits is dropped, so a late answer never
-// reaches a later flow.
+// removal, with a time-out, or when a newer waiter of its kind on the same
+// keyboard replaces it; a reply that arrives when nobody waits is dropped,
+// so a late answer never reaches a later flow.
+//
+// Each keyboard has a line of its own (keyed by its device id): its queue
+// of transactions, its waiters, its block transfer and whether its key
+// reports were left off. Two keyboards plugged side by side therefore
+// never wait for each other, and neither's answer ends the other's
+// request. Whatever runs on behalf of a keyboard's line -- a transaction's
+// body, a waiter told, a block transfer's completion -- talks to that
+// keyboard (device()); anything else talks to the keyboard shown.
 //
 // Live key reports (cmd 3 naming 0x09) feed the key trackers: the key
 // bitmap at most once per KeyManager::timaGap, the super-key mask once per
 // 0.2 s, the accessory key states once per 0.1 s, repeats dropped.
 //
-// Block transfers (configuration, Quorl keys, lights, macros) all run on
-// the one chunked engine over the keyboard link. GUI thread only.
+// Block transfers (configuration, Quorl keys, lights, macros) run on the
+// chunked engine of the keyboard's line over its link. GUI thread only.
 class SNorrowKBDataManager : public QObject
 {
     Q_OBJECT
@@ -118,9 +126,10 @@ public:
         // they are dropped and the chunk asked again, unbounded but for
         // the time-out).
         int keepAnswersAhead = -1;
-        // Operations run one at a time as whole transactions (key reports
-        // off, the commands, key reports on), queued in call order, so that
-        // none takes over another's waiters.
+        // Each keyboard's operations run one at a time as whole
+        // transactions (key reports off, the commands, key reports on),
+        // queued in call order on its line, so that none takes over
+        // another's waiters.
         bool queued = true;
     };
 
@@ -133,17 +142,27 @@ public:
     ~SNorrowKBDataManager() override;
 
     DeviceHub *hub() const;
-    // The connected keyboard's device object; null when none. While a
-    // transaction runs, the keyboard it was asked for (null once that one
-    // has gone).
+    // The keyboard spoken to now: inside the work of a keyboard's line (a
+    // transaction's body, a waiter told, a block transfer's end) that
+    // keyboard, null once it has gone; else the keyboard shown, or, while
+    // that one runs nothing and exactly one other keyboard runs a
+    // transaction, that one. Null when none.
     PavlinKBDevice *device() const;
     bool isConnected() const { return device() != nullptr; }
+    // Runs `work` as the work of `keyboard`'s line: what it asks goes to
+    // that keyboard (none once it has gone), whichever is shown now.
+    void onKeyboard(PavlinKBDevice *keyboard, const std::function<void()> &work);
+    // What holds the queues of device()'s keyboard that outlive its pages
+    // (its key saves, its light packets): one object per keyboard, a child
+    // of this hub; this hub itself while no keyboard is there.
+    QObject *keyboardOwner();
 
     // --- Waiters ---------------------------------------------------------------
     // Installs the waiter of `kind` (a waiter already there ends with
     // replacedText()).
     void expect(Reply kind, Waiter done, int timeoutMs = answerTimeoutMs);
-    bool isWaiting(Reply kind) const { return m_waiters.contains(int(kind)); }
+    // Whether a waiter of `kind` waits on device()'s keyboard.
+    bool isWaiting(Reply kind) const;
     // Ends every waiter with `reason`.
     void failAll(const QString &reason);
     // Writes one keyboard packet (header and payload) as 81 04 ... padded
@@ -158,7 +177,9 @@ public:
     void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);
 
     // --- Transactions ------------------------------------------------------------
-    // Runs `body` once no other transaction of this hub runs, in call order
+    // Runs `body` once no other transaction of the keyboard's line runs (the
+    // line of the keyboard spoken to inside a line's work, else of the
+    // keyboard shown), in call order
     // (at once when none runs, and always at once for a family that does not
     // queue). `body` calls its `end` exactly once, when its last answer is
     // in, before it reports to its caller. When the hub ends, the running
@@ -167,7 +188,8 @@ public:
     // the block transfers built on this hub each run as one transaction.
     using End = std::function<void()>;
     void transaction(std::function<void(End end)> body);
-    bool inTransaction() const { return m_transactionRunning; }
+    // Whether a transaction runs on device()'s keyboard's line.
+    bool inTransaction() const;
 
     // --- The chunked engine ----------------------------------------------------------
     // Reads or writes a block with `framing` on the keyboard link; busy
@@ -176,8 +198,9 @@ public:
     void readBlock(const ChunkedTransferFraming &framing, quint32 total, ChunkedTransfer::ReadCompletion done);
     void writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
                     ChunkedTransfer::WriteCompletion done);
-    bool isBlockBusy() const { return m_engine.isBusy(); }
-    ChunkedTransfer &engine() { return m_engine; }
+    // Whether device()'s keyboard's block transfer runs; its engine.
+    bool isBlockBusy() const;
+    ChunkedTransfer &engine();
 
     // --- Input ------------------------------------------------------------------------
     void handleInputReport(const QByteArray &report);
@@ -244,24 +267,65 @@ signals:
     void quorlInfoReported(const QByteArray &payload);
 
 private:
-    // Writes `packet` again while the waiter `serial` of `kind` waits.
-    void resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend);
+    // A waiter's key: its keyboard's device id and its kind.
+    using WaitKey = std::pair<qint32, int>;
+    // The line ids that name no keyboard: none was shown (its transactions
+    // run against the one shown when they start), or the keyboard asked
+    // for has gone (everything on it fails at once).
+    static constexpr qint32 noKeyboard = -1;
+    static constexpr qint32 goneKeyboard = -2;
+    // Writes `packet` again while the waiter `serial` of `key` waits.
+    void resendWhileWaiting(WaitKey key, quint64 serial, const QByteArray &packet, int resend);
     ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing) const;
     SNorrowKBDataManager(DeviceHub *hub, const Family &family);
     bool resends() const { return isTrevel() || m_family.resends; }
 
+    // One keyboard's line: its transactions, its block transfer, whether
+    // the last key-report switch written to it was 08 00. Line -1 holds
+    // the transactions asked for while no keyboard was shown (each runs
+    // against the keyboard shown when it starts).
+    struct Line {
+        qint32 deviceId = -1;
+        QPointer<PavlinKBDevice> device;
+        QList<std::function<void(End)>> transactions;
+        bool running = false;
+        quint64 serial = 0;
+        bool reportsLeftOff = false;
+        std::unique_ptr<ChunkedTransfer> engine;
+        std::unique_ptr<KeyboardConfigLink> link;
+        QPointer<PavlinKBDevice> linkDevice;
+    };
     struct Pending {
         Waiter done;
         quint64 serial = 0;
-        qint32 deviceId = -1;
+        QPointer<PavlinKBDevice> device;
         quint64 timer = 0;
     };
-    void finish(int kind, const Result &result);
-    // Whether the report being dispatched came from the keyboard `deviceId`
-    // (any report handed in outside a dispatch does).
-    bool fromDeviceOf(qint32 deviceId) const;
-    // Ends the waiter of `kind` when the report came from its keyboard.
+    // While alive, the work of the line of `deviceId` (its keyboard
+    // `device`) runs: device() is that keyboard.
+    class Speaking
+    {
+    public:
+        Speaking(const SNorrowKBDataManager *owner, qint32 deviceId, PavlinKBDevice *device);
+        ~Speaking();
+        Speaking(const Speaking &) = delete;
+        Speaking &operator=(const Speaking &) = delete;
+
+    private:
+        const SNorrowKBDataManager *m_owner;
+        std::optional<std::pair<qint32, QPointer<PavlinKBDevice>>> m_before;
+    };
+
+    void finish(const WaitKey &key, const Result &result);
+    // The waiter of `kind` the report being dispatched answers: the one on
+    // the keyboard it came from (a report handed in outside a dispatch: on
+    // device()'s keyboard, else the oldest of its kind).
+    std::optional<WaitKey> waiterFor(int kind) const;
+    // Ends the waiter of `kind` on the keyboard the report came from.
     void finishFromSource(int kind, const Result &result);
+    // The device id of the keyboard the report being dispatched came from
+    // (0 outside a dispatch).
+    qint32 reportSource() const;
     void keyReport(const QByteArray &payload);
     // Reports off, the packet answered as `kind`, then reports on when
     // `backOn` -- after a refused or unanswered step too, while the keyboard
@@ -269,37 +333,33 @@ private:
     void bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done);
     // Whether a bracket still owes its 08 01: the keyboard is there and the
     // last key-report switch written to it was 08 00.
-    bool owesReportsOn() const { return m_reportsLeftOff && isConnected(); }
+    bool owesReportsOn() const;
     KeyboardConfigLink *link();
 
-    void nextTransaction();
+    static qint32 idOf(const PavlinKBDevice *d);
+    // The line of device id `id` (made on first use); null when not made.
+    Line &lineOf(qint32 id);
+    Line *findLine(qint32 id) const;
+    // The line of device()'s keyboard (-1 without one).
+    Line &currentLine();
+    void nextTransaction(Line &line);
     // A composite command as one transaction: `run` gets a `done` that ends
     // the transaction and then reports.
     void transact(std::function<void(Done done)> run, Done done);
+    // `done` wrapped to run as the work of the line of `id`.
+    template <typename R>
+    std::function<void(const R &)> spoken(qint32 id, std::function<void(const R &)> done);
 
     QPointer<DeviceHub> m_hub;
     Family m_family;
-    bool m_transactionRunning = false;
     // The hub is ending: nothing goes out, everything asked ends at once.
     bool m_ending = false;
-    bool m_reportsLeftOff = false;
-    quint64 m_transactionSerial = 0;
-    // Each queued transaction with the keyboard shown when it was asked
-    // for: its requests go to that keyboard, whichever is shown when they
-    // go out (the user may have turned to another keyboard meanwhile).
-    struct QueuedTransaction {
-        std::function<void(End)> body;
-        QPointer<PavlinKBDevice> device;
-    };
-    QList<QueuedTransaction> m_transactions;
-    QPointer<PavlinKBDevice> m_transactionDevice;
-    bool m_transactionBound = false;
     PavlinKBDevice *shownKeyboard() const;
-    std::map<int, Pending> m_waiters;
+    std::map<qint32, std::unique_ptr<Line>> m_lines;
+    std::map<WaitKey, Pending> m_waiters;
     quint64 m_serial = 0;
-    ChunkedTransfer m_engine;
-    std::unique_ptr<KeyboardConfigLink> m_link;
-    QPointer<PavlinKBDevice> m_linkDevice;
+    // The line whose work runs now, with its keyboard (unset: none).
+    mutable std::optional<std::pair<qint32, QPointer<PavlinKBDevice>>> m_speaking;
 };
 
 // A keyboard packet: the header with `cmd`, cmdParams, len, offset and the

@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBLeftView.h"
 
+#include "device/PavlinKBDevice.h"
+
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignment.h"
@@ -244,7 +246,9 @@ void SNorrowKBLeftView::saveKeyAssignment()
         return;
     }
     SNorrowKBDataManager *dm = data();
-    KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm) : nullptr;
+    // The keyboard's own saves: another keyboard's save out does not hold
+    // this one up.
+    KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm->keyboardOwner()) : nullptr;
     if (!saves) {
         tell(noKeyboardText());
         return;
@@ -254,11 +258,13 @@ void SNorrowKBLeftView::saveKeyAssignment()
     // end after the panel went (Back), and a save asked for while another
     // is out goes out after it. Nothing covers the page meanwhile.
     QPointer<SNorrowKBDataManager> hub(dm);
+    QPointer<PavlinKBDevice> keyboard(dm->device());
     const QByteArray packet = QByteArray::fromHex("0100") + body;
-    const auto send = [hub, packet](const KeySaveQueue::Done &done) {
+    // To the keyboard shown now, whichever is shown when its turn comes.
+    const auto send = [hub, keyboard, packet](const KeySaveQueue::Done &done) {
         if (!hub)
             return done(false);
-        hub->writeKeyData(packet, done);
+        hub->onKeyboard(keyboard, [&hub, &packet, &done] { hub->writeKeyData(packet, done); });
     };
     ++m_keySavesOut;
     saves->save(send, taken, this, [this](bool ok) {

@@ -3,6 +3,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/KData.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "macro/MacroDataManager.h"
@@ -96,14 +97,29 @@ SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data, con
 {
     if (!data)
         return nullptr;
-    if (auto *found = data->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
+    auto *hubs = data->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!hubs)
+        hubs = new SNorrowKBMacroManager(data, family, data, nullptr);
+    QObject *owner = data->keyboardOwner();
+    if (owner == data)
+        return hubs;
+    if (auto *found = owner->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    return new SNorrowKBMacroManager(data, family);
+    return new SNorrowKBMacroManager(data, hubs->m_family, owner, data->device());
 }
 
-SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family)
-    : QObject(data), m_data(data), m_family(family)
+SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family, QObject *owner,
+                                             PavlinKBDevice *keyboard)
+    : QObject(owner), m_data(data), m_family(family), m_keyboard(keyboard), m_ownKeyboard(keyboard != nullptr)
 {
+}
+
+void SNorrowKBMacroManager::onOwnKeyboard(const std::function<void()> &work)
+{
+    if (m_ownKeyboard && m_data)
+        m_data->onKeyboard(m_keyboard, work);
+    else
+        work();
 }
 
 SNorrowKBMacroManager::~SNorrowKBMacroManager()
@@ -145,7 +161,9 @@ void SNorrowKBMacroManager::startUserOperation()
     if (m_userOps.isEmpty())
         return;
     m_userRunning = true;
-    if (!m_data || !m_data->isConnected())
+    bool connected = false;
+    onOwnKeyboard([this, &connected] { connected = m_data && m_data->isConnected(); });
+    if (!connected)
         return endUserOperation(false);
     QPointer<SNorrowKBMacroManager> self(this);
     // Every slot taken is told as such, not as a failed transfer.
@@ -160,18 +178,20 @@ void SNorrowKBMacroManager::startUserOperation()
     const SelectedKey key = op.key;
     const Then then = op.then;
     // Key reports come back on however the operation ends.
-    m_data->withKeyReportsOff([self, model, operation, oldName, key, then](std::function<void(bool)> finished) {
-        if (!self)
-            return finished(false);
-        self->performMacroOperation(model, operation, oldName, key, [then, finished](bool ok) {
-            if (!ok || !then)
-                return finished(ok);
-            then(finished);
+    onOwnKeyboard([&] {
+        m_data->withKeyReportsOff([self, model, operation, oldName, key, then](std::function<void(bool)> finished) {
+            if (!self)
+                return finished(false);
+            self->performMacroOperation(model, operation, oldName, key, [then, finished](bool ok) {
+                if (!ok || !then)
+                    return finished(ok);
+                then(finished);
+            });
+        }, [self, limit](bool ok) {
+            QObject::disconnect(limit);
+            if (self && self->m_userRunning)
+                self->endUserOperation(ok);
         });
-    }, [self, limit](bool ok) {
-        QObject::disconnect(limit);
-        if (self && self->m_userRunning)
-            self->endUserOperation(ok);
     });
 }
 
@@ -348,21 +368,29 @@ ChunkedTransferFraming SNorrowKBMacroManager::flashFraming(quint32 base) const
 
 // --- Reading --------------------------------------------------------------------------------
 
-void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
+void SNorrowKBMacroManager::inOwnTurn(std::function<void(bool)> completion,
+                                      std::function<void(SNorrowKBMacroManager &, Done)> run)
 {
     if (!m_data)
         return completion ? completion(false) : void();
     QPointer<SNorrowKBMacroManager> self(this);
-    m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
-        Done done = [end, completion](bool ok) {
-            end();
-            if (completion)
-                completion(ok);
-        };
-        if (!self)
-            return done(false);
-        self->readMacrosNow(done);
+    onOwnKeyboard([&] {
+        m_data->transaction([self, completion, run](SNorrowKBDataManager::End end) {
+            Done done = [end, completion](bool ok) {
+                end();
+                if (completion)
+                    completion(ok);
+            };
+            if (!self)
+                return done(false);
+            run(*self, done);
+        });
     });
+}
+
+void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
+{
+    inOwnTurn(std::move(completion), [](SNorrowKBMacroManager &m, Done done) { m.readMacrosNow(done); });
 }
 
 void SNorrowKBMacroManager::readMacrosNow(std::function<void(bool)> completion)
@@ -519,18 +547,8 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
                                                   const QString &oldName, SelectedKey key,
                                                   std::function<void(bool)> completion)
 {
-    if (!m_data)
-        return completion ? completion(false) : void();
-    QPointer<SNorrowKBMacroManager> self(this);
-    m_data->transaction([self, model, operation, oldName, key, completion](SNorrowKBDataManager::End end) {
-        Done done = [end, completion](bool ok) {
-            end();
-            if (completion)
-                completion(ok);
-        };
-        if (!self)
-            return done(false);
-        self->performNow(model, operation, oldName, key, done);
+    inOwnTurn(std::move(completion), [model, operation, oldName, key](SNorrowKBMacroManager &m, Done done) {
+        m.performNow(model, operation, oldName, key, done);
     });
 }
 
@@ -741,12 +759,14 @@ void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bo
         return done(false);
     m_busy = true;
     QPointer<SNorrowKBMacroManager> self(this);
-    m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(offset),
-                    [self, done](const SNorrowKBDataManager::Result &r) {
-                        if (self)
-                            self->m_busy = false;
-                        done(r.has_value());
-                    });
+    onOwnKeyboard([&] {
+        m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(offset),
+                        [self, done](const SNorrowKBDataManager::Result &r) {
+                            if (self)
+                                self->m_busy = false;
+                            done(r.has_value());
+                        });
+    });
 }
 
 // --- Local copies ---------------------------------------------------------------------------------

@@ -34,6 +34,8 @@ enum class MacroOperation : quint8 {
 // Every operation ends exactly once in its completion; one runs at a time
 // (a second is refused with false). The local binding copies change only
 // after the keyboard acknowledged the change. GUI thread only.
+class PavlinKBDevice;
+
 class SNorrowKBMacroManager : public QObject
 {
     Q_OBJECT
@@ -82,7 +84,12 @@ public:
         bool bindingAddressInHeader = false;
     };
 
-    // The manager of the hub's keyboard (made on first use, owned by the hub).
+    // The manager of the keyboard `data` speaks to (SNorrowKBDataManager::
+    // device(); made on first use, owned by the hub's keyboardOwner()):
+    // each keyboard's macro operations, their queue and the macros read are
+    // its own, and every operation goes to that keyboard, whichever is
+    // shown when it runs. Without a keyboard, the hub's own (which keeps
+    // the family the first call named, for every keyboard's manager).
     static SNorrowKBMacroManager *of(SNorrowKBDataManager *data);
     static SNorrowKBMacroManager *of(SNorrowKBDataManager *data, const Family &family);
     const Family &family() const { return m_family; }
@@ -171,7 +178,11 @@ signals:
     void macroLimitReached();
 
 private:
-    SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family);
+    SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family, QObject *owner,
+                          PavlinKBDevice *keyboard);
+    // Runs `work` speaking to this manager's keyboard (the keyboard shown,
+    // for the hub's own manager).
+    void onOwnKeyboard(const std::function<void()> &work);
     // Reads the record at `at` whole (wholeRecordReads); `record` is
     // nothing when it does not decode.
     void readWholeRecord(quint32 at, std::function<void(bool ok, const QByteArray &record)> done);
@@ -181,6 +192,9 @@ private:
         std::function<void()> applied; // local change after the acknowledgement
     };
     using Done = std::function<void(bool)>;
+    // `run` as one transaction of the keyboard's line; `completion` hears
+    // its end, once the transaction has ended.
+    void inOwnTurn(std::function<void(bool)> completion, std::function<void(SNorrowKBMacroManager &, Done)> run);
     ChunkedTransferFraming flashFraming(quint32 base) const;
     // The operations themselves, each run as one transaction of the hub.
     void readMacrosNow(std::function<void(bool)> completion);
@@ -209,6 +223,9 @@ private:
 
     QPointer<SNorrowKBDataManager> m_data;
     Family m_family;
+    // The keyboard of a keyboard's own manager.
+    QPointer<PavlinKBDevice> m_keyboard;
+    bool m_ownKeyboard = false;
     bool m_busy = false;
     // The selected key of the running operation.
     int m_keyIndex = 0;

@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBSettingVC.h"
 
+#include "device/PavlinKBDevice.h"
+
 #include "kit/PageFactory.h"
 #include "device/DeviceHub.h"
 #include "kit/ColorUtils.h"
@@ -282,17 +284,24 @@ void SNorrowKBSettingVC::selectAutoOff(int index)
             // The lighting-off command follows the power-off command, also
             // when the page has gone meanwhile: it is the keyboard's then,
             // its failure told on the page shown.
+            // It goes to the keyboard whose power-off was chosen, also when
+            // another keyboard's card is shown by then.
             QPointer<SNorrowKBSettingVC> self(this);
             SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
             QPointer<SNorrowKBDataManager> hub(data);
-            Scheduler::instance()->schedule(lightFollowDelayMs, [self, hub, autoOff] {
+            QPointer<PavlinKBDevice> keyboard(data ? data->device() : nullptr);
+            Scheduler::instance()->schedule(lightFollowDelayMs, [self, hub, keyboard, autoOff] {
                 if (self)
-                    return self->sendSetting(light, autoOff);
-                if (hub && hub->isConnected())
-                    hub->setLedSleepTime(quint8(autoOff), [](bool ok) {
-                        if (!ok)
-                            Hud::shared()->showToast(L(settingFailedText()), nullptr);
-                    });
+                    return self->sendSetting(light, autoOff, keyboard);
+                if (!hub)
+                    return;
+                hub->onKeyboard(keyboard, [&hub, autoOff] {
+                    if (hub->isConnected())
+                        hub->setLedSleepTime(quint8(autoOff), [](bool ok) {
+                            if (!ok)
+                                Hud::shared()->showToast(L(settingFailedText()), nullptr);
+                        });
+                });
             }, data);
         }
     }
@@ -326,7 +335,21 @@ const QList<int> &SNorrowKBSettingVC::optionsOf(Setting setting) const
 void SNorrowKBSettingVC::sendSetting(Setting setting, int value)
 {
     SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
-    if (!data || !data->isConnected())
+    if (data)
+        sendSetting(setting, value, data->device());
+}
+
+void SNorrowKBSettingVC::sendSetting(Setting setting, int value, PavlinKBDevice *keyboard)
+{
+    SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
+    if (!data)
+        return;
+    data->onKeyboard(keyboard, [this, data, setting, value] { sendSettingNow(data, setting, value); });
+}
+
+void SNorrowKBSettingVC::sendSettingNow(SNorrowKBDataManager *data, Setting setting, int value)
+{
+    if (!data->isConnected())
         return;
     const auto send = setting == volume    ? &SNorrowKBDataManager::setVolumeStep
                       : setting == autoOff ? &SNorrowKBDataManager::setSleepTime

@@ -11,6 +11,7 @@
 #include <functional>
 
 class KBackTextImgButton;
+class PavlinKBDevice;
 class QLabel;
 
 // The SNorrow keyboard's settings page, opened from the home page: three
@@ -90,7 +91,11 @@ private:
     const QList<int> &optionsOf(Setting setting) const;
     // Sends one setting when a keyboard is connected; a refusal or silence
     // is reported and puts the row back to what the keyboard holds.
+    // To the keyboard shown (to `keyboard`, when given: the one whose page
+    // asked, whichever is shown now).
     void sendSetting(Setting setting, int value);
+    void sendSetting(Setting setting, int value, PavlinKBDevice *keyboard);
+    void sendSettingNow(SNorrowKBDataManager *data, Setting setting, int value);
     void layoutRows();
 
     SNorrowKBPages m_pages;

@@ -99,17 +99,10 @@ void SNorrowKBUpdateVC::queryVersion()
     SNorrowKBDataManager *data = repliesFor(hub, kind);
     if (!data || !data->isConnected() || data->isUpdating)
         return;
-    if (!versionAfterKeyReportsOff(kind))
-        return sendVersionQuery(kind);
-    // The running keyboard answers its version once its key reports are off.
-    QPointer<SNorrowKBUpdateVC> self(this);
-    data->switchKeyReports(true, [self, kind](bool) {
-        if (self)
-            self->sendVersionQuery(kind);
-    });
+    sendVersionQuery(kind, versionAfterKeyReportsOff(kind));
 }
 
-void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
+void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind, bool reportsOffFirst)
 {
     SNorrowKBDataManager *data = repliesFor(DeviceHub::shared(), kind);
     if (!data || !data->device())
@@ -119,18 +112,25 @@ void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
     const QByteArray query = versionQuery(kind);
     // In its turn on the keyboard's line: a write still out (a key save, a
     // light packet whose page went) ends first, and the query takes none of
-    // its answers.
-    data->transaction([self, replies, query](const SNorrowKBDataManager::End &end) {
-        if (!replies || !replies->device())
-            return end();
-        replies->expect(SNorrowKBDataManager::Reply::Version, [self, end](const SNorrowKBDataManager::Result &reply) {
-            end();
-            if (!self || !reply)
-                return;
-            if (const auto text = versionText(*reply))
-                self->detailLb->setText(*text);
-        });
-        replies->device()->writePadded(query);
+    // its answers. The running keyboard answers its version once its key
+    // reports are off: that switch takes the same turn.
+    data->transaction([self, replies, query, reportsOffFirst](const SNorrowKBDataManager::End &end) {
+        const auto ask = [self, replies, query, end] {
+            if (!replies || !replies->device())
+                return end();
+            replies->expect(SNorrowKBDataManager::Reply::Version,
+                            [self, end](const SNorrowKBDataManager::Result &reply) {
+                                end();
+                                if (!self || !reply)
+                                    return;
+                                if (const auto text = versionText(*reply))
+                                    self->detailLb->setText(*text);
+                            });
+            replies->device()->writePadded(query);
+        };
+        if (!reportsOffFirst || !replies)
+            return ask();
+        replies->switchKeyReports(true, [ask](bool) { ask(); });
     });
 }
 

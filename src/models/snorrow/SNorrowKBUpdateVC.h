@@ -66,7 +66,7 @@ protected:
     virtual QList<FirmwareModel> segmentsFor(DeviceType, const QList<FirmwareModel> &all) const { return all; }
 
 private:
-    void sendVersionQuery(DeviceType kind);
+    void sendVersionQuery(DeviceType kind, bool reportsOffFirst);
     void hear(SNorrowKBFirmwareUpdate *writer);
     void startOn(SNorrowKBFirmwareUpdate *writer, DeviceType kind, const QList<FirmwareModel> &segments);
 

@@ -121,25 +121,6 @@ inline OutlivingBeside sNorrowBeside(FunctionType tab, quint32 writeKind,
         [held](EmulatedSNorrowKeyboard &k) { return held(k.configBlock(), k); }, std::move(start), std::move(changed));
 }
 
-// The rows of the device beside, each disabled with `reason`.
-inline OutlivingBeside besideNotBuilt(OutlivingBeside b, const QString &reason)
-{
-    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
-                           OutlivingRow::FirstUnansweredBeside})
-        b.disabled.insert(r, reason);
-    return b;
-}
-
-// Why two SNorrows cannot take their writes side by side yet: both are
-// spoken to through the one data manager of the hub (one line of
-// transactions, one profile transfer, one answer slot per kind), and the
-// second keyboard's profile read fails while the first's write is out.
-inline QString twoSNorrowsNotBuilt()
-{
-    return QStringLiteral("two SNorrows share one data manager: the second's profile read fails while the first's "
-                          "write is out");
-}
-
 // The SNorrow beside with its A given B on the key tab (a key save, 0x01).
 inline OutlivingBeside sNorrowKeyBeside(std::function<void(Journey &)> change = {})
 {

@@ -17,6 +17,7 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,7 @@
 #include "macro/MacroDataManager.h"
 #include "kit/KeyPictureButtons.h"
 #include "kit/SelectTableView.h"
+#include "kit/SettingRowViews.h"
 
 #include <QTest>
 
@@ -112,7 +114,7 @@ TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, ke
 // keyboard.
 TEST(SNorrowJourneys, KeyMapBesideAnotherKeyboard)
 {
-    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {besideNotBuilt(sNorrowKeyBeside(), twoSNorrowsNotBuilt()), pavlinKeyBeside()}));
+    expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {sNorrowKeyBeside(), pavlinKeyBeside()}));
 }
 
 // --- Lighting --------------------------------------------------------------
@@ -227,7 +229,7 @@ TEST(SNorrowJourneys, LightEffectBesideAnotherKeyboard)
                                                                                                 snJourneyBlock)),
                                                        snJourneyEffectView),
                                    DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect"),
-                                   {besideNotBuilt(sNorrowLightBeside(), twoSNorrowsNotBuilt()), pavlinLightBeside()}));
+                                   {sNorrowLightBeside(), pavlinLightBeside()}));
 }
 TEST(SNorrowJourneys, KeyColourOutlivesThePage)
 {
@@ -274,9 +276,89 @@ TEST(SNorrowJourneys, MacroBesideASecondSNorrow)
     OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
         DeviceType::S_NorrowKeyBoard, KeyLayoutTable::Default, 0x06,
         [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); });
-    o.besides = {besideNotBuilt(sNorrowMacroBeside(), twoSNorrowsNotBuilt())};
+    o.besides = {sNorrowMacroBeside()};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(snMacroStart(), besideRows(o));
+}
+
+// --- The settings page ----------------------------------------------------------
+
+constexpr qsizetype snJourneyVolumeAt = 1481; // the volume step in the profile block
+
+// The volume step as the settings page shows it and as the keyboard holds it.
+const JourneyView snJourneyVolume{
+    .name = QStringLiteral("the volume step"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<SNorrowKBSettingVC>();
+        if (!p || !p->keyboardRow->isVisible())
+            return std::nullopt;
+        return p->keyboardRow->valueButton->valueText();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        return SNorrowKBSettingVC::volumeText(quint8(k->configBlock().at(snJourneyVolumeAt)));
+    },
+};
+
+// "Home", its volume step 2.
+QByteArray snJourneySettingsBlock()
+{
+    QByteArray block = snJourneyHomeBlock();
+    block[snJourneyVolumeAt] = 2;
+    return block;
+}
+
+// The volume step 4 chosen from the row's list.
+void snJourneyChooseVolume4(Journey &j)
+{
+    auto *p = j.pageAs<SNorrowKBSettingVC>();
+    ASSERT_NE(p, nullptr);
+    QTest::keyClick(p->keyboardRow->valueButton, Qt::Key_Space);
+    SelectionOverlay *list = p->optionList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->rows().size(), 3);
+    j.click(list->rows().at(3));
+}
+
+// The volume step chosen, its answer late (refused late, never answered),
+// and meanwhile a second SNorrow's chosen through its own card's settings:
+// each ends on its own keyboard, a failure told once.
+TEST(SNorrowJourneys, SettingsBesideASecondSNorrow)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        // (The keyboard keeps its settings in its profile, where the page
+        // reads them.)
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        snJourneyKeyboard(j)->setConfigBlock(snJourneySettingsBlock());
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
+        j.idle();
+    };
+    const JourneyValue held = SNorrowKBSettingVC::volumeText(2), chosen = SNorrowKBSettingVC::volumeText(4);
+    OutlivingJourney o{
+        .name = QStringLiteral("settings"),
+        .kind = DeviceType::S_NorrowKeyBoard,
+        .first = {.view = snJourneyVolume, .start = held, .changed = chosen, .change = snJourneyChooseVolume4,
+                  .writeKind = 0x22},
+        .reopen = [](Journey &) {},
+        .button = Journey::CardButton::Settings,
+    };
+    o.besides = {emulatedBeside<EmulatedSNorrowKeyboard>(
+        QStringLiteral("norrow-keyboard"), DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings,
+        [](Journey &) {}, 0x22, snJourneyChooseVolume4,
+        [](EmulatedSNorrowKeyboard &k) {
+            k.setSettingsInBlock(true);
+            k.setConfigBlock(snJourneySettingsBlock());
+        },
+        [](EmulatedSNorrowKeyboard &k) -> JourneyValue {
+            return SNorrowKBSettingVC::volumeText(quint8(k.configBlock().at(snJourneyVolumeAt)));
+        },
+        held, chosen)};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(start, besideRows(o));
 }
 
 // --- The firmware page's version query ----------------------------------------
@@ -304,13 +386,16 @@ TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
     const QList<Case> cases = {
         {"a key save", FunctionType::key, 0x01, [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); },
          keyA.device, QStringLiteral("B")},
+        // Its key reports switched off first, that answer late: the query's
+        // own switch waits too, and takes none of the save's answers.
+        {"a key save's first switch", FunctionType::key, 0x08,
+         [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }, keyA.device, QStringLiteral("B")},
         {"a light record", FunctionType::light, snLightWrite,
          [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, effect.device, QStringLiteral("6")},
     };
     const auto isQuery = [](const QByteArray &r) {
         return r.startsWith(QByteArray::fromHex("810521")) || r.startsWith(QByteArray::fromHex("00810521"));
     };
-    GTEST_SKIP() << "not built yet: the query goes out while a key save or a light packet is still out";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Journey j(scheduler);
@@ -322,7 +407,10 @@ TEST_F(SNorrowVersionQuery, WaitsForTheKeyboardsWriteStillOut)
         for (qint64 waited = 0; k->requestFaultsLeft(c.write) > 0 && waited < 1000; waited += 50)
             j.shell().settle(50);
         ASSERT_EQ(k->requestFaultsLeft(c.write), 0) << "the write went out";
+        // The user does not wait for the answer: the carousel is not left
+        // to settle either.
         j.idleLimitMs = 100;
+        j.turnSettleMs = 50;
         ASSERT_TRUE(j.backHome());
         const qsizetype before = k->outputReports().size();
         ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Firmware));

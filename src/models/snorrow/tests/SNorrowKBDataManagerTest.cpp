@@ -473,3 +473,67 @@ TEST_F(SNorrowKBDataManagerTest, KeyReportsAreThrottledAndRepeatsDropped)
 }
 
 } // namespace
+
+namespace {
+
+// Two SNorrows plugged, a request of the same kind out on each (the first
+// asked while its card was shown, then the second's): each answer, error
+// reply or silence ends its own keyboard's request alone, and neither
+// takes the other's wait over.
+TEST_F(SNorrowKBDataManagerTest, EachKeyboardsAnswerEndsItsOwnRequestAlone)
+{
+    struct Case {
+        const char *what;
+        bool firstSilent;
+        bool besideRefuses;
+        bool firstTaken;
+        bool besideTaken;
+    };
+    const Case cases[] = {
+        {"both answered", false, false, true, true},
+        {"the first silent, the one beside answered", true, false, false, true},
+        {"the one beside refused, the first answered", false, true, true, false},
+        {"the first silent, the one beside refused", true, true, false, false},
+    };
+    HidDeviceInfo info = record(0x203A);
+    info.systemHandle = QStringLiteral("emulated-beside");
+    auto *beside = plug(std::make_unique<EmulatedSNorrowKeyboard>(info));
+    const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
+    const std::shared_ptr<PavlinKBDevice> second =
+        hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.last().connectedPavlinDevice.data());
+    ASSERT_TRUE(second);
+    ASSERT_NE(second->deviceId(), first->deviceId());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard->ignoreCommand(0x20, c.firstSilent);
+        beside->failCommand(0x20, c.besideRefuses);
+        keyboard->clearRecorded();
+        beside->clearRecorded();
+        std::optional<bool> firstEnded, besideEnded;
+        int ends = 0;
+        hub.connectedPavlinKBDevice = first;
+        data->request(Reply::SleepTime, sNorrowPacket(0x20, 10), [&](const Result &r) {
+            ++ends;
+            firstEnded = r.has_value();
+        });
+        hub.connectedPavlinKBDevice = second;
+        data->request(Reply::SleepTime, sNorrowPacket(0x20, 20), [&](const Result &r) {
+            ++ends;
+            besideEnded = r.has_value();
+        });
+        settle();
+        EXPECT_EQ(ends, 2);
+        EXPECT_EQ(firstEnded, c.firstTaken);
+        EXPECT_EQ(besideEnded, c.besideTaken);
+        EXPECT_EQ(keyboard->outputReports().size(), 1) << "each packet goes to its own keyboard";
+        EXPECT_EQ(beside->outputReports().size(), 1);
+        if (c.besideTaken)
+            EXPECT_EQ(beside->sleepTime(), 20);
+        if (c.firstTaken)
+            EXPECT_EQ(keyboard->sleepTime(), 10);
+    }
+    keyboard->ignoreCommand(0x20, false);
+    hub.connectedPavlinKBDevice = first;
+}
+
+} // namespace

@@ -176,6 +176,30 @@ TEST_F(SNorrowSettingPageTest, LightingFollowsPowerOffAfterThePageWent)
     EXPECT_EQ(keyboard->ledSleepTime(), 10);
 }
 
+// The same with a second keyboard's card shown before the second ends: the
+// lighting command goes to the keyboard whose power-off was chosen.
+TEST_F(SNorrowSettingPageTest, LightingFollowsOnItsOwnKeyboardWithAnotherShown)
+{
+    holds(30, 20, 1);
+    open();
+    HidDeviceInfo info = record(0x203A);
+    info.systemHandle = QStringLiteral("emulated-beside");
+    auto *beside = plug(std::make_unique<EmulatedSNorrowKeyboard>(info));
+    choose(page->autoShutdownRow, 1); // 10 minutes
+    scheduler.advance(500);
+    page.reset();
+    const qint32 first = hub.connectedPavlinKBDevice->deviceId();
+    hub.connectedPavlinKBDevice =
+        hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.last().connectedPavlinDevice.data());
+    ASSERT_TRUE(hub.connectedPavlinKBDevice);
+    ASSERT_NE(hub.connectedPavlinKBDevice->deviceId(), first) << "the second keyboard's card is not shown";
+    settle();
+    EXPECT_EQ(settings(), (Sent{{0x20, 10}, {0x21, 10}}));
+    EXPECT_EQ(keyboard->ledSleepTime(), 10);
+    EXPECT_EQ(beside->ledSleepTime(), 0);
+    EXPECT_EQ(beside->sleepTime(), 0);
+}
+
 // The lighting list stops at the power-off time (15: 5, 10, 15 and cancel),
 // marks the current time, and a choice sends 21 with it.
 TEST_F(SNorrowSettingPageTest, LightingListStopsAtThePowerOffTime)
