@@ -1,6 +1,7 @@
 #include "models/tamsk_mouse/TamskMouseData.h"
 
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardConfigLink.h"
 
@@ -8,7 +9,13 @@ SNorrowKBDataManager::Family STamskMouseDataManager::family()
 {
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskMouse;
-    f.prefix = [](const QByteArray &) { return PavlinKBDevice::keyboardReportPrefix(true); };
+    // The mouse's own framing (81 44, on its cable or through the adapter),
+    // whichever other device's card shows meanwhile.
+    f.prefix = [](const QByteArray &) {
+        const DeviceType shown = KDeviceManager::shared().connectedDevice;
+        return PavlinKBDevice::keyboardReportPrefix(
+            true, shown == DeviceType::S_TamskMouseBoot ? shown : DeviceType::S_TamskMouse);
+    };
     f.quorlAckIsDataWrite = true;
     f.queued = true;
     return f;
