@@ -49,7 +49,8 @@ bool STamskMouseInOutManager::refusesWhileBusy(bool read) const
     return m_asked > 0 || m_data->isBlockBusy();
 }
 
-void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion)
+void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion,
+                                         std::function<void()> started)
 {
     if (!m_data || !m_data->isConnected())
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -57,7 +58,7 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
     ++m_asked;
     QPointer<STamskMouseInOutManager> self(this);
-    m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
+    m_data->transaction([self, completion, started](SNorrowKBDataManager::End end) {
         auto finish = [self, completion, end](const ReadResult &r) {
             end();
             if (self)
@@ -66,6 +67,8 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
         };
         if (!self || !self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        if (started)
+            started();
         self->m_data->switchKeyReports(true, [self, finish](bool off) {
             if (!self || !self->m_data)
                 return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
