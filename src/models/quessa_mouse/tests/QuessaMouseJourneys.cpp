@@ -196,7 +196,28 @@ TEST(QuessaMouseJourneys, DPITableOnTheSensitivityTab)
     }, rows);
 }
 
-// The idle sleep chosen as a write that outlives the page.
+// The idle sleep chosen (10 minutes) as a write that outlives the page.
+OutlivingJourney quessaSleepJourney()
+{
+    return {
+        .name = QStringLiteral("idle sleep"),
+        .kind = DeviceType::S_QuessaMouse,
+        .first = {.view = quessaSleepView,
+                  .start = QStringLiteral("5 分钟"),
+                  .changed = QStringLiteral("10 分钟"),
+                  .change = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
+                  .writeKind = kSetSleep},
+        // The card opens the main page: the settings tab again.
+        .reopen = [](Journey &j) { j.click(QStringLiteral("设置")); },
+        .leave = quessaLeave,
+        .home =
+            [](Journey &j) {
+                if (j.page() != j.shell().home())
+                    quessaLeave(j);
+            },
+    };
+}
+
 TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
 {
     expectJourneys(
@@ -205,23 +226,7 @@ TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
             j.plug(QStringLiteral("quessa-mouse"));
             quessaOpenSettings(j, DeviceType::S_QuessaMouse);
         },
-        outlivingRows({
-            .name = QStringLiteral("idle sleep"),
-            .kind = DeviceType::S_QuessaMouse,
-            .first = {.view = quessaSleepView,
-                      .start = QStringLiteral("5 分钟"),
-                      .changed = QStringLiteral("10 分钟"),
-                      .change = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
-                      .writeKind = kSetSleep},
-            // The card opens the main page: the settings tab again.
-            .reopen = [](Journey &j) { j.click(QStringLiteral("设置")); },
-            .leave = quessaLeave,
-            .home =
-                [](Journey &j) {
-                    if (j.page() != j.shell().home())
-                        quessaLeave(j);
-                },
-        }));
+        outlivingRows(quessaSleepJourney()));
 }
 
 // The idle sleep to 10 minutes, its answer late, and meanwhile a second
@@ -230,24 +235,9 @@ TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
 // on its own mouse, nothing else is told.
 TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
 {
-    OutlivingJourney o{
-        .name = QStringLiteral("idle sleep"),
-        .kind = DeviceType::S_QuessaMouse,
-        .first = {.view = quessaSleepView,
-                  .start = QStringLiteral("5 分钟"),
-                  .changed = QStringLiteral("10 分钟"),
-                  .change = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
-                  .writeKind = kSetSleep},
-        .reopen = [](Journey &j) { j.click(QStringLiteral("设置")); },
-        .leave = quessaLeave,
-        .home =
-            [](Journey &j) {
-                if (j.page() != j.shell().home())
-                    quessaLeave(j);
-            },
-        // Inside the mouse's 1.2 s wait for an answer.
-        .besideLateMs = 1000,
-    };
+    OutlivingJourney o = quessaSleepJourney();
+    // Inside the mouse's 1.2 s wait for an answer.
+    o.besideLateMs = 1000;
     o.besides = {emulatedBeside<EmulatedQuessaMouse>(
         QStringLiteral("quessa-mouse"), DeviceType::S_QuessaMouse, Journey::CardButton::Configure,
         [](Journey &j) { j.click(QStringLiteral("设置")); }, kSetSleep, {}, {},
