@@ -540,7 +540,9 @@ void Journey::idle(qint64 limitMs)
     VirtualScheduler &clock = scheduler();
     const qint64 until = clock.now() + (limitMs < 0 ? idleLimitMs : limitMs);
     while (clock.now() < until) {
-        m_shell.settle(50);
+        // (A settle runs its step three times: the last one stops at the
+        // limit, not past it.)
+        m_shell.settle(std::min<qint64>(50, (until - clock.now() + 2) / 3));
         // A page that polls its device is never without work: the answers
         // to its last tick land before the next tick is due, so the clock is
         // run up to just before that tick, and what is left then counts.

@@ -11,6 +11,7 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
+#include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
 #include "kit/PageFactory.h"
 #include "kit/PopTableView.h"
@@ -293,6 +294,11 @@ void MouseConfigVC::reload()
     // itself: it goes with the page).
     Hud::shared()->showLoading(this);
     QPointer<ProgressHudView> loading = Hud::shared()->loadHud();
+    // The page can be left while it reads (a write of the mouse's that is
+    // still out makes the read wait): its back button stays above the
+    // cover, and the answer finds the page gone.
+    if (loading && backBtn)
+        backBtn->raise();
     QPointer<MouseConfigVC> self(this);
     m_mouse->readDeviceName([self, loading, late = m_lateRead](const MouseManager::Result<QString> &r) {
         if (loading && Hud::shared()->loadHud() == loading.data())

@@ -1,6 +1,7 @@
 #include "models/tamsk/TamskDataManagers.h"
 
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "models/tamsk_mouse/TamskMouseData.h"
 
@@ -8,7 +9,14 @@ SNorrowKBDataManager::Family STamskDataManager::family()
 {
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskKB;
-    f.prefix = [](const QByteArray &packet) { return PavlinKBDevice::keyboardRetryPrefix(packet, true); };
+    // The keyboard's own framing (its adapter's while the adapter's card
+    // shows), whichever other device's card shows meanwhile.
+    f.prefix = [](const QByteArray &packet) {
+        const DeviceType shown = KDeviceManager::shared().connectedDevice;
+        const bool own = shown == DeviceType::S_TamskKB || shown == DeviceType::S_TamskKBBoot
+            || shown == DeviceType::S_TamskKBAdapter || shown == DeviceType::S_TamskKBAdapterBoot;
+        return PavlinKBDevice::keyboardRetryPrefix(packet, true, own ? shown : DeviceType::S_TamskKB);
+    };
     f.resends = true;
     f.keepAnswersAhead = STamskKBQuorlKeyDDataManager::maxReadRetries;
     f.queued = true;

@@ -132,7 +132,8 @@ void STamskMouseConfigVC::readConfigFromDevice()
             return;
         if (self->m_reading) {
             self->m_reading = false;
-            Hud::shared()->hideLoading();
+            if (std::exchange(self->m_readCovered, false))
+                Hud::shared()->hideLoading();
         }
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
@@ -150,8 +151,16 @@ void STamskMouseConfigVC::readConfigFromDevice()
     if (!io)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
     m_reading = true;
-    Hud::shared()->showLoading(topContentView());
-    io->readConfig(finished);
+    // The page is covered while its read is out, not while the read waits
+    // for what the mouse is still doing (a write that outlived its page):
+    // meanwhile the user may leave, for another device among others.
+    auto started = [self] {
+        if (!self || !self->m_reading || !self->isVisible() || self->m_readCovered)
+            return;
+        self->m_readCovered = true;
+        Hud::shared()->showLoading(topContentView());
+    };
+    io->readConfig(finished, started);
 }
 
 void STamskMouseConfigVC::showMouseProfile(const STamskMouseStruct &held)

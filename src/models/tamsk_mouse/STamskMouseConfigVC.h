@@ -103,5 +103,7 @@ private:
     void clearMouse(bool fileIt);
 
     bool m_reading = false;
+    // The page covered while its read is out.
+    bool m_readCovered = false;
     bool m_writing = false;
 };

@@ -1,6 +1,7 @@
 #include "models/tamsk_mouse/TamskMouseData.h"
 
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardConfigLink.h"
 
@@ -8,7 +9,13 @@ SNorrowKBDataManager::Family STamskMouseDataManager::family()
 {
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskMouse;
-    f.prefix = [](const QByteArray &) { return PavlinKBDevice::keyboardReportPrefix(true); };
+    // The mouse's own framing (81 44, on its cable or through the adapter),
+    // whichever other device's card shows meanwhile.
+    f.prefix = [](const QByteArray &) {
+        const DeviceType shown = KDeviceManager::shared().connectedDevice;
+        return PavlinKBDevice::keyboardReportPrefix(
+            true, shown == DeviceType::S_TamskMouseBoot ? shown : DeviceType::S_TamskMouse);
+    };
     f.quorlAckIsDataWrite = true;
     f.queued = true;
     return f;
@@ -42,7 +49,8 @@ bool STamskMouseInOutManager::refusesWhileBusy(bool read) const
     return m_asked > 0 || m_data->isBlockBusy();
 }
 
-void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion)
+void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion,
+                                         std::function<void()> started)
 {
     if (!m_data || !m_data->isConnected())
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -50,7 +58,7 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
     ++m_asked;
     QPointer<STamskMouseInOutManager> self(this);
-    m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
+    m_data->transaction([self, completion, started](SNorrowKBDataManager::End end) {
         auto finish = [self, completion, end](const ReadResult &r) {
             end();
             if (self)
@@ -59,6 +67,8 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
         };
         if (!self || !self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        if (started)
+            started();
         self->m_data->switchKeyReports(true, [self, finish](bool off) {
             if (!self || !self->m_data)
                 return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));

@@ -44,7 +44,9 @@ public:
 
     static STamskMouseInOutManager *of(DeviceHub *hub = nullptr);
 
-    void readConfig(std::function<void(const ReadResult &)> completion);
+    // `started` is called as the read goes out (once the transfers before
+    // it in the hub's queue have ended).
+    void readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started = {});
     // `data` written from `offset`; nothing (and past the block) refused.
     void writeConfig(const QByteArray &data, int offset, std::function<void(const WriteResult &)> completion);
     // A transfer asked for and not ended yet (running or waiting).

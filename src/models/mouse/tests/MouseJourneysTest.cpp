@@ -35,8 +35,20 @@ MousePropertyPanel *shownProperties(Journey &j)
     return f ? qobject_cast<MousePropertyPanel *>(f->panel(MouseFunctionVC::propertyTab)) : nullptr;
 }
 
-// The mouse's own profile opened on its function page, properties tab.
-MousePropertyPanel *openProperties(Journey &j)
+// Runs the clock in small steps until `shown` holds, at most as long as
+// the journey idles: a step waits for what it opened, not for every answer
+// still out (a late one of another mouse's).
+void shownSoon(Journey &j, const std::function<bool()> &shown)
+{
+    const qint64 until = j.scheduler().now() + j.idleLimitMs;
+    while (!shown() && j.scheduler().now() < until)
+        j.shell().settle(10);
+}
+
+// The mouse's own profile opened on its function page, properties tab;
+// with `awaitReads`, once the page's reads are in (otherwise as soon as
+// the tab shows, as a user who does not wait).
+MousePropertyPanel *openProperties(Journey &j, bool awaitReads = true)
 {
     auto *profiles = j.pageAs<MouseConfigVC>();
     if (!profiles) {
@@ -48,12 +60,21 @@ MousePropertyPanel *openProperties(Journey &j)
     if (!profiles)
         return nullptr;
     profiles->openFunctionPage(-1);
-    j.idle();
+    if (awaitReads)
+        j.idle();
+    else
+        shownSoon(j, [&j] { return j.pageAs<MouseFunctionVC>() != nullptr; });
     auto *f = j.pageAs<MouseFunctionVC>();
     if (!f)
         return nullptr;
     f->selectTab(MouseFunctionVC::propertyTab);
-    j.idle();
+    if (awaitReads)
+        j.idle();
+    else
+        shownSoon(j, [&j] {
+            MousePropertyPanel *p = shownProperties(j);
+            return p && p->isVisible();
+        });
     return shownProperties(j);
 }
 
@@ -395,12 +416,13 @@ bool openMouseCardOver(Journey &j, ConnectionType link, int nth = 0)
         home->currentIndex = i;
         home->syncConnectedDeviceKind();
         home->reloadDevices();
-        j.idle();
+        // As a turn of the carousel (Journey::openCard).
+        j.shell().settle(j.turnSettleMs);
         RootConfigView *card = home->configView.data();
         if (!card || card->model.connectionType != link)
             return false;
         j.click(static_cast<QWidget *>(card->configBtn));
-        j.idle();
+        shownSoon(j, [&j] { return j.pageAs<MouseConfigVC>() != nullptr; });
         return true;
     }
     return false;
@@ -411,21 +433,43 @@ MousePropertyPanel *openPropertiesOver(Journey &j, ConnectionType link, int nth 
     return openMouseCardOver(j, link, nth) ? openProperties(j) : nullptr;
 }
 
+// Home by the pages' back buttons, each pressed as soon as its page shows.
+void homeByBackButtons(Journey &j)
+{
+    for (int depth = 0; depth < 6; ++depth) {
+        BaseVC *p = j.page();
+        if (!p || p == j.shell().home())
+            return;
+        QWidget *back = nullptr;
+        if (auto *f = qobject_cast<MouseFunctionVC *>(p))
+            back = f->backBtn;
+        else if (auto *profiles = qobject_cast<MouseConfigVC *>(p))
+            back = profiles->backBtn;
+        ASSERT_NE(back, nullptr) << "no back button on " << p->metaObject()->className();
+        j.click(back);
+    }
+    ADD_FAILURE() << "still not on the home page after six pages back";
+}
+
 // Lift-off 2 on the wired mouse, its answer late, and meanwhile the same
 // mouse behind its receiver given lift-off 2 through its own card: each
-// write ends on its own mouse, nothing else is told.
+// write ends on its own mouse, nothing else is told. The way there fits
+// inside the mouse's 1 s wait only when the wired mouse's profile page,
+// reading its name behind the write still out, lets its back button be
+// pressed at once.
 TEST(MouseJourneys, PropertiesBesideTheMouseBehindAReceiver)
 {
     OutlivingJourney o = outlivingProperties;
     o.second.reset();
     o.reopen = [](Journey &j) { ASSERT_NE(openPropertiesOver(j, ConnectionType::usb), nullptr); };
     o.reopensFromHome = true;
+    o.home = homeByBackButtons;
     // Inside the mouse's 1 s wait for an answer.
     o.besideLateMs = 900;
     o.besides = {{
         .emulator = QStringLiteral("mouse-receiver"),
         .kind = DeviceType::Mouse,
-        .reopen = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
+        .reopen = [](Journey &j) { ASSERT_NE(openProperties(j, false), nullptr); },
         .arrived = [](Journey &, EmulatedDevice *d) {
             auto *m = qobject_cast<EmulatedMouse *>(d);
             ASSERT_NE(m, nullptr);
@@ -441,12 +485,6 @@ TEST(MouseJourneys, PropertiesBesideTheMouseBehindAReceiver)
         .start = QStringLiteral("1"),
         .changed = QStringLiteral("2"),
     }};
-    // The user's way to the other mouse's properties (home, its card, its
-    // profile, the tab) takes longer than the mouse waits for an answer.
-    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
-                           OutlivingRow::FirstUnansweredBeside})
-        o.besides.first().disabled.insert(
-            r, QStringLiteral("not walkable yet: the way to the other mouse's page outlasts the mouse's 1 s wait"));
     expectJourneys(startWith(QStringLiteral("mouse")), besideRows(o));
 }
 

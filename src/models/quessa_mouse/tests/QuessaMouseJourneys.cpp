@@ -196,7 +196,28 @@ TEST(QuessaMouseJourneys, DPITableOnTheSensitivityTab)
     }, rows);
 }
 
-// The idle sleep chosen as a write that outlives the page.
+// The idle sleep chosen (10 minutes) as a write that outlives the page.
+OutlivingJourney quessaSleepJourney()
+{
+    return {
+        .name = QStringLiteral("idle sleep"),
+        .kind = DeviceType::S_QuessaMouse,
+        .first = {.view = quessaSleepView,
+                  .start = QStringLiteral("5 分钟"),
+                  .changed = QStringLiteral("10 分钟"),
+                  .change = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
+                  .writeKind = kSetSleep},
+        // The card opens the main page: the settings tab again.
+        .reopen = [](Journey &j) { j.click(QStringLiteral("设置")); },
+        .leave = quessaLeave,
+        .home =
+            [](Journey &j) {
+                if (j.page() != j.shell().home())
+                    quessaLeave(j);
+            },
+    };
+}
+
 TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
 {
     expectJourneys(
@@ -205,23 +226,42 @@ TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
             j.plug(QStringLiteral("quessa-mouse"));
             quessaOpenSettings(j, DeviceType::S_QuessaMouse);
         },
-        outlivingRows({
-            .name = QStringLiteral("idle sleep"),
-            .kind = DeviceType::S_QuessaMouse,
-            .first = {.view = quessaSleepView,
-                      .start = QStringLiteral("5 分钟"),
-                      .changed = QStringLiteral("10 分钟"),
-                      .change = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
-                      .writeKind = kSetSleep},
-            // The card opens the main page: the settings tab again.
-            .reopen = [](Journey &j) { j.click(QStringLiteral("设置")); },
-            .leave = quessaLeave,
-            .home =
-                [](Journey &j) {
-                    if (j.page() != j.shell().home())
-                        quessaLeave(j);
-                },
-        }));
+        outlivingRows(quessaSleepJourney()));
+}
+
+// The idle sleep to 10 minutes, its answer late, and meanwhile a second
+// QuessaMouse's through its own card (no other family answers as the
+// QuessaMouse does; its dongle's card opens no page yet): each write ends
+// on its own mouse, nothing else is told.
+TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
+{
+    OutlivingJourney o = quessaSleepJourney();
+    // Inside the mouse's 1.2 s wait for an answer.
+    o.besideLateMs = 1000;
+    o.besides = {emulatedBeside<EmulatedQuessaMouse>(
+        QStringLiteral("quessa-mouse"), DeviceType::S_QuessaMouse, Journey::CardButton::Configure,
+        [](Journey &j) { j.click(QStringLiteral("设置")); }, kSetSleep, {}, {},
+        [](EmulatedQuessaMouse &m) -> JourneyValue {
+            if (m.profiles.isEmpty())
+                return std::nullopt;
+            return quessaSleepKey(QuessaMouseSettingsView::sleepOptionIndex(m.profiles[m.activeProfile].sleep));
+        },
+        QStringLiteral("5 分钟"), QStringLiteral("10 分钟"))};
+    // The way to the second mouse's settings (home, its card, its main
+    // page, the tab) runs the clock about 6.7 s, past the mouse's 1.2 s
+    // wait; with the first never answered, no failure is told meanwhile
+    // (to be looked at once the rows can be walked).
+    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
+                           OutlivingRow::FirstUnansweredBeside})
+        o.besides.first().disabled.insert(
+            r, QStringLiteral("not walkable yet: the way to the second mouse's settings outlasts the mouse's wait"));
+    expectJourneys(
+        [](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QStringLiteral("quessa-mouse"));
+            quessaOpenSettings(j, DeviceType::S_QuessaMouse);
+        },
+        besideRows(o));
 }
 
 // A write refused after the user moved on is told once, on the page shown

@@ -497,6 +497,53 @@ TEST(TamskKeyboardJourneys, KeyMapOutlivesThePageBehindTheAdapter)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key), keyMapOutlivingRows(tamskKeyMap));
 }
+// A Tamsk keyboard plugged beside (`emulator`: on its cable or behind its
+// adapter), holding "Home": its A given B on its own key tab (the second
+// Tamsk card beside a Tamsk).
+OutlivingBeside tamskKeyBeside(const QString &emulator)
+{
+    return emulatedBeside<EmulatedSNorrowKeyboard>(
+        emulator, DeviceType::S_TamskKB, Journey::CardButton::Extra,
+        [](Journey &j) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::key)); }, kTamskBlockWrite, {},
+        [](EmulatedSNorrowKeyboard &k) {
+            KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+            held.enable = 1;
+            held.currentColorTheme = 3;
+            k.setConfigBlock(held.toBytes());
+        },
+        [](EmulatedSNorrowKeyboard &k) {
+            return keyEntryName(k.configBlock(), tamskKeyEntry(KeyConfig::k_A), QStringLiteral("A"));
+        },
+        QStringLiteral("A"), QStringLiteral("B"));
+}
+
+// Why two Tamsk keyboards cannot take their writes side by side yet: as
+// two SNorrows, both are spoken to through the one data manager of the
+// hub, and the second's profile read is refused while the first's write
+// is out.
+QString twoTamsksNotBuilt()
+{
+    return QStringLiteral("two Tamsk keyboards share one data manager: the second's profile read is refused while "
+                          "the first's write is out");
+}
+
+OutlivingBeside tamskTwinBeside(const QString &emulator)
+{
+    return besideNotBuilt(tamskKeyBeside(emulator), twoTamsksNotBuilt());
+}
+
+// A saved with B, its answer late, and meanwhile a second Tamsk's (behind
+// its adapter, or on its cable beside one behind the adapter) or a
+// SNorrow's A given B through its own card: each save ends on its own
+// keyboard.
+TEST(TamskKeyboardJourneys, KeyMapBesideAnotherKeyboard)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key),
+                   keyMapBesideRows(tamskKeyMap, {tamskTwinBeside(QStringLiteral("tamsk-adapter")), sNorrowKeyBeside()}));
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key),
+                   keyMapBesideRows(tamskKeyMap, {tamskTwinBeside(QStringLiteral("tamsk-keyboard")), sNorrowKeyBeside()}));
+}
+
 TEST(TamskKeyboardJourneys, LightEffectOnTheCable)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light), tamskEffectRows());

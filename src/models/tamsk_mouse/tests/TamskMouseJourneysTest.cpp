@@ -7,7 +7,12 @@
 #include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
 
+#include "support/KeyMapJourneys.h"
+
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/tamsk/STamskConfigVC.h"
+#include "models/tamsk/emulator/EmulatedTamsk.h"
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
 #include "models/tamsk_mouse/STamskMouseFunctionVC.h"
 #include "models/tamsk_mouse/STamskMousePanels.h"
@@ -233,6 +238,72 @@ const OutlivingJourney outlivingLevels{
 TEST(TamskMouseJourneys, LevelsOutliveThePage) { expectJourneys(start, outlivingRows(outlivingLevels)); }
 
 TEST(TamskMouseJourneys, Sensitivity) { expectJourneys(start, sensitivityRows); }
+
+// --- Beside another device of the same answers ---------------------------------
+
+// A second Tamsk mouse plugged beside, holding Home: its second level to
+// 2000 on its own sensitivity tab (the second Tamsk mouse card).
+OutlivingBeside tamskMouseTwin()
+{
+    return emulatedBeside<EmulatedSNorrowKeyboard>(
+        QStringLiteral("tamsk-mouse"), DeviceType::S_TamskMouse, Journey::CardButton::Configure,
+        [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); }, kBlockWrite, enterAt(kLevel, 2000),
+        [](EmulatedSNorrowKeyboard &m) {
+            STamskMouseStruct held = STamskMouseStruct::defaultConfig();
+            held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), 32);
+            m.setConfigBlock(held.toBytes());
+        },
+        [](EmulatedSNorrowKeyboard &m) -> JourneyValue {
+            const auto held = STamskMouseStruct::fromBytes(m.configBlock());
+            if (!held)
+                return std::nullopt;
+            return QString::number(held->dpiConfig[kLevel].xValue);
+        },
+        QStringLiteral("1200"), QStringLiteral("2000"));
+}
+
+// The Tamsk keyboard plugged beside (its answers are the mouse's kinds,
+// through the same reply hub), holding Home: its A given B on its key tab.
+OutlivingBeside tamskKeyboardBeside()
+{
+    const qsizetype keyA = 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_A).mapIndex);
+    return emulatedBeside<EmulatedSNorrowKeyboard>(
+        QStringLiteral("tamsk-keyboard"), DeviceType::S_TamskKB, Journey::CardButton::Extra,
+        [](Journey &j) { ASSERT_TRUE((keyboardJourneyOpenTab<STamskConfigVC>(j, DeviceType::S_TamskKB, FunctionType::key))); },
+        kBlockWrite, [](Journey &j) { snJourneyAssign(j, KeyConfig::k_A, QStringLiteral("B")); },
+        [](EmulatedSNorrowKeyboard &k) {
+            KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+            held.enable = 1;
+            held.currentColorTheme = 3;
+            k.setConfigBlock(held.toBytes());
+        },
+        [keyA](EmulatedSNorrowKeyboard &k) { return keyEntryName(k.configBlock(), keyA, QStringLiteral("A")); },
+        QStringLiteral("A"), QStringLiteral("B"));
+}
+
+// The second level to 2000, its answer late, and meanwhile a second Tamsk
+// mouse's level or the Tamsk keyboard's A changed through its own card:
+// each write ends on its own device, nothing else is told.
+TEST(TamskMouseJourneys, LevelBesideAnotherDevice)
+{
+    const JourneyStart withTheKeyboardListed = [](Journey &j) {
+        // The keyboard's group is not on the shell's default list either.
+        auto list = j.shell().backend.matchingList();
+        const HidDeviceInfo keyboard = DeviceEmulators::makerDevice(EmulatedTamsk::keyboardPid, QString());
+        list.append({keyboard.vendorId, keyboard.productId});
+        j.shell().backend.setMatchingList(list);
+        KeyboardProfileStore::sTamsk().saveConfigs({});
+        start(j);
+    };
+    OutlivingJourney o = outlivingLevels;
+    o.second.reset();
+    o.besides = {besideNotBuilt(tamskMouseTwin(),
+                                QStringLiteral("two Tamsk mice share one data manager: the second's profile waits "
+                                               "behind the first's write and its page does not open meanwhile")),
+                 tamskKeyboardBeside()};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(withTheKeyboardListed, besideRows(o));
+}
 
 // --- A stored profile edited off the mouse, then applied ---------------------------
 

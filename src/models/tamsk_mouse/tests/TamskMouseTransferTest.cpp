@@ -54,6 +54,23 @@ TEST_F(TamskMouseTransfer, ReadIsThreeRequestsAfterTheSwitch)
     EXPECT_EQ(sentWith(0x08).size(), 1); // a mouse transfer opens with 08 00 only
 }
 
+// The mouse's packets are framed as the mouse's (81 44) while another
+// device's card shows: a write that outlived its page goes on while the
+// user has turned to the keyboard's card, or another family's.
+TEST_F(TamskMouseTransfer, FramedAsTheMouseWhileAnotherCardShows)
+{
+    const DeviceType before = KDeviceManager::shared().connectedDevice;
+    const auto prefix = STamskMouseDataManager::family().prefix;
+    ASSERT_TRUE(prefix);
+    for (DeviceType shown : {DeviceType::S_TamskMouse, DeviceType::S_TamskKB, DeviceType::S_NorrowKeyBoard,
+                             DeviceType::PavlinKeyBoard}) {
+        SCOPED_TRACE(deviceTypeName(shown).toStdString());
+        KDeviceManager::shared().setConnectedDevice(shown);
+        EXPECT_EQ(prefix(hex("0800")), hex("8144"));
+    }
+    KDeviceManager::shared().setConnectedDevice(before);
+}
+
 TEST_F(TamskMouseTransfer, ShortAnswerMovesOnByWhatCame)
 {
     mouse->setConfigBlock(pattern(140));
