@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerFiledProfileJourneys.h"
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
 #include "models/gassin/SGassinFunctionVC.h"
@@ -327,4 +328,23 @@ TEST(SGassinJourneys, ShowingThePagesWritesNothing)
                             office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
                             ASSERT_TRUE(SGassinCacheManager::shared().addOrUpdateConfig(office));
                         }}));
+}
+
+// The first slot "Shooter" changed on the controller (each kind of setting
+// its tabs change), back on the profiles, then the stored "Office" loaded
+// into that slot: "Shooter" is filed as the controller held it.
+TEST(SGassinJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
+{
+    using K = SGassinKeyType;
+    const ControllerFiledJourney filing{.emulator = QStringLiteral("sgassin"), .kind = DeviceType::S_Gassin,
+                                        .profile = QStringLiteral("Shooter")};
+    expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()),
+                   controllerFiledRows<SGassinConfigVC>(
+                       filing, {levelSetting(leftMotor),
+                                keyMapping(gassinBlock, SGassinFieldProfile::catalogue(), GamepadMode::switchMode,
+                                           QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)),
+                                leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12"),
+                                featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                              QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers),
+                                motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5)}));
 }
