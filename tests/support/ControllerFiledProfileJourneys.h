@@ -24,6 +24,9 @@ struct ControllerFiledJourney {
     // The name of the first slot's profile on the controller.
     QString profile;
     int lateMs = 600;
+    // Sets up what the rows need before the card is opened (macros kept on
+    // the computer).
+    std::function<void(Journey &)> prepare = {};
 };
 
 inline const QString &controllerFiledOffice()
@@ -38,6 +41,8 @@ template <class Page> JourneyStart controllerFiledStart(const ControllerFiledJou
 {
     return [c, store](Journey &j) {
         ASSERT_NE(j.plug(c.emulator), nullptr);
+        if (c.prepare)
+            c.prepare(j);
         ASSERT_TRUE(j.openCard(c.kind));
         j.idle();
         auto *profiles = j.pageAs<Page>();
