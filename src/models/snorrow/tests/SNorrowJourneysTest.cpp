@@ -11,6 +11,7 @@
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -378,3 +379,33 @@ TEST(SNorrowJourneys, ShowingThePagesWritesNothing)
 }
 
 } // namespace
+
+// The volume step and the power-off time chosen on the settings page (their
+// commands answered on time and late), then the stored "Office" applied on
+// the profiles page: "Home" is filed with what the keyboard held, and the
+// keyboard holds Office's.
+TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
+{
+    KeyboardMappingInfo office = SNorrowKBConfigVC::newProfile(QStringLiteral("Office"));
+    const JourneyStart start = [office](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({office});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        // The keyboard keeps its settings in its profile.
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &) {
+            openJourneyKeyboardSettings(j, DeviceType::S_NorrowKeyBoard);
+        },
+        .applyStored = [](Journey &j) {
+            applyJourneyStoredFromSettings<SNorrowKBConfigVC>(j, DeviceType::S_NorrowKeyBoard, QStringLiteral("Office"));
+        },
+    };
+    expectJourneys(start, filedProfileRows(filing, keyboardSettingsFiledSettings({
+                                                       .kind = DeviceType::S_NorrowKeyBoard,
+                                                       .office = office,
+                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow,
+                                                                                     QStringLiteral("Home")),
+                                                   })));
+}

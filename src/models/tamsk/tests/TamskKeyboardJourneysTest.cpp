@@ -11,6 +11,7 @@
 #include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -541,6 +542,32 @@ TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
                                                                                      QStringLiteral("Home")),
                                                        .colours = false,
                                                        .another = 4,
+                                                   })));
+}
+
+// The volume step and the power-off time chosen on the settings page (their
+// commands answered on time and late), then the stored "Office" applied on
+// the profiles page: "Home" is filed with what the keyboard held, and the
+// keyboard keeps its settings (they are the keyboard's, not a profile's).
+TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
+{
+    const KeyboardMappingInfo office = STamskConfigVC::newTamskProfile(QStringLiteral("Office"));
+    const JourneyStart start = [office](Journey &j) {
+        tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key)(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({office});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &) { openJourneyKeyboardSettings(j, DeviceType::S_TamskKB); },
+        .applyStored = [](Journey &j) {
+            applyJourneyStoredFromSettings<STamskConfigVC>(j, DeviceType::S_TamskKB, QStringLiteral("Office"));
+        },
+    };
+    expectJourneys(start, filedProfileRows(filing, keyboardSettingsFiledSettings({
+                                                       .kind = DeviceType::S_TamskKB,
+                                                       .office = office,
+                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::sTamsk,
+                                                                                     QStringLiteral("Home")),
+                                                       .settingsStay = true,
                                                    })));
 }
 
