@@ -461,10 +461,29 @@ public:
         Store *store = m_decl.store;
         const GamepadMode mode = storeMode();
         const bool sameName = chosen.fileName.name == former.fileName.name;
-        if (!isEmptyRow(former) && !sameName) {
-            store->addOrUpdateConfig(former, mode);
-            refreshStoredList();
-        }
+        if (isEmptyRow(former) || sameName)
+            return loadChosen(to, chosen, former, sameName);
+        // The slot's profile goes into the list with what the model keeps
+        // beside its record (slotTaken(): the S_Gassin's macros, read from
+        // the slot before the load replaces them), then the load is written.
+        QPointer<ControllerSlotRowsPage> self(this);
+        slotTaken(to, former, former, [self, store, mode, to, chosen, former](const Record &stored) {
+            store->addOrUpdateConfig(stored, mode);
+            if (!self)
+                return;
+            self->refreshStoredList();
+            self->loadChosen(to, chosen, former, false);
+        });
+    }
+
+    // The load of `chosen` into slot `to`, whose profile `former` is filed
+    // already (or is empty, or has the chosen one's name).
+    void loadChosen(int to, const Record &chosen, const Record &former, bool sameName)
+    {
+        if (to < 0 || to >= currentRows.size())
+            return;
+        Store *store = m_decl.store;
+        const GamepadMode mode = storeMode();
         Record loaded = chosen;
         loaded.flag = recordTag;
         if (m_decl.loadTagsKeyMap)

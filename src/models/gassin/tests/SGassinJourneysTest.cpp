@@ -348,3 +348,42 @@ TEST(SGassinJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
                                               QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers),
                                 motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5)}));
 }
+// A macro bound to a key of the slot: the filed profile keeps the binding
+// and the macro's steps.
+TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsMacros)
+{
+    ControllerFiledJourney filing{.emulator = QStringLiteral("sgassin"), .kind = DeviceType::S_Gassin,
+                                  .profile = QStringLiteral("Shooter")};
+    filing.prepare = [](Journey &) { keepJumpInCache(gassinMacros); };
+    QList<JourneyRow> rows = controllerFiledRows<SGassinConfigVC>(filing, {jumpBoundToA(gassinMacros)});
+    // The filed profile itself carries the macro's steps, whatever the
+    // controller's macro region holds later.
+    const JourneyView filedSteps{
+        .name = QStringLiteral("Jump's steps in the filed Shooter"),
+        .stored = [](Journey &) -> JourneyValue {
+            for (const SGassinSlotModel &p : SGassinCacheManager::shared().keyboardMappingInfos()) {
+                if (p.fileName.text() != QStringLiteral("Shooter"))
+                    continue;
+                for (const QJsonValue &v : p.macros)
+                    if (const auto m = ControllerMacroDataModel::fromJson(v);
+                        m && m->model.nameText() == QStringLiteral("Jump"))
+                        return m->lundenDatas == jumpSteps() ? QStringLiteral("Jump's") : QStringLiteral("other steps");
+                return QStringLiteral("none");
+            }
+            return std::nullopt;
+        },
+    };
+    const ControllerSettingJourney jump = jumpBoundToA(gassinMacros);
+    rows.append({QStringLiteral("Jump bound to A, then another profile loaded: the filed profile keeps Jump's steps"),
+                 {filedSteps}, {
+        {.what = "the first slot's macro tab, Jump bound to A", .act = [jump](Journey &j) {
+             jump.reopen(j);
+             j.idle();
+             jump.change(j);
+         }},
+        {.what = "back to the profiles, Office loaded into the slot",
+         .act = [](Journey &j) { loadJourneyStoredIntoFirstSlot<SGassinConfigVC>(j, controllerFiledOffice()); },
+         .holds = QStringLiteral("Jump's")},
+    }});
+    expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()), rows);
+}

@@ -328,3 +328,12 @@ TEST(LundenJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
                                 featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
                                               QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers)}));
 }
+// A macro bound to A on the first slot: the filed profile keeps it.
+TEST(LundenJourneys, LoadingAStoredProfileFilesTheSlotsMacroBinding)
+{
+    ControllerFiledJourney filing{.emulator = QStringLiteral("lunden"), .kind = DeviceType::Lunden,
+                                  .profile = QStringLiteral("FPS")};
+    filing.prepare = [](Journey &) { keepJumpInCache(lundenMacros); };
+    expectJourneys(controllerFiledStart<LundenConfigVC>(filing, &LundenCacheManager::shared()),
+                   controllerFiledRows<LundenConfigVC>(filing, {jumpBoundToA(lundenMacros)}));
+}
