@@ -1,4 +1,5 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
 
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
@@ -120,6 +121,20 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d)->isBusy()) {
         m_reading = true;
         connect(KeyboardLedWrites::of(d), &KeyboardLedWrites::settled, this, [self] {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->readKeyboardConfig();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    // So do a macro's save and binding still out: the user's macro
+    // operation takes the keyboard's line a piece at a time (key reports
+    // off, then the records), and the read would otherwise come between
+    // them and show (and later file) the profile without the binding.
+    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data()); macros && macros->userOperationsOut()) {
+        m_reading = true;
+        connect(macros, &SNorrowKBMacroManager::userOperationsEnded, this, [self] {
             if (!self)
                 return;
             self->m_reading = false;

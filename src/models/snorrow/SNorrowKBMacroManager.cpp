@@ -96,9 +96,14 @@ SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data, con
 {
     if (!data)
         return nullptr;
-    if (auto *found = data->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *found = existing(data))
         return found;
     return new SNorrowKBMacroManager(data, family);
+}
+
+SNorrowKBMacroManager *SNorrowKBMacroManager::existing(SNorrowKBDataManager *data)
+{
+    return data ? data->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family)
@@ -191,6 +196,8 @@ void SNorrowKBMacroManager::endUserOperation(bool ok)
     // The next starts once this one's page has heard of its end.
     if (!m_userRunning)
         startUserOperation();
+    if (!userOperationsOut())
+        emit userOperationsEnded();
 }
 
 // --- Records ----------------------------------------------------------------------------

@@ -261,6 +261,27 @@ TEST(SNorrowJourneys, Macros)
                                        snJourneyKeyB, 0xA3, 0x05));
 }
 
+// "Free" bound to B on the keyboard's own profile "Home" (its record
+// answered on time and late), then the stored "Office" applied: "Home" is
+// filed with B running Free, and B is B again on the keyboard.
+TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
+{
+    const JourneyStart start = [](Journey &j) {
+        snMacroStart()(j);
+        KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Office"))});
+    };
+    const auto openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); };
+    const FiledProfileJourney filing{
+        .openOwn = [openMacros](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(openMacros(j)); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<SNorrowKBConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, {macroFiledSetting(
+                                                       KeyLayoutTable::Default,
+                                                       filedKeyboardProfile(&KeyboardProfileStore::sNorrow,
+                                                                            QStringLiteral("Home")),
+                                                       0x06)}));
+}
+
 TEST(SNorrowJourneys, MacroOutlivesThePage)
 {
     expectJourneys(snMacroStart(), outlivingRows(macroOutlivingJourney<SNorrowKBFunctionVC>(

@@ -7,6 +7,7 @@
 // what B does as the key picture and as the emulated keyboard see it, and
 // the rows of the journeys.
 
+#include "support/FiledProfileJourneys.h"
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
 
@@ -127,17 +128,23 @@ inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block
 
 // What `key` (named `own`) does on keyboard `k`, as its block and macro
 // area hold it: the name of the macro it runs, else `own`.
-inline JourneyValue macroJourneyKeyHeld(const EmulatedSNorrowKeyboard &k, KeyLayoutTable layout, KeyConfig key,
-                                        const QString &own)
+// The same of a configuration block `block` over the macro area `area`.
+inline JourneyValue macroJourneyKeyIn(const QByteArray &block, const QByteArray &area, KeyLayoutTable layout,
+                                      KeyConfig key, const QString &own)
 {
-    const auto mapping = macroOfKey(k.configBlock(), layout, key);
+    const auto mapping = macroOfKey(block, layout, key);
     if (!mapping)
         return std::nullopt;
     if (!*mapping)
         return own;
     const auto m = SNorrowKBMacroManager::decodeMacroRecord(
-        k.macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
+        area.mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
     return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
+}
+inline JourneyValue macroJourneyKeyHeld(const EmulatedSNorrowKeyboard &k, KeyLayoutTable layout, KeyConfig key,
+                                        const QString &own)
+{
+    return macroJourneyKeyIn(k.configBlock(), k.macroArea(), layout, key, own);
 }
 
 // What `key` (named `own`) does: the name of the macro it runs, else `own`.
@@ -324,5 +331,31 @@ QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, co
               .holds = "Free"},
              {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "Free"},
          }},
+    };
+}
+
+// "Free" (kept on the computer) bound to B on the macro tab as a setting
+// filed with the keyboard's profile (FiledProfileJourneys.h): the filed
+// profile's B runs the macro the keyboard holds in the slot it names, and
+// once a profile without macros is applied B is B again.
+inline FiledProfileSetting macroFiledSetting(KeyLayoutTable layout, std::function<std::optional<KeyboardMappingInfo>()> filed,
+                                             quint32 recordWrite)
+{
+    const JourneyView b = macroJourneyKeyB(layout);
+    return {
+        .name = QStringLiteral("macro on B"),
+        .tab = int(FunctionType::macro),
+        .change = [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free")); },
+        .changed = QStringLiteral("Free"),
+        .filed = [layout, filed](Journey &j) -> JourneyValue {
+            const std::optional<KeyboardMappingInfo> p = filed();
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!p || !k)
+                return std::nullopt;
+            return macroJourneyKeyIn(p->toBytes(), k->macroArea(), layout, KeyConfig::k_B, QStringLiteral("B"));
+        },
+        .held = b.device,
+        .applied = QStringLiteral("B"),
+        .writeKind = recordWrite,
     };
 }

@@ -417,6 +417,26 @@ TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
 }
 
+// "Free" bound to B on the keyboard's own profile "Home" (its record
+// answered on time and late), then the stored "Office" applied: "Home" is
+// filed with B running Free, and B is B again on the keyboard.
+TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
+{
+    const JourneyStart start = [](Journey &j) {
+        tamskMacroStart(QStringLiteral("tamsk-keyboard"))(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::macro)); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, {macroFiledSetting(
+                                                       KeyLayoutTable::Compact,
+                                                       filedKeyboardProfile(&KeyboardProfileStore::sTamsk,
+                                                                            QStringLiteral("Home")),
+                                                       0x06)}));
+}
+
 TEST(TamskKeyboardJourneys, MacroOutlivesThePage)
 {
     const OutlivingJourney bind = macroOutlivingJourney<SNorrowKBFunctionVC>(
