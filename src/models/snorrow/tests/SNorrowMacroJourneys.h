@@ -336,26 +336,51 @@ QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, co
 
 // "Free" (kept on the computer) bound to B on the macro tab as a setting
 // filed with the keyboard's profile (FiledProfileJourneys.h): the filed
-// profile's B runs the macro the keyboard holds in the slot it names, and
-// once a profile without macros is applied B is B again.
-inline FiledProfileSetting macroFiledSetting(KeyLayoutTable layout, std::function<std::optional<KeyboardMappingInfo>()> filed,
-                                             quint32 recordWrite)
+// profile's B runs the macro the keyboard holds where it names, and once a
+// profile without macros is applied B is B again. `keyBIn` names what B
+// does in a configuration block, over the keyboard's macros; `heldBlock`
+// is the keyboard's block (none: no keyboard).
+template <class Page = SNorrowKBFunctionVC>
+FiledProfileSetting macroFiledSetting(std::function<JourneyValue(Journey &, const QByteArray &)> keyBIn,
+                                      std::function<std::optional<QByteArray>(Journey &)> heldBlock,
+                                      std::function<std::optional<KeyboardMappingInfo>()> filed, quint32 recordWrite)
 {
-    const JourneyView b = macroJourneyKeyB(layout);
     return {
         .name = QStringLiteral("macro on B"),
         .tab = int(FunctionType::macro),
-        .change = [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free")); },
+        .change = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); },
         .changed = QStringLiteral("Free"),
-        .filed = [layout, filed](Journey &j) -> JourneyValue {
+        .filed = [keyBIn, heldBlock, filed](Journey &j) -> JourneyValue {
             const std::optional<KeyboardMappingInfo> p = filed();
-            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
-            if (!p || !k)
+            if (!p || !heldBlock(j))
                 return std::nullopt;
-            return macroJourneyKeyIn(p->toBytes(), k->macroArea(), layout, KeyConfig::k_B, QStringLiteral("B"));
+            return keyBIn(j, p->toBytes());
         },
-        .held = b.device,
+        .held = [keyBIn, heldBlock](Journey &j) -> JourneyValue {
+            const std::optional<QByteArray> block = heldBlock(j);
+            return block ? keyBIn(j, *block) : std::nullopt;
+        },
         .applied = QStringLiteral("B"),
         .writeKind = recordWrite,
     };
+}
+
+// The same on a keyboard of the SNorrow line (its macro area, `layout`).
+inline FiledProfileSetting macroFiledSetting(KeyLayoutTable layout, std::function<std::optional<KeyboardMappingInfo>()> filed,
+                                             quint32 recordWrite)
+{
+    return macroFiledSetting(
+        [layout](Journey &j, const QByteArray &block) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k)
+                return std::nullopt;
+            return macroJourneyKeyIn(block, k->macroArea(), layout, KeyConfig::k_B, QStringLiteral("B"));
+        },
+        [](Journey &j) -> std::optional<QByteArray> {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return k->configBlock();
+        },
+        std::move(filed), recordWrite);
 }
