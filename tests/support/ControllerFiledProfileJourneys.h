@@ -15,6 +15,7 @@
 // `reopen` reaches the first slot's tab from the profile page.
 
 #include "support/ControllerSettingJourneys.h"
+#include "support/FiledProfileJourneys.h"
 
 #include "gamepad/views/ControllerProfilePageRows.h"
 
@@ -58,10 +59,7 @@ template <class Page> JourneyStart controllerFiledStart(const ControllerFiledJou
 // On the profile page: the stored profile `name` loaded into the first slot.
 template <class Page> void loadJourneyStoredIntoFirstSlot(Journey &j, const QString &name)
 {
-    if (!j.pageAs<Page>())
-        j.back();
-    j.idle();
-    auto *profiles = j.pageAs<Page>();
+    auto *profiles = journeyProfilesAgain<Page>(j);
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->storedRows.size(); ++row)
         if (profiles->nameOf(profiles->storedRows.at(row)) == name)

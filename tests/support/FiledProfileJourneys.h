@@ -93,16 +93,23 @@ inline QList<JourneyRow> filedProfileRows(const FiledProfileJourney &o, const QL
     return rows;
 }
 
+// From a device's function page (or its profile page): the profile page
+// (`Page`) shown, once the program is idle.
+template <class Page> Page *journeyProfilesAgain(Journey &j)
+{
+    if (!j.pageAs<Page>())
+        j.back();
+    j.idle();
+    return j.pageAs<Page>();
+}
+
 // --- Keyboards (the configuration block of KeyboardMappingInfo) ---------
 
 // From a keyboard's function page: its profile page (`Page`) again, the
 // stored profile `name` applied from its list.
 template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
 {
-    if (!j.pageAs<Page>())
-        j.back();
-    j.idle();
-    auto *profiles = j.pageAs<Page>();
+    auto *profiles = journeyProfilesAgain<Page>(j);
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->listRows.size(); ++row)
         if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)

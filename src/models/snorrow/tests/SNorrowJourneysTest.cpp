@@ -415,18 +415,9 @@ TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
         snJourneyKeyboard(j)->setSettingsInBlock(true);
         snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
     };
-    const FiledProfileJourney filing{
-        .openOwn = [](Journey &j, const FiledProfileSetting &) {
-            openJourneyKeyboardSettings(j, DeviceType::S_NorrowKeyBoard);
-        },
-        .applyStored = [](Journey &j) {
-            applyJourneyStoredFromSettings<SNorrowKBConfigVC>(j, DeviceType::S_NorrowKeyBoard, QStringLiteral("Office"));
-        },
-    };
-    expectJourneys(start, filedProfileRows(filing, keyboardSettingsFiledSettings({
-                                                       .kind = DeviceType::S_NorrowKeyBoard,
-                                                       .office = office,
-                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow,
-                                                                                     QStringLiteral("Home")),
-                                                   })));
+    expectJourneys(start, keyboardSettingsFiledRows<SNorrowKBConfigVC>({
+                              .kind = DeviceType::S_NorrowKeyBoard,
+                              .office = office,
+                              .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow, QStringLiteral("Home")),
+                          }));
 }

@@ -68,21 +68,26 @@ inline QList<FiledProfileSetting> keyboardSettingsFiledSettings(const KeyboardSe
     return out;
 }
 
-// From wherever the user is: home, the keyboard's settings page.
-inline void openJourneyKeyboardSettings(Journey &j, DeviceType kind)
+// The rows: each setting chosen on the settings page (reached from home),
+// then home, the profiles page (`Profiles`, from the card's second button)
+// and the stored profile applied.
+template <class Profiles> QList<JourneyRow> keyboardSettingsFiledRows(const KeyboardSettingsFiled &k)
 {
-    ASSERT_TRUE(j.backHome());
-    ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Settings));
-    j.idle();
-    ASSERT_NE(j.pageAs<SNorrowKBSettingVC>(), nullptr);
-}
-
-// From the settings page: home, the profiles page (`Profiles`, from the
-// card's second button), the stored profile `name` applied.
-template <class Profiles> void applyJourneyStoredFromSettings(Journey &j, DeviceType kind, const QString &name)
-{
-    ASSERT_TRUE(j.backHome());
-    ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Extra));
-    j.idle();
-    applyJourneyStoredProfile<Profiles>(j, name);
+    const DeviceType kind = k.kind;
+    const QString office = GlobalTool::utf16BigEndianString(k.office.profileName).remove(QChar(0));
+    const FiledProfileJourney filing{
+        .openOwn = [kind](Journey &j, const FiledProfileSetting &) {
+            ASSERT_TRUE(j.backHome());
+            ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Settings));
+            j.idle();
+            ASSERT_NE(j.pageAs<SNorrowKBSettingVC>(), nullptr);
+        },
+        .applyStored = [kind, office](Journey &j) {
+            ASSERT_TRUE(j.backHome());
+            ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Extra));
+            j.idle();
+            applyJourneyStoredProfile<Profiles>(j, office);
+        },
+    };
+    return filedProfileRows(filing, keyboardSettingsFiledSettings(k));
 }

@@ -576,19 +576,12 @@ TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHel
         tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key)(j);
         KeyboardProfileStore::sTamsk().saveConfigs({office});
     };
-    const FiledProfileJourney filing{
-        .openOwn = [](Journey &j, const FiledProfileSetting &) { openJourneyKeyboardSettings(j, DeviceType::S_TamskKB); },
-        .applyStored = [](Journey &j) {
-            applyJourneyStoredFromSettings<STamskConfigVC>(j, DeviceType::S_TamskKB, QStringLiteral("Office"));
-        },
-    };
-    expectJourneys(start, filedProfileRows(filing, keyboardSettingsFiledSettings({
-                                                       .kind = DeviceType::S_TamskKB,
-                                                       .office = office,
-                                                       .filed = filedKeyboardProfile(&KeyboardProfileStore::sTamsk,
-                                                                                     QStringLiteral("Home")),
-                                                       .settingsStay = true,
-                                                   })));
+    expectJourneys(start, keyboardSettingsFiledRows<STamskConfigVC>({
+                              .kind = DeviceType::S_TamskKB,
+                              .office = office,
+                              .filed = filedKeyboardProfile(&KeyboardProfileStore::sTamsk, QStringLiteral("Home")),
+                              .settingsStay = true,
+                          }));
 }
 
 void expectTamskKeyColourJourneys(const QString &emulator)
