@@ -15,6 +15,7 @@
 // the function page itself) names no profile, and one that draws its own
 // key buttons names A's button and the bit A binds.
 
+#include "support/ControllerSettingJourneys.h"
 #include "support/ControllerTabJourneys.h"
 
 #include "gamepad/ControllerKeyCatalogue.h"
@@ -116,15 +117,20 @@ inline void reopenMacroTab(Journey &j, const ControllerMacroJourney &m)
 
 // "Jump" waits in this computer's macro cache; the macro tab shown with A
 // picked.
+inline void keepJumpInCache(const ControllerMacroJourney &m)
+{
+    ControllerMacroDataModel jump;
+    jump.model.setNameText(QStringLiteral("Jump"));
+    jump.model.maxSteps = 2;
+    jump.model.cyclesNum = 1;
+    jump.lundenDatas = jumpSteps();
+    m.cache->saveMacros({jump}, m.mode);
+}
+
 inline JourneyStart openMacroTab(const ControllerMacroJourney &m)
 {
     return [m](Journey &j) {
-        ControllerMacroDataModel jump;
-        jump.model.setNameText(QStringLiteral("Jump"));
-        jump.model.maxSteps = 2;
-        jump.model.cyclesNum = 1;
-        jump.lundenDatas = jumpSteps();
-        m.cache->saveMacros({jump}, m.mode);
+        keepJumpInCache(m);
         j.plug(m.emulator);
         reopenMacroTab(j, m);
     };
@@ -253,6 +259,34 @@ inline std::function<void(Journey &)> renameJump(const QString &name)
         dialog->inputTf->selectAll();
         QTest::keyClicks(dialog->inputTf, name);
         j.click(dialog->sureBtn);
+    };
+}
+
+// Jump (kept in the cache: keepJumpInCache()) bound to A as a setting of
+// the first slot: what the controller holds is the macro A runs and
+// whether Jump's steps are those recorded ("Jump / Jump's"; "none" while
+// A runs no macro). The tab is reached from the profile list.
+inline ControllerSettingJourney jumpBoundToA(const ControllerMacroJourney &m)
+{
+    const JourneyView of = macroOfA(m);
+    const JourneyView steps = jumpStepsHeld(m);
+    return {
+        .setting = QStringLiteral("Jump bound to A"),
+        .tab = QStringLiteral("宏"),
+        .view = {.name = QStringLiteral("macro of A and its steps"),
+                 .device = [of, steps](Journey &j) -> JourneyValue {
+                     const JourneyValue bound = of.device(j);
+                     if (!bound || *bound == QStringLiteral("none"))
+                         return bound;
+                     return *bound + QStringLiteral(" / ") + steps.device(j).value_or(QStringLiteral("?"));
+                 }},
+        .start = QStringLiteral("none"),
+        .changed = QStringLiteral("Jump / Jump's"),
+        .change = jumpMenu(QStringLiteral("启用")),
+        .changeOther = {},
+        .undo = {},
+        .reopen = [m](Journey &j) { showMacroTab(j, m); },
+        .writeKind = m.tableKind,
     };
 }
 

@@ -34,6 +34,16 @@ struct FiledProfileSetting {
     // The setting as the device's filed profile holds it (none while the
     // device's profile is not filed).
     std::function<JourneyValue(Journey &)> filed;
+    // The setting as the device holds it, and what it holds once the
+    // stored profile is applied (no device view: the rows check the filed
+    // profile only).
+    std::function<JourneyValue(Journey &)> held = {};
+    QString applied = {};
+    // The request that writes the change: a second row answers it late,
+    // the user going back and applying the stored profile meanwhile (none:
+    // no such row).
+    std::optional<quint32> writeKind = {};
+    int lateMs = 600;
 };
 
 struct FiledProfileJourney {
@@ -49,18 +59,48 @@ inline QList<JourneyRow> filedProfileRows(const FiledProfileJourney &o, const QL
 {
     QList<JourneyRow> rows;
     for (const FiledProfileSetting &s : settings) {
-        const JourneyView filed{.name = s.name + QStringLiteral(" as filed"), .stored = s.filed};
-        rows.append({s.name + QStringLiteral(" changed on the device, then another profile applied"), {filed}, {
+        QList<JourneyView> views{{.name = s.name + QStringLiteral(" as filed"), .stored = s.filed}};
+        QList<JourneyValue> changedEach{std::nullopt}, appliedEach{s.changed};
+        if (s.held) {
+            views.append({.name = s.name + QStringLiteral(" on the device"), .device = s.held});
+            changedEach.append(s.changed);
+            appliedEach.append(s.applied);
+        }
+        rows.append({s.name + QStringLiteral(" changed on the device, then another profile applied"), views, {
             {.what = "the device's own profile opened, " + s.name + " changed",
              .act = [o, s](Journey &j) {
                  o.openOwn(j, s);
                  j.idle();
                  s.change(j);
-             }},
-            {.what = "back to the profiles, a stored profile applied", .act = o.applyStored, .holds = s.changed},
+             }, .holdsEach = changedEach},
+            {.what = "back to the profiles, a stored profile applied", .act = o.applyStored, .holdsEach = appliedEach},
+        }});
+        if (!s.writeKind)
+            continue;
+        rows.append({s.name + QStringLiteral(" changed on the device (answered late), then another profile applied"),
+                     views, {
+            {.what = "the device's own profile opened, " + s.name + " changed, its answer late; at once back to "
+                     "the profiles, a stored profile applied",
+             .act = [o, s](Journey &j) {
+                 o.openOwn(j, s);
+                 j.idle();
+                 j.fail(*s.writeKind, 1, EmulatedDevice::RequestFault::Late, s.lateMs);
+                 s.change(j);
+                 o.applyStored(j);
+             }, .holdsEach = appliedEach, .faultsMet = {*s.writeKind}},
         }});
     }
     return rows;
+}
+
+// From a device's function page (or its profile page): the profile page
+// (`Page`) shown, once the program is idle.
+template <class Page> Page *journeyProfilesAgain(Journey &j)
+{
+    if (!j.pageAs<Page>())
+        j.back();
+    j.idle();
+    return j.pageAs<Page>();
 }
 
 // --- Keyboards (the configuration block of KeyboardMappingInfo) ---------
@@ -69,10 +109,7 @@ inline QList<JourneyRow> filedProfileRows(const FiledProfileJourney &o, const QL
 // stored profile `name` applied from its list.
 template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
 {
-    if (!j.pageAs<Page>())
-        j.back();
-    j.idle();
-    auto *profiles = j.pageAs<Page>();
+    auto *profiles = journeyProfilesAgain<Page>(j);
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->listRows.size(); ++row)
         if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)

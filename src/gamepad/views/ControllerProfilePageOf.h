@@ -3,6 +3,7 @@
 #include "device/GamepadEnums.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -460,10 +461,29 @@ public:
         Store *store = m_decl.store;
         const GamepadMode mode = storeMode();
         const bool sameName = chosen.fileName.name == former.fileName.name;
-        if (!isEmptyRow(former) && !sameName) {
-            store->addOrUpdateConfig(former, mode);
-            refreshStoredList();
-        }
+        if (isEmptyRow(former) || sameName)
+            return loadChosen(to, chosen, former, sameName);
+        // The slot's profile goes into the list with what the model keeps
+        // beside its record (slotTaken(): the S_Gassin's macros, read from
+        // the slot before the load replaces them), then the load is written.
+        QPointer<ControllerSlotRowsPage> self(this);
+        slotTaken(to, former, former, [self, store, mode, to, chosen, former](const Record &stored) {
+            store->addOrUpdateConfig(stored, mode);
+            if (!self)
+                return;
+            self->refreshStoredList();
+            self->loadChosen(to, chosen, former, false);
+        });
+    }
+
+    // The load of `chosen` into slot `to`, whose profile `former` is filed
+    // already (or is empty, or has the chosen one's name).
+    void loadChosen(int to, const Record &chosen, const Record &former, bool sameName)
+    {
+        if (to < 0 || to >= currentRows.size())
+            return;
+        Store *store = m_decl.store;
+        const GamepadMode mode = storeMode();
         Record loaded = chosen;
         loaded.flag = recordTag;
         if (m_decl.loadTagsKeyMap)
@@ -546,9 +566,10 @@ public:
     // stored record into the store).
     virtual void functionPageClosed(int row, bool currentList)
     {
-        if (currentList && row >= 0 && row < currentRows.size())
+        if (currentList && row >= 0 && row < currentRows.size()) {
             setCurrentRow(row, editedRecord());
-        else if (!currentList)
+            takeEditsOnceWritten(row);
+        } else if (!currentList)
             keepEditedStoredRow(row);
         closeChildPage();
     }
@@ -618,6 +639,24 @@ protected:
     virtual void setEditedRecord(const Record &record) = 0;
     virtual Record editedRecord() const = 0;
     virtual void configureFunctionPage(BaseVC *page, const Record &record, int row) = 0;
+
+    // A tab's write still out when the function page closed puts what the
+    // controller took into the edited record only once it is answered (the
+    // motion tab's): once the controller's writes asked for until now have
+    // ended, the slot's row takes the edited record again, unless the row
+    // or the record edited changed meanwhile.
+    void takeEditsOnceWritten(int row)
+    {
+        const Record taken = currentRows.at(row);
+        QPointer<ControllerSlotRowsPage> self(this);
+        ControllerWriteSession::shared().afterWrites([self, row, taken] {
+            if (!self || row >= self->currentRows.size() || !(self->currentRows.at(row) == taken))
+                return;
+            const Record edited = self->editedRecord();
+            if (edited.fileName.name == taken.fileName.name && !(edited == taken))
+                self->setCurrentRow(row, edited);
+        });
+    }
 
     // A stored record was edited: it is kept under its name.
     void keepEditedStoredRow(int row)

@@ -230,6 +230,7 @@ void PlinketXboxConfigVC::functionPageClosed(int row, bool)
         keepEditedStoredRow(row);
     } else if (row >= 0 && row < currentRows.size()) {
         setCurrentRow(row, editedRecord());
+        takeEditsOnceWritten(row);
         KSaveGamepadData::shared().plinketConfig =
             CustomConfigRecord::fromBytes(deviceBlock()).value_or(CustomConfigRecord{});
     }

@@ -1,4 +1,5 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
 
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
@@ -113,20 +114,28 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     if (m_reading)
         return;
     QPointer<SNorrowKBConfigVC> self(this);
-    // The light tab's packets still out (its page left before) hold the
-    // keyboard's answers: the read goes once they have ended, so that it
-    // neither waits under its cover for their answers nor shows the
-    // lighting as it was before them.
-    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d->keyboardOwner())->isBusy()) {
+    // The read asked again once `source` has said `ended`.
+    const auto readOnceEnded = [this, self](const auto *source, auto ended) {
         m_reading = true;
-        connect(KeyboardLedWrites::of(d->keyboardOwner()), &KeyboardLedWrites::settled, this, [self] {
+        connect(source, ended, this, [self] {
             if (!self)
                 return;
             self->m_reading = false;
             self->readKeyboardConfig();
         }, Qt::SingleShotConnection);
-        return;
-    }
+    };
+    // The light tab's packets still out (its page left before) hold the
+    // keyboard's answers: the read goes once they have ended, so that it
+    // neither waits under its cover for their answers nor shows the
+    // lighting as it was before them.
+    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d->keyboardOwner())->isBusy())
+        return readOnceEnded(KeyboardLedWrites::of(d->keyboardOwner()), &KeyboardLedWrites::settled);
+    // So do a macro's save and binding still out: the user's macro
+    // operation takes the keyboard's line a piece at a time (key reports
+    // off, then the records), and the read would otherwise come between
+    // them and show (and later file) the profile without the binding.
+    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data()); macros && macros->userOperationsOut())
+        return readOnceEnded(macros, &SNorrowKBMacroManager::userOperationsEnded);
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
     // The page is covered while its read is out, not while the read waits

@@ -103,9 +103,17 @@ SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data, con
     QObject *owner = data->keyboardOwner();
     if (owner == data)
         return hubs;
-    if (auto *found = owner->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *found = existing(data))
         return found;
     return new SNorrowKBMacroManager(data, hubs->m_family, owner, data->device());
+}
+
+SNorrowKBMacroManager *SNorrowKBMacroManager::existing(SNorrowKBDataManager *data)
+{
+    // The keyboard's own manager (the hub's one when no keyboard owns the
+    // work under way), without making one.
+    return data ? data->keyboardOwner()->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family, QObject *owner,
@@ -211,6 +219,8 @@ void SNorrowKBMacroManager::endUserOperation(bool ok)
     // The next starts once this one's page has heard of its end.
     if (!m_userRunning)
         startUserOperation();
+    if (!userOperationsOut())
+        emit userOperationsEnded();
 }
 
 // --- Records ----------------------------------------------------------------------------

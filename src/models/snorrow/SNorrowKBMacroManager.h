@@ -103,6 +103,12 @@ public:
     std::function<void()> handleMacroComplete;
 
     bool isBusy() const { return m_busy; }
+    // Whether a user's operation (a save, bind, rename or delete) runs or
+    // waits; userOperationsEnded() follows the end of the last one.
+    bool userOperationsOut() const { return m_userRunning || !m_userOps.isEmpty(); }
+    // The manager of `data`'s keyboard if one was made (none: nothing of
+    // its runs).
+    static SNorrowKBMacroManager *existing(SNorrowKBDataManager *data);
 
     // Reads every macro some key is bound to (keyboard keys of the current
     // profile, accessory keys of the last Quorl block), each once, in
@@ -176,6 +182,8 @@ public:
 signals:
     // Every slot is taken: the macro was not written.
     void macroLimitReached();
+    // The last user operation out has ended.
+    void userOperationsEnded();
 
 private:
     SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family, QObject *owner,

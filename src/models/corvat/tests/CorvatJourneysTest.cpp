@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerFiledProfileJourneys.h"
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
 #include "models/corvat/CorvatFunctionVC.h"
@@ -448,6 +449,20 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
             },
     };
     expectJourneys(corvatProfilesWithOffice, filedProfileRows(filing, settings));
+}
+
+// The motion mapping (whose write reaches the slot's record only once
+// answered) and a macro bound to A, changed on the first slot "Shooter"
+// (answered on time and late), then a stored profile loaded into that
+// slot: "Shooter" is filed as the controller held it.
+TEST(CorvatJourneys, LoadingAStoredProfileFilesTheMotionAndMacrosTheSlotHeld)
+{
+    ControllerFiledJourney filing{.emulator = QStringLiteral("corvat"), .kind = DeviceType::Corvat,
+                                  .profile = QStringLiteral("Shooter")};
+    filing.prepare = [](Journey &) { keepJumpInCache(corvatMacros); };
+    expectJourneys(controllerFiledStart<CorvatConfigVC>(filing, &CorvatCacheManager::shared()),
+                   controllerFiledRows<CorvatConfigVC>(
+                       filing, {motionMappingSetting(corvatHolds, QStringLiteral("0")), jumpBoundToA(corvatMacros)}));
 }
 
 // Office loaded into the first slot while the controller answers late or

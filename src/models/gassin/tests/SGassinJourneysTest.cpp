@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerFiledProfileJourneys.h"
 #include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
 #include "models/gassin/SGassinFunctionVC.h"
@@ -336,4 +337,62 @@ TEST(SGassinJourneys, ShowingTheFirmwareCardsWritesNothing)
         {"sgassin-boot", DeviceType::S_GassinBoot},
         {"sgassin-receiver-update", DeviceType::S_GassinReceiver},
     });
+}
+
+// The first slot "Shooter" changed on the controller (each kind of setting
+// its tabs change), back on the profiles, then the stored "Office" loaded
+// into that slot: "Shooter" is filed as the controller held it.
+TEST(SGassinJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
+{
+    using K = SGassinKeyType;
+    const ControllerFiledJourney filing{.emulator = QStringLiteral("sgassin"), .kind = DeviceType::S_Gassin,
+                                        .profile = QStringLiteral("Shooter")};
+    expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()),
+                   controllerFiledRows<SGassinConfigVC>(
+                       filing, {levelSetting(leftMotor),
+                                keyMapping(gassinBlock, SGassinFieldProfile::catalogue(), GamepadMode::switchMode,
+                                           QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)),
+                                leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12"),
+                                featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                              QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers),
+                                motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5)}));
+}
+// A macro bound to a key of the slot: the filed profile keeps the binding
+// and the macro's steps.
+TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsMacros)
+{
+    ControllerFiledJourney filing{.emulator = QStringLiteral("sgassin"), .kind = DeviceType::S_Gassin,
+                                  .profile = QStringLiteral("Shooter")};
+    filing.prepare = [](Journey &) { keepJumpInCache(gassinMacros); };
+    QList<JourneyRow> rows = controllerFiledRows<SGassinConfigVC>(filing, {jumpBoundToA(gassinMacros)});
+    // The filed profile itself carries the macro's steps, whatever the
+    // controller's macro region holds later.
+    const JourneyView filedSteps{
+        .name = QStringLiteral("Jump's steps in the filed Shooter"),
+        .stored = [](Journey &) -> JourneyValue {
+            for (const SGassinSlotModel &p : SGassinCacheManager::shared().keyboardMappingInfos()) {
+                if (p.fileName.text() != QStringLiteral("Shooter"))
+                    continue;
+                for (const QJsonValue &v : p.macros)
+                    if (const auto m = ControllerMacroDataModel::fromJson(v);
+                        m && m->model.nameText() == QStringLiteral("Jump"))
+                        return m->lundenDatas == jumpSteps() ? QStringLiteral("Jump's") : QStringLiteral("other steps");
+                return QStringLiteral("none");
+            }
+            return std::nullopt;
+        },
+    };
+    const ControllerSettingJourney jump = jumpBoundToA(gassinMacros);
+    rows.append({QStringLiteral("Jump bound to A, then another profile loaded: the filed profile keeps Jump's steps"),
+                 {filedSteps}, {
+        {.what = "the first slot's macro tab, Jump bound to A", .act = [jump](Journey &j) {
+             jump.reopen(j);
+             j.idle();
+             jump.change(j);
+         }},
+        {.what = "back to the profiles, Office loaded into the slot",
+         .act = [](Journey &j) { loadJourneyStoredIntoFirstSlot<SGassinConfigVC>(j, controllerFiledOffice()); },
+         .holds = QStringLiteral("Jump's")},
+    }});
+    expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()), rows);
 }

@@ -6,6 +6,7 @@
 #include "support/ControllerBesides.h"
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerQuietPages.h"
+#include "support/ControllerFiledProfileJourneys.h"
 #include "support/ControllerWidgetJourneys.h"
 
 #include "device/CustomConfigRecord.h"
@@ -319,4 +320,31 @@ TEST(LundenJourneys, ShowingTheFirmwareCardsWritesNothing)
         {"lunden-receiver-boot", DeviceType::LundenReceiverBoot},
         {"lunden-dock", DeviceType::LundenBootDock, true},
     });
+}
+
+// The first slot "FPS" changed on the controller (each kind of setting its
+// tabs change), back on the profiles, then the stored "Office" loaded into
+// that slot: "FPS" is filed as the controller held it.
+TEST(LundenJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
+{
+    using K = LundenKeyType;
+    const ControllerFiledJourney filing{.emulator = QStringLiteral("lunden"), .kind = DeviceType::Lunden,
+                                        .profile = QStringLiteral("FPS")};
+    expectJourneys(controllerFiledStart<LundenConfigVC>(filing, &LundenCacheManager::shared()),
+                   controllerFiledRows<LundenConfigVC>(
+                       filing, {levelSetting(leftMotor),
+                                keyMapping(lundenBlock, LundenKeyCatalogue::catalogue(), GamepadMode::switchMode,
+                                           QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)),
+                                leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18"),
+                                featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                              QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers)}));
+}
+// A macro bound to A on the first slot: the filed profile keeps it.
+TEST(LundenJourneys, LoadingAStoredProfileFilesTheSlotsMacroBinding)
+{
+    ControllerFiledJourney filing{.emulator = QStringLiteral("lunden"), .kind = DeviceType::Lunden,
+                                  .profile = QStringLiteral("FPS")};
+    filing.prepare = [](Journey &) { keepJumpInCache(lundenMacros); };
+    expectJourneys(controllerFiledStart<LundenConfigVC>(filing, &LundenCacheManager::shared()),
+                   controllerFiledRows<LundenConfigVC>(filing, {jumpBoundToA(lundenMacros)}));
 }

@@ -339,6 +339,31 @@ TEST(PavlinJourneys, KeyColourOutlivesThePage)
 
 // What B does: the name of the macro it runs (its record in the macro
 // flash), else "B".
+// What B does in the configuration block `block`, over the macros the
+// keyboard's flash holds.
+JourneyValue pvKeyBIn(Journey &j, const QByteArray &block)
+{
+    EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+    if (!k)
+        return std::nullopt;
+    const auto mapping = macroOfKeyB(block, KeyLayoutTable::Standard);
+    if (!mapping)
+        return std::nullopt;
+    if (!*mapping)
+        return QStringLiteral("B");
+    const auto m = PavlinMacroManager::parseMacroRecord(
+        k->flash(**mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), **mapping);
+    return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
+}
+
+std::optional<QByteArray> pvHeldBlock(Journey &j)
+{
+    EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return k->configBlock();
+}
+
 const JourneyView pvJourneyKeyB{
     .name = QStringLiteral("what B does"),
     .page = [](Journey &j) -> JourneyValue {
@@ -348,17 +373,8 @@ const JourneyView pvJourneyKeyB{
         return f->dwonView->tipFor(KeyConfig::k_B).lower;
     },
     .device = [](Journey &j) -> JourneyValue {
-        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const auto mapping = macroOfKeyB(k->configBlock(), KeyLayoutTable::Standard);
-        if (!mapping)
-            return std::nullopt;
-        if (!*mapping)
-            return QStringLiteral("B");
-        const auto m = PavlinMacroManager::parseMacroRecord(
-            k->flash(**mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), **mapping);
-        return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
+        const std::optional<QByteArray> block = pvHeldBlock(j);
+        return block ? pvKeyBIn(j, *block) : std::nullopt;
     },
 };
 
@@ -380,6 +396,29 @@ TEST(PavlinJourneys, Macros)
     expectJourneys(pvMacroStart(), macroJourneyRows<PavlinFunctionVC>(
                                        [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); },
                                        pvJourneyKeyB, 0x06, 0x06));
+}
+
+// "Free" bound to B on the keyboard's own profile "Home" (its record
+// answered on time and late), then the stored "Office" applied: "Home" is
+// filed with B running Free, and B is B again on the keyboard.
+TEST(PavlinJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
+{
+    const JourneyStart start = [](Journey &j) {
+        pvMacroStart()(j);
+        KeyboardMappingInfo office = KeyboardMappingInfo::defaultConfig();
+        office.flag = KeyboardMappingInfo::storedFlag;
+        office.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Office"), KeyboardMappingInfo::nameSize);
+        KeyboardProfileStore::pavlin().saveConfigs({office});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::macro)); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<PavlinConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, {macroFiledSetting<PavlinFunctionVC>(
+                                                       pvKeyBIn, pvHeldBlock,
+                                                       filedKeyboardProfile(&KeyboardProfileStore::pavlin,
+                                                                            QStringLiteral("Home")),
+                                                       0x06)}));
 }
 
 // What C does: the name of the macro it runs, else "C".

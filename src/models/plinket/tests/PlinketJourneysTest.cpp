@@ -8,6 +8,7 @@
 // rows are left out.
 
 #include "support/ControllerBesides.h"
+#include "support/ControllerFiledProfileJourneys.h"
 #include "support/SocdJourneys.h"
 #include "models/plinket/PlinketXboxFunctionVC.h"
 #include "support/ControllerQuietPages.h"
@@ -776,6 +777,44 @@ TEST(PlinketJourneys, Macros) { expectJourneys(openMacros, macroRows()); }
 TEST(PlinketJourneys, MappingAndMacroTabsShareTheController) { expectJourneys(openMacros, sharedControllerRows()); }
 TEST(PlinketJourneys, StoredProfileEditedOffTheControllerThenLoaded) { expectJourneys(startWithStored, storedRows()); }
 TEST(PlinketJourneys, StoredProfileMacros) { expectJourneys(openStoredMacros, storedMacroRows); }
+
+// The controller's profile "Arcade" changed on the controller (its key
+// map, its SOCD mode, a macro bound to A), back on the profiles, then the
+// stored "Office" loaded in its place: "Arcade" is filed as the controller
+// held it, the macro's binding included.
+TEST(PlinketJourneys, LoadingAStoredProfileFilesWhatTheControllerHeld)
+{
+    const ControllerFiledJourney filing{
+        .emulator = QStringLiteral("plinket"),
+        .kind = DeviceType::S_Plinket,
+        .profile = kProfile,
+        .lateMs = kLateWhileOtherShown,
+        .prepare = [](Journey &) {
+            ControllerMacroDataModel m = ControllerMacroTestData::macro(kMacro, ControllerMacroTestData::steps(3, 0x10));
+            m.model.gamepadMode = quint8(rawValue(GamepadMode::xinputMode));
+            plinketMacroCache().saveMacros({m}, GamepadMode::xinputMode);
+        },
+    };
+    const auto reopenOn = [](const QString &tab) {
+        return [tab](Journey &j) {
+            j.click(kProfile);
+            j.idle();
+            if (!tab.isEmpty())
+                j.click(tab);
+        };
+    };
+    const QList<ControllerSettingJourney> settings{
+        {.setting = QStringLiteral("A key"), .tab = QStringLiteral("映射"), .view = aKey, .start = title(XK::Key_A),
+         .changed = title(XK::Key_X), .change = mapATo(XK::Key_X), .changeOther = {}, .undo = {}, .reopen = reopenOn({}), .writeKind = kWrite},
+        {.setting = QStringLiteral("SOCD mode"), .tab = QStringLiteral("SOCD"), .view = socdModeView(socd),
+         .start = QStringLiteral("0"), .changed = QStringLiteral("1"),
+         .change = [](Journey &j) { j.click(QStringLiteral("向上优先")); }, .changeOther = {}, .undo = {}, .reopen = reopenOn(QStringLiteral("SOCD")), .writeKind = kWrite},
+        {.setting = QStringLiteral("macro on A"), .tab = QStringLiteral("宏"), .view = aMacro, .start = kNone,
+         .changed = kMacro, .change = toggleOnA(kMacro), .changeOther = {}, .undo = {}, .reopen = reopenOn(QStringLiteral("宏")), .writeKind = kWrite},
+    };
+    expectJourneys(controllerFiledStart<PlinketXboxConfigVC>(filing, &PlinketCacheManager::shared()),
+                   controllerFiledRows<PlinketXboxConfigVC>(filing, settings));
+}
 
 TEST(PlinketJourneys, MappingOutlivesTheTab) { expectJourneys(openMapping, outlivingMappingRows()); }
 TEST(PlinketJourneys, SocdOutlivesTheTab) { expectJourneys(openSocd, socdOutlivingRows(socd, DeviceType::S_Plinket)); }

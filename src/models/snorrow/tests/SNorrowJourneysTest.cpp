@@ -11,6 +11,7 @@
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -262,6 +263,27 @@ TEST(SNorrowJourneys, Macros)
                                        snJourneyKeyB, 0xA3, 0x05));
 }
 
+// "Free" bound to B on the keyboard's own profile "Home" (its record
+// answered on time and late), then the stored "Office" applied: "Home" is
+// filed with B running Free, and B is B again on the keyboard.
+TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
+{
+    const JourneyStart start = [](Journey &j) {
+        snMacroStart()(j);
+        KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Office"))});
+    };
+    const auto openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); };
+    const FiledProfileJourney filing{
+        .openOwn = [openMacros](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(openMacros(j)); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<SNorrowKBConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, {macroFiledSetting(
+                                                       KeyLayoutTable::Default,
+                                                       filedKeyboardProfile(&KeyboardProfileStore::sNorrow,
+                                                                            QStringLiteral("Home")),
+                                                       0x06)}));
+}
+
 TEST(SNorrowJourneys, MacroOutlivesThePage)
 {
     expectJourneys(snMacroStart(), outlivingRows(macroOutlivingJourney<SNorrowKBFunctionVC>(
@@ -466,3 +488,24 @@ TEST(SNorrowJourneys, ShowingThePagesWritesNothing)
 }
 
 } // namespace
+
+// The volume step and the power-off time chosen on the settings page (their
+// commands answered on time and late), then the stored "Office" applied on
+// the profiles page: "Home" is filed with what the keyboard held, and the
+// keyboard holds Office's.
+TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
+{
+    KeyboardMappingInfo office = SNorrowKBConfigVC::newProfile(QStringLiteral("Office"));
+    const JourneyStart start = [office](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({office});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        // The keyboard keeps its settings in its profile.
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+    };
+    expectJourneys(start, keyboardSettingsFiledRows<SNorrowKBConfigVC>({
+                              .kind = DeviceType::S_NorrowKeyBoard,
+                              .office = office,
+                              .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow, QStringLiteral("Home")),
+                          }));
+}

@@ -7,6 +7,7 @@
 // what B does as the key picture and as the emulated keyboard see it, and
 // the rows of the journeys.
 
+#include "support/FiledProfileJourneys.h"
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
 
@@ -127,17 +128,23 @@ inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block
 
 // What `key` (named `own`) does on keyboard `k`, as its block and macro
 // area hold it: the name of the macro it runs, else `own`.
-inline JourneyValue macroJourneyKeyHeld(const EmulatedSNorrowKeyboard &k, KeyLayoutTable layout, KeyConfig key,
-                                        const QString &own)
+// The same of a configuration block `block` over the macro area `area`.
+inline JourneyValue macroJourneyKeyIn(const QByteArray &block, const QByteArray &area, KeyLayoutTable layout,
+                                      KeyConfig key, const QString &own)
 {
-    const auto mapping = macroOfKey(k.configBlock(), layout, key);
+    const auto mapping = macroOfKey(block, layout, key);
     if (!mapping)
         return std::nullopt;
     if (!*mapping)
         return own;
     const auto m = SNorrowKBMacroManager::decodeMacroRecord(
-        k.macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
+        area.mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
     return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
+}
+inline JourneyValue macroJourneyKeyHeld(const EmulatedSNorrowKeyboard &k, KeyLayoutTable layout, KeyConfig key,
+                                        const QString &own)
+{
+    return macroJourneyKeyIn(k.configBlock(), k.macroArea(), layout, key, own);
 }
 
 // What `key` (named `own`) does: the name of the macro it runs, else `own`.
@@ -325,4 +332,55 @@ QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, co
              {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "Free"},
          }},
     };
+}
+
+// "Free" (kept on the computer) bound to B on the macro tab as a setting
+// filed with the keyboard's profile (FiledProfileJourneys.h): the filed
+// profile's B runs the macro the keyboard holds where it names, and once a
+// profile without macros is applied B is B again. `keyBIn` names what B
+// does in a configuration block, over the keyboard's macros; `heldBlock`
+// is the keyboard's block (none: no keyboard).
+template <class Page = SNorrowKBFunctionVC>
+FiledProfileSetting macroFiledSetting(std::function<JourneyValue(Journey &, const QByteArray &)> keyBIn,
+                                      std::function<std::optional<QByteArray>(Journey &)> heldBlock,
+                                      std::function<std::optional<KeyboardMappingInfo>()> filed, quint32 recordWrite)
+{
+    return {
+        .name = QStringLiteral("macro on B"),
+        .tab = int(FunctionType::macro),
+        .change = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); },
+        .changed = QStringLiteral("Free"),
+        .filed = [keyBIn, heldBlock, filed](Journey &j) -> JourneyValue {
+            const std::optional<KeyboardMappingInfo> p = filed();
+            if (!p || !heldBlock(j))
+                return std::nullopt;
+            return keyBIn(j, p->toBytes());
+        },
+        .held = [keyBIn, heldBlock](Journey &j) -> JourneyValue {
+            const std::optional<QByteArray> block = heldBlock(j);
+            return block ? keyBIn(j, *block) : std::nullopt;
+        },
+        .applied = QStringLiteral("B"),
+        .writeKind = recordWrite,
+    };
+}
+
+// The same on a keyboard of the SNorrow line (its macro area, `layout`).
+inline FiledProfileSetting macroFiledSetting(KeyLayoutTable layout, std::function<std::optional<KeyboardMappingInfo>()> filed,
+                                             quint32 recordWrite)
+{
+    return macroFiledSetting(
+        [layout](Journey &j, const QByteArray &block) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k)
+                return std::nullopt;
+            return macroJourneyKeyIn(block, k->macroArea(), layout, KeyConfig::k_B, QStringLiteral("B"));
+        },
+        [](Journey &j) -> std::optional<QByteArray> {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return k->configBlock();
+        },
+        std::move(filed), recordWrite);
 }

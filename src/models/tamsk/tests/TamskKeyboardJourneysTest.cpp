@@ -11,6 +11,7 @@
 #include "support/QuietPageJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -416,6 +417,26 @@ TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
 }
 
+// "Free" bound to B on the keyboard's own profile "Home" (its record
+// answered on time and late), then the stored "Office" applied: "Home" is
+// filed with B running Free, and B is B again on the keyboard.
+TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
+{
+    const JourneyStart start = [](Journey &j) {
+        tamskMacroStart(QStringLiteral("tamsk-keyboard"))(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+    };
+    const FiledProfileJourney filing{
+        .openOwn = [](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::macro)); },
+        .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskConfigVC>(j, QStringLiteral("Office")); },
+    };
+    expectJourneys(start, filedProfileRows(filing, {macroFiledSetting(
+                                                       KeyLayoutTable::Compact,
+                                                       filedKeyboardProfile(&KeyboardProfileStore::sTamsk,
+                                                                            QStringLiteral("Home")),
+                                                       0x06)}));
+}
+
 TEST(TamskKeyboardJourneys, MacroOutlivesThePage)
 {
     const OutlivingJourney bind = macroOutlivingJourney<SNorrowKBFunctionVC>(
@@ -589,6 +610,25 @@ TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
                                                        .colours = false,
                                                        .another = 4,
                                                    })));
+}
+
+// The volume step and the power-off time chosen on the settings page (their
+// commands answered on time and late), then the stored "Office" applied on
+// the profiles page: "Home" is filed with what the keyboard held, and the
+// keyboard keeps its settings (they are the keyboard's, not a profile's).
+TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
+{
+    const KeyboardMappingInfo office = STamskConfigVC::newTamskProfile(QStringLiteral("Office"));
+    const JourneyStart start = [office](Journey &j) {
+        tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key)(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({office});
+    };
+    expectJourneys(start, keyboardSettingsFiledRows<STamskConfigVC>({
+                              .kind = DeviceType::S_TamskKB,
+                              .office = office,
+                              .filed = filedKeyboardProfile(&KeyboardProfileStore::sTamsk, QStringLiteral("Home")),
+                              .settingsStay = true,
+                          }));
 }
 
 void expectTamskKeyColourJourneys(const QString &emulator)

@@ -12,6 +12,7 @@
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
 #include "models/trevel/STrevelKbLightView.h"
+#include "models/trevel/STrevelLightEditor.h"
 #include "models/trevel/STrevelLightEffects.h"
 #include "models/trevel/STrevelLightPanels.h"
 #include "models/trevel/STrevelLightSliders.h"
@@ -565,9 +566,21 @@ namespace {
 // applied: "Home" is filed as the keyboard held it.
 TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
 {
-    const JourneyStart start = [](Journey &j) {
+    // Office keeps a colour table of its own: key 17 (W) blue.
+    constexpr int keyW = 17;
+    const auto colourOf = [](const QByteArray &table, int key) {
+        return QString::fromLatin1(table.mid(8 + 3 * key, 3).toHex());
+    };
+    const auto officeColours = [keyW] {
+        QByteArray t(LEDTrevelCustomTheme::size, '\0');
+        t.replace(8 + 3 * keyW, 3, QByteArray::fromHex("0000ff"));
+        return t;
+    }();
+    const JourneyStart start = [officeColours](Journey &j) {
         trLightStart(j);
-        KeyBoardTrevelConfigManager::shared().saveConfigs({KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"))});
+        const KeyboardTrevelMappingInfo office = KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"));
+        KeyBoardTrevelConfigManager::shared().saveConfigs({office});
+        ASSERT_TRUE(KeyBoardTrevelConfigManager::shared().setColourTable(office, officeColours));
     };
     const auto filedHome = []() -> std::optional<KeyboardTrevelMappingInfo> {
         for (const KeyboardTrevelMappingInfo &p : KeyBoardTrevelConfigManager::shared().loadConfigs())
@@ -616,6 +629,32 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
          .change = stepDown(trSpeedRow),
          .changed = QStringLiteral("99"),
          .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.speed); })},
+        // The per-key colours: W, A, S and D red, in the keyboard's colour
+        // table (filed beside the profile, Office's written on applying).
+        {.name = QStringLiteral("W's own colour"), .tab = lights,
+         .change = [](Journey &j) {
+             STrevelKbLightView *v = trJourneyLights(j);
+             ASSERT_NE(v, nullptr);
+             v->editor()->setCustomMode(true);
+             v->editor()->selectWASDKeys();
+             v->editor()->applyCustomColor(QColor(255, 0, 0));
+         },
+         .changed = QStringLiteral("ff0000"),
+         .filed = [filedHome, colourOf, keyW](Journey &) -> JourneyValue {
+             const auto p = filedHome();
+             if (!p)
+                 return std::nullopt;
+             const auto table = KeyBoardTrevelConfigManager::shared().colourTable(*p);
+             return table ? colourOf(*table, keyW) : QStringLiteral("no colour table");
+         },
+         .held = [colourOf, keyW](Journey &j) -> JourneyValue {
+             EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+             if (!k || !k->isPlugged())
+                 return std::nullopt;
+             return colourOf(k->colourBlock(), keyW);
+         },
+         .applied = QStringLiteral("0000ff"),
+         .writeKind = 0x0E},
     };
     const FiledProfileJourney filing{
         .openOwn =

@@ -1,0 +1,93 @@
+#pragma once
+
+// The settings page of a keyboard of the SNorrow line (the SNorrow, the
+// Tamsk) as filed profiles see it: the volume step and the power-off time,
+// chosen on the settings page while the keyboard holds its own profile,
+// live in that profile (bytes 1481 and 38); the profiles page then applies
+// a stored profile and files the keyboard's own first. The keyboard then
+// holds the stored profile's settings, or keeps its own where the family
+// keeps them over a profile switch.
+
+#include "support/FiledProfileJourneys.h"
+
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+
+struct KeyboardSettingsFiled {
+    DeviceType kind;
+    // The stored profile applied, as it is stored.
+    KeyboardMappingInfo office;
+    std::function<std::optional<KeyboardMappingInfo>()> filed;
+    // The keyboard keeps its settings whatever profile it is given (the
+    // Tamsk): applied, the stored profile takes them from the keyboard.
+    bool settingsStay = false;
+};
+
+inline QList<FiledProfileSetting> keyboardSettingsFiledSettings(const KeyboardSettingsFiled &k)
+{
+    struct Byte {
+        QString name;
+        int at;
+        quint32 command;
+        std::function<void(SNorrowKBSettingVC &)> choose;
+        QString chosen;
+    };
+    const QList<Byte> bytes{
+        {QStringLiteral("volume step"), 1481, 0x22, [](SNorrowKBSettingVC &p) { p.selectVolume(3); }, QStringLiteral("4")},
+        {QStringLiteral("power-off time"), 38, 0x20, [](SNorrowKBSettingVC &p) { p.selectAutoOff(4); },
+         QStringLiteral("25")},
+    };
+    const QByteArray office = k.office.toBytes();
+    QList<FiledProfileSetting> out;
+    for (const Byte &b : bytes) {
+        const int at = b.at;
+        out.append({
+            .name = b.name,
+            .change = [b](Journey &j) {
+                auto *page = j.pageAs<SNorrowKBSettingVC>();
+                ASSERT_NE(page, nullptr) << "the settings page is not shown";
+                b.choose(*page);
+            },
+            .changed = b.chosen,
+            .filed = [k, at](Journey &) -> JourneyValue {
+                const std::optional<KeyboardMappingInfo> p = k.filed();
+                if (!p)
+                    return std::nullopt;
+                return QString::number(quint8(p->toBytes().at(at)));
+            },
+            .held = [at](Journey &j) -> JourneyValue {
+                auto *keyboard = j.deviceAs<EmulatedSNorrowKeyboard>();
+                if (!keyboard || !keyboard->isPlugged())
+                    return std::nullopt;
+                return QString::number(quint8(keyboard->configBlock().at(at)));
+            },
+            .applied = k.settingsStay ? b.chosen : QString::number(quint8(office.at(at))),
+            .writeKind = b.command,
+        });
+    }
+    return out;
+}
+
+// The rows: each setting chosen on the settings page (reached from home),
+// then home, the profiles page (`Profiles`, from the card's second button)
+// and the stored profile applied.
+template <class Profiles> QList<JourneyRow> keyboardSettingsFiledRows(const KeyboardSettingsFiled &k)
+{
+    const DeviceType kind = k.kind;
+    const QString office = GlobalTool::utf16BigEndianString(k.office.profileName).remove(QChar(0));
+    const FiledProfileJourney filing{
+        .openOwn = [kind](Journey &j, const FiledProfileSetting &) {
+            ASSERT_TRUE(j.backHome());
+            ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Settings));
+            j.idle();
+            ASSERT_NE(j.pageAs<SNorrowKBSettingVC>(), nullptr);
+        },
+        .applyStored = [kind, office](Journey &j) {
+            ASSERT_TRUE(j.backHome());
+            ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Extra));
+            j.idle();
+            applyJourneyStoredProfile<Profiles>(j, office);
+        },
+    };
+    return filedProfileRows(filing, keyboardSettingsFiledSettings(k));
+}
