@@ -34,7 +34,30 @@ TYPED_TEST_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothin
     EXPECT_TRUE(this->page->currentTbView->datas.isEmpty());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothing);
+// The key-report switch the page sends as it appears is one of the
+// controller's requests: shown while another write of the controller is
+// out, the page switches once that write has ended, and its read follows.
+TYPED_TEST_P(ControllerProfilePageCases, TheKeyReportSwitchWaitsForAWriteOut)
+{
+    constexpr quint16 kKeyReports = 0x07;
+    QObject other;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    line->hold(&other, [] {});
+    ASSERT_EQ(line->holder(), &other);
+    const qsizetype before = this->commands().size();
+    this->open();
+    EXPECT_TRUE(this->commands().mid(before).isEmpty()) << "nothing goes while the write is out";
+    line->letGo(&other);
+    this->settle();
+    const QList<quint16> sent = this->commands().mid(before);
+    ASSERT_GT(sent.size(), 1);
+    EXPECT_EQ(sent.first(), kKeyReports) << "the switch goes first, the read after it";
+    EXPECT_FALSE(this->page->isReading());
+    EXPECT_FALSE(this->page->currentRows.isEmpty());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothing,
+                            TheKeyReportSwitchWaitsForAWriteOut);
 
 // Behaviour every page on the shared slot-rows page (ControllerSlotRowsPage)
 // shows the same way, checked once for each model that instantiates the suite:

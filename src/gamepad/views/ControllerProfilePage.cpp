@@ -198,8 +198,10 @@ void ControllerProfilePage::showEvent(QShowEvent *event)
     BaseVC::showEvent(event);
     if (event->spontaneous())
         return;
-    // About to appear: key reports off. Then, once shown, the slots are read.
-    sendKeyReportingSwitch(true);
+    // About to appear: key reports off, in its turn among the controller's
+    // requests (a write still out goes first). Then, once shown, the slots
+    // are read.
+    switchKeyReportingInTurn(true, this);
     QPointer<ControllerProfilePage> self(this);
     Scheduler::instance()->schedule(0, [self] {
         if (self && self->isCurrent)

@@ -10,6 +10,8 @@
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
+#include "device/GamepadDevice.h"
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "kit/OverlayHost.h"
 #include "gamepad/ControllerMacroTransfer.h"
@@ -102,7 +104,6 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     currentModel = m_profile.load();
     m_heldThemes = currentModel;
     lightNubColors = QList<QColor>(lightCount, Qt::black);
-    m_queries = new LightRequests(this);
     buildUi();
     loadLightColors();
     updateViews();
@@ -816,19 +817,31 @@ void CorvatLightView::requestLightMode()
         return;
     m_querying = true;
     const quint64 run = m_run;
-    m_queries->send(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
-                [this, run](const auto &r) {
-                    m_querying = false;
-                    // A change made since the query went out is what the
-                    // page keeps: the answer tells what was before it.
-                    if (run != m_run || m_dirty || m_writing)
-                        debugLog() << "light mode query answered after a change: not shown";
-                    else if (r)
-                        onLightModeReply(*r);
-                    else
-                        debugLog() << "light mode query:" << r.error();
-                    pump();
-                });
+    // One of the controller's requests: it waits behind the writes out (a
+    // tab's write that outlived it, another page's) and holds the line until
+    // it is answered.
+    DeviceHub *hub = DeviceHub::shared();
+    const QByteArray packet = GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1);
+    ControllerAsk::Request query{
+        .command = quint16(GamepadCustomCommand::customGetRGBThemeColorCmd),
+        .write = [packet](GamepadDevice &d) {
+            d.armAndWriteCommand(GamepadCustomCommand::customGetRGBThemeColorCmd, packet);
+            return d.isWaitingForResponse();
+        },
+        .timeoutMs = requestTimeoutMs};
+    ControllerAsk::ask(hub ? hub->connectedGamepadDevice : nullptr, std::move(query), this,
+                       [this, run](const ControllerAsk::Result &r) {
+                           m_querying = false;
+                           // A change made since the query went out is what the
+                           // page keeps: the answer tells what was before it.
+                           if (run != m_run || m_dirty || m_writing)
+                               debugLog() << "light mode query answered after a change: not shown";
+                           else if (r)
+                               onLightModeReply(r->payload);
+                           else
+                               debugLog() << "light mode query ended unanswered:" << int(r.error());
+                           pump();
+                       });
 }
 
 namespace {

@@ -226,7 +226,6 @@ private:
 
     // The tab's own requests (the mode query); writes go through the
     // controller's write session.
-    LightRequests *m_queries = nullptr;
     // The themes the controller holds (as read, then as last written), and
     // those of the write going out.
     Themes m_heldThemes;
