@@ -335,45 +335,12 @@ TEST(SGassinJourneys, ShowingThePagesWritesNothing)
 // shown).
 TEST(SGassinJourneys, ALoadOutlivesTheProfilePage)
 {
-    const JourneyView firstSlot{
-        .name = QStringLiteral("the first slot's profile"),
-        .page = [](Journey &j) -> JourneyValue {
-            auto *profiles = j.pageAs<SGassinConfigVC>();
-            if (!profiles || profiles->currentRows.isEmpty())
-                return std::nullopt;
-            return profiles->currentRows.first().fileName.text();
-        },
-        .device = [](Journey &j) -> JourneyValue {
-            const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->block());
-            if (!model)
-                return std::nullopt;
-            const auto slot = model->slotModel(0);
-            if (!slot)
-                return std::nullopt;
-            return slot->fileName.text();
-        },
-    };
-    const OutlivingJourney load{
-        .name = QStringLiteral("load"),
-        .kind = DeviceType::S_Gassin,
-        .first = {.view = firstSlot,
-                  .start = QStringLiteral("Shooter"),
-                  .changed = QStringLiteral("Office"),
-                  .change =
-                      [](Journey &j) {
-                          auto *profiles = j.pageAs<SGassinConfigVC>();
-                          ASSERT_NE(profiles, nullptr);
-                          for (int row = 0; row < profiles->storedRows.size(); ++row)
-                              if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
-                                  return profiles->loadIntoSlot(0, row);
-                          ADD_FAILURE() << "no stored profile Office listed";
-                      },
-                  .writeKind = 1},
-        .reopen = [](Journey &j) { j.idle(); },
-        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
-        .without = {OutlivingRow::CarouselTurned, OutlivingRow::FirstRefused, OutlivingRow::SecondRefused,
-                    OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged,
-                    OutlivingRow::RefusedLateTabShown},
-    };
-    expectJourneys(startWithStored, outlivingRows(load));
+    expectJourneys(startWithStored,
+                   loadOutlivingRows<SGassinConfigVC>(DeviceType::S_Gassin, [](Journey &j) -> JourneyValue {
+                       const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->block());
+                       const auto slot = model ? model->slotModel(0) : std::nullopt;
+                       if (!slot)
+                           return std::nullopt;
+                       return slot->fileName.text();
+                   }));
 }
