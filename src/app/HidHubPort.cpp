@@ -451,11 +451,14 @@ void HidHubPort::setAnswerHandler(Answer answer, AnswerHandler handler)
     HIDManager &h = *m_hub;
     switch (answer) {
     case Answer::BootCallback:
-        h.handlerBootCallback = handler ? std::function<void(int, quint16, QByteArray)>(
-                                              [handler](int command, quint16 value, const QByteArray &data) {
-                                                  handler(quint16(command), value, data);
-                                              })
-                                        : nullptr;
+        // Each present device's own: a page that took one device's answers
+        // leaves the others' with the home page.
+        for (const qint32 id : h.presentDeviceIds())
+            h.setBootAnswerHandler(id, handler ? DeviceHub::BootAnswerHandler(
+                                                     [handler](int command, quint16 value, const QByteArray &data) {
+                                                         handler(quint16(command), value, data);
+                                                     })
+                                               : nullptr);
         break;
     case Answer::WorkMode:
         h.handlerVexleycustomGETWORKMODE = handler ? std::function<void(int)>([handler](int mode) {

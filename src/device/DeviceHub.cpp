@@ -107,7 +107,21 @@ void DeviceHub::answerBoot(qint32 deviceId, int command, quint16 value, const QB
         own(command, value, data);
         return;
     }
-    callSlot(handlerBootCallback, command, value, data);
+    answerBootHandler(deviceId, command, value, data);
+}
+
+void DeviceHub::setBootAnswerHandler(qint32 deviceId, BootAnswerHandler handler)
+{
+    if (handler)
+        m_bootHandlers.insert(deviceId, std::move(handler));
+    else
+        m_bootHandlers.remove(deviceId);
+}
+
+void DeviceHub::answerBootHandler(qint32 deviceId, int command, quint16 value, const QByteArray &data)
+{
+    // Copied first: the handler may replace itself.
+    callSlot(m_bootHandlers.value(deviceId), command, value, data);
 }
 
 namespace {

@@ -132,14 +132,26 @@ public:
 
     // The first work-mode answer, and the first boot answer, of device
     // `deviceId` go to the handler its identification left here, in place
-    // of the hub's slots (handlerVexleycustomGETWORKMODE,
-    // handlerBootCallback), which the home page takes back for its own
-    // queries whenever a device arrives; every later answer, and every
-    // other device's, goes to the slot. Forgotten when the device leaves.
+    // of the hub's work-mode slot (handlerVexleycustomGETWORKMODE) and of
+    // the device's boot-answer handler (setBootAnswerHandler()), which the
+    // home page takes back for its own queries whenever a device arrives;
+    // every later answer goes to the slot or the device's handler.
+    // Forgotten when the device leaves.
     void expectWorkModeAnswer(qint32 deviceId, std::function<void(int mode)> handler);
     void expectBootAnswer(qint32 deviceId, std::function<void(int command, quint16 value, const QByteArray &data)> handler);
     void answerWorkMode(qint32 deviceId, int mode);
     void answerBoot(qint32 deviceId, int command, quint16 value, const QByteArray &data);
+    // The boot answers of device `deviceId` that no request awaits (a
+    // product id, a flash check, a step of an image write) go to the
+    // handler set for that device alone, until the device leaves or the
+    // handler is replaced (an empty one clears it): another device's
+    // answer never reaches it.
+    using BootAnswerHandler = std::function<void(int command, quint16 value, const QByteArray &data)>;
+    void setBootAnswerHandler(qint32 deviceId, BootAnswerHandler handler);
+    bool hasBootAnswerHandler(qint32 deviceId) const { return m_bootHandlers.contains(deviceId); }
+    // Hands device `deviceId`'s boot answer to its handler (none: nothing
+    // happens).
+    void answerBootHandler(qint32 deviceId, int command, quint16 value, const QByteArray &data);
 
     // What the identification of device `deviceId` listens for from that
     // device alone, kept until it leaves: its key-and-stick answers (a
@@ -188,5 +200,6 @@ protected:
     QHash<qint32, DeviceType> m_identifiedKinds;
     QHash<qint32, std::function<void(int)>> m_workModeAnswers;
     QHash<qint32, std::function<void(int, quint16, const QByteArray &)>> m_bootAnswers;
+    QHash<qint32, BootAnswerHandler> m_bootHandlers;
     QHash<qint32, IdentifyAnswers> m_identifyAnswers;
 };

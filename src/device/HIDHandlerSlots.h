@@ -10,6 +10,8 @@
 // answer naming its command (DeviceHub::controllerAnswers(),
 // ControllerAsk, the shell's requests), and those answers reach no slot
 // (the controllers' versions, flash reads and platform switches have none).
+// A device's boot answers have no slot either: each device has a handler
+// of its own (DeviceHub::setBootAnswerHandler()).
 // The dispatcher or the controller reply parser calls a slot with the part
 // of the report that belongs to the answer, whichever device it came from:
 // a slot is never cleared after a call, so the last assignment hears every
@@ -33,7 +35,6 @@ struct HIDHandlerSlots {
     std::function<void()> handlerPavlinWriteMacroComplete;
     std::function<void()> handlerPavlinERASEComplete;
     std::function<void()> handlerPavlinWriteFlashComplete;
-    std::function<void(int, quint16, Bytes)> handlerBootCallback;
     std::function<void()> handlerPavlinWriteProfileNameComplete;
     std::function<void(Bytes)> handlerPavlinReadFlashComplete;
     std::function<void()> handlerPavlinWRITE_CUSTOM_COLORComplete;

@@ -238,6 +238,7 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_identifying.remove(id);
     m_workModeAnswers.remove(id);
     m_bootAnswers.remove(id);
+    m_bootHandlers.remove(id);
     m_identifyAnswers.remove(id);
     m_boot->deviceRemoved(id);
 

@@ -53,6 +53,8 @@ public:
     // something was written to it since its last report, or when no other
     // device's request waits; no otherwise.
     bool mayAnswer(qint32 id) const;
+    // The ids of the devices present (with a device object).
+    QList<qint32> presentDeviceIds() const { return m_objects.uniqueKeys(); }
     // Ends the pending request of every controller object of device `id`
     // that waits for an answer (its answer has come); whether one waited.
     bool stopControllerWaitOf(qint32 id);

@@ -187,9 +187,9 @@ void RoutedReply::toControllerParser(GamepadReplyParser::Variant variant) const
 }
 
 void RoutedReply::toReceiverManager() const { m_hub.receiverManager().handleInputReport(m_report); }
-void RoutedReply::toKeyboardParser() const { m_dispatcher.keyboardReply(m_report); }
+void RoutedReply::toKeyboardParser() const { m_dispatcher.keyboardReply(m_deviceId, m_report); }
 
-void InputReportDispatcher::keyboardReply(const QByteArray &r)
+void InputReportDispatcher::keyboardReply(qint32 deviceId, const QByteArray &r)
 {
     if (r.size() < 18)
         return;
@@ -206,7 +206,7 @@ void InputReportDispatcher::keyboardReply(const QByteArray &r)
             value = readLe16(r, 18);
             debugLog() << QStringLiteral("pid = 0x%1").arg(QString::number(value, 16));
         }
-        callSlot(m_hub.handlerBootCallback, int(c), value, r);
+        m_hub.answerBootHandler(deviceId, int(c), value, r);
         return;
     }
     if (b2 == 4) {

@@ -40,7 +40,7 @@ public:
 private:
     friend class RoutedReply;
     bool adapterStatus(qint32 deviceId, const QByteArray &report, ReplyRoute::AdapterStatus rule);
-    void keyboardReply(const QByteArray &report);
+    void keyboardReply(qint32 deviceId, const QByteArray &report);
     void keyState(const QByteArray &report);
     void controllerRetryStop(qint32 deviceId);
     void keyboardRetryStop(qint32 deviceId);

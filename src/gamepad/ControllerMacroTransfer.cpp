@@ -265,6 +265,21 @@ void ControllerMacroTransfer::writeSteps(quint16 region, const QByteArray &steps
     });
 }
 
+void ControllerMacroTransfer::restoreSteps(quint16 region, const QList<RecordContent> &steps,
+                                           std::function<void(const Done &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    QByteArray stepBytes;
+    for (const RecordContent &s : steps)
+        stepBytes.append(s.toBytes());
+    m_busy = true;
+    writeSteps(region, stepBytes, [this, completion](const Done &w) {
+        m_busy = false;
+        completion(w);
+    });
+}
+
 std::expected<ControllerMacroTransfer::Binding, QString>
 ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bool isNew,
                               const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset)

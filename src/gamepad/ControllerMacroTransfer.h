@@ -102,6 +102,9 @@ public:
     void writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                     const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
                     std::function<void(const WriteOutcome &)> completion);
+    // Erases `region` and writes `steps` there (a macro's steps put back as
+    // the controller held them).
+    void restoreSteps(quint16 region, const QList<RecordContent> &steps, std::function<void(const Done &)> completion);
     // Whether the last writeMacro's bind table was taken (its steps may
     // still have failed after it).
     bool tookBindTable() const { return m_tookBindTable; }

@@ -108,7 +108,38 @@ void ControllerMacroWriter::run(Operation operation, std::function<void(const QS
     line->hold(this, [onTurn, line, me] { onTurn([line, me] { line->letGo(me); }); });
 }
 
-void ControllerMacroWriter::tableTaken(const Change &change, const Observer &observer, const Finished &finished)
+QList<RecordMacroContent> ControllerMacroWriter::tableOf(const RecordMacroFunRecord &record)
+{
+    QList<RecordMacroContent> out;
+    if (record.flag != recordTag)
+        return out;
+    const int count = std::min<int>(record.totalCnt, RecordMacroFunRecord::entryCount);
+    for (int i = 0; i < count; ++i)
+        out << record.record[std::size_t(i)];
+    return out;
+}
+
+void ControllerMacroWriter::putBack(const QList<RecordMacroContent> &before, HeldSteps steps,
+                                    std::function<void()> then)
+{
+    m_transfer->writeBindTable(
+        before,
+        [this, steps, then](const Done &back) {
+            if (!back)
+                debugLog() << "macro table not put back:" << back.error();
+            if (!steps || steps->second.isEmpty())
+                return then();
+            m_transfer->restoreSteps(steps->first, steps->second, [then](const Done &restored) {
+                if (!restored)
+                    debugLog() << "macro steps not put back:" << restored.error();
+                then();
+            });
+        },
+        ControllerMacroLayout::maxRecords);
+}
+
+void ControllerMacroWriter::tableTaken(const Change &change, const Observer &observer, const Finished &finished,
+                                       std::optional<QList<RecordMacroContent>> before, HeldSteps steps)
 {
     // What the controller took is kept in memory and on this computer now:
     // the save below only makes the controller keep it over a power cycle.
@@ -118,15 +149,24 @@ void ControllerMacroWriter::tableTaken(const Change &change, const Observer &obs
         change.taken();
     if (observer.taken)
         observer.taken();
-    m_transfer->save([change, observer, finished](const Done &r) {
-        if (!r)
-            debugLog() << "macro table save failed:" << r.error();
-        finished([change, observer, r] {
-            if (r && change.saved)
-                change.saved();
-            if (observer.ended)
-                observer.ended(r);
-        });
+    m_transfer->save([this, change, observer, finished, before, steps](const Done &r) {
+        const auto tell = [change, observer, finished, r] {
+            finished([change, observer, r] {
+                if (r && change.saved)
+                    change.saved();
+                if (observer.ended)
+                    observer.ended(r);
+            });
+        };
+        if (r || !before)
+            return tell();
+        // The controller did not keep the change: the table it held (and the
+        // macro's steps) go back, in memory and in its working copy, so that
+        // no later save keeps what it refused; the refusal is told once.
+        debugLog() << "macro table save failed:" << r.error();
+        if (change.slotTable)
+            setTable(change.slotTable(), *before);
+        putBack(*before, steps, tell);
     });
 }
 
@@ -138,29 +178,29 @@ void ControllerMacroWriter::writeMacro(const RecordMacroContent &macro, const QL
         if (observer.ended)
             observer.ended(std::unexpected(why));
     };
-    run([this, macro, steps, isNew, records, key, unbind, keepOffset, change, observer,
-         failed](const Finished &finished) {
+    // Where the macro's steps lie: the steps it held go back there when the
+    // change is refused after they were overwritten.
+    HeldSteps held;
+    if (change.previousSteps)
+        if (const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
+                                                               keepOffset))
+            held = std::make_pair(binding->region, *change.previousSteps);
+    run([this, macro, steps, isNew, records, key, unbind, keepOffset, change, observer, failed,
+         held](const Finished &finished) {
         m_transfer->writeMacro(
             macro, steps, isNew, records, key, unbind, keepOffset,
-            [this, records, change, observer, failed, finished](const ControllerMacroTransfer::WriteOutcome &r) {
+            [this, records, change, observer, failed, finished, held](const ControllerMacroTransfer::WriteOutcome &r) {
                 if (r)
-                    return tableTaken(change, observer, finished);
+                    return tableTaken(change, observer, finished, records, held);
                 const auto fail = [failed, finished, why = r.error()] { finished([failed, why] { failed(why); }); };
                 if (!m_transfer->tookBindTable())
                     return fail();
                 // The controller took the new table but not the macro's
                 // steps: its working copy would name a macro it does not
                 // hold, and its next save (of any field) keep it. The table
-                // it held goes back there (unsaved, in this same turn),
-                // before the failure is told.
-                m_transfer->writeBindTable(
-                    records,
-                    [fail](const Done &back) {
-                        if (!back)
-                            debugLog() << "macro table not put back:" << back.error();
-                        fail();
-                    },
-                    ControllerMacroLayout::maxRecords);
+                // it held goes back there (unsaved, in this same turn), and
+                // the steps the macro had, before the failure is told.
+                putBack(records, held, fail);
             });
     }, failed);
 }
@@ -172,12 +212,17 @@ void ControllerMacroWriter::writeTable(Change change, Observer observer)
             observer.ended(std::unexpected(why));
     };
     run([this, change, observer, failed](const Finished &finished) {
+        // The table the controller holds, as kept in memory, for a refused
+        // save to put back.
+        std::optional<QList<RecordMacroContent>> before;
+        if (change.slotTable)
+            before = tableOf(change.slotTable());
         m_transfer->writeBindTable(
             change.table,
-            [this, change, observer, failed, finished](const Done &r) {
+            [this, change, observer, failed, finished, before](const Done &r) {
                 if (!r)
                     return finished([failed, why = r.error()] { failed(why); });
-                tableTaken(change, observer, finished);
+                tableTaken(change, observer, finished, before, std::nullopt);
             },
             ControllerMacroLayout::maxRecords);
     }, failed);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ConfigTransferLink;
 class ControllerWriteLine;
@@ -72,6 +73,11 @@ public:
         // Runs once the save was taken, after this turn has ended (a
         // family's follow-up of a bind, in its own turn).
         std::function<void()> saved = {};
+        // The macro's steps as the controller held them before the change
+        // (an edit of a bound macro; unset: it held none): put back in the
+        // macro's region when the change is refused after they were
+        // overwritten.
+        std::optional<QList<RecordContent>> previousSteps = {};
     };
     // How the caller follows the change (each guarded by the caller).
     struct Observer {
@@ -115,8 +121,17 @@ private:
     // Puts one operation in line; `cancel` ends it when this writer goes
     // before it has ended.
     void run(Operation operation, std::function<void(const QString &)> cancel);
-    // The table written: kept, then saved.
-    void tableTaken(const Change &change, const Observer &observer, const Finished &finished);
+    // Steps to put back: the macro's region and its steps as they were.
+    using HeldSteps = std::optional<std::pair<quint16, QList<RecordContent>>>;
+    // The table written: kept, then saved. A refused save puts back
+    // `before` (when known) and `steps`, in memory and on the controller,
+    // before the failure is told.
+    void tableTaken(const Change &change, const Observer &observer, const Finished &finished,
+                    std::optional<QList<RecordMacroContent>> before, HeldSteps steps);
+    // Puts back on the controller (unsaved, in this turn) the table it
+    // held before, then the macro's steps; `then` runs after.
+    void putBack(const QList<RecordMacroContent> &before, HeldSteps steps, std::function<void()> then);
+    static QList<RecordMacroContent> tableOf(const RecordMacroFunRecord &record);
 
     ConfigTransferLink *m_link;
     ControllerMacroTransfer *m_transfer;

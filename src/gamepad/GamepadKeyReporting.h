@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // Switches live key reporting of the connected device on (stop = false) or
 // off (stop = true). The one switch the shell and every page call: the
 // connected kind picks the protocol and how the controller is attached
@@ -9,6 +13,13 @@
 // the program's window is active and a page wants them, off otherwise.
 // True when a report was written.
 bool sendKeyReportingSwitch(bool stop);
+
+// The same switch as one of the connected controller's requests: it takes
+// its turn in the controller's line (ControllerWriteSession::line()),
+// behind the writes out, and lets it go once written (the controller
+// object awaits its answer); `done` (while `context` lives) hears whether
+// it was written. A device that is no controller is switched at once.
+void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bool written)> done = {});
 
 // Live key reporting of the connected controller.
 namespace GamepadKeyReporting {

@@ -217,11 +217,13 @@ TEST_F(DispatcherTest, ControllerRepliesReachTheHandlerSlots)
     EXPECT_EQ(status, (QList<bool>{true, false}));
 
     QList<int> bootLens;
-    hub.handlerBootCallback = [&](int, quint16, const QByteArray &b) { bootLens.append(int(b.size())); };
+    hub.setBootAnswerHandler(1, [&](int, quint16, const QByteArray &b) { bootLens.append(int(b.size())); });
     setKind(D::Lunden);
     hub.hidReadData(1, hexBytes("02 00 00 00 C1 00").leftJustified(64, '\0'));
     setKind(D::LundenReceiver);
     hub.hidReadData(1, hexBytes("02 00 00 00 C1 00").leftJustified(64, '\0'));
+    // Another device's boot answer is its own, not device 1's.
+    hub.hidReadData(2, hexBytes("02 00 00 00 C1 00").leftJustified(64, '\0'));
     EXPECT_EQ(bootLens, (QList<int>{8, 16}));
 }
 
@@ -235,7 +237,7 @@ TEST_F(DispatcherTest, MalformedReportsAreDroppedSafely)
                                       .answered = [&](const QByteArray &b) { ++calls; EXPECT_LE(b.size(), 64); },
                                       .owner = this,
                                       .status = ControllerAnswers::bootStatus});
-    hub.handlerBootCallback = [&](int, quint16, const QByteArray &) { ++calls; };
+    hub.setBootAnswerHandler(1, [&](int, quint16, const QByteArray &) { ++calls; });
     hub.handlerPavlinReadConfig = [&](const QByteArray &) { ++calls; };
     const QList<QByteArray> reports = {
         {},

@@ -3,6 +3,8 @@
 #include "support/ControllerProfileFixture.h"
 #include "support/RefusedControlChecks.h"
 
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
@@ -32,7 +34,30 @@ TYPED_TEST_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothin
     EXPECT_TRUE(this->page->currentTbView->datas.isEmpty());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothing);
+// The key-report switch the page sends as it appears is one of the
+// controller's requests: shown while another write of the controller is
+// out, the page switches once that write has ended, and its read follows.
+TYPED_TEST_P(ControllerProfilePageCases, TheKeyReportSwitchWaitsForAWriteOut)
+{
+    constexpr quint16 kKeyReports = 0x07;
+    QObject other;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    line->hold(&other, [] {});
+    ASSERT_EQ(line->holder(), &other);
+    const qsizetype before = this->commands().size();
+    this->open();
+    EXPECT_TRUE(this->commands().mid(before).isEmpty()) << "nothing goes while the write is out";
+    line->letGo(&other);
+    this->settle();
+    const QList<quint16> sent = this->commands().mid(before);
+    ASSERT_GT(sent.size(), 1);
+    EXPECT_EQ(sent.first(), kKeyReports) << "the switch goes first, the read after it";
+    EXPECT_FALSE(this->page->isReading());
+    EXPECT_FALSE(this->page->currentRows.isEmpty());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothing,
+                            TheKeyReportSwitchWaitsForAWriteOut);
 
 // Behaviour every page on the shared slot-rows page (ControllerSlotRowsPage)
 // shows the same way, checked once for each model that instantiates the suite:
@@ -330,9 +355,58 @@ TYPED_TEST_P(ControllerSlotRowsPageCases, EveryRefusedSlotChangeShowsWhatTheCont
     }
 }
 
+// A slot change still waiting for its turn (another write of the
+// controller holds its line) when the page goes: it is sent once that write
+// has ended, as the rows stood when the page went, and only a refusal is
+// told, once, on the page shown.
+TYPED_TEST_P(ControllerSlotRowsPageCases, ASlotChangeWaitingForItsTurnOutlivesThePage)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    using Record = typename TypeParam::Record;
+    struct Case {
+        const char *what;
+        bool refused;
+    };
+    for (const Case &c : {Case{"answered", false}, Case{"refused", true}}) {
+        SCOPED_TRACE(c.what);
+        this->page.reset();
+        this->open();
+        const QByteArray before = this->device->block();
+        const int saves = this->device->saveCount();
+        // Another write of the controller is out.
+        QObject other;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+        line->hold(&other, [] {});
+        ASSERT_EQ(line->holder(), &other);
+        this->slotMenu(1, Action::Move, 0);
+        const QList<Record> rows = this->page->currentRows;
+        this->settle();
+        EXPECT_EQ(this->device->block(), before) << "the change waits for the write out";
+        if (c.refused)
+            this->device->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, 0);
+        this->toasts.clear();
+        this->page.reset();
+        line->letGo(&other);
+        this->settle();
+        if (c.refused) {
+            EXPECT_EQ(this->device->block(), before);
+            EXPECT_EQ(this->device->saveCount(), saves);
+            ASSERT_EQ(this->toasts.size(), 1);
+            EXPECT_TRUE(this->toasts.first().startsWith(L("写入配置失败"))) << this->toasts.first().toStdString();
+        } else {
+            EXPECT_EQ(this->device->block(), TypeParam::blockOf(rows, before));
+            EXPECT_EQ(this->device->saveCount(), saves + 1);
+            EXPECT_TRUE(this->toasts.isEmpty()) << this->toasts.join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_FALSE(line->holder()) << "the line is free again";
+        this->device->clearFaults();
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTheThreeRowsThenOneSave,
                             AFailedReadUncoversThePageWithAMessage, ANewProfileIsStoredOnTheComputerOnly,
-                            EveryRefusedSlotChangeShowsWhatTheControllerHoldsAndTellsIt);
+                            EveryRefusedSlotChangeShowsWhatTheControllerHoldsAndTellsIt,
+                            ASlotChangeWaitingForItsTurnOutlivesThePage);
 // Programs of models whose page is not on the shared slot-rows page include
 // this header without instantiating these cases.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);

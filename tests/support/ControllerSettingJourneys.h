@@ -196,3 +196,50 @@ inline QList<JourneyRow> controllerReadThenEditRows(const ControllerSettingJourn
         }},
     };
 }
+
+// Loads the stored profile Office into the first slot of the profile page
+// shown.
+template <class ProfilePage> void loadOfficeIntoFirstSlot(Journey &j)
+{
+    auto *profiles = j.pageAs<ProfilePage>();
+    ASSERT_NE(profiles, nullptr);
+    for (int row = 0; row < profiles->storedRows.size(); ++row)
+        if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
+            return profiles->loadIntoSlot(0, row);
+    ADD_FAILURE() << "no stored profile Office listed";
+}
+
+// Office (kept on the computer) loaded into the first slot "Shooter" while
+// the controller answers late or refuses late, the profile page left at
+// once for home: the load is the controller's and runs to its end, or its
+// refusal is told on the page shown. `held` is the name of the first slot
+// the controller keeps.
+template <class ProfilePage>
+QList<JourneyRow> loadOutlivingRows(DeviceType kind, std::function<JourneyValue(Journey &)> held)
+{
+    const JourneyView firstSlot{
+        .name = QStringLiteral("the first slot's profile"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *profiles = j.pageAs<ProfilePage>();
+            if (!profiles || profiles->currentRows.isEmpty())
+                return std::nullopt;
+            return profiles->currentRows.first().fileName.text();
+        },
+        .device = std::move(held),
+    };
+    const OutlivingJourney load{
+        .name = QStringLiteral("load"),
+        .kind = kind,
+        .first = {.view = firstSlot,
+                  .start = QStringLiteral("Shooter"),
+                  .changed = QStringLiteral("Office"),
+                  .change = loadOfficeIntoFirstSlot<ProfilePage>,
+                  .writeKind = 1},
+        .reopen = [](Journey &j) { j.idle(); },
+        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::FirstRefused, OutlivingRow::SecondRefused,
+                    OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged,
+                    OutlivingRow::RefusedLateTabShown},
+    };
+    return outlivingRows(load);
+}

@@ -749,16 +749,31 @@ ControllerMacroWriter::Observer ControllerMacroTabPage::observeChange(const QLis
                                                                       bool reread)
 {
     QPointer<ControllerMacroTabPage> self(this);
+    // What the page showed before the controller took the table: a save
+    // refused after it shows that again (the controller has it back).
+    struct Shown {
+        RecordMacroFunRecord table;
+        QList<ControllerMacroDataModel> macros;
+    };
+    const auto before = std::make_shared<std::optional<Shown>>();
     return {
-        .taken = [self, records, rows] {
-            if (self)
-                self->showTable(records, rows);
+        .taken = [self, records, rows, before] {
+            if (!self)
+                return;
+            *before = Shown{self->m_model, self->m_macroArrs};
+            self->showTable(records, rows);
         },
-        .ended = [self, reread](const ControllerMacroWriter::Done &r) {
+        .ended = [self, reread, before](const ControllerMacroWriter::Done &r) {
             if (!self)
                 return tellMacroChangeFailedLate(r);
-            if (!r)
+            if (!r) {
+                if (*before) {
+                    self->m_model = (*before)->table;
+                    self->m_macroArrs = (*before)->macros;
+                    self->reloadList();
+                }
                 return self->finishChange(false, r.error());
+            }
             if (reread)
                 self->m_walkAgain = true;
             self->finishChange(true);
@@ -769,7 +784,8 @@ ControllerMacroWriter::Observer ControllerMacroTabPage::observeChange(const QLis
 void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps,
                                             bool isNew, const QList<RecordMacroContent> &records, quint32 key,
                                             bool unbind, bool keepOffset, const QList<ControllerMacroDataModel> &rows,
-                                            bool reread, std::function<void()> saved)
+                                            bool reread, std::function<void()> saved,
+                                            std::optional<QList<RecordContent>> previousSteps)
 {
     const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
                                                        keepOffset);
@@ -781,7 +797,10 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
     if (!syncing())
         return tableKept(table, rows);
     writer().writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
-                        {.table = table, .slotTable = m_profile.slotTable, .saved = std::move(saved)},
+                        {.table = table,
+                         .slotTable = m_profile.slotTable,
+                         .saved = std::move(saved),
+                         .previousSteps = std::move(previousSteps)},
                         observeChange(table, rows, reread));
 }
 
@@ -994,6 +1013,11 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
                 m = *heldMacro;
         reloadList();
     }, Qt::SingleShotConnection);
+    // The steps the controller holds go back into the macro's region if the
+    // edit is refused after they were overwritten.
+    std::optional<QList<RecordContent>> previousSteps;
+    if (heldMacro && !heldMacro->lundenDatas.isEmpty())
+        previousSteps = heldMacro->lundenDatas;
     writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows,
-                   m_profile.rereadAfterEdit);
+                   m_profile.rereadAfterEdit, {}, std::move(previousSteps));
 }

@@ -230,7 +230,8 @@ private:
     // save taken.
     void writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                         const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
-                        const QList<ControllerMacroDataModel> &rows, bool reread, std::function<void()> saved = {});
+                        const QList<ControllerMacroDataModel> &rows, bool reread, std::function<void()> saved = {},
+                        std::optional<QList<RecordContent>> previousSteps = {});
     // Has the slot's bind table written whole and saved when syncing, else
     // keeps it in memory; `keep` (what this computer keeps with it, the
     // macro cache) runs once the controller took it, or at once when not

@@ -198,8 +198,10 @@ void ControllerProfilePage::showEvent(QShowEvent *event)
     BaseVC::showEvent(event);
     if (event->spontaneous())
         return;
-    // About to appear: key reports off. Then, once shown, the slots are read.
-    sendKeyReportingSwitch(true);
+    // About to appear: key reports off, in its turn among the controller's
+    // requests (a write still out goes first). Then, once shown, the slots
+    // are read.
+    switchKeyReportingInTurn(true, this);
     QPointer<ControllerProfilePage> self(this);
     Scheduler::instance()->schedule(0, [self] {
         if (self && self->isCurrent)
@@ -243,19 +245,23 @@ ControllerSlotsPage::ControllerSlotsPage(QWidget *parent)
 }
 
 struct ControllerSlotsPage::WriteOut {
-    // Set once the page went while the write was out.
+    // Set once the page went while the write was out or waiting for its
+    // turn; `next` is the change asked for after it, still to go.
     std::optional<Write> write;
-    std::optional<Write> dropped;
+    std::optional<Write> next;
     std::shared_ptr<ControllerWriteLine> line;
     QPointer<QObject> turn;
     QPointer<GamepadWriteConfigManager> writer;
+    // The block went out.
+    bool sent = false;
 };
 
 ControllerSlotsPage::~ControllerSlotsPage()
 {
     // The answers a read awaits are dropped; its turn in the controller's
-    // line ends. A write still out is handed to the controller's write
-    // session and ends there, keeping its turn until then.
+    // line ends. A write out or waiting for its turn is handed to the
+    // controller's write session and ends there, keeping its place in the
+    // line until then.
     endReadStep();
     if (isReading())
         Hud::shared()->hideLoading();
@@ -264,40 +270,104 @@ ControllerSlotsPage::~ControllerSlotsPage()
     if (m_writing && m_writeOut) {
         QObject *session = &ControllerWriteSession::shared();
         m_writeOut->write = std::exchange(m_writing, std::nullopt);
-        m_writeOut->dropped = std::exchange(m_waiting, std::nullopt);
+        m_writeOut->next = std::exchange(m_waiting, std::nullopt);
         m_writeOut->line = std::exchange(m_writeLine, nullptr);
         m_writeTurn->setParent(session);
         m_writeOut->turn = m_writeTurn;
-        if (m_writer)
+        if (m_writeOut->sent && m_writer) {
             m_writer->setParent(session);
-        m_writeOut->writer = m_writer;
+            m_writeOut->writer = m_writer;
+        }
+        if (!m_handedOver) {
+            // Blocks whose rows have gone with the page cannot be made any
+            // more (a page that does not hand its writes over): they end,
+            // told as failed.
+            m_writeOut->next.reset();
+            if (!m_writeOut->sent) {
+                m_writeOut->line->leave(m_writeTurn);
+                endWriteWithoutPage(m_writeOut, false, {});
+            }
+        }
         return;
     }
     if (m_writeLine)
         m_writeLine->leave(m_writeTurn);
 }
 
-void ControllerSlotsPage::endWriteWithoutPage(WriteOut &out, bool ok, const QString &error)
+void ControllerSlotsPage::handOverWrites()
 {
-    if (!out.write)
+    if (std::exchange(m_handedOver, true))
         return;
-    const Write ended = *std::exchange(out.write, std::nullopt);
-    const std::optional<Write> dropped = std::exchange(out.dropped, std::nullopt);
-    if (const auto line = std::exchange(out.line, nullptr); line && out.turn)
-        line->letGo(out.turn);
-    if (out.turn)
-        out.turn->deleteLater();
-    if (out.writer)
-        out.writer->deleteLater();
+    // The rows the blocks are made of go with the page: the blocks still to
+    // be sent are made now, as the page leaves them.
+    const auto freeze = [](std::optional<Write> &w) {
+        if (!w || !w->source)
+            return;
+        const auto block = w->source();
+        w->source = [block] { return block; };
+    };
+    if (m_writeOut && !m_writeOut->sent)
+        freeze(m_writing);
+    freeze(m_waiting);
+}
+
+void ControllerSlotsPage::sendWithoutPage(const std::shared_ptr<WriteOut> &out)
+{
+    if (!out->write)
+        return;
+    const auto block = out->write->source ? out->write->source() : std::expected<QByteArray, QString>(QByteArray());
+    if (!block) {
+        debugLog() << "slot block not written:" << block.error();
+        endWriteWithoutPage(out, false, block.error());
+        return;
+    }
+    ConfigTransferLink *link = out->write->link.data();
+    auto *writer = new GamepadWriteConfigManager(link, &ControllerWriteSession::shared());
+    if (link)
+        link->setParent(writer);
+    out->writer = writer;
+    out->sent = true;
+    writer->write(*block, [out](const ChunkedTransfer::WriteResult &result) {
+        const bool ok = result.has_value();
+        const QString error = ok ? QString() : result.error();
+        // The follow-up runs after the transfer has ended.
+        Scheduler::instance()->schedule(0, [out, ok, error] { endWriteWithoutPage(out, ok, error); });
+    });
+}
+
+void ControllerSlotsPage::endWriteWithoutPage(const std::shared_ptr<WriteOut> &out, bool ok, const QString &error)
+{
+    if (!out->write)
+        return;
+    const Write ended = *std::exchange(out->write, std::nullopt);
+    if (const auto writer = std::exchange(out->writer, nullptr))
+        writer->deleteLater();
+    if (ok)
+        debugLog() << ProfilePage::saveLineText(ended.line);
     for (const auto &done : ended.done)
         done(ok);
-    // A change asked for after it never went out: told as failed too.
-    if (dropped)
+    if (ok && out->next) {
+        // The change asked for after it goes now, in the same turn.
+        out->write = std::exchange(out->next, std::nullopt);
+        out->sent = false;
+        sendWithoutPage(out);
+        return;
+    }
+    const std::optional<Write> dropped = std::exchange(out->next, std::nullopt);
+    if (const auto line = std::exchange(out->line, nullptr); line && out->turn)
+        line->letGo(out->turn);
+    if (out->turn)
+        out->turn->deleteLater();
+    // A failed write drops the change asked for after it: told as failed too.
+    if (dropped) {
+        if (dropped->link)
+            dropped->link->deleteLater();
         for (const auto &done : dropped->done)
             done(false);
-    if (!ok || dropped)
+    }
+    if (!ok)
         Hud::shared()->showToast(L(QStringLiteral("写入配置失败")) +
-                                     (ok || error.isEmpty() ? QString() : QStringLiteral(": ") + L(error)),
+                                     (error.isEmpty() ? QString() : QStringLiteral(": ") + L(error)),
                                  nullptr);
 }
 
@@ -579,13 +649,21 @@ void ControllerSlotsPage::cancelRead()
 
 void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine line, std::function<void(bool)> done)
 {
-    Write write{std::move(source), line, {}};
+    Write write{std::move(source), line, {}, {}};
     if (done)
         write.done << std::move(done);
+    // The link is made as the write is asked for: the write may go out
+    // after the page has gone.
+    write.link = writeLink();
+    if (write.link)
+        write.link->setParent(m_writeTurn);
     if (isWriting()) {
         // Only the latest block is written once the running write ends.
-        if (m_waiting)
+        if (m_waiting) {
             write.done = m_waiting->done + write.done;
+            if (m_waiting->link)
+                m_waiting->link->deleteLater();
+        }
         m_waiting = std::move(write);
         return;
     }
@@ -598,10 +676,14 @@ void ControllerSlotsPage::startWrite(Write write)
     // The block goes out on its turn among the controller's requests: after
     // the writes of its tabs that are out, before those asked later.
     m_writeLine = ControllerWriteSession::shared().line();
+    const auto out = std::make_shared<WriteOut>();
+    m_writeOut = out;
     QPointer<ControllerSlotsPage> self(this);
-    m_writeLine->hold(m_writeTurn, [self] {
+    m_writeLine->hold(m_writeTurn, [self, out] {
         if (self)
             self->writeOnTurn();
+        else
+            sendWithoutPage(out); // the page went while it waited
     });
 }
 
@@ -617,13 +699,13 @@ void ControllerSlotsPage::writeOnTurn()
     }
     if (m_writer)
         m_writer->deleteLater();
-    ConfigTransferLink *link = writeLink();
+    ConfigTransferLink *link = m_writing->link.data();
     m_writer = new GamepadWriteConfigManager(link, this);
     if (link)
         link->setParent(m_writer);
     QPointer<ControllerSlotsPage> self(this);
-    const auto out = std::make_shared<WriteOut>();
-    m_writeOut = out;
+    const auto out = m_writeOut;
+    out->sent = true;
     m_writer->write(*block, [self, out](const ChunkedTransfer::WriteResult &result) {
         const bool ok = result.has_value();
         const QString error = ok ? QString() : result.error();
@@ -633,7 +715,7 @@ void ControllerSlotsPage::writeOnTurn()
             if (self)
                 self->writeEnded(ok, error);
             else
-                endWriteWithoutPage(*out, ok, error);
+                endWriteWithoutPage(out, ok, error);
         });
     });
 }
@@ -654,6 +736,8 @@ void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
         debugLog() << "slot write failed:" << error;
         if (m_waiting) {
             const Write dropped = *std::exchange(m_waiting, std::nullopt);
+            if (dropped.link)
+                dropped.link->deleteLater();
             for (const auto &done : dropped.done)
                 done(false);
         }

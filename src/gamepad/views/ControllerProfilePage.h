@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <expected>
 #include <functional>
@@ -227,6 +228,11 @@ protected:
     virtual ConfigTransferLink *writeLink() { return nullptr; }
     // The last write ended well and none is waiting.
     virtual void writesEnded() {}
+    // The page goes: the blocks of its writes still to be sent are made of
+    // the rows as they stand, so that the controller's write session sends
+    // them without the page. Called first by the destructor of the class
+    // whose members a block source reads (once is enough).
+    void handOverWrites();
 
     void hideEvent(QHideEvent *event) override;
 
@@ -236,6 +242,9 @@ private:
         BlockSource source;
         ProfilePage::SaveLine line = ProfilePage::SaveLine::BeforeSending;
         QList<std::function<void(bool)>> done;
+        // The link it goes over (null: the connected controller's), made
+        // when it was asked for.
+        QPointer<ConfigTransferLink> link;
     };
 
     // The read's turn in the controller's line has come.
@@ -252,11 +261,12 @@ private:
 
     void startWrite(Write write);
     void writeEnded(bool ok, const QString &error);
-    // A write out when the page goes is the controller's: the page hands it
-    // over, and it ends without the page (its callers told, a failure told
-    // on the page shown).
+    // A write out or waiting for its turn when the page goes is the
+    // controller's: the page hands it over, and it is sent and ends without
+    // the page (its callers told, a failure told on the page shown).
     struct WriteOut;
-    static void endWriteWithoutPage(WriteOut &out, bool ok, const QString &error);
+    static void sendWithoutPage(const std::shared_ptr<WriteOut> &out);
+    static void endWriteWithoutPage(const std::shared_ptr<WriteOut> &out, bool ok, const QString &error);
 
     ReadPhase m_readPhase = ReadPhase::Idle;
     quint64 m_readRun = 0;
@@ -276,4 +286,5 @@ private:
     std::optional<Write> m_writing;
     std::optional<Write> m_waiting;
     std::shared_ptr<WriteOut> m_writeOut;
+    bool m_handedOver = false;
 };

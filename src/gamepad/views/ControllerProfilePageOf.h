@@ -107,6 +107,9 @@ public:
         : ControllerSlotsPage(parent), m_decl(std::move(declaration))
     {
     }
+    // The blocks of the writes still to be sent are made of the rows before
+    // they go.
+    ~ControllerSlotRowsPage() override { handOverWrites(); }
 
     // The records behind the two lists (the tables show their names).
     QList<Record> currentRows;

@@ -56,7 +56,7 @@ void CorvatConfigVC::blockRead(const CorvatModel &model)
     // goes first), awaiting its own answer; key reports come back on half
     // a second after it has ended, answered or not.
     const auto keyReportsOn = [this] {
-        Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [] { sendKeyReportingSwitch(false); }, this);
+        Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [this] { switchKeyReportingInTurn(false, this); }, this);
     };
     if (hub && hub->connectedGamepadDevice)
         ControllerAsk::ask(hub->connectedGamepadDevice,

@@ -11,6 +11,8 @@
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
+#include "device/GamepadDevice.h"
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "kit/OverlayHost.h"
 #include "kit/ReadingNote.h"
@@ -106,7 +108,6 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     currentModel = m_profile.load();
     m_heldThemes = currentModel;
     lightNubColors = QList<QColor>(lightCount, Qt::black);
-    m_queries = new LightRequests(this);
     buildUi();
     m_reading = new ReadingNote(this);
     m_reading->place = [this](const QSize &note) {
@@ -824,28 +825,39 @@ void CorvatLightView::requestLightMode()
         return;
     m_querying = true;
     const quint64 run = m_run;
-    // Until the answer, the mode shown is the profile's, not yet the
-    // controller's: the tab says it is reading.
-    m_queries->send(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
-                [this, run, reading = m_reading->hold()](const auto &r) mutable {
-                    m_querying = false;
-                    reading.reset();
-                    // A change made since the query went out is what the
-                    // page keeps: the answer tells what was before it.
-                    if (run != m_run || m_dirty || m_writing)
-                        debugLog() << "light mode query answered after a change: not shown";
-                    else if (r)
-                        onLightModeReply(*r);
-                    else {
-                        debugLog() << "light mode query:" << r.error();
-                        // Told while the tab is still shown (a read has
-                        // nothing to tell once the user left it), when it
-                        // went out: with no controller there is none.
-                        if (isVisible() && r.error() != ChunkedTransfer::noDeviceText())
-                            Hud::shared()->showToast(L(QStringLiteral("灯光模式读取失败")), messageHostFor(this), 1.5);
-                    }
-                    pump();
-                });
+    // One of the controller's requests: it waits behind the writes out (a
+    // tab's write that outlived it, another page's) and holds the line until
+    // it is answered. Until the answer, the mode shown is the profile's, not
+    // yet the controller's: the tab says it is reading.
+    DeviceHub *hub = DeviceHub::shared();
+    const QByteArray packet = GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1);
+    ControllerAsk::Request query{
+        .command = quint16(GamepadCustomCommand::customGetRGBThemeColorCmd),
+        .write = [packet](GamepadDevice &d) {
+            d.armAndWriteCommand(GamepadCustomCommand::customGetRGBThemeColorCmd, packet);
+            return d.isWaitingForResponse();
+        },
+        .timeoutMs = requestTimeoutMs};
+    ControllerAsk::ask(hub ? hub->connectedGamepadDevice : nullptr, std::move(query), this,
+                       [this, run, reading = m_reading->hold()](const ControllerAsk::Result &r) mutable {
+                           m_querying = false;
+                           reading.reset();
+                           // A change made since the query went out is what the
+                           // page keeps: the answer tells what was before it.
+                           if (run != m_run || m_dirty || m_writing)
+                               debugLog() << "light mode query answered after a change: not shown";
+                           else if (r)
+                               onLightModeReply(r->payload);
+                           else {
+                               debugLog() << "light mode query ended unanswered:" << int(r.error());
+                               // Told while the tab is still shown (a read has
+                               // nothing to tell once the user left it), when it
+                               // went out: with no controller there is none.
+                               if (isVisible() && r.error() != ControllerAsk::Failure::NoDevice)
+                                   Hud::shared()->showToast(L(QStringLiteral("灯光模式读取失败")), messageHostFor(this), 1.5);
+                           }
+                           pump();
+                       });
 }
 
 namespace {

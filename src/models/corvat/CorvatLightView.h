@@ -227,10 +227,8 @@ private:
     SelectTableView *m_colorKindList = nullptr;
     QPointer<KOpenConfigView> m_hint;
 
-    // The tab's own requests (the mode query); writes go through the
-    // controller's write session.
-    LightRequests *m_queries = nullptr;
-    // "Reading…" while the mode query is out.
+    // "Reading…" while the tab's mode query is out (the query takes its
+    // turn in the controller's line; writes go through its write session).
     ReadingNote *m_reading = nullptr;
     // The themes the controller holds (as read, then as last written), and
     // those of the write going out.

@@ -28,7 +28,7 @@ SGassinConfigVC::SGassinConfigVC(QWidget *parent)
                               .emptySlotsInert = true,
                               .emptyStoredInert = true},
                              parent),
-      m_reader(new SGassinConfigManager(this)), m_transfer(new SGassinProfileTransfer(this))
+      m_reader(new SGassinConfigManager(this))
 {
     setObjectName(QStringLiteral("SGassinConfigVC"));
     refreshUI();
@@ -116,7 +116,9 @@ const SGassinModel &SGassinConfigVC::shownBlock() const { return SGassinConfigDa
 
 // --- Operations --------------------------------------------------------------
 
-bool SGassinConfigVC::isBusy() const { return m_transfer->isBusy(); }
+SGassinProfileTransfer &SGassinConfigVC::transfer() { return SGassinProfileTransfer::shared(); }
+
+bool SGassinConfigVC::isBusy() const { return SGassinProfileTransfer::shared().isBusy(); }
 
 bool SGassinConfigVC::refuseWhenBusy()
 {
@@ -131,7 +133,7 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
 {
     // The slot's macros go with it into the list.
     QPointer<SGassinConfigVC> self(this);
-    m_transfer->readSlotMacros(slot, source.recordMacroFun, [self, target, done](const QJsonArray &macros) {
+    transfer().readSlotMacros(slot, source.recordMacroFun, [self, target, done](const QJsonArray &macros) {
         debugLog() << QStringLiteral("获取到 %1 个宏").arg(macros.size());
         if (self)
             emit self->macrosRead(int(macros.size()));
@@ -144,17 +146,22 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
 void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)
 {
     QPointer<SGassinConfigVC> self(this);
-    m_transfer->load(
+    // The load is the controller's: it runs to its end when the page goes,
+    // the store follows it and a failure is told on the page shown.
+    transfer().load(
         currentRows, m_lastRead, slot,
         [self, slot](const QList<RecordMacroContent> &table) {
             if (self)
                 self->keepMacroTable(slot, table);
         },
         [self, done](bool ok, const QString &error) {
-            if (!self)
+            if (self) {
+                done(ok);
+                self->writeEnded(ok, error, {});
                 return;
+            }
             done(ok);
-            self->writeEnded(ok, error, {});
+            tellFailureWithoutPage(ok, error);
         });
 }
 
@@ -175,10 +182,24 @@ void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &
 void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done, ProfilePage::SaveLine)
 {
     QPointer<SGassinConfigVC> self(this);
-    m_transfer->writeSlots(currentRows, m_lastRead, true, [self, done](bool ok, const QString &error) {
-        if (self)
+    transfer().writeSlots(currentRows, m_lastRead, true, [self, done](bool ok, const QString &error) {
+        if (self) {
             self->writeEnded(ok, error, done);
+            return;
+        }
+        if (done)
+            done(ok);
+        tellFailureWithoutPage(ok, error);
     });
+}
+
+void SGassinConfigVC::tellFailureWithoutPage(bool ok, const QString &error)
+{
+    if (ok)
+        return;
+    debugLog() << "SGassin slot write failed after its page went:" << error;
+    Hud::shared()->showToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error),
+                             ControllerWrites::failureHost(nullptr));
 }
 
 void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<void(bool)> done)

@@ -90,9 +90,12 @@ protected:
 
 private:
     void writeEnded(bool ok, const QString &error, std::function<void(bool)> done);
+    // A write that ended after its page went: a failure is told on the page
+    // shown.
+    static void tellFailureWithoutPage(bool ok, const QString &error);
+    static SGassinProfileTransfer &transfer();
     // Keeps slot `slot`'s macro table as the controller now holds it.
     void keepMacroTable(int slot, const QList<RecordMacroContent> &records);
 
     SGassinConfigManager *m_reader;
-    SGassinProfileTransfer *m_transfer;
 };

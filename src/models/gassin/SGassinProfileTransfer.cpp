@@ -3,11 +3,15 @@
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/SlotFieldWriter.h"
 #include "macro/ControllerMacroDataModel.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,11 +25,50 @@ ConfigSlotState slotState(int row)
 SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
     : QObject(parent), m_macros(new ControllerMacroTransfer(nullptr, this))
 {
+    setObjectName(QStringLiteral("SGassinProfileTransfer"));
 }
 
-SGassinProfileTransfer::~SGassinProfileTransfer() = default;
+SGassinProfileTransfer::~SGassinProfileTransfer()
+{
+    // Only the program's end takes the transfer with operations waiting:
+    // each ends now, cancelled.
+    for (const auto &weak : std::exchange(m_lines, {}))
+        if (const auto line = weak.lock())
+            line->leave(this);
+}
 
-bool SGassinProfileTransfer::isBusy() const { return m_busy || m_writer || m_macros->isBusy(); }
+SGassinProfileTransfer &SGassinProfileTransfer::shared()
+{
+    ControllerWriteSession &session = ControllerWriteSession::shared();
+    if (auto *t = session.findChild<SGassinProfileTransfer *>(QStringLiteral("SGassinProfileTransfer"),
+                                                               Qt::FindDirectChildrenOnly))
+        return *t;
+    return *new SGassinProfileTransfer(&session);
+}
+
+bool SGassinProfileTransfer::isBusy() const { return m_busy || m_writer || m_macros->isBusy() || m_queued > 0; }
+
+void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped)
+{
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    m_lines.removeIf([](const std::weak_ptr<ControllerWriteLine> &l) { return l.expired(); });
+    if (std::ranges::none_of(m_lines, [&line](const auto &l) { return l.lock() == line; }))
+        m_lines.append(line);
+    ++m_queued;
+    QPointer<SGassinProfileTransfer> self(this);
+    const QObject *me = this;
+    line->hold(this, [self, line, me, operation = std::move(operation)] {
+        if (!self)
+            return;
+        --self->m_queued;
+        operation([line, me] { line->letGo(me); });
+    }, [self, dropped = std::move(dropped)] {
+        if (self)
+            --self->m_queued;
+        if (dropped)
+            dropped();
+    });
+}
 
 QList<RecordMacroContent> SGassinProfileTransfer::boundMacros(const RecordMacroFunRecord &table)
 {
@@ -63,9 +106,22 @@ void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, con
         done(false, QStringLiteral("配置数据无法解析"));
         return;
     }
+    QPointer<SGassinProfileTransfer> self(this);
+    inTurn([self, block = *bytes, save, done](const Finished &finished) {
+        if (!self)
+            return;
+        self->writeSlotsNow(block, save, [finished, done](bool ok, const QString &error) {
+            finished();
+            done(ok, error);
+        });
+    }, [done] { done(false, ChunkedTransfer::cancelledText()); });
+}
+
+void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, Done done)
+{
     m_writer = new GamepadWriteConfigManager(nullptr, this);
     QPointer<SGassinProfileTransfer> self(this);
-    m_writer->write(*bytes, [self, done](const ChunkedTransfer::WriteResult &result) {
+    m_writer->write(block, [self, done](const ChunkedTransfer::WriteResult &result) {
         if (!self)
             return;
         const QString error = result ? QString() : result.error();
@@ -88,13 +144,33 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
         done(false, ControllerMacroTransfer::badSlotText());
         return;
     }
+    const auto bytes = blockOf(rows, shared);
+    if (!bytes) {
+        done(false, QStringLiteral("配置数据无法解析"));
+        return;
+    }
     QList<QJsonValue> macros;
     for (const QJsonValue &v : rows.at(slot).macros)
         macros << v;
     const QList<RecordMacroContent> records = boundMacros(rows.at(slot).recordMacroFun);
+    QPointer<SGassinProfileTransfer> self(this);
+    inTurn([self, block = *bytes, slot, macros, records, table, done](const Finished &finished) {
+        if (!self)
+            return;
+        self->loadNow(block, slot, macros, records, table, [finished, done](bool ok, const QString &error) {
+            finished();
+            done(ok, error);
+        });
+    }, [done] { done(false, ChunkedTransfer::cancelledText()); });
+}
+
+void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros,
+                                     QList<RecordMacroContent> records,
+                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+{
     m_busy = true;
     QPointer<SGassinProfileTransfer> self(this);
-    writeSlots(rows, shared, false, [self, slot, macros, records, table, done](bool ok, const QString &error) {
+    writeSlotsNow(block, false, [self, slot, macros, records, table, done](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok) {
@@ -176,6 +252,20 @@ void SGassinProfileTransfer::readSlotMacros(int slot, const RecordMacroFunRecord
         done({});
         return;
     }
+    QPointer<SGassinProfileTransfer> self(this);
+    inTurn([self, slot, records, done](const Finished &finished) {
+        if (!self)
+            return;
+        self->readSlotMacrosNow(slot, records, [finished, done](const QJsonArray &macros) {
+            finished();
+            done(macros);
+        });
+    }, [done] { done({}); });
+}
+
+void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroContent> records,
+                                               std::function<void(const QJsonArray &)> done)
+{
     GamepadManager::shared().currentSlot = slotState(slot);
     m_busy = true;
     QPointer<SGassinProfileTransfer> self(this);

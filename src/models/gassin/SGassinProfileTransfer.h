@@ -11,9 +11,11 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ControllerMacroTransfer;
+class ControllerWriteLine;
 class GamepadWriteConfigManager;
 
 // What the SGassin profile list moves to and from the controller: the
@@ -27,8 +29,17 @@ class GamepadWriteConfigManager;
 // the controller does not take ends it before the save (the controller
 // keeps what it held).
 //
-// One operation at a time; each ends exactly once in its completion, after
-// the transfer has ended. GUI thread.
+// Each operation takes one turn in the controller's line of writes
+// (ControllerWriteSession::line()): it starts once the writes asked before it
+// have ended, and writes asked for while it runs wait for it. Each ends
+// exactly once in its completion, after its turn has ended; one still
+// waiting when its owner goes (the program's end) ends cancelled. GUI
+// thread.
+//
+// The profile page does not own its transfers: shared() is owned by the
+// controller's write session, so leaving the page during a load or a write
+// does not cut it short. The page observes through completions guarded by
+// itself.
 class SGassinProfileTransfer : public QObject
 {
     Q_OBJECT
@@ -38,6 +49,11 @@ public:
     explicit SGassinProfileTransfer(QObject *parent = nullptr);
     ~SGassinProfileTransfer() override;
 
+    // The transfer the controller's write session owns (made at the first
+    // ask).
+    static SGassinProfileTransfer &shared();
+
+    // An operation is on its way or waiting for its turn.
     bool isBusy() const;
 
     // The block of `rows`; the values the slots share come from `shared`
@@ -60,6 +76,16 @@ public:
     static QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table);
 
 private:
+    // Runs `operation` in its turn; it calls `finished` once it has ended
+    // (the turn is over before its caller is told). `dropped` runs instead
+    // when the turn never comes.
+    using Finished = std::function<void()>;
+    void inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped);
+    void writeSlotsNow(const QByteArray &block, bool save, Done done);
+    void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
+                 std::function<void(const QList<RecordMacroContent> &)> table, Done done);
+    void readSlotMacrosNow(int slot, QList<RecordMacroContent> records, std::function<void(const QJsonArray &)> done);
+
     // The slot's macro table as written, or the error of the macro the
     // controller did not take (the macros after it are not sent).
     using MacrosWritten = std::expected<QList<RecordMacroContent>, QString>;
@@ -69,4 +95,8 @@ private:
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;
     bool m_busy = false;
+    int m_queued = 0;
+    // The lines this transfer took turns in (the controller's line is made
+    // anew when another controller is connected).
+    QList<std::weak_ptr<ControllerWriteLine>> m_lines;
 };

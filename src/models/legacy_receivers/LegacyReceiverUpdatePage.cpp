@@ -10,6 +10,7 @@
 #include "update/views/UpdateTableViewCell.h"
 
 #include "device/GamepadDevice.h"
+#include "device/PavlinKBDevice.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
@@ -356,10 +357,16 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
             return;
         self->requestFirmwareList(1);
     };
-    hub->handlerBootCallback = [self](int command, quint16 value, const QByteArray &payload) {
+    // The boot answers of the device on this page alone (its controller or
+    // keyboard object's).
+    const auto onBootAnswer = [self](int command, quint16 value, const QByteArray &payload) {
         if (self)
             self->handleBootReply(command, value, payload);
     };
+    if (const auto device = hub->connectedGamepadDevice)
+        hub->setBootAnswerHandler(device->deviceId(), onBootAnswer);
+    if (const auto keyboard = hub->connectedPavlinKBDevice)
+        hub->setBootAnswerHandler(keyboard->deviceId(), onBootAnswer);
 }
 
 void LegacyReceiverUpdatePage::askVersion(ControllerAsk::Request request,

@@ -62,7 +62,9 @@ PlinketXboxConfigVC::PlinketXboxConfigVC(QWidget *parent)
     layoutRows();
 }
 
-PlinketXboxConfigVC::~PlinketXboxConfigVC() = default;
+// Its blocks are made by this page (deviceBlock()): those still to be sent
+// are made before its members go.
+PlinketXboxConfigVC::~PlinketXboxConfigVC() { handOverWrites(); }
 
 GamepadMode PlinketXboxConfigVC::listMode() { return GamepadManager::shared().currentPlatform; }
 

@@ -394,17 +394,6 @@ void corvatProfilesWithOffice(Journey &j)
     profiles->refreshStoredList();
 }
 
-// On the profile page, "Office" loaded into the first slot.
-void corvatLoadOffice(Journey &j)
-{
-    auto *profiles = j.pageAs<CorvatConfigVC>();
-    ASSERT_NE(profiles, nullptr);
-    for (int row = 0; row < profiles->storedRows.size(); ++row)
-        if (profiles->storedRows.at(row).fileName.text() == QStringLiteral("Office"))
-            return profiles->loadIntoSlot(0, row);
-    ADD_FAILURE() << "no stored profile Office listed";
-}
-
 } // namespace
 
 // The first slot "Shooter" changed on the controller (each kind of setting
@@ -445,7 +434,7 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
             [](Journey &j) {
                 j.back();
                 j.idle();
-                corvatLoadOffice(j);
+                loadOfficeIntoFirstSlot<CorvatConfigVC>(j);
             },
     };
     expectJourneys(corvatProfilesWithOffice, filedProfileRows(filing, settings));
@@ -471,36 +460,13 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesTheMotionAndMacrosTheSlotHeld)
 // shown).
 TEST(CorvatJourneys, ALoadOutlivesTheProfilePage)
 {
-    const JourneyView firstSlot{
-        .name = QStringLiteral("the first slot's profile"),
-        .page = [](Journey &j) -> JourneyValue {
-            auto *profiles = j.pageAs<CorvatConfigVC>();
-            if (!profiles || profiles->currentRows.isEmpty())
-                return std::nullopt;
-            return profiles->currentRows.first().fileName.text();
-        },
-        .device = [](Journey &j) -> JourneyValue {
-            const auto model = running(j);
-            if (!model || model->fileName.isEmpty())
-                return std::nullopt;
-            return model->fileName.first().text();
-        },
-    };
-    const OutlivingJourney load{
-        .name = QStringLiteral("load"),
-        .kind = DeviceType::Corvat,
-        .first = {.view = firstSlot,
-                  .start = QStringLiteral("Shooter"),
-                  .changed = QStringLiteral("Office"),
-                  .change = corvatLoadOffice,
-                  .writeKind = 1},
-        .reopen = [](Journey &j) { j.idle(); },
-        .leave = [](Journey &j) { ASSERT_TRUE(j.backHome()); },
-        .without = {OutlivingRow::CarouselTurned, OutlivingRow::FirstRefused, OutlivingRow::SecondRefused,
-                    OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged, OutlivingRow::AnotherPlugged,
-                    OutlivingRow::RefusedLateTabShown},
-    };
-    expectJourneys(corvatProfilesWithOffice, outlivingRows(load));
+    expectJourneys(corvatProfilesWithOffice,
+                   loadOutlivingRows<CorvatConfigVC>(DeviceType::Corvat, [](Journey &j) -> JourneyValue {
+                       const auto model = running(j);
+                       if (!model || model->fileName.isEmpty())
+                           return std::nullopt;
+                       return model->fileName.first().text();
+                   }));
 }
 
 // Every page of the Corvat shown, relabelled, its tabs, reopened: nothing

@@ -9,7 +9,9 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "models/corvat/CorvatModel.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/SlotFieldWriter.h"
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/KSelectButtons.h"
@@ -368,6 +370,28 @@ TEST_F(CorvatLightTabTest, TheModeQuestionOutShowsReadingUntilItEnds)
         corvat->setLatency(0);
         corvat->setSilent(false);
     }
+}
+
+// The mode query is one of the controller's requests: shown while another
+// write of the controller is out, the tab asks once that write has ended,
+// and shows the answer.
+TEST_F(CorvatLightTabTest, TheModeQueryWaitsForAWriteOut)
+{
+    corvat->setLightMode(3);
+    QObject other;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    line->hold(&other, [] {});
+    ASSERT_EQ(line->holder(), &other);
+    corvat->clearCommandLog();
+    auto *p = open();
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(corvat->commandLog().contains(kGetMode)) << "the query waits for the write out";
+    EXPECT_NE(p->rgbtype, RGBType::hotwheel);
+    line->letGo(&other);
+    wait(200);
+    EXPECT_EQ(traffic(), QList<quint16>{kGetMode});
+    EXPECT_EQ(p->rgbtype, RGBType::hotwheel);
+    EXPECT_FALSE(line->holder()) << "the query let the line go";
 }
 
 TEST_F(CorvatLightTabTest, SyncedSelectionColoursBothRings)

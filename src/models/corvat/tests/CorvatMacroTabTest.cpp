@@ -7,6 +7,7 @@
 #include "support/ControllerMacroTestData.h"
 #include "support/StaleMacroCheck.h"
 #include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "kit/KCustomAlertView.h"
@@ -409,3 +410,61 @@ TEST_F(CorvatMacroTabTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
 }
 
 } // namespace
+
+// A change the controller refuses after it took the bind table (and the
+// macro's steps): what it held goes back, in its working copy and in
+// memory (the table, the edited macro's steps), the list shows it again
+// and the refusal is told once.
+TEST_F(CorvatMacroTabTest, ARefusalAfterTheTableWasTakenPutsBackWhatTheControllerHeld)
+{
+    constexpr quint16 kStepsWrite = 0x0103;
+    const auto held = steps(2, 0x40);
+    const auto edited = steps(3, 0x70);
+    struct Case {
+        const char *what;
+        quint16 refused; // the command refused
+        bool edit;       // Held's steps edited (else Dash bound to A)
+    };
+    const Case cases[] = {
+        {"a bind, its save refused", kCorvatCmdSave, false},
+        {"an edit of a bound macro, its steps refused", kStepsWrite, true},
+        {"an edit of a bound macro, its save refused", kCorvatCmdSave, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.reset();
+        cache().saveMacros({}, M::switchMode);
+        cache().addMacro(macro(QStringLiteral("Dash"), steps(4, 0x10)), M::switchMode);
+        seedActive({macro(QStringLiteral("Held"), held, bit(CK::Key_B), 0x0000)});
+        messages.clear();
+        auto *p = openTab();
+        ASSERT_NE(p, nullptr);
+        const auto tableBefore = memoryTable();
+        const int saves = corvat->saveCount();
+        corvat->failRequests(c.refused, 1, EmulatedDevice::RequestFault::Refuse);
+        if (c.edit) {
+            p->editMacro(int(names(p->list()->rows()).indexOf("Held")));
+            GamePadMacroRecordView *e = p->editor();
+            ASSERT_TRUE(e && e->handlerDiss);
+            ControllerMacroDataModel changed = e->model;
+            changed.lundenDatas = edited;
+            e->handlerDiss(changed);
+        } else {
+            p->selectKey(int(CK::Key_A));
+            choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+        }
+        scheduler.runUntilIdle();
+        EXPECT_EQ(corvat->requestFaultsLeft(c.refused), 0) << "the refusal was met";
+        EXPECT_EQ(messages.size(), 1) << messages.join(", ").toStdString();
+        EXPECT_EQ(corvat->saveCount(), saves);
+        const QByteArray staged = corvat->staged().mid(kTableBase + kTableStride * kSlot, RecordMacroFunRecord::size);
+        EXPECT_EQ(ControllerMacroTestData::tableRecords(staged), tableBefore) << "the working copy's table";
+        EXPECT_EQ(memoryTable(), tableBefore);
+        EXPECT_EQ(corvat->macroRegion(kSlot, 0).left(20), stepBytes(held)) << "Held's steps";
+        EXPECT_FALSE(p->macroMark(int(CK::Key_A)).value_or(0) > 0) << "A runs nothing";
+        for (const auto &m : p->activeMacros())
+            if (m.model.nameText() == QStringLiteral("Held"))
+                EXPECT_EQ(m.lundenDatas, held);
+        corvat->clearFaults();
+    }
+}

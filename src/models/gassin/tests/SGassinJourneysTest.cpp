@@ -396,3 +396,19 @@ TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsMacros)
     }});
     expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()), rows);
 }
+
+// Office loaded into the first slot while the controller answers late or
+// refuses late, the profile page left at once: the load is the
+// controller's and runs to its end (or its refusal is told on the page
+// shown).
+TEST(SGassinJourneys, ALoadOutlivesTheProfilePage)
+{
+    expectJourneys(startWithStored,
+                   loadOutlivingRows<SGassinConfigVC>(DeviceType::S_Gassin, [](Journey &j) -> JourneyValue {
+                       const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->block());
+                       const auto slot = model ? model->slotModel(0) : std::nullopt;
+                       if (!slot)
+                           return std::nullopt;
+                       return slot->fileName.text();
+                   }));
+}

@@ -561,15 +561,18 @@ TEST_F(LundenUpdatePage, VersionTexts)
                           {"7B 00 00 01 00 00", "V1.23"},
                           {"E8 03 02 01 09 60", "V10.00 beta 2"}};
     auto *p = open();
+    ASSERT_TRUE(hub.connectedGamepadDevice);
+    const qint32 id = hub.connectedGamepadDevice->deviceId();
+    ASSERT_TRUE(hub.hasBootAnswerHandler(id));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
         p->detailLb->clear();
-        ASSERT_TRUE(hub.handlerBootCallback);
-        hub.handlerBootCallback(5, 0, hexBytes(c.bytes));
+        hub.answerBootHandler(id, 5, 0, hexBytes(c.bytes));
         EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + c.text);
     }
-    // A short answer changes nothing.
-    hub.handlerBootCallback(5, 0, hexBytes("7B 00 00"));
+    // A short answer changes nothing; neither does another controller's.
+    hub.answerBootHandler(id, 5, 0, hexBytes("7B 00 00"));
+    hub.answerBootHandler(id + 1, 5, 0, hexBytes("7B 00 00 00 00 00"));
     EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V10.00 beta 2"));
 }
 
