@@ -251,6 +251,10 @@ exec bash \"@PROJECT_SOURCE_DIR@/cmake/moc.sh\" \"@moc@\" \"@PROJECT_SOURCE_DIR@
     target_link_libraries(tallowin_pch_libs PRIVATE Qt6::Core)
     tallowin_pch_holder(tallowin_pch_libs_gui)
     target_link_libraries(tallowin_pch_libs_gui PRIVATE Qt6::Widgets)
+    # (Compiled as the widget libraries are, for them to use it.)
+    if(TALLOWIN_SANITIZE)
+      target_compile_options(tallowin_pch_libs_gui PRIVATE -fno-sanitize=undefined)
+    endif()
     if(TALLOWIN_SANITIZE)
       tallowin_pch_holder(tallowin_pch_quick)
       target_link_libraries(tallowin_pch_quick PRIVATE Qt6::Core)
@@ -277,6 +281,17 @@ exec bash \"@PROJECT_SOURCE_DIR@/cmake/moc.sh\" \"@moc@\" \"@PROJECT_SOURCE_DIR@
           tallowin_batch_moc_output(${target})
         else()
           set_property(TARGET ${target} PROPERTY AUTOMOC OFF)
+        endif()
+      endif()
+      # In the sanitizer build, the undefined-behaviour checks are kept for
+      # the layers without widgets (records, parsers, engines, emulators),
+      # where a wrong shift or an overflowing count would hide; in the
+      # widget layers they would cost about a quarter of their compile, and
+      # AddressSanitizer still checks every access there.
+      if(TALLOWIN_SANITIZE AND type MATCHES "_LIBRARY$")
+        tallowin_links_widgets(${target} gui)
+        if(gui)
+          target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
         endif()
       endif()
       get_target_property(kind ${target} TALLOWIN_PCH_KIND)
