@@ -185,6 +185,71 @@ TEST_P(LateAnswers, EveryCardPageShowsItIsLoading)
     EXPECT_GT(checked, 0);
 }
 
+// Silences a device as soon as a page other than `opener` is about to be
+// shown (before the page's own show handling sends anything), noting in
+// `sent` what the device had been sent by then.
+class SilentWhenShown : public QObject
+{
+public:
+    SilentWhenShown(EmulatedDevice *d, QWidget *opener) : m_device(d), m_opener(opener)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SilentWhenShown() override { qApp->removeEventFilter(this); }
+    qsizetype *sent = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (sent && event->type() == QEvent::Show && watched != m_opener && qobject_cast<BaseVC *>(watched)) {
+            *sent = requestsTo(m_device);
+            m_device->setSilent(true);
+            sent = nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    EmulatedDevice *m_device;
+    QWidget *m_opener;
+};
+
+// Every function page, opened from its profile row with the device silent:
+// the reads it makes when it opens (a controller's slot select and the
+// slot's settings, a keyboard's accessories and macros) draw that they
+// are out, and nothing says so any longer once they have ended.
+TEST_P(LateAnswers, EveryFunctionPageShowsItIsLoading)
+{
+    for (const FunctionPageCase &c : functionPageCases()) {
+        SCOPED_TRACE(c.emulator);
+        EmulatedDevice *d = plugFor(c);
+        ASSERT_NE(d, nullptr);
+        BaseVC *profiles = fromCard(c.kind, c.button);
+        ASSERT_NE(profiles, nullptr);
+        GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+        qsizetype sent = requestsTo(d);
+        // The SNorrow's profile page reads the accessories itself before it
+        // opens the function page: the device goes silent as the function
+        // page comes on screen, before it starts its own reads.
+        SilentWhenShown silence(d, profiles);
+        if (c.kind != DeviceType::S_NorrowKeyBoard)
+            d->setSilent(true);
+        else
+            silence.sent = &sent;
+        openProfileRow(profiles);
+        h->settle(c.kind != DeviceType::S_NorrowKeyBoard ? 10 : 3000);
+        EXPECT_NE(shownPage(), profiles) << "the first profile row opened no function page";
+        checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-function"));
+        d->setSilent(false);
+        h->settle(30000);
+        if (BaseVC *shown = shownPage())
+            for (QLabel *label : shown->findChildren<QLabel *>())
+                EXPECT_FALSE(label->isVisible() && isLoadingText(label->text()))
+                    << c.emulator << ": still says it is reading after the reads ended";
+        closeAndUnplug(d);
+    }
+}
+
 // Every tab of every function page, chosen with the device silent.
 TEST_P(LateAnswers, EveryFunctionTabShowsItIsLoading)
 {

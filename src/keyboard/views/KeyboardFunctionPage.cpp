@@ -72,6 +72,10 @@ void KeyboardFunctionPage::buildFrame(const KeyboardFunctionViews &views)
     backBtn = new KBackTextImgButton(this);
     titleLb = KeyboardPageHosting::makeTitleLabel(QStringLiteral("当前配置"), this);
     titleDetailLb = KeyboardPageHosting::makeTitleLabel(QString(), this);
+    m_reading = new ReadingNote(this);
+    m_reading->place = [this](const QSize &) {
+        return QPoint(m_views.picture ? m_views.picture->x() : 0, versionLabelTop());
+    };
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);

@@ -3,6 +3,7 @@
 #include "kit/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "macro/MacroDataModel.h"
+#include "kit/ReadingNote.h"
 
 #include <functional>
 
@@ -158,6 +159,9 @@ protected:
     virtual void readFromKeyboard() = 0;
     // `from` (named and stored) is to be called `to`; the dialog is gone.
     virtual void renameMacro(const MacroDataModel &from, const QString &to) = 0;
+    // Says "Reading…" under the key picture, left of the version label,
+    // until the hold (and every other) is let go: the opening reads are out.
+    ReadingNote::Hold holdReading() { return m_reading->hold(); }
     // Before the appearance read, each time the page is shown.
     virtual void pageAppearing() {}
     // The content comes back once the editor has closed.
@@ -174,5 +178,6 @@ private:
     // showTabAgain() is putting the tab shown back (no key report switch).
     bool m_reshowing = false;
     CreateNewConfigView *m_dialog = nullptr;
+    ReadingNote *m_reading = nullptr;
     FunctionType m_selected = FunctionType::key;
 };

@@ -240,12 +240,17 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
     const QPointer<SGassinConfigManager> reader(m_reader);
     const QObject *owner = m_reader;
     const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
-    line->hold(m_reader, [self, reader, owner, line, row] {
+    // The function page says it is reading until the read back has ended.
+    const auto shown = std::make_shared<std::shared_ptr<void>>();
+    m_slotReadShown = shown;
+    line->hold(m_reader, [self, reader, owner, line, row, shown] {
         if (!reader) {
+            shown->reset();
             line->letGo(owner);
             return;
         }
-        reader->readCurrentSlot([self, owner, line, row](const SGassinConfigManager::SlotResult &r) {
+        reader->readCurrentSlot([self, owner, line, row, shown](const SGassinConfigManager::SlotResult &r) {
+            shown->reset();
             line->letGo(owner);
             if (r && *r == row)
                 return;
@@ -269,5 +274,7 @@ void SGassinConfigVC::configureFunctionPage(BaseVC *page, const SGassinSlotModel
     if (auto *function = qobject_cast<SGassinFunctionVC *>(page)) {
         function->currentRow = row;
         function->setConfigModel(record);
+        if (const auto shown = m_slotReadShown.lock())
+            *shown = function->holdReading();
     }
 }

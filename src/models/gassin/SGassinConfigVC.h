@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 class SGassinConfigManager;
 class SGassinProfileTransfer;
@@ -98,4 +99,7 @@ private:
     void keepMacroTable(int slot, const QList<RecordMacroContent> &records);
 
     SGassinConfigManager *m_reader;
+    // While the slot just opened is read back: the hold of the function
+    // page's "Reading…", given once that page is made.
+    std::weak_ptr<std::shared_ptr<void>> m_slotReadShown;
 };

@@ -56,6 +56,11 @@ SGassinFunctionVC::SGassinFunctionVC(QWidget *parent) : FunctionPageWithBar(gass
     // The key state is asked for only while a tab has key reporting on.
     poll()->paused = [] { return !GamepadManager::shared().openGassinKey(); };
     buildPage();
+    // In the page's foot, below the tab shown: it covers nothing.
+    m_reading = new ReadingNote(this);
+    m_reading->place = [this](const QSize &note) {
+        return QPoint(titleDetailLb->x(), height() - footHeight / 2 - note.height() / 2);
+    };
 }
 
 void SGassinFunctionVC::registerPage()

@@ -3,6 +3,7 @@
 #include "gamepad/views/ControllerFunctionPage.h"
 #include "models/gassin/SGassinModel.h"
 #include "gamepad/views/FunctionTopView.h"
+#include "kit/ReadingNote.h"
 
 // The SGassin function page's tab bar: mapping, macros, sticks, triggers,
 // vibration (not in D-input mode), lighting, and motion control, which
@@ -44,6 +45,8 @@ class SGassinFunctionVC : public FunctionPageWithBar<SGassinTopView>
     Q_OBJECT
 public:
     static constexpr int pollIntervalMs = 50;
+    // The free band under the tab shown.
+    static constexpr int footHeight = 50;
 
     explicit SGassinFunctionVC(QWidget *parent = nullptr);
 
@@ -53,10 +56,16 @@ public:
     // Shows `config`'s name and makes it the profile the tabs edit.
     void setConfigModel(const SGassinSlotModel &config);
     void back() override;
+    // Says "Reading…" at the page's foot until the hold (and every other)
+    // is let go: the slot the page opened on is being read back.
+    ReadingNote::Hold holdReading() { return m_reading->hold(); }
 
 protected:
     QString profileName() const override;
     // The macro tab is registered under the plain macro type.
     FunctionTabPage *makeTab(FunctionType type) override;
     void beforeTabShown() override;
+
+private:
+    ReadingNote *m_reading;
 };

@@ -180,14 +180,14 @@ void PavlinFunctionVC::installHandlers()
 void PavlinFunctionVC::readFromKeyboard()
 {
     if (m_uk) {
-        reloadMacrosFromDevice();
+        reloadMacrosFromDevice(holdReading());
         return;
     }
     sendKeyReports(false);
     QPointer<PavlinFunctionVC> self(this);
-    Scheduler::instance()->schedule(macroReloadDelayMs, [self] {
+    Scheduler::instance()->schedule(macroReloadDelayMs, [self, reading = holdReading()] {
         if (self)
-            self->reloadMacrosFromDevice();
+            self->reloadMacrosFromDevice(reading);
     }, this);
 }
 
@@ -207,11 +207,11 @@ void PavlinFunctionVC::refreshUI()
 
 // --- Macros ----------------------------------------------------------------------------------
 
-void PavlinFunctionVC::reloadMacrosFromDevice()
+void PavlinFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
 {
     MacroDataManager::shared().resetAll(kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
-    m_macros->readMacros([self](bool ok, const QString &error) {
+    m_macros->readMacros([self, reading](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok)

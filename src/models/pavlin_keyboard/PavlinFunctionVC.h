@@ -63,7 +63,9 @@ public:
     void installHandlers() override;
 
     void showFunction(FunctionType type) { handleTabSelection(type); }
-    void reloadMacrosFromDevice();
+    // The page says "Reading…" while the macros are read, as long as
+    // `reading` is held (the opening reads' hold, or none).
+    void reloadMacrosFromDevice(ReadingNote::Hold reading = {});
     void handleMacrosRead();
 
 protected:

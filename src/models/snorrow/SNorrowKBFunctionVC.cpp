@@ -125,7 +125,8 @@ void SNorrowKBFunctionVC::readFromKeyboard()
     if (!data)
         return;
     QPointer<SNorrowKBFunctionVC> self(this);
-    SNorrowQuorlKeyDataManager::of(data)->readAll([self](const SNorrowQuorlKeyDataManager::Result &result) {
+    SNorrowQuorlKeyDataManager::of(data)->readAll([self, reading = holdReading()](
+                                                      const SNorrowQuorlKeyDataManager::Result &result) {
         if (!self)
             return;
         if (!result) {
@@ -134,18 +135,18 @@ void SNorrowKBFunctionVC::readFromKeyboard()
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *result;
-        self->reloadMacrosFromDevice();
+        self->reloadMacrosFromDevice(reading);
     });
 }
 
-void SNorrowKBFunctionVC::reloadMacrosFromDevice()
+void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
 {
     SNorrowKBDataManager *data = this->data();
     if (!data)
         return;
     MacroDataManager::shared().resetAll(m_pages.macroKind);
     QPointer<SNorrowKBFunctionVC> self(this);
-    SNorrowKBMacroManager::of(data)->readMacros([self](bool ok) {
+    SNorrowKBMacroManager::of(data)->readMacros([self, reading](bool ok) {
         if (!self)
             return;
         if (!ok)

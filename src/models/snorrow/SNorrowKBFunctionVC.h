@@ -58,7 +58,9 @@ public:
 
     void refreshUI() override;
     void handleMacrosRead();
-    void reloadMacrosFromDevice();
+    // The page says "Reading…" while the macros are read, as long as
+    // `reading` is held (the opening reads' hold, or none).
+    void reloadMacrosFromDevice(ReadingNote::Hold reading = {});
 
 protected:
     void layoutViews() override;
