@@ -43,11 +43,14 @@ bool readsNothingShown(const QByteArray &report)
 }
 
 // Requests the device has been sent so far that read what a page shows.
-qsizetype requestsTo(const EmulatedDevice *d)
+// As a keyboard's function page opens, its accessory and macro reads go
+// out only once the keyboard has answered the key-report switch sent
+// first: there the switch counts (`switchOpensReads`).
+qsizetype requestsTo(const EmulatedDevice *d, bool switchOpensReads = false)
 {
     qsizetype n = d->featureReports().size();
     for (const QByteArray &report : d->outputReports())
-        if (!readsNothingShown(report))
+        if (!readsNothingShown(report) || (switchOpensReads && quint8(report.at(2)) == 0x08))
             ++n;
     return n;
 }
@@ -121,6 +124,9 @@ const QStringList kNoLoadingStateYet = {};
 class LateAnswers : public ShellPages
 {
 protected:
+    // The key-report switch counts as a request (see requestsTo()).
+    bool switchOpensReads = false;
+
     // The page shown now, the device's answers held back since before it
     // was shown: what the window draws is checked (when the page or tab
     // sent the device a request since `sentBefore`). Whether it was checked.
@@ -134,7 +140,7 @@ protected:
         // within the reads' time-outs).
         for (int waited = 0; waited < 1000 && loadingNotDrawn(h->window(), page) != QString(); waited += 50)
             h->settle(50);
-        if (requestsTo(d) == sentBefore)
+        if (requestsTo(d, switchOpensReads) == sentBefore)
             return false;
         SCOPED_TRACE(name.toStdString() + " (" + page->metaObject()->className() + ")");
         QWidget *window = h->window();
@@ -202,7 +208,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (sent && event->type() == QEvent::Show && watched != m_opener && qobject_cast<BaseVC *>(watched)) {
-            *sent = requestsTo(m_device);
+            *sent = requestsTo(m_device, true);
             m_device->setSilent(true);
             sent = nullptr;
         }
@@ -220,6 +226,7 @@ private:
 // are out, and nothing says so any longer once they have ended.
 TEST_P(LateAnswers, EveryFunctionPageShowsItIsLoading)
 {
+    switchOpensReads = true;
     for (const FunctionPageCase &c : functionPageCases()) {
         SCOPED_TRACE(c.emulator);
         EmulatedDevice *d = plugFor(c);
@@ -227,7 +234,7 @@ TEST_P(LateAnswers, EveryFunctionPageShowsItIsLoading)
         BaseVC *profiles = fromCard(c.kind, c.button);
         ASSERT_NE(profiles, nullptr);
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
-        qsizetype sent = requestsTo(d);
+        qsizetype sent = requestsTo(d, true);
         // The SNorrow's profile page reads the accessories itself before it
         // opens the function page: the device goes silent as the function
         // page comes on screen, before it starts its own reads.
@@ -237,7 +244,11 @@ TEST_P(LateAnswers, EveryFunctionPageShowsItIsLoading)
         else
             silence.sent = &sent;
         openProfileRow(profiles);
-        h->settle(c.kind != DeviceType::S_NorrowKeyBoard ? 10 : 3000);
+        // The clock runs on a little at a time until the function page is
+        // shown (well within its reads' time-outs).
+        h->settle(10);
+        for (int waited = 10; waited < 3000 && shownPage() == profiles; waited += 10)
+            h->settle(10);
         EXPECT_NE(shownPage(), profiles) << "the first profile row opened no function page";
         checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-function"));
         d->setSilent(false);

@@ -215,6 +215,7 @@ void KeyBoardTrevelFunctionVC::readFromKeyboard()
     if (!reader || m_reading)
         return;
     m_reading = true;
+    m_readingShown = holdReading();
     QPointer<KeyBoardTrevelFunctionVC> self(this);
     reader->readAll([self](const SNorrowQuorlKeyDataManager::Result &result) {
         if (!self)
@@ -282,6 +283,7 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
     if (!m_reading)
         return;
     m_reading = false;
+    m_readingShown.reset();
     // A step that failed may have left the keyboard's key reports off.
     if (!ok && (currentSelectedType() == FunctionType::key || currentSelectedType() == FunctionType::macro))
         sendKeyReports(true);

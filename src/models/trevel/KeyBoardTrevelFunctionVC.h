@@ -82,6 +82,8 @@ private:
     void endRead(bool ok);
 
     bool m_reading = false;
+    // "Reading…" on the page while the read that opened it is out.
+    ReadingNote::Hold m_readingShown;
     bool m_dismissWrapped = false;
     // The window whose zoom button this page turned off, and its flags
     // before.
