@@ -160,6 +160,15 @@ protected:
         return true;
     }
 
+    // Once the reads have ended, nothing says any longer that they are out.
+    void expectNoLongerReading(const std::string &what)
+    {
+        if (BaseVC *shown = shownPage())
+            for (QLabel *label : shown->findChildren<QLabel *>())
+                EXPECT_FALSE(label->isVisible() && isLoadingText(label->text()))
+                    << what << ": still says it is reading after the reads ended";
+    }
+
     // Answers again, the reads that were out end (answered again or timed
     // out), and back to the home page.
     void release(EmulatedDevice *d)
@@ -191,6 +200,8 @@ TEST_P(LateAnswers, EveryCardPageShowsItIsLoading)
     EXPECT_GT(checked, 0);
 }
 
+namespace {
+
 // Silences a device as soon as a page other than `opener` is about to be
 // shown (before the page's own show handling sends anything), noting in
 // `sent` what the device had been sent by then.
@@ -220,6 +231,8 @@ private:
     QWidget *m_opener;
 };
 
+} // namespace
+
 // Every function page, opened from its profile row with the device silent:
 // the reads it makes when it opens (a controller's slot select and the
 // slot's settings, a keyboard's accessories and macros) draw that they
@@ -227,6 +240,7 @@ private:
 TEST_P(LateAnswers, EveryFunctionPageShowsItIsLoading)
 {
     switchOpensReads = true;
+    int checked = 0;
     for (const FunctionPageCase &c : functionPageCases()) {
         SCOPED_TRACE(c.emulator);
         EmulatedDevice *d = plugFor(c);
@@ -250,15 +264,14 @@ TEST_P(LateAnswers, EveryFunctionPageShowsItIsLoading)
         for (int waited = 10; waited < 3000 && shownPage() == profiles; waited += 10)
             h->settle(10);
         EXPECT_NE(shownPage(), profiles) << "the first profile row opened no function page";
-        checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-function"));
+        if (checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-function")))
+            ++checked;
         d->setSilent(false);
         h->settle(30000);
-        if (BaseVC *shown = shownPage())
-            for (QLabel *label : shown->findChildren<QLabel *>())
-                EXPECT_FALSE(label->isVisible() && isLoadingText(label->text()))
-                    << c.emulator << ": still says it is reading after the reads ended";
+        expectNoLongerReading(c.emulator);
         closeAndUnplug(d);
     }
+    EXPECT_GT(checked, 0);
 }
 
 // Every tab of every function page, chosen with the device silent.
@@ -292,11 +305,7 @@ TEST_P(LateAnswers, EveryFunctionTabShowsItIsLoading)
             checkWhileLate(d, sent, QString::fromLatin1(c.emulator) + QStringLiteral("-tab") + QString::number(i));
             d->setSilent(false);
             h->settle(30000);
-            // Once the reads have ended, nothing says any longer that they are out.
-            if (BaseVC *shown = shownPage())
-                for (QLabel *label : shown->findChildren<QLabel *>())
-                    EXPECT_FALSE(label->isVisible() && isLoadingText(label->text()))
-                        << c.emulator << " tab " << i << ": still says it is reading after the reads ended";
+            expectNoLongerReading(std::string(c.emulator) + " tab " + std::to_string(i));
         }
         closeAndUnplug(d);
     }
