@@ -16,7 +16,7 @@ ReadingNote::ReadingNote(QWidget *parent) : QLabel(parent)
         parent->installEventFilter(this);
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] {
         setText(L(QStringLiteral("读取中…")));
-        if (isVisible())
+        if (!isHidden())
             replace();
     });
 }
@@ -50,7 +50,7 @@ void ReadingNote::replace()
 
 bool ReadingNote::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
         replace();
     return QLabel::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 #include "kit/ColorUtils.h"
 #include "kit/CustomInputTFView.h"
 #include "kit/KSliders.h"
+#include "kit/ReadingNote.h"
 #include "kit/SliderRows.h"
 #include "support/TestSupport.h"
 
@@ -430,3 +431,28 @@ TEST(ColourWheel, StartsWhiteAndSetWithoutParentDoesNotReport)
 }
 
 } // namespace
+
+// --- reading note ---------------------------------------------------------
+
+// A note held, its page then laid out anew, whether or not the page was on
+// screen yet: the note stands at the foot of the laid-out page.
+TEST(ReadingNote, StandsAtTheFootOfThePageLaidOutAfterItWasHeld)
+{
+    for (const bool heldWhileHidden : {true, false}) {
+        SCOPED_TRACE(heldWhileHidden ? "held while the page is hidden" : "held on the shown page");
+        QWidget page;
+        page.resize(300, 100);
+        auto *note = new ReadingNote(&page);
+        ReadingNote::Hold hold;
+        if (!heldWhileHidden)
+            page.show();
+        hold = note->hold();
+        page.resize(400, 500);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->geometry().bottom(), page.height() - 1);
+        hold.reset();
+        EXPECT_FALSE(note->isVisible());
+    }
+}
