@@ -347,14 +347,10 @@ namespace {
 // is out; one asked while the second is shown goes to the second alone.
 TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater)
 {
-    struct Case {
-        const char *what;
-        bool firstSilent;
-        bool firstTaken;
-    };
-    const QList<Case> cases = {
-        {"the first answered", false, true},
-        {"the first never answered: its resends stay with it and it times out", true, false},
+    // Whether the first mouse leaves the request unanswered.
+    const QList<std::pair<const char *, bool>> cases = {
+        {"the first answered", false},
+        {"the first never answered: its resends stay with it and it times out", true},
     };
     auto *beside = plug(std::make_unique<EmulatedQuessaMouse>(false));
     QList<std::shared_ptr<PavlinKBDevice>> mice;
@@ -365,9 +361,9 @@ TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater
     const std::shared_ptr<PavlinKBDevice> first = mice.first();
     const std::shared_ptr<PavlinKBDevice> second = mice.last();
     const std::shared_ptr<PavlinKBDevice> shownBefore = hub.connectedPavlinKBDevice;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        mouse->setSilent(c.firstSilent);
+    for (const auto &[what, firstSilent] : cases) {
+        SCOPED_TRACE(what);
+        mouse->setSilent(firstSilent);
         const qsizetype firstBefore = mouse->commands().size();
         const qsizetype besideBefore = beside->commands().size();
         Replies firstReplies;
@@ -380,10 +376,10 @@ TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater
         settle();
         ASSERT_EQ(firstReplies.size(), 1);
         ASSERT_EQ(besideReplies.size(), 1);
-        EXPECT_EQ(firstReplies[0].succeeded(), c.firstTaken);
-        EXPECT_EQ(firstReplies[0].timedOut, !c.firstTaken);
+        EXPECT_EQ(firstReplies[0].succeeded(), !firstSilent);
+        EXPECT_EQ(firstReplies[0].timedOut, firstSilent);
         EXPECT_TRUE(besideReplies[0].succeeded());
-        EXPECT_EQ(mouse->commands().mid(firstBefore), QList<quint16>(c.firstSilent ? 3 : 1, 0x0085))
+        EXPECT_EQ(mouse->commands().mid(firstBefore), QList<quint16>(firstSilent ? 3 : 1, 0x0085))
             << "what the first mouse got";
         EXPECT_EQ(beside->commands().mid(besideBefore), QList<quint16>{0x0086}) << "what the mouse beside got";
     }
