@@ -548,8 +548,11 @@ void Journey::idle(qint64 limitMs)
         // run up to just before that tick, and what is left then counts.
         const qint64 poll = clock.nextPeriodicDue();
         const qint64 other = clock.nextDueExceptPeriodic();
-        if (poll > 1 && other >= 0 && other < poll) {
-            clock.advance(poll - 1);
+        // (Never past the limit: a walk that must not wait for an answer
+        // bounds its idles, and a poll far off is no leave to run past it.)
+        const qint64 room = until - clock.now();
+        if (poll > 1 && other >= 0 && other < poll && room > 0) {
+            clock.advance(std::min(poll - 1, room));
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

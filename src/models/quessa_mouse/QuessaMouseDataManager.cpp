@@ -314,6 +314,10 @@ void QuessaMouseDataManager::enqueue(const QByteArray &packet, bool retry, bool 
     r.retryLeft = retry ? maxRetryCount : 0;
     r.returnsRawResponse = returnsRawResponse;
     r.completion = std::move(completion);
+    if (auto d = device()) {
+        r.target = d;
+        r.pinned = true;
+    }
     if (packet.size() > packetSize) {
         // Nothing longer than a report goes out, and nothing waits for it.
         debugLog() << QStringLiteral("QuessaMouse 数据包过长 %1B type=%2 id=%3")
@@ -352,6 +356,8 @@ void QuessaMouseDataManager::processQueue()
         separator.commandType = 0x00;
         separator.commandID = 0x85;
         separator.separator = true;
+        separator.target = next.target;
+        separator.pinned = next.pinned;
         m_inFlight = std::move(separator);
         return transmitInFlight();
     }
@@ -363,13 +369,16 @@ void QuessaMouseDataManager::transmitInFlight()
 {
     if (!m_inFlight)
         return;
-    const auto target = device();
-    if (!target) {
+    // A request goes to the mouse it was asked of, or nowhere.
+    const auto target = m_inFlight->pinned ? m_inFlight->target.lock() : device();
+    if (!target || target->isRemoved()) {
         debugLog() << QStringLiteral("QuessaMouse 设备未连接，跳过 type=%1 id=%2")
                           .arg(m_inFlight->commandType)
                           .arg(m_inFlight->commandID);
         return finishInFlight({}, true);
     }
+    m_inFlight->target = target;
+    m_inFlight->pinned = true;
     const quint64 sending = ++m_sending;
     QPointer<QuessaMouseDataManager> self(this);
     const auto current = [self, sending] { return self && sending == self->m_sending && self->m_inFlight; };

@@ -200,6 +200,12 @@ private:
         // The read sent before a write of the kind the mouse's answer buffer
         // holds (see processQueue()); it ends nobody.
         bool separator = false;
+        // The mouse it was asked of (the one commands went to then), else
+        // the one its first sending went to: every sending goes to that
+        // mouse alone, whichever is shown by then (another mouse never
+        // answers for it).
+        std::weak_ptr<PavlinKBDevice> target;
+        bool pinned = false;
     };
     // A settings write (group 0, its id without the read bit): sent with
     // re-sends, its answer carries nothing but its kind.

@@ -339,3 +339,52 @@ TEST_F(QuessaEngineTest, TheEmulatorRefusesWhatTheMouseRefusesAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Two mice plugged: a request asked while the first is the one commands go
+// to stays with it, its resends included, whichever mouse is shown once it
+// is out; one asked while the second is shown goes to the second alone.
+TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater)
+{
+    // Whether the first mouse leaves the request unanswered.
+    const QList<std::pair<const char *, bool>> cases = {
+        {"the first answered", false},
+        {"the first never answered: its resends stay with it and it times out", true},
+    };
+    auto *beside = plug(std::make_unique<EmulatedQuessaMouse>(false));
+    QList<std::shared_ptr<PavlinKBDevice>> mice;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()))
+            mice << d;
+    ASSERT_EQ(mice.size(), 2);
+    const std::shared_ptr<PavlinKBDevice> first = mice.first();
+    const std::shared_ptr<PavlinKBDevice> second = mice.last();
+    const std::shared_ptr<PavlinKBDevice> shownBefore = hub.connectedPavlinKBDevice;
+    for (const auto &[what, firstSilent] : cases) {
+        SCOPED_TRACE(what);
+        mouse->setSilent(firstSilent);
+        const qsizetype firstBefore = mouse->commands().size();
+        const qsizetype besideBefore = beside->commands().size();
+        Replies firstReplies;
+        Replies besideReplies;
+        hub.connectedPavlinKBDevice = first;
+        engine->sendCommand(hdr("000000010085"), {}, true, false, collect(firstReplies));
+        advance(0);
+        hub.connectedPavlinKBDevice = second;
+        engine->sendCommand(hdr("000000010086"), {}, true, false, collect(besideReplies));
+        settle();
+        ASSERT_EQ(firstReplies.size(), 1);
+        ASSERT_EQ(besideReplies.size(), 1);
+        EXPECT_EQ(firstReplies[0].succeeded(), !firstSilent);
+        EXPECT_EQ(firstReplies[0].timedOut, firstSilent);
+        EXPECT_TRUE(besideReplies[0].succeeded());
+        EXPECT_EQ(mouse->commands().mid(firstBefore), QList<quint16>(firstSilent ? 3 : 1, 0x0085))
+            << "what the first mouse got";
+        EXPECT_EQ(beside->commands().mid(besideBefore), QList<quint16>{0x0086}) << "what the mouse beside got";
+    }
+    mouse->setSilent(false);
+    hub.connectedPavlinKBDevice = shownBefore;
+}
+
+} // namespace

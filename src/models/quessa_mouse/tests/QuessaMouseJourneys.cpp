@@ -236,8 +236,10 @@ TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
 TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
 {
     OutlivingJourney o = quessaSleepJourney();
-    // Inside the mouse's 1.2 s wait for an answer.
-    o.besideLateMs = 1000;
+    // Inside the mouse's 1.2 s wait for an answer: the way to the second
+    // mouse's settings tab (home, its card, its main page, the tab, the
+    // choice) runs the clock 1.1 s.
+    o.besideLateMs = 1150;
     o.besides = {emulatedBeside<EmulatedQuessaMouse>(
         QStringLiteral("quessa-mouse"), DeviceType::S_QuessaMouse, Journey::CardButton::Configure,
         [](Journey &j) { j.click(QStringLiteral("设置")); }, kSetSleep, {}, {},
@@ -247,14 +249,15 @@ TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
             return quessaSleepKey(QuessaMouseSettingsView::sleepOptionIndex(m.profiles[m.activeProfile].sleep));
         },
         QStringLiteral("5 分钟"), QStringLiteral("10 分钟"))};
-    // The way to the second mouse's settings (home, its card, its main
-    // page, the tab) runs the clock about 6.7 s, past the mouse's 1.2 s
-    // wait; with the first never answered, no failure is told meanwhile
-    // (to be looked at once the rows can be walked).
-    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
-                           OutlivingRow::FirstUnansweredBeside})
-        o.besides.first().disabled.insert(
-            r, QStringLiteral("not walkable yet: the way to the second mouse's settings outlasts the mouse's wait"));
+    // Both mice's requests take turns in one queue: with the first's write
+    // never answered (three sendings, 3.6 s), the second mouse's main page
+    // reads nothing until it has timed out, and its settings tab takes no
+    // choice meanwhile. (That the first's time-out is told, and its
+    // sendings stay with it, is walked in the engine's two-mice table.)
+    o.besides.first().disabled.insert(
+        OutlivingRow::FirstUnansweredBeside,
+        QStringLiteral("not built: the mice share one request queue, so the second's page reads only once the "
+                       "first's unanswered write has timed out, and takes no choice before"));
     expectJourneys(
         [](Journey &j) {
             j.shell().showHiddenDevices();
