@@ -91,6 +91,35 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
                          {.what = "back to the profiles, Office loaded into the slot", .act = loadOffice,
                           .holds = s.start},
                      } + after});
+        // The load asked for, the page left at once for home (the slot's
+        // macros may still be on their way for the filing): the load is the
+        // controller's and the slot is filed all the same.
+        const DeviceType kind = c.kind;
+        rows.append({s.setting + QStringLiteral(" changed on the controller, another profile loaded, the page left at once"),
+                     {s.view},
+                     {
+                         {.what = "the first slot's tab, " + s.setting + " changed",
+                          .act = [s](Journey &j) {
+                              s.reopen(j);
+                              j.idle();
+                              s.change(j);
+                          },
+                          .holds = s.changed},
+                         {.what = "back to the profiles, Office loaded into the slot, home at once",
+                          .act = [loadOffice](Journey &j) {
+                              loadOffice(j);
+                              ASSERT_TRUE(j.backHome());
+                              j.idle();
+                          },
+                          .holds = s.start},
+                         {.what = "the card again, the filed profile loaded back into the slot",
+                          .act = [kind, loadFiled](Journey &j) {
+                              ASSERT_TRUE(j.openCard(kind));
+                              j.idle();
+                              loadFiled(j);
+                          },
+                          .holds = s.changed},
+                     }});
         const int lateMs = c.lateMs;
         rows.append({s.setting + QStringLiteral(" changed on the controller (answered late), then another profile loaded"),
                      {s.view},
