@@ -17,6 +17,7 @@
 #include "support/ControllerSettingJourneys.h"
 #include "support/FiledProfileJourneys.h"
 
+#include "device/GamepadCustomCommand.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 
 struct ControllerFiledJourney {
@@ -76,21 +77,47 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
     const QString profile = c.profile;
     const auto loadFiled = [profile](Journey &j) { loadJourneyStoredIntoFirstSlot<Page>(j, profile); };
     for (const ControllerSettingJourney &s : settings) {
+        const JourneyStep changedOnTab{.what = "the first slot's tab, " + s.setting + " changed",
+                                       .act = [s](Journey &j) {
+                                           s.reopen(j);
+                                           j.idle();
+                                           s.change(j);
+                                       },
+                                       .holds = s.changed};
         const QList<JourneyStep> after{
             {.what = "the filed profile loaded back into the slot", .act = loadFiled, .holds = s.changed},
         };
         rows.append({s.setting + QStringLiteral(" changed on the controller, then another profile loaded"), {s.view},
                      QList<JourneyStep>{
-                         {.what = "the first slot's tab, " + s.setting + " changed",
-                          .act = [s](Journey &j) {
-                              s.reopen(j);
-                              j.idle();
-                              s.change(j);
-                          },
-                          .holds = s.changed},
+                         changedOnTab,
                          {.what = "back to the profiles, Office loaded into the slot", .act = loadOffice,
                           .holds = s.start},
                      } + after});
+        // The load asked for, the page left at once for home while the
+        // slot's macros are still on their way for the filing: the load is
+        // the controller's and the slot is filed all the same.
+        const DeviceType kind = c.kind;
+        rows.append({s.setting + QStringLiteral(" changed on the controller, another profile loaded, the page left at once"),
+                     {s.view},
+                     {
+                         changedOnTab,
+                         {.what = "back to the profiles, Office loaded into the slot, home at once",
+                          .act = [loadOffice, lateMs = c.lateMs](Journey &j) {
+                              // Where the filing reads the slot's macros, their read answers late.
+                              j.fail(quint32(GamepadCustomCommand::customReadRecordMacroData), 1, Fault::Late, lateMs);
+                              loadOffice(j);
+                              ASSERT_TRUE(j.backHome());
+                              j.idle();
+                          },
+                          .holds = s.start},
+                         {.what = "the card again, the filed profile loaded back into the slot",
+                          .act = [kind, loadFiled](Journey &j) {
+                              ASSERT_TRUE(j.openCard(kind));
+                              j.idle();
+                              loadFiled(j);
+                          },
+                          .holds = s.changed},
+                     }});
         const int lateMs = c.lateMs;
         rows.append({s.setting + QStringLiteral(" changed on the controller (answered late), then another profile loaded"),
                      {s.view},

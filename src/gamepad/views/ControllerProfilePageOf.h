@@ -18,6 +18,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -468,15 +469,27 @@ public:
             return loadChosen(to, chosen, former, sameName);
         // The slot's profile goes into the list with what the model keeps
         // beside its record (slotTaken(): the S_Gassin's macros, read from
-        // the slot before the load replaces them), then the load is written.
+        // the slot before the load replaces them) and as the slot is once
+        // the controller's writes out have ended (a tab's edit still out
+        // when the function page closed). The load is asked for at once,
+        // behind that read: it is the controller's, whether or not the page
+        // is still there when the read ends.
+        const bool editsOut = this->editsOut(to);
         QPointer<ControllerSlotRowsPage> self(this);
-        slotTaken(to, former, former, [self, store, mode, to, chosen, former](const Record &stored) {
-            store->addOrUpdateConfig(stored, mode);
-            if (!self)
-                return;
-            self->refreshStoredList();
-            self->loadChosen(to, chosen, former, false);
+        slotTaken(to, former, former, [self, store, mode, former, editsOut](const Record &stored) {
+            ControllerWriteSession::shared().afterWrites([self, store, mode, former, editsOut, stored] {
+                Record filed = stored;
+                if (self && editsOut) {
+                    const Record edited = self->editedRecord();
+                    if (edited.fileName.name == former.fileName.name)
+                        filed = self->filedAs(stored, edited);
+                }
+                store->addOrUpdateConfig(filed, mode);
+                if (self)
+                    self->refreshStoredList();
+            });
         });
+        loadChosen(to, chosen, former, false);
     }
 
     // The load of `chosen` into slot `to`, whose profile `former` is filed
@@ -623,6 +636,14 @@ protected:
         Q_UNUSED(source);
         done(target);
     }
+    // A slot filed while a tab's edit of it was out: the edited record
+    // `edited` as the writes left it, with what slotTaken() added to
+    // `stored` (by default nothing).
+    virtual Record filedAs(const Record &stored, const Record &edited)
+    {
+        Q_UNUSED(stored);
+        return edited;
+    }
     // The write of a load into `slot`; by default the rows' write.
     virtual void writeLoad(int slot, std::function<void(bool)> done)
     {
@@ -652,7 +673,10 @@ protected:
     {
         const Record taken = currentRows.at(row);
         QPointer<ControllerSlotRowsPage> self(this);
+        m_editsOut << row;
         ControllerWriteSession::shared().afterWrites([self, row, taken] {
+            if (self)
+                self->m_editsOut.remove(row);
             if (!self || row >= self->currentRows.size() || !(self->currentRows.at(row) == taken))
                 return;
             const Record edited = self->editedRecord();
@@ -660,6 +684,10 @@ protected:
                 self->setCurrentRow(row, edited);
         });
     }
+
+    // Whether the function page left edits of slot `row` out (its row takes
+    // them once the controller's writes end).
+    bool editsOut(int row) const { return m_editsOut.contains(row); }
 
     // A stored record was edited: it is kept under its name.
     void keepEditedStoredRow(int row)
@@ -749,4 +777,6 @@ private:
     QList<MenuEntry> m_menu;
     // Stored profiles being loaded into a slot, until the save is answered.
     QList<Record> m_leaving;
+    // Slots whose edits the function page left out (takeEditsOnceWritten()).
+    QSet<int> m_editsOut;
 };

@@ -133,7 +133,15 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
 {
     // The slot's macros go with it into the list.
     QPointer<SGassinConfigVC> self(this);
-    transfer().readSlotMacros(slot, source.recordMacroFun, [self, target, done](const QJsonArray &macros) {
+    // A macro tab's binding still out when the function page closed is in
+    // the slot's table once it is answered (the edited record holds it).
+    const bool pending = editsOut(slot);
+    const auto table = [pending, source] {
+        const SGassinSlotModel &edited = SGassinConfigData::shared().currentSGassinConfig;
+        return pending && edited.fileName.name == source.fileName.name ? edited.recordMacroFun
+                                                                       : source.recordMacroFun;
+    };
+    transfer().readSlotMacros(slot, table, [self, target, done](const QJsonArray &macros) {
         debugLog() << QStringLiteral("获取到 %1 个宏").arg(macros.size());
         if (self)
             emit self->macrosRead(int(macros.size()));
@@ -141,6 +149,14 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
         stored.macros = macros;
         done(stored);
     });
+}
+
+SGassinSlotModel SGassinConfigVC::filedAs(const SGassinSlotModel &stored, const SGassinSlotModel &edited)
+{
+    // The macros read from the slot go with the edited record.
+    SGassinSlotModel filed = edited;
+    filed.macros = stored.macros;
+    return filed;
 }
 
 void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)

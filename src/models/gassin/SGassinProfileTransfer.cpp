@@ -240,22 +240,23 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
     done(records);
 }
 
-void SGassinProfileTransfer::readSlotMacros(int slot, const RecordMacroFunRecord &table,
+void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroFunRecord()> table,
                                             std::function<void(const QJsonArray &)> done)
 {
-    QList<RecordMacroContent> records;
-    if (table.flag == recordTag)
-        for (const RecordMacroContent &r : table.record)
-            if (r.maxSteps != 0)
-                records << r;
-    if (records.isEmpty()) {
-        done({});
-        return;
-    }
     QPointer<SGassinProfileTransfer> self(this);
-    inTurn([self, slot, records, done](const Finished &finished) {
+    inTurn([self, slot, table, done](const Finished &finished) {
         if (!self)
             return;
+        QList<RecordMacroContent> records;
+        if (const RecordMacroFunRecord held = table(); held.flag == recordTag)
+            for (const RecordMacroContent &r : held.record)
+                if (r.maxSteps != 0)
+                    records << r;
+        if (records.isEmpty()) {
+            finished();
+            done({});
+            return;
+        }
         self->readSlotMacrosNow(slot, records, [finished, done](const QJsonArray &macros) {
             finished();
             done(macros);

@@ -69,8 +69,11 @@ public:
     void load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared, int slot,
               std::function<void(const QList<RecordMacroContent> &table)> table, Done done);
     // Reads the steps of slot `slot`'s bound macros, as stored profiles
-    // keep them (a failed read gives none).
-    void readSlotMacros(int slot, const RecordMacroFunRecord &table, std::function<void(const QJsonArray &)> done);
+    // keep them (a failed read gives none). `table` is asked for the slot's
+    // macro table in the read's turn, once the writes asked before it have
+    // ended.
+    void readSlotMacros(int slot, std::function<RecordMacroFunRecord()> table,
+                        std::function<void(const QJsonArray &)> done);
 
     // The bind records of a slot's macro table in use.
     static QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table);
