@@ -12,9 +12,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/KData.h"
-#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/SuperKeyEditor.h"
-#include "kit/SelectTableView.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
@@ -90,19 +88,7 @@ inline void chooseAndSaveJourneyKey(Journey &j, qint64 category, const QString &
 {
     auto *f = j.pageAs<SNorrowKBFunctionVC>();
     ASSERT_NE(f, nullptr);
-    SNorrowKBLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(category));
-    if (!entry.isEmpty()) {
-        panel->showEntryList();
-        pick(entry);
-    }
-    j.click(static_cast<QWidget *>(panel->sureBtn));
+    chooseOnKeyPanel(j, f->leftView, category, entry);
 }
 
 // Accessory `uuid`'s button clicked on the key picture (scrolled down to
