@@ -124,9 +124,9 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
     if (!t)
         return handleConfigRead(std::nullopt);
     // A macro's binding still out (its page left before) takes the
-    // keyboard's line one request after another: read between them, the profile
-    // would be shown (and filed) without the binding. The read goes once
-    // it has ended; nothing covers the page meanwhile.
+    // keyboard's line one request after another: read between them, the
+    // profile would be shown (and filed) without the binding. The read goes
+    // once it has ended; nothing covers the page meanwhile.
     KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
     if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data ? data->keyboard() : nullptr);
         macros && macros->userOperationsOut()) {
