@@ -130,8 +130,11 @@ void SNorrowKBFunctionVC::readFromKeyboard()
         if (!self)
             return;
         if (!result) {
-            // The page stays as it was: no message, no macro read.
+            // The page stays as it was, with no macro read; the failure is
+            // told, unless there was no keyboard to ask.
             debugLog() << "SNorrow accessory read failed:" << result.error().domain << result.error().code;
+            if (result.error().code != SNorrowKBError::deviceNotConnected().code)
+                ReadingNote::markFailed(reading);
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *result;
@@ -149,8 +152,10 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
     SNorrowKBMacroManager::of(data)->readMacros([self, reading](bool ok) {
         if (!self)
             return;
-        if (!ok)
+        if (!ok) {
             debugLog() << "SNorrow macro read incomplete";
+            ReadingNote::markFailed(reading);
+        }
         self->handleMacrosRead();
     });
 }
