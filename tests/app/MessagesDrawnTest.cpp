@@ -387,6 +387,18 @@ void bindAMacro(EmulatedDevice *d)
     keyboard->setConfigBlock(block);
 }
 
+// The keyboard plugged and its profile page open.
+void openProfiles(Journey &j, const OpeningReadFamily &f)
+{
+    j.shell().showHiddenDevices();
+    EmulatedDevice *d = j.plug(QString::fromLatin1(f.emulator));
+    if (f.firstRead == 0x07)
+        bindAMacro(d);
+    ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
+    j.idle();
+    ASSERT_NE(j.pageAs<KeyboardProfilePage>(), nullptr) << f.emulator << " shows no profile page";
+}
+
 QList<MessageRow> openingReadRows()
 {
     QList<MessageRow> rows;
@@ -396,15 +408,7 @@ QList<MessageRow> openingReadRows()
     } faults[] = {{"refused", EmulatedDevice::RequestFault::Refuse}, {"unanswered", EmulatedDevice::RequestFault::Silent}};
     for (const OpeningReadFamily &f : kOpeningReadFamilies)
         for (const auto &fault : faults) {
-            const auto start = [f](Journey &j) {
-                j.shell().showHiddenDevices();
-                EmulatedDevice *d = j.plug(QString::fromLatin1(f.emulator));
-                if (f.firstRead == 0x07)
-                    bindAMacro(d);
-                ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
-                j.idle();
-                ASSERT_NE(j.pageAs<KeyboardProfilePage>(), nullptr) << f.emulator << " shows no profile page";
-            };
+            const auto start = [f](Journey &j) { openProfiles(j, f); };
             const auto tell = [f, fault](Journey &j) {
                 const bool silent = fault.fault == EmulatedDevice::RequestFault::Silent;
                 FaultWhenShown armed(j, f.firstRead, silent ? f.sends : 1, fault.fault);
@@ -559,3 +563,36 @@ TEST_P(MessagesDrawn, EveryMessageIsDrawnWhereItIsTold)
 
 INSTANTIATE_TEST_SUITE_P(Languages, MessagesDrawn, ::testing::Values("en", "zh-Hans"),
                          [](const auto &info) { return std::string(info.param[0] == 'e' ? "English" : "Chinese"); });
+
+// A keyboard's function page left while its opening read is out: the read
+// ends unanswered after the page went (the page closed with it), and
+// nothing is told on the page shown then (the read was the page's own).
+TEST(OpeningReads, AReadEndingAfterItsPageWasLeftIsToldNowhere)
+{
+    for (const OpeningReadFamily &f : kOpeningReadFamilies) {
+        SCOPED_TRACE(f.emulator);
+        VirtualScheduler clock;
+        Scheduler *previous = Scheduler::instance();
+        Scheduler::setInstance(&clock);
+        {
+            Journey j(clock, QSize(1024, 640));
+            openProfiles(j, f);
+            FaultWhenShown armed(j, f.firstRead, f.sends, EmulatedDevice::RequestFault::Silent);
+            j.pageAs<KeyboardProfilePage>()->handleCurrentTableClick(true, 0, {}, 0);
+            // The clock runs on a little at a time until the function page
+            // is shown, then a moment more (the Pavlin's macro read goes out
+            // a moment after the page shows), well within the read's time-out.
+            for (int waited = 0; waited < 3000 && !j.pageAs<KeyboardFunctionPage>(); waited += 10)
+                j.shell().settle(10);
+            ASSERT_NE(j.pageAs<KeyboardFunctionPage>(), nullptr) << "the profile row opened no function page";
+            j.shell().settle(1000);
+            ASSERT_LT(j.device()->requestFaultsLeft(f.firstRead), f.sends) << "the page's read is not out";
+            j.takeMessages();
+            j.back();
+            j.idle(30000);
+            EXPECT_EQ(j.device()->requestFaultsLeft(f.firstRead), 0);
+            EXPECT_FALSE(j.takeMessages().contains(L(KeyboardFunctionPage::readFailedText())));
+        }
+        Scheduler::setInstance(previous);
+    }
+}
