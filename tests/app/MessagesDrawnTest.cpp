@@ -352,22 +352,25 @@ private:
 };
 
 // A keyboard whose function page reads the keyboard as it opens, the
-// command of its first read there, and how often that request goes out
-// before it ends unanswered.
+// command of one read there, how often that request goes out before it
+// ends unanswered, and whether its silence is walked too.
 struct OpeningReadFamily {
     const char *emulator;
     DeviceType kind;
     Journey::CardButton button;
-    quint8 firstRead;
+    quint8 read;
     int sends = 1;
+    bool unanswered = true;
 };
 
 // The accessory block (0x11) first (the Tamsk and Trevel links resend an
-// unanswered chunk); the Pavlin reads only the macros its profile binds
-// (flash read 0x07): key 3 bound to the macro at 4096.
+// unanswered chunk), the SNorrow's accessory index query (0x19) last; the
+// Pavlin reads only the macros its profile binds (flash read 0x07): key 3
+// bound to the macro at 4096.
 constexpr int kResent = KeyboardConfigLink::trevelResendLimit + 1;
 const OpeningReadFamily kOpeningReadFamilies[] = {
     {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 0x11},
+    {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 0x19, 1, false},
     {"tamsk-keyboard", DeviceType::S_TamskKB, Journey::CardButton::Extra, 0x11, kResent},
     {"trevel-keyboard", DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, 0x11, kResent},
     {"pavlin-keyboard", DeviceType::PavlinKeyBoard, Journey::CardButton::Configure, 0x07},
@@ -392,7 +395,7 @@ void openProfiles(Journey &j, const OpeningReadFamily &f)
 {
     j.shell().showHiddenDevices();
     EmulatedDevice *d = j.plug(QString::fromLatin1(f.emulator));
-    if (f.firstRead == 0x07)
+    if (f.read == 0x07)
         bindAMacro(d);
     ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
     j.idle();
@@ -408,16 +411,19 @@ QList<MessageRow> openingReadRows()
     } faults[] = {{"refused", EmulatedDevice::RequestFault::Refuse}, {"unanswered", EmulatedDevice::RequestFault::Silent}};
     for (const OpeningReadFamily &f : kOpeningReadFamilies)
         for (const auto &fault : faults) {
+            const bool silent = fault.fault == EmulatedDevice::RequestFault::Silent;
+            if (silent && !f.unanswered)
+                continue;
             const auto start = [f](Journey &j) { openProfiles(j, f); };
-            const auto tell = [f, fault](Journey &j) {
-                const bool silent = fault.fault == EmulatedDevice::RequestFault::Silent;
-                FaultWhenShown armed(j, f.firstRead, silent ? f.sends : 1, fault.fault);
+            const auto tell = [f, fault, silent](Journey &j) {
+                FaultWhenShown armed(j, f.read, silent ? f.sends : 1, fault.fault);
                 j.pageAs<KeyboardProfilePage>()->handleCurrentTableClick(true, 0, {}, 0);
                 j.idle(30000);
                 ASSERT_NE(j.pageAs<KeyboardFunctionPage>(), nullptr) << "the function page did not stay open";
-                EXPECT_EQ(j.device()->requestFaultsLeft(f.firstRead), 0) << "the page read nothing of the kind";
+                EXPECT_EQ(j.device()->requestFaultsLeft(f.read), 0) << "the page read nothing of the kind";
             };
-            rows.append({std::string("the ") + f.emulator + " function page tells its opening read was " + fault.what,
+            rows.append({std::string("the ") + f.emulator + " function page tells its opening read " +
+                             QString::number(f.read, 16).toStdString() + " was " + fault.what,
                          start, tell, KeyboardFunctionPage::readFailedText(), {}, true});
         }
     return rows;
@@ -570,6 +576,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, MessagesDrawn, ::testing::Values("en", "zh-H
 TEST(OpeningReads, AReadEndingAfterItsPageWasLeftIsToldNowhere)
 {
     for (const OpeningReadFamily &f : kOpeningReadFamilies) {
+        if (!f.unanswered)
+            continue;
         SCOPED_TRACE(f.emulator);
         VirtualScheduler clock;
         Scheduler *previous = Scheduler::instance();
@@ -577,7 +585,7 @@ TEST(OpeningReads, AReadEndingAfterItsPageWasLeftIsToldNowhere)
         {
             Journey j(clock, QSize(1024, 640));
             openProfiles(j, f);
-            FaultWhenShown armed(j, f.firstRead, f.sends, EmulatedDevice::RequestFault::Silent);
+            FaultWhenShown armed(j, f.read, f.sends, EmulatedDevice::RequestFault::Silent);
             j.pageAs<KeyboardProfilePage>()->handleCurrentTableClick(true, 0, {}, 0);
             // The clock runs on a little at a time until the function page
             // is shown, then a moment more (the Pavlin's macro read goes out
@@ -586,11 +594,11 @@ TEST(OpeningReads, AReadEndingAfterItsPageWasLeftIsToldNowhere)
                 j.shell().settle(10);
             ASSERT_NE(j.pageAs<KeyboardFunctionPage>(), nullptr) << "the profile row opened no function page";
             j.shell().settle(1000);
-            ASSERT_LT(j.device()->requestFaultsLeft(f.firstRead), f.sends) << "the page's read is not out";
+            ASSERT_LT(j.device()->requestFaultsLeft(f.read), f.sends) << "the page's read is not out";
             j.takeMessages();
             j.back();
             j.idle(30000);
-            EXPECT_EQ(j.device()->requestFaultsLeft(f.firstRead), 0);
+            EXPECT_EQ(j.device()->requestFaultsLeft(f.read), 0);
             EXPECT_FALSE(j.takeMessages().contains(L(KeyboardFunctionPage::readFailedText())));
         }
         Scheduler::setInstance(previous);

@@ -156,15 +156,18 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
             debugLog() << "SNorrow macro read incomplete";
             ReadingNote::markFailed(reading);
         }
-        self->handleMacrosRead();
+        self->handleMacrosRead(reading);
     });
 }
 
-void SNorrowKBFunctionVC::handleMacrosRead()
+void SNorrowKBFunctionVC::handleMacrosRead(ReadingNote::Hold reading)
 {
     if (SNorrowKBDataManager *data = this->data())
         MacroDataManager::shared().mergeMacros(SNorrowKBMacroManager::of(data)->macroArrs, m_pages.macroKind);
-    dwonView->reloadQuorlStates();
+    dwonView->reloadQuorlStates([reading](bool answered) {
+        if (!answered)
+            ReadingNote::markFailed(reading);
+    });
     leftView->reloadMacroList();
 }
 
