@@ -213,23 +213,82 @@ QuessaMouseDataManager::QuessaMouseDataManager(QObject *parent) : QObject(parent
 
 QuessaMouseDataManager::~QuessaMouseDataManager() = default;
 
+QList<QuessaMouseDataManager *> QuessaMouseDataManager::enginesOf(DeviceHub *hub)
+{
+    return hub ? hub->findChildren<QuessaMouseDataManager *>(QString(), Qt::FindDirectChildrenOnly)
+               : QList<QuessaMouseDataManager *>{};
+}
+
 QuessaMouseDataManager *QuessaMouseDataManager::of(DeviceHub *hub)
 {
     if (!hub)
         hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
-    if (auto *found = hub->findChild<QuessaMouseDataManager *>(QString(), Qt::FindDirectChildrenOnly))
-        return found;
+    return of(hub, shownDevice(hub));
+}
+
+QuessaMouseDataManager *QuessaMouseDataManager::of(DeviceHub *hub, const std::shared_ptr<PavlinKBDevice> &device)
+{
+    if (!hub)
+        hub = DeviceHub::shared();
+    if (!hub)
+        return nullptr;
+    const QList<QuessaMouseDataManager *> engines = enginesOf(hub);
+    if (device && !device->isRemoved()) {
+        for (QuessaMouseDataManager *e : engines)
+            if (e->serves(device))
+                return e;
+    }
+    // One whose mouse has left, or that had none yet, takes this one.
+    for (QuessaMouseDataManager *e : engines) {
+        if (e->servesAMouse())
+            continue;
+        if (device && !device->isRemoved())
+            e->m_own = device;
+        return e;
+    }
+    if (!device && !engines.isEmpty())
+        return engines.first();
     auto *engine = new QuessaMouseDataManager(hub);
     engine->setHub(hub);
     engine->setScheduler(hub->scheduler());
-    QPointer<QuessaMouseDataManager> self(engine);
-    hub->registerDataManager(DataManagerFamily::QuessaMouse, [self](const QByteArray &report) {
-        if (self)
-            self->receiveReport(report);
-    });
+    if (device && !device->isRemoved())
+        engine->m_own = device;
+    if (engines.isEmpty()) {
+        QPointer<DeviceHub> h(hub);
+        hub->registerDataManager(DataManagerFamily::QuessaMouse, [h](const QByteArray &report) {
+            if (h)
+                routeReport(h, report);
+        });
+    }
     return engine;
+}
+
+QuessaMouseDataManager *QuessaMouseDataManager::ofDeviceId(DeviceHub *hub, qint32 deviceId)
+{
+    if (!hub)
+        hub = DeviceHub::shared();
+    if (!hub)
+        return nullptr;
+    const auto isIt = [deviceId](const std::shared_ptr<PavlinKBDevice> &d) {
+        return deviceId != 0 && d && !d->isRemoved() && d->deviceInfo().id == deviceId
+               && isQuessaMouseProduct(d->deviceInfo().productId);
+    };
+    if (isIt(hub->connectedPavlinKBDevice))
+        return of(hub, hub->connectedPavlinKBDevice);
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto d = hub->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); isIt(d))
+            return of(hub, d);
+    return of(hub);
+}
+
+void QuessaMouseDataManager::routeReport(DeviceHub *hub, const QByteArray &report)
+{
+    // To the engine of the mouse that sent it (made for it when it has
+    // none yet), else to the one of the mouse shown.
+    if (QuessaMouseDataManager *engine = ofDeviceId(hub, hub->currentReportSource()))
+        engine->receiveReport(report);
 }
 
 void QuessaMouseDataManager::setHub(DeviceHub *hub) { m_hub = hub; }
@@ -243,9 +302,34 @@ void QuessaMouseDataManager::setScheduler(Scheduler *scheduler)
     m_transport.setScheduler(scheduler);
 }
 
+bool QuessaMouseDataManager::serves(const std::shared_ptr<PavlinKBDevice> &device) const
+{
+    return device && !device->isRemoved() && m_own.lock() == device;
+}
+
+bool QuessaMouseDataManager::servesAMouse() const
+{
+    const auto own = m_own.lock();
+    return own && !own->isRemoved();
+}
+
 std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
 {
+    if (auto own = m_own.lock(); own && !own->isRemoved())
+        return own;
     DeviceHub *h = hub();
+    auto shown = shownDevice(h);
+    if (!shown)
+        return nullptr;
+    // Another mouse's engine serves it: its commands are never this one's.
+    for (const QuessaMouseDataManager *e : enginesOf(h))
+        if (e != this && e->serves(shown))
+            return nullptr;
+    return shown;
+}
+
+std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::shownDevice(DeviceHub *h)
+{
     if (!h)
         return nullptr;
     if (auto d = h->connectedPavlinKBDevice; d && !d->isRemoved() && isQuessaMouseProduct(d->deviceInfo().productId))

@@ -395,7 +395,7 @@ QuessaMouseDFUManager *QuessaMouseDFUManager::of(DeviceHub *hub)
         return nullptr;
     if (auto *found = engine->findChild<QuessaMouseDFUManager *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    return new QuessaMouseDFUManager(engine, QuessaMouseDeviceStore::of(hub), engine);
+    return new QuessaMouseDFUManager(engine, QuessaMouseDeviceStore::of(engine), engine);
 }
 
 void QuessaMouseDFUManager::setHeld(bool held)

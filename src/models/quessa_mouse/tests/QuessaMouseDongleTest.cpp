@@ -35,11 +35,12 @@ protected:
         dongle = plug(std::make_unique<EmulatedQuessaDongle>(false));
         engine = QuessaMouseDataManager::of(&hub);
     }
-    // Sends one packet (header and payload) and returns how it ended.
+    // Sends one packet (header and payload) to the device shown and returns
+    // how it ended.
     QuessaMouseReply exchange(const char *header, const char *payload = "")
     {
         std::optional<QuessaMouseReply> got;
-        engine->sendCommand(hexBytes(header), hexBytes(payload), false, false,
+        QuessaMouseDataManager::of(&hub)->sendCommand(hexBytes(header), hexBytes(payload), false, false,
                             [&got](const QuessaMouseReply &r) { got = r; });
         scheduler.advance(3000);
         QApplication::processEvents();

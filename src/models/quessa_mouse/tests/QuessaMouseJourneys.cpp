@@ -249,15 +249,10 @@ TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
             return quessaSleepKey(QuessaMouseSettingsView::sleepOptionIndex(m.profiles[m.activeProfile].sleep));
         },
         QStringLiteral("5 分钟"), QStringLiteral("10 分钟"))};
-    // Both mice's requests take turns in one queue: with the first's write
-    // never answered (three sendings, 3.6 s), the second mouse's main page
-    // reads nothing until it has timed out, and its settings tab takes no
-    // choice meanwhile. (That the first's time-out is told, and its
-    // sendings stay with it, is walked in the engine's two-mice table.)
-    o.besides.first().disabled.insert(
-        OutlivingRow::FirstUnansweredBeside,
-        QStringLiteral("not built: the mice share one request queue, so the second's page reads only once the "
-                       "first's unanswered write has timed out, and takes no choice before"));
+    // Each mouse has its own engine and store: with the first's write never
+    // answered (three sendings, 3.6 s), the second's page reads and takes
+    // its choice meanwhile. (That the first's sendings stay with it is
+    // walked in the engine's two-mice table.)
     expectJourneys(
         [](Journey &j) {
             j.shell().showHiddenDevices();
