@@ -318,23 +318,34 @@ std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
     if (auto own = m_own.lock(); own && !own->isRemoved())
         return own;
     DeviceHub *h = hub();
-    auto shown = shownDevice(h);
-    if (!shown)
-        return nullptr;
-    // Another mouse's engine serves it: its commands are never this one's.
-    for (const QuessaMouseDataManager *e : enginesOf(h))
-        if (e != this && e->serves(shown))
-            return nullptr;
-    return shown;
+    // The device shown, else the family's first that no engine serves
+    // (its mouse back from the bootloader beside another mouse): another
+    // mouse's engine's device is never this one's.
+    const QList<QuessaMouseDataManager *> engines = enginesOf(h);
+    const auto free = [&engines, this](const std::shared_ptr<PavlinKBDevice> &d) {
+        return std::none_of(engines.begin(), engines.end(),
+                            [&d, this](const QuessaMouseDataManager *e) { return e != this && e->serves(d); });
+    };
+    for (const auto &d : familyDevices(h))
+        if (free(d))
+            return d;
+    return nullptr;
 }
 
 std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::shownDevice(DeviceHub *h)
 {
+    const QList<std::shared_ptr<PavlinKBDevice>> devices = familyDevices(h);
+    return devices.isEmpty() ? nullptr : devices.first();
+}
+
+QList<std::shared_ptr<PavlinKBDevice>> QuessaMouseDataManager::familyDevices(DeviceHub *h)
+{
+    QList<std::shared_ptr<PavlinKBDevice>> out;
     if (!h)
-        return nullptr;
+        return out;
     if (auto d = h->connectedPavlinKBDevice; d && !d->isRemoved() && isQuessaMouseProduct(d->deviceInfo().productId))
-        return d;
-    // An entry of the family: the shown kind's first, then the mouse's,
+        out << d;
+    // The entries of the family: the shown kind's first, then the mouse's,
     // then the dongle's (back from its bootloader the dongle is an entry
     // again while the slot still holds the bootloader's object).
     const DeviceType shown = KDeviceManager::shared().connectedDevice;
@@ -343,18 +354,16 @@ std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::shownDevice(DeviceHub *h
             return 0;
         return kind == shown ? 3 : kind == DeviceType::S_QuessaMouse ? 2 : 1;
     };
-    std::shared_ptr<PavlinKBDevice> best;
-    int bestRank = 0;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
-        const int r = rank(e.device);
-        if (r <= bestRank)
-            continue;
-        if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && !d->isRemoved()) {
-            best = d;
-            bestRank = r;
+    for (int r = 3; r > 0; --r) {
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
+            if (rank(e.device) != r)
+                continue;
+            if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+                d && !d->isRemoved() && !out.contains(d))
+                out << d;
         }
     }
-    return best;
+    return out;
 }
 
 QByteArray QuessaMouseDataManager::buildPacket(const QByteArray &header, const QByteArray &payload)

@@ -162,7 +162,8 @@ public:
     void setScheduler(Scheduler *scheduler);
     // The device object this engine's commands go to: its own mouse while
     // present; once it has left (or before it had one) the hub's shown
-    // device, unless another engine serves that one; null when none.
+    // device, else the family's first present, that no other engine
+    // serves; null when none.
     std::shared_ptr<PavlinKBDevice> device() const;
     // Whether this engine's own mouse is `device`, still present.
     bool serves(const std::shared_ptr<PavlinKBDevice> &device) const;
@@ -245,6 +246,9 @@ private:
     // Whether its own mouse is still present.
     bool servesAMouse() const;
     static QList<QuessaMouseDataManager *> enginesOf(DeviceHub *hub);
+    // The family's device objects present, the one shownDevice() names
+    // first.
+    static QList<std::shared_ptr<PavlinKBDevice>> familyDevices(DeviceHub *hub);
     static void routeReport(DeviceHub *hub, const QByteArray &report);
 
     QPointer<DeviceHub> m_hub;
