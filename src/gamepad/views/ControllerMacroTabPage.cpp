@@ -687,7 +687,7 @@ void ControllerMacroTabPage::enableOrRemove(int index)
             if (cache && !cache->updateMacro(cached, platform))
                 cache->addMacro(cached, platform);
         };
-        return writeTableThen(records, rows, true, keep);
+        return writeTableThen(records, rows, true, keep, {cached.model.name});
     }
 
     // A macro not yet on the controller takes a free region (a cached copy
@@ -806,7 +806,7 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
 
 void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
                                             const QList<ControllerMacroDataModel> &rows, bool reread,
-                                            std::function<void()> keep)
+                                            std::function<void()> keep, const QList<QByteArray> &cached)
 {
     if (refusedOffController())
         return;
@@ -819,7 +819,22 @@ void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &rec
     // removed) is written whole: the active records, then empty records up
     // to four, so no record of a macro that left the controller stays
     // behind the count.
-    writer().writeTable({.table = records, .slotTable = m_profile.slotTable, .taken = std::move(keep)},
+    // The cache's macros as they were before `keep`, for a refused save to
+    // put back.
+    auto *cache = m_profile.cache;
+    const GamepadMode platform = mode();
+    const auto before = std::make_shared<std::optional<ControllerMacroCacheManager::Entries>>();
+    const auto taken = [cache, platform, cached, before, keep] {
+        if (cache)
+            *before = cache->entries(cached, platform);
+        if (keep)
+            keep();
+    };
+    const auto refused = [cache, platform, before] {
+        if (cache && *before)
+            cache->restore(**before, platform);
+    };
+    writer().writeTable({.table = records, .slotTable = m_profile.slotTable, .taken = taken, .refused = refused},
                         observeChange(records, rows, reread));
 }
 
@@ -871,7 +886,7 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
             cache->addMacro(renamed, platform);
         }
     };
-    writeTableThen(records, rows, m_profile.rereadAfterRename, keep);
+    writeTableThen(records, rows, m_profile.rereadAfterRename, keep, {before.model.name, renamed.model.name});
 }
 
 void ControllerMacroTabPage::copyRow(int index)
@@ -915,7 +930,7 @@ void ControllerMacroTabPage::deleteRow(int index)
     writeTableThen(records, rows, true, [cache, row, platform] {
         if (cache)
             cache->removeMacro(row, platform);
-    });
+    }, {row.model.name});
 }
 
 // ---- New and edit ----

@@ -233,11 +233,13 @@ private:
                         const QList<ControllerMacroDataModel> &rows, bool reread, std::function<void()> saved = {},
                         std::optional<QList<RecordContent>> previousSteps = {});
     // Has the slot's bind table written whole and saved when syncing, else
-    // keeps it in memory; `keep` (what this computer keeps with it, the
-    // macro cache) runs once the controller took it, or at once when not
-    // syncing. A failed write ends the change.
+    // keeps it in memory; `keep` (what this computer keeps with it: the
+    // macro cache's macros named `cached`) runs once the controller took
+    // it, or at once when not syncing, and those macros are put back as
+    // they were when the controller does not keep the table. A failed
+    // write ends the change.
     void writeTableThen(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows,
-                        bool reread, std::function<void()> keep);
+                        bool reread, std::function<void()> keep, const QList<QByteArray> &cached);
     // The controller's macro writer (asked for again at each use), the
     // page listening to its end.
     ControllerMacroWriter &writer();
