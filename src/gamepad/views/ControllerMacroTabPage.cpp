@@ -785,7 +785,8 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
                                             bool isNew, const QList<RecordMacroContent> &records, quint32 key,
                                             bool unbind, bool keepOffset, const QList<ControllerMacroDataModel> &rows,
                                             bool reread, std::function<void()> saved,
-                                            std::optional<QList<RecordContent>> previousSteps)
+                                            std::optional<QList<RecordContent>> previousSteps,
+                                            std::function<void()> keep, const QList<QByteArray> &cached)
 {
     const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
                                                        keepOffset);
@@ -794,11 +795,17 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
     const QList<RecordMacroContent> table = binding->records;
     if (refusedOffController())
         return;
-    if (!syncing())
+    if (!syncing()) {
+        if (keep)
+            keep();
         return tableKept(table, rows);
+    }
+    auto [taken, refused] = cacheFollows(std::move(keep), cached);
     writer().writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
                         {.table = table,
                          .slotTable = m_profile.slotTable,
+                         .taken = std::move(taken),
+                         .refused = std::move(refused),
                          .saved = std::move(saved),
                          .previousSteps = std::move(previousSteps)},
                         observeChange(table, rows, reread));
@@ -819,23 +826,31 @@ void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &rec
     // removed) is written whole: the active records, then empty records up
     // to four, so no record of a macro that left the controller stays
     // behind the count.
+    auto [taken, refused] = cacheFollows(std::move(keep), cached);
+    writer().writeTable(
+        {.table = records, .slotTable = m_profile.slotTable, .taken = std::move(taken), .refused = std::move(refused)},
+        observeChange(records, rows, reread));
+}
+
+std::pair<std::function<void()>, std::function<void()>>
+ControllerMacroTabPage::cacheFollows(std::function<void()> keep, const QList<QByteArray> &cached) const
+{
+    if (!keep)
+        return {};
     // The cache's macros as they were before `keep`, for a refused save to
     // put back.
     auto *cache = m_profile.cache;
     const GamepadMode platform = mode();
     const auto before = std::make_shared<std::optional<ControllerMacroCacheManager::Entries>>();
-    const auto taken = [cache, platform, cached, before, keep] {
-        if (cache)
-            *before = cache->entries(cached, platform);
-        if (keep)
-            keep();
-    };
-    const auto refused = [cache, platform, before] {
-        if (cache && *before)
-            cache->restore(**before, platform);
-    };
-    writer().writeTable({.table = records, .slotTable = m_profile.slotTable, .taken = taken, .refused = refused},
-                        observeChange(records, rows, reread));
+    return {[cache, platform, cached, before, keep] {
+                if (cache)
+                    *before = cache->entries(cached, platform);
+                keep();
+            },
+            [cache, platform, before] {
+                if (cache && *before)
+                    cache->restore(**before, platform);
+            }};
 }
 
 bool ControllerMacroTabPage::refusedOffController()
@@ -998,6 +1013,18 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
 {
     if (!before.isActive)
         return reloadList(); // the editor has cached it
+    // An edit that cannot go now leaves the steps the controller holds
+    // shown and cached.
+    if (before.model.keyMap != 0 && isTransferring())
+        return toast(ChunkedTransfer::busyText());
+    // A cached copy of the bound macro follows the edit once the controller
+    // took it.
+    auto *cache = m_profile.cache;
+    const GamepadMode platform = mode();
+    const auto keep = [cache, edited, platform] {
+        if (cache && cache->containsMacro(edited, platform))
+            cache->updateMacro(edited, platform);
+    };
     const auto held = std::ranges::find_if(m_macroArrs, [&edited](const ControllerMacroDataModel &m) {
         return sameName(m, edited);
     });
@@ -1006,11 +1033,11 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
     for (ControllerMacroDataModel &m : m_macroArrs)
         if (sameName(m, edited))
             m = ControllerMacroDataModel{m.model, true, edited.lundenDatas};
+    if (before.model.keyMap == 0) {
+        keep();
+        return reloadList();
+    }
     reloadList();
-    if (before.model.keyMap == 0)
-        return;
-    if (isTransferring())
-        return toast(ChunkedTransfer::busyText());
     // The macro keeps the buttons it is bound to and its region.
     QList<ControllerMacroDataModel> rows = m_list->rows();
     for (ControllerMacroDataModel &r : rows)
@@ -1034,5 +1061,5 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
     if (heldMacro && !heldMacro->lundenDatas.isEmpty())
         previousSteps = heldMacro->lundenDatas;
     writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows,
-                   m_profile.rereadAfterEdit, {}, std::move(previousSteps));
+                   m_profile.rereadAfterEdit, {}, std::move(previousSteps), keep, {edited.model.name});
 }
