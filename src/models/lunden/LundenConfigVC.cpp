@@ -21,7 +21,8 @@ LundenConfigVC::LundenConfigVC(QWidget *parent)
                               .storedRowSelectsSlot = false,
                               .hideLoadedUntilSaved = true,
                               .changeLine = ProfilePage::SaveLine::BeforeSending,
-                              .loadLine = ProfilePage::SaveLine::AllData},
+                              .loadLine = ProfilePage::SaveLine::AllData,
+                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; }},
                              parent),
       m_reader(new GamepadConfigManager(this))
 {
@@ -63,8 +64,6 @@ void LundenConfigVC::setEditedRecord(const GamepadSlotConfig &record)
 {
     KSaveGamepadData::shared().currentGamepadConfig = record;
 }
-
-GamepadSlotConfig LundenConfigVC::editedRecord() const { return KSaveGamepadData::shared().currentGamepadConfig; }
 
 GamepadSlotConfig LundenConfigVC::newRecord(const QString &name)
 {
