@@ -78,8 +78,12 @@ void LundenConfigVC::functionPageClosed(int row, bool)
     closeChildPage();
     if (!KSaveKeyData::shared().isNeedSync)
         keepEditedStoredRow(row);
-    else
-        readConfig(); // a slot was edited and sent: show what the controller holds
+    else {
+        // A slot was edited and sent: what the controller holds is shown,
+        // and a write still out reaches the slot's row once it has ended.
+        takeEditsOnceWritten(row);
+        readConfig();
+    }
     refreshUI();
 }
 
