@@ -105,6 +105,13 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
         // slot's macros are still on their way for the filing: the load is
         // the controller's and the slot is filed all the same.
         const DeviceType kind = c.kind;
+        const JourneyStep filedFromHome{.what = "the card again, the filed profile loaded back into the slot",
+                                        .act = [kind, loadFiled](Journey &j) {
+                                            ASSERT_TRUE(j.openCard(kind));
+                                            j.idle();
+                                            loadFiled(j);
+                                        },
+                                        .holds = s.changed};
         rows.append({s.setting + QStringLiteral(" changed on the controller, another profile loaded, the page left at once"),
                      {s.view},
                      {
@@ -118,13 +125,7 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
                               j.idle();
                           },
                           .holds = s.start},
-                         {.what = "the card again, the filed profile loaded back into the slot",
-                          .act = [kind, loadFiled](Journey &j) {
-                              ASSERT_TRUE(j.openCard(kind));
-                              j.idle();
-                              loadFiled(j);
-                          },
-                          .holds = s.changed},
+                         filedFromHome,
                      }});
         const int lateMs = c.lateMs;
         rows.append({s.setting + QStringLiteral(" changed on the controller (answered late), then another profile loaded"),
@@ -171,13 +172,7 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
                          {.what = "the first slot's tab, " + s.setting + " changed, its answer late; back, Office "
                                   "loaded into the slot and home at once",
                           .act = changedLateThenLoaded(true), .holds = s.start, .faultsMet = {s.writeKind}},
-                         {.what = "the card again, the filed profile loaded back into the slot",
-                          .act = [kind, loadFiled](Journey &j) {
-                              ASSERT_TRUE(j.openCard(kind));
-                              j.idle();
-                              loadFiled(j);
-                          },
-                          .holds = s.changed},
+                         filedFromHome,
                      }});
     }
     return rows;
