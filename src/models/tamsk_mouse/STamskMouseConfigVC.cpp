@@ -144,7 +144,7 @@ void STamskMouseConfigVC::readConfigFromDevice()
         const STamskMouseStruct held = parseMouseConfig(*result);
         debugLog() << "Config parsed successfully: " << nameOf(held);
         currentTamskMouseStruct() = held;
-        STamskMouseFieldWriter::shared().noteHeld(held);
+        STamskMouseFieldWriter::ofMouse().noteHeld(held);
         self->showMouseProfile(held);
         emit self->currentConfigShown();
     };
@@ -185,7 +185,7 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
         // Taken by the mouse, the stored list and the working record follow
         // whether or not the page is still there (`done` sees to the page).
         if (result)
-            STamskMouseFieldWriter::shared().noteHeld(profile);
+            STamskMouseFieldWriter::ofMouse().noteHeld(profile);
         if (!self) {
             if (result)
                 done();

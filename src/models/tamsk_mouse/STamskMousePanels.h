@@ -27,6 +27,7 @@
 #include <functional>
 
 class CustomSwitchView;
+class PavlinKBDevice;
 class KImageView;
 class KMouseLineView;
 class KSelectButton;
@@ -41,13 +42,18 @@ class SelectTableView;
 // holds every write to its end: a page may go while its write runs and
 // hears of the end only while it lives. The writer also keeps the block as
 // the mouse holds it (as read, then as each write was taken), so that a
-// refusal puts back the mouse's value whichever page is shown. GUI thread.
+// refusal puts back the mouse's value whichever page is shown. Each mouse
+// has its own writer (two mice side by side never wait for each other's
+// writes), kept with the mouse's queues in its reply hub. GUI thread.
 class STamskMouseFieldWriter : public QObject
 {
     Q_OBJECT
 public:
     using Done = std::function<void(bool ok)>;
-    static STamskMouseFieldWriter &shared();
+    // The writer of the mouse spoken to: inside the work of a mouse's line
+    // (a write's end among them) that mouse's, else the shown mouse's; with
+    // no mouse there, one that fails every write as no mouse.
+    static STamskMouseFieldWriter &ofMouse();
     void write(const QByteArray &bytes, int offset, Done done);
     bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
     // The block as the mouse holds it: set from a read of the mouse (or,
@@ -57,12 +63,15 @@ public:
     const STamskMouseStruct &held() const { return m_held; }
 
 private:
+    explicit STamskMouseFieldWriter(QObject *owner = nullptr) : QObject(owner) {}
     struct Pending {
         QByteArray bytes;
         int offset = 0;
         QList<Done> done;
     };
     void startNext();
+    // The mouse its writes go to (unset: the one without a mouse).
+    QPointer<PavlinKBDevice> m_mouse;
     void taken(const QByteArray &bytes, int offset);
     bool m_running = false;
     QList<Pending> m_waiting;

@@ -538,21 +538,6 @@ OutlivingBeside tamskKeyBeside(const QString &emulator)
         QStringLiteral("A"), QStringLiteral("B"));
 }
 
-// Why two Tamsk keyboards cannot take their writes side by side yet: as
-// two SNorrows, both are spoken to through the one data manager of the
-// hub, and the second's profile read is refused while the first's write
-// is out.
-QString twoTamsksNotBuilt()
-{
-    return QStringLiteral("two Tamsk keyboards share one data manager: the second's profile read is refused while "
-                          "the first's write is out");
-}
-
-OutlivingBeside tamskTwinBeside(const QString &emulator)
-{
-    return besideNotBuilt(tamskKeyBeside(emulator), twoTamsksNotBuilt());
-}
-
 // A saved with B, its answer late, and meanwhile a second Tamsk's (behind
 // its adapter, or on its cable beside one behind the adapter) or a
 // SNorrow's A given B through its own card: each save ends on its own
@@ -560,9 +545,9 @@ OutlivingBeside tamskTwinBeside(const QString &emulator)
 TEST(TamskKeyboardJourneys, KeyMapBesideAnotherKeyboard)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key),
-                   keyMapBesideRows(tamskKeyMap, {tamskTwinBeside(QStringLiteral("tamsk-adapter")), sNorrowKeyBeside()}));
+                   keyMapBesideRows(tamskKeyMap, {tamskKeyBeside(QStringLiteral("tamsk-adapter")), sNorrowKeyBeside()}));
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key),
-                   keyMapBesideRows(tamskKeyMap, {tamskTwinBeside(QStringLiteral("tamsk-keyboard")), sNorrowKeyBeside()}));
+                   keyMapBesideRows(tamskKeyMap, {tamskKeyBeside(QStringLiteral("tamsk-keyboard")), sNorrowKeyBeside()}));
 }
 
 TEST(TamskKeyboardJourneys, LightEffectOnTheCable)

@@ -297,10 +297,7 @@ TEST(TamskMouseJourneys, LevelBesideAnotherDevice)
     };
     OutlivingJourney o = outlivingLevels;
     o.second.reset();
-    o.besides = {besideNotBuilt(tamskMouseTwin(),
-                                QStringLiteral("two Tamsk mice share one data manager: the second's profile waits "
-                                               "behind the first's write and its page does not open meanwhile")),
-                 tamskKeyboardBeside()};
+    o.besides = {tamskMouseTwin(), tamskKeyboardBeside()};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(withTheKeyboardListed, besideRows(o));
 }

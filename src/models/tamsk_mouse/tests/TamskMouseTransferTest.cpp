@@ -66,7 +66,7 @@ TEST_F(TamskMouseTransfer, FramedAsTheMouseWhileAnotherCardShows)
                              DeviceType::PavlinKeyBoard}) {
         SCOPED_TRACE(deviceTypeName(shown).toStdString());
         KDeviceManager::shared().setConnectedDevice(shown);
-        EXPECT_EQ(prefix(hex("0800")), hex("8144"));
+        EXPECT_EQ(prefix(hex("0800"), *hub.connectedPavlinKBDevice), hex("8144"));
     }
     KDeviceManager::shared().setConnectedDevice(before);
 }
