@@ -54,10 +54,7 @@ STamskMouseProfileStore &STamskMouseProfileStore::shared()
 
 STamskMouseStruct &currentTamskMouseStruct()
 {
-    auto &slot = KSaveGamepadData::shared().mouseSlotStruct;
-    if (!slot)
-        slot = std::make_shared<STamskMouseStruct>(STamskMouseStruct::defaultConfig());
-    return *slot;
+    return STamskMouseFieldWriter::ofMouse().record();
 }
 
 void STamskMouseConfigVC::registerPage()

@@ -54,16 +54,21 @@ constexpr int kListHeight = 294;
 STamskMouseFieldWriter &STamskMouseFieldWriter::ofMouse()
 {
     static STamskMouseFieldWriter none;
+    // The last mouse's while none is there: the page it leaves shows its
+    // profile until it goes.
+    static QPointer<STamskMouseFieldWriter> last;
     SNorrowKBDataManager *data = STamskMouseDataManager::of();
     PavlinKBDevice *mouse = data ? data->device() : nullptr;
     if (!mouse)
-        return none;
+        return last ? *last : none;
     QObject *owner = data->keyboardOwner();
-    if (auto *found = owner->findChild<STamskMouseFieldWriter *>(QString(), Qt::FindDirectChildrenOnly))
-        return *found;
-    auto *made = new STamskMouseFieldWriter(owner);
-    made->m_mouse = mouse;
-    return *made;
+    auto *writer = owner->findChild<STamskMouseFieldWriter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!writer) {
+        writer = new STamskMouseFieldWriter(owner);
+        writer->m_mouse = mouse;
+    }
+    last = writer;
+    return *writer;
 }
 
 void STamskMouseFieldWriter::write(const QByteArray &bytes, int offset, Done done)

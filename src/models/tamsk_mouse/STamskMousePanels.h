@@ -52,7 +52,8 @@ public:
     using Done = std::function<void(bool ok)>;
     // The writer of the mouse spoken to: inside the work of a mouse's line
     // (a write's end among them) that mouse's, else the shown mouse's; with
-    // no mouse there, one that fails every write as no mouse.
+    // no mouse there, the last mouse's, or one of its own (either fails
+    // every write as no mouse).
     static STamskMouseFieldWriter &ofMouse();
     void write(const QByteArray &bytes, int offset, Done done);
     bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
@@ -61,6 +62,10 @@ public:
     // each write the mouse took.
     void noteHeld(const STamskMouseStruct &held) { m_held = held; }
     const STamskMouseStruct &held() const { return m_held; }
+    // The profile this mouse's pages edit (currentTamskMouseStruct()): the
+    // end of one mouse's write never changes what another's page shows or
+    // writes next.
+    STamskMouseStruct &record() { return m_record; }
 
 private:
     explicit STamskMouseFieldWriter(QObject *owner = nullptr) : QObject(owner) {}
@@ -76,6 +81,7 @@ private:
     bool m_running = false;
     QList<Pending> m_waiting;
     STamskMouseStruct m_held;
+    STamskMouseStruct m_record = STamskMouseStruct::defaultConfig();
 };
 
 // Base of the panels: the failure message and relabelling.
