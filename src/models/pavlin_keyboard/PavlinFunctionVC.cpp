@@ -111,6 +111,7 @@ void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
     m_configModel = profile;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
+    lightView->showProfile(profile);
 }
 
 // --- Building ----------------------------------------------------------------------
