@@ -191,7 +191,8 @@ const QList<JourneyRow> sensitivityRows = {
 // --- Writes that outlive the page ----------------------------------------------
 
 // A level's DPI, as the page and the mouse hold it.
-JourneyView levelView(int level)
+// (`mouse`: the journey's nth mouse.)
+JourneyView levelView(int level, int mouse = 0)
 {
     return {
         .name = QStringLiteral("level %1's DPI").arg(level + 1),
@@ -201,8 +202,8 @@ JourneyView levelView(int level)
                 return std::nullopt;
             return panel->levelViews[level]->xyBtn->text();
         },
-        .device = [level](Journey &j) -> JourneyValue {
-            EmulatedSNorrowKeyboard *m = tamskMouseOf(j);
+        .device = [level, mouse](Journey &j) -> JourneyValue {
+            auto *m = j.deviceAs<EmulatedSNorrowKeyboard>(mouse);
             if (!m || !m->isPlugged())
                 return std::nullopt;
             const auto held = STamskMouseStruct::fromBytes(m->configBlock());
@@ -310,28 +311,9 @@ TEST(TamskMouseJourneys, LevelBesideAnotherDevice)
 // profile the second's page edits alone.
 constexpr int kThirdLevel = 2;
 
-const JourneyView twinThirdLevel{
-    .name = QStringLiteral("the second mouse's third level"),
-    .page = [](Journey &j) -> JourneyValue {
-        STamskSensetiveView *panel = shownSensitivity(j);
-        if (!panel || panel->levelViews.size() <= kThirdLevel)
-            return std::nullopt;
-        return panel->levelViews[kThirdLevel]->xyBtn->text();
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        auto *m = j.deviceAs<EmulatedSNorrowKeyboard>(1);
-        if (!m || !m->isPlugged())
-            return std::nullopt;
-        const auto held = STamskMouseStruct::fromBytes(m->configBlock());
-        if (!held)
-            return std::nullopt;
-        return QString::number(held->dpiConfig[kThirdLevel].xValue);
-    },
-};
-
 const QList<JourneyRow> twinProfileRows = {
     {"the first's level answered late while the second's sensitivity stays open",
-     {twinThirdLevel},
+     {levelView(kThirdLevel, 1)},
      {
          {.what = "the first's level changed, its answer late; the second's sensitivity opened",
           .act =
