@@ -264,6 +264,18 @@ public:
         m_packetMark = mouse->packets().size();
         m_commandMark = mouse->commands().size();
     }
+    // "宏 2" chosen for the middle button on the mapping page (what the
+    // mouse is sent counted from there).
+    void assignMacro2OnMiddle(QuessaMouseMappingVC *page)
+    {
+        page->selectKeyView(page->keyLayoutManager.tileOf(3));
+        settle(3000);
+        page->categoryTapped(QuessaMouseKeys::macroCategory);
+        clearSeen();
+        ASSERT_NE(page->gridKey(QStringLiteral("宏 2")), nullptr);
+        page->assignKey(page->gridKey(QStringLiteral("宏 2")));
+        settle(3000);
+    }
     QList<QByteArray> seenPackets() const { return mouse->packets().mid(m_packetMark); }
     QList<quint16> seenCommands() const { return mouse->commands().mid(m_commandMark); }
     // The key-mapping writes the mouse received: their payloads from the
@@ -738,13 +750,7 @@ TEST_F(QuessaPagesTest, TheMacroManagerServesTheMappingPage)
             if (k.binding)
                 macros->macroBindings.insert(k.id, *k.binding);
         }
-        page->selectKeyView(page->keyLayoutManager.tileOf(3));
-        settle(3000);
-        page->categoryTapped(QuessaMouseKeys::macroCategory);
-        clearSeen();
-        ASSERT_NE(page->gridKey(QStringLiteral("宏 2")), nullptr);
-        page->assignKey(page->gridKey(QStringLiteral("宏 2")));
-        settle(3000);
+        assignMacro2OnMiddle(page);
         EXPECT_EQ(mappingWrites(), (QList<QByteArray>{k.payload}));
         // Read back, the tile names the slot whose ID the mapping holds.
         EXPECT_EQ(page->keyLayoutManager.tileOf(3)->mappedValue, QStringLiteral("Macro 2"));
@@ -778,12 +784,7 @@ TEST_F(QuessaPagesTest, TheMappingPageAsksItsOwnMousesMacros)
     ASSERT_NE(page, nullptr);
     QuessaMouseMacroDataManager::of(engine)->slotMacroIDs = {1, 0x0102, 3};
 
-    const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
-    plug(std::make_unique<EmulatedQuessaMouse>(false));
-    std::shared_ptr<PavlinKBDevice> second;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != first)
-            second = d;
+    const std::shared_ptr<PavlinKBDevice> second = plugSecondMouse();
     ASSERT_NE(second, nullptr);
     hub.connectedPavlinKBDevice = second; // the second is the mouse shown
     QuessaMouseDataManager *secondEngine = QuessaMouseDataManager::of(&hub);
@@ -791,13 +792,7 @@ TEST_F(QuessaPagesTest, TheMappingPageAsksItsOwnMousesMacros)
     QuessaMouseMacroDataManager::of(secondEngine)->slotMacroIDs = {4, 5, 6};
     settle(3000);
 
-    page->selectKeyView(page->keyLayoutManager.tileOf(3));
-    settle(3000);
-    page->categoryTapped(QuessaMouseKeys::macroCategory);
-    clearSeen();
-    ASSERT_NE(page->gridKey(QStringLiteral("宏 2")), nullptr);
-    page->assignKey(page->gridKey(QStringLiteral("宏 2")));
-    settle(3000);
+    assignMacro2OnMiddle(page);
     EXPECT_EQ(mappingWrites(), (QList<QByteArray>{qhx("0003001202" "0102")}));
     EXPECT_EQ(page->keyLayoutManager.tileOf(3)->mappedValue, QStringLiteral("Macro 2"));
     main.hide();

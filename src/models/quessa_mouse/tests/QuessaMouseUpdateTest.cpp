@@ -285,11 +285,7 @@ TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
 TEST_F(QuessaUpdateTest, ASecondStartIsRefusedAndTheFirstGoesOn)
 {
     const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
-    plug(std::make_unique<EmulatedQuessaMouse>(false));
-    std::shared_ptr<PavlinKBDevice> second;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != first)
-            second = d;
+    const std::shared_ptr<PavlinKBDevice> second = plugSecondMouse();
     ASSERT_NE(second, nullptr);
     hub.connectedPavlinKBDevice = second;
     QuessaMouseDFUManager *secondDFU = QuessaMouseDFUManager::of(&hub);
@@ -320,11 +316,8 @@ TEST_F(QuessaUpdateTest, ASecondStartIsRefusedAndTheFirstGoesOn)
 TEST_F(QuessaUpdateTest, TheBootloaderReachesItsUpdateBesideAMouseAlikeThatLeft)
 {
     const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
-    EmulatedQuessaMouse *other = plug(std::make_unique<EmulatedQuessaMouse>(false));
-    std::shared_ptr<PavlinKBDevice> second;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != first)
-            second = d;
+    EmulatedQuessaMouse *other = nullptr;
+    const std::shared_ptr<PavlinKBDevice> second = plugSecondMouse(&other);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(QuessaMouseDataManager::of(&hub, second), engine);
     unplug(other);
