@@ -26,9 +26,17 @@ ReadingNote::Hold ReadingNote::hold()
     Hold held = m_hold.lock();
     if (!held) {
         QPointer<ReadingNote> note(this);
-        held = Hold(static_cast<void *>(nullptr), [note](void *) {
-            if (note)
-                note->hide();
+        held = Hold(new Reading, [note](Reading *reading) {
+            const bool failed = reading->failed;
+            delete reading;
+            if (!note)
+                return;
+            note->hide();
+            if (failed)
+                QMetaObject::invokeMethod(note.data(), [note] {
+                    if (note && note->onFailed)
+                        note->onFailed();
+                }, Qt::QueuedConnection);
         });
         m_hold = held;
     }

@@ -18,9 +18,21 @@ class ReadingNote : public QLabel
 public:
     explicit ReadingNote(QWidget *parent);
 
-    using Hold = std::shared_ptr<void>;
+    // What the reads holding the note share.
+    struct Reading {
+        bool failed = false;
+    };
+    using Hold = std::shared_ptr<Reading>;
     // Shows the note until the returned hold (and every other) is let go.
     Hold hold();
+    // One of the reads sharing `hold` failed (nothing for an empty hold).
+    static void markFailed(const Hold &hold)
+    {
+        if (hold)
+            hold->failed = true;
+    }
+    // Called once the reads of a hold marked failed have all ended.
+    std::function<void()> onFailed;
     bool isReading() const { return !m_hold.expired(); }
 
     // Where the note goes in its parent, given its size (set before it is
@@ -33,5 +45,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::weak_ptr<void> m_hold;
+    std::weak_ptr<Reading> m_hold;
 };

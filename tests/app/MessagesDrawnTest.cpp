@@ -6,12 +6,16 @@
 // messages no journey walks: a card's refusal, a firmware page's refusal
 // said by a toast and on the page, the QuessaMouse update's success, and
 // the naming dialog of every profile page refusing an empty name and a
-// name the page holds already.
+// name the page holds already, and a keyboard function page whose reads as
+// it opens were refused or went unanswered.
 
 #include "support/DrawnMessage.h"
 #include "support/Journey.h"
 
 #include "app/MainWindow.h"
+#include "emulator/EmulatedKeyboard.h"
+#include "device/KeyboardMapping.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "app/RootVC.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "keyboard/views/KeyboardFunctionPage.h"
@@ -31,6 +35,7 @@
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -52,6 +57,8 @@ struct MessageRow {
     QString toast;
     // The message the page keeps on screen afterwards (an inline label), if one.
     std::function<QWidget *(Journey &)> kept = {};
+    // The toast is told once, not once per request that failed.
+    bool once = false;
 };
 
 // A file of the test's own holding `bytes`.
@@ -313,6 +320,115 @@ QList<MessageRow> deviceMacroNamingRows()
     return rows;
 }
 
+// Sets a fault on the device as a keyboard's function page comes on
+// screen, before the page's own show handling sends its reads (the profile
+// page may read the same records before it opens the function page).
+class FaultWhenShown : public QObject
+{
+public:
+    FaultWhenShown(Journey &j, quint32 kind, int count, EmulatedDevice::RequestFault fault)
+        : m_j(j), m_kind(kind), m_count(count), m_fault(fault)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FaultWhenShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_armed && event->type() == QEvent::Show && qobject_cast<KeyboardFunctionPage *>(watched)) {
+            m_armed = true;
+            m_j.fail(m_kind, m_count, m_fault);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Journey &m_j;
+    quint32 m_kind;
+    int m_count;
+    EmulatedDevice::RequestFault m_fault;
+    bool m_armed = false;
+};
+
+// A keyboard whose function page reads the keyboard as it opens, the
+// command of one read there, how often that request goes out before it
+// ends unanswered, and whether its silence is walked too.
+struct OpeningReadFamily {
+    const char *emulator;
+    DeviceType kind;
+    Journey::CardButton button;
+    quint8 read;
+    int sends = 1;
+    bool unanswered = true;
+};
+
+// The accessory block (0x11) first (the Tamsk and Trevel links resend an
+// unanswered chunk), the SNorrow's accessory index query (0x19) last; the
+// Pavlin reads only the macros its profile binds (flash read 0x07): key 3
+// bound to the macro at 4096.
+constexpr int kResent = KeyboardConfigLink::trevelResendLimit + 1;
+const OpeningReadFamily kOpeningReadFamilies[] = {
+    {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 0x11},
+    {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 0x19, 1, false},
+    {"tamsk-keyboard", DeviceType::S_TamskKB, Journey::CardButton::Extra, 0x11, kResent},
+    {"trevel-keyboard", DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, 0x11, kResent},
+    {"pavlin-keyboard", DeviceType::PavlinKeyBoard, Journey::CardButton::Configure, 0x07},
+};
+
+// The keyboard's configuration binding key 3 to the macro at 4096.
+void bindAMacro(EmulatedDevice *d)
+{
+    auto *keyboard = qobject_cast<EmulatedKeyboard *>(d);
+    ASSERT_NE(keyboard, nullptr);
+    KeyboardMappingInfo profile;
+    profile.flag = KeyboardMappingInfo::storedFlag;
+    profile.keyboardMappings[3] = {3, 4096, quint32(KeyboardMappingType::mappingMacro)};
+    QByteArray block = keyboard->configBlock();
+    const QByteArray bytes = profile.toBytes();
+    block.replace(0, bytes.size(), bytes);
+    keyboard->setConfigBlock(block);
+}
+
+// The keyboard plugged and its profile page open.
+void openProfiles(Journey &j, const OpeningReadFamily &f)
+{
+    j.shell().showHiddenDevices();
+    EmulatedDevice *d = j.plug(QString::fromLatin1(f.emulator));
+    if (f.read == 0x07)
+        bindAMacro(d);
+    ASSERT_TRUE(j.openCard(f.kind, f.button)) << f.emulator << " shows no profile page";
+    j.idle();
+    ASSERT_NE(j.pageAs<KeyboardProfilePage>(), nullptr) << f.emulator << " shows no profile page";
+}
+
+QList<MessageRow> openingReadRows()
+{
+    QList<MessageRow> rows;
+    const struct {
+        const char *what;
+        EmulatedDevice::RequestFault fault;
+    } faults[] = {{"refused", EmulatedDevice::RequestFault::Refuse}, {"unanswered", EmulatedDevice::RequestFault::Silent}};
+    for (const OpeningReadFamily &f : kOpeningReadFamilies)
+        for (const auto &fault : faults) {
+            const bool silent = fault.fault == EmulatedDevice::RequestFault::Silent;
+            if (silent && !f.unanswered)
+                continue;
+            const auto start = [f](Journey &j) { openProfiles(j, f); };
+            const auto tell = [f, fault, silent](Journey &j) {
+                FaultWhenShown armed(j, f.read, silent ? f.sends : 1, fault.fault);
+                j.pageAs<KeyboardProfilePage>()->handleCurrentTableClick(true, 0, {}, 0);
+                j.idle(30000);
+                ASSERT_NE(j.pageAs<KeyboardFunctionPage>(), nullptr) << "the function page did not stay open";
+                EXPECT_EQ(j.device()->requestFaultsLeft(f.read), 0) << "the page read nothing of the kind";
+            };
+            rows.append({std::string("the ") + f.emulator + " function page tells its opening read " +
+                             QString::number(f.read, 16).toStdString() + " was " + fault.what,
+                         start, tell, KeyboardFunctionPage::readFailedText(), {}, true});
+        }
+    return rows;
+}
+
 // The Wendle adapter's save page (no local saves kept), its backup's naming
 // dialog open; with `taken`, a backup named so kept first.
 JourneyStart wendleNaming(const QString &taken)
@@ -398,7 +514,7 @@ const QList<MessageRow> &messageRows()
          },
          QStringLiteral("固件升级成功"),
          updateOutcome},
-    } + namingRows() + macroNamingRows() + deviceMacroNamingRows() + wendleNamingRows();
+    } + namingRows() + macroNamingRows() + deviceMacroNamingRows() + wendleNamingRows() + openingReadRows();
     return rows;
 }
 
@@ -439,6 +555,8 @@ TEST_P(MessagesDrawn, EveryMessageIsDrawnWhereItIsTold)
                 EXPECT_EQ(toastDrawn.toStdString(), "") << "the toast";
             }
             j.idle();
+            if (row.once)
+                EXPECT_EQ(toasts.count(L(row.toast)), 1) << "told: " << toasts.join(" | ").toStdString();
             if (row.kept) {
                 QWidget *kept = row.kept(j);
                 ASSERT_NE(kept, nullptr);
@@ -451,3 +569,38 @@ TEST_P(MessagesDrawn, EveryMessageIsDrawnWhereItIsTold)
 
 INSTANTIATE_TEST_SUITE_P(Languages, MessagesDrawn, ::testing::Values("en", "zh-Hans"),
                          [](const auto &info) { return std::string(info.param[0] == 'e' ? "English" : "Chinese"); });
+
+// A keyboard's function page left while its opening read is out: the read
+// ends unanswered after the page went (the page closed with it), and
+// nothing is told on the page shown then (the read was the page's own).
+TEST(OpeningReads, AReadEndingAfterItsPageWasLeftIsToldNowhere)
+{
+    for (const OpeningReadFamily &f : kOpeningReadFamilies) {
+        if (!f.unanswered)
+            continue;
+        SCOPED_TRACE(f.emulator);
+        VirtualScheduler clock;
+        Scheduler *previous = Scheduler::instance();
+        Scheduler::setInstance(&clock);
+        {
+            Journey j(clock, QSize(1024, 640));
+            openProfiles(j, f);
+            FaultWhenShown armed(j, f.read, f.sends, EmulatedDevice::RequestFault::Silent);
+            j.pageAs<KeyboardProfilePage>()->handleCurrentTableClick(true, 0, {}, 0);
+            // The clock runs on a little at a time until the function page
+            // is shown, then a moment more (the Pavlin's macro read goes out
+            // a moment after the page shows), well within the read's time-out.
+            for (int waited = 0; waited < 3000 && !j.pageAs<KeyboardFunctionPage>(); waited += 10)
+                j.shell().settle(10);
+            ASSERT_NE(j.pageAs<KeyboardFunctionPage>(), nullptr) << "the profile row opened no function page";
+            j.shell().settle(1000);
+            ASSERT_LT(j.device()->requestFaultsLeft(f.read), f.sends) << "the page's read is not out";
+            j.takeMessages();
+            j.back();
+            j.idle(30000);
+            EXPECT_EQ(j.device()->requestFaultsLeft(f.read), 0);
+            EXPECT_FALSE(j.takeMessages().contains(L(KeyboardFunctionPage::readFailedText())));
+        }
+        Scheduler::setInstance(previous);
+    }
+}

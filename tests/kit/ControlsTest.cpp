@@ -456,3 +456,45 @@ TEST(ReadingNote, StandsAtTheFootOfThePageLaidOutAfterItWasHeld)
         EXPECT_FALSE(note->isVisible());
     }
 }
+
+// Reads sharing the note's hold, one or more of them failed: the failure is
+// heard once, after the last of them ended and the event loop turned, and
+// not at all once the note is gone.
+TEST(ReadingNote, AFailureAmongTheReadsHeldIsHeardOnceWhenTheLastEnds)
+{
+    const struct {
+        const char *what;
+        QList<bool> failed; // per read, in the order they end
+        bool noteGoneFirst;
+        int heard;
+    } cases[] = {
+        {"all answered", {false, false}, false, 0},
+        {"the first failed", {true, false}, false, 1},
+        {"both failed", {true, true}, false, 1},
+        {"failed, the note gone before the loop turned", {true}, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget page;
+        auto *note = new ReadingNote(&page);
+        int heard = 0;
+        note->onFailed = [&heard] { ++heard; };
+        QList<ReadingNote::Hold> reads;
+        for (qsizetype i = 0; i < c.failed.size(); ++i)
+            reads << note->hold();
+        for (qsizetype i = 0; i < c.failed.size(); ++i) {
+            if (c.failed[i])
+                ReadingNote::markFailed(reads[i]);
+            reads[i].reset();
+            if (i + 1 < c.failed.size()) {
+                QApplication::processEvents();
+                EXPECT_EQ(heard, 0) << "heard while a read is still out";
+            }
+        }
+        EXPECT_EQ(heard, 0) << "heard inside the release of the last hold";
+        if (c.noteGoneFirst)
+            delete note;
+        QApplication::processEvents();
+        EXPECT_EQ(heard, c.heard);
+    }
+}

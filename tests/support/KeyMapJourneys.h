@@ -24,22 +24,31 @@
 #include <gtest/gtest.h>
 
 // On a key panel whose lists are shown one after the other (the SNorrow's,
-// the Trevel's): `key` clicked on the key grid `keys`, `entry` chosen among
-// the letters, saved.
-template <class KeyGrid, class Panel>
-void assignLetterOnKeyPanel(Journey &j, KeyGrid *keys, Panel *panel, KeyConfig key, const QString &entry)
+// the Trevel's), for the key picked: `category` (and `entry` of it, where
+// given) chosen, saved.
+template <class Panel> void chooseOnKeyPanel(Journey &j, Panel *panel, qint64 category, const QString &entry)
 {
-    j.click(keys->buttonFor(key));
     const auto pick = [panel](const QString &text) {
         const qsizetype row = panel->selectTb->datas.indexOf(text);
         ASSERT_GE(row, 0) << text.toStdString();
         panel->selectTb->clickHandle(int(row));
     };
     panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
-    panel->showEntryList();
-    pick(entry);
+    pick(KeyPanelRules::categoryTitle(category));
+    if (!entry.isEmpty()) {
+        panel->showEntryList();
+        pick(entry);
+    }
     j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+// The same: `key` clicked on the key grid `keys`, `entry` chosen among the
+// letters, saved.
+template <class KeyGrid, class Panel>
+void assignLetterOnKeyPanel(Journey &j, KeyGrid *keys, Panel *panel, KeyConfig key, const QString &entry)
+{
+    j.click(keys->buttonFor(key));
+    chooseOnKeyPanel(j, panel, KeyType::alphanumericKeys, entry);
 }
 
 struct KeyMapJourney {

@@ -8,6 +8,7 @@
 #include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardPageHosting.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "macro/MacroDataManager.h"
@@ -76,6 +77,7 @@ void KeyboardFunctionPage::buildFrame(const KeyboardFunctionViews &views)
     m_reading->place = [this](const QSize &) {
         return QPoint(m_views.picture ? m_views.picture->x() : 0, versionLabelTop());
     };
+    m_reading->onFailed = [this] { tellReadFailed(); };
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -107,6 +109,12 @@ KeyboardFunctionPage::~KeyboardFunctionPage()
 }
 
 void KeyboardFunctionPage::back() { dismiss(); }
+
+void KeyboardFunctionPage::tellReadFailed()
+{
+    if (isVisible())
+        Hud::shared()->showToast(L(readFailedText()), this);
+}
 
 bool KeyboardFunctionPage::isEditingMacro() const { return m_editor && m_editor->parent() == this; }
 

@@ -85,6 +85,12 @@ public:
     CreateNewConfigView *namingDialog() const;
     // The back button's action.
     virtual void back();
+    // Told on the page when one of the reads it makes on showing failed
+    // (refused, unanswered, unreadable, the keyboard gone during it); told
+    // once for all of them, once they have all ended, and only while the
+    // page is still shown: a read is the page's own, and once the user
+    // left the page there is nothing to tell. What the page showed stays.
+    static QString readFailedText() { return QStringLiteral("读取键盘设置失败，请重新连接键盘后再次打开此页"); }
 
 protected:
     KeyboardFunctionPage(FunctionTopView *(*makeTabs)(QWidget *parent), MacroDeviceType macroKind,
@@ -161,6 +167,8 @@ protected:
     virtual void renameMacro(const MacroDataModel &from, const QString &to) = 0;
     // Says "Reading…" under the key picture, left of the version label,
     // until the hold (and every other) is let go: the opening reads are out.
+    // A read that fails marks the hold (ReadingNote::markFailed()); the
+    // failure is told as readFailedText() says.
     ReadingNote::Hold holdReading() { return m_reading->hold(); }
     // Before the appearance read, each time the page is shown.
     virtual void pageAppearing() {}
@@ -171,6 +179,7 @@ protected:
 
 private:
     void handleNewMacroName(const QString &name);
+    void tellReadFailed();
 
     KeyboardFunctionViews m_views;
     QWidget *m_editor = nullptr;

@@ -823,7 +823,8 @@ void KeyboardKeyPicture::refreshAccessoryCards()
     passWheelsOn();
 }
 
-void KeyboardKeyPicture::queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &records)
+void KeyboardKeyPicture::queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &records,
+                                      std::function<void(bool)> answered)
 {
     if (!m_data)
         return refreshAccessoryCards();
@@ -831,9 +832,11 @@ void KeyboardKeyPicture::queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &
     for (const QUORL_KEYBOARD_MAPPING_INFO &r : records)
         uuids.append(r.uuid);
     QPointer<KeyboardKeyPicture> self(this);
-    m_data->requestIndexes(uuids, [self, records](std::optional<QByteArray> reply) {
+    m_data->requestIndexes(uuids, [self, records, answered](std::optional<QByteArray> reply) {
         if (!self || !self->m_data)
             return;
+        if (answered)
+            answered(reply.has_value());
         // A failed query answers nothing: the records keep their indexes.
         STrevelKbDownView::applyKeyData(reply.value_or(QByteArray()), records, self->m_data->accessoryRecords(),
                                         self, [self] {
@@ -843,7 +846,7 @@ void KeyboardKeyPicture::queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &
     });
 }
 
-void KeyboardKeyPicture::reloadQuorlStates()
+void KeyboardKeyPicture::reloadQuorlStates(std::function<void(bool)> answered)
 {
     if (!m_data)
         return refreshAccessoryCards();
@@ -851,7 +854,7 @@ void KeyboardKeyPicture::reloadQuorlStates()
     for (const QUORL_KEYBOARD_MAPPING_INFO &r : std::as_const(m_data->accessoryRecords()))
         ids.append(QString::number(r.uuid, 16));
     debugLog() << QStringLiteral("Quorl的数据 = ") + ids.join(u',');
-    queryIndexes(m_data->accessoryRecords());
+    queryIndexes(m_data->accessoryRecords(), std::move(answered));
 }
 
 void KeyboardKeyPicture::readAccessoryBlock()

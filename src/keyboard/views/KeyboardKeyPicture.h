@@ -164,8 +164,9 @@ public:
     // tab the volume highlight instead.
     void updateForFunctionType();
     // Asks the keyboard for the accessories' indexes and battery and shows
-    // the cards again.
-    void reloadQuorlStates();
+    // the cards again; `answered` hears whether the keyboard answered (not
+    // called when there was no keyboard to ask or the picture went).
+    void reloadQuorlStates(std::function<void(bool)> answered = {});
 
     // The key's frame on the artwork for the edition (0 standard, else the
     // Dorsel edition): (x, y - 2) or (x - 1, y - 3), (w + 5) x (h + 4).
@@ -250,7 +251,7 @@ private:
     void setButtonsTinted(bool on);
     void ensureAccessoryCards();
     void readAccessoryBlock();
-    void queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &records);
+    void queryIndexes(const QList<QUORL_KEYBOARD_MAPPING_INFO> &records, std::function<void(bool)> answered = {});
     void placeTooltipOver(QWidget *button);
     void hideTooltipOf(QWidget *button);
     void showTip(const KeyTip &tip);

@@ -117,6 +117,14 @@ void FunctionLightView::showMode(bool custom)
 
 void FunctionLightView::refreshFromModel() { m_config = KSaveKeyData::shared().currentPavlinKbConfig; }
 
+void FunctionLightView::showProfile(const KeyboardMappingInfo &profile)
+{
+    // Built before the page was given its profile, the view took the one
+    // edited last (perhaps another keyboard's).
+    m_config = profile;
+    showMode(profile.led_custom_enable == 1);
+}
+
 QByteArray FunctionLightView::flagPacket(bool custom)
 {
     return PavlinWriteConfigManager::makePacket(1, 1, ledCustomEnableOffset, QByteArray(1, custom ? '\1' : '\0'));

@@ -44,6 +44,9 @@ public:
     virtual void showLightMode(bool custom);
     // Takes the edited profile again (the page calls it before showing).
     void refreshFromModel();
+    // The profile the page edits from now on, its mode shown as it has it
+    // (the page calls it as it is given the profile, before showing).
+    void showProfile(const KeyboardMappingInfo &profile);
 
     // The flag write for `custom`: 01 00 01 00 F9 05 00 00 and the flag.
     static QByteArray flagPacket(bool custom);

@@ -111,6 +111,7 @@ void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
     m_configModel = profile;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
+    lightView->showProfile(profile);
 }
 
 // --- Building ----------------------------------------------------------------------
@@ -211,11 +212,18 @@ void PavlinFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
 {
     MacroDataManager::shared().resetAll(kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
-    m_macros->readMacros([self, reading](bool ok, const QString &error) {
+    // A failure is told unless no read went out: there was no keyboard to
+    // ask, or another transfer of the macros ran (its own end is told).
+    DeviceHub *h = hub();
+    const bool asked = h && h->connectedPavlinKBDevice && !h->connectedPavlinKBDevice->isRemoved();
+    m_macros->readMacros([self, reading, asked](bool ok, const QString &error) {
         if (!self)
             return;
-        if (!ok)
+        if (!ok) {
             debugLog() << "宏读取失败" << error;
+            if (asked && error != PavlinMacroManager::busyText())
+                ReadingNote::markFailed(reading);
+        }
         self->handleMacrosRead();
     });
 }

@@ -213,23 +213,82 @@ QuessaMouseDataManager::QuessaMouseDataManager(QObject *parent) : QObject(parent
 
 QuessaMouseDataManager::~QuessaMouseDataManager() = default;
 
+QList<QuessaMouseDataManager *> QuessaMouseDataManager::enginesOf(DeviceHub *hub)
+{
+    return hub ? hub->findChildren<QuessaMouseDataManager *>(QString(), Qt::FindDirectChildrenOnly)
+               : QList<QuessaMouseDataManager *>{};
+}
+
 QuessaMouseDataManager *QuessaMouseDataManager::of(DeviceHub *hub)
 {
     if (!hub)
         hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
-    if (auto *found = hub->findChild<QuessaMouseDataManager *>(QString(), Qt::FindDirectChildrenOnly))
-        return found;
+    return of(hub, shownDevice(hub));
+}
+
+QuessaMouseDataManager *QuessaMouseDataManager::of(DeviceHub *hub, const std::shared_ptr<PavlinKBDevice> &device)
+{
+    if (!hub)
+        hub = DeviceHub::shared();
+    if (!hub)
+        return nullptr;
+    const QList<QuessaMouseDataManager *> engines = enginesOf(hub);
+    if (device && !device->isRemoved()) {
+        for (QuessaMouseDataManager *e : engines)
+            if (e->serves(device))
+                return e;
+    }
+    // One whose mouse has left, or that had none yet, takes this one.
+    for (QuessaMouseDataManager *e : engines) {
+        if (e->servesAMouse())
+            continue;
+        if (device && !device->isRemoved())
+            e->m_own = device;
+        return e;
+    }
+    if (!device && !engines.isEmpty())
+        return engines.first();
     auto *engine = new QuessaMouseDataManager(hub);
     engine->setHub(hub);
     engine->setScheduler(hub->scheduler());
-    QPointer<QuessaMouseDataManager> self(engine);
-    hub->registerDataManager(DataManagerFamily::QuessaMouse, [self](const QByteArray &report) {
-        if (self)
-            self->receiveReport(report);
-    });
+    if (device && !device->isRemoved())
+        engine->m_own = device;
+    if (engines.isEmpty()) {
+        QPointer<DeviceHub> h(hub);
+        hub->registerDataManager(DataManagerFamily::QuessaMouse, [h](const QByteArray &report) {
+            if (h)
+                routeReport(h, report);
+        });
+    }
     return engine;
+}
+
+QuessaMouseDataManager *QuessaMouseDataManager::ofDeviceId(DeviceHub *hub, qint32 deviceId)
+{
+    if (!hub)
+        hub = DeviceHub::shared();
+    if (!hub)
+        return nullptr;
+    const auto isIt = [deviceId](const std::shared_ptr<PavlinKBDevice> &d) {
+        return deviceId != 0 && d && !d->isRemoved() && d->deviceInfo().id == deviceId
+               && isQuessaMouseProduct(d->deviceInfo().productId);
+    };
+    if (isIt(hub->connectedPavlinKBDevice))
+        return of(hub, hub->connectedPavlinKBDevice);
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto d = hub->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); isIt(d))
+            return of(hub, d);
+    return of(hub);
+}
+
+void QuessaMouseDataManager::routeReport(DeviceHub *hub, const QByteArray &report)
+{
+    // To the engine of the mouse that sent it (made for it when it has
+    // none yet), else to the one of the mouse shown.
+    if (QuessaMouseDataManager *engine = ofDeviceId(hub, hub->currentReportSource()))
+        engine->receiveReport(report);
 }
 
 void QuessaMouseDataManager::setHub(DeviceHub *hub) { m_hub = hub; }
@@ -243,14 +302,50 @@ void QuessaMouseDataManager::setScheduler(Scheduler *scheduler)
     m_transport.setScheduler(scheduler);
 }
 
+bool QuessaMouseDataManager::serves(const std::shared_ptr<PavlinKBDevice> &device) const
+{
+    return device && !device->isRemoved() && m_own.lock() == device;
+}
+
+bool QuessaMouseDataManager::servesAMouse() const
+{
+    const auto own = m_own.lock();
+    return own && !own->isRemoved();
+}
+
 std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
 {
+    if (auto own = m_own.lock(); own && !own->isRemoved())
+        return own;
     DeviceHub *h = hub();
+    // The device shown, else the family's first that no engine serves
+    // (its mouse back from the bootloader beside another mouse): another
+    // mouse's engine's device is never this one's.
+    const QList<QuessaMouseDataManager *> engines = enginesOf(h);
+    const auto free = [&engines, this](const std::shared_ptr<PavlinKBDevice> &d) {
+        return std::none_of(engines.begin(), engines.end(),
+                            [&d, this](const QuessaMouseDataManager *e) { return e != this && e->serves(d); });
+    };
+    for (const auto &d : familyDevices(h))
+        if (free(d))
+            return d;
+    return nullptr;
+}
+
+std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::shownDevice(DeviceHub *h)
+{
+    const QList<std::shared_ptr<PavlinKBDevice>> devices = familyDevices(h);
+    return devices.isEmpty() ? nullptr : devices.first();
+}
+
+QList<std::shared_ptr<PavlinKBDevice>> QuessaMouseDataManager::familyDevices(DeviceHub *h)
+{
+    QList<std::shared_ptr<PavlinKBDevice>> out;
     if (!h)
-        return nullptr;
+        return out;
     if (auto d = h->connectedPavlinKBDevice; d && !d->isRemoved() && isQuessaMouseProduct(d->deviceInfo().productId))
-        return d;
-    // An entry of the family: the shown kind's first, then the mouse's,
+        out << d;
+    // The entries of the family: the shown kind's first, then the mouse's,
     // then the dongle's (back from its bootloader the dongle is an entry
     // again while the slot still holds the bootloader's object).
     const DeviceType shown = KDeviceManager::shared().connectedDevice;
@@ -259,18 +354,16 @@ std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
             return 0;
         return kind == shown ? 3 : kind == DeviceType::S_QuessaMouse ? 2 : 1;
     };
-    std::shared_ptr<PavlinKBDevice> best;
-    int bestRank = 0;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
-        const int r = rank(e.device);
-        if (r <= bestRank)
-            continue;
-        if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && !d->isRemoved()) {
-            best = d;
-            bestRank = r;
+    for (int r = 3; r > 0; --r) {
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
+            if (rank(e.device) != r)
+                continue;
+            if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+                d && !d->isRemoved() && !out.contains(d))
+                out << d;
         }
     }
-    return best;
+    return out;
 }
 
 QByteArray QuessaMouseDataManager::buildPacket(const QByteArray &header, const QByteArray &payload)

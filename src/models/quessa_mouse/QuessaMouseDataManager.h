@@ -130,21 +130,43 @@ public:
 
     explicit QuessaMouseDataManager(QObject *parent = nullptr);
     ~QuessaMouseDataManager() override;
-    // The engine of `hub` (null: the program's hub), made on first use as
-    // the hub's child with its scheduler, and registered for the
-    // QuessaMouse's input reports; null when there is no hub.
+    // Each mouse (on its cable, through its dongle, or in its bootloader)
+    // has an engine of its own, the hub's child with its scheduler: its own
+    // queue, re-sends, time-outs and answer buffer, so that a silent mouse
+    // never holds back another and no mouse's answer ends another's
+    // request. The hub's QuessaMouse input reports go to the engine of the
+    // mouse that sent them.
+    //
+    // The engine of the mouse commands go to now in `hub` (null: the
+    // program's hub; see shownDevice()); null when there is no hub.
     static QuessaMouseDataManager *of(DeviceHub *hub = nullptr);
+    // The engine of `device`, made on first use. An engine whose mouse has
+    // left (or that had none yet) serves the next mouse asked for that has
+    // none: the same mouse plugged back, or the bootloader it restarts into
+    // during an update, keeps its engine and what hangs on it.
+    static QuessaMouseDataManager *of(DeviceHub *hub, const std::shared_ptr<PavlinKBDevice> &device);
+    // The engine of the mouse whose device id is `deviceId` (none present:
+    // the one of the mouse shown).
+    static QuessaMouseDataManager *ofDeviceId(DeviceHub *hub, qint32 deviceId);
+    // The device object the hub's QuessaMouse commands go to now: the
+    // hub's connected keyboard-class object when it is a QuessaMouse or its
+    // dongle (or a bootloader) still present, else the object of a family
+    // entry (the shown kind's, else the mouse's, else the dongle's); null
+    // when none.
+    static std::shared_ptr<PavlinKBDevice> shownDevice(DeviceHub *hub);
 
     // The hub whose QuessaMouse device object the engine writes through
     // (none: DeviceHub::shared()).
     void setHub(DeviceHub *hub);
     DeviceHub *hub() const;
     void setScheduler(Scheduler *scheduler);
-    // The device object commands go to: the hub's connected keyboard-class
-    // object when it is a QuessaMouse or its dongle (or a bootloader) still
-    // present, else the object of a family entry (the shown kind's, else
-    // the mouse's, else the dongle's); null when none.
+    // The device object this engine's commands go to: its own mouse while
+    // present; once it has left (or before it had one) the hub's shown
+    // device, else the family's first present, that no other engine
+    // serves; null when none.
     std::shared_ptr<PavlinKBDevice> device() const;
+    // Whether this engine's own mouse is `device`, still present.
+    bool serves(const std::shared_ptr<PavlinKBDevice> &device) const;
 
     // The packet of `header` (6 bytes) and `payload`: byte 3 becomes the
     // payload length (at most 58) unless the payload is empty or the
@@ -221,8 +243,18 @@ private:
     void handleStatusReply(MouseStatus status, const QByteArray &report);
     Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
 
+    // Whether its own mouse is still present.
+    bool servesAMouse() const;
+    static QList<QuessaMouseDataManager *> enginesOf(DeviceHub *hub);
+    // The family's device objects present, the one shownDevice() names
+    // first.
+    static QList<std::shared_ptr<PavlinKBDevice>> familyDevices(DeviceHub *hub);
+    static void routeReport(DeviceHub *hub, const QByteArray &report);
+
     QPointer<DeviceHub> m_hub;
     Scheduler *m_scheduler = nullptr;
+    // The mouse this engine serves (see of()).
+    std::weak_ptr<PavlinKBDevice> m_own;
     QuessaMouseTransport m_transport;
     QList<Request> m_queue;
     std::optional<Request> m_inFlight;

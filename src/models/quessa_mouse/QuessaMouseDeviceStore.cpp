@@ -152,14 +152,39 @@ QuessaMouseDeviceStore::QuessaMouseDeviceStore(QuessaMouseDataManager *engine, Q
 
 QuessaMouseDeviceStore::~QuessaMouseDeviceStore() = default;
 
-QuessaMouseDeviceStore *QuessaMouseDeviceStore::of(DeviceHub *hub)
+QuessaMouseDeviceStore *QuessaMouseDeviceStore::of(DeviceHub *hub) { return of(QuessaMouseDataManager::of(hub)); }
+
+QuessaMouseDeviceStore *QuessaMouseDeviceStore::of(QuessaMouseDataManager *engine)
 {
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
     if (!engine)
         return nullptr;
     if (auto *found = engine->findChild<QuessaMouseDeviceStore *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
     return new QuessaMouseDeviceStore(engine, engine);
+}
+
+namespace {
+constexpr const char *quessaBoundStore = "quessaMouseStore";
+} // namespace
+
+void QuessaMouseDeviceStore::bindPage(QObject *page, QuessaMouseDeviceStore *store)
+{
+    if (page)
+        page->setProperty(quessaBoundStore, QVariant::fromValue(QPointer<QObject>(store)));
+}
+
+QuessaMouseDeviceStore *QuessaMouseDeviceStore::forPage(const QObject *object)
+{
+    for (const QObject *o = object; o; o = o->parent()) {
+        const QVariant bound = o->property(quessaBoundStore);
+        if (!bound.isValid())
+            continue;
+        // The page's mouse's store, gone only with the hub.
+        if (auto *s = qobject_cast<QuessaMouseDeviceStore *>(bound.value<QPointer<QObject>>().data()))
+            return s;
+        break;
+    }
+    return of();
 }
 
 Scheduler *QuessaMouseDeviceStore::scheduler() const

@@ -60,8 +60,16 @@ public:
 
     explicit QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent = nullptr);
     ~QuessaMouseDeviceStore() override;
-    // The store of `hub`'s engine, made on first use.
+    // The store of `hub`'s engine of the mouse shown (one store per mouse,
+    // on its engine), made on first use.
     static QuessaMouseDeviceStore *of(DeviceHub *hub = nullptr);
+    static QuessaMouseDeviceStore *of(QuessaMouseDataManager *engine);
+    // A page is bound to the store of the mouse it was opened for: it and
+    // every view on it read, show and write that mouse alone, whichever is
+    // shown later. forPage() is the store of the page `object` is on (none
+    // bound: the one of the mouse shown).
+    static void bindPage(QObject *page, QuessaMouseDeviceStore *store);
+    static QuessaMouseDeviceStore *forPage(const QObject *object);
     QuessaMouseDataManager *engine() const { return m_engine; }
 
     quint8 activeProfileID = 0;

@@ -49,7 +49,8 @@ void askQuessaCardBattery(const std::shared_ptr<HomeQuery> &q, QuessaMouseDataMa
 void queryQuessaMouseHome(const std::shared_ptr<HomeQuery> &q)
 {
     const HomeEntry entry = q->entry();
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of();
+    // The card's own mouse (or dongle), whichever else is plugged.
+    QuessaMouseDataManager *engine = QuessaMouseDataManager::ofDeviceId(nullptr, entry.deviceId);
     if (entry.device == DeviceType::S_QuessaMouseDongle) {
         if (!engine)
             return;

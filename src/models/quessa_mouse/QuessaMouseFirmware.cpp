@@ -395,7 +395,7 @@ QuessaMouseDFUManager *QuessaMouseDFUManager::of(DeviceHub *hub)
         return nullptr;
     if (auto *found = engine->findChild<QuessaMouseDFUManager *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    return new QuessaMouseDFUManager(engine, QuessaMouseDeviceStore::of(hub), engine);
+    return new QuessaMouseDFUManager(engine, QuessaMouseDeviceStore::of(engine), engine);
 }
 
 void QuessaMouseDFUManager::setHeld(bool held)
@@ -418,6 +418,15 @@ bool QuessaMouseDFUManager::startUpdate(const QByteArray &file, quint32 baseAddr
     };
     if (m_updating || m_engine->isUpdating())
         return refuse(busyText());
+    // One update at a time across the mice (each mouse has its own): the
+    // update status the hub holds is one for all.
+    if (m_dataManager && m_dataManager->hub()) {
+        const auto others = m_dataManager->hub()->findChildren<QuessaMouseDFUManager *>();
+        if (std::any_of(others.begin(), others.end(), [this](const QuessaMouseDFUManager *d) {
+                return d != this && d->isUpdating();
+            }))
+            return refuse(busyText());
+    }
     if (!m_dataManager)
         return refuse(BlockFirmwareEngine::sendFailedText());
     const auto prepared = QuessaMouseImage::prepare(file, baseAddress, flashSize, transformRealImage,

@@ -180,7 +180,7 @@ QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(DeviceHub *hub)
         return nullptr;
     if (auto *found = engine->findChild<QuessaMouseMacroDataManager *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    return new QuessaMouseMacroDataManager(engine, QuessaMouseDeviceStore::of(hub), engine);
+    return new QuessaMouseMacroDataManager(engine, QuessaMouseDeviceStore::of(engine), engine);
 }
 
 const QList<QuessaMouseMacroDataManager::SideButton> &QuessaMouseMacroDataManager::bindableSideButtons()

@@ -58,6 +58,9 @@ constexpr qint64 quessaMainImageCap = 8 * 1024 * 1024;
 QuessaMouseMainVC::QuessaMouseMainVC(QWidget *parent) : BaseVC(parent)
 {
     setObjectName(QStringLiteral("QuessaMouseMainVC"));
+    // The mouse it was opened for: its views read, show and write that one
+    // alone, whichever is shown later.
+    QuessaMouseDeviceStore::bindPage(this, QuessaMouseDeviceStore::of());
     saveChooser = QuessaMousePageLook::chooseSaveFile;
     openChooser = QuessaMousePageLook::chooseOpenFile;
     listRequest = [this](std::function<void(ServerResult<UpdateModel>)> done) {
@@ -82,7 +85,7 @@ QuessaMouseMainVC::~QuessaMouseMainVC()
         s->stopPolling();
 }
 
-QuessaMouseDeviceStore *QuessaMouseMainVC::store() const { return QuessaMouseDeviceStore::of(); }
+QuessaMouseDeviceStore *QuessaMouseMainVC::store() const { return QuessaMouseDeviceStore::forPage(this); }
 
 // --- Rules ----------------------------------------------------------------------------
 
@@ -256,8 +259,8 @@ void QuessaMouseMainVC::connectActions()
             // The reads cut short here end unanswered: that is no failure
             // to tell.
             ++m_connectionChanges;
-            if (QuessaMouseDataManager *engine = QuessaMouseDataManager::of())
-                engine->cancelAllRequests();
+            if (QuessaMouseDeviceStore *s = store(); s && s->engine())
+                s->engine()->cancelAllRequests();
             QMetaObject::invokeMethod(this, &QuessaMouseMainVC::applyConnectionChange, Qt::QueuedConnection);
         });
 }
@@ -504,7 +507,8 @@ struct QuessaMouseMainVC::ShownRead
 
 void QuessaMouseMainVC::readDeviceVersion()
 {
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of();
+    QuessaMouseDeviceStore *s = store();
+    QuessaMouseDataManager *engine = s ? s->engine() : nullptr;
     if (!engine)
         return;
     QPointer<QuessaMouseMainVC> self(this);

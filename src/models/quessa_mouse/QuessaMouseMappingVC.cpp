@@ -87,6 +87,8 @@ QuessaMousePanelView *quessaMappingGuideStep(QWidget *parent, const QString &tit
 QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
 {
     setObjectName(QStringLiteral("QuessaMouseMappingVC"));
+    // The mouse it was opened for, whichever is shown later.
+    QuessaMouseDeviceStore::bindPage(this, QuessaMouseDeviceStore::forPage(parent));
     setupViews();
     setCurrentTab(mappingTab);
     if (QuessaMouseDeviceStore *s = store())
@@ -97,8 +99,13 @@ QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
 
 QuessaMouseMappingVC::~QuessaMouseMappingVC() = default;
 
-QuessaMouseDataManager *QuessaMouseMappingVC::engine() const { return QuessaMouseDataManager::of(); }
-QuessaMouseDeviceStore *QuessaMouseMappingVC::store() const { return QuessaMouseDeviceStore::of(); }
+QuessaMouseDataManager *QuessaMouseMappingVC::engine() const
+{
+    QuessaMouseDeviceStore *s = store();
+    return s ? s->engine() : nullptr;
+}
+
+QuessaMouseDeviceStore *QuessaMouseMappingVC::store() const { return QuessaMouseDeviceStore::forPage(this); }
 quint8 QuessaMouseMappingVC::profile() const { return store() ? store()->activeProfileID : 0; }
 
 // --- Building ---------------------------------------------------------------------------

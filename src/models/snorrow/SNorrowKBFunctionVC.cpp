@@ -130,8 +130,11 @@ void SNorrowKBFunctionVC::readFromKeyboard()
         if (!self)
             return;
         if (!result) {
-            // The page stays as it was: no message, no macro read.
+            // The page stays as it was, with no macro read; the failure is
+            // told, unless there was no keyboard to ask.
             debugLog() << "SNorrow accessory read failed:" << result.error().domain << result.error().code;
+            if (result.error().code != SNorrowKBError::deviceNotConnected().code)
+                ReadingNote::markFailed(reading);
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *result;
@@ -149,17 +152,22 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
     SNorrowKBMacroManager::of(data)->readMacros([self, reading](bool ok) {
         if (!self)
             return;
-        if (!ok)
+        if (!ok) {
             debugLog() << "SNorrow macro read incomplete";
-        self->handleMacrosRead();
+            ReadingNote::markFailed(reading);
+        }
+        self->handleMacrosRead(reading);
     });
 }
 
-void SNorrowKBFunctionVC::handleMacrosRead()
+void SNorrowKBFunctionVC::handleMacrosRead(ReadingNote::Hold reading)
 {
     if (SNorrowKBDataManager *data = this->data())
         MacroDataManager::shared().mergeMacros(SNorrowKBMacroManager::of(data)->macroArrs, m_pages.macroKind);
-    dwonView->reloadQuorlStates();
+    dwonView->reloadQuorlStates([reading](bool answered) {
+        if (!answered)
+            ReadingNote::markFailed(reading);
+    });
     leftView->reloadMacroList();
 }
 

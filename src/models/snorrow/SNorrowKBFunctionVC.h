@@ -57,7 +57,9 @@ public:
     void setConfigModel(const KeyboardMappingInfo &profile);
 
     void refreshUI() override;
-    void handleMacrosRead();
+    // The macros read are merged into the store and the accessories'
+    // indexes asked for, as part of the reads `reading` holds (or none).
+    void handleMacrosRead(ReadingNote::Hold reading = {});
     // The page says "Reading…" while the macros are read, as long as
     // `reading` is held (the opening reads' hold, or none).
     void reloadMacrosFromDevice(ReadingNote::Hold reading = {});

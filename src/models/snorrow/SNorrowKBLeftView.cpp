@@ -26,16 +26,12 @@
 
 #include <QLabel>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <memory>
 
 using namespace KeyPanelRules;
 
 namespace {
-
-// The overlay's own limit; every wait under it ends sooner by its time-out.
-constexpr int overlayLimitMs = 60 * 1000;
 
 QUORL_KEYBOARD_MAPPING_INFO noRecord() { return {}; }
 
@@ -65,12 +61,7 @@ SNorrowKBLeftView::SNorrowKBLeftView(DeviceHub *hub, QWidget *parent, const SNor
     finishBuilding(macroTb);
 }
 
-SNorrowKBLeftView::~SNorrowKBLeftView()
-{
-    // A wait still running leaves no overlay behind.
-    if (m_saving)
-        Hud::shared()->hideLoading();
-}
+SNorrowKBLeftView::~SNorrowKBLeftView() = default;
 
 SNorrowKBDataManager *SNorrowKBLeftView::data() const { return m_pages.dataOf(m_hub); }
 
@@ -223,8 +214,7 @@ void SNorrowKBLeftView::saveKeyAssignment()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
     if (std::get<0>(d.quorlKeyInfo)) {
-        if (!m_saving)
-            saveQuorlKeyAssignment();
+        saveQuorlKeyAssignment();
         return;
     }
     const int index = int(std::get<2>(d.keyOriginalValue));
@@ -296,70 +286,57 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
     if (body.isEmpty())
         return; // no such accessory key
     body = body.leftJustified(18, '\0');
-    SNorrowKBDataManager *dm = startSave([this] { finishQuorlKeySave(); });
-    if (!dm)
-        return;
-    const KeyboardMapping mapping = mappingOfRecord(body);
-    QPointer<SNorrowKBLeftView> self(this);
-    QPointer<SNorrowKBDataManager> hub(dm);
-    // Both steps are the keyboard's: the flag follows the record after the
-    // panel went too, and the records follow the keyboard.
-    dm->writeMacroKeyData(QByteArray::fromHex("1200") + body, [self, hub, slot, keyNumber, uuid, mapping](bool ok) {
-        if (!ok || !hub) {
-            if (self) {
-                self->m_saving = false;
-                self->saveFailed();
-            }
-            return;
-        }
-        hub->writeMacroFlag(true, quint32(accessoryRecordSize * slot), [self, keyNumber, uuid, mapping](bool flagged) {
-            if (self)
-                self->m_saving = false;
-            if (!flagged) {
-                if (self)
-                    self->saveFailed();
-                return;
-            }
-            // The accessory's record as the keyboard now holds it, in the
-            // records and in the selection's copy (which may stay selected).
-            const auto update = [&](QUORL_KEYBOARD_MAPPING_INFO &r) {
-                if (r.uuid == uuid && keyNumber >= 1 && keyNumber <= int(r.keyboard_mappings.size()))
-                    r.keyboard_mappings[size_t(keyNumber - 1)] = mapping;
-            };
-            for (QUORL_KEYBOARD_MAPPING_INFO &r : SNorrowKBManager::shared().quorlkeyData)
-                update(r);
-            update(std::get<3>(KSaveKeyData::shared().quorlKeyInfo));
-            if (self)
-                self->finishQuorlKeySave();
-        });
-    });
-}
-
-SNorrowKBDataManager *SNorrowKBLeftView::startSave(const std::function<void()> &local)
-{
     if (!KSaveKeyData::shared().isNeedSync) {
         // A stored profile: the change stays on the computer.
         if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
             m_hub->handlerPavlinChangeKeyComplete();
-        local();
-        return nullptr;
+        finishQuorlKeySave();
+        return;
     }
     SNorrowKBDataManager *dm = data();
-    if (!dm || !dm->isConnected()) {
+    KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm->keyboardOwner()) : nullptr;
+    if (!saves) {
         tell(noKeyboardText());
-        return nullptr;
+        return;
     }
-    m_saving = true;
-    Hud::shared()->showLoading(window(), overlayLimitMs);
-    return dm;
-}
-
-void SNorrowKBLeftView::saveFailed()
-{
-    Hud::shared()->hideLoading();
-    const QString text = L(keySaveFailedText());
-    Hud::shared()->showToast(text, window());
-    emit userTold(text);
+    const KeyboardMapping mapping = mappingOfRecord(body);
+    // The accessory's record as the keyboard now holds it, in the records
+    // and in the selection's copy (which may stay selected).
+    const auto taken = [keyNumber, uuid, mapping] {
+        const auto update = [&](QUORL_KEYBOARD_MAPPING_INFO &r) {
+            if (r.uuid == uuid && keyNumber >= 1 && keyNumber <= int(r.keyboard_mappings.size()))
+                r.keyboard_mappings[size_t(keyNumber - 1)] = mapping;
+        };
+        for (QUORL_KEYBOARD_MAPPING_INFO &r : SNorrowKBManager::shared().quorlkeyData)
+            update(r);
+        update(std::get<3>(KSaveKeyData::shared().quorlKeyInfo));
+    };
+    // Both steps are the keyboard's, as its keys' saves are: the record,
+    // then its flag, go to this keyboard after the panel went too, one
+    // save after another. Nothing covers the page meanwhile.
+    QPointer<SNorrowKBDataManager> hub(dm);
+    QPointer<PavlinKBDevice> keyboard(dm->device());
+    const QByteArray packet = QByteArray::fromHex("1200") + body;
+    const auto send = [hub, keyboard, packet, slot](const KeySaveQueue::Done &done) {
+        if (!hub)
+            return done(false);
+        hub->onKeyboard(keyboard, [&hub, &keyboard, &packet, &done, slot] {
+            hub->writeMacroKeyData(packet, [hub, keyboard, slot, done](bool ok) {
+                if (!ok || !hub)
+                    return done(false);
+                hub->onKeyboard(keyboard, [&hub, &done, slot] {
+                    hub->writeMacroFlag(true, quint32(accessoryRecordSize * slot), done);
+                });
+            });
+        });
+    };
+    ++m_keySavesOut;
+    saves->save(send, taken, this, [this](bool ok) {
+        --m_keySavesOut;
+        if (!ok)
+            return keySaveEnded(false);
+        finishQuorlKeySave();
+    });
 }
 
 void SNorrowKBLeftView::checkConfigEnabled()
@@ -392,13 +369,7 @@ void SNorrowKBLeftView::showOpenConfigOverlay()
 
 void SNorrowKBLeftView::finishQuorlKeySave()
 {
-    checkConfigEnabled();
-    QPointer<SNorrowKBLeftView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        Hud::shared()->hideLoading();
-        if (self)
-            self->sureBtn->hide();
-    });
+    keySaveEnded(true);
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
     if (!m_pages.keepsAccessoryKeyAfterSave)
         KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, noRecord()};

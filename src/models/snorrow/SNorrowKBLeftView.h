@@ -18,11 +18,12 @@ class SNorrowKbMacroTableView;
 // turns the choice into a key record. While the edited profile is the
 // keyboard's own (isNeedSync) the record is written with key reports off
 // (08 00, 01 00 + record, 08 01; for an accessory key 12 00 + record and
-// then its record's valid flag) under the loading overlay, and only the
-// keyboard's acknowledgement changes the profile entry and the key's name;
-// an error reply, silence or the keyboard's removal ends the wait, clears
-// the overlay and tells the user. Out of sync the profile changes at once
-// and nothing is sent.
+// then its record's valid flag) as a save of the keyboard's (KeySaveQueue):
+// it runs to its end after the panel went, nothing covers the page, and
+// only the keyboard's acknowledgement changes the profile entry (the
+// accessory's record) and the key's name; an error reply, silence or the
+// keyboard's removal ends it, told. Out of sync the profile changes at
+// once and nothing is sent.
 //
 // Macro tab: the keyboard's macros, those the selected key runs first. A
 // row's menu binds or unbinds the selected key, renames, copies or deletes.
@@ -52,7 +53,7 @@ public:
     // --- Key assignment -----------------------------------------------------
     void showKeyAssignment(KeyConfig key) override;
     void saveKeyAssignment() override;
-    bool isSaving() const { return m_saving || m_keySavesOut > 0; }
+    bool isSaving() const { return m_keySavesOut > 0; }
     // The categories a picked title is matched against, in order.
     static const QList<qint64> &categories();
     // The table whose legends name a stored entry's category: the edition's
@@ -78,11 +79,6 @@ private:
     void saveQuorlKeyAssignment();
     // After the keyboard took the record (or at once out of sync).
     void finishQuorlKeySave();
-    // Out of sync: runs `local` (the change stays on the computer) and gives
-    // nothing; without a keyboard says so and gives nothing; otherwise puts
-    // the overlay up and gives the keyboard's hub to write to.
-    SNorrowKBDataManager *startSave(const std::function<void()> &local);
-    void saveFailed();
     // A key save of this panel ended.
     void keySaveEnded(bool ok);
     SNorrowKBDataManager *data() const;
@@ -102,8 +98,6 @@ private:
     SNorrowKBPages m_pages;
     QPointer<QWidget> m_openConfigOverlay;
     KeyLayoutInfo m_key;
-    // An accessory key's save out (it covers the page).
-    bool m_saving = false;
     // Key saves of this panel still out (the hub's KeySaveQueue holds them).
     int m_keySavesOut = 0;
     // Macro operations of this panel still out (the hub's macro manager

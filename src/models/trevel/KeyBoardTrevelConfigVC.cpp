@@ -1,5 +1,7 @@
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 
+#include "models/snorrow/SNorrowKBMacroManager.h"
+
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
@@ -121,6 +123,25 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
     KeyBoardTrevelDataConfigManager *t = transfer();
     if (!t)
         return handleConfigRead(std::nullopt);
+    // A macro's binding still out (its page left before) takes the
+    // keyboard's line one request after another: read between them, the
+    // profile would be shown (and filed) without the binding. The read goes
+    // once it has ended; nothing covers the page meanwhile.
+    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
+    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data ? data->keyboard() : nullptr);
+        macros && macros->userOperationsOut()) {
+        if (m_readWaiting)
+            return;
+        m_readWaiting = true;
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        connect(macros, &SNorrowKBMacroManager::userOperationsEnded, this, [self] {
+            if (!self)
+                return;
+            self->m_readWaiting = false;
+            self->readConfigFromKeyboard();
+        }, Qt::SingleShotConnection);
+        return;
+    }
     Hud::shared()->showLoading(topContentView());
     ++m_transfers;
     QPointer<KeyBoardTrevelConfigVC> self(this);

@@ -104,6 +104,8 @@ private:
     void writeStoredColours(const KeyboardTrevelMappingInfo &profile);
 
     int m_transfers = 0;
+    // A read waits for the keyboard's macro operations to end.
+    bool m_readWaiting = false;
     std::optional<KeyboardTrevelMappingInfo> m_keyboardProfile;
     std::optional<QByteArray> m_keyboardColours;
 };

@@ -220,8 +220,13 @@ void KeyBoardTrevelFunctionVC::readFromKeyboard()
     reader->readAll([self](const SNorrowQuorlKeyDataManager::Result &result) {
         if (!self)
             return;
-        if (!result)
-            return self->endRead(false); // nothing changes, nothing is said
+        if (!result) {
+            // Nothing changes; the failure is told, unless there was no
+            // keyboard to ask.
+            if (result.error().code == SNorrowKBError::deviceNotConnected().code)
+                self->m_readingShown.reset();
+            return self->endRead(false);
+        }
         SNorrowKBManager::shared().quorlkeyData = *result;
         self->reloadMacrosFromDevice();
     });
@@ -283,6 +288,8 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
     if (!m_reading)
         return;
     m_reading = false;
+    if (!ok)
+        ReadingNote::markFailed(m_readingShown);
     m_readingShown.reset();
     // A step that failed may have left the keyboard's key reports off.
     if (!ok && (currentSelectedType() == FunctionType::key || currentSelectedType() == FunctionType::macro))

@@ -32,9 +32,3 @@ void STrevelKbLeftView::switchKeyReportsOn()
         d->send(sNorrowPacket(0x08, 1));
 }
 
-void STrevelKbLeftView::cancelWatch(std::optional<quint64> &watch)
-{
-    if (watch && m_hub)
-        m_hub->scheduler()->cancel(*watch);
-    watch.reset();
-}

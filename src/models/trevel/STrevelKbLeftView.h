@@ -32,15 +32,15 @@ class SNorrowKbMacroTableView;
 //
 // Macros: the stored macros of macro store kind SNorrowPavlinKb, those of
 // the selected key first; a row's menu binds or unbinds the macro for the
-// selected key, renames, copies or deletes it, through the keyboard's macro
-// manager. Each transfer ends once (a time-out guards it) and switches key
-// reports back on. GUI thread only.
+// selected key, renames, copies or deletes it. Bind, unbind and deleting a
+// bound macro are the keyboard's macro manager's user operations: key
+// reports off, the operation, back on however it ended; each ends once (the
+// manager's requests time out), runs to its end after the panel went, and
+// one asked for while another is out goes out after it. GUI thread only.
 class STrevelKbLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
 public:
-    static constexpr int macroTransferTimeoutMs = 20000;
-
     explicit STrevelKbLeftView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~STrevelKbLeftView() override;
 
@@ -58,7 +58,7 @@ public:
     // --- Macros -------------------------------------------------------------
     // The stored macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
-    bool isMacroTransferRunning() const { return m_macroGeneration.has_value(); }
+    bool isMacroTransferRunning() const { return m_macrosOut > 0; }
 
 protected:
     void toggleMacroBinding(const MacroDataModel &macro) override;
@@ -73,16 +73,13 @@ private:
 
     enum class MacroTransfer { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind);
-    void macroTransferEnded(int generation, bool ok);
+    // `limited`: the macro manager found every slot taken.
+    void macroTransferEnded(bool ok, bool limited);
 
     KeyLayoutInfo m_key;
     // Key saves of this panel still out (the hub's KeySaveQueue holds them).
     int m_keySavesOut = 0;
-    // The macro transfer out (its number; a late end of an older one is
-    // ignored).
-    std::optional<int> m_macroGeneration;
-    int m_generations = 0;
-    // The time-out of the running macro transfer.
-    std::optional<quint64> m_macroWatch;
-    void cancelWatch(std::optional<quint64> &watch);
+    // Macro operations of this panel still out (the keyboard's macro
+    // manager holds them).
+    int m_macrosOut = 0;
 };

@@ -9,7 +9,6 @@
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "platform/Localizer.h"
-#include "platform/Scheduler.h"
 
 namespace {
 
@@ -49,66 +48,54 @@ void STrevelKbLeftView::deleteMacroAt(int index)
 
 void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)
 {
-    if (m_macroGeneration)
-        return; // one transfer at a time
     SNorrowKBDataManager *keyboard = data();
-    SNorrowKBMacroManager *manager = macros();
-    if (!keyboard || !keyboard->isConnected() || !manager)
+    SNorrowKBMacroManager *manager = keyboard && keyboard->isConnected() ? macros() : nullptr;
+    if (!manager)
         return tell(noKeyboardText());
-    const int generation = ++m_generations;
-    m_macroGeneration = generation;
-    QPointer<STrevelKbLeftView> self(this);
-    m_macroWatch = m_hub->scheduler()->schedule(macroTransferTimeoutMs, [self, generation] {
-        if (self)
-            self->macroTransferEnded(generation, false);
-    }, this);
-    const auto done = [self, generation](bool ok) {
-        if (self)
-            self->macroTransferEnded(generation, ok);
-    };
     const bool accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
     const int slot = std::get<1>(KSaveKeyData::shared().quorlKeyInfo);
-    QPointer<SNorrowKBDataManager> hubData(keyboard);
-    QPointer<SNorrowKBMacroManager> macroManager(manager);
-    // Key reports off first; the transfer goes on whatever that answer.
-    keyboard->switchKeyReports(true, [self, hubData, macroManager, macro, kind, accessory, slot, generation,
-                                      done](bool) {
-        if (!self || self->m_macroGeneration != generation || !macroManager)
-            return done(false);
-        switch (kind) {
-        case MacroTransfer::Unbind:
-            macroManager->performMacroOperation(macro, MacroOperation::unbind, QString(), done);
-            return;
-        case MacroTransfer::Delete:
-            macroManager->performMacroOperation(macro, MacroOperation::remove, QString(), [macro, done](bool ok) {
-                if (ok)
-                    MacroDataManager::shared().removeMacro(macro, kTrevelMacroStore);
-                done(ok);
-            });
-            return;
-        case MacroTransfer::Bind:
-            break;
-        }
+    QPointer<SNorrowKBDataManager> hub(keyboard);
+    MacroOperation operation = MacroOperation::save;
+    QString name;
+    SNorrowKBMacroManager::Then then;
+    switch (kind) {
+    case MacroTransfer::Unbind:
+        operation = MacroOperation::unbind;
+        break;
+    case MacroTransfer::Delete:
+        operation = MacroOperation::remove;
+        then = [macro](std::function<void(bool)> done) {
+            MacroDataManager::shared().removeMacro(macro, kTrevelMacroStore);
+            done(true);
+        };
+        break;
+    case MacroTransfer::Bind:
         // A macro bound elsewhere keeps its slot: it goes by its name.
-        const QString name = macro.isOpen ? macro.name : QString();
-        macroManager->performMacroOperation(macro, MacroOperation::save, name, [hubData, accessory, slot,
-                                                                                 done](bool ok) {
-            if (!ok || !accessory || !hubData)
-                return done(ok);
-            // An accessory key's binding counts once its slot is flagged.
-            hubData->writeMacroFlag(true, quint32(kMacroPanelAccessoryRecordSize * slot), done);
-        });
-    });
+        name = macro.isOpen ? macro.name : QString();
+        // An accessory key's binding counts once its slot is flagged.
+        if (accessory)
+            then = [hub, slot](std::function<void(bool)> done) {
+                if (!hub)
+                    return done(false);
+                hub->writeMacroFlag(true, quint32(kMacroPanelAccessoryRecordSize * slot), done);
+            };
+        break;
+    }
+    ++m_macrosOut;
+    // The operation is the keyboard's (its macro manager's): key reports
+    // off, the operation, back on however it ended; it runs to its end
+    // after the panel went too, on the key selected now, and one asked for
+    // while another is out goes out after it. The keyboard's profile page
+    // reads the keyboard only once it has ended.
+    manager->runUserOperation(macro, operation, name, SNorrowKBMacroManager::selectedKey(), std::move(then), this,
+                              [this](bool ok, bool limited) { macroTransferEnded(ok, limited); });
 }
 
-void STrevelKbLeftView::macroTransferEnded(int generation, bool ok)
+void STrevelKbLeftView::macroTransferEnded(bool ok, bool limited)
 {
-    if (m_macroGeneration != generation)
-        return; // a late end of a transfer already ended
-    m_macroGeneration.reset();
-    cancelWatch(m_macroWatch);
+    if (m_macrosOut > 0)
+        --m_macrosOut;
     reloadMacroList();
-    switchKeyReportsOn();
     if (!ok)
-        tell(macroTransferFailedText());
+        tell(limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
 }

@@ -35,11 +35,12 @@ protected:
         dongle = plug(std::make_unique<EmulatedQuessaDongle>(false));
         engine = QuessaMouseDataManager::of(&hub);
     }
-    // Sends one packet (header and payload) and returns how it ended.
+    // Sends one packet (header and payload) to the device shown and returns
+    // how it ended.
     QuessaMouseReply exchange(const char *header, const char *payload = "")
     {
         std::optional<QuessaMouseReply> got;
-        engine->sendCommand(hexBytes(header), hexBytes(payload), false, false,
+        QuessaMouseDataManager::of(&hub)->sendCommand(hexBytes(header), hexBytes(payload), false, false,
                             [&got](const QuessaMouseReply &r) { got = r; });
         scheduler.advance(3000);
         QApplication::processEvents();
@@ -184,6 +185,28 @@ protected:
     std::unique_ptr<ShellHarness> h;
     QList<Check> checks;
 };
+
+// Two mice plugged: each card shows its own mouse's battery, asked of
+// that mouse, whichever card was shown before.
+TEST_F(QuessaDongleCardTest, EachMousesCardShowsItsOwnBattery)
+{
+    for (const quint8 percent : {40, 70}) {
+        auto *m = static_cast<EmulatedQuessaMouse *>(h->makeDevice(QStringLiteral("quessa-mouse")));
+        m->batteryPercent = percent;
+        h->plug(m);
+        h->settle(3000);
+    }
+    const QList<std::pair<int, QString>> turns = {{0, QStringLiteral("40")}, {1, QStringLiteral("70")},
+                                                  {0, QStringLiteral("40")}};
+    for (const auto &[nth, battery] : turns) {
+        SCOPED_TRACE(nth);
+        ASSERT_TRUE(h->showOnCarousel(DeviceType::S_QuessaMouse, nth));
+        h->settle(3000);
+        // (On its cable the level is drawn in the battery outline.)
+        ASSERT_TRUE(card() && !card()->batteryImg->isHidden()) << "no battery shown";
+        EXPECT_EQ(card()->batteryLb->text(), battery);
+    }
+}
 
 TEST_F(QuessaDongleCardTest, ShowsTheDonglesVersionAndTheLinkedMousesBattery)
 {

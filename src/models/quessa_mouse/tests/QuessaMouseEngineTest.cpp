@@ -342,15 +342,24 @@ TEST_F(QuessaEngineTest, TheEmulatorRefusesWhatTheMouseRefusesAndChangesNothing)
 
 namespace {
 
-// Two mice plugged: a request asked while the first is the one commands go
-// to stays with it, its resends included, whichever mouse is shown once it
-// is out; one asked while the second is shown goes to the second alone.
+// Two mice plugged, each with its own engine: a request asked of the mouse
+// commands go to (the first) stays with it, its resends included,
+// whichever mouse is shown once it is out; one asked while the second is
+// shown goes to the second alone and ends on its own answer, never behind
+// the first's resends, nor ending the first's.
 TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater)
 {
-    // Whether the first mouse leaves the request unanswered.
-    const QList<std::pair<const char *, bool>> cases = {
-        {"the first answered", false},
-        {"the first never answered: its resends stay with it and it times out", true},
+    struct Case {
+        const char *name;
+        bool firstSilent;
+        // When the second's read is asked, after the first's write went out.
+        int secondAskedAfterMs;
+    };
+    const QList<Case> cases = {
+        {"the first answered", false, 0},
+        {"the first never answered: its resends stay with it and it times out", true, 0},
+        {"the first's write being resent: the second's read answered meanwhile", true,
+         QuessaMouseDataManager::requestTimeoutMs + 100},
     };
     auto *beside = plug(std::make_unique<EmulatedQuessaMouse>(false));
     QList<std::shared_ptr<PavlinKBDevice>> mice;
@@ -361,25 +370,49 @@ TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater
     const std::shared_ptr<PavlinKBDevice> first = mice.first();
     const std::shared_ptr<PavlinKBDevice> second = mice.last();
     const std::shared_ptr<PavlinKBDevice> shownBefore = hub.connectedPavlinKBDevice;
-    for (const auto &[what, firstSilent] : cases) {
-        SCOPED_TRACE(what);
-        mouse->setSilent(firstSilent);
+    const QByteArray sleepPayload = hdr("00012C");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A read answered first: the write is sent as it is (no read goes
+        // before it to clear an earlier write's answer).
+        hub.connectedPavlinKBDevice = first;
+        mouse->setSilent(false);
+        QuessaMouseDataManager::of(&hub)->sendCommand(hdr("000000010085"), {}, false, false, {});
+        advance(0);
+        mouse->setSilent(c.firstSilent);
         const qsizetype firstBefore = mouse->commands().size();
         const qsizetype besideBefore = beside->commands().size();
         Replies firstReplies;
         Replies besideReplies;
+        qint64 firstEnded = -1;
+        qint64 besideEnded = -1;
         hub.connectedPavlinKBDevice = first;
-        engine->sendCommand(hdr("000000010085"), {}, true, false, collect(firstReplies));
-        advance(0);
+        QuessaMouseDataManager::of(&hub)->sendCommand(hdr("000000030007"), sleepPayload, true, false,
+                                                      [&](const QuessaMouseReply &r) {
+            firstReplies.append(r);
+            firstEnded = scheduler.now();
+        });
+        advance(c.secondAskedAfterMs);
         hub.connectedPavlinKBDevice = second;
-        engine->sendCommand(hdr("000000010086"), {}, true, false, collect(besideReplies));
+        const qint64 asked = scheduler.now();
+        QuessaMouseDataManager::of(&hub)->sendCommand(hdr("000000010086"), {}, true, false,
+                                                      [&](const QuessaMouseReply &r) {
+            besideReplies.append(r);
+            besideEnded = scheduler.now();
+        });
+        advance(0);
+        EXPECT_EQ(besideReplies.size(), 1) << "the second's read ended on its own answer, at once";
         settle();
         ASSERT_EQ(firstReplies.size(), 1);
         ASSERT_EQ(besideReplies.size(), 1);
-        EXPECT_EQ(firstReplies[0].succeeded(), !firstSilent);
-        EXPECT_EQ(firstReplies[0].timedOut, firstSilent);
+        EXPECT_EQ(firstReplies[0].succeeded(), !c.firstSilent);
+        EXPECT_EQ(firstReplies[0].timedOut, c.firstSilent);
         EXPECT_TRUE(besideReplies[0].succeeded());
-        EXPECT_EQ(mouse->commands().mid(firstBefore), QList<quint16>(firstSilent ? 3 : 1, 0x0085))
+        EXPECT_EQ(besideEnded, asked);
+        if (c.firstSilent)
+            EXPECT_EQ(firstEnded - asked + c.secondAskedAfterMs, 3 * QuessaMouseDataManager::requestTimeoutMs)
+                << "the first's time-out, as without the second";
+        EXPECT_EQ(mouse->commands().mid(firstBefore), QList<quint16>(c.firstSilent ? 3 : 1, 0x0007))
             << "what the first mouse got";
         EXPECT_EQ(beside->commands().mid(besideBefore), QList<quint16>{0x0086}) << "what the mouse beside got";
     }

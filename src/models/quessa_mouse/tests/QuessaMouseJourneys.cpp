@@ -249,15 +249,10 @@ TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
             return quessaSleepKey(QuessaMouseSettingsView::sleepOptionIndex(m.profiles[m.activeProfile].sleep));
         },
         QStringLiteral("5 分钟"), QStringLiteral("10 分钟"))};
-    // Both mice's requests take turns in one queue: with the first's write
-    // never answered (three sendings, 3.6 s), the second mouse's main page
-    // reads nothing until it has timed out, and its settings tab takes no
-    // choice meanwhile. (That the first's time-out is told, and its
-    // sendings stay with it, is walked in the engine's two-mice table.)
-    o.besides.first().disabled.insert(
-        OutlivingRow::FirstUnansweredBeside,
-        QStringLiteral("not built: the mice share one request queue, so the second's page reads only once the "
-                       "first's unanswered write has timed out, and takes no choice before"));
+    // Each mouse has its own engine and store: with the first's write never
+    // answered (three sendings, 3.6 s), the second's page reads and takes
+    // its choice meanwhile. (That the first's sendings stay with it is
+    // walked in the engine's two-mice table.)
     expectJourneys(
         [](Journey &j) {
             j.shell().showHiddenDevices();
@@ -265,6 +260,83 @@ TEST(QuessaMouseJourneys, IdleSleepBesideASecondMouse)
             quessaOpenSettings(j, DeviceType::S_QuessaMouse);
         },
         besideRows(o));
+}
+
+// The second mouse's idle sleep as it holds it.
+JourneyValue quessaSecondMouseSleep(Journey &j)
+{
+    auto *m = dynamic_cast<EmulatedQuessaMouse *>(j.device(1));
+    if (!m || m->profiles.isEmpty())
+        return std::nullopt;
+    return quessaSleepKey(QuessaMouseSettingsView::sleepOptionIndex(m->profiles[m->activeProfile].sleep));
+}
+
+// A second mouse plugged while the first's settings tab is shown: the tab
+// still reads and writes the first alone.
+TEST(QuessaMouseJourneys, APageKeepsToItsMouseWhenASecondIsPlugged)
+{
+    const JourneyView secondHolds{.name = QStringLiteral("the second mouse's idle sleep"),
+                                  .device = quessaSecondMouseSleep};
+    expectJourneys(
+        [](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QStringLiteral("quessa-mouse"));
+            quessaOpenSettings(j, DeviceType::S_QuessaMouse);
+        },
+        {{QStringLiteral("a second mouse plugged, then the first's idle sleep changed"), {quessaSleepView, secondHolds}, {
+            {.what = "a second mouse plugged", .act = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("quessa-mouse")), nullptr); },
+             .holdsEach = {"5 分钟", "5 分钟"}},
+            {.what = "choose 10 minutes", .act = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
+             .holdsEach = {"10 分钟", "5 分钟"}},
+        }}});
+}
+
+// The first mouse's idle sleep changed and never answered; while its write
+// is out, the second mouse's settings tab shows what the second holds (1
+// minute), neither the first's change still out (10 minutes) nor what the
+// first held. Once the first has timed out that is told once, and the
+// second's tab still shows its own.
+TEST(QuessaMouseJourneys, ASecondMousesTabShowsItsOwnWhileTheFirstsWriteIsOut)
+{
+    const JourneyView secondSleep{.name = QStringLiteral("the second mouse's idle sleep"),
+                                  .page = quessaSleepView.page,
+                                  .device = quessaSecondMouseSleep};
+    const auto secondsTabMeanwhile = [](Journey &j) {
+        // Its three sendings (the first and two resends) unanswered.
+        j.fail(kSetSleep, 3, Fault::Silent);
+        quessaChooseSleep(j, "10 分钟");
+        awaitNextFaultMet(j, kSetSleep);
+        const qint64 out = j.scheduler().now();
+        // Across the pages without running the clock out.
+        const qint64 limit = std::exchange(j.idleLimitMs, 200);
+        const qint64 turn = std::exchange(j.turnSettleMs, 50);
+        quessaLeave(j);
+        EXPECT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure, 1));
+        j.idle();
+        j.click(QStringLiteral("设置"));
+        j.idle();
+        EXPECT_LT(j.scheduler().now() - out, QuessaMouseDataManager::requestTimeoutMs)
+            << "the second's tab was reached only once the first's write had been resent";
+        EXPECT_EQ(quessaSleepView.page(j), JourneyValue(QStringLiteral("1 分钟")))
+            << "what the second's tab shows while the first's write is out";
+        j.idleLimitMs = limit;
+        j.turnSettleMs = turn;
+    };
+    expectJourneys(
+        [](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QStringLiteral("quessa-mouse"));
+            auto *second = dynamic_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+            ASSERT_TRUE(second && !second->profiles.isEmpty());
+            second->profiles[second->activeProfile].sleep = 60;
+            j.idle();
+            quessaOpenSettings(j, DeviceType::S_QuessaMouse);
+        },
+        {{QStringLiteral("the first's write never answered, the second's tab opened meanwhile"), {secondSleep}, {
+            {.what = "the first changed, never answered; the second's settings tab opened",
+             .act = secondsTabMeanwhile, .outcome = JourneyOutcome::ToldFailure, .holds = "1 分钟",
+             .toldOnce = true, .faultsMet = {kSetSleep}},
+        }}});
 }
 
 // A write refused after the user moved on is told once, on the page shown

@@ -280,18 +280,39 @@ TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
     }
 }
 
+// A second start while an update runs, of the same mouse or of a second
+// one (each mouse has its own update): refused, the first goes on.
 TEST_F(QuessaUpdateTest, ASecondStartIsRefusedAndTheFirstGoesOn)
 {
-    dfu->transformRealImage = false;
-    start(pattern(64));
-    Ends second;
-    EXPECT_FALSE(dfu->startUpdate(pattern(64), QuessaMouseDFUManager::defaultBaseAddress,
-                                  [&](bool ok, const QString &m) { second.append({ok, m}); }));
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_EQ(second[0], (std::pair<bool, QString>{false, QuessaMouseDFUManager::busyText()}));
-    runToEnd();
-    ASSERT_EQ(ends.size(), 1);
-    EXPECT_TRUE(ends[0].first);
+    const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
+    plug(std::make_unique<EmulatedQuessaMouse>(false));
+    std::shared_ptr<PavlinKBDevice> second;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != first)
+            second = d;
+    ASSERT_NE(second, nullptr);
+    hub.connectedPavlinKBDevice = second;
+    QuessaMouseDFUManager *secondDFU = QuessaMouseDFUManager::of(&hub);
+    hub.connectedPavlinKBDevice = first;
+    ASSERT_NE(secondDFU, dfu);
+    const QList<std::pair<const char *, QuessaMouseDFUManager *>> cases = {
+        {"the same mouse", dfu},
+        {"a second mouse", secondDFU},
+    };
+    for (const auto &[what, other] : cases) {
+        SCOPED_TRACE(what);
+        ends.clear();
+        dfu->transformRealImage = false;
+        start(pattern(64));
+        Ends refused;
+        EXPECT_FALSE(other->startUpdate(pattern(64), QuessaMouseDFUManager::defaultBaseAddress,
+                                        [&](bool ok, const QString &m) { refused.append({ok, m}); }));
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_EQ(refused[0], (std::pair<bool, QString>{false, QuessaMouseDFUManager::busyText()}));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_TRUE(ends[0].first);
+    }
 }
 
 TEST_F(QuessaUpdateTest, UnwritableFilesAreRefusedBeforeAnythingIsSent)

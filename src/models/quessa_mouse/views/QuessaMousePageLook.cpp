@@ -130,7 +130,7 @@ QPixmap tintedIcon(const QString &name, int px, const QColor &tint)
 
 void withFreshSettings(QObject *owner, std::function<void()> apply)
 {
-    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of();
+    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(owner);
     if (!s)
         return;
     const qint64 now = s->engine() && s->engine()->hub() ? s->engine()->hub()->scheduler()->now() : Scheduler::instance()->now();

@@ -91,7 +91,7 @@ QuessaMousePerformanceView::QuessaMousePerformanceView(QWidget *parent) : QWidge
         if (self)
             self->lodSelected(i);
     };
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this](const QuessaMouseDeviceSettings &settings) {
             applySettings(settings);
         });
@@ -115,7 +115,7 @@ void QuessaMousePerformanceView::resizeEvent(QResizeEvent *)
 void QuessaMousePerformanceView::loadFromDevice()
 {
     QuessaMousePageLook::withFreshSettings(this, [this] {
-        if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+        if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
             applySettings(s->settings);
     });
 }
@@ -141,7 +141,7 @@ void QuessaMousePerformanceView::pollingSelected(int index)
     if (m_isApplyingRemote)
         return;
     static const quint8 codes[] = {8, 4, 2, 1};
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         s->setPollingRate(codes[std::clamp(index, 0, 3)]);
 }
 
@@ -149,7 +149,7 @@ void QuessaMousePerformanceView::scrollDirectionSelected(int index)
 {
     if (m_isApplyingRemote)
         return;
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         s->setScroll(std::nullopt, quint8(index));
 }
 
@@ -157,6 +157,6 @@ void QuessaMousePerformanceView::lodSelected(int index)
 {
     if (m_isApplyingRemote)
         return;
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         s->setLiftOffDistance(quint8(index + 1));
 }

@@ -165,7 +165,7 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     connect(xSlider, &QSlider::sliderMoved, this, [this](int v) { sliderMoved(false, double(v) / sliderSteps); });
     connect(ySlider, &QSlider::sliderMoved, this, [this](int v) { sliderMoved(true, double(v) / sliderSteps); });
     connect(resetButton, &QPushButton::clicked, this, &QuessaMouseSensitivityView::resetTapped);
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         connect(s, &QuessaMouseDeviceStore::settingsChanged, this, &QuessaMouseSensitivityView::deviceSettingsChanged);
     const auto relabel = [this] {
         QuessaMousePageLook::relabel(this);
@@ -191,7 +191,7 @@ QuessaMouseSensitivityView::~QuessaMouseSensitivityView()
 
 Scheduler *QuessaMouseSensitivityView::scheduler() const
 {
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         if (s->engine() && s->engine()->hub())
             return s->engine()->hub()->scheduler();
     return Scheduler::instance();
@@ -252,7 +252,7 @@ void QuessaMouseSensitivityView::deviceSettingsChanged()
 {
     if (m_dragging)
         return;
-    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of();
+    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this);
     if (!s)
         return;
     const QuessaMouseDeviceSettings &st = s->settings;
@@ -363,7 +363,7 @@ void QuessaMouseSensitivityView::updateSliders()
 
 void QuessaMouseSensitivityView::writeStages(bool coalesce)
 {
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this))
         s->setDPIStages(m_stages, coalesce);
 }
 
@@ -397,7 +397,7 @@ void QuessaMouseSensitivityView::handleStageActivate(int index)
         return;
     m_activeStage = index;
     refreshStageCards();
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of()) {
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this)) {
         s->selectDPIStage(quint8(index));
         s->setDPIStages(m_stages, false);
     }
@@ -443,7 +443,7 @@ void QuessaMouseSensitivityView::setXYEnabled(bool on)
         copyXToY();
     layoutParts();
     refreshStageCards();
-    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of();
+    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this);
     if (!s)
         return;
     QPointer<QuessaMouseSensitivityView> self(this);
@@ -461,7 +461,7 @@ void QuessaMouseSensitivityView::resetTapped()
         copyXToY();
     m_didRepair = false;
     refreshStageCards();
-    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of()) {
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this)) {
         s->setDPIStages(m_stages, false);
         s->selectDPIStage(2);
     }

@@ -116,7 +116,7 @@ void QuessaMouseSettingsView::placeRowAccessories()
     transferButton->move(transferRow->width() - 8 - transferButton->width(), (transferRow->height() - transferButton->height()) / 2);
 }
 
-QuessaMouseDeviceStore *QuessaMouseSettingsView::store() const { return QuessaMouseDeviceStore::of(); }
+QuessaMouseDeviceStore *QuessaMouseSettingsView::store() const { return QuessaMouseDeviceStore::forPage(this); }
 
 const QList<std::pair<const char *, quint16>> &QuessaMouseSettingsView::sleepOptions()
 {

@@ -326,7 +326,7 @@ QuessaMouseTestView::QuessaMouseTestView(QWidget *parent)
     exitButton->hide();
     diagram = new QuessaMouseMouseDiagramView(this);
     recordPanel = new QuessaMouseRecordPanelView(this);
-    QuessaMouseDeviceStore *store = QuessaMouseDeviceStore::of();
+    QuessaMouseDeviceStore *store = QuessaMouseDeviceStore::forPage(this);
     monitor = new QuessaMouseTestInputMonitor(store ? store->engine() : nullptr, store, this);
     QPointer<QuessaMouseTestView> self(this);
     recordPanel->onStart = [self] {

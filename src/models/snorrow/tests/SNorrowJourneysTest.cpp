@@ -8,6 +8,7 @@
 #include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
 #include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/AccessoryKeyJourneys.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
@@ -116,6 +117,44 @@ TEST(SNorrowJourneys, KeyMapOutlivesThePage) { expectJourneys(snJourneyStart, ke
 TEST(SNorrowJourneys, KeyMapBesideAnotherKeyboard)
 {
     expectJourneys(snJourneyStart, keyMapBesideRows(snJourneyKeys, {sNorrowKeyBeside(), pavlinKeyBeside()}));
+}
+
+// --- An accessory key ------------------------------------------------------
+
+constexpr quint32 snJourneyAccessory = 0x10; // a one-button accessory, paired and connected
+
+// The key tab of "Home" on a SNorrow with the accessory paired.
+const JourneyStart snAccessoryKeyStart = [](Journey &j) {
+    KeyboardProfileStore::sNorrow().saveConfigs({});
+    KeyClass::shared().keyValue.clear();
+    KeyClass::shared().macroKeyValue.clear();
+    ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+    snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+    snJourneyKeyboard(j)->setQuorlBlock(accessoryJourneyRecord(snJourneyAccessory));
+    snJourneyKeyboard(j)->setAnswersIndexGroups(true);
+    ASSERT_TRUE(snJourneyOpenKeys(j));
+};
+
+// The accessory's button given B and saved (its entry of the accessory
+// block, 0x12), its answer late (refused late, never answered), and
+// meanwhile a second SNorrow's (or a Pavlin's) A given B through its own
+// card: each save ends on its own keyboard.
+TEST(SNorrowJourneys, AccessoryKeyBesideAnotherKeyboard)
+{
+    OutlivingJourney o{
+        .name = QStringLiteral("accessory key"),
+        .kind = DeviceType::S_NorrowKeyBoard,
+        .first = {.view = accessoryJourneyKey(snJourneyAccessory),
+                  .start = QStringLiteral("1"),
+                  .changed = QStringLiteral("B"),
+                  .change = [](Journey &j) { assignJourneyAccessoryKey(j, snJourneyAccessory, QStringLiteral("B")); },
+                  .writeKind = 0x12},
+        .reopen = [](Journey &j) { ASSERT_TRUE(snJourneyOpenKeys(j)); },
+        .reopensFromHome = true,
+        .besides = {sNorrowKeyBeside([](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }), pavlinKeyBeside()},
+        .besideLateMs = keyboardBesideLateMs,
+    };
+    expectJourneys(snAccessoryKeyStart, besideRows(o));
 }
 
 // --- Lighting --------------------------------------------------------------
@@ -236,6 +275,17 @@ TEST(SNorrowJourneys, KeyColourOutlivesThePage)
 {
     expectJourneys(snKeyColourStart(), lightOutlivingRows(keyColourLightJourney(snKeyColours),
                                                           DeviceType::S_NorrowKeyBoard, QStringLiteral("key colour")));
+}
+// A key painted, its colour block's erase answered late (refused late,
+// never answered), and meanwhile a second SNorrow's (or a Pavlin's) effect
+// chosen through its own card: each write ends on its own keyboard.
+TEST(SNorrowJourneys, KeyColourBesideAnotherKeyboard)
+{
+    expectJourneys(snKeyColourStart(),
+                   lightBesideRows(keyColourLightJourney(snKeyColours), DeviceType::S_NorrowKeyBoard,
+                                   QStringLiteral("key colour"),
+                                   {sNorrowLightBeside([](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }),
+                                    pavlinLightBeside()}));
 }
 
 // --- Macros ----------------------------------------------------------------
@@ -489,10 +539,10 @@ TEST(SNorrowJourneys, ShowingThePagesWritesNothing)
 
 } // namespace
 
-// The volume step and the power-off time chosen on the settings page (their
-// commands answered on time and late), then the stored "Office" applied on
-// the profiles page: "Home" is filed with what the keyboard held, and the
-// keyboard holds Office's.
+// The volume step, the power-off and the lighting-off time chosen on the
+// settings page (their commands answered on time and late), then the stored
+// "Office" applied on the profiles page: "Home" is filed with what the
+// keyboard held, and the keyboard holds Office's.
 TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
 {
     KeyboardMappingInfo office = SNorrowKBConfigVC::newProfile(QStringLiteral("Office"));

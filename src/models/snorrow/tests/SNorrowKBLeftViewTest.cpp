@@ -214,8 +214,9 @@ TEST_F(SNorrowLeftViewTest, SaveWritesTheRecordInsideTheKeyReportBracket)
         const int refreshes = pictureRefreshes;
         QTest::mousePress(panel->sureBtn, Qt::LeftButton);
         // A key's save leaves the page usable (the next key may be saved
-        // meanwhile); an accessory key's two steps cover it.
-        EXPECT_EQ(Hud::shared()->isLoadingVisible(), c.onAccessory);
+        // meanwhile, another keyboard's page opened); an accessory key's
+        // two steps too.
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_TRUE(panel->isSaving());
         finish();
         EXPECT_EQ(sentHex(), c.packets);
@@ -298,7 +299,7 @@ TEST_F(SNorrowLeftViewTest, FailedSaveKeepsEntryAndNameAndSaysSo)
             clickKey(KeyConfig::k_A);
         choose(true, categoryTitle(KeyType::disabledKeys));
         QTest::mousePress(panel->sureBtn, Qt::LeftButton);
-        EXPECT_EQ(Hud::shared()->isLoadingVisible(), c.onAccessory);
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_TRUE(panel->isSaving());
         finish();
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());

@@ -339,11 +339,12 @@ QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, co
 // profile's B runs the macro the keyboard holds where it names, and once a
 // profile without macros is applied B is B again. `keyBIn` names what B
 // does in a configuration block, over the keyboard's macros; `heldBlock`
-// is the keyboard's block (none: no keyboard).
-template <class Page = SNorrowKBFunctionVC>
+// is the keyboard's block (none: no keyboard); `Profile` the family's
+// profile record.
+template <class Page = SNorrowKBFunctionVC, class Profile = KeyboardMappingInfo>
 FiledProfileSetting macroFiledSetting(std::function<JourneyValue(Journey &, const QByteArray &)> keyBIn,
                                       std::function<std::optional<QByteArray>(Journey &)> heldBlock,
-                                      std::function<std::optional<KeyboardMappingInfo>()> filed, quint32 recordWrite)
+                                      std::function<std::optional<Profile>()> filed, quint32 recordWrite)
 {
     return {
         .name = QStringLiteral("macro on B"),
@@ -351,7 +352,7 @@ FiledProfileSetting macroFiledSetting(std::function<JourneyValue(Journey &, cons
         .change = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); },
         .changed = QStringLiteral("Free"),
         .filed = [keyBIn, heldBlock, filed](Journey &j) -> JourneyValue {
-            const std::optional<KeyboardMappingInfo> p = filed();
+            const std::optional<Profile> p = filed();
             if (!p || !heldBlock(j))
                 return std::nullopt;
             return keyBIn(j, p->toBytes());

@@ -1,10 +1,11 @@
 #pragma once
 
 // The settings page of a keyboard of the SNorrow line (the SNorrow, the
-// Tamsk) as filed profiles see it: the volume step and the power-off time,
-// chosen on the settings page while the keyboard holds its own profile,
-// live in that profile (bytes 1481 and 38); the profiles page then applies
-// a stored profile and files the keyboard's own first. The keyboard then
+// Tamsk) as filed profiles see it: the volume step, the power-off time and
+// the lighting-off time, chosen on the settings page while the keyboard
+// holds its own profile, live in that profile (bytes 1481, 38 and 39); the
+// profiles page then applies a stored profile and files the keyboard's own
+// first. The keyboard then
 // holds the stored profile's settings, or keeps its own where the family
 // keeps them over a profile switch.
 
@@ -36,6 +37,9 @@ inline QList<FiledProfileSetting> keyboardSettingsFiledSettings(const KeyboardSe
         {QStringLiteral("volume step"), 1481, 0x22, [](SNorrowKBSettingVC &p) { p.selectVolume(3); }, QStringLiteral("4")},
         {QStringLiteral("power-off time"), 38, 0x20, [](SNorrowKBSettingVC &p) { p.selectAutoOff(4); },
          QStringLiteral("25")},
+        // (Of the times not past the power-off time, 15: 5, 10, 15.)
+        {QStringLiteral("lighting-off time"), 39, 0x21, [](SNorrowKBSettingVC &p) { p.selectLight(1); },
+         QStringLiteral("10")},
     };
     const QByteArray office = k.office.toBytes();
     QList<FiledProfileSetting> out;

@@ -2,6 +2,7 @@
 // (the table body: KeyboardControlRefusals.h): the page shows what the
 // keyboard holds and says the change failed.
 
+#include "models/snorrow/tests/AccessoryKeyJourneys.h"
 #include "models/snorrow/tests/KeyboardControlRefusals.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
@@ -125,27 +126,6 @@ QList<KeyboardControlRefusal> keyColourControls(const KeyColourJourney &kc)
     };
 }
 
-// On the key panel of the page shown: `category` (and `entry` of it)
-// chosen, saved.
-void refusalChooseAndSave(Journey &j, qint64 category, const QString &entry)
-{
-    auto *f = j.pageAs<SNorrowKBFunctionVC>();
-    ASSERT_NE(f, nullptr);
-    SNorrowKBLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(category));
-    if (!entry.isEmpty()) {
-        panel->showEntryList();
-        pick(entry);
-    }
-    j.click(static_cast<QWidget *>(panel->sureBtn));
-}
-
 // A clicked on the key picture, `category` (and `entry` of it) chosen,
 // saved.
 void refusalAssignA(Journey &j, qint64 category, const QString &entry)
@@ -153,7 +133,7 @@ void refusalAssignA(Journey &j, qint64 category, const QString &entry)
     auto *f = j.pageAs<SNorrowKBFunctionVC>();
     ASSERT_NE(f, nullptr);
     j.click(f->dwonView->buttonFor(KeyConfig::k_A));
-    refusalChooseAndSave(j, category, entry);
+    chooseAndSaveJourneyKey(j, category, entry);
 }
 
 // What A does as the key picture and the keyboard's entry of A say.
@@ -300,22 +280,6 @@ TEST(KeyboardControlRefusals, TamskSettingsPage)
 
 // --- The super-accessory page ------------------------------------------------
 
-// An accessory record of the Quorl key block: paired (the flag), its
-// identifier, a single-key accessory, connected.
-QByteArray refusalAccessory(quint32 uuid)
-{
-    ByteWriter w;
-    w.u32(SNorrowKBMacroManager::macroFlag);
-    w.u32(uuid);
-    w.zeros(4);
-    w.u8(0x89);
-    w.u8(1);
-    w.u8(1);
-    w.u8(0);
-    w.zeros(48);
-    return w.result();
-}
-
 // The keyboard has the accessories 0x10 and 0x20 paired; the page opened
 // from the card's first button.
 JourneyStart refusalAccessoriesStart(bool tamsk, const QString &tamskOn = refusalCable)
@@ -325,7 +289,7 @@ JourneyStart refusalAccessoriesStart(bool tamsk, const QString &tamskOn = refusa
         plain(j);
         auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
         ASSERT_NE(k, nullptr);
-        k->setQuorlBlock(refusalAccessory(0x10) + refusalAccessory(0x20));
+        k->setQuorlBlock(accessoryJourneyRecord(0x10) + accessoryJourneyRecord(0x20));
         k->setAnswersIndexGroups(true);
         ASSERT_TRUE(j.openCard(tamsk ? DeviceType::S_TamskKB : DeviceType::S_NorrowKeyBoard, Journey::CardButton::Configure));
         j.idle();
@@ -406,94 +370,18 @@ JourneyStart refusalAccessoryKeyStart(bool tamsk, const QString &tamskOn = refus
         plain(j);
         auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
         ASSERT_NE(k, nullptr);
-        k->setQuorlBlock(refusalAccessory(refusalAccessoryUuid));
+        k->setQuorlBlock(accessoryJourneyRecord(refusalAccessoryUuid));
         k->setAnswersIndexGroups(true);
         ASSERT_TRUE((tamsk ? refusalOpenTamsk : refusalOpenSNorrow)(j, FunctionType::key));
     };
 }
 
-CustomSuperKeyView *refusalAccessoryCard(Journey &j)
-{
-    auto *f = j.pageAs<SNorrowKBFunctionVC>();
-    if (!f || !f->dwonView->isVisible())
-        return nullptr;
-    for (CustomSuperKeyView *card : f->dwonView->accessoryCards())
-        if (card->model.uuid == refusalAccessoryUuid && card->isVisible())
-            return card;
-    return nullptr;
-}
-
-// A left click at the centre of `w` as the pointer gives it: through the
-// window, which hands it to whatever widget lies there.
-void refusalClickAtCentre(QWidget *w)
-{
-    QWidget *top = w->window();
-    ASSERT_NE(top->windowHandle(), nullptr);
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
-}
-
-// The mouse wheel turned down over the right edge of `picture` (where a
-// short picture shows its scroll bar), notch after notch, until `target`
-// (on the picture) lies whole inside it; false when it never does.
-bool refusalWheelIntoView(QWidget *picture, QWidget *target)
-{
-    const auto whole = [&] {
-        return picture->rect().contains(QRect(target->mapTo(picture, QPoint(0, 0)), target->size()));
-    };
-    for (int notch = 0; notch < 20 && !whole(); ++notch) {
-        const QPoint at(picture->width() - 6, picture->height() / 2);
-        QWidget *under = picture->childAt(at);
-        QWidget *to = under ? under : picture;
-        QWheelEvent wheel(to->mapFrom(picture, QPointF(at)), picture->mapToGlobal(QPointF(at)), {}, {0, -120},
-                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(to, &wheel);
-    }
-    return whole();
-}
-
-// The accessory's button clicked on the key picture (scrolled down to the
-// card with the wheel where the window is short), `entry` among the
-// letters chosen, saved.
 void refusalAssignAccessoryKey(Journey &j, const QString &entry)
 {
-    CustomSuperKeyView *card = refusalAccessoryCard(j);
-    ASSERT_NE(card, nullptr) << "no card of the paired accessory on the key picture";
-    ASSERT_TRUE(refusalWheelIntoView(j.pageAs<SNorrowKBFunctionVC>()->dwonView, card));
-    refusalClickAtCentre(card->btn1);
-    j.idle();
-    ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the accessory key was not selected";
-    refusalChooseAndSave(j, KeyType::alphanumericKeys, entry);
+    assignJourneyAccessoryKey(j, refusalAccessoryUuid, entry);
 }
 
-// What the accessory's button does, as its card's record and the
-// keyboard's accessory block say ("1": its own job).
-const JourneyView refusalAccessoryKey{
-    .name = QStringLiteral("what the accessory key does"),
-    .page = [](Journey &j) -> JourneyValue {
-        CustomSuperKeyView *card = refusalAccessoryCard(j);
-        if (!card)
-            return std::nullopt;
-        const KeyboardMapping &m = card->model.keyboard_mappings[0];
-        ByteWriter w;
-        w.u32(m.keyCode);
-        w.u32(m.mapping);
-        w.u32(m.mappingType);
-        return keyEntryName(w.result(), 0, QStringLiteral("1"));
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const QByteArray block = k->quorlBlock();
-        for (qsizetype at = 0; at + 64 <= block.size(); at += 64) {
-            ByteReader r(QByteArrayView(block).sliced(at, 8));
-            r.u32();
-            if (r.u32() == refusalAccessoryUuid)
-                return keyEntryName(block, at + 16, QStringLiteral("1"));
-        }
-        return std::nullopt;
-    },
-};
+const JourneyView refusalAccessoryKey = accessoryJourneyKey(refusalAccessoryUuid);
 
 TEST(KeyboardControlRefusals, SNorrowAndTamskAccessoryKeys)
 {
@@ -522,10 +410,10 @@ TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
             Journey j(clock, size);
             refusalAccessoryKeyStart(false)(j);
             j.idle();
-            CustomSuperKeyView *card = refusalAccessoryCard(j);
+            CustomSuperKeyView *card = accessoryJourneyCard(j, refusalAccessoryUuid);
             ASSERT_NE(card, nullptr);
             SNorrowKBDownView *picture = j.pageAs<SNorrowKBFunctionVC>()->dwonView;
-            EXPECT_TRUE(refusalWheelIntoView(picture, card));
+            EXPECT_TRUE(wheelJourneyIntoView(picture, card));
             const QRect onPicture(card->mapTo(picture, QPoint(0, 0)), card->size());
             EXPECT_TRUE(picture->visibleRegion().boundingRect().contains(onPicture))
                 << "card " << onPicture.y() << "+" << onPicture.height() << ", picture shows "
@@ -540,7 +428,7 @@ TEST(AccessoryCardOnKeyPicture, WholeAndClickableInShortWindows)
             }
             std::get<0>(KSaveKeyData::shared().quorlKeyInfo) = false;
             ASSERT_FALSE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
-            refusalClickAtCentre(card->btn1);
+            clickJourneyAtCentre(card->btn1);
             j.idle();
             EXPECT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo)) << "the click did not select the key";
         }

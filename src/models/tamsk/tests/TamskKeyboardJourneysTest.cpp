@@ -612,10 +612,11 @@ TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
                                                    })));
 }
 
-// The volume step and the power-off time chosen on the settings page (their
-// commands answered on time and late), then the stored "Office" applied on
-// the profiles page: "Home" is filed with what the keyboard held, and the
-// keyboard keeps its settings (they are the keyboard's, not a profile's).
+// The volume step, the power-off and the lighting-off time chosen on the
+// settings page (their commands answered on time and late), then the stored
+// "Office" applied on the profiles page: "Home" is filed with what the
+// keyboard held, and the keyboard keeps its settings (they are the
+// keyboard's, not a profile's).
 TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
 {
     const KeyboardMappingInfo office = STamskConfigVC::newTamskProfile(QStringLiteral("Office"));

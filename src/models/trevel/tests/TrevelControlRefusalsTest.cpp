@@ -161,19 +161,7 @@ void trRefusalAssignA(Journey &j, qint64 category, const QString &entry)
     auto *f = j.pageAs<KeyBoardTrevelFunctionVC>();
     ASSERT_NE(f, nullptr);
     j.click(f->dwonView->buttonFor(KeyConfig::k_A));
-    STrevelKbLeftView *panel = f->leftView;
-    const auto pick = [panel](const QString &text) {
-        const qsizetype row = panel->selectTb->datas.indexOf(text);
-        ASSERT_GE(row, 0) << text.toStdString();
-        panel->selectTb->clickHandle(int(row));
-    };
-    panel->showCategoryList();
-    pick(KeyPanelRules::categoryTitle(category));
-    if (!entry.isEmpty()) {
-        panel->showEntryList();
-        pick(entry);
-    }
-    j.click(static_cast<QWidget *>(panel->sureBtn));
+    chooseOnKeyPanel(j, f->leftView, category, entry);
 }
 
 // What `key` does as the key picture says and as the keyboard's entry of it

@@ -3,6 +3,7 @@
 // rows: support/KeyMapJourneys.h, support/LightJourneys.h).
 
 #include "support/FiledProfileJourneys.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
 #include "support/QuietPageJourneys.h"
@@ -21,6 +22,7 @@
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
 #include "device/GlobalTool.h"
+#include "macro/MacroDataManager.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/STrevelKbDownView.h"
 #include "kit/ConfigTableView.h"
@@ -39,7 +41,7 @@ constexpr int trJourneyKeyBEntry = 40 + 12 * 13; // the entry of B (firmware ind
 EmulatedTrevelKeyboard *trJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedTrevelKeyboard>(); }
 KeyBoardTrevelFunctionVC *trJourneyPage(Journey &j) { return j.pageAs<KeyBoardTrevelFunctionVC>(); }
 
-bool trJourneyOpenKeys(Journey &j)
+bool trJourneyOpenTab(Journey &j, FunctionType tab)
 {
     if (trJourneyPage(j))
         j.back();
@@ -63,10 +65,12 @@ bool trJourneyOpenKeys(Journey &j)
         ADD_FAILURE() << "no function page " << (j.page() ? j.page()->metaObject()->className() : "none");
         return false;
     }
-    j.click(f->topView->button(FunctionType::key));
+    j.click(f->topView->button(tab));
     j.idle();
     return true;
 }
+
+bool trJourneyOpenKeys(Journey &j) { return trJourneyOpenTab(j, FunctionType::key); }
 
 void trJourneyAssign(Journey &j, KeyConfig key, const QString &entry)
 {
@@ -151,14 +155,7 @@ STrevelEffectButtonGrid *trJourneyEffects(Journey &j)
 }
 
 // From wherever the user is, the light tab of the keyboard's own profile.
-bool trJourneyOpenLights(Journey &j)
-{
-    if (!trJourneyOpenKeys(j))
-        return false;
-    j.click(trJourneyPage(j)->topView->button(FunctionType::light));
-    j.idle();
-    return true;
-}
+bool trJourneyOpenLights(Journey &j) { return trJourneyOpenTab(j, FunctionType::light); }
 
 // The tile of the keyboard's effect `theme` clicked.
 void trJourneyChoose(Journey &j, int theme)
@@ -577,6 +574,10 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
         return t;
     }();
     const JourneyStart start = [officeColours](Journey &j) {
+        // The macros kept on the computer, none on a key yet.
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::SNorrowPavlinKb);
         trLightStart(j);
         const KeyboardTrevelMappingInfo office = KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"));
         KeyBoardTrevelConfigManager::shared().saveConfigs({office});
@@ -655,12 +656,25 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
          },
          .applied = QStringLiteral("0000ff"),
          .writeKind = 0x0E},
+        // "Free" bound to B (its record 0x06): Office runs no macro on B.
+        macroFiledSetting<KeyBoardTrevelFunctionVC, KeyboardTrevelMappingInfo>(
+            [](Journey &j, const QByteArray &block) -> JourneyValue {
+                EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+                if (!k)
+                    return std::nullopt;
+                return macroJourneyKeyIn(block, k->macroArea(), KeyLayoutTable::Default, KeyConfig::k_B,
+                                         QStringLiteral("B"));
+            },
+            [](Journey &j) -> std::optional<QByteArray> {
+                EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+                if (!k || !k->isPlugged())
+                    return std::nullopt;
+                return k->configBlock();
+            },
+            filedHome, 0x06),
     };
     const FiledProfileJourney filing{
-        .openOwn =
-            [](Journey &j, const FiledProfileSetting &s) {
-                ASSERT_TRUE(s.tab == int(FunctionType::light) ? trJourneyOpenLights(j) : trJourneyOpenKeys(j));
-            },
+        .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(trJourneyOpenTab(j, FunctionType(s.tab))); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<KeyBoardTrevelConfigVC>(j, QStringLiteral("Office")); },
     };
     expectJourneys(start, filedProfileRows(filing, settings));
