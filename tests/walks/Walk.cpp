@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,11 @@ public:
     QPointer<QWidget> aim;
     bool aimReached = false;
     QString taker;
+    // When each toast text was last put up, on the virtual clock. A toast
+    // can be up well before the walk looks for it: a button acts on the
+    // press, and the walk runs the clock on while the release comes back
+    // from a busy X server.
+    QHash<QString, qint64> toastShownAt;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -187,6 +193,9 @@ Walk::Walk(VirtualScheduler &scheduler, QSize windowSize) : m_journey(scheduler,
     auto *watch = new WalkInputWatch;
     m_watch.reset(watch);
     qApp->installEventFilter(watch);
+    QObject::connect(Hud::shared(), &Hud::toastShown, watch, [this, watch](const QString &message) {
+        watch->toastShownAt.insert(message, m_journey.scheduler().now());
+    });
     MainWindow *window = m_journey.shell().window();
     if (!window)
         return;
@@ -754,7 +763,9 @@ bool Walk::expectToastDrawn(const QImage &before, const QString &text, const QSt
     }
     if (!walkStepRuns(WalkMends::toastLaidOut, "the toast drawn"))
         return true;
-    const qint64 shownAt = m_journey.scheduler().now();
+    // Its time runs from when it was put up, not from when the walk saw it.
+    const auto *watch = static_cast<const WalkInputWatch *>(m_watch.get());
+    const qint64 shownAt = watch->toastShownAt.value(toast->labelText(), m_journey.scheduler().now());
     const QRect box = toastBox(toast);
     const QColor white(0xFF, 0xFF, 0xFF);
     if (!expectDrawn(before, box, white, what + QStringLiteral(" (the toast ") + toast->labelText() + u')'))
