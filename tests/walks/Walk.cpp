@@ -225,6 +225,22 @@ bool Walk::waitFor(const std::function<bool()> &done, int wallMs)
     return m_journey.shell().settleUntil(done, wallMs);
 }
 
+bool Walk::awaitInput(const std::function<bool()> &arrived, int wallMs)
+{
+    // The X server's answer comes in real time: the clock stands still
+    // meanwhile, so what a press starts (a toast, a hold) is not run on by
+    // however long a busy machine takes to bring the release back.
+    QElapsedTimer t;
+    t.start();
+    while (!arrived() && t.elapsed() < wallMs) {
+        QApplication::processEvents();
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return arrived();
+}
+
 bool Walk::hover(QWidget *w)
 {
     if (!w || !w->isVisible()) {
@@ -236,7 +252,7 @@ bool Walk::hover(QWidget *w)
     if (pointerAt(QCursor::pos(), global))
         return true;
     XInput::moveTo(onScreen(global));
-    if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
+    if (!awaitInput([&] { return pointerAt(watch->lastMove, global); })) {
         ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
         return false;
     }
@@ -252,7 +268,7 @@ bool Walk::doubleClick(QWidget *w)
     const int releases = watch->releases;
     XInput::button(true);
     XInput::button(false);
-    if (!waitFor([&] { return watch->releases > releases; })) {
+    if (!awaitInput([&] { return watch->releases > releases; })) {
         ADD_FAILURE() << "the second press of a double click did not reach the program";
         return false;
     }
@@ -282,7 +298,7 @@ bool Walk::click(QWidget *w, QPoint at)
     const QPoint global = w->mapToGlobal(at);
     if (!pointerAt(QCursor::pos(), global)) {
         XInput::moveTo(onScreen(global));
-        if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
+        if (!awaitInput([&] { return pointerAt(watch->lastMove, global); })) {
             ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
             return false;
         }
@@ -292,7 +308,7 @@ bool Walk::click(QWidget *w, QPoint at)
     watch->aimReached = false;
     const int presses = watch->presses, releases = watch->releases;
     XInput::button(true);
-    if (!waitFor([&] { return watch->presses > presses && !watch->awaitingReceiver; })) {
+    if (!awaitInput([&] { return watch->presses > presses && !watch->awaitingReceiver; })) {
         XInput::button(false);
         ADD_FAILURE() << "a press over " << describe(w).toStdString() << " did not reach the program";
         return false;
@@ -302,7 +318,7 @@ bool Walk::click(QWidget *w, QPoint at)
     const bool reached = watch->aimReached;
     const std::string taker = watch->taker.toStdString();
     XInput::button(false);
-    waitFor([&] { return watch->releases > releases; });
+    awaitInput([&] { return watch->releases > releases; });
     m_journey.shell().settle(50);
     if (!reached) {
         ADD_FAILURE() << "a click on " << aimed << " was taken by " << taker;
@@ -328,7 +344,7 @@ bool Walk::key(unsigned long keysym, bool shift)
     XInput::key(keysym, shift);
     // Shift's own release counts too.
     const int wanted = releases + (shift ? 2 : 1);
-    if (!waitFor([&] { return watch->keyReleases >= wanted; })) {
+    if (!awaitInput([&] { return watch->keyReleases >= wanted; })) {
         ADD_FAILURE() << "a key press did not reach the program (the keyboard focus is in no window of it)";
         return false;
     }
@@ -363,7 +379,7 @@ bool Walk::wheel(QWidget *w, int notches)
         const int wheels = watch->wheels;
         XInput::button(true, button);
         XInput::button(false, button);
-        if (!waitFor([&] { return watch->wheels > wheels; })) {
+        if (!awaitInput([&] { return watch->wheels > wheels; })) {
             ADD_FAILURE() << "a wheel notch over " << describe(w).toStdString() << " did not reach the program";
             return false;
         }
