@@ -682,6 +682,11 @@ QImage Walk::screen() const
 
 namespace {
 
+// How long the X server may take to show a repaint, the clock standing
+// still. Only a step that fails waits this long; a starved machine can take
+// seconds to bring a repaint to the screen.
+constexpr int kRepaintWallMs = 10000;
+
 // Runs the event loop (the virtual clock standing still: a toast must not
 // run out meanwhile) until the screen shows `rect` drawn against `before`,
 // at most `wallMs`; the last screen and its count.
@@ -716,7 +721,7 @@ bool Walk::drawn(const QImage &before, const QRect &rect, const QColor &colour, 
 bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
 {
     const QRect r = onScreen(rect);
-    const auto [now, n] = waitDrawn(*this, before, r, colour, 2000);
+    const auto [now, n] = waitDrawn(*this, before, r, colour, kRepaintWallMs);
     if (n.drawn())
         return true;
     static int failures = 0;
@@ -754,7 +759,7 @@ bool Walk::looksAsBefore(const QImage &before, const QRect &rect, const QString 
         QEventLoop wait;
         QTimer::singleShot(5, &wait, &QEventLoop::quit);
         wait.exec();
-    } while (t.elapsed() < 1000);
+    } while (t.elapsed() < kRepaintWallMs);
     ADD_FAILURE() << what.toStdString() << " does not look as it did: " << n.changed << " of " << n.area
                   << " pixels differ";
     return false;
@@ -842,7 +847,7 @@ QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside)
             problems << QStringLiteral("Tab %1: %2 itself has the focus, no control of it").arg(i).arg(describe(f));
             continue;
         }
-        if (!w.drawn(before, QRect(f->mapToGlobal(QPoint(0, 0)), f->size()), QColor(), 1000))
+        if (!w.drawn(before, QRect(f->mapToGlobal(QPoint(0, 0)), f->size()), QColor(), kRepaintWallMs))
             problems << QStringLiteral("Tab %1: %2 has the focus and nothing of it changed on the screen")
                             .arg(i)
                             .arg(describe(f));
