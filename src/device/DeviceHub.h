@@ -6,6 +6,7 @@
 #include "device/HIDHandlerSlots.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -107,6 +108,9 @@ public:
     virtual int removeEntries(const std::function<bool(const AllDeviceModel &)> &pred) = 0;
     // The id of the device behind a carousel entry's object; 0 when none.
     static qint32 entryDeviceId(const AllDeviceModel &entry);
+    // The kinds of the carousel entries behind device `deviceId` (its own
+    // and those of the devices reached through it), in list order.
+    static QList<DeviceType> entryKinds(qint32 deviceId);
 
     // The shared device object behind one of an entry's object slots
     // (`AllDeviceModel::connectedLundenDevice` and the like); null when the

@@ -205,6 +205,15 @@ qint32 DeviceHub::entryDeviceId(const AllDeviceModel &entry)
     return 0;
 }
 
+QList<DeviceType> DeviceHub::entryKinds(qint32 deviceId)
+{
+    QList<DeviceType> kinds;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+        if (entryDeviceId(e) == deviceId)
+            kinds.append(e.device);
+    return kinds;
+}
+
 std::shared_ptr<HidDeviceObject> HIDManager::entryObject(const QObject *object) const
 {
     const auto *device = qobject_cast<const HidDeviceObject *>(object);

@@ -158,12 +158,18 @@ void ControllerMacroWriter::tableTaken(const Change &change, const Observer &obs
                     observer.ended(r);
             });
         };
-        if (r || !before)
+        if (r)
             return tell();
-        // The controller did not keep the change: the table it held (and the
-        // macro's steps) go back, in memory and in its working copy, so that
-        // no later save keeps what it refused; the refusal is told once.
+        // The controller did not keep the change: this computer's copy of
+        // its macros goes back with it, whoever is still there to see it.
         debugLog() << "macro table save failed:" << r.error();
+        if (change.refused)
+            change.refused();
+        if (!before)
+            return tell();
+        // The table it held (and the macro's steps) go back, in memory and
+        // in its working copy, so that no later save keeps what it refused;
+        // the refusal is told once.
         if (change.slotTable)
             setTable(change.slotTable(), *before);
         putBack(*before, steps, tell);

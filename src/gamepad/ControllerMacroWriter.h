@@ -70,6 +70,9 @@ public:
         // What this computer keeps with it (the macro cache), run once the
         // table was taken, before the save.
         std::function<void()> taken = {};
+        // Puts back what `taken` kept when the controller did not keep the
+        // change (its save refused), before the failure is told.
+        std::function<void()> refused = {};
         // Runs once the save was taken, after this turn has ended (a
         // family's follow-up of a bind, in its own turn).
         std::function<void()> saved = {};
@@ -125,7 +128,7 @@ private:
     using HeldSteps = std::optional<std::pair<quint16, QList<RecordContent>>>;
     // The table written: kept, then saved. A refused save puts back
     // `before` (when known) and `steps`, in memory and on the controller,
-    // before the failure is told.
+    // and what this computer kept with it, before the failure is told.
     void tableTaken(const Change &change, const Observer &observer, const Finished &finished,
                     std::optional<QList<RecordMacroContent>> before, HeldSteps steps);
     // Puts back on the controller (unsaved, in this turn) the table it

@@ -10,7 +10,6 @@
 #include <memory>
 
 struct MouseSlotConfig;
-struct STamskMouseStruct;
 
 // The one in-memory store of the current controller configurations: the
 // block last read from (or about to be written to) each controller kind,
@@ -23,8 +22,8 @@ struct STamskMouseStruct;
 //
 // The mouse profile being edited lives here too (`mouseSlotConfig`); the
 // mouse core, which defines the record, makes it from the default profile
-// on first use. So does the Tamsk mouse profile being edited
-// (`mouseSlotStruct`), made by the Tamsk mouse folder.
+// on first use. (The Tamsk mouse profile being edited is each mouse's own,
+// kept by the Tamsk mouse folder.)
 class KSaveGamepadData
 {
 public:
@@ -40,7 +39,6 @@ public:
     bool isNeedSync = true;
     ConnectionType connectType = ConnectionType::usb;
     std::shared_ptr<MouseSlotConfig> mouseSlotConfig;
-    std::shared_ptr<STamskMouseStruct> mouseSlotStruct;
 };
 
 

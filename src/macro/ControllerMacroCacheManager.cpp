@@ -4,6 +4,8 @@
 #include "macro/ProfileStore.h"
 #include "platform/Logging.h"
 
+#include <algorithm>
+
 namespace {
 
 qsizetype indexOfName(const QList<ControllerMacroDataModel> &list, const QByteArray &name)
@@ -108,5 +110,27 @@ bool ControllerMacroCacheManager::removeMacro(const ControllerMacroDataModel &ma
     list.removeAt(i);
     const bool saved = saveMacros(list, mode);
     debugLog() << "Removed config for mode " + modeName(mode) + ": " + ProfileStoreKeys::nameBytesText(macro.model.name);
+    return saved;
+}
+
+ControllerMacroCacheManager::Entries ControllerMacroCacheManager::entries(const QList<QByteArray> &names,
+                                                                          GamepadMode mode) const
+{
+    Entries out{names, {}};
+    const auto list = macros(mode);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (names.contains(list.at(i).model.name))
+            out.kept.append({i, list.at(i)});
+    return out;
+}
+
+bool ControllerMacroCacheManager::restore(const Entries &before, GamepadMode mode)
+{
+    auto list = macros(mode);
+    list.removeIf([&before](const ControllerMacroDataModel &m) { return before.names.contains(m.model.name); });
+    for (const auto &[at, macro] : before.kept)
+        list.insert(std::min(at, list.size()), macro);
+    const bool saved = saveMacros(list, mode);
+    debugLog() << "Put back config for mode " + modeName(mode);
     return saved;
 }

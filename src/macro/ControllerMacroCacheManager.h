@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // Local copies of controller macros: one list per controller mode, kept
 // whole as JSON in the settings entry "<prefix><mode code>" (for example
 // "LundenMacro_3"). Macros match by their name bytes (same length, same
@@ -32,6 +34,18 @@ public:
     bool updateMacro(const ControllerMacroDataModel &macro, GamepadMode mode);
     bool containsMacro(const ControllerMacroDataModel &macro, GamepadMode mode) const;
     bool removeMacro(const ControllerMacroDataModel &macro, GamepadMode mode);
+
+    // The macros of some names as kept now, each with its place in the
+    // list: what restore() puts back.
+    struct Entries {
+        QList<QByteArray> names;
+        QList<std::pair<qsizetype, ControllerMacroDataModel>> kept;
+    };
+    Entries entries(const QList<QByteArray> &names, GamepadMode mode) const;
+    // The macros of `before`'s names as `before` held them: one kept since
+    // goes, one gone or changed since comes back at its place; the macros
+    // of other names stay as they are.
+    bool restore(const Entries &before, GamepadMode mode);
 
     static QString modeName(GamepadMode mode);
 

@@ -57,15 +57,23 @@ template <class Page> JourneyStart controllerFiledStart(const ControllerFiledJou
     };
 }
 
-// On the profile page: the stored profile `name` loaded into the first slot.
-template <class Page> void loadJourneyStoredIntoFirstSlot(Journey &j, const QString &name)
+// The stored profile `name` loaded into the first slot from the profile
+// page shown, at once: the writes out are not waited for.
+template <class Page> void loadStoredIntoFirstSlotAtOnce(Journey &j, const QString &name)
 {
-    auto *profiles = journeyProfilesAgain<Page>(j);
+    auto *profiles = j.pageAs<Page>();
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->storedRows.size(); ++row)
         if (profiles->nameOf(profiles->storedRows.at(row)) == name)
             return profiles->loadIntoSlot(0, row);
     ADD_FAILURE() << "no stored profile " << name.toStdString() << " listed";
+}
+
+// On the profile page: the stored profile `name` loaded into the first slot.
+template <class Page> void loadJourneyStoredIntoFirstSlot(Journey &j, const QString &name)
+{
+    ASSERT_NE(journeyProfilesAgain<Page>(j), nullptr);
+    loadStoredIntoFirstSlotAtOnce<Page>(j, name);
 }
 
 template <class Page>
@@ -97,6 +105,13 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
         // slot's macros are still on their way for the filing: the load is
         // the controller's and the slot is filed all the same.
         const DeviceType kind = c.kind;
+        const JourneyStep filedFromHome{.what = "the card again, the filed profile loaded back into the slot",
+                                        .act = [kind, loadFiled](Journey &j) {
+                                            ASSERT_TRUE(j.openCard(kind));
+                                            j.idle();
+                                            loadFiled(j);
+                                        },
+                                        .holds = s.changed};
         rows.append({s.setting + QStringLiteral(" changed on the controller, another profile loaded, the page left at once"),
                      {s.view},
                      {
@@ -110,13 +125,7 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
                               j.idle();
                           },
                           .holds = s.start},
-                         {.what = "the card again, the filed profile loaded back into the slot",
-                          .act = [kind, loadFiled](Journey &j) {
-                              ASSERT_TRUE(j.openCard(kind));
-                              j.idle();
-                              loadFiled(j);
-                          },
-                          .holds = s.changed},
+                         filedFromHome,
                      }});
         const int lateMs = c.lateMs;
         rows.append({s.setting + QStringLiteral(" changed on the controller (answered late), then another profile loaded"),
@@ -134,6 +143,37 @@ QList<JourneyRow> controllerFiledRows(const ControllerFiledJourney &c, const QLi
                           },
                           .holds = s.start, .faultsMet = {s.writeKind}},
                      } + after});
+        // The change's answer still out when Office is loaded (and, in the
+        // second row, when the page is left for home): the slot is filed
+        // as the controller took the change, once it has.
+        const auto changedLateThenLoaded = [s, lateMs](bool leave) {
+            return [s, lateMs, leave](Journey &j) {
+                s.reopen(j);
+                j.idle();
+                j.fail(s.writeKind, 1, Fault::Late, lateMs);
+                s.change(j);
+                j.back();
+                loadStoredIntoFirstSlotAtOnce<Page>(j, controllerFiledOffice());
+                if (leave)
+                    ASSERT_TRUE(j.backHome());
+            };
+        };
+        rows.append({s.setting + QStringLiteral(" changed on the controller, another profile loaded before its answer"),
+                     {s.view},
+                     QList<JourneyStep>{
+                         {.what = "the first slot's tab, " + s.setting + " changed, its answer late; back and "
+                                  "Office loaded into the slot at once",
+                          .act = changedLateThenLoaded(false), .holds = s.start, .faultsMet = {s.writeKind}},
+                     } + after});
+        rows.append({s.setting + QStringLiteral(" changed on the controller, another profile loaded and the page "
+                                                "left before its answer"),
+                     {s.view},
+                     {
+                         {.what = "the first slot's tab, " + s.setting + " changed, its answer late; back, Office "
+                                  "loaded into the slot and home at once",
+                          .act = changedLateThenLoaded(true), .holds = s.start, .faultsMet = {s.writeKind}},
+                         filedFromHome,
+                     }});
     }
     return rows;
 }

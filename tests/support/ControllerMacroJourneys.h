@@ -234,6 +234,25 @@ inline JourneyView macroNames(const ControllerMacroJourney &m)
     };
 }
 
+// The macros this computer keeps in its cache (Jump's steps marked when
+// another Jump's steps were kept).
+inline JourneyView cachedMacros(const ControllerMacroJourney &m)
+{
+    return {
+        .name = QStringLiteral("macros kept on this computer"),
+        .stored = [m](Journey &) -> JourneyValue {
+            QStringList names;
+            for (const ControllerMacroDataModel &c : m.cache->macros(m.mode)) {
+                const QString name = c.model.nameText();
+                const bool otherSteps = name == QStringLiteral("Jump") && c.lundenDatas != jumpSteps();
+                names << (otherSteps ? name + QStringLiteral(" (other steps)") : name);
+            }
+            names.sort();
+            return names.join(QStringLiteral(", "));
+        },
+    };
+}
+
 // A choice of Jump's row menu ("启用", "移除", "重命名", "删除").
 inline std::function<void(Journey &)> jumpMenu(const QString &choice)
 {
@@ -242,6 +261,14 @@ inline std::function<void(Journey &)> jumpMenu(const QString &choice)
         j.idle();
         j.click(choice);
     };
+}
+
+// Jump deleted, confirmed where the tab asks first.
+inline void deleteJump(Journey &j)
+{
+    jumpMenu(QStringLiteral("删除"))(j);
+    if (j.find(QStringLiteral("macroDeleteConfirm")))
+        j.click(QStringLiteral("确认"));
 }
 
 // Jump renamed in the naming dialog.
@@ -406,6 +433,54 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             reopened(true, false),
         }},
     };
+    // The bound Jump's table rewritten (renamed Hop, deleted) and refused:
+    // the table itself, or its save after the controller took the table (and
+    // this computer's cache followed it); answered on time, or late with the
+    // tab left at once. The controller keeps Jump, and so do the tab and the
+    // cache.
+    const QList<JourneyView> kept{macroOfA, macroNames, cachedMacros(m)};
+    const QList<JourneyValue> jumpKept{"Jump", "Jump", "Jump"};
+    const auto refusedThen = [](quint32 kind, int lateMs, std::function<void(Journey &)> act,
+                                std::function<void(Journey &)> leave) {
+        return [=](Journey &j) {
+            j.fail(kind, 1, Fault::Refuse, lateMs);
+            act(j);
+            if (leave)
+                leave(j);
+        };
+    };
+    struct Rewrite {
+        QString what;
+        std::function<void(Journey &)> act;
+    };
+    const QList<Rewrite> rewrites{{"renamed Hop", renameJump(QStringLiteral("Hop"))},
+                                  {"deleted", deleteJump}};
+    QList<JourneyRow> refusedRewrites;
+    for (const Rewrite &r : rewrites)
+        refusedRewrites.append({"macro " + r.what + " while bound, refused: its table, then its save", kept, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = jumpKept},
+            {.what = "Jump " + r.what + ", the table refused", .act = refusedThen(m.tableKind, 0, r.act, {}),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = jumpKept, .toldOnce = true,
+             .faultsMet = {m.tableKind}},
+            {.what = "Jump " + r.what + ", the table's save refused", .act = refusedThen(m.saveKind, 0, r.act, {}),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = jumpKept, .toldOnce = true,
+             .faultsMet = {m.saveKind}},
+            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
+             .holdsEach = jumpKept},
+        }});
+    const QList<std::tuple<Rewrite, QString, std::function<void(Journey &)>, bool>> leftWhileOut{
+        {rewrites.at(0), "back", back, false},
+        {rewrites.at(1), "home", home, true},
+    };
+    for (const auto &[r, left, leave, atHome] : leftWhileOut)
+        refusedRewrites.append({"macro " + r.what + " while bound: " + left + ", its table's save refused late", kept, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = jumpKept},
+            {.what = "Jump " + r.what + ", the table's save refused late; " + left + " at once",
+             .act = refusedThen(m.saveKind, lateMs, r.act, leave), .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = jumpKept, .toldOnce = true, .faultsMet = {m.saveKind}},
+            {.what = "the macros again, A picked",
+             .act = atHome ? std::function<void(Journey &)>(reopenAtHome) : reopenFromHome, .holdsEach = jumpKept},
+        }});
     return QList<JourneyRow>{
         {"macro bound: change, leave, reopen", {macroOfA}, {
             {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
@@ -454,6 +529,6 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
              .holdsEach = {"none", "宏"}},
         }},
-    } + outliving;
+    } + outliving + refusedRewrites;
 }
 

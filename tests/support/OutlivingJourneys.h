@@ -101,16 +101,6 @@ struct OutlivingBeside {
     bool takesTurnsWithTheFirst = false;
 };
 
-// `b` with its rows each disabled with `reason` (a pair the program cannot
-// serve side by side yet).
-inline OutlivingBeside besideNotBuilt(OutlivingBeside b, const QString &reason)
-{
-    for (OutlivingRow r : {OutlivingRow::BesideAnswered, OutlivingRow::BesideRefused, OutlivingRow::FirstRefusedBeside,
-                           OutlivingRow::FirstUnansweredBeside})
-        b.disabled.insert(r, reason);
-    return b;
-}
-
 struct OutlivingJourney {
     QString name;    // what the rows carry first ("key map")
     DeviceType kind; // the device's card on the home page

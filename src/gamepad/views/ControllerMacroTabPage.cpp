@@ -687,7 +687,7 @@ void ControllerMacroTabPage::enableOrRemove(int index)
             if (cache && !cache->updateMacro(cached, platform))
                 cache->addMacro(cached, platform);
         };
-        return writeTableThen(records, rows, true, keep);
+        return writeTableThen(records, rows, true, keep, {cached.model.name});
     }
 
     // A macro not yet on the controller takes a free region (a cached copy
@@ -785,7 +785,8 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
                                             bool isNew, const QList<RecordMacroContent> &records, quint32 key,
                                             bool unbind, bool keepOffset, const QList<ControllerMacroDataModel> &rows,
                                             bool reread, std::function<void()> saved,
-                                            std::optional<QList<RecordContent>> previousSteps)
+                                            std::optional<QList<RecordContent>> previousSteps,
+                                            std::function<void()> keep, const QList<QByteArray> &cached)
 {
     const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
                                                        keepOffset);
@@ -794,11 +795,17 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
     const QList<RecordMacroContent> table = binding->records;
     if (refusedOffController())
         return;
-    if (!syncing())
+    if (!syncing()) {
+        if (keep)
+            keep();
         return tableKept(table, rows);
+    }
+    auto [taken, refused] = cacheFollows(std::move(keep), cached);
     writer().writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
                         {.table = table,
                          .slotTable = m_profile.slotTable,
+                         .taken = std::move(taken),
+                         .refused = std::move(refused),
                          .saved = std::move(saved),
                          .previousSteps = std::move(previousSteps)},
                         observeChange(table, rows, reread));
@@ -806,7 +813,7 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
 
 void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
                                             const QList<ControllerMacroDataModel> &rows, bool reread,
-                                            std::function<void()> keep)
+                                            std::function<void()> keep, const QList<QByteArray> &cached)
 {
     if (refusedOffController())
         return;
@@ -819,8 +826,31 @@ void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &rec
     // removed) is written whole: the active records, then empty records up
     // to four, so no record of a macro that left the controller stays
     // behind the count.
-    writer().writeTable({.table = records, .slotTable = m_profile.slotTable, .taken = std::move(keep)},
-                        observeChange(records, rows, reread));
+    auto [taken, refused] = cacheFollows(std::move(keep), cached);
+    writer().writeTable(
+        {.table = records, .slotTable = m_profile.slotTable, .taken = std::move(taken), .refused = std::move(refused)},
+        observeChange(records, rows, reread));
+}
+
+std::pair<std::function<void()>, std::function<void()>>
+ControllerMacroTabPage::cacheFollows(std::function<void()> keep, const QList<QByteArray> &cached) const
+{
+    if (!keep)
+        return {};
+    // The cache's macros as they were before `keep`, for a refused save to
+    // put back.
+    auto *cache = m_profile.cache;
+    const GamepadMode platform = mode();
+    const auto before = std::make_shared<std::optional<ControllerMacroCacheManager::Entries>>();
+    return {[cache, platform, cached, before, keep] {
+                if (cache)
+                    *before = cache->entries(cached, platform);
+                keep();
+            },
+            [cache, platform, before] {
+                if (cache && *before)
+                    cache->restore(**before, platform);
+            }};
 }
 
 bool ControllerMacroTabPage::refusedOffController()
@@ -871,7 +901,7 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
             cache->addMacro(renamed, platform);
         }
     };
-    writeTableThen(records, rows, m_profile.rereadAfterRename, keep);
+    writeTableThen(records, rows, m_profile.rereadAfterRename, keep, {before.model.name, renamed.model.name});
 }
 
 void ControllerMacroTabPage::copyRow(int index)
@@ -915,7 +945,7 @@ void ControllerMacroTabPage::deleteRow(int index)
     writeTableThen(records, rows, true, [cache, row, platform] {
         if (cache)
             cache->removeMacro(row, platform);
-    });
+    }, {row.model.name});
 }
 
 // ---- New and edit ----
@@ -983,6 +1013,18 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
 {
     if (!before.isActive)
         return reloadList(); // the editor has cached it
+    // An edit that cannot go now leaves the steps the controller holds
+    // shown and cached.
+    if (before.model.keyMap != 0 && isTransferring())
+        return toast(ChunkedTransfer::busyText());
+    // A cached copy of the bound macro follows the edit once the controller
+    // took it.
+    auto *cache = m_profile.cache;
+    const GamepadMode platform = mode();
+    const auto keep = [cache, edited, platform] {
+        if (cache && cache->containsMacro(edited, platform))
+            cache->updateMacro(edited, platform);
+    };
     const auto held = std::ranges::find_if(m_macroArrs, [&edited](const ControllerMacroDataModel &m) {
         return sameName(m, edited);
     });
@@ -991,11 +1033,11 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
     for (ControllerMacroDataModel &m : m_macroArrs)
         if (sameName(m, edited))
             m = ControllerMacroDataModel{m.model, true, edited.lundenDatas};
+    if (before.model.keyMap == 0) {
+        keep();
+        return reloadList();
+    }
     reloadList();
-    if (before.model.keyMap == 0)
-        return;
-    if (isTransferring())
-        return toast(ChunkedTransfer::busyText());
     // The macro keeps the buttons it is bound to and its region.
     QList<ControllerMacroDataModel> rows = m_list->rows();
     for (ControllerMacroDataModel &r : rows)
@@ -1019,5 +1061,5 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
     if (heldMacro && !heldMacro->lundenDatas.isEmpty())
         previousSteps = heldMacro->lundenDatas;
     writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows,
-                   m_profile.rereadAfterEdit, {}, std::move(previousSteps));
+                   m_profile.rereadAfterEdit, {}, std::move(previousSteps), keep, {edited.model.name});
 }

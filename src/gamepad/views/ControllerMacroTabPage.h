@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ControllerMacroList;
 class ConfigTransferLink;
@@ -227,17 +228,26 @@ private:
     // Binds (or unbinds) `key` for `macro` in `records` and, when syncing,
     // has the controller's macro writer write the table, the macro's region
     // and its steps, keep the new table and save it; `saved` follows a
-    // save taken.
+    // save taken. `keep` changes the macro cache's macros named `cached`
+    // as writeTableThen()'s does.
     void writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                         const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
                         const QList<ControllerMacroDataModel> &rows, bool reread, std::function<void()> saved = {},
-                        std::optional<QList<RecordContent>> previousSteps = {});
+                        std::optional<QList<RecordContent>> previousSteps = {}, std::function<void()> keep = {},
+                        const QList<QByteArray> &cached = {});
     // Has the slot's bind table written whole and saved when syncing, else
-    // keeps it in memory; `keep` (what this computer keeps with it, the
-    // macro cache) runs once the controller took it, or at once when not
-    // syncing. A failed write ends the change.
+    // keeps it in memory; `keep` (what this computer keeps with it: the
+    // macro cache's macros named `cached`) runs once the controller took
+    // it, or at once when not syncing, and those macros are put back as
+    // they were when the controller does not keep the table. A failed
+    // write ends the change.
     void writeTableThen(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows,
-                        bool reread, std::function<void()> keep);
+                        bool reread, std::function<void()> keep, const QList<QByteArray> &cached);
+    // A change's `keep` of the macro cache's macros named `cached`, as run
+    // once the controller took the change, and what puts them back as they
+    // were when the controller does not keep it (none without `keep`).
+    std::pair<std::function<void()>, std::function<void()>> cacheFollows(std::function<void()> keep,
+                                                                        const QList<QByteArray> &cached) const;
     // The controller's macro writer (asked for again at each use), the
     // page listening to its end.
     ControllerMacroWriter &writer();

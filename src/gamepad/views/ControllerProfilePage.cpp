@@ -657,6 +657,13 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
     write.link = writeLink();
     if (write.link)
         write.link->setParent(m_writeTurn);
+    if (m_readInLine) {
+        // A read still waiting for its turn would show the rows as they
+        // were before this change: the write goes in its place, and the
+        // controller is read once the write has ended.
+        releaseReadTurn();
+        m_readAfterWrite = true;
+    }
     if (isWriting()) {
         // Only the latest block is written once the running write ends.
         if (m_waiting) {

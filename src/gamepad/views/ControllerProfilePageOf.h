@@ -102,6 +102,15 @@ public:
         ProfilePage::SaveLine moveLine = ProfilePage::SaveLine::AfterSending;
         ProfilePage::SaveLine changeLine = ProfilePage::SaveLine::AfterSending;
         ProfilePage::SaveLine loadLine = ProfilePage::SaveLine::AfterSending;
+        // Where the record the function page edits is kept: with the
+        // controller's owner, not the page, so that a slot filed once the
+        // controller's writes have ended takes its edits from there whether
+        // or not the page is still there.
+        Record (*editedRecord)() = nullptr;
+        // A slot filed while a tab's edit of it was out: the edited record
+        // `edited` as the writes left it, with what slotTaken() added to
+        // `stored` (unset: the edited record as it is).
+        Record (*filedAs)(const Record &stored, const Record &edited) = nullptr;
     };
 
     explicit ControllerSlotRowsPage(Declaration declaration, QWidget *parent = nullptr)
@@ -476,13 +485,15 @@ public:
         // is still there when the read ends.
         const bool editsOut = this->editsOut(to);
         QPointer<ControllerSlotRowsPage> self(this);
-        slotTaken(to, former, former, [self, store, mode, former, editsOut](const Record &stored) {
-            ControllerWriteSession::shared().afterWrites([self, store, mode, former, editsOut, stored] {
+        const auto edited = m_decl.editedRecord;
+        const auto filedAs = m_decl.filedAs;
+        slotTaken(to, former, former, [self, store, mode, former, editsOut, edited, filedAs](const Record &stored) {
+            ControllerWriteSession::shared().afterWrites([self, store, mode, former, editsOut, edited, filedAs, stored] {
                 Record filed = stored;
-                if (self && editsOut) {
-                    const Record edited = self->editedRecord();
-                    if (edited.fileName.name == former.fileName.name)
-                        filed = self->filedAs(stored, edited);
+                if (editsOut && edited) {
+                    const Record now = edited();
+                    if (now.fileName.name == former.fileName.name)
+                        filed = filedAs ? filedAs(stored, now) : now;
                 }
                 store->addOrUpdateConfig(filed, mode);
                 if (self)
@@ -636,14 +647,6 @@ protected:
         Q_UNUSED(source);
         done(target);
     }
-    // A slot filed while a tab's edit of it was out: the edited record
-    // `edited` as the writes left it, with what slotTaken() added to
-    // `stored` (by default nothing).
-    virtual Record filedAs(const Record &stored, const Record &edited)
-    {
-        Q_UNUSED(stored);
-        return edited;
-    }
     // The write of a load into `slot`; by default the rows' write.
     virtual void writeLoad(int slot, std::function<void(bool)> done)
     {
@@ -661,7 +664,8 @@ protected:
         Q_UNUSED(currentList);
     }
     virtual void setEditedRecord(const Record &record) = 0;
-    virtual Record editedRecord() const = 0;
+    // The record the function page edits (Declaration::editedRecord).
+    Record editedRecord() const { return m_decl.editedRecord ? m_decl.editedRecord() : defaultRecord(); }
     virtual void configureFunctionPage(BaseVC *page, const Record &record, int row) = 0;
 
     // A tab's write still out when the function page closed puts what the

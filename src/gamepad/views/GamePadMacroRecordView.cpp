@@ -242,9 +242,6 @@ void GamePadMacroRecordView::saveMacro()
     if (m.isActive) {
         close();
         setRecordMacro(false);
-        // A cached copy of a bound macro follows the edit.
-        if (cache->containsMacro(m, currentPlatform))
-            cache->updateMacro(m, currentPlatform);
         if (handlerDiss)
             handlerDiss(m);
         return;

@@ -60,7 +60,9 @@ public:
     static constexpr int MAX_ITEMS_COUNT = 400;
 
     // Called after Save with the edited macro when it is bound on the
-    // controller, or with the empty macro after it was cached locally.
+    // controller (the host writes it, and keeps a cached copy of it once
+    // the controller took it), or with the empty macro after it was cached
+    // locally.
     std::function<void(const ControllerMacroDataModel &)> handlerDiss;
 
     // Where unbound macros are kept (the host family's cache).

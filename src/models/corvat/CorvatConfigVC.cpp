@@ -23,7 +23,8 @@ constexpr int kKeyReportsOnDelayMs = 500;
 CorvatConfigVC::CorvatConfigVC(QWidget *parent)
     : ControllerSlotRowsPage({.logName = QStringLiteral("Corvat"),
                               .store = &CorvatCacheManager::shared(),
-                              .functionPage = QStringLiteral("CorvatFunctionVC")},
+                              .functionPage = QStringLiteral("CorvatFunctionVC"),
+                              .editedRecord = [] { return CorvatConfigData::shared().currentCorvatConfig; }},
                              parent),
       m_reader(new CorvatConfigManager(this))
 {
@@ -72,8 +73,6 @@ void CorvatConfigVC::setEditedRecord(const CorvatSlotModel &record)
 {
     CorvatConfigData::shared().currentCorvatConfig = record;
 }
-
-CorvatSlotModel CorvatConfigVC::editedRecord() const { return CorvatConfigData::shared().currentCorvatConfig; }
 
 void CorvatConfigVC::configureFunctionPage(BaseVC *page, const CorvatSlotModel &, int row)
 {

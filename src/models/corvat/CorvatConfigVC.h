@@ -39,7 +39,6 @@ protected:
     void blockRead(const CorvatModel &model) override;
     const CorvatModel &shownBlock() const override;
     void setEditedRecord(const CorvatSlotModel &record) override;
-    CorvatSlotModel editedRecord() const override;
     void configureFunctionPage(BaseVC *page, const CorvatSlotModel &record, int row) override;
 
 private:

@@ -21,12 +21,27 @@
 
 #include <QPointer>
 
+namespace {
+
+// A slot filed with its edits: the macros read from the slot go with the
+// edited record.
+SGassinSlotModel filedWithSlotMacros(const SGassinSlotModel &stored, const SGassinSlotModel &edited)
+{
+    SGassinSlotModel filed = edited;
+    filed.macros = stored.macros;
+    return filed;
+}
+
+} // namespace
+
 SGassinConfigVC::SGassinConfigVC(QWidget *parent)
     : ControllerSlotRowsPage({.logName = QStringLiteral("SGassin"),
                               .store = &SGassinCacheManager::shared(),
                               .functionPage = QStringLiteral("SGassinFunctionVC"),
                               .emptySlotsInert = true,
-                              .emptyStoredInert = true},
+                              .emptyStoredInert = true,
+                              .editedRecord = [] { return SGassinConfigData::shared().currentSGassinConfig; },
+                              .filedAs = filedWithSlotMacros},
                              parent),
       m_reader(new SGassinConfigManager(this))
 {
@@ -151,13 +166,6 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
     });
 }
 
-SGassinSlotModel SGassinConfigVC::filedAs(const SGassinSlotModel &stored, const SGassinSlotModel &edited)
-{
-    // The macros read from the slot go with the edited record.
-    SGassinSlotModel filed = edited;
-    filed.macros = stored.macros;
-    return filed;
-}
 
 void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)
 {
@@ -282,8 +290,6 @@ void SGassinConfigVC::setEditedRecord(const SGassinSlotModel &record)
 {
     SGassinConfigData::shared().currentSGassinConfig = record;
 }
-
-SGassinSlotModel SGassinConfigVC::editedRecord() const { return SGassinConfigData::shared().currentSGassinConfig; }
 
 void SGassinConfigVC::configureFunctionPage(BaseVC *page, const SGassinSlotModel &record, int row)
 {

@@ -82,12 +82,10 @@ protected:
     SGassinSlotModel newRecord(const QString &name) override;
     void slotTaken(int slot, const SGassinSlotModel &source, const SGassinSlotModel &target,
                    std::function<void(const SGassinSlotModel &)> done) override;
-    SGassinSlotModel filedAs(const SGassinSlotModel &stored, const SGassinSlotModel &edited) override;
     void writeLoad(int slot, std::function<void(bool)> done) override;
     bool refuseWhenBusy() override;
     void beforeFunctionPage(int row, bool currentList) override;
     void setEditedRecord(const SGassinSlotModel &record) override;
-    SGassinSlotModel editedRecord() const override;
     void configureFunctionPage(BaseVC *page, const SGassinSlotModel &record, int row) override;
 
 private:

@@ -21,7 +21,8 @@ LundenConfigVC::LundenConfigVC(QWidget *parent)
                               .storedRowSelectsSlot = false,
                               .hideLoadedUntilSaved = true,
                               .changeLine = ProfilePage::SaveLine::BeforeSending,
-                              .loadLine = ProfilePage::SaveLine::AllData},
+                              .loadLine = ProfilePage::SaveLine::AllData,
+                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; }},
                              parent),
       m_reader(new GamepadConfigManager(this))
 {
@@ -64,8 +65,6 @@ void LundenConfigVC::setEditedRecord(const GamepadSlotConfig &record)
     KSaveGamepadData::shared().currentGamepadConfig = record;
 }
 
-GamepadSlotConfig LundenConfigVC::editedRecord() const { return KSaveGamepadData::shared().currentGamepadConfig; }
-
 GamepadSlotConfig LundenConfigVC::newRecord(const QString &name)
 {
     GamepadSlotConfig record =
@@ -79,8 +78,12 @@ void LundenConfigVC::functionPageClosed(int row, bool)
     closeChildPage();
     if (!KSaveKeyData::shared().isNeedSync)
         keepEditedStoredRow(row);
-    else
-        readConfig(); // a slot was edited and sent: show what the controller holds
+    else {
+        // A slot was edited and sent: what the controller holds is shown,
+        // and a write still out reaches the slot's row once it has ended.
+        takeEditsOnceWritten(row);
+        readConfig();
+    }
     refreshUI();
 }
 

@@ -45,7 +45,6 @@ protected:
     void blockRead(const CustomConfigRecord &record) override;
     const CustomConfigRecord &shownBlock() const override;
     void setEditedRecord(const GamepadSlotConfig &record) override;
-    GamepadSlotConfig editedRecord() const override;
     // A new profile maps the keys by the Lunden's own default table.
     GamepadSlotConfig newRecord(const QString &name) override;
     void configureFunctionPage(BaseVC *, const GamepadSlotConfig &, int) override {}

@@ -50,7 +50,8 @@ PlinketXboxConfigVC::PlinketXboxConfigVC(QWidget *parent)
                               .loadBeforeReadText = QStringLiteral("请等待配置读取完成"),
                               .moveLine = ProfilePage::SaveLine::BeforeSending,
                               .changeLine = ProfilePage::SaveLine::BeforeSending,
-                              .loadLine = ProfilePage::SaveLine::BeforeSending},
+                              .loadLine = ProfilePage::SaveLine::BeforeSending,
+                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; }},
                              parent)
 {
     setObjectName(QStringLiteral("PlinketXboxConfigVC"));
@@ -212,11 +213,6 @@ void PlinketXboxConfigVC::writesEnded()
 }
 
 // --- The function page -----------------------------------------------------
-
-GamepadSlotConfig PlinketXboxConfigVC::editedRecord() const
-{
-    return KSaveGamepadData::shared().currentGamepadConfig;
-}
 
 void PlinketXboxConfigVC::configureFunctionPage(BaseVC *page, const GamepadSlotConfig &record, int)
 {

@@ -71,7 +71,6 @@ protected:
     ConfigTransferLink *writeLink() override;
     void writesEnded() override;
     void setEditedRecord(const GamepadSlotConfig &) override {}
-    GamepadSlotConfig editedRecord() const override;
     void configureFunctionPage(BaseVC *page, const GamepadSlotConfig &record, int row) override;
 
 private:

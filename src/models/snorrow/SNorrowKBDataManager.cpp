@@ -325,7 +325,7 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
         return false;
     bool written = false;
     if (m_family.prefix)
-        written = d->writePadded(m_family.prefix(packet) + packet);
+        written = d->writePadded(m_family.prefix(packet, *d) + packet);
     // The Trevel keyboard takes its commands behind 0x81 and the mode byte,
     // written once: its acknowledgements are matched to the waiters here.
     else if (isTrevel())
@@ -451,7 +451,9 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
         line.link = std::make_unique<KeyboardConfigLink>(d, m_hub->backend(), true);
         line.linkDevice = d;
         if (m_family.prefix)
-            line.link->setPrefix(m_family.prefix);
+            line.link->setPrefix([prefix = m_family.prefix, keyboard = QPointer<PavlinKBDevice>(d)](const QByteArray &p) {
+                return keyboard ? prefix(p, *keyboard) : QByteArray();
+            });
         line.link->setKeepAnswersAhead(m_family.keepAnswersAhead);
         if (resends()) {
             line.link->setTrevelReports(isTrevel());

@@ -113,8 +113,10 @@ public:
     // differ. The default is the SNorrow keyboard's (and the Trevel's).
     struct Family {
         DataManagerFamily family = DataManagerFamily::SNorrowKB;
-        // The bytes in front of a packet; unset: the SNorrow and Trevel rules.
-        std::function<QByteArray(const QByteArray &packet)> prefix;
+        // The bytes in front of a packet going to `device` (each device of
+        // the family framed as its own, whichever is shown); unset: the
+        // SNorrow and Trevel rules.
+        std::function<QByteArray(const QByteArray &packet, const PavlinKBDevice &device)> prefix;
         // An unanswered packet (and a block chunk) is written again every
         // second, at most five times; its waiter ends a second after the last.
         bool resends = false;

@@ -6,12 +6,17 @@ SNorrowQuorlKeyDataManager *SNorrowQuorlKeyDataManager::of(SNorrowKBDataManager 
 {
     if (!data)
         return nullptr;
-    if (auto *found = data->findChild<SNorrowQuorlKeyDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+    // Each keyboard's own: a read of one never joins another's.
+    QObject *owner = data->keyboardOwner();
+    if (auto *found = owner->findChild<SNorrowQuorlKeyDataManager *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    return new SNorrowQuorlKeyDataManager(data);
+    return new SNorrowQuorlKeyDataManager(data, owner);
 }
 
-SNorrowQuorlKeyDataManager::SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
+SNorrowQuorlKeyDataManager::SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data, QObject *owner)
+    : QObject(owner), m_data(data)
+{
+}
 
 std::optional<SNorrowQuorlKeyDataManager::Records> SNorrowQuorlKeyDataManager::parseQuorlBlock(const QByteArray &block)
 {

@@ -13,9 +13,10 @@
 
 // Reads the SNorrow keyboard's 512-byte Quorl key block (eight 64-byte
 // accessory records) inside a key-report bracket: reports off, reads of at
-// most 54 bytes (0x11) on the one chunked engine, reports on. A read asked
-// for while one runs joins it: every caller hears the one result, in call
-// order, exactly once. GUI thread only.
+// most 54 bytes (0x11) on the keyboard's chunked engine, reports on. A
+// read asked for while one of the same keyboard runs joins it: every caller
+// hears the one result, in call order, exactly once. Each keyboard has its
+// own reader. GUI thread only.
 class SNorrowQuorlKeyDataManager : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,8 @@ public:
     using Records = QList<QUORL_KEYBOARD_MAPPING_INFO>;
     using Result = std::expected<Records, SNorrowKBError>;
 
-    // The reader of the hub's keyboard (made on first use, owned by the hub).
+    // The reader of the keyboard spoken to (made on first use, held with
+    // that keyboard's queues in `data`; `data`'s own while none is there).
     static SNorrowQuorlKeyDataManager *of(SNorrowKBDataManager *data);
 
     // No keyboard: DeviceNotConnected (-1) at once; a failed read: ReadFailed (-3).
@@ -45,7 +47,7 @@ public:
     static std::optional<Records> parseQuorlBlock(const QByteArray &block);
 
 private:
-    explicit SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data);
+    SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data, QObject *owner);
     void startRead();
     void finishRead(const Result &result);
 

@@ -5,17 +5,34 @@
 #include "device/PavlinKBDevice.h"
 #include "models/tamsk_mouse/TamskMouseData.h"
 
+namespace {
+
+// The kind a Tamsk keyboard's packets are framed for: its adapter's when it
+// is the adapter (the keyboard behind it too), its boot loader's, or the
+// keyboard's on its cable -- each device its own, whichever card shows. A
+// device not listed yet goes by the card shown when that is a Tamsk
+// keyboard's.
+DeviceType framedKind(const PavlinKBDevice &keyboard)
+{
+    const QList<DeviceType> listed = DeviceHub::entryKinds(keyboard.deviceId());
+    for (DeviceType kind : {DeviceType::S_TamskKBAdapterBoot, DeviceType::S_TamskKBBoot, DeviceType::S_TamskKBAdapter,
+                            DeviceType::S_TamskKB})
+        if (listed.contains(kind))
+            return kind;
+    const DeviceType shown = KDeviceManager::shared().connectedDevice;
+    const bool own = shown == DeviceType::S_TamskKB || shown == DeviceType::S_TamskKBBoot
+        || shown == DeviceType::S_TamskKBAdapter || shown == DeviceType::S_TamskKBAdapterBoot;
+    return own ? shown : DeviceType::S_TamskKB;
+}
+
+} // namespace
+
 SNorrowKBDataManager::Family STamskDataManager::family()
 {
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskKB;
-    // The keyboard's own framing (its adapter's while the adapter's card
-    // shows), whichever other device's card shows meanwhile.
-    f.prefix = [](const QByteArray &packet) {
-        const DeviceType shown = KDeviceManager::shared().connectedDevice;
-        const bool own = shown == DeviceType::S_TamskKB || shown == DeviceType::S_TamskKBBoot
-            || shown == DeviceType::S_TamskKBAdapter || shown == DeviceType::S_TamskKBAdapterBoot;
-        return PavlinKBDevice::keyboardRetryPrefix(packet, true, own ? shown : DeviceType::S_TamskKB);
+    f.prefix = [](const QByteArray &packet, const PavlinKBDevice &keyboard) {
+        return PavlinKBDevice::keyboardRetryPrefix(packet, true, framedKind(keyboard));
     };
     f.resends = true;
     f.keepAnswersAhead = STamskKBQuorlKeyDDataManager::maxReadRetries;

@@ -54,10 +54,7 @@ STamskMouseProfileStore &STamskMouseProfileStore::shared()
 
 STamskMouseStruct &currentTamskMouseStruct()
 {
-    auto &slot = KSaveGamepadData::shared().mouseSlotStruct;
-    if (!slot)
-        slot = std::make_shared<STamskMouseStruct>(STamskMouseStruct::defaultConfig());
-    return *slot;
+    return STamskMouseFieldWriter::ofMouse().record();
 }
 
 void STamskMouseConfigVC::registerPage()
@@ -144,7 +141,7 @@ void STamskMouseConfigVC::readConfigFromDevice()
         const STamskMouseStruct held = parseMouseConfig(*result);
         debugLog() << "Config parsed successfully: " << nameOf(held);
         currentTamskMouseStruct() = held;
-        STamskMouseFieldWriter::shared().noteHeld(held);
+        STamskMouseFieldWriter::ofMouse().noteHeld(held);
         self->showMouseProfile(held);
         emit self->currentConfigShown();
     };
@@ -185,7 +182,7 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
         // Taken by the mouse, the stored list and the working record follow
         // whether or not the page is still there (`done` sees to the page).
         if (result)
-            STamskMouseFieldWriter::shared().noteHeld(profile);
+            STamskMouseFieldWriter::ofMouse().noteHeld(profile);
         if (!self) {
             if (result)
                 done();

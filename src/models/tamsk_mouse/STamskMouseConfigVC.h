@@ -24,8 +24,9 @@ private:
     STamskMouseCacheManager &m_cache;
 };
 
-// The profile the Tamsk mouse pages edit (KSaveGamepadData's
-// `mouseSlotStruct`), made from the default record on first use.
+// The profile the Tamsk mouse pages edit: the mouse spoken to's own (the
+// shown one's outside a mouse's work; STamskMouseFieldWriter::record()),
+// the default record until it is read or given.
 STamskMouseStruct &currentTamskMouseStruct();
 
 // The Tamsk mouse's first page: the one profile the mouse holds (read from

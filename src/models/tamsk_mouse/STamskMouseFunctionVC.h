@@ -34,7 +34,7 @@ public:
 
 // One Tamsk mouse profile on three tabs: buttons, sensitivity, properties
 // (STamskMousePanels.h). The page makes the profile it is given the record
-// the panels edit (KSaveGamepadData's `mouseSlotStruct`) and sends nothing
+// the panels edit (currentTamskMouseStruct()) and sends nothing
 // itself. The panels are made once and keep their state between tabs;
 // each appearance shows the button tab; a language change makes a new bar
 // (placed 300 wide) and a new panel for the tab shown.

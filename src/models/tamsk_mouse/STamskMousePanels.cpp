@@ -51,10 +51,24 @@ constexpr int kListHeight = 294;
 
 // --- Field writer -------------------------------------------------------------------------
 
-STamskMouseFieldWriter &STamskMouseFieldWriter::shared()
+STamskMouseFieldWriter &STamskMouseFieldWriter::ofMouse()
 {
-    static STamskMouseFieldWriter writer;
-    return writer;
+    static STamskMouseFieldWriter none;
+    // The last mouse's while none is there: the page it leaves shows its
+    // profile until it goes.
+    static QPointer<STamskMouseFieldWriter> last;
+    SNorrowKBDataManager *data = STamskMouseDataManager::of();
+    PavlinKBDevice *mouse = data ? data->device() : nullptr;
+    if (!mouse)
+        return last ? *last : none;
+    QObject *owner = data->keyboardOwner();
+    auto *writer = owner->findChild<STamskMouseFieldWriter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!writer) {
+        writer = new STamskMouseFieldWriter(owner);
+        writer->m_mouse = mouse;
+    }
+    last = writer;
+    return *writer;
 }
 
 void STamskMouseFieldWriter::write(const QByteArray &bytes, int offset, Done done)
@@ -100,14 +114,18 @@ void STamskMouseFieldWriter::startNext()
             self->startNext();
     };
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
-    if (!io)
+    SNorrowKBDataManager *data = STamskMouseDataManager::of();
+    if (!io || !data || !m_mouse)
         return finish(false);
     m_running = true;
     *ownerGone = connect(io, &QObject::destroyed, this, [finish] { finish(false); });
-    io->writeConfig(next.bytes, next.offset, [finish](const STamskMouseInOutManager::WriteResult &r) {
-        if (!r)
-            debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
-        finish(r.has_value());
+    // To this writer's mouse, whichever is shown when a queued write goes.
+    data->onKeyboard(m_mouse, [io, next, finish] {
+        io->writeConfig(next.bytes, next.offset, [finish](const STamskMouseInOutManager::WriteResult &r) {
+            if (!r)
+                debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
+            finish(r.has_value());
+        });
     });
 }
 
@@ -550,7 +568,7 @@ void STamskKeyView::saveAssignment()
     reloadKeys();
     KSaveKeyData::shared().keyCurrentValue = {shared.keyEndValue.first, shared.keyEndValue.second};
     QPointer<STamskKeyView> self(this);
-    STamskMouseFieldWriter::shared().write(
+    STamskMouseFieldWriter::ofMouse().write(
         written.fieldBytes(Field::keyboardMappings), STamskMouseStruct::offsetOf(Field::keyboardMappings),
         [self, index, before](bool ok) {
             if (!ok) {
@@ -584,7 +602,7 @@ void STamskKeyView::setHandMode(bool isLeft)
     }
     reloadKeys();
     QPointer<STamskKeyView> self(this);
-    STamskMouseFieldWriter::shared().write(
+    STamskMouseFieldWriter::ofMouse().write(
         QByteArray(1, char(isLeft ? 1 : 0)), STamskMouseStruct::offsetOf(Field::leftRightSwap),
         [self, isLeft, previous](bool ok) {
             if (ok) {
@@ -672,7 +690,7 @@ STamskSensetiveView::STamskSensetiveView(QWidget *parent)
 
 void STamskSensetiveView::load()
 {
-    STamskMouseFieldWriter &writer = STamskMouseFieldWriter::shared();
+    STamskMouseFieldWriter &writer = STamskMouseFieldWriter::ofMouse();
     // With no write out, the record shows what the mouse holds; with one
     // out, the writer knows better than a record that may carry it.
     if (talksToMouse() && writer.isIdle())
@@ -683,7 +701,7 @@ void STamskSensetiveView::load()
 
 void STamskSensetiveView::restoreHeldLevels(Field field)
 {
-    const STamskMouseStruct &held = STamskMouseFieldWriter::shared().held();
+    const STamskMouseStruct &held = STamskMouseFieldWriter::ofMouse().held();
     STamskMouseStruct &record = currentTamskMouseStruct();
     // Only the refused field: a change of the other one still out keeps
     // its value.
@@ -698,9 +716,9 @@ void STamskSensetiveView::settleOnHeld(const QPointer<STamskSensetiveView> &pane
     // Taken after a refusal had put the record back (or one write's
     // refusal ended while another was out): with nothing more to write,
     // the record and the panel show what the mouse now holds.
-    if (!STamskMouseFieldWriter::shared().isIdle())
+    if (!STamskMouseFieldWriter::ofMouse().isIdle())
         return;
-    const STamskMouseStruct &held = STamskMouseFieldWriter::shared().held();
+    const STamskMouseStruct &held = STamskMouseFieldWriter::ofMouse().held();
     const STamskMouseStruct &record = currentTamskMouseStruct();
     if (record.fieldBytes(Field::dpiConfig) == held.fieldBytes(Field::dpiConfig) && record.dpiIndex == held.dpiIndex
         && (!panel || panel->currentLevelNum == held.dpiIndex))
@@ -853,7 +871,7 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
 void STamskSensetiveView::writeIndex(quint8 index, std::shared_ptr<bool> told)
 {
     QPointer<STamskSensetiveView> self(this);
-    STamskMouseFieldWriter::shared().write(
+    STamskMouseFieldWriter::ofMouse().write(
         QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index, told](bool ok) {
             if (ok) {
                 currentTamskMouseStruct().dpiIndex = index;
@@ -905,7 +923,7 @@ void STamskSensetiveView::writeLevels(std::shared_ptr<bool> told)
     const STamskMouseStruct &record = currentTamskMouseStruct();
     const QByteArray bytes = record.fieldBytes(Field::dpiConfig);
     QPointer<STamskSensetiveView> self(this);
-    STamskMouseFieldWriter::shared().write(
+    STamskMouseFieldWriter::ofMouse().write(
         bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, told](bool ok) {
             if (!ok) {
                 // Put back whether or not the panel is still there.
@@ -1049,7 +1067,7 @@ void STamskPropertyView::setReportRate(int index)
     bytes[0] = char(rate & 0xFF);
     bytes[1] = char(rate >> 8);
     QPointer<STamskPropertyView> self(this);
-    STamskMouseFieldWriter::shared().write(bytes, STamskMouseStruct::offsetOf(Field::pollrate), [self, rate](bool ok) {
+    STamskMouseFieldWriter::ofMouse().write(bytes, STamskMouseStruct::offsetOf(Field::pollrate), [self, rate](bool ok) {
         debugLog() << "设置完成";
         if (ok)
             currentTamskMouseStruct().pollrate = rate;
@@ -1069,7 +1087,7 @@ void STamskPropertyView::setWheelDirection(int index)
         return;
     }
     QPointer<STamskPropertyView> self(this);
-    STamskMouseFieldWriter::shared().write(QByteArray(1, char(direction)),
+    STamskMouseFieldWriter::ofMouse().write(QByteArray(1, char(direction)),
                                            STamskMouseStruct::offsetOf(Field::wheelDirection), [self, direction](bool ok) {
                                                debugLog() << "设置完成";
                                                if (ok)
@@ -1090,7 +1108,7 @@ void STamskPropertyView::setWheelSpeed(int speed)
         return;
     }
     QPointer<STamskPropertyView> self(this);
-    STamskMouseFieldWriter::shared().write(QByteArray(1, char(value)), STamskMouseStruct::offsetOf(Field::wheelSpeed),
+    STamskMouseFieldWriter::ofMouse().write(QByteArray(1, char(value)), STamskMouseStruct::offsetOf(Field::wheelSpeed),
                                            [self, value](bool ok) {
                                                debugLog() << "设置完成";
                                                if (ok)
@@ -1100,7 +1118,7 @@ void STamskPropertyView::setWheelSpeed(int speed)
                                                if (!self)
                                                    return tellFailedLate();
                                                // Only the last value asked for shows.
-                                               if (STamskMouseFieldWriter::shared().isIdle())
+                                               if (STamskMouseFieldWriter::ofMouse().isIdle())
                                                    self->showValues();
                                                self->fail(writeFailedText());
                                            });

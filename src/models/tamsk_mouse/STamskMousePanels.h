@@ -27,6 +27,7 @@
 #include <functional>
 
 class CustomSwitchView;
+class PavlinKBDevice;
 class KImageView;
 class KMouseLineView;
 class KSelectButton;
@@ -41,13 +42,19 @@ class SelectTableView;
 // holds every write to its end: a page may go while its write runs and
 // hears of the end only while it lives. The writer also keeps the block as
 // the mouse holds it (as read, then as each write was taken), so that a
-// refusal puts back the mouse's value whichever page is shown. GUI thread.
+// refusal puts back the mouse's value whichever page is shown. Each mouse
+// has its own writer (two mice side by side never wait for each other's
+// writes), kept with the mouse's queues in its reply hub. GUI thread.
 class STamskMouseFieldWriter : public QObject
 {
     Q_OBJECT
 public:
     using Done = std::function<void(bool ok)>;
-    static STamskMouseFieldWriter &shared();
+    // The writer of the mouse spoken to: inside the work of a mouse's line
+    // (a write's end among them) that mouse's, else the shown mouse's; with
+    // no mouse there, the last mouse's, or one of its own (either fails
+    // every write as no mouse).
+    static STamskMouseFieldWriter &ofMouse();
     void write(const QByteArray &bytes, int offset, Done done);
     bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
     // The block as the mouse holds it: set from a read of the mouse (or,
@@ -55,18 +62,26 @@ public:
     // each write the mouse took.
     void noteHeld(const STamskMouseStruct &held) { m_held = held; }
     const STamskMouseStruct &held() const { return m_held; }
+    // The profile this mouse's pages edit (currentTamskMouseStruct()): the
+    // end of one mouse's write never changes what another's page shows or
+    // writes next.
+    STamskMouseStruct &record() { return m_record; }
 
 private:
+    explicit STamskMouseFieldWriter(QObject *owner = nullptr) : QObject(owner) {}
     struct Pending {
         QByteArray bytes;
         int offset = 0;
         QList<Done> done;
     };
     void startNext();
+    // The mouse its writes go to (unset: the one without a mouse).
+    QPointer<PavlinKBDevice> m_mouse;
     void taken(const QByteArray &bytes, int offset);
     bool m_running = false;
     QList<Pending> m_waiting;
     STamskMouseStruct m_held;
+    STamskMouseStruct m_record = STamskMouseStruct::defaultConfig();
 };
 
 // Base of the panels: the failure message and relabelling.

@@ -9,12 +9,13 @@ SNorrowKBDataManager::Family STamskMouseDataManager::family()
 {
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskMouse;
-    // The mouse's own framing (81 44, on its cable or through the adapter),
-    // whichever other device's card shows meanwhile.
-    f.prefix = [](const QByteArray &) {
-        const DeviceType shown = KDeviceManager::shared().connectedDevice;
-        return PavlinKBDevice::keyboardReportPrefix(
-            true, shown == DeviceType::S_TamskMouseBoot ? shown : DeviceType::S_TamskMouse);
+    // Each mouse's own framing (81 44, on its cable or through the adapter;
+    // its boot loader's while it is in it), whichever card shows meanwhile.
+    f.prefix = [](const QByteArray &, const PavlinKBDevice &mouse) {
+        const QList<DeviceType> listed = DeviceHub::entryKinds(mouse.deviceId());
+        const bool boot = listed.isEmpty() ? KDeviceManager::shared().connectedDevice == DeviceType::S_TamskMouseBoot
+                                           : listed.contains(DeviceType::S_TamskMouseBoot);
+        return PavlinKBDevice::keyboardReportPrefix(true, boot ? DeviceType::S_TamskMouseBoot : DeviceType::S_TamskMouse);
     };
     f.quorlAckIsDataWrite = true;
     f.queued = true;
@@ -46,7 +47,24 @@ bool STamskMouseInOutManager::refusesWhileBusy(bool read) const
     // refused then: it would be built on what the page showed before.
     if (read && m_data->family().queued)
         return false;
-    return m_asked > 0 || m_data->isBlockBusy();
+    return isBusy() || m_data->isBlockBusy();
+}
+
+qint32 STamskMouseInOutManager::mouseId() const
+{
+    const PavlinKBDevice *mouse = m_data ? m_data->device() : nullptr;
+    return mouse ? mouse->deviceId() : -1;
+}
+
+std::function<void()> STamskMouseInOutManager::asked()
+{
+    const qint32 id = mouseId();
+    ++m_asked[id];
+    QPointer<STamskMouseInOutManager> self(this);
+    return [self, id] {
+        if (self && --self->m_asked[id] <= 0)
+            self->m_asked.remove(id);
+    };
 }
 
 void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion,
@@ -56,13 +74,12 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
     if (refusesWhileBusy(true))
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
-    ++m_asked;
+    const std::function<void()> ended = asked();
     QPointer<STamskMouseInOutManager> self(this);
-    m_data->transaction([self, completion, started](SNorrowKBDataManager::End end) {
-        auto finish = [self, completion, end](const ReadResult &r) {
+    m_data->transaction([self, completion, started, ended](SNorrowKBDataManager::End end) {
+        auto finish = [ended, completion, end](const ReadResult &r) {
             end();
-            if (self)
-                --self->m_asked;
+            ended();
             completion(r);
         };
         if (!self || !self->m_data)
@@ -93,18 +110,17 @@ void STamskMouseInOutManager::writeConfig(const QByteArray &data, int offset,
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
     if (refusesWhileBusy(false))
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
-    ++m_asked;
+    const std::function<void()> ended = asked();
     QPointer<STamskMouseInOutManager> self(this);
     ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
     framing.writePacket = [base = quint32(offset), put = framing.writePacket](quint32 at, QByteArrayView piece,
                                                                               quint32 total) {
         return put(base + at, piece, total);
     };
-    m_data->transaction([self, completion, framing, data](SNorrowKBDataManager::End end) {
-        auto finish = [self, completion, end](const WriteResult &r) {
+    m_data->transaction([self, completion, framing, data, ended](SNorrowKBDataManager::End end) {
+        auto finish = [ended, completion, end](const WriteResult &r) {
             end();
-            if (self)
-                --self->m_asked;
+            ended();
             completion(r);
         };
         if (!self || !self->m_data)

@@ -4,6 +4,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/tamsk_mouse/TamskMouseRecords.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -32,7 +33,8 @@ struct STamskMouseDataManager {
 // success, or with a transfer error (-1 no mouse, -2 past the block, -3
 // failed read or write, -4 another transfer running -- for a read only on a
 // hub that does not queue, -5 key reports not switched off); a refused
-// transfer sends nothing. GUI thread only.
+// transfer sends nothing. Each mouse's transfers are its own: one mouse's
+// write out neither refuses nor holds up another's. GUI thread only.
 class STamskMouseInOutManager : public QObject
 {
     Q_OBJECT
@@ -49,15 +51,22 @@ public:
     void readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started = {});
     // `data` written from `offset`; nothing (and past the block) refused.
     void writeConfig(const QByteArray &data, int offset, std::function<void(const WriteResult &)> completion);
-    // A transfer asked for and not ended yet (running or waiting).
-    bool isBusy() const { return m_asked > 0; }
+    // A transfer of the mouse spoken to asked for and not ended yet
+    // (running or waiting).
+    bool isBusy() const { return m_asked.value(mouseId()) > 0; }
 
 private:
     explicit STamskMouseInOutManager(SNorrowKBDataManager *data);
     bool refusesWhileBusy(bool read) const;
+    // The device id of the mouse spoken to (-1: none).
+    qint32 mouseId() const;
+    // Counts a transfer of the mouse spoken to as asked; the returned
+    // call counts it as ended.
+    std::function<void()> asked();
 
     QPointer<SNorrowKBDataManager> m_data;
-    int m_asked = 0;
+    // The transfers asked for and not ended, by mouse.
+    QHash<qint32, int> m_asked;
 };
 
 // The user's Tamsk mouse profiles: one JSON list in the settings under

@@ -468,3 +468,62 @@ TEST_F(CorvatMacroTabTest, ARefusalAfterTheTableWasTakenPutsBackWhatTheControlle
         corvat->clearFaults();
     }
 }
+
+// A bound macro edited and saved in the editor: this computer's copy of it
+// (in the cache) takes the edited steps once the controller took them; an
+// edit refused, or asked for while the macros are still being read, leaves
+// the copy, the list and the controller with the steps the controller held.
+TEST_F(CorvatMacroTabTest, AnEditedBoundMacrosCachedCopyTakesOnlyWhatTheControllerTook)
+{
+    constexpr quint16 kStepsWrite = 0x0103;
+    using Fault = EmulatedDevice::RequestFault;
+    const auto held = steps(2, 0x40);
+    struct Case {
+        const char *what;
+        quint16 kind = 0; // the command meeting `fault` (0: none)
+        Fault fault = Fault::Refuse;
+        bool taken = false;
+    };
+    const Case cases[] = {
+        {"taken", 0, Fault::Refuse, true},
+        {"its steps refused", kStepsWrite},
+        {"its save refused", kCorvatCmdSave},
+        {"asked for while the macros are read", kCmdMacroRead, Fault::Late},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.reset();
+        const ControllerMacroDataModel bound = macro(QStringLiteral("Held"), held, bit(CK::Key_B), 0x0000);
+        cache().saveMacros({bound}, M::switchMode);
+        seedActive({bound});
+        messages.clear();
+        auto *p = openTab();
+        ASSERT_NE(p, nullptr);
+        if (c.kind != 0)
+            corvat->failRequests(c.kind, 1, c.fault, 500);
+        if (c.kind == kCmdMacroRead)
+            p->readMacros();
+        p->editMacro(int(names(p->list()->rows()).indexOf("Held")));
+        GamePadMacroRecordView *e = p->editor();
+        ASSERT_NE(e, nullptr);
+        ControllerMacroDataModel changed = e->model;
+        changed.lundenDatas = steps(3, 0x70);
+        e->loadMacro(changed);
+        const QList<RecordContent> edited = e->editedMacro().lundenDatas;
+        ASSERT_NE(edited, held);
+        e->saveMacro();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(corvat->requestFaultsLeft(c.kind), 0) << "the fault was met";
+        EXPECT_EQ(messages.size(), c.taken ? 0 : 1) << messages.join(", ").toStdString();
+        const QList<RecordContent> want = c.taken ? edited : held;
+        const auto cached = cache().macros(M::switchMode);
+        ASSERT_EQ(cached.size(), 1);
+        EXPECT_EQ(cached[0].lundenDatas, want) << "the cached copy";
+        EXPECT_EQ(corvat->macroRegion(kSlot, 0).left(int(want.size()) * RecordContent::size), stepBytes(want))
+            << "the controller's steps";
+        for (const auto &m : p->list()->rows())
+            if (m.model.nameText() == QStringLiteral("Held"))
+                EXPECT_EQ(m.lundenDatas, want) << "the list";
+        corvat->clearFaults();
+    }
+}

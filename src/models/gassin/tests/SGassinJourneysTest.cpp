@@ -357,6 +357,19 @@ TEST(SGassinJourneys, LoadingAStoredProfileFilesWhatTheSlotHeld)
                                               QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers),
                                 motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5)}));
 }
+// The slot's chase colour (the controller runs the chase: the light mode
+// is the controller's, not a profile's): the filed profile keeps it.
+TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsChaseColour)
+{
+    const ControllerFiledJourney filing{
+        .emulator = QStringLiteral("sgassin"),
+        .kind = DeviceType::S_Gassin,
+        .profile = QStringLiteral("Shooter"),
+        .prepare = [](Journey &j) { j.deviceAs<EmulatedGassin>()->setLightMode(int(RGBType::dynamic)); },
+    };
+    expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()),
+                   controllerFiledRows<SGassinConfigVC>(filing, {chaseColourSetting(gassinHolds)}));
+}
 // A macro bound to a key of the slot: the filed profile keeps the binding
 // and the macro's steps.
 TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsMacros)

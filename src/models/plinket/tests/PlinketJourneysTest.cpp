@@ -39,8 +39,10 @@ namespace plinket_journeys {
 
 using Fault = EmulatedDevice::RequestFault;
 using XK = PlinketXboxKeyType;
-// The configuration write, as the emulated controller names its requests.
+// The configuration write and its save, as the emulated controller names
+// its requests.
 constexpr quint32 kWrite = 1;
+constexpr quint32 kSave = 0x0006;
 // The controller's first slot: the profile the page calls current.
 constexpr int kKeyMapAt = 228;
 constexpr int kFeatureAt = 200 + 4;
@@ -440,6 +442,15 @@ std::function<void(Journey &)> faulted(Fault fault, int count, std::function<voi
     };
 }
 
+// `act` with the save of what it writes refused.
+std::function<void(Journey &)> saveRefused(std::function<void(Journey &)> act)
+{
+    return [act](Journey &j) {
+        j.fail(kSave, 1, Fault::Refuse);
+        act(j);
+    };
+}
+
 const auto leaveAndReopenMacros = [](Journey &j) {
     j.back();
     j.idle();
@@ -504,6 +515,18 @@ QList<JourneyRow> macroRows()
             {.what = "deleted, refused", .act = faulted(Fault::Refuse, 1, deleteMacro(kRenamed)),
              .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
             {.what = "deleted again", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
+        }},
+        // The controller took the table of a rename or a delete but not its
+        // save: it has Combo's table back, and this computer its copy.
+        {QStringLiteral("macro: renamed, then deleted, each table's save refused"), {aMacro, listedMacros}, {
+            {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+            {.what = "renamed Punch, its save refused", .act = saveRefused(renameMacro(kMacro, kRenamed)),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kMacro, kMacro}, .toldOnce = true,
+             .faultsMet = {kSave}},
+            {.what = "deleted, its save refused", .act = saveRefused(deleteMacro(kMacro)),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kMacro, kMacro}, .toldOnce = true,
+             .faultsMet = {kSave}},
+            {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kMacro, kMacro}},
         }},
         {QStringLiteral("macro: renamed while its binding is still going out"), {aMacro, listedMacros}, {
             {.what = "Combo enabled for A, answered late, renamed Punch at once",

@@ -2,6 +2,8 @@
 
 #include "device/GlobalTool.h"
 
+#include <algorithm>
+
 namespace {
 
 class TamskBlocks : public TamskHubTest
@@ -151,6 +153,59 @@ TEST_F(TamskBlocks, QuorlReadIsTenRequests)
     ASSERT_EQ(reads.size(), 10);
     EXPECT_EQ(reads.at(8), std::make_pair(quint32(432), 54));
     EXPECT_EQ(reads.last(), std::make_pair(quint32(486), 26));
+}
+
+// A Tamsk on its cable and one behind its adapter, the accessory keys of
+// each read (the first asked while its card shows, then the second's):
+// each read goes to its own keyboard, in its own framing, and ends with
+// that keyboard's records; the first's silence fails the first alone.
+TEST_F(TamskBlocks, EachKeyboardsAccessoryKeysAreReadFromIt)
+{
+    struct Case {
+        const char *what;
+        bool firstSilent;
+    };
+    const Case cases[] = {{"both answered", false}, {"the first silent", true}};
+    const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
+    QByteArray besideBlock = pattern(512);
+    std::reverse(besideBlock.begin(), besideBlock.end());
+    auto *beside = plug(EmulatedTamsk::adapter());
+    beside->setQuorlBlock(besideBlock);
+    keyboard->setQuorlBlock(pattern(512));
+    // The keyboards' cards shown (not the mouse's behind the adapter).
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+    std::shared_ptr<PavlinKBDevice> second;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (DeviceHub::entryDeviceId(e) != first->deviceId())
+            second = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+    ASSERT_TRUE(second);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard->ignoreCommand(0x11, c.firstSilent);
+        keyboard->clearRecorded();
+        beside->clearRecorded();
+        std::optional<SNorrowQuorlKeyDataManager::Result> firstGot, besideGot;
+        hub.connectedPavlinKBDevice = first;
+        STamskKBQuorlKeyDDataManager::of(&hub)->readAll(
+            [&](const SNorrowQuorlKeyDataManager::Result &r) { firstGot = r; });
+        hub.connectedPavlinKBDevice = second;
+        STamskKBQuorlKeyDDataManager::of(&hub)->readAll(
+            [&](const SNorrowQuorlKeyDataManager::Result &r) { besideGot = r; });
+        settle();
+        ASSERT_TRUE(firstGot && besideGot);
+        EXPECT_EQ(firstGot->has_value(), !c.firstSilent);
+        if (*firstGot)
+            EXPECT_EQ(**firstGot, SNorrowQuorlKeyDataManager::parseQuorlBlock(pattern(512)));
+        ASSERT_TRUE(besideGot->has_value());
+        EXPECT_EQ(**besideGot, SNorrowQuorlKeyDataManager::parseQuorlBlock(besideBlock));
+        ASSERT_FALSE(beside->outputReports().isEmpty());
+        for (const QByteArray &r : beside->outputReports())
+            EXPECT_EQ(r.left(2), hex("8104"));
+        for (const QByteArray &r : keyboard->outputReports())
+            EXPECT_EQ(r.left(2), hex("8184"));
+    }
+    keyboard->ignoreCommand(0x11, false);
+    hub.connectedPavlinKBDevice = first;
 }
 
 // A chunk that comes ahead of the one asked for is kept (once) and the due

@@ -519,38 +519,69 @@ TEST(TamskKeyboardJourneys, KeyMapOutlivesThePageBehindTheAdapter)
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key), keyMapOutlivingRows(tamskKeyMap));
 }
 // A Tamsk keyboard plugged beside (`emulator`: on its cable or behind its
-// adapter), holding "Home": its A given B on its own key tab (the second
-// Tamsk card beside a Tamsk).
-OutlivingBeside tamskKeyBeside(const QString &emulator)
+// adapter), holding "Home" (and the macros "Free" and "Next", unbound):
+// its profile's `tab` opened from its card (the second Tamsk card beside a
+// Tamsk), changed with `change`, whose first request is `writeKind`;
+// `held` reads what it holds of the setting.
+OutlivingBeside tamskBeside(const QString &emulator, FunctionType tab, quint32 writeKind,
+                            std::function<void(Journey &)> change,
+                            std::function<JourneyValue(EmulatedSNorrowKeyboard &)> held, JourneyValue start,
+                            JourneyValue changed)
 {
     return emulatedBeside<EmulatedSNorrowKeyboard>(
         emulator, DeviceType::S_TamskKB, Journey::CardButton::Extra,
-        [](Journey &j) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::key)); }, kTamskBlockWrite, {},
+        [tab](Journey &j) { ASSERT_TRUE(tamskOpenTab(j, tab)); }, writeKind, std::move(change),
         [](EmulatedSNorrowKeyboard &k) {
-            KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
-            held.enable = 1;
-            held.currentColorTheme = 3;
-            k.setConfigBlock(held.toBytes());
+            KeyboardMappingInfo home = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+            home.enable = 1;
+            home.currentColorTheme = 3;
+            k.setConfigBlock(home.toBytes());
+            const QList<MacroDataModel> macros = MacroDataManager::shared().macros(MacroDeviceType::STamskKb);
+            for (const QString &name : {QStringLiteral("Free"), QStringLiteral("Next")})
+                if (std::none_of(macros.begin(), macros.end(), [&name](const MacroDataModel &m) { return m.name == name; }))
+                    MacroDataManager::shared().addMacro(unboundJourneyMacro(name), MacroDeviceType::STamskKb);
         },
+        std::move(held), std::move(start), std::move(changed));
+}
+
+// The Tamsk beside with its A given B on its own key tab.
+OutlivingBeside tamskKeyBeside(const QString &emulator)
+{
+    return tamskBeside(
+        emulator, FunctionType::key, kTamskBlockWrite, {},
         [](EmulatedSNorrowKeyboard &k) {
             return keyEntryName(k.configBlock(), tamskKeyEntry(KeyConfig::k_A), QStringLiteral("A"));
         },
         QStringLiteral("A"), QStringLiteral("B"));
 }
 
-// Why two Tamsk keyboards cannot take their writes side by side yet: as
-// two SNorrows, both are spoken to through the one data manager of the
-// hub, and the second's profile read is refused while the first's write
-// is out.
-QString twoTamsksNotBuilt()
+// The Tamsk beside with ripple (5) chosen on its light tab.
+OutlivingBeside tamskLightBeside(const QString &emulator)
 {
-    return QStringLiteral("two Tamsk keyboards share one data manager: the second's profile read is refused while "
-                          "the first's write is out");
+    return tamskBeside(
+        emulator, FunctionType::light, kTamskLightWrite,
+        [](Journey &j) { chooseJourneyEffect(j, tamskEffectView(j), 5); },
+        [](EmulatedSNorrowKeyboard &k) -> JourneyValue {
+            constexpr qsizetype effectAt = 1482;
+            const QByteArray block = k.configBlock();
+            if (block.size() <= effectAt)
+                return std::nullopt;
+            return QString::number(quint8(block.at(effectAt)));
+        },
+        QStringLiteral("3"), QStringLiteral("5"));
 }
 
-OutlivingBeside tamskTwinBeside(const QString &emulator)
+// The Tamsk beside with "Next" bound to its B on its macro tab (the
+// macro's record, 0x06; "Free" is the first keyboard's).
+OutlivingBeside tamskMacroBeside(const QString &emulator)
 {
-    return besideNotBuilt(tamskKeyBeside(emulator), twoTamsksNotBuilt());
+    return tamskBeside(
+        emulator, FunctionType::macro, 0x06,
+        [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Next")); },
+        [](EmulatedSNorrowKeyboard &k) {
+            return macroJourneyKeyHeld(k, KeyLayoutTable::Compact, KeyConfig::k_B, QStringLiteral("B"));
+        },
+        QStringLiteral("B"), QStringLiteral("Next"));
 }
 
 // A saved with B, its answer late, and meanwhile a second Tamsk's (behind
@@ -560,9 +591,31 @@ OutlivingBeside tamskTwinBeside(const QString &emulator)
 TEST(TamskKeyboardJourneys, KeyMapBesideAnotherKeyboard)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key),
-                   keyMapBesideRows(tamskKeyMap, {tamskTwinBeside(QStringLiteral("tamsk-adapter")), sNorrowKeyBeside()}));
+                   keyMapBesideRows(tamskKeyMap, {tamskKeyBeside(QStringLiteral("tamsk-adapter")), sNorrowKeyBeside()}));
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key),
-                   keyMapBesideRows(tamskKeyMap, {tamskTwinBeside(QStringLiteral("tamsk-keyboard")), sNorrowKeyBeside()}));
+                   keyMapBesideRows(tamskKeyMap, {tamskKeyBeside(QStringLiteral("tamsk-keyboard")), sNorrowKeyBeside()}));
+}
+
+// Breathing chosen, its record answered late, and meanwhile ripple chosen
+// on a second Tamsk behind its adapter through its own card: each write
+// ends on its own keyboard.
+TEST(TamskKeyboardJourneys, LightEffectBesideAnotherTamsk)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light),
+                   lightBesideRows(tamskEffectJourney(), DeviceType::S_TamskKB, QStringLiteral("light effect"),
+                                   {tamskLightBeside(QStringLiteral("tamsk-adapter"))}));
+}
+
+// "Free" bound to B, its record answered late, and meanwhile "Next" bound
+// to the B of a second Tamsk behind its adapter through its own card.
+TEST(TamskKeyboardJourneys, MacroBesideAnotherTamsk)
+{
+    OutlivingJourney o = macroOutlivingJourney<SNorrowKBFunctionVC>(
+        DeviceType::S_TamskKB, KeyLayoutTable::Compact, 0x06,
+        [](Journey &j) { return tamskOpenTab(j, FunctionType::macro); });
+    o.besides = {tamskMacroBeside(QStringLiteral("tamsk-adapter"))};
+    o.besideLateMs = keyboardBesideLateMs;
+    expectJourneys(tamskMacroStart(QStringLiteral("tamsk-keyboard")), besideRows(o));
 }
 
 TEST(TamskKeyboardJourneys, LightEffectOnTheCable)

@@ -191,7 +191,8 @@ const QList<JourneyRow> sensitivityRows = {
 // --- Writes that outlive the page ----------------------------------------------
 
 // A level's DPI, as the page and the mouse hold it.
-JourneyView levelView(int level)
+// (`mouse`: the journey's nth mouse.)
+JourneyView levelView(int level, int mouse = 0)
 {
     return {
         .name = QStringLiteral("level %1's DPI").arg(level + 1),
@@ -201,8 +202,8 @@ JourneyView levelView(int level)
                 return std::nullopt;
             return panel->levelViews[level]->xyBtn->text();
         },
-        .device = [level](Journey &j) -> JourneyValue {
-            EmulatedSNorrowKeyboard *m = tamskMouseOf(j);
+        .device = [level, mouse](Journey &j) -> JourneyValue {
+            auto *m = j.deviceAs<EmulatedSNorrowKeyboard>(mouse);
             if (!m || !m->isPlugged())
                 return std::nullopt;
             const auto held = STamskMouseStruct::fromBytes(m->configBlock());
@@ -297,13 +298,65 @@ TEST(TamskMouseJourneys, LevelBesideAnotherDevice)
     };
     OutlivingJourney o = outlivingLevels;
     o.second.reset();
-    o.besides = {besideNotBuilt(tamskMouseTwin(),
-                                QStringLiteral("two Tamsk mice share one data manager: the second's profile waits "
-                                               "behind the first's write and its page does not open meanwhile")),
-                 tamskKeyboardBeside()};
+    o.besides = {tamskMouseTwin(), tamskKeyboardBeside()};
     o.besideLateMs = keyboardBesideLateMs;
     expectJourneys(withTheKeyboardListed, besideRows(o));
 }
+
+// A second Tamsk mouse beside the first, its third level at 1800 (the
+// first's at 1600): the first's second level to 2000, its answer late; the
+// second's sensitivity opened from its card and kept open while the first's
+// answer comes in; then the second's second level to 2200. The second mouse
+// keeps its own third level: the end of the first's write leaves the
+// profile the second's page edits alone.
+constexpr int kThirdLevel = 2;
+
+const QList<JourneyRow> twinProfileRows = {
+    {"the first's level answered late while the second's sensitivity stays open",
+     {levelView(kThirdLevel, 1)},
+     {
+         {.what = "the first's level changed, its answer late; the second's sensitivity opened",
+          .act =
+              [](Journey &j) {
+                  auto *twin = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("tamsk-mouse")));
+                  ASSERT_NE(twin, nullptr);
+                  STamskMouseStruct held = STamskMouseStruct::defaultConfig();
+                  held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), 32);
+                  held.dpiConfig[kThirdLevel].xValue = held.dpiConfig[kThirdLevel].yValue = 1800;
+                  twin->setConfigBlock(held.toBytes());
+                  j.idle();
+                  ASSERT_TRUE(j.backHome());
+                  ASSERT_NE(openSensitivity(j), nullptr);
+                  EmulatedDevice *first = j.device();
+                  j.fail(kBlockWrite, 1, Fault::Late, keyboardBesideLateMs);
+                  enterAt(kLevel, 2000)(j);
+                  for (qint64 waited = 0; first->requestFaultsLeft(kBlockWrite) > 0 && waited < 3000; waited += 50)
+                      j.shell().settle(50);
+                  j.idleLimitMs = 200;
+                  j.turnSettleMs = 50;
+                  ASSERT_TRUE(j.backHome());
+                  ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure, 1));
+                  j.idle();
+                  ASSERT_NE(openSensitivity(j), nullptr);
+              },
+          .holds = "1800"},
+         {.what = "the first's answer in, the second's page still shown",
+          .act =
+              [](Journey &j) {
+                  j.shell().settle(keyboardBesideLateMs + 1000);
+                  // The first took its change.
+                  EmulatedSNorrowKeyboard *first = tamskMouseOf(j);
+                  ASSERT_NE(first, nullptr);
+                  const auto held = STamskMouseStruct::fromBytes(first->configBlock());
+                  ASSERT_TRUE(held);
+                  EXPECT_EQ(held->dpiConfig[kLevel].xValue, 2000);
+              },
+          .holds = "1800"},
+         {.what = "the second's second level to 2200", .act = enterAt(kLevel, 2200), .holds = "1800"},
+     }},
+};
+
+TEST(TamskMouseJourneys, EachMousesPageEditsItsOwnProfile) { expectJourneys(start, twinProfileRows); }
 
 // --- A stored profile edited off the mouse, then applied ---------------------------
 

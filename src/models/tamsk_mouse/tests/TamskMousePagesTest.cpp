@@ -1055,7 +1055,7 @@ TEST_F(TamskMousePages, FieldWritesLeaveNoWatchOnTheTransferOwner)
     ASSERT_NE(openFunctionPage(page, true), nullptr);
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
     ASSERT_NE(io, nullptr);
-    STamskMouseFieldWriter &writer = STamskMouseFieldWriter::shared();
+    STamskMouseFieldWriter &writer = STamskMouseFieldWriter::ofMouse();
     QList<bool> ended;
     const auto write = [&](quint16 rate) {
         QByteArray bytes;
@@ -1198,7 +1198,7 @@ TEST_F(TamskMousePages, SilenceOrRemovalWhileAPanelWrites)
     mouse->ignoreCommand(0x01, false);
     EXPECT_EQ(currentTamskMouseStruct().pollrate, before);
     EXPECT_FALSE(prop->lastError().isEmpty());
-    EXPECT_TRUE(STamskMouseFieldWriter::shared().isIdle());
+    EXPECT_TRUE(STamskMouseFieldWriter::ofMouse().isIdle());
     mouse->clearRecorded();
     prop->selectMouseView[2]->click();
     h->settle(3000);
@@ -1210,6 +1210,6 @@ TEST_F(TamskMousePages, SilenceOrRemovalWhileAPanelWrites)
     h->unplug(mouse);
     h->settle(5000);
     EXPECT_EQ(currentTamskMouseStruct().pollrate, 1000);
-    EXPECT_TRUE(STamskMouseFieldWriter::shared().isIdle());
+    EXPECT_TRUE(STamskMouseFieldWriter::ofMouse().isIdle());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
 }

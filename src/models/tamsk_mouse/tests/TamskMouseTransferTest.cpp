@@ -56,17 +56,18 @@ TEST_F(TamskMouseTransfer, ReadIsThreeRequestsAfterTheSwitch)
 
 // The mouse's packets are framed as the mouse's (81 44) while another
 // device's card shows: a write that outlived its page goes on while the
-// user has turned to the keyboard's card, or another family's.
+// user has turned to the keyboard's card, another family's, or that of a
+// second mouse in its boot loader.
 TEST_F(TamskMouseTransfer, FramedAsTheMouseWhileAnotherCardShows)
 {
     const DeviceType before = KDeviceManager::shared().connectedDevice;
     const auto prefix = STamskMouseDataManager::family().prefix;
     ASSERT_TRUE(prefix);
     for (DeviceType shown : {DeviceType::S_TamskMouse, DeviceType::S_TamskKB, DeviceType::S_NorrowKeyBoard,
-                             DeviceType::PavlinKeyBoard}) {
+                             DeviceType::PavlinKeyBoard, DeviceType::S_TamskMouseBoot}) {
         SCOPED_TRACE(deviceTypeName(shown).toStdString());
         KDeviceManager::shared().setConnectedDevice(shown);
-        EXPECT_EQ(prefix(hex("0800")), hex("8144"));
+        EXPECT_EQ(prefix(hex("0800"), *hub.connectedPavlinKBDevice), hex("8144"));
     }
     KDeviceManager::shared().setConnectedDevice(before);
 }
