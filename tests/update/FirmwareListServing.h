@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <tuple>
 
 // Serves `files` (name, bytes, creation date) on the loopback firmware
@@ -78,6 +80,46 @@ inline bool pumpNetworkUntil(VirtualScheduler &scheduler, const std::function<bo
     while (!done() && t.elapsed() < ms) {
         scheduler.runDue();
         // Waits for the loopback server's next event, at most a millisecond.
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return done();
+}
+
+// Whether the firmware client has a request or a download out that has not
+// come back yet. A wait that runs the virtual clock holds it still while
+// one is out: the reply comes over a real socket in real time, and on a
+// busy machine the clock would otherwise run past the client's time-outs
+// before the loopback server's answer is read.
+inline bool firmwareReplyOut()
+{
+    for (const QNetworkReply *reply : Env::session()->network()->findChildren<QNetworkReply *>())
+        if (reply->isRunning())
+            return true;
+    return false;
+}
+
+// One step of a wait that runs the virtual clock by `ms`, unless a reply of
+// the firmware server is out (then only the work already due runs).
+inline void advanceUnlessReplyOut(VirtualScheduler &scheduler, qint64 ms)
+{
+    if (firmwareReplyOut())
+        scheduler.runDue();
+    else
+        scheduler.advance(ms);
+}
+
+// Settles (`settle`: the program's work and that much of its clock) in
+// steps of `stepMs`, the clock held while a firmware server reply is out,
+// until `done` holds or `wallMs` of real time have passed; whether it holds.
+inline bool settleUntilServed(const std::function<bool()> &done, const std::function<void(qint64)> &settle,
+                              qint64 stepMs = 10, int wallMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < wallMs) {
+        settle(firmwareReplyOut() ? 0 : stepMs);
         QEventLoop idle;
         QTimer::singleShot(1, &idle, &QEventLoop::quit);
         idle.exec();

@@ -80,6 +80,11 @@ MouseFunctionVC *openMouseFunctionPage(Walk &w)
             const QImage before = w.screen();
             if (!w.click(dialog->sureBtn))
                 return nullptr;
+            // The button acts on the press; on a busy machine the release
+            // comes back late and the clock runs on meanwhile. The refusal
+            // still lasts its time from when it was put up.
+            w.journey().scheduler().advance(400);
+            QApplication::processEvents();
             EXPECT_TRUE(w.expectToastDrawn(before, L(QStringLiteral("名称不能为空")),
                                            QStringLiteral("the refusal of an empty profile name")));
             w.idle();

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,11 @@ public:
     QPointer<QWidget> aim;
     bool aimReached = false;
     QString taker;
+    // When each toast text was last put up, on the virtual clock. A toast
+    // can be up well before the walk looks for it: a button acts on the
+    // press, and the walk runs the clock on while the release comes back
+    // from a busy X server.
+    QHash<QString, qint64> toastShownAt;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -187,6 +193,9 @@ Walk::Walk(VirtualScheduler &scheduler, QSize windowSize) : m_journey(scheduler,
     auto *watch = new WalkInputWatch;
     m_watch.reset(watch);
     qApp->installEventFilter(watch);
+    QObject::connect(Hud::shared(), &Hud::toastShown, watch, [this, watch](const QString &message) {
+        watch->toastShownAt.insert(message, m_journey.scheduler().now());
+    });
     MainWindow *window = m_journey.shell().window();
     if (!window)
         return;
@@ -216,6 +225,22 @@ bool Walk::waitFor(const std::function<bool()> &done, int wallMs)
     return m_journey.shell().settleUntil(done, wallMs);
 }
 
+bool Walk::awaitInput(const std::function<bool()> &arrived, int wallMs)
+{
+    // The X server's answer comes in real time: the clock stands still
+    // meanwhile, so what a press starts (a toast, a hold) is not run on by
+    // however long a busy machine takes to bring the release back.
+    QElapsedTimer t;
+    t.start();
+    while (!arrived() && t.elapsed() < wallMs) {
+        QApplication::processEvents();
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return arrived();
+}
+
 bool Walk::hover(QWidget *w)
 {
     if (!w || !w->isVisible()) {
@@ -227,7 +252,7 @@ bool Walk::hover(QWidget *w)
     if (pointerAt(QCursor::pos(), global))
         return true;
     XInput::moveTo(onScreen(global));
-    if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
+    if (!awaitInput([&] { return pointerAt(watch->lastMove, global); })) {
         ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
         return false;
     }
@@ -243,7 +268,7 @@ bool Walk::doubleClick(QWidget *w)
     const int releases = watch->releases;
     XInput::button(true);
     XInput::button(false);
-    if (!waitFor([&] { return watch->releases > releases; })) {
+    if (!awaitInput([&] { return watch->releases > releases; })) {
         ADD_FAILURE() << "the second press of a double click did not reach the program";
         return false;
     }
@@ -273,7 +298,7 @@ bool Walk::click(QWidget *w, QPoint at)
     const QPoint global = w->mapToGlobal(at);
     if (!pointerAt(QCursor::pos(), global)) {
         XInput::moveTo(onScreen(global));
-        if (!waitFor([&] { return pointerAt(watch->lastMove, global); })) {
+        if (!awaitInput([&] { return pointerAt(watch->lastMove, global); })) {
             ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
             return false;
         }
@@ -283,7 +308,7 @@ bool Walk::click(QWidget *w, QPoint at)
     watch->aimReached = false;
     const int presses = watch->presses, releases = watch->releases;
     XInput::button(true);
-    if (!waitFor([&] { return watch->presses > presses && !watch->awaitingReceiver; })) {
+    if (!awaitInput([&] { return watch->presses > presses && !watch->awaitingReceiver; })) {
         XInput::button(false);
         ADD_FAILURE() << "a press over " << describe(w).toStdString() << " did not reach the program";
         return false;
@@ -293,7 +318,7 @@ bool Walk::click(QWidget *w, QPoint at)
     const bool reached = watch->aimReached;
     const std::string taker = watch->taker.toStdString();
     XInput::button(false);
-    waitFor([&] { return watch->releases > releases; });
+    awaitInput([&] { return watch->releases > releases; });
     m_journey.shell().settle(50);
     if (!reached) {
         ADD_FAILURE() << "a click on " << aimed << " was taken by " << taker;
@@ -319,7 +344,7 @@ bool Walk::key(unsigned long keysym, bool shift)
     XInput::key(keysym, shift);
     // Shift's own release counts too.
     const int wanted = releases + (shift ? 2 : 1);
-    if (!waitFor([&] { return watch->keyReleases >= wanted; })) {
+    if (!awaitInput([&] { return watch->keyReleases >= wanted; })) {
         ADD_FAILURE() << "a key press did not reach the program (the keyboard focus is in no window of it)";
         return false;
     }
@@ -354,7 +379,7 @@ bool Walk::wheel(QWidget *w, int notches)
         const int wheels = watch->wheels;
         XInput::button(true, button);
         XInput::button(false, button);
-        if (!waitFor([&] { return watch->wheels > wheels; })) {
+        if (!awaitInput([&] { return watch->wheels > wheels; })) {
             ADD_FAILURE() << "a wheel notch over " << describe(w).toStdString() << " did not reach the program";
             return false;
         }
@@ -657,6 +682,11 @@ QImage Walk::screen() const
 
 namespace {
 
+// How long the X server may take to show a repaint, the clock standing
+// still. Only a step that fails waits this long; a starved machine can take
+// seconds to bring a repaint to the screen.
+constexpr int kRepaintWallMs = 10000;
+
 // The screen's pixels in `r` (screen pixels, as onScreen() gives them), as
 // an image of their own: a wait polls the screen every few milliseconds, and
 // the whole screen, copied out of the X server each time, cost the walks
@@ -711,7 +741,7 @@ bool Walk::drawn(const QImage &before, const QRect &rect, const QColor &colour, 
 bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
 {
     const QRect r = onScreen(rect);
-    const DrawnPixels n = waitDrawn(*this, before, r, colour, 2000);
+    const DrawnPixels n = waitDrawn(*this, before, r, colour, kRepaintWallMs);
     if (n.drawn())
         return true;
     static int failures = 0;
@@ -748,7 +778,7 @@ bool Walk::looksAsBefore(const QImage &before, const QRect &rect, const QString 
         QEventLoop wait;
         QTimer::singleShot(5, &wait, &QEventLoop::quit);
         wait.exec();
-    } while (t.elapsed() < 1000);
+    } while (t.elapsed() < kRepaintWallMs);
     ADD_FAILURE() << what.toStdString() << " does not look as it did: " << n.changed << " of " << n.area
                   << " pixels differ";
     return false;
@@ -773,7 +803,9 @@ bool Walk::expectToastDrawn(const QImage &before, const QString &text, const QSt
     }
     if (!walkStepRuns(WalkMends::toastLaidOut, "the toast drawn"))
         return true;
-    const qint64 shownAt = m_journey.scheduler().now();
+    // Its time runs from when it was put up, not from when the walk saw it.
+    const auto *watch = static_cast<const WalkInputWatch *>(m_watch.get());
+    const qint64 shownAt = watch->toastShownAt.value(toast->labelText(), m_journey.scheduler().now());
     const QRect box = toastBox(toast);
     const QColor white(0xFF, 0xFF, 0xFF);
     if (!expectDrawn(before, box, white, what + QStringLiteral(" (the toast ") + toast->labelText() + u')'))
@@ -834,7 +866,7 @@ QStringList tabThroughDrawn(Walk &w, int presses, QWidget *inside)
             problems << QStringLiteral("Tab %1: %2 itself has the focus, no control of it").arg(i).arg(describe(f));
             continue;
         }
-        if (!w.drawn(before, QRect(f->mapToGlobal(QPoint(0, 0)), f->size()), QColor(), 1000))
+        if (!w.drawn(before, QRect(f->mapToGlobal(QPoint(0, 0)), f->size()), QColor(), kRepaintWallMs))
             problems << QStringLiteral("Tab %1: %2 has the focus and nothing of it changed on the screen")
                             .arg(i)
                             .arg(describe(f));

@@ -157,6 +157,11 @@ public:
     bool expectWidgetDrawn(const QImage &before, QWidget *w, const QColor &colour, const QString &what);
 
 private:
+    // Runs the program's events, the virtual clock standing still, until
+    // input sent to the X server has come back (`arrived`), at most
+    // `wallMs` of real time.
+    bool awaitInput(const std::function<bool()> &arrived, int wallMs = 5000);
+
     mutable Journey m_journey;
     std::unique_ptr<QObject> m_watch;
     friend class WalkInputWatch;

@@ -82,7 +82,10 @@ protected:
         h->settle();
         return qobject_cast<PavlinUpdateVC *>(h->home()->currentChildViewController.data());
     }
-    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
+    bool waitFor(const std::function<bool()> &done)
+    {
+        return settleUntilServed(done, [this](qint64 ms) { h->settle(ms); });
+    }
     QString firmwareType() const
     {
         const auto requests = server.requestsTo(kSelect);

@@ -72,7 +72,10 @@ protected:
         h->settle();
         return qobject_cast<PlinketUpdateVC *>(h->home()->currentChildViewController.data());
     }
-    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
+    bool waitFor(const std::function<bool()> &done)
+    {
+        return settleUntilServed(done, [this](qint64 ms) { h->settle(ms); });
+    }
 
     FirmwareTestServer server;
     std::unique_ptr<ShellHarness> h;

@@ -71,7 +71,10 @@ protected:
     {
         return qobject_cast<KeyBoardTrevelUpdateVC *>(h->openFirmwarePage(DeviceType::S_TrevelKeyboard));
     }
-    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
+    bool waitFor(const std::function<bool()> &done)
+    {
+        return settleUntilServed(done, [this](qint64 ms) { h->settle(ms); });
+    }
     QString logText()
     {
         ErrorLogManager::shared().flush();
