@@ -110,23 +110,6 @@ inline void advanceUnlessReplyOut(VirtualScheduler &scheduler, qint64 ms)
         scheduler.advance(ms);
 }
 
-// Settles (`settle`: the program's work and that much of its clock) in
-// steps of `stepMs`, the clock held while a firmware server reply is out,
-// until `done` holds or `wallMs` of real time have passed; whether it holds.
-inline bool settleUntilServed(const std::function<bool()> &done, const std::function<void(qint64)> &settle,
-                              qint64 stepMs = 10, int wallMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < wallMs) {
-        settle(firmwareReplyOut() ? 0 : stepMs);
-        QEventLoop idle;
-        QTimer::singleShot(1, &idle, &QEventLoop::quit);
-        idle.exec();
-    }
-    return done();
-}
-
 inline void forgetServer()
 {
     Settings::open()->remove(QStringLiteral("config"));

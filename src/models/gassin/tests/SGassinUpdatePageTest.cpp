@@ -134,7 +134,7 @@ protected:
         h->settle();
         return qobject_cast<SGassinUpdateVC *>(h->home()->currentChildViewController.data());
     }
-    bool waitFor(const std::function<bool()> &done) { return pumpUntil(done, [this] { h->settle(firmwareReplyOut() ? 0 : 10); }); }
+    bool waitFor(const std::function<bool()> &done) { return pumpUntil(done, [this] { h->settle(10); }); }
     QString firmwareType() const
     {
         const auto requests = server.requestsTo(kSelect);

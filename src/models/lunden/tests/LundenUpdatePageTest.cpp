@@ -188,7 +188,7 @@ protected:
 
     bool waitFor(const std::function<bool()> &done)
     {
-        return pumpUntil(done, [this] { h->settle(firmwareReplyOut() ? 0 : 10); });
+        return pumpUntil(done, [this] { h->settle(10); });
     }
 
     ListServer list;

@@ -82,10 +82,7 @@ protected:
         h->settle();
         return qobject_cast<PavlinUpdateVC *>(h->home()->currentChildViewController.data());
     }
-    bool waitFor(const std::function<bool()> &done)
-    {
-        return settleUntilServed(done, [this](qint64 ms) { h->settle(ms); });
-    }
+    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
     QString firmwareType() const
     {
         const auto requests = server.requestsTo(kSelect);

@@ -72,10 +72,7 @@ protected:
         h->settle();
         return qobject_cast<PlinketUpdateVC *>(h->home()->currentChildViewController.data());
     }
-    bool waitFor(const std::function<bool()> &done)
-    {
-        return settleUntilServed(done, [this](qint64 ms) { h->settle(ms); });
-    }
+    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
 
     FirmwareTestServer server;
     std::unique_ptr<ShellHarness> h;

@@ -115,7 +115,7 @@ protected:
         h->settle();
         return qobject_cast<STamskKeyBoardUpdateVC *>(h->home()->currentChildViewController.data());
     }
-    bool waitFor(const std::function<bool()> &done) { return pumpTamskUntil(done, [this] { h->settle(firmwareReplyOut() ? 0 : 10); }); }
+    bool waitFor(const std::function<bool()> &done) { return pumpTamskUntil(done, [this] { h->settle(10); }); }
     QString firmwareType() const
     {
         const auto requests = server.requestsTo(kTamskSelect);

@@ -71,10 +71,7 @@ protected:
     {
         return qobject_cast<KeyBoardTrevelUpdateVC *>(h->openFirmwarePage(DeviceType::S_TrevelKeyboard));
     }
-    bool waitFor(const std::function<bool()> &done)
-    {
-        return settleUntilServed(done, [this](qint64 ms) { h->settle(ms); });
-    }
+    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
     QString logText()
     {
         ErrorLogManager::shared().flush();
