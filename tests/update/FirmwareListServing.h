@@ -18,8 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <tuple>
 
 // Serves `files` (name, bytes, creation date) on the loopback firmware
@@ -85,29 +83,6 @@ inline bool pumpNetworkUntil(VirtualScheduler &scheduler, const std::function<bo
         idle.exec();
     }
     return done();
-}
-
-// Whether the firmware client has a request or a download out that has not
-// come back yet. A wait that runs the virtual clock holds it still while
-// one is out: the reply comes over a real socket in real time, and on a
-// busy machine the clock would otherwise run past the client's time-outs
-// before the loopback server's answer is read.
-inline bool firmwareReplyOut()
-{
-    for (const QNetworkReply *reply : Env::session()->network()->findChildren<QNetworkReply *>())
-        if (reply->isRunning())
-            return true;
-    return false;
-}
-
-// One step of a wait that runs the virtual clock by `ms`, unless a reply of
-// the firmware server is out (then only the work already due runs).
-inline void advanceUnlessReplyOut(VirtualScheduler &scheduler, qint64 ms)
-{
-    if (firmwareReplyOut())
-        scheduler.runDue();
-    else
-        scheduler.advance(ms);
 }
 
 inline void forgetServer()

@@ -100,7 +100,7 @@ protected:
     }
     bool runUntilEnds(int count)
     {
-        return pumpUntil([&] { return ends.size() >= count; }, [&] { advanceUnlessReplyOut(scheduler, 200); });
+        return pumpUntil([&] { return ends.size() >= count; }, [&] { scheduler.advance(200); });
     }
     QString firmwareType() const
     {

@@ -405,7 +405,7 @@ TEST_F(LundenUpdatePage, TheDownloadedFileIsHandedToTheUpdateWhoseEndThePageShow
     lunden->setSilent(true);
     p->updateBtn->clickHandle();
     EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
-    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { advanceUnlessReplyOut(scheduler, 1000); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { scheduler.advance(1000); }, 20000));
     ASSERT_NE(p->firmwareUpdate(), nullptr);
     EXPECT_FALSE(p->firmwareUpdate()->isRunning());
     EXPECT_EQ(segmentsOf(p->firmwareArray), segmentsOf(file));
@@ -441,7 +441,7 @@ TEST_F(LundenUpdatePage, ASecondLocalFileReplacesTheFirst)
         SCOPED_TRACE(i);
         offered << writeFile(QStringLiteral("local%1.dat").arg(i), files[i]);
         QTest::mouseClick(p->localFileBtn, Qt::LeftButton);
-        ASSERT_TRUE(pumpUntil([&] { return ends.size() == i + 1; }, [&] { advanceUnlessReplyOut(scheduler, 1000); }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return ends.size() == i + 1; }, [&] { scheduler.advance(1000); }, 20000));
         EXPECT_EQ(segmentsOf(p->firmwareArray), segmentsOf(files[i]));
         EXPECT_EQ(p->totalCount, files[i].size());
         expectEndedIdle(i + 1);
@@ -471,7 +471,7 @@ TEST_F(LundenUpdatePage, AStartIsRefusedWhileAnUpdateRuns)
     EXPECT_EQ(chooserOpened, 0);
     EXPECT_TRUE(toasts.contains(L(QStringLiteral("升级正在进行中"))));
 
-    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { advanceUnlessReplyOut(scheduler, 1000); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { scheduler.advance(1000); }, 20000));
     expectEndedIdle(1);
     EXPECT_EQ(list.server.requestsTo(QStringLiteral("/files/fw.dat")).size(), 1);
     EXPECT_EQ(segmentsOf(p->firmwareArray), segmentsOf(lundenFile(5)));
@@ -495,7 +495,7 @@ TEST_F(LundenUpdatePage, ADeviceArrivingDuringAnUpdateIsSelectedOnceItEnds)
     hub.postUSBConnect();
     scheduler.runDue();
     EXPECT_EQ(versionQueries(), before) << "asked while the update runs";
-    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { advanceUnlessReplyOut(scheduler, 1000); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { scheduler.advance(1000); }, 20000));
     expectEndedIdle(1);
     scheduler.runDue();
     EXPECT_EQ(versionQueries(), before + 1);
