@@ -77,7 +77,9 @@ public:
     // Whether a family's firmware update engine is running (filled in by the
     // update subsystems; unset means "not updating").
     struct UpdateProbes {
-        std::function<bool()> tamskKeyboardUpdating;
+        // The Tamsk keyboard's: whether its update runs on the device
+        // `deviceId` (another Tamsk keyboard's requests go on meanwhile).
+        std::function<bool(qint32 deviceId)> tamskKeyboardUpdating;
         std::function<bool()> trevelKeyboardUpdating;
     } updateProbes;
 

@@ -289,6 +289,27 @@ bool SNorrowKBDataManager::isWaiting(Reply kind) const
     return m_waiters.contains({idOf(device()), int(kind)});
 }
 
+bool SNorrowKBDataManager::awaitsOn(qint32 deviceId, const QByteArray &report) const
+{
+    if (const Line *line = findLine(deviceId);
+        line && line->link && line->link->isWaiting() && line->link->deviceId() == deviceId)
+        return true;
+    const auto waits = [this, deviceId](Reply kind) { return m_waiters.contains({deviceId, int(kind)}); };
+    if (byteAt(report, 1) == 5)
+        return waits(Reply::Version) || waits(Reply::Battery);
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply || (reply->header.cmd != RSP_OK && reply->header.cmd != RSP_ERROR))
+        return false;
+    if (reply->header.cmd == RSP_ERROR && reply->header.cmdParams == 0) {
+        for (const auto &[key, pending] : m_waiters)
+            if (key.first == deviceId)
+                return true;
+        return false;
+    }
+    const auto kind = ackKind(reply->header.cmdParams, m_family.quorlAckIsDataWrite);
+    return kind && waits(Reply(*kind));
+}
+
 void SNorrowKBDataManager::finish(const WaitKey &key, const Result &result)
 {
     auto it = m_waiters.find(key);
@@ -504,7 +525,7 @@ void SNorrowKBDataManager::handleInputReport(const QByteArray &report)
 {
     if (report.size() < 3)
         return;
-    if (isUpdating)
+    if (updatesFrom(reportSource()))
         parseUpdateReply(report);
     else
         parseCommandReply(report);
