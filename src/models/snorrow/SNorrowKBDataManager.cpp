@@ -646,6 +646,11 @@ void SNorrowKBDataManager::dispatchReply(const PavlinHeader &header, const QByte
 
 void SNorrowKBDataManager::keyReport(const QByteArray &payload)
 {
+    // The keys held on a keyboard beside the one shown are not the shown
+    // one's: its pages never light them, nor do they hold back its reports.
+    const qint32 source = reportSource();
+    if (const PavlinKBDevice *shown = shownKeyboard(); shown && source != 0 && source != shown->deviceId())
+        return;
     if (payload.size() >= 18) {
         processSuperKeyMask(quint16(quint8(payload.at(16)) | (quint8(payload.at(17)) << 8)));
         processQuorlKeyData(payload.mid(18));

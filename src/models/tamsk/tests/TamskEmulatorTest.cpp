@@ -250,6 +250,45 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
     EXPECT_EQ(adapter->configBlock().mid(76, 12), m.toBytes());
 }
 
+// Keys held on a second Tamsk keyboard never show as pressed on the one
+// shown, nor hold back the shown one's key report that follows.
+TEST_F(TamskEmulators, KeysHeldBesideTheShownKeyboardAreNotItsKeys)
+{
+    struct Row {
+        const char *name;
+        bool fromShown;
+    };
+    const Row rows[] = {
+        {"the keyboard beside", false},
+        {"the keyboard shown", true},
+    };
+    auto *shown = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    const std::shared_ptr<PavlinKBDevice> shownDevice = hub.connectedPavlinKBDevice;
+    auto *beside = plug(EmulatedTamsk::keyboard());
+    settle(10000);
+    hub.connectedPavlinKBDevice = shownDevice;
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+    KSaveKeyData::shared().isStopDealKey = false;
+    QList<int> pressed;
+    KeyManager::shared().handlerKey = [&](int key, int, bool down) {
+        if (down)
+            pressed.append(key);
+    };
+    QByteArray bitmap(17, '\0');
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        pressed.clear();
+        bitmap.fill('\0');
+        bitmap[row.fromShown ? 1 : 0] = 0x01;
+        EmulatedSNorrowKeyboard *from = row.fromShown ? shown : beside;
+        from->reply(EmulatedKeyboard::makeReply(3, 0x09, bitmap).left(10 + bitmap.size()));
+        settle(10);
+        EXPECT_EQ(pressed, row.fromShown ? QList<int>{8} : QList<int>{});
+        settle(1000);
+    }
+    KeyManager::shared().handlerKey = {};
+}
+
 // The keys a device reports are never written to the log, by any family:
 // the keyboards' and the Tamsk mouse's live key report (a reply naming
 // 0x09) and the QuessaMouse's button notice. Other reports still are.
