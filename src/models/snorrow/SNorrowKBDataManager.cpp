@@ -79,6 +79,9 @@ SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
         if (self)
             self->handleInputReport(report);
     });
+    hub->registerAnswerProbe(m_family.family, [self](qint32 deviceId, const QByteArray &report) {
+        return self && self->awaitsOn(deviceId, report);
+    });
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             std::vector<WaitKey> lost;

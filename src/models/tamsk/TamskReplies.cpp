@@ -6,9 +6,8 @@
 // report).
 
 #include "device/DeviceHub.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
-#include "models/tamsk/TamskDataManagers.h"
-#include "models/tamsk_mouse/TamskMouseData.h"
 
 #include <algorithm>
 
@@ -38,10 +37,8 @@ DataManagerFamily answeredBy(const RoutedReply &r)
         return keyboard ? DataManagerFamily::STamskKB : DataManagerFamily::STamskMouse;
     if (!keyboard)
         return byKind;
-    const SNorrowKBDataManager *keyboards = STamskDataManager::of(&r.hub());
-    const SNorrowKBDataManager *mice = STamskMouseDataManager::of(&r.hub());
-    const bool keyboardAwaits = keyboards && keyboards->awaitsOn(r.deviceId(), r.report());
-    const bool mouseAwaits = mice && mice->awaitsOn(r.deviceId(), r.report());
+    const bool keyboardAwaits = r.hub().awaitsAnswer(DataManagerFamily::STamskKB, r.deviceId(), r.report());
+    const bool mouseAwaits = r.hub().awaitsAnswer(DataManagerFamily::STamskMouse, r.deviceId(), r.report());
     if (keyboardAwaits != mouseAwaits)
         return keyboardAwaits ? DataManagerFamily::STamskKB : DataManagerFamily::STamskMouse;
     return byKind;
