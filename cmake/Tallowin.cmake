@@ -110,6 +110,15 @@ endfunction()
 # counted from the TEST lines of the sources when the build is configured.
 set(TALLOWIN_TESTS_PER_SHARD 24 CACHE STRING "Tests a CTest shard runs in one process")
 
+# A test executable's sources are compiled in batches of this many (one
+# batch for most executables): the code every source of an executable
+# instantiates alike (the journeys' rows, the containers of its records,
+# GoogleTest's printers and comparisons) is then compiled once, not once a
+# batch, which saves about a quarter of a second batch's compile. Names
+# private to a test source (an anonymous namespace's helpers and aliases)
+# must then differ between the sources of its executable.
+set(TALLOWIN_TEST_BATCH_SIZE 25 CACHE STRING "Sources of a test executable compiled in one batch")
+
 function(tallowin_test target)
   cmake_parse_arguments(ARG "GUI" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -123,6 +132,7 @@ function(tallowin_test target)
     set(main_lib tallowin_testmain)
   endif()
   add_executable(${target} ${sources})
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${TALLOWIN_TEST_BATCH_SIZE})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest)
   tallowin_test_precompile(${target} ${ARG_GUI})
 

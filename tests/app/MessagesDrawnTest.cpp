@@ -7,7 +7,8 @@
 // said by a toast and on the page, the QuessaMouse update's success, and
 // the naming dialog of every profile page refusing an empty name and a
 // name the page holds already, and a keyboard function page whose reads as
-// it opens were refused or went unanswered.
+// it opens were refused or went unanswered, and the Plinket's mapping tab
+// whose read of the macros its slot binds was refused or went unanswered.
 
 #include "support/DrawnMessage.h"
 #include "support/Journey.h"
@@ -33,6 +34,11 @@
 #include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
+#include "models/plinket/PlinketXboxChooseKeyView.h"
+#include "models/plinket/PlinketXboxMappingView.h"
+#include "models/plinket/emulator/EmulatedPlinket.h"
+#include "device/CustomConfigRecord.h"
+#include "device/KData.h"
 #include "platform/Localizer.h"
 
 #include <QApplication>
@@ -320,14 +326,15 @@ QList<MessageRow> deviceMacroNamingRows()
     return rows;
 }
 
-// Sets a fault on the device as a keyboard's function page comes on
-// screen, before the page's own show handling sends its reads (the profile
+// Sets a fault on the device as a keyboard's function page (or the page
+// of `page`'s class) comes on screen, before the page's own show handling sends its reads (the profile
 // page may read the same records before it opens the function page).
 class FaultWhenShown : public QObject
 {
 public:
-    FaultWhenShown(Journey &j, quint32 kind, int count, EmulatedDevice::RequestFault fault)
-        : m_j(j), m_kind(kind), m_count(count), m_fault(fault)
+    FaultWhenShown(Journey &j, quint32 kind, int count, EmulatedDevice::RequestFault fault,
+                   const QMetaObject *page = &KeyboardFunctionPage::staticMetaObject)
+        : m_j(j), m_kind(kind), m_count(count), m_fault(fault), m_page(page)
     {
         qApp->installEventFilter(this);
     }
@@ -336,7 +343,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_armed && event->type() == QEvent::Show && qobject_cast<KeyboardFunctionPage *>(watched)) {
+        if (!m_armed && event->type() == QEvent::Show && watched->metaObject()->inherits(m_page)) {
             m_armed = true;
             m_j.fail(m_kind, m_count, m_fault);
         }
@@ -348,6 +355,7 @@ private:
     quint32 m_kind;
     int m_count;
     EmulatedDevice::RequestFault m_fault;
+    const QMetaObject *m_page;
     bool m_armed = false;
 };
 
@@ -426,6 +434,69 @@ QList<MessageRow> openingReadRows()
                              QString::number(f.read, 16).toStdString() + " was " + fault.what,
                          start, tell, KeyboardFunctionPage::readFailedText(), {}, true});
         }
+    return rows;
+}
+
+// The Plinket's first slot ("Arcade") binds X to the macro it keeps in its
+// first region; the profile page shown.
+void openPlinketProfiles(Journey &j)
+{
+    auto *plinket = qobject_cast<EmulatedPlinket *>(j.plug(QStringLiteral("plinket")));
+    ASSERT_NE(plinket, nullptr);
+    auto record = CustomConfigRecord::fromBytes(plinket->block());
+    ASSERT_TRUE(record.has_value());
+    RecordMacroContent macro;
+    macro.setNameText(QStringLiteral("Hadouken"));
+    macro.maxSteps = 1;
+    macro.keyMap = quint32(KeyMap::K_X);
+    record->recordMacroFun[0].flag = recordTag;
+    record->recordMacroFun[0].record[0] = macro;
+    QByteArray block = record->toBytes();
+    block.resize(EmulatedPlinket::blockSize, '\0');
+    plinket->setBlock(block);
+    QByteArray region = RecordContent{10, 1, 0, 0x7F7F, 0x7F7F}.toBytes();
+    region.resize(0x1000, '\xFF');
+    plinket->setMacroRegion(0, 0, region);
+    ASSERT_TRUE(j.openCard(DeviceType::S_Plinket));
+    j.idle();
+    ASSERT_NE(j.pageAs<ControllerProfilePage>(), nullptr) << "the Plinket shows no profile page";
+}
+
+// The Plinket's mapping tab, shown as its function page opens on the first
+// slot, reads the slot's macro (flash read 0x102, sent `sends` times before
+// it ends unanswered) and is told it failed.
+QList<MessageRow> plinketMacroReadRows()
+{
+    constexpr quint32 kMacroRead = 0x102;
+    // The controller's device object sends an unanswered request four
+    // times before it gives it up.
+    constexpr int kSilentSends = 4;
+    const struct {
+        const char *what;
+        EmulatedDevice::RequestFault fault;
+        int sends;
+    } faults[] = {{"refused", EmulatedDevice::RequestFault::Refuse, 1},
+                  {"unanswered", EmulatedDevice::RequestFault::Silent, kSilentSends}};
+    QList<MessageRow> rows;
+    for (const auto &fault : faults) {
+        const auto tell = [fault](Journey &j) {
+            FaultWhenShown armed(j, kMacroRead, fault.sends, fault.fault, &PlinketXboxMappingView::staticMetaObject);
+            j.click(QStringLiteral("Arcade"));
+            auto *tab = j.findAs<PlinketXboxMappingView>(QStringLiteral("PlinketXboxMappingView"));
+            ASSERT_NE(tab, nullptr) << "the profile row opened no mapping tab";
+            // The unanswered read is still out: the tab says it is reading.
+            if (fault.fault == EmulatedDevice::RequestFault::Silent) {
+                ASSERT_TRUE(tab->isReadingMacros());
+                EXPECT_EQ(shownMessageNotDrawn(tab->readingNote()).toStdString(), "") << "Reading…";
+            }
+            j.idle(30000);
+            ASSERT_TRUE(tab->isVisible()) << "the mapping tab did not stay open";
+            EXPECT_FALSE(tab->readingNote()->isVisible()) << "Reading… stays after the read ended";
+            EXPECT_EQ(j.device()->requestFaultsLeft(kMacroRead), 0) << "the tab read no macro";
+        };
+        rows.append({std::string("the Plinket mapping tab tells its macro read was ") + fault.what,
+                     openPlinketProfiles, tell, PlinketXboxMappingView::macrosNotReadText(), {}, true});
+    }
     return rows;
 }
 
@@ -514,7 +585,8 @@ const QList<MessageRow> &messageRows()
          },
          QStringLiteral("固件升级成功"),
          updateOutcome},
-    } + namingRows() + macroNamingRows() + deviceMacroNamingRows() + wendleNamingRows() + openingReadRows();
+    } + namingRows() + macroNamingRows() + deviceMacroNamingRows() + wendleNamingRows() + openingReadRows() +
+                                     plinketMacroReadRows();
     return rows;
 }
 

@@ -657,47 +657,68 @@ QImage Walk::screen() const
 
 namespace {
 
+// The screen's pixels in `r` (screen pixels, as onScreen() gives them), as
+// an image of their own: a wait polls the screen every few milliseconds, and
+// the whole screen, copied out of the X server each time, cost the walks
+// most of their time. (On a scaled screen the whole screen is taken and the
+// part cut from it, the server's pixels not being the program's.)
+QImage screenPart(const Walk &w, const QRect &r)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || r.isEmpty())
+        return {};
+    if (screen->devicePixelRatio() != 1.0)
+        return w.screen().copy(r);
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What countDrawn() counts in `r` against the screen as it is now, of which
+// only that part is taken.
+DrawnPixels countDrawnNow(const Walk &w, const QImage &before, const QRect &r, const QColor &colour)
+{
+    const QRect inside = r.intersected(before.rect());
+    return countDrawn(before.copy(inside), screenPart(w, inside), QRect(QPoint(0, 0), inside.size()), colour);
+}
+
 // Runs the event loop (the virtual clock standing still: a toast must not
 // run out meanwhile) until the screen shows `rect` drawn against `before`,
-// at most `wallMs`; the last screen and its count.
-std::pair<QImage, DrawnPixels> waitDrawn(const Walk &w, const QImage &before, const QRect &r, const QColor &colour,
-                                         int wallMs)
+// at most `wallMs`; the count of the last look.
+DrawnPixels waitDrawn(const Walk &w, const QImage &before, const QRect &r, const QColor &colour, int wallMs)
 {
-    QImage now;
     DrawnPixels n;
     QElapsedTimer t;
     t.start();
     // The program paints on its event loop and the X server shows it after.
     do {
         QApplication::processEvents();
-        now = w.screen();
-        n = countDrawn(before, now, r, colour);
+        n = countDrawnNow(w, before, r, colour);
         if (n.drawn())
             break;
         QEventLoop wait;
         QTimer::singleShot(5, &wait, &QEventLoop::quit);
         wait.exec();
     } while (t.elapsed() < wallMs);
-    return {now, n};
+    return n;
 }
 
 } // namespace
 
 bool Walk::drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const
 {
-    return waitDrawn(*this, before, onScreen(rect), colour, wallMs).second.drawn();
+    return waitDrawn(*this, before, onScreen(rect), colour, wallMs).drawn();
 }
 
 bool Walk::expectDrawn(const QImage &before, const QRect &rect, const QColor &colour, const QString &what)
 {
     const QRect r = onScreen(rect);
-    const auto [now, n] = waitDrawn(*this, before, r, colour, 2000);
+    const DrawnPixels n = waitDrawn(*this, before, r, colour, 2000);
     if (n.drawn())
         return true;
     static int failures = 0;
     QString saved;
     if (const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS"); !dir.isEmpty()) {
         ++failures;
+        const QImage now = screen();
         before.save(QStringLiteral("%1/undrawn-%2-before.png").arg(dir).arg(failures));
         now.save(QStringLiteral("%1/undrawn-%2-after.png").arg(dir).arg(failures));
         saved = QStringLiteral(" (screens saved as undrawn-%1-*.png)").arg(failures);
@@ -716,14 +737,12 @@ bool Walk::looksAsBefore(const QImage &before, const QRect &rect, const QString 
 {
     const QRect r = onScreen(rect);
     DrawnPixels n;
-    QImage now;
     QElapsedTimer t;
     t.start();
     // Waits for a repaint still due, then judges the last screen.
     do {
         QApplication::processEvents();
-        now = screen();
-        n = countDrawn(before, now, r, QColor());
+        n = countDrawnNow(*this, before, r, QColor());
         if (n.changed <= n.area / 100)
             return true;
         QEventLoop wait;

@@ -15,7 +15,8 @@ KeySaveQueue *KeySaveQueue::of(QObject *owner)
                                             [owner] { return new KeySaveQueue(owner); });
 }
 
-void KeySaveQueue::save(Send send, std::function<void()> taken, QObject *context, Done done)
+void KeySaveQueue::save(Send send, std::function<void()> taken, QObject *context, Done done,
+                        const QString &unheardText)
 {
     TurnQueue::Operation queued{
         .start = [send = std::move(send)](const TurnQueue::End &end) {
@@ -32,8 +33,9 @@ void KeySaveQueue::save(Send send, std::function<void()> taken, QObject *context
         },
     };
     if (context)
-        queued.unheardFailure = [](const QString &) {
-            Hud::shared()->showToast(L(KeyPanelRules::PanelMessages::keySaveFailedText()), nullptr);
+        queued.unheardFailure = [text = unheardText.isEmpty() ? KeyPanelRules::PanelMessages::keySaveFailedText()
+                                                              : unheardText](const QString &) {
+            Hud::shared()->showToast(L(text), nullptr);
         };
     m_queue.run(std::move(queued));
 }

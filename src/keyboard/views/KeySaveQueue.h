@@ -34,8 +34,9 @@ public:
 
     // Queues a save: `send` goes out once the saves before it ended; when
     // the keyboard took it `taken` runs, then `done` (while `context` is
-    // there).
-    void save(Send send, std::function<void()> taken, QObject *context, Done done);
+    // there). A failure whose page went is told with `unheardText` (a
+    // string-table key; the key save's failure when empty).
+    void save(Send send, std::function<void()> taken, QObject *context, Done done, const QString &unheardText = {});
     // Saves out or waiting.
     int pending() const { return m_queue.pending(); }
 

@@ -154,8 +154,13 @@ PlinketXboxMappingView::PlinketXboxMappingView(DeviceHub *hub, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), configShowLb(new QLabel(this)),
       configLine(new QWidget(this)), configCricle(new KImageView(controllerImg)), ss(new KShowView(this)),
       m_hub(hub),
-      m_macros(makePlinketMacroTransfer(hub, this)), m_scroll(new TabScroll(this))
+      m_macros(makePlinketMacroTransfer(hub, this)), m_scroll(new TabScroll(this)),
+      m_readingNote(new ReadingNote(this))
 {
+    // The note stays at the tab's foot, out of the scrolling.
+    m_readingNote->setProperty(TabScroll::followsAnotherWidget(), true);
+    m_readingNote->place = [this](const QSize &note) { return QPoint(controllerImg->x(), height() - note.height()); };
+    m_readingNote->onFailed = [this] { tellReadFailed(); };
     // The tooltip places itself beside its key.
     ss->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketXboxMappingView"));
@@ -546,11 +551,15 @@ void PlinketXboxMappingView::startRead()
         return;
     }
     m_reading = true;
+    m_readingHold = m_readingNote->hold();
     QPointer<PlinketXboxMappingView> self(this);
     m_macros->readAll(records, [self, records](const ControllerMacroTransfer::WalkOutcome &outcome) {
         if (!self)
             return;
         self->m_reading = false;
+        if (!outcome)
+            ReadingNote::markFailed(self->m_readingHold);
+        self->m_readingHold.reset();
         self->macroArrs.clear();
         if (outcome) {
             for (const ControllerMacro &m : outcome->macros)
@@ -578,4 +587,12 @@ void PlinketXboxMappingView::startRead()
         emit self->macrosShown();
         self->startRead();
     });
+}
+
+void PlinketXboxMappingView::tellReadFailed()
+{
+    // The read was the tab's own: once the user left the tab there is
+    // nothing to tell.
+    if (m_shown && isVisible())
+        Hud::shared()->showToast(L(macrosNotReadText()), window());
 }

@@ -6,6 +6,7 @@
 #include "gamepad/views/FunctionTabPage.h"
 
 #include "device/RecordMacroFunRecord.h"
+#include "kit/ReadingNote.h"
 
 #include <QList>
 #include <QPointer>
@@ -46,7 +47,10 @@ class TabScroll;
 // The controller's macros are read when the tab is shown (only for the
 // controller's own profile; a stored profile's own table gives its
 // bindings), one read at a time; a change chosen during a read is written
-// once it ends, and a read waits for the writes. The tab keeps the
+// once it ends, and a read waits for the writes. While a read is out the
+// tab says "Reading…" at its foot; a read that fails (refused, unanswered,
+// unreadable, the controller gone) is told once, while the tab is still
+// shown, and the keys keep the macros the slot's bind table names. The tab keeps the
 // function page's live-input poll off (GamepadManager::controlNeedStop)
 // from its creation. GUI thread.
 class PlinketXboxMappingView : public FunctionTabPage
@@ -110,6 +114,9 @@ public:
     // Reads the controller's macros again (after the running read).
     void reloadModel();
     bool isReadingMacros() const { return m_reading; }
+    ReadingNote *readingNote() const { return m_readingNote; }
+    // Told on the page when the macros could not be read.
+    static QString macrosNotReadText() { return QStringLiteral("读取手柄宏失败，请重新连接手柄后再次打开此页"); }
     void refreshChangedKeys();
     // The connected controller's writer of the key map (it outlives the
     // tab).
@@ -138,6 +145,7 @@ private:
     void refreshButtonStates();
     void applyHighlights();
     void startRead();
+    void tellReadFailed();
     void writeValue(int index, quint32 value);
     void writeDone(int index, quint32 previous, quint32 value, const SlotFieldWriter::Result &result);
     GamepadMode platform() const;
@@ -147,6 +155,9 @@ private:
     QPointer<PlinketChooseKeyView> m_chooser;
     // Scrolls the picture when the function page leaves it less height.
     TabScroll *m_scroll;
+    ReadingNote *m_readingNote;
+    // Held while the macro read is out.
+    ReadingNote::Hold m_readingHold;
     bool m_shown = false;
     bool m_reading = false;
     bool m_readWanted = false;

@@ -6,6 +6,8 @@
 #include "device/PavlinKBDevice.h"
 #include "platform/Logging.h"
 
+#include <algorithm>
+
 namespace {
 
 QString quessaHexLine(const QByteArray &bytes, qsizetype limit)
@@ -20,6 +22,13 @@ QString quessaHexLine(const QByteArray &bytes, qsizetype limit)
 bool isQuessaMouseProduct(quint16 pid)
 {
     return pid == 0x2076 || pid == 0x2075 || pid == 0x2086 || pid == 0x2087;
+}
+
+// The application product a bootloader product restarts into (itself
+// for any other).
+quint16 quessaApplicationOf(quint16 pid)
+{
+    return pid == 0x2087 ? 0x2076 : pid == 0x2086 ? 0x2075 : pid;
 }
 
 // A command as the diagnostic log and the recent-command list give it:
@@ -240,21 +249,38 @@ QuessaMouseDataManager *QuessaMouseDataManager::of(DeviceHub *hub, const std::sh
             if (e->serves(device))
                 return e;
     }
-    // One whose mouse has left, or that had none yet, takes this one.
-    for (QuessaMouseDataManager *e : engines) {
-        if (e->servesAMouse())
-            continue;
-        if (device && !device->isRemoved())
-            e->m_own = device;
-        return e;
+    const bool present = device && !device->isRemoved();
+    if (!present) {
+        // Nothing to serve: one whose mouse has left, else any.
+        for (QuessaMouseDataManager *e : engines)
+            if (!e->servesAMouse())
+                return e;
+        if (!engines.isEmpty())
+            return engines.first();
+    } else {
+        // The engine awaiting its mouse's restart first, then the one that
+        // knows this mouse, then one that never had a mouse.
+        const auto pick = [&](auto &&which) -> QuessaMouseDataManager * {
+            for (QuessaMouseDataManager *e : engines)
+                if (!e->servesAMouse() && which(*e) && e->mayTake(*device, engines))
+                    return e;
+            return nullptr;
+        };
+        QuessaMouseDataManager *e = pick([](const QuessaMouseDataManager &x) { return x.m_awaitsRestart; });
+        if (!e)
+            e = pick([](const QuessaMouseDataManager &x) { return !x.m_seen.isEmpty(); });
+        if (!e)
+            e = pick([](const QuessaMouseDataManager &) { return true; });
+        if (e) {
+            e->take(device);
+            return e;
+        }
     }
-    if (!device && !engines.isEmpty())
-        return engines.first();
     auto *engine = new QuessaMouseDataManager(hub);
     engine->setHub(hub);
     engine->setScheduler(hub->scheduler());
-    if (device && !device->isRemoved())
-        engine->m_own = device;
+    if (present)
+        engine->take(device);
     if (engines.isEmpty()) {
         QPointer<DeviceHub> h(hub);
         hub->registerDataManager(DataManagerFamily::QuessaMouse, [h](const QByteArray &report) {
@@ -313,21 +339,74 @@ bool QuessaMouseDataManager::servesAMouse() const
     return own && !own->isRemoved();
 }
 
+QuessaMouseDataManager::Identity QuessaMouseDataManager::identityOf(const PavlinKBDevice &device)
+{
+    const HidDeviceInfo &info = device.deviceInfo();
+    return Identity{info.productId, info.serialNumber.trimmed(), info.systemHandle};
+}
+
+bool QuessaMouseDataManager::sameMouse(const Identity &seen, const Identity &arrived)
+{
+    // A bootloader comes with a product id, path and serial number of its
+    // own: it is like the mouse it restarts into.
+    if (arrived.productId != seen.productId)
+        return quessaApplicationOf(arrived.productId) != arrived.productId
+               && quessaApplicationOf(arrived.productId) == quessaApplicationOf(seen.productId);
+    if (arrived.serialNumber != seen.serialNumber)
+        return false;
+    return !arrived.serialNumber.isEmpty() || arrived.path == seen.path;
+}
+
+bool QuessaMouseDataManager::knows(const Identity &identity, bool surely) const
+{
+    return std::any_of(m_seen.begin(), m_seen.end(), [&identity, surely](const Identity &s) {
+        return surely ? s.productId == identity.productId && !identity.serialNumber.isEmpty()
+                            && s.serialNumber == identity.serialNumber
+                      : sameMouse(s, identity);
+    });
+}
+
+bool QuessaMouseDataManager::mayTake(const PavlinKBDevice &device, const QList<QuessaMouseDataManager *> &engines) const
+{
+    if (servesAMouse())
+        return false;
+    if (m_awaitsRestart || m_seen.isEmpty())
+        return true;
+    const Identity identity = identityOf(device);
+    if (knows(identity, true))
+        return true; // the same serial number
+    if (!knows(identity))
+        return false;
+    // Without a serial number two mice of one kind on one path look alike
+    // (and a bootloader like any mouse of its kind): taken only when no
+    // other engine whose mouse left knows such a mouse.
+    return std::none_of(engines.begin(), engines.end(), [this, &identity](const QuessaMouseDataManager *e) {
+        return e != this && !e->servesAMouse() && e->knows(identity);
+    });
+}
+
+void QuessaMouseDataManager::take(const std::shared_ptr<PavlinKBDevice> &device)
+{
+    m_own = device;
+    if (const Identity identity = identityOf(*device); !knows(identity))
+        m_seen << identity;
+}
+
 std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
 {
     if (auto own = m_own.lock(); own && !own->isRemoved())
         return own;
     DeviceHub *h = hub();
-    // The device shown, else the family's first that no engine serves
-    // (its mouse back from the bootloader beside another mouse): another
-    // mouse's engine's device is never this one's.
+    // The device shown, else the family's first that no engine serves and
+    // this one may take (its mouse back, or its bootloader beside another
+    // mouse): another mouse's device is never this one's.
     const QList<QuessaMouseDataManager *> engines = enginesOf(h);
     const auto free = [&engines, this](const std::shared_ptr<PavlinKBDevice> &d) {
         return std::none_of(engines.begin(), engines.end(),
                             [&d, this](const QuessaMouseDataManager *e) { return e != this && e->serves(d); });
     };
     for (const auto &d : familyDevices(h))
-        if (free(d))
+        if (free(d) && mayTake(*d, engines))
             return d;
     return nullptr;
 }

@@ -141,9 +141,14 @@ public:
     // program's hub; see shownDevice()); null when there is no hub.
     static QuessaMouseDataManager *of(DeviceHub *hub = nullptr);
     // The engine of `device`, made on first use. An engine whose mouse has
-    // left (or that had none yet) serves the next mouse asked for that has
-    // none: the same mouse plugged back, or the bootloader it restarts into
-    // during an update, keeps its engine and what hangs on it.
+    // left is found again by that mouse alone: the same mouse plugged back
+    // (the same product and serial number, or without one the same product
+    // on the same path, when no other engine whose mouse left knows such a
+    // mouse too), or the bootloader it restarts into while its update runs,
+    // keeps its engine and what hangs on it. A mouse that cannot be told
+    // apart from another gone gets an engine (and a store) of its own, never
+    // what another mouse left. An engine that never had a mouse serves the
+    // first asked for.
     static QuessaMouseDataManager *of(DeviceHub *hub, const std::shared_ptr<PavlinKBDevice> &device);
     // The engine of the mouse whose device id is `deviceId` (none present:
     // the one of the mouse shown).
@@ -167,6 +172,10 @@ public:
     std::shared_ptr<PavlinKBDevice> device() const;
     // Whether this engine's own mouse is `device`, still present.
     bool serves(const std::shared_ptr<PavlinKBDevice> &device) const;
+    // Set while this engine's mouse restarts into its bootloader and back
+    // (its firmware update): whatever of the family arrives then with no
+    // engine of its own is taken for it.
+    void setAwaitingRestart(bool awaiting) { m_awaitsRestart = awaiting; }
 
     // The packet of `header` (6 bytes) and `payload`: byte 3 becomes the
     // payload length (at most 58) unless the payload is empty or the
@@ -245,6 +254,22 @@ private:
 
     // Whether its own mouse is still present.
     bool servesAMouse() const;
+    // What tells one mouse from another across its arrivals.
+    struct Identity {
+        quint16 productId = 0;
+        QString serialNumber;
+        QString path;
+    };
+    static Identity identityOf(const PavlinKBDevice &device);
+    // Whether `arrived` may be the mouse `seen` was.
+    static bool sameMouse(const Identity &seen, const Identity &arrived);
+    // Whether it served a mouse `identity` may be (surely: one with the
+    // same serial number).
+    bool knows(const Identity &identity, bool surely = false) const;
+    // Whether this engine, its mouse gone (or never had), may take `device`
+    // (see of()); `engines` are the hub's.
+    bool mayTake(const PavlinKBDevice &device, const QList<QuessaMouseDataManager *> &engines) const;
+    void take(const std::shared_ptr<PavlinKBDevice> &device);
     static QList<QuessaMouseDataManager *> enginesOf(DeviceHub *hub);
     // The family's device objects present, the one shownDevice() names
     // first.
@@ -255,6 +280,9 @@ private:
     Scheduler *m_scheduler = nullptr;
     // The mouse this engine serves (see of()).
     std::weak_ptr<PavlinKBDevice> m_own;
+    // Every mouse (and bootloader) it served.
+    QList<Identity> m_seen;
+    bool m_awaitsRestart = false;
     QuessaMouseTransport m_transport;
     QList<Request> m_queue;
     std::optional<Request> m_inFlight;

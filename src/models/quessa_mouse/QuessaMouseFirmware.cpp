@@ -510,6 +510,8 @@ bool QuessaMouseDFUManager::startUpdate(const QByteArray &file, quint32 baseAddr
 
     // Nothing of the store's reaches the bootloader from here on.
     m_updating = true;
+    // The mouse restarts into its bootloader and back on its own engine.
+    m_dataManager->setAwaitingRestart(true);
     m_completion = std::move(completion);
     m_lastMessage.clear();
     setHeld(true);
@@ -529,6 +531,8 @@ void QuessaMouseDFUManager::end(bool success, const QString &message)
     if (!m_updating)
         return;
     m_updating = false;
+    if (m_dataManager)
+        m_dataManager->setAwaitingRestart(false);
     if (m_link)
         m_link->setWatching(false);
     setHeld(false);

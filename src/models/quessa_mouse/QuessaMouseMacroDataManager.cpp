@@ -175,7 +175,11 @@ void QuessaMouseMacroDataManager::forgetDevice()
 
 QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(DeviceHub *hub)
 {
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
+    return of(QuessaMouseDataManager::of(hub));
+}
+
+QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(QuessaMouseDataManager *engine)
+{
     if (!engine)
         return nullptr;
     if (auto *found = engine->findChild<QuessaMouseMacroDataManager *>(QString(), Qt::FindDirectChildrenOnly))

@@ -65,6 +65,8 @@ public:
                                 QObject *parent = nullptr);
     // The manager of `hub`'s engine, made on first use.
     static QuessaMouseMacroDataManager *of(DeviceHub *hub = nullptr);
+    // The manager of `engine`'s mouse, made on first use.
+    static QuessaMouseMacroDataManager *of(QuessaMouseDataManager *engine);
 
     QList<quint16> slotMacroIDs;
     QHash<quint16, Binding> macroBindings;

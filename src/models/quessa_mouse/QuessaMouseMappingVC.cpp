@@ -342,7 +342,7 @@ void QuessaMouseMappingVC::refreshUI()
         QuessaMouseMappingKeyView *tile = keyLayoutManager.tileOf(it.key());
         if (!tile || tile->isLockedButton || !tile->isModified)
             continue;
-        tile->mappedValue = QuessaMouseKeys::mappingDisplayText(it->first, it->second, QuessaMouseMacroLinks::slotFinder());
+        tile->mappedValue = QuessaMouseKeys::mappingDisplayText(it->first, it->second, QuessaMouseMacroLinks::slotFinder(this));
         tile->updateMappedDisplay();
     }
     if (m_selectedKeyView)
@@ -853,7 +853,7 @@ void QuessaMouseMappingVC::applyMapping(quint8 button, quint8 functionID, const 
                       .arg(functionID)
                       .arg(quessaMappingParams(params), modified ? QStringLiteral("已改键（高亮）") : QStringLiteral("出厂默认"));
     tile->isModified = modified;
-    tile->mappedValue = modified ? QuessaMouseKeys::mappingDisplayText(functionID, params, QuessaMouseMacroLinks::slotFinder()) : QString();
+    tile->mappedValue = modified ? QuessaMouseKeys::mappingDisplayText(functionID, params, QuessaMouseMacroLinks::slotFinder(this)) : QString();
     tile->mappedIcon = modified ? quessaMappingIcon(functionID, params) : QPixmap();
     tile->updateMappedDisplay();
     m_mappingCodes.insert(button, {functionID, params});
@@ -866,7 +866,7 @@ std::optional<quint8> QuessaMouseMappingVC::assignedKeyCode() const
     if (!m_selectedKeyView || !m_mappingCodes.contains(quint8(m_selectedKeyView->buttonID)))
         return std::nullopt;
     const auto &[fn, params] = m_mappingCodes.value(quint8(m_selectedKeyView->buttonID));
-    return QuessaMouseKeys::assignedKeyCode(fn, params, QuessaMouseMacroLinks::slotFinder());
+    return QuessaMouseKeys::assignedKeyCode(fn, params, QuessaMouseMacroLinks::slotFinder(this));
 }
 
 // --- Assignment ---------------------------------------------------------------------------
@@ -881,8 +881,8 @@ void QuessaMouseMappingVC::assignKey(QuessaMouseKeyFlags *cell)
     quint16 macroID = 0;
     std::optional<QuessaMouseKeys::MacroBinding> binding;
     if (m_category == QuessaMouseKeys::macroCategory) {
-        macroID = QuessaMouseMacroLinks::macroIDForSlot(std::clamp<int>(key.code, 1, 3));
-        binding = QuessaMouseMacroLinks::binding(macroID);
+        macroID = QuessaMouseMacroLinks::macroIDForSlot(this, std::clamp<int>(key.code, 1, 3));
+        binding = QuessaMouseMacroLinks::binding(this, macroID);
     }
     const QuessaMouseAssignment value = QuessaMouseKeys::assignmentForKey(m_category, m_tab, key, macroID, binding);
     QPointer<QuessaMouseMappingVC> self(this);
@@ -999,7 +999,7 @@ void QuessaMouseMappingVC::writeComboMapping()
         return;
     const QuessaMouseAssignment value = QuessaMouseKeys::comboAssignment(m_tab, *m_comboMainKey, m_comboModifiers);
     const auto [fn, params] = QuessaCodec::encodeAssignment(value);
-    const QString display = QuessaMouseKeys::mappingDisplayText(fn, params, QuessaMouseMacroLinks::slotFinder());
+    const QString display = QuessaMouseKeys::mappingDisplayText(fn, params, QuessaMouseMacroLinks::slotFinder(this));
     debugLog() << QStringLiteral("Quessa 组合键映射：button=0x%1 function=%2 params=%3 display=%4")
                       .arg(quessaMappingHex(quint8(m_selectedKeyView->buttonID)))
                       .arg(fn)
@@ -1070,7 +1070,7 @@ void QuessaMouseMappingVC::setDisabled(bool disable)
     if (const auto it = m_preDisableMapping.constFind(preDisableKey(button)); it != m_preDisableMapping.constEnd())
         restore = *it;
     m_preDisableMapping.remove(preDisableKey(button));
-    const QString display = QuessaMouseKeys::mappingDisplayText(restore.first, restore.second, QuessaMouseMacroLinks::slotFinder());
+    const QString display = QuessaMouseKeys::mappingDisplayText(restore.first, restore.second, QuessaMouseMacroLinks::slotFinder(this));
     debugLog() << QStringLiteral("Quessa 取消禁用：button=0x%1 恢复 function=%2 params=%3")
                       .arg(quessaMappingHex(button))
                       .arg(restore.first)

@@ -187,7 +187,7 @@ void QuessaMouseTestInputMonitor::readBindings(int index, quint8 profile, quint6
         const QString name = title(button);
         if (b.functionID >= 16 && b.functionID <= 18 && b.params.size() >= 2) {
             const quint16 id = quint16(quint8(b.params.at(0)) << 8 | quint8(b.params.at(1)));
-            QuessaMouseMacroLinks::readSteps(id, [self, index, profile, run, b, name, id](QList<QuessaMouseMacroLinks::Step> steps,
+            QuessaMouseMacroLinks::readSteps(self->m_store, id, [self, index, profile, run, b, name, id](QList<QuessaMouseMacroLinks::Step> steps,
                                                                                              QString description) mutable {
                 if (!self || !self->m_running || run != self->m_run)
                     return;
@@ -204,7 +204,7 @@ void QuessaMouseTestInputMonitor::readBindings(int index, quint8 profile, quint6
         self->storeBinding(index, profile, run, b,
                            QStringLiteral("Quessa 测试：%1 → %2")
                                .arg(name, QuessaMouseKeys::mappingDisplayText(b.functionID, b.params,
-                                                                              QuessaMouseMacroLinks::slotFinder())));
+                                                                              QuessaMouseMacroLinks::slotFinder(self->m_store))));
     });
 }
 
@@ -214,7 +214,7 @@ void QuessaMouseTestInputMonitor::storeBinding(int index, quint8 profile, quint6
     debugLog() << line;
     m_summary << title(button) + QLatin1Char('=')
                      + QuessaMouseKeys::mappingDisplayText(binding.functionID, binding.params,
-                                                           QuessaMouseMacroLinks::slotFinder());
+                                                           QuessaMouseMacroLinks::slotFinder(m_store));
     m_bindings.insert(quint8(button), std::move(binding));
     readBindings(index + 1, profile, run);
 }
@@ -269,7 +269,7 @@ void QuessaMouseTestInputMonitor::emitBindingRecords(QuessaMouseTestButton butto
         return;
     const Binding &b = *it;
     if (b.steps.isEmpty()) {
-        const QString text = QuessaMouseKeys::mappingDisplayText(b.functionID, b.params, QuessaMouseMacroLinks::slotFinder());
+        const QString text = QuessaMouseKeys::mappingDisplayText(b.functionID, b.params, QuessaMouseMacroLinks::slotFinder(m_store));
         if (text.isEmpty())
             return;
         record(text, QuessaMouseTestIcon::forBinding(b.functionID, b.params), pressed, seconds);

@@ -1,6 +1,8 @@
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 
 #include "kit/PageFactory.h"
+#include "device/PavlinKBDevice.h"
+#include "keyboard/views/KeySaveQueue.h"
 #include "device/ByteWriter.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/AccessoryTile.h"
@@ -442,28 +444,35 @@ void SNorrowKBSuperKeyExtenseVC::unbindClicked()
         if (!self || !confirmed)
             return;
         SNorrowKBDataManager *d = self->data();
-        if (!d || !d->isConnected()) {
+        KeySaveQueue *saves = d && d->isConnected() ? KeySaveQueue::of(d->keyboardOwner()) : nullptr;
+        if (!saves) {
             self->toast(unbindFailedText());
             emit self->unbindEnded(false);
             return;
         }
-        self->beginWait();
-        d->deleteQuorlKeys(false, uuids, [self](bool ok) {
-            // The unbinding is the keyboard's: a refusal that comes after
-            // the page went is told on the page shown.
-            if (!self) {
-                if (!ok)
-                    Hud::shared()->showToast(L(unbindFailedText()), nullptr);
-                return;
-            }
-            self->endWait();
-            if (!ok)
-                self->toast(unbindFailedText());
-            self->readAccessories();
-            self->setManageMode(false);
-            emit self->unbindEnded(ok);
-        });
+        // The unbinding is the keyboard's, one of its saves: it goes to this
+        // keyboard after the page went too, and a refusal then is told on the
+        // page shown. Nothing covers the page meanwhile; the tiles show the
+        // accessories as they are until the keyboard took the unbinding.
+        QPointer<SNorrowKBDataManager> hub(d);
+        QPointer<PavlinKBDevice> keyboard(d->device());
+        const auto send = [hub, keyboard, uuids](const KeySaveQueue::Done &done) {
+            if (!hub)
+                return done(false);
+            hub->onKeyboard(keyboard, [&hub, &uuids, &done] { hub->deleteQuorlKeys(false, uuids, done); });
+        };
+        saves->save(send, {}, self, [self](bool ok) { self->unbindDone(ok); }, unbindFailedText());
     };
+}
+
+void SNorrowKBSuperKeyExtenseVC::unbindDone(bool ok)
+{
+    if (!ok)
+        toast(unbindFailedText());
+    // The tiles show what the keyboard holds now: read again.
+    readAccessories();
+    setManageMode(false);
+    emit unbindEnded(ok);
 }
 
 void SNorrowKBSuperKeyExtenseVC::identifyAccessory(quint32 uuid)

@@ -31,8 +31,11 @@ class SuperKeyGuideView;
 // then asks for each accessory's index and battery (0x19). A click on a
 // tile makes that accessory identify itself (0x17 with its identifier); in
 // manage mode the user selects tiles and unbinds them (0x15 0x82 with the
-// identifiers) after confirming. Each wait (block, indexes, unbinding)
-// ends once, with the loading overlay gone; a failure is told. A button
+// identifiers) after confirming. Each read (block, indexes) ends once, with
+// the loading overlay gone; a failure is told. The unbinding is one of the
+// keyboard's saves (KeySaveQueue): it covers nothing, the tiles change
+// once the keyboard took it (read again), and a refusal is told once, on
+// this page or, once it went, on the page shown. A button
 // press on a connected accessory blinks its tile for 5 s. The pairing
 // guide opens from the title row. GUI thread only.
 class SNorrowKBSuperKeyExtenseVC : public BaseVC
@@ -113,6 +116,7 @@ private:
     void bindActions();
     void layoutTiles(const QList<QUORL_KEYBOARD_MAPPING_INFO> &entries);
     void placeTiles();
+    void unbindDone(bool ok);
     // The loading overlay stays while any read or unbinding waits.
     void beginWait();
     void endWait();

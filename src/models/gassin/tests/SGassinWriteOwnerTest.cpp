@@ -20,8 +20,8 @@ namespace {
 using F = FunctionType;
 using Kind = EmulatedDevice::RequestFault;
 
-constexpr quint16 kWrite = 0x01;
-constexpr quint16 kSave = 0x06;
+constexpr quint16 kWriteRequest = 0x01;
+constexpr quint16 kSaveRequest = 0x06;
 
 class SGassinWriteOwnerTest : public SGassinProfileFixture
 {
@@ -126,7 +126,7 @@ TEST_F(SGassinWriteOwnerTest, BackWhileTheAnswerIsLateStillSavesTheChangeAfterIt
         FunctionTabPage *tab = open(c.tab);
         ASSERT_NE(tab, nullptr);
         const QByteArray before = c.stored();
-        gassin->failRequests(kWrite, 1, Kind::Late, 300);
+        gassin->failRequests(kWriteRequest, 1, Kind::Late, 300);
         c.change(tab);
         QApplication::processEvents();
         page->back();
@@ -136,9 +136,9 @@ TEST_F(SGassinWriteOwnerTest, BackWhileTheAnswerIsLateStillSavesTheChangeAfterIt
         EXPECT_EQ(gassin->block().mid(c.offset, before.size()), c.stored()) << "the controller holds the change";
         QList<quint16> order;
         for (const auto &r : gassin->requests())
-            if (r.cmd == kWrite || r.cmd == kSave)
+            if (r.cmd == kWriteRequest || r.cmd == kSaveRequest)
                 order.append(r.cmd);
-        EXPECT_EQ(order, (QList<quint16>{kWrite, kSave})) << "the save follows the field";
+        EXPECT_EQ(order, (QList<quint16>{kWriteRequest, kSaveRequest})) << "the save follows the field";
         EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
         gassin->clearFaults();
     }

@@ -38,7 +38,7 @@ namespace {
 using F = FunctionType;
 using LK = LundenKeyType;
 namespace B = SpecialFeatureBits;
-using Kind = EmulatedDevice::RequestFault;
+using Fault = EmulatedDevice::RequestFault;
 
 constexpr quint32 kFieldWrite = 1; // header command of a field write
 
@@ -199,7 +199,7 @@ TEST_F(LundenWriteOwnerTest, BackWhileTheAnswerIsLateKeepsTheChangeOnTheControll
         const QByteArray before = s.stored();
         const int saves = lunden->saveCount();
         // The controller takes the field 300 ms late; Back at once.
-        lunden->failRequests(kFieldWrite, 1, Kind::Late, 300);
+        lunden->failRequests(kFieldWrite, 1, Fault::Late, 300);
         s.change(tab);
         back();
         ASSERT_TRUE(page.isNull());
@@ -236,7 +236,7 @@ TEST_F(LundenWriteOwnerTest, ALateFailureAfterBackIsToldOnceOverThePageShownAndT
         const QByteArray before = s.stored();
         const int saves = lunden->saveCount();
         toasts.clear();
-        lunden->failRequests(kFieldWrite, 1, Kind::Refuse);
+        lunden->failRequests(kFieldWrite, 1, Fault::Refuse);
         s.change(tab);
         back();
         wait(3000);
@@ -287,12 +287,12 @@ TEST_F(LundenWriteOwnerTest, ARefusalOfOneSettingLeavesTheOtherAlone)
         slider->setSelection(moved);
         // The switch goes out at once; the range after its wait.
         if (!c.refuseTheRange) {
-            lunden->failRequests(kFieldWrite, 1, Kind::Refuse);
+            lunden->failRequests(kFieldWrite, 1, Fault::Refuse);
             sw->toggleSwitch();
         } else {
             sw->toggleSwitch();
             wait(100); // the switch has been taken and saved
-            lunden->failRequests(kFieldWrite, 1, Kind::Refuse);
+            lunden->failRequests(kFieldWrite, 1, Fault::Refuse);
         }
         wait(100);
         if (!c.refuseTheRange) {
@@ -335,7 +335,7 @@ TEST_F(LundenWriteOwnerTest, ALanguageSwitchWhileTheAnswerIsLateKeepsTheChange)
         ASSERT_NE(tab, nullptr);
         const int saves = lunden->saveCount();
         const QByteArray before = s.stored();
-        lunden->failRequests(kFieldWrite, 1, Kind::Late, 300);
+        lunden->failRequests(kFieldWrite, 1, Fault::Late, 300);
         s.change(tab);
         QCoreApplication::processEvents();
         Localizer::instance()->setLanguage(language == QStringLiteral("en") ? QStringLiteral("zh") : QStringLiteral("en"));
@@ -407,7 +407,7 @@ TEST_F(LundenWriteOwnerTest, UnpluggedWhileOutThenPluggedBackTheNextChangeGoesTo
     ASSERT_NE(tab, nullptr);
     auto *v = as<VibrationTabPage>(tab);
     const QByteArray held = record().rumble.toBytes();
-    lunden->failRequests(kFieldWrite, 1, Kind::Unplug);
+    lunden->failRequests(kFieldWrite, 1, Fault::Unplug);
     v->leftSliderView->sliderValue = 1;
     v->leftSliderView->refreshSlider();
     v->leftSliderView->handlerSliderValue(1);
@@ -497,7 +497,7 @@ TEST_F(LundenWriteOwnerTest, AMacroBindAndAFieldWriteTakeTurnsInTheOrderAsked)
         };
         // The first one's first request answered late: the second is
         // asked for while it is out.
-        lunden->failRequests(kFieldWrite, 1, Kind::Late, 300);
+        lunden->failRequests(kFieldWrite, 1, Fault::Late, 300);
         if (c.macroFirst) {
             bind();
             writeField();

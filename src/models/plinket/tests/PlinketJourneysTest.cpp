@@ -635,7 +635,8 @@ QList<JourneyRow> sharedControllerRows()
                  j.click(macros);
                  toggleOnA(kMacro)(j);
              },
-             .holdsEach = {kNone, kNone}},
+             // The refusal ends the read while the mapping tab is shown.
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kNone}, .toldOnce = true},
             {.what = "the mapping tab", .act = [mapping](Journey &j) { j.click(mapping); }, .holdsEach = {kNone, kNone}},
         }},
     };

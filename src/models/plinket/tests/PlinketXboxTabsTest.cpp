@@ -30,7 +30,7 @@ namespace {
 
 using XK = PlinketXboxKeyType;
 
-quint32 u32At(const QByteArray &bytes, qsizetype at)
+quint32 wordAt(const QByteArray &bytes, qsizetype at)
 {
     const QByteArray word = bytes.mid(at, 4);
     ByteReader r(word);
@@ -196,9 +196,9 @@ TEST_F(PlinketXboxTabsTest, AChoiceIsWrittenAtItsEntryThenSavedAndShown)
         EXPECT_EQ(write.offset, c.offset);
         EXPECT_EQ(write.len, 4);
         EXPECT_EQ(write.crc, 0);
-        EXPECT_EQ(u32At(rawWrite(), 10), 2348u);
-        EXPECT_EQ(u32At(write.payload, 0), c.value);
-        EXPECT_EQ(u32At(plinket->block(), c.offset), c.value);
+        EXPECT_EQ(wordAt(rawWrite(), 10), 2348u);
+        EXPECT_EQ(wordAt(write.payload, 0), c.value);
+        EXPECT_EQ(wordAt(plinket->block(), c.offset), c.value);
         EXPECT_EQ(plinket->block().size(), EmulatedPlinket::blockSize);
         ASSERT_EQ(ended.size(), 1);
         const auto result = ended.at(0).at(0).value<SlotFieldWriter::Result>();
@@ -220,7 +220,7 @@ TEST_F(PlinketXboxTabsTest, ChoosingTheKeysOwnDefaultTakesItsMarkAway)
     EXPECT_EQ(lit(v), QList<XK>{XK::Key_A});
     choose(v, XK::Key_A, XK::Key_A);
     ASSERT_EQ(commands(), (QList<quint16>{1, 6}));
-    EXPECT_EQ(u32At(plinket->requests().at(0).payload, 0), 0x2000u);
+    EXPECT_EQ(wordAt(plinket->requests().at(0).payload, 0), 0x2000u);
     EXPECT_TRUE(lit(v).isEmpty());
     EXPECT_EQ(v->tipTexts(XK::Key_A).second, QStringLiteral("B")); // X-input titles A as "B"
 }
@@ -413,7 +413,7 @@ TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadFollowsIt)
     EXPECT_EQ(profile().mapKey.key[1], quint32(KeyMap::K_Y));
     deliver();
     EXPECT_EQ(commands(), (QList<quint16>{0x102, 1, 6}));
-    EXPECT_EQ(u32At(plinket->block(), 232), quint32(KeyMap::K_Y));
+    EXPECT_EQ(wordAt(plinket->block(), 232), quint32(KeyMap::K_Y));
 }
 
 // The same choice taken or refused, with its tab kept or gone before the
@@ -444,7 +444,7 @@ TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadEndsWithTheStoreAsTheContro
         QByteArray region = RecordContent{10, 1, 0, 0x7F7F, 0x7F7F}.toBytes();
         region.resize(0x1000, '\xFF');
         plinket->setMacroRegion(0, 0, region);
-        const quint32 held = u32At(plinket->block(), 232);
+        const quint32 held = wordAt(plinket->block(), 232);
         profile().mapKey.key[1] = held;
         ASSERT_NE(held, quint32(KeyMap::K_Y));
         plinket->clearRequests();
@@ -464,7 +464,7 @@ TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadEndsWithTheStoreAsTheContro
         deliver();
         EXPECT_EQ(plinket->requestFaultsLeft(1), 0) << "the write went out";
         const quint32 kept = c.refused ? held : quint32(KeyMap::K_Y);
-        EXPECT_EQ(u32At(plinket->block(), 232), kept);
+        EXPECT_EQ(wordAt(plinket->block(), 232), kept);
         EXPECT_EQ(profile().mapKey.key[1], kept) << "the store holds what the controller holds";
         plinket->clearFaults();
     }
@@ -607,9 +607,9 @@ TEST_F(PlinketXboxTabsTest, ASocdClickIsWrittenAtTheSlotsOffsetThenSaved)
         EXPECT_EQ(write.offset, c.offset);
         EXPECT_EQ(write.len, 8);
         EXPECT_EQ(write.crc, 0);
-        EXPECT_EQ(u32At(rawWrite(), 10), 2768u); // the controller's block keeps its size all the same
-        EXPECT_EQ(u32At(write.payload, 0), recordTag);
-        EXPECT_EQ(u32At(write.payload, 4), c.after);
+        EXPECT_EQ(wordAt(rawWrite(), 10), 2768u); // the controller's block keeps its size all the same
+        EXPECT_EQ(wordAt(write.payload, 0), recordTag);
+        EXPECT_EQ(wordAt(write.payload, 4), c.after);
         QByteArray expected = EmulatedPlinket::defaultBlock();
         expected.replace(c.offset, 8, write.payload);
         EXPECT_EQ(plinket->block(), expected);

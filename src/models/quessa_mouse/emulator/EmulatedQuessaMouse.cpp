@@ -66,6 +66,13 @@ void EmulatedQuessaMouse::restartInto(bool bootloader)
     reenumerate(bootloader ? m_bootInfo : m_appInfo, reenumerateMs);
 }
 
+void EmulatedQuessaMouse::setSerialNumber(const QString &serial)
+{
+    m_appInfo.serialNumber = serial;
+    if (!m_boot)
+        setInfo(m_appInfo);
+}
+
 void EmulatedQuessaMouse::answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int)
 {
     const auto cut = shortAnswers.constFind(quessaEmuKey(type, id));

@@ -112,6 +112,9 @@ public:
     void notify(quint8 kind, const QByteArray &values);
     // Restarts into the other mode (re-enumerates).
     void restartInto(bool bootloader);
+    // The serial number the application reports from its next arrival on
+    // (the bootloader reports none).
+    void setSerialNumber(const QString &serial);
 
 protected:
     // A device of the family with its own identities (application and

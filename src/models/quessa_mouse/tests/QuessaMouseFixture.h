@@ -35,6 +35,19 @@ public:
         scheduler.advance(ms);
         QApplication::processEvents();
     }
+    // Plugs a second mouse beside the fixture's; its device object.
+    std::shared_ptr<PavlinKBDevice> plugSecondMouse(EmulatedQuessaMouse **emulated = nullptr)
+    {
+        const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
+        EmulatedQuessaMouse *m = plug(std::make_unique<EmulatedQuessaMouse>(false));
+        if (emulated)
+            *emulated = m;
+        std::shared_ptr<PavlinKBDevice> second;
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != first)
+                second = d;
+        return second;
+    }
     // Runs until nothing is due for `ms` (the engine idle and no timer near).
     void settle(int ms = 60000) { advance(ms); }
 

@@ -339,6 +339,64 @@ TEST(QuessaMouseJourneys, ASecondMousesTabShowsItsOwnWhileTheFirstsWriteIsOut)
         }}});
 }
 
+// Two mice alike (no serial number, one path) each read on its settings
+// tab, then both unplugged and plugged back one after the other, each
+// one's idle-sleep read never answered: its tab keeps what its store held,
+// which is never the other mouse's value (nothing read yet, where the two
+// cannot be told apart), and the failed read is told.
+TEST(QuessaMouseJourneys, AMouseBackShowsItsOwnNeverTheOthers)
+{
+    constexpr quint32 kReadSleep = 0x0087;
+    const JourneyView shownSleep{.name = QStringLiteral("the idle sleep shown"), .page = quessaSleepView.page};
+    // Mouse `index` plugged back, its sleep reads unanswered, and its
+    // settings tab opened from card `nth`.
+    const auto backAndOpened = [](int index, int nth, const char *others) {
+        return [index, nth, others](Journey &j) {
+            j.fail(kReadSleep, 1, Fault::Silent, 0, index);
+            j.replug(index);
+            j.idle();
+            ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure, nth));
+            j.click(QStringLiteral("设置"));
+            j.idle();
+            EXPECT_EQ(j.device(index)->requestFaultsLeft(kReadSleep), 0) << "its idle sleep was not read";
+            EXPECT_NE(quessaSleepView.page(j), JourneyValue(QString::fromUtf8(others)))
+                << "the tab of a mouse back shows the other's last value";
+        };
+    };
+    expectJourneys(
+        [](Journey &j) {
+            j.shell().showHiddenDevices();
+            auto *first = dynamic_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+            auto *second = dynamic_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+            ASSERT_TRUE(first && second && !first->profiles.isEmpty() && !second->profiles.isEmpty());
+            first->profiles[first->activeProfile].sleep = 1200;
+            second->profiles[second->activeProfile].sleep = 60;
+            for (int nth : {0, 1}) {
+                ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure, nth));
+                j.click(QStringLiteral("设置"));
+                j.idle();
+                quessaLeave(j);
+            }
+            j.unplug(0);
+            j.unplug(1);
+            j.idle();
+        },
+        {{QStringLiteral("the second back first, then the first"), {shownSleep}, {
+            {.what = "the second plugged back, its tab opened", .act = backAndOpened(1, 0, "20 分钟"),
+             .outcome = JourneyOutcome::Settled},
+            {.what = "left", .act = quessaLeave, .outcome = JourneyOutcome::Settled},
+            {.what = "the first plugged back, its tab opened", .act = backAndOpened(0, 1, "1 分钟"),
+             .outcome = JourneyOutcome::Settled},
+        }},
+        {QStringLiteral("the first back first, then the second"), {shownSleep}, {
+            {.what = "the first plugged back, its tab opened", .act = backAndOpened(0, 0, "1 分钟"),
+             .outcome = JourneyOutcome::Settled},
+            {.what = "left", .act = quessaLeave, .outcome = JourneyOutcome::Settled},
+            {.what = "the second plugged back, its tab opened", .act = backAndOpened(1, 1, "20 分钟"),
+             .outcome = JourneyOutcome::Settled},
+        }}});
+}
+
 // A write refused after the user moved on is told once, on the page shown
 // then, wherever that is.
 TEST(QuessaMouseJourneys, ARefusalTheUserMovedAwayFromIsToldOnce)

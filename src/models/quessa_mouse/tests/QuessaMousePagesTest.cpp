@@ -264,6 +264,18 @@ public:
         m_packetMark = mouse->packets().size();
         m_commandMark = mouse->commands().size();
     }
+    // "宏 2" chosen for the middle button on the mapping page (what the
+    // mouse is sent counted from there).
+    void assignMacro2OnMiddle(QuessaMouseMappingVC *page)
+    {
+        page->selectKeyView(page->keyLayoutManager.tileOf(3));
+        settle(3000);
+        page->categoryTapped(QuessaMouseKeys::macroCategory);
+        clearSeen();
+        ASSERT_NE(page->gridKey(QStringLiteral("宏 2")), nullptr);
+        page->assignKey(page->gridKey(QStringLiteral("宏 2")));
+        settle(3000);
+    }
     QList<QByteArray> seenPackets() const { return mouse->packets().mid(m_packetMark); }
     QList<quint16> seenCommands() const { return mouse->commands().mid(m_commandMark); }
     // The key-mapping writes the mouse received: their payloads from the
@@ -654,9 +666,9 @@ TEST_F(QuessaPagesTest, EachAssignmentIsWrittenThenReadBack)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        QuessaMouseMacroLinks::links().macroIDForSlot = [](int slot) { return quint16(slot == 2 ? 0x0102 : slot); };
+        QuessaMouseMacroLinks::links().macroIDForSlot = [](const QObject *, int slot) { return quint16(slot == 2 ? 0x0102 : slot); };
         const bool once = k.once, bound = k.binding;
-        QuessaMouseMacroLinks::links().binding = [once, bound](quint16 id) -> std::optional<QuessaMouseKeys::MacroBinding> {
+        QuessaMouseMacroLinks::links().binding = [once, bound](const QObject *, quint16 id) -> std::optional<QuessaMouseKeys::MacroBinding> {
             if (!bound)
                 return std::nullopt;
             return QuessaMouseKeys::MacroBinding{id, once ? QuessaMouseKeys::MacroBinding::Execution::once
@@ -738,13 +750,7 @@ TEST_F(QuessaPagesTest, TheMacroManagerServesTheMappingPage)
             if (k.binding)
                 macros->macroBindings.insert(k.id, *k.binding);
         }
-        page->selectKeyView(page->keyLayoutManager.tileOf(3));
-        settle(3000);
-        page->categoryTapped(QuessaMouseKeys::macroCategory);
-        clearSeen();
-        ASSERT_NE(page->gridKey(QStringLiteral("宏 2")), nullptr);
-        page->assignKey(page->gridKey(QStringLiteral("宏 2")));
-        settle(3000);
+        assignMacro2OnMiddle(page);
         EXPECT_EQ(mappingWrites(), (QList<QByteArray>{k.payload}));
         // Read back, the tile names the slot whose ID the mapping holds.
         EXPECT_EQ(page->keyLayoutManager.tileOf(3)->mappedValue, QStringLiteral("Macro 2"));
@@ -756,8 +762,40 @@ TEST_F(QuessaPagesTest, TheMacroManagerServesTheMappingPage)
     settle(1000);
     EXPECT_TRUE(macros->slotMacroIDs.isEmpty());
     EXPECT_TRUE(macros->macroBindings.isEmpty());
-    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 2);
-    EXPECT_FALSE(QuessaMouseMacroLinks::binding(0x0102).has_value());
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(nullptr, 2), 2);
+    EXPECT_FALSE(QuessaMouseMacroLinks::binding(nullptr, 0x0102).has_value());
+}
+
+// The mapping page asks the macros of its own mouse, whichever is shown:
+// with a second mouse shown, "宏 2" assigned on the first's page writes the
+// ID the first mouse holds in its slot 2.
+TEST_F(QuessaPagesTest, TheMappingPageAsksItsOwnMousesMacros)
+{
+    const ModelDescriptor *family = ModelRegistry::find(DeviceType::S_QuessaMouse);
+    ASSERT_TRUE(family && family->attachToHub);
+    family->attachToHub(hub);
+    QuessaMouseMainVC main;
+    main.resize(1100, 720);
+    main.listRequest = [](auto) {};
+    main.show();
+    main.openMappingPage();
+    settle(5000);
+    auto *page = qobject_cast<QuessaMouseMappingVC *>(main.currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    QuessaMouseMacroDataManager::of(engine)->slotMacroIDs = {1, 0x0102, 3};
+
+    const std::shared_ptr<PavlinKBDevice> second = plugSecondMouse();
+    ASSERT_NE(second, nullptr);
+    hub.connectedPavlinKBDevice = second; // the second is the mouse shown
+    QuessaMouseDataManager *secondEngine = QuessaMouseDataManager::of(&hub);
+    ASSERT_NE(secondEngine, engine);
+    QuessaMouseMacroDataManager::of(secondEngine)->slotMacroIDs = {4, 5, 6};
+    settle(3000);
+
+    assignMacro2OnMiddle(page);
+    EXPECT_EQ(mappingWrites(), (QList<QByteArray>{qhx("0003001202" "0102")}));
+    EXPECT_EQ(page->keyLayoutManager.tileOf(3)->mappedValue, QStringLiteral("Macro 2"));
+    main.hide();
 }
 
 // Served from a hub that is gone, the links answer as if nothing served
@@ -767,13 +805,13 @@ TEST_F(QuessaPagesTest, TheMacroLinksOutliveTheirHub)
     TestHub other(nullptr, &scheduler);
     QuessaMouseMacroLinks::serveFrom(other.get());
     QuessaMouseMacroDataManager::of(other.get())->slotMacroIDs = {7, 8, 9};
-    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 8);
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(nullptr, 2), 8);
     other.reset();
-    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 2);
-    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(5), 3);
-    EXPECT_FALSE(QuessaMouseMacroLinks::binding(2).has_value());
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(nullptr, 2), 2);
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(nullptr, 5), 3);
+    EXPECT_FALSE(QuessaMouseMacroLinks::binding(nullptr, 2).has_value());
     bool read = false;
-    QuessaMouseMacroLinks::readSteps(2, [&](QList<QuessaMouseMacroLinks::Step> steps, QString) {
+    QuessaMouseMacroLinks::readSteps(nullptr, 2, [&](QList<QuessaMouseMacroLinks::Step> steps, QString) {
         read = true;
         EXPECT_TRUE(steps.isEmpty());
     });
@@ -1408,7 +1446,7 @@ TEST_F(QuessaPagesTest, TheButtonTestRecordsTheMousesReports)
     mouse->mappings.insert(0x0003, qhx("10010203"));
     mouse->mappings.insert(0x0002, qhx("0101"));
     using Step = QuessaMouseMacroLinks::Step;
-    QuessaMouseMacroLinks::links().readSteps = [](quint16 id, std::function<void(QList<Step>, QString)> done) {
+    QuessaMouseMacroLinks::links().readSteps = [](const QObject *, quint16 id, std::function<void(QList<Step>, QString)> done) {
         EXPECT_EQ(id, 0x0102);
         done({{Step::Kind::keyboard, 0x04, 0, {}, true}, {Step::Kind::delay, 0, 50, {}, true}, {Step::Kind::keyboard, 0x04, 0, {}, false}},
              QStringLiteral("A↓ 50ms A↑"));

@@ -4,6 +4,8 @@
 
 #include "QuessaMouseFixture.h"
 
+#include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"
+
 #include "macro/MacroListStore.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
@@ -132,6 +134,78 @@ TEST_F(QuessaStoreTest, ARefreshReadsEverySettingOfTheActiveProfile)
     EXPECT_EQ(store->batteryPercent, 77);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(commands().size(), 19);
+}
+
+// Two mice both unplugged, the second plugged back first, then the first:
+// each one's store (what its page shows before its refresh has answered)
+// holds that mouse's own last values, or, where nothing tells the two apart,
+// nothing read yet; never the other's.
+TEST_F(QuessaStoreTest, AMouseBackFindsItsOwnStoreNeverAnothers)
+{
+    struct Case {
+        const char *name;
+        bool secondIsDongle;
+        QString firstSerial, secondSerial;
+        bool keepsOwn; // else a fresh store
+    };
+    const QList<Case> cases = {
+        {"two mice with their serial numbers", false, QStringLiteral("QM-0001"), QStringLiteral("QM-0002"), true},
+        {"a mouse on its cable and one through its dongle", true, {}, {}, true},
+        {"two mice alike, without serial numbers", false, {}, {}, false},
+    };
+    const quint16 unread = QuessaMouseDeviceSettings{}.sleepSeconds;
+    // The device object `d` arrived as (none before among the family's).
+    const auto arrive = [this](EmulatedDevice *d) {
+        QList<std::shared_ptr<PavlinKBDevice>> before;
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        backend.plug(d);
+        advance(0);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
+                return o;
+        return std::shared_ptr<PavlinKBDevice>();
+    };
+    const auto storeOf = [this](const std::shared_ptr<PavlinKBDevice> &d) {
+        return QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, d));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_unique<EmulatedQuessaMouse>(false);
+        std::unique_ptr<EmulatedQuessaMouse> second;
+        if (c.secondIsDongle)
+            second = std::make_unique<EmulatedQuessaDongle>(false);
+        else
+            second = std::make_unique<EmulatedQuessaMouse>(false);
+        first->setSerialNumber(c.firstSerial);
+        second->setSerialNumber(c.secondSerial);
+        first->profiles[0].sleep = 1200;
+        second->profiles[0].sleep = 60;
+        auto list = backend.matchingList();
+        list.append({second->info().vendorId, second->info().productId});
+        backend.setMatchingList(list);
+        for (const auto &[emulated, sleep] : {std::pair{first.get(), 1200}, std::pair{second.get(), 60}}) {
+            const auto d = arrive(emulated);
+            ASSERT_NE(d, nullptr);
+            storeOf(d)->refresh();
+            settle(5000);
+            EXPECT_EQ(storeOf(d)->settings.sleepSeconds, sleep);
+        }
+        backend.unplug(first.get());
+        backend.unplug(second.get());
+        advance(0);
+        for (const auto &[emulated, own, other] :
+             {std::tuple{second.get(), 60, 1200}, std::tuple{first.get(), 1200, 60}}) {
+            const auto d = arrive(emulated);
+            ASSERT_NE(d, nullptr);
+            const quint16 shown = storeOf(d)->settings.sleepSeconds;
+            EXPECT_NE(shown, other) << "a mouse back shows another's last values";
+            EXPECT_EQ(shown, c.keepsOwn ? own : unread);
+        }
+        backend.unplug(first.get());
+        backend.unplug(second.get());
+        advance(0);
+    }
 }
 
 TEST_F(QuessaStoreTest, ARefusedWriteRevertsItsOwnFieldsAloneAndReportsThem)

@@ -285,11 +285,7 @@ TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
 TEST_F(QuessaUpdateTest, ASecondStartIsRefusedAndTheFirstGoesOn)
 {
     const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
-    plug(std::make_unique<EmulatedQuessaMouse>(false));
-    std::shared_ptr<PavlinKBDevice> second;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != first)
-            second = d;
+    const std::shared_ptr<PavlinKBDevice> second = plugSecondMouse();
     ASSERT_NE(second, nullptr);
     hub.connectedPavlinKBDevice = second;
     QuessaMouseDFUManager *secondDFU = QuessaMouseDFUManager::of(&hub);
@@ -313,6 +309,25 @@ TEST_F(QuessaUpdateTest, ASecondStartIsRefusedAndTheFirstGoesOn)
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends[0].first);
     }
+}
+
+// A second mouse alike plugged and gone again: the first's bootloader,
+// which looks like either of them, still reaches the first's update.
+TEST_F(QuessaUpdateTest, TheBootloaderReachesItsUpdateBesideAMouseAlikeThatLeft)
+{
+    const std::shared_ptr<PavlinKBDevice> first = hub.connectedPavlinKBDevice;
+    EmulatedQuessaMouse *other = nullptr;
+    const std::shared_ptr<PavlinKBDevice> second = plugSecondMouse(&other);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(QuessaMouseDataManager::of(&hub, second), engine);
+    unplug(other);
+    hub.connectedPavlinKBDevice = first;
+    dfu->transformRealImage = false;
+    start(pattern(64));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(flashAt(0x02027000, 64), pattern(64));
 }
 
 TEST_F(QuessaUpdateTest, UnwritableFilesAreRefusedBeforeAnythingIsSent)

@@ -21,6 +21,7 @@
 #include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
 #include "support/TestSupport.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
@@ -35,7 +36,10 @@
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "keyboard/views/LightStats.h"
+#include "keyboard/views/AccessoryTile.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KImgAndTitleButton.h"
 #include "kit/KImageButtons.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
@@ -155,6 +159,81 @@ TEST(SNorrowJourneys, AccessoryKeyBesideAnotherKeyboard)
         .besideLateMs = keyboardBesideLateMs,
     };
     expectJourneys(snAccessoryKeyStart, besideRows(o));
+}
+
+// --- An accessory unbound --------------------------------------------------
+
+// Whether the accessory is paired: its tile on the super-accessory page
+// shown, and its record in the keyboard's Quorl key block.
+const JourneyView snAccessoryPaired{
+    .name = QStringLiteral("accessory paired"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *page = j.pageAs<SNorrowKBSuperKeyExtenseVC>();
+        if (!page)
+            return std::nullopt;
+        const bool shown = std::any_of(page->keyViews.begin(), page->keyViews.end(),
+                                       [](const KCustomSuperKeyTypeView *t) { return t->uuid == snJourneyAccessory; });
+        return shown ? QStringLiteral("paired") : QStringLiteral("unpaired");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        if (!k)
+            return std::nullopt;
+        const QByteArray block = k->quorlBlock();
+        const qsizetype size = accessoryJourneyRecord(snJourneyAccessory).size();
+        for (qsizetype at = 0; at + size <= block.size(); at += size)
+            if (ByteReader(QByteArrayView(block).sliced(at + 4, 4)).u32() == snJourneyAccessory)
+                return QStringLiteral("paired");
+        return QStringLiteral("unpaired");
+    },
+};
+
+// The accessory selected in manage mode, unbound and the question
+// confirmed.
+void snJourneyUnbindAccessory(Journey &j)
+{
+    auto *page = j.pageAs<SNorrowKBSuperKeyExtenseVC>();
+    ASSERT_NE(page, nullptr) << "no super-accessory page shown";
+    page->managerBtn->clickHandle();
+    for (KCustomSuperKeyTypeView *t : page->keyViews)
+        if (t->uuid == snJourneyAccessory)
+            t->toggleSelection();
+    page->unbindBtn->clickHandle();
+    j.idle();
+    auto *alert = page->findChild<KCustomAlertView *>();
+    ASSERT_NE(alert, nullptr) << "the unbind button asked nothing";
+    alert->confirmAction();
+}
+
+// The accessory unbound on the super-accessory page (0x15), its answer
+// late (refused late, never answered), and meanwhile a second SNorrow's
+// (or a Pavlin's) A given B through its own card: each ends on its own
+// keyboard.
+TEST(SNorrowJourneys, AccessoryUnbindingBesideAnotherKeyboard)
+{
+    OutlivingJourney o{
+        .name = QStringLiteral("accessory unbinding"),
+        .kind = DeviceType::S_NorrowKeyBoard,
+        .first = {.view = snAccessoryPaired,
+                  .start = QStringLiteral("paired"),
+                  .changed = QStringLiteral("unpaired"),
+                  .change = snJourneyUnbindAccessory,
+                  .writeKind = 0x15},
+        .reopen = [](Journey &) {},
+        .besides = {sNorrowKeyBeside([](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }), pavlinKeyBeside()},
+        .besideLateMs = keyboardBesideLateMs,
+    };
+    expectJourneys(
+        [](Journey &j) {
+            ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+            snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+            snJourneyKeyboard(j)->setQuorlBlock(accessoryJourneyRecord(snJourneyAccessory));
+            snJourneyKeyboard(j)->setAnswersIndexGroups(true);
+            ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard));
+            j.idle();
+            ASSERT_NE(j.pageAs<SNorrowKBSuperKeyExtenseVC>(), nullptr);
+        },
+        besideRows(o));
 }
 
 // --- Lighting --------------------------------------------------------------

@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<SNorrowKBSettingVC> page;
 };
 
-using Sent = std::vector<std::pair<int, int>>;
+using SentSettings = std::vector<std::pair<int, int>>;
 
 } // namespace
 
@@ -137,12 +137,12 @@ TEST_F(SNorrowSettingPageTest, ChoicesSendTheirCommandsAndLightingFollowsPowerOf
     holds(30, 20, 1);
     open();
     choose(page->autoShutdownRow, 1); // 10 minutes
-    EXPECT_EQ(settings(), (Sent{{0x20, 10}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x20, 10}}));
     EXPECT_EQ(page->currentAutoOffIndex, 1);
     scheduler.advance(999);
-    EXPECT_EQ(settings(), (Sent{{0x20, 10}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x20, 10}}));
     scheduler.advance(1);
-    EXPECT_EQ(settings(), (Sent{{0x20, 10}, {0x21, 10}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x20, 10}, {0x21, 10}}));
     settle();
     EXPECT_EQ(shown(page->lightsRow), SNorrowKBSettingVC::minutesText(10));
     EXPECT_EQ(keyboard->sleepTime(), 10);
@@ -151,13 +151,13 @@ TEST_F(SNorrowSettingPageTest, ChoicesSendTheirCommandsAndLightingFollowsPowerOf
     keyboard->clearRecorded();
     choose(page->autoShutdownRow, 4); // 25 minutes, lighting stays 10
     settle();
-    EXPECT_EQ(settings(), (Sent{{0x20, 25}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x20, 25}}));
     EXPECT_EQ(shown(page->lightsRow), SNorrowKBSettingVC::minutesText(10));
 
     keyboard->clearRecorded();
     choose(page->keyboardRow, 3);
     settle();
-    EXPECT_EQ(settings(), (Sent{{0x22, 4}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x22, 4}}));
     EXPECT_EQ(shown(page->keyboardRow), SNorrowKBSettingVC::volumeText(4));
 }
 
@@ -171,7 +171,7 @@ TEST_F(SNorrowSettingPageTest, LightingFollowsPowerOffAfterThePageWent)
     scheduler.advance(500);
     page.reset();
     settle();
-    EXPECT_EQ(settings(), (Sent{{0x20, 10}, {0x21, 10}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x20, 10}, {0x21, 10}}));
     EXPECT_EQ(keyboard->sleepTime(), 10);
     EXPECT_EQ(keyboard->ledSleepTime(), 10);
 }
@@ -194,7 +194,7 @@ TEST_F(SNorrowSettingPageTest, LightingFollowsOnItsOwnKeyboardWithAnotherShown)
     ASSERT_TRUE(hub.connectedPavlinKBDevice);
     ASSERT_NE(hub.connectedPavlinKBDevice->deviceId(), first) << "the second keyboard's card is not shown";
     settle();
-    EXPECT_EQ(settings(), (Sent{{0x20, 10}, {0x21, 10}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x20, 10}, {0x21, 10}}));
     EXPECT_EQ(keyboard->ledSleepTime(), 10);
     EXPECT_EQ(beside->ledSleepTime(), 0);
     EXPECT_EQ(beside->sleepTime(), 0);
@@ -213,7 +213,7 @@ TEST_F(SNorrowSettingPageTest, LightingListStopsAtThePowerOffTime)
     EXPECT_EQ(list->selectedIndex, 1);
     QTest::mouseClick(list->rows().at(2), Qt::LeftButton);
     settle();
-    EXPECT_EQ(settings(), (Sent{{0x21, 15}}));
+    EXPECT_EQ(settings(), (SentSettings{{0x21, 15}}));
     EXPECT_EQ(page->currentLightIndex, 2);
     EXPECT_EQ(page->optionList(), nullptr);
 }
@@ -291,7 +291,7 @@ TEST_F(SNorrowSettingPageTest, ARefusedOrUnansweredSettingIsToldOnce)
         QObject::connect(Hud::shared(), &Hud::toastShown, page.get(), [&](const QString &t) { told.append(t); });
         choose(page.get()->*c.row, c.option);
         settle();
-        EXPECT_EQ(settings(), (Sent{{c.cmd, c.value}}));
+        EXPECT_EQ(settings(), (SentSettings{{c.cmd, c.value}}));
         EXPECT_EQ(told, QStringList{L(SNorrowKBSettingVC::settingFailedText())});
         EXPECT_FALSE(loading());
         EXPECT_EQ(held(c.cmd), before);
@@ -301,7 +301,7 @@ TEST_F(SNorrowSettingPageTest, ARefusedOrUnansweredSettingIsToldOnce)
         told.clear();
         choose(page.get()->*c.row, c.option);
         settle();
-        EXPECT_EQ(settings(), (Sent{{c.cmd, c.value}}));
+        EXPECT_EQ(settings(), (SentSettings{{c.cmd, c.value}}));
         EXPECT_TRUE(told.isEmpty());
         EXPECT_EQ(held(c.cmd), c.value);
         page.reset();

@@ -193,7 +193,9 @@ TEST_F(SNorrowSuperKeyPage, UnbindAsksThenSendsTheIdentifiers)
 
 // Silence or an error reply in each wait of the page (the accessory block
 // 0x11, the index query 0x19, the unbinding 0x15) ends that wait once: the
-// overlay goes, the user is told, and the tiles show what is known.
+// user is told, nothing covers the page afterwards and the tiles show what
+// is known. The reads cover the page while they are out; the unbinding
+// does not.
 TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
 {
     struct Case {
@@ -233,7 +235,7 @@ TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
         h->settle(100);
         EXPECT_FALSE(packetsOf(c.cmd).isEmpty());
         if (c.silent)
-            EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+            EXPECT_EQ(Hud::shared()->isLoadingVisible(), c.cmd != 0x15);
         h->settle(30000);
 
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
@@ -249,6 +251,48 @@ TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
         EXPECT_EQ(uuidsOf(page), (QList<quint32>{0x10, 0x20, 0, 0}));
         keyboard->failCommand(c.cmd, false);
         keyboard->ignoreCommand(c.cmd, false);
+        page->dismiss();
+        h->settle();
+        h->unplug(keyboard);
+        h->settle();
+    }
+}
+
+// An unbinding answered late: while it is out nothing covers the page, the
+// tiles still show the accessories and the back button is there to use;
+// once the keyboard took it the tile goes, once it refused it the tile
+// stays and the refusal is told once.
+TEST_F(SNorrowSuperKeyPage, AnUnbindingOutCoversNothingAndTheTileGoesOnlyOnceTaken)
+{
+    const struct {
+        const char *name;
+        EmulatedDevice::RequestFault fault;
+        QList<quint32> after;
+        QStringList told;
+    } cases[] = {
+        {"taken late", EmulatedDevice::RequestFault::Late, {0x20, 0, 0, 0}, {}},
+        {"refused late", EmulatedDevice::RequestFault::Refuse, {0x10, 0x20, 0, 0},
+         {L(SNorrowKBSuperKeyExtenseVC::unbindFailedText())}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 2, 1)});
+        ASSERT_NE(page, nullptr);
+        h->settle(2000);
+        auto *alert = askToUnbindTheFirst(page, *h);
+        ASSERT_NE(alert, nullptr);
+        toasts.clear();
+        keyboard->failRequests(0x15, 1, c.fault, 1500);
+        alert->confirmAction();
+        h->settle(100);
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible()) << "the unbinding covers the page";
+        EXPECT_EQ(uuidsOf(page), (QList<quint32>{0x10, 0x20, 0, 0})) << "shown unbound before the keyboard took it";
+        EXPECT_TRUE(page->backBtn->isVisible());
+        h->settle(30000);
+        EXPECT_EQ(keyboard->requestFaultsLeft(0x15), 0);
+        EXPECT_EQ(uuidsOf(page), c.after);
+        EXPECT_EQ(toasts, c.told);
+        EXPECT_FALSE(page->isManageMode());
         page->dismiss();
         h->settle();
         h->unplug(keyboard);
