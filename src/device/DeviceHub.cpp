@@ -36,7 +36,25 @@ void DeviceHub::registerDataManager(DataManagerFamily family, InputReportHandler
     m_dataManagers.insert(int(family), std::move(handler));
 }
 
-void DeviceHub::unregisterDataManager(DataManagerFamily family) { m_dataManagers.remove(int(family)); }
+void DeviceHub::unregisterDataManager(DataManagerFamily family)
+{
+    m_dataManagers.remove(int(family));
+    m_answerProbes.remove(int(family));
+}
+
+void DeviceHub::registerAnswerProbe(DataManagerFamily family, AnswerProbe probe)
+{
+    m_answerProbes.insert(int(family), std::move(probe));
+}
+
+bool DeviceHub::awaitsAnswer(DataManagerFamily family, qint32 deviceId, const QByteArray &report) const
+{
+    const auto it = m_answerProbes.constFind(int(family));
+    if (it == m_answerProbes.cend() || !*it)
+        return false;
+    const AnswerProbe keep = *it;
+    return keep(deviceId, report);
+}
 
 bool DeviceHub::deliverToDataManager(DataManagerFamily family, const QByteArray &report) const
 {

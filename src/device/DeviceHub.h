@@ -77,7 +77,9 @@ public:
     // Whether a family's firmware update engine is running (filled in by the
     // update subsystems; unset means "not updating").
     struct UpdateProbes {
-        std::function<bool()> tamskKeyboardUpdating;
+        // The Tamsk keyboard's: whether its update runs on the device
+        // `deviceId` (another Tamsk keyboard's requests go on meanwhile).
+        std::function<bool(qint32 deviceId)> tamskKeyboardUpdating;
         std::function<bool()> trevelKeyboardUpdating;
     } updateProbes;
 
@@ -86,6 +88,12 @@ public:
     void unregisterDataManager(DataManagerFamily family);
     // True when a handler was registered and called.
     bool deliverToDataManager(DataManagerFamily family, const QByteArray &report) const;
+    // Whether the data manager of `family` has out, on the device
+    // `deviceId`, what `report` answers (false with none registered): for a
+    // route whose device carries two families' requests.
+    using AnswerProbe = std::function<bool(qint32 deviceId, const QByteArray &report)>;
+    void registerAnswerProbe(DataManagerFamily family, AnswerProbe probe);
+    bool awaitsAnswer(DataManagerFamily family, qint32 deviceId, const QByteArray &report) const;
     virtual void setKeyStateSink(KeyStateSink sink) = 0;
     const KeyStateSink &keyStateSink() const { return m_keySink; }
 
@@ -197,6 +205,7 @@ protected:
     BootManager *m_bootManager = nullptr;
     ReceiverManager *m_receiverManager = nullptr;
     QHash<int, InputReportHandler> m_dataManagers;
+    QHash<int, AnswerProbe> m_answerProbes;
     KeyStateSink m_keySink;
     QByteArray m_currentReport;
     qint32 m_currentReportSource = 0;

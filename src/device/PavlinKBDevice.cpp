@@ -265,7 +265,7 @@ void PavlinKBDevice::sendKeyboardReportWithRetry(const QByteArray &data, bool wi
 {
     const QByteArray report = keyboardRetryPrefix(data, withModeByte, ownKind()) + data;
     const DeviceHub *h = hub();
-    if (h && h->updateProbes.tamskKeyboardUpdating && h->updateProbes.tamskKeyboardUpdating()) {
+    if (h && h->updateProbes.tamskKeyboardUpdating && h->updateProbes.tamskKeyboardUpdating(deviceId())) {
         writePadded(report);
         return;
     }

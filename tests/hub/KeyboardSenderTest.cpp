@@ -78,7 +78,7 @@ TEST_F(KeyboardSenderTest, AnswerAfterTheSecondResendStopsIt)
 
 TEST_F(KeyboardSenderTest, UpdateEngineRunningWritesOnce)
 {
-    hub.updateProbes.tamskKeyboardUpdating = [] { return true; };
+    hub.updateProbes.tamskKeyboardUpdating = [](qint32) { return true; };
     kb->sendKeyboardReportWithRetry(hexBytes("01"), true);
     scheduler.advance(10000);
     EXPECT_EQ(times.size(), 1);

@@ -79,6 +79,9 @@ SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
         if (self)
             self->handleInputReport(report);
     });
+    hub->registerAnswerProbe(m_family.family, [self](qint32 deviceId, const QByteArray &report) {
+        return self && self->awaitsOn(deviceId, report);
+    });
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             std::vector<WaitKey> lost;
@@ -287,6 +290,27 @@ void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
 bool SNorrowKBDataManager::isWaiting(Reply kind) const
 {
     return m_waiters.contains({idOf(device()), int(kind)});
+}
+
+bool SNorrowKBDataManager::awaitsOn(qint32 deviceId, const QByteArray &report) const
+{
+    if (const Line *line = findLine(deviceId);
+        line && line->link && line->link->isWaiting() && line->link->deviceId() == deviceId)
+        return true;
+    const auto waits = [this, deviceId](Reply kind) { return m_waiters.contains({deviceId, int(kind)}); };
+    if (byteAt(report, 1) == 5)
+        return waits(Reply::Version) || waits(Reply::Battery);
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply || (reply->header.cmd != RSP_OK && reply->header.cmd != RSP_ERROR))
+        return false;
+    if (reply->header.cmd == RSP_ERROR && reply->header.cmdParams == 0) {
+        for (const auto &[key, pending] : m_waiters)
+            if (key.first == deviceId)
+                return true;
+        return false;
+    }
+    const auto kind = ackKind(reply->header.cmdParams, m_family.quorlAckIsDataWrite);
+    return kind && waits(Reply(*kind));
 }
 
 void SNorrowKBDataManager::finish(const WaitKey &key, const Result &result)
@@ -504,7 +528,7 @@ void SNorrowKBDataManager::handleInputReport(const QByteArray &report)
 {
     if (report.size() < 3)
         return;
-    if (isUpdating)
+    if (updatesFrom(reportSource()))
         parseUpdateReply(report);
     else
         parseCommandReply(report);
@@ -625,6 +649,11 @@ void SNorrowKBDataManager::dispatchReply(const PavlinHeader &header, const QByte
 
 void SNorrowKBDataManager::keyReport(const QByteArray &payload)
 {
+    // The keys held on a keyboard beside the one shown are not the shown
+    // one's: its pages never light them, nor do they hold back its reports.
+    const qint32 source = reportSource();
+    if (const PavlinKBDevice *shown = shownKeyboard(); shown && source != 0 && source != shown->deviceId())
+        return;
     if (payload.size() >= 18) {
         processSuperKeyMask(quint16(quint8(payload.at(16)) | (quint8(payload.at(17)) << 8)));
         processQuorlKeyData(payload.mid(18));

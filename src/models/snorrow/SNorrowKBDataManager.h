@@ -165,6 +165,12 @@ public:
     void expect(Reply kind, Waiter done, int timeoutMs = answerTimeoutMs);
     // Whether a waiter of `kind` waits on device()'s keyboard.
     bool isWaiting(Reply kind) const;
+    // Whether `report` answers something this hub has out on the device
+    // `deviceId`: a waiter there of the command it names (an error naming
+    // none: any waiter there), or that device's block transfer waiting.
+    // For a device that carries two families' requests (an adapter with
+    // the devices behind it), to tell whose answer a report is.
+    bool awaitsOn(qint32 deviceId, const QByteArray &report) const;
     // Ends every waiter with `reason`.
     void failAll(const QString &reason);
     // Writes one keyboard packet (header and payload) as 81 04 ... padded
@@ -216,6 +222,14 @@ public:
     // While set, every report is an update reply: byte 1 is 5, the 16-byte
     // header at byte 2, the payload from byte 18.
     bool isUpdating = false;
+    // The device the running update talks to (-1: not known); only its
+    // reports are update replies, another keyboard's stay command replies.
+    qint32 updatingDevice = -1;
+    // Whether a report from `source` (0: not known) is an update reply.
+    bool updatesFrom(qint32 source) const
+    {
+        return isUpdating && (source == 0 || updatingDevice < 0 || source == updatingDevice);
+    }
     std::function<void(const GamepadHeader &, const QByteArray &)> onUpdateResponse;
 
     // --- Composite commands -----------------------------------------------------------

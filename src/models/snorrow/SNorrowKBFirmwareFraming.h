@@ -64,6 +64,8 @@ public:
     SNorrowKBFirmwareLink(DeviceHub *hub, DeviceType kind, QObject *parent = nullptr);
 
     bool hasDevice() const;
+    // The device the link talks to (-1 without one).
+    qint32 deviceId() const { return m_deviceId; }
     bool sendPacket(const QByteArray &packet) override;
 
     // The bytes in front of an update packet for a device of `kind`.

@@ -127,8 +127,10 @@ bool SNorrowKBFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> 
     m_running = true;
     ++g_running;
     // The keyboard's replies are update replies until the run ends.
-    if (SNorrowKBDataManager *data = replies())
+    if (SNorrowKBDataManager *data = replies()) {
         data->isUpdating = true;
+        data->updatingDevice = m_link->deviceId();
+    }
     QPointer<SNorrowKBFirmwareUpdate> self(this);
     return m_engine->startUpdate([self](bool success, const QString &message) {
         if (self)

@@ -58,9 +58,12 @@ void STamskDataManager::attach(DeviceHub &hub)
 {
     QPointer<SNorrowKBDataManager> keyboard(of(&hub));
     STamskMouseDataManager::of(&hub);
-    // While the keyboard's update runs, its sender writes each packet once
-    // and its route drops what is no update reply.
-    hub.updateProbes.tamskKeyboardUpdating = [keyboard] { return keyboard && keyboard->isUpdating; };
+    // While a keyboard's update runs, that keyboard's sender writes each
+    // packet once and its route drops what is no update reply; another
+    // Tamsk keyboard's requests go on as before.
+    hub.updateProbes.tamskKeyboardUpdating = [keyboard](qint32 deviceId) {
+        return keyboard && keyboard->updatesFrom(deviceId);
+    };
 }
 
 SPavlinConfigManager *STamskDataConfigManager::of(DeviceHub *hub)

@@ -206,6 +206,89 @@ TEST_F(TamskEmulators, TheAdapterListsItsDevicesAndCarriesTheirRequests)
         EXPECT_TRUE(r.startsWith(hex("8144"))) << r.toHex(' ').toStdString();
 }
 
+// The adapter's replies name neither the keyboard nor the mouse behind it:
+// each goes to the family that asked, whichever card the user turns to
+// while the request is out -- the other's, or the adapter's own.
+TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
+{
+    enum class Asks { keyboard, mouse };
+    struct Row {
+        const char *name;
+        Asks asks;
+        DeviceType askedFrom;
+        DeviceType shownThen;
+    };
+    const Row rows[] = {
+        {"keyboard's write, the mouse's card shown", Asks::keyboard, DeviceType::S_TamskKB, DeviceType::S_TamskMouse},
+        {"mouse's read, the keyboard's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_TamskKB},
+        {"mouse's read, the adapter's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_TamskKBAdapter},
+    };
+    auto *adapter = plug(EmulatedTamsk::adapter());
+    settle(10000);
+    ASSERT_TRUE(hub.connectedPavlinKBDevice);
+    STamskDataManager::attach(hub);
+    QByteArray block(140, '\0');
+    block[5] = 7;
+    adapter->linkedMouse().setConfigBlock(block);
+    const KeyboardMapping m{0x04, 0, 1};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        KDeviceManager::shared().setConnectedDevice(row.askedFrom);
+        std::optional<bool> done;
+        if (row.asks == Asks::keyboard) {
+            STamskDataManager::of(&hub)->writeKeyData(sNorrowPacket(0x01, 0, m.toBytes(), 40 + 12 * 3),
+                                                      [&](bool ok) { done = ok; });
+        } else {
+            STamskMouseInOutManager::of(&hub)->readConfig([&](const STamskMouseInOutManager::ReadResult &r) {
+                done = r.has_value() && *r == block;
+            });
+        }
+        KDeviceManager::shared().setConnectedDevice(row.shownThen);
+        settle();
+        EXPECT_EQ(done, std::optional<bool>(true));
+    }
+    EXPECT_EQ(adapter->configBlock().mid(76, 12), m.toBytes());
+}
+
+// Keys held on a second Tamsk keyboard never show as pressed on the one
+// shown, nor hold back the shown one's key report that follows.
+TEST_F(TamskEmulators, KeysHeldBesideTheShownKeyboardAreNotItsKeys)
+{
+    struct Row {
+        const char *name;
+        bool fromShown;
+    };
+    const Row rows[] = {
+        {"the keyboard beside", false},
+        {"the keyboard shown", true},
+    };
+    auto *shown = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    const std::shared_ptr<PavlinKBDevice> shownDevice = hub.connectedPavlinKBDevice;
+    auto *beside = plug(EmulatedTamsk::keyboard());
+    settle(10000);
+    hub.connectedPavlinKBDevice = shownDevice;
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+    KSaveKeyData::shared().isStopDealKey = false;
+    QList<int> pressed;
+    KeyManager::shared().handlerKey = [&](int key, int, bool down) {
+        if (down)
+            pressed.append(key);
+    };
+    QByteArray bitmap(17, '\0');
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        pressed.clear();
+        bitmap.fill('\0');
+        bitmap[row.fromShown ? 1 : 0] = 0x01;
+        EmulatedSNorrowKeyboard *from = row.fromShown ? shown : beside;
+        from->reply(EmulatedKeyboard::makeReply(3, 0x09, bitmap).left(10 + bitmap.size()));
+        settle(10);
+        EXPECT_EQ(pressed, row.fromShown ? QList<int>{8} : QList<int>{});
+        settle(1000);
+    }
+    KeyManager::shared().handlerKey = {};
+}
+
 // The keys a device reports are never written to the log, by any family:
 // the keyboards' and the Tamsk mouse's live key report (a reply naming
 // 0x09) and the QuessaMouse's button notice. Other reports still are.

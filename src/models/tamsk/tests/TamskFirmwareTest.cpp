@@ -160,6 +160,55 @@ TEST_F(TamskFirmware, SilenceTimesOut)
     EXPECT_EQ(scheduler.now() - started, 6000);
 }
 
+// While one Tamsk keyboard updates, another Tamsk keyboard's requests are
+// answered as before: its replies are no update replies. The updating keyboard answers
+// nothing, so the update runs the whole time.
+TEST_F(TamskFirmware, AnotherKeyboardWorksWhileOneUpdates)
+{
+    struct Row {
+        const char *name;
+        bool adapter;
+    };
+    const Row rows[] = {
+        {"a keyboard on its cable", false},
+        {"the keyboard behind the adapter", true},
+    };
+    auto *updating = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    updating->setSilent(true);
+    const std::shared_ptr<PavlinKBDevice> updatingDevice = hub.connectedPavlinKBDevice;
+    auto *update = STamskUpdateManager::of(&hub);
+    SNorrowKBDataManager *data = STamskDataManager::of(&hub);
+    const KeyboardMapping m{0x04, 0, 1};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EmulatedSNorrowKeyboard *other = row.adapter ? static_cast<EmulatedSNorrowKeyboard *>(plug(EmulatedTamsk::adapter()))
+                                                     : plug(EmulatedTamsk::keyboard());
+        settle(10000);
+        std::shared_ptr<PavlinKBDevice> otherDevice;
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && d != updatingDevice)
+                otherDevice = d;
+        ASSERT_TRUE(otherDevice);
+        hub.connectedPavlinKBDevice = updatingDevice;
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+        other->clearRecorded();
+        QSignalSpy ends(update, &SNorrowKBFirmwareUpdate::finished);
+        ASSERT_TRUE(update->start(DeviceType::S_TamskKB, {segmentAt(0x8000, imageBytes(100))}));
+        std::optional<bool> written;
+        data->onKeyboard(otherDevice.get(), [&] {
+            data->writeKeyData(sNorrowPacket(0x01, 0, m.toBytes(), 40 + 12 * 3), [&](bool ok) { written = ok; });
+        });
+        scheduler.runUntilIdle(5000);
+        EXPECT_TRUE(data->isUpdating) << "the update still runs";
+        EXPECT_EQ(written, std::optional<bool>(true));
+        EXPECT_EQ(other->configBlock().mid(76, 12), m.toBytes());
+        settle();
+        EXPECT_EQ(ends.size(), 1);
+        unplug(other);
+        settle(100);
+    }
+}
+
 // A reply lost once: the command goes again after 1.5 s and the update
 // carries on.
 TEST_F(TamskFirmware, AReplyDroppedOnceIsResent)
