@@ -478,7 +478,7 @@ TEST_F(QuessaStoreTest, TheMappingCacheAndTheXYChoiceAreEachMousesOwn)
     };
     const QList<Case> cases = {
         {"two mice with their serial numbers", QStringLiteral("QM-0001"), QStringLiteral("QM-0002"), false, false},
-        {"shared values stored before", QStringLiteral("QM-0001"), QStringLiteral("QM-0002"), true, false},
+        {"shared values stored before", QStringLiteral("QM-0003"), QStringLiteral("QM-0004"), true, false},
         {"two mice without serial numbers", {}, {}, false, true},
     };
     const Entry shared{{1, hx("03")}}, ofA{{16, hx("000203")}};
