@@ -347,15 +347,13 @@ QuessaMouseDataManager::Identity QuessaMouseDataManager::identityOf(const Pavlin
 
 QString QuessaMouseDataManager::storageOwner() const
 {
-    // The bootloader it may have met first reports no serial number.
-    const auto own = std::find_if(m_seen.begin(), m_seen.end(),
-                                  [](const Identity &i) { return !i.serialNumber.isEmpty(); });
-    if (own == m_seen.end())
+    if (m_seen.isEmpty() || m_seen.first().serialNumber.isEmpty())
         return {};
+    const Identity &own = m_seen.first();
     // Percent-encoded: a slash or backslash would open a settings group.
     return QStringLiteral("%1-%2")
-        .arg(quessaApplicationOf(own->productId), 4, 16, QLatin1Char('0'))
-        .arg(QString::fromLatin1(own->serialNumber.toUtf8().toPercentEncoding()));
+        .arg(quessaApplicationOf(own.productId), 4, 16, QLatin1Char('0'))
+        .arg(QString::fromLatin1(own.serialNumber.toUtf8().toPercentEncoding()));
 }
 
 bool QuessaMouseDataManager::sameMouse(const Identity &seen, const Identity &arrived)
