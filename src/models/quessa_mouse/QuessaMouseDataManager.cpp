@@ -345,6 +345,17 @@ QuessaMouseDataManager::Identity QuessaMouseDataManager::identityOf(const Pavlin
     return Identity{info.productId, info.serialNumber.trimmed(), info.systemHandle};
 }
 
+QString QuessaMouseDataManager::storageOwner() const
+{
+    if (m_seen.isEmpty() || m_seen.first().serialNumber.isEmpty())
+        return {};
+    const Identity &own = m_seen.first();
+    // Percent-encoded: a slash or backslash would open a settings group.
+    return QStringLiteral("%1-%2")
+        .arg(quessaApplicationOf(own.productId), 4, 16, QLatin1Char('0'))
+        .arg(QString::fromLatin1(own.serialNumber.toUtf8().toPercentEncoding()));
+}
+
 bool QuessaMouseDataManager::sameMouse(const Identity &seen, const Identity &arrived)
 {
     // A bootloader comes with a product id, path and serial number of its

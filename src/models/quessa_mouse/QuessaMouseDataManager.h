@@ -202,6 +202,11 @@ public:
     QStringList recentCommandLog() const;
     bool verifyDataSizeIncludesAddress = false;
     bool isIdle() const { return !m_inFlight && m_queue.isEmpty(); }
+    // The name its mouse's own stored choices are kept under: its product
+    // and serial number, the identity that finds this engine again; empty
+    // for a mouse without a serial number (or no mouse yet), whose choices
+    // stay under the keys shared by such mice.
+    QString storageOwner() const;
     int queuedCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
 
     // --- Typed requests --------------------------------------------------------

@@ -16,13 +16,15 @@ namespace {
 
 QString quessaCacheKey(quint8 profile, quint8 button) { return QStringLiteral("p%1-b%2").arg(profile).arg(button); }
 
-QJsonObject quessaReadCache()
+QString quessaCacheStorageKey(const QString &owner)
 {
-    // The older store of the same kind is dropped before any entry is read.
-    if (auto s = Settings::open(); s->contains(QStringLiteral("QuessaMouseButtonMappingBaseline")))
-        s->remove(QStringLiteral("QuessaMouseButtonMappingBaseline"));
-    return MacroListStore::instance()->readObject(QString::fromLatin1(QuessaMouseMappingCache::storageKey),
-                                                  [](const QJsonObject &o) {
+    const QString shared = QString::fromLatin1(QuessaMouseMappingCache::storageKey);
+    return owner.isEmpty() ? shared : shared + QLatin1Char('-') + owner;
+}
+
+QJsonObject quessaReadCacheAt(const QString &key)
+{
+    return MacroListStore::instance()->readObject(key, [](const QJsonObject &o) {
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!it.value().isString())
                 return QStringLiteral("%1 is not a text").arg(it.key());
@@ -30,45 +32,68 @@ QJsonObject quessaReadCache()
     });
 }
 
+// The mouse's own entries; the shared ones while it has none of its own.
+QJsonObject quessaReadCache(const QString &owner)
+{
+    // The older store of the same kind is dropped before any entry is read.
+    auto s = Settings::open();
+    if (s->contains(QStringLiteral("QuessaMouseButtonMappingBaseline")))
+        s->remove(QStringLiteral("QuessaMouseButtonMappingBaseline"));
+    const QString own = quessaCacheStorageKey(owner);
+    return quessaReadCacheAt(s->contains(own) ? own : quessaCacheStorageKey({}));
+}
+
+// Written under the mouse's own key: a mouse that had none takes the shared
+// entries with it, which stay for the others.
+void quessaWriteCache(const QString &owner, const QJsonObject &o)
+{
+    MacroListStore::instance()->writeObject(quessaCacheStorageKey(owner), o);
+}
+
 } // namespace
 
 namespace QuessaMouseMappingCache {
 
-std::optional<std::pair<quint8, QByteArray>> baseline(quint8 profile, quint8 button)
+std::optional<std::pair<quint8, QByteArray>> baseline(quint8 profile, quint8 button, const QString &owner)
 {
-    const QJsonValue v = quessaReadCache().value(quessaCacheKey(profile, button));
+    const QJsonValue v = quessaReadCache(owner).value(quessaCacheKey(profile, button));
     if (!v.isString())
         return std::nullopt;
     return QuessaCodec::decodeCacheEntry(v.toString());
 }
 
-void storeBaseline(quint8 profile, quint8 button, quint8 functionID, const QByteArray &params)
+void storeBaseline(quint8 profile, quint8 button, quint8 functionID, const QByteArray &params, const QString &owner)
 {
-    QJsonObject o = quessaReadCache();
+    QJsonObject o = quessaReadCache(owner);
     o.insert(quessaCacheKey(profile, button), QuessaCodec::encodeCacheEntry(functionID, params));
-    MacroListStore::instance()->writeObject(QString::fromLatin1(storageKey), o);
+    quessaWriteCache(owner, o);
 }
 
-void clearProfile(quint8 profile)
+void clearProfile(quint8 profile, const QString &owner)
 {
-    QJsonObject o = quessaReadCache();
+    QJsonObject o = quessaReadCache(owner);
     const QString prefix = QStringLiteral("p%1-").arg(profile);
     for (const QString &k : o.keys())
         if (k.startsWith(prefix))
             o.remove(k);
-    MacroListStore::instance()->writeObject(QString::fromLatin1(storageKey), o);
+    quessaWriteCache(owner, o);
 }
 
 } // namespace QuessaMouseMappingCache
 
 namespace QuessaMouseXYAxisModeCache {
 
-QString key(quint8 profile) { return QStringLiteral("QuessaMouseXYAxisLocalMode-p%1").arg(profile); }
+QString key(quint8 profile, const QString &owner)
+{
+    return owner.isEmpty() ? QStringLiteral("QuessaMouseXYAxisLocalMode-p%1").arg(profile)
+                           : QStringLiteral("QuessaMouseXYAxisLocalMode-%1-p%2").arg(owner).arg(profile);
+}
 
-std::optional<bool> localMode(quint8 profile)
+std::optional<bool> localMode(quint8 profile, const QString &owner)
 {
     auto s = Settings::open();
-    const QString k = key(profile);
+    // The shared choice while the mouse has none of its own.
+    const QString k = s->contains(key(profile, owner)) ? key(profile, owner) : key(profile);
     const QVariant v = s->value(k);
     if (!v.isValid())
         return std::nullopt;
@@ -86,7 +111,10 @@ std::optional<bool> localMode(quint8 profile)
     return std::nullopt;
 }
 
-void setLocalMode(bool separate, quint8 profile) { Settings::open()->setValue(key(profile), separate); }
+void setLocalMode(bool separate, quint8 profile, const QString &owner)
+{
+    Settings::open()->setValue(key(profile, owner), separate);
+}
 
 } // namespace QuessaMouseXYAxisModeCache
 
@@ -108,6 +136,8 @@ struct QuessaMouseDeviceStore::Write {
 };
 
 namespace {
+
+QString quessaOwnerOf(const QuessaMouseDataManager *engine) { return engine ? engine->storageOwner() : QString(); }
 
 QByteArray quessaHeader(quint8 group, quint8 length, quint8 type, quint8 id)
 {
@@ -420,7 +450,7 @@ void QuessaMouseDeviceStore::runReadStep(int index, quint8 profile, std::functio
                 self->isXYAxisFlagWritable = false;
                 debugLog() << QStringLiteral("QuessaMouse XY 轴标志不可用（读取返回不支持），改为仅软件内生效（以 DPI 档位表落地）");
             }
-            if (const auto local = QuessaMouseXYAxisModeCache::localMode(profile))
+            if (const auto local = QuessaMouseXYAxisModeCache::localMode(profile, quessaOwnerOf(self->m_engine)))
                 s.dpiXYSync = *local;
             else if (self->isXYAxisFlagWritable && !p.isEmpty())
                 s.dpiXYSync = quessaLastByteSet(p);
@@ -524,7 +554,7 @@ void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, 
         return;
     }
     const quint8 p = profiles.at(index);
-    QuessaMouseMappingCache::clearProfile(p);
+    QuessaMouseMappingCache::clearProfile(p, quessaOwnerOf(m_engine));
     QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x0D), QByteArray(1, char(p)), true, false,
                           [self, profiles, index, allOk, completion, teller](const QuessaMouseReply &r) {
@@ -703,7 +733,7 @@ void QuessaMouseDeviceStore::setDPIStageColors(const QList<QuessaMouseStageColor
 void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
 {
     const quint8 profile = activeProfileID;
-    QuessaMouseXYAxisModeCache::setLocalMode(separate, profile);
+    QuessaMouseXYAxisModeCache::setLocalMode(separate, profile, quessaOwnerOf(m_engine));
     if (!isXYAxisFlagWritable) {
         settings.dpiXYSync = separate;
         notifySettings();

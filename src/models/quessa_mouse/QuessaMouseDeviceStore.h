@@ -19,21 +19,27 @@ class DeviceHub;
 // profile, kept in the settings as one JSON object of entry texts
 // ("p<profile>-b<button>" -> "01-02") through the store facility: a stored
 // value that does not decode is set aside and reported, never lost.
+// Each mouse with a serial number (`owner`: its storageOwner()) has its own
+// object ("<storageKey>-<owner>"); until its first write it reads the
+// shared one, which mice without a serial number keep using.
 namespace QuessaMouseMappingCache {
 inline const char *const storageKey = "QuessaMouseButtonMappingCache";
-std::optional<std::pair<quint8, QByteArray>> baseline(quint8 profile, quint8 button);
-void storeBaseline(quint8 profile, quint8 button, quint8 functionID, const QByteArray &params);
-void clearProfile(quint8 profile);
+std::optional<std::pair<quint8, QByteArray>> baseline(quint8 profile, quint8 button, const QString &owner = {});
+void storeBaseline(quint8 profile, quint8 button, quint8 functionID, const QByteArray &params,
+                   const QString &owner = {});
+void clearProfile(quint8 profile, const QString &owner = {});
 } // namespace QuessaMouseMappingCache
 
 // The per-profile choice of separate X and Y resolution kept in the
 // application ("QuessaMouseXYAxisLocalMode-p<n>"); a stored value that is
 // not a yes/no is set aside ("<key>.unreadable") and reported, and reads as
-// no choice.
+// no choice. A mouse with a serial number (`owner`) keeps its own
+// ("QuessaMouseXYAxisLocalMode-<owner>-p<n>") and reads the shared one for
+// a profile it has made no choice for yet.
 namespace QuessaMouseXYAxisModeCache {
-QString key(quint8 profile);
-std::optional<bool> localMode(quint8 profile);
-void setLocalMode(bool separate, quint8 profile);
+QString key(quint8 profile, const QString &owner = {});
+std::optional<bool> localMode(quint8 profile, const QString &owner = {});
+void setLocalMode(bool separate, quint8 profile, const QString &owner = {});
 } // namespace QuessaMouseXYAxisModeCache
 
 // The model object of the QuessaMouse: the active profile, its settings,

@@ -826,9 +826,10 @@ void QuessaMouseMacroDataManager::stepReset(MouseButtonID button, Done then)
     const quint8 code = quint8(button);
     const quint8 p = profile();
     QuessaMouseButtonMapping mapping{code, 1, QByteArray(1, char(code))};
-    m_store->writeButtonMapping(mapping, [p, code, then](bool ok) {
+    const QString owner = m_engine ? m_engine->storageOwner() : QString();
+    m_store->writeButtonMapping(mapping, [p, code, owner, then](bool ok) {
         if (ok)
-            QuessaMouseMappingCache::storeBaseline(p, code, 1, QByteArray(1, char(code)));
+            QuessaMouseMappingCache::storeBaseline(p, code, 1, QByteArray(1, char(code)), owner);
         then(ok);
     });
 }
@@ -913,11 +914,12 @@ void QuessaMouseMacroDataManager::bindMacro(const QuessaMouseMacro &macro, Mouse
         const quint8 p = self->profile();
         debugLog() << QStringLiteral("Quessa 绑定宏 M%1 → 按键 %2 function=%3 params=%4")
                           .arg(macro.slot).arg(quessaMacroCode(code)).arg(function).arg(quessaMacroParams(params));
+        const QString owner = self->m_engine ? self->m_engine->storageOwner() : QString();
         self->m_store->writeButtonMapping({code, function, params},
-                                          [self, macro, code, p, function, params, end](bool ok) {
+                                          [self, macro, code, p, owner, function, params, end](bool ok) {
             if (!self || !ok)
                 return end(false);
-            QuessaMouseMappingCache::storeBaseline(p, code, function, params);
+            QuessaMouseMappingCache::storeBaseline(p, code, function, params, owner);
             end(true);
             // The read-back only tells the log whether the mouse holds it.
             self->m_engine->readButtonMapping(p, code, [macro, code, function, params](const QuessaMouseReply &r) {

@@ -107,6 +107,11 @@ QuessaMouseDataManager *QuessaMouseMappingVC::engine() const
 
 QuessaMouseDeviceStore *QuessaMouseMappingVC::store() const { return QuessaMouseDeviceStore::forPage(this); }
 quint8 QuessaMouseMappingVC::profile() const { return store() ? store()->activeProfileID : 0; }
+QString QuessaMouseMappingVC::owner() const
+{
+    const QuessaMouseDataManager *e = engine();
+    return e ? e->storageOwner() : QString();
+}
 
 // --- Building ---------------------------------------------------------------------------
 
@@ -795,7 +800,7 @@ void QuessaMouseMappingVC::handleLoadedMapping(const QByteArray &reply, int inde
                                        .arg(decoded->declaredCount)
                                        .arg(quessaMappingParams(decoded->params), QuessaMouseKeys::hexList(reply))
                                  : QStringLiteral(" 解析失败 负载=") + QuessaMouseKeys::hexList(reply));
-    const auto judged = QuessaMouseKeys::judgeMappingReply(button, reply, QuessaMouseMappingCache::baseline(profile(), button));
+    const auto judged = QuessaMouseKeys::judgeMappingReply(button, reply, QuessaMouseMappingCache::baseline(profile(), button, owner()));
     if (judged) {
         if (judged->fromCache)
             debugLog() << QStringLiteral("Quessa 映射回读不可用，改用本地记录 button=0x%1 function=%2 params=%3")
@@ -823,7 +828,7 @@ void QuessaMouseMappingVC::readBack(quint8 button)
 
 void QuessaMouseMappingVC::handleReadBack(const QByteArray &reply, quint8 button)
 {
-    const auto judged = QuessaMouseKeys::judgeMappingReply(button, reply, QuessaMouseMappingCache::baseline(profile(), button));
+    const auto judged = QuessaMouseKeys::judgeMappingReply(button, reply, QuessaMouseMappingCache::baseline(profile(), button, owner()));
     if (!judged)
         return;
     applyMapping(button, judged->functionID, judged->params, judged->trusted);
@@ -956,7 +961,7 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
             c.after(false);
         return;
     }
-    QuessaMouseMappingCache::storeBaseline(profile(), c.button, c.functionID, c.params);
+    QuessaMouseMappingCache::storeBaseline(profile(), c.button, c.functionID, c.params, owner());
     if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(c.button)) {
         t->isModified = !QuessaCodec::isDefaultMapping(c.button, c.functionID, c.params);
         t->mappedValue = t->isModified ? L(c.label) : QString();
@@ -1036,7 +1041,7 @@ void QuessaMouseMappingVC::rememberPreDisableMapping(quint8 button)
         return;
     if (const auto known = m_mappingCodes.constFind(button); known != m_mappingCodes.constEnd() && known->first != 0)
         m_preDisableMapping.insert(key, *known);
-    else if (const auto cached = QuessaMouseMappingCache::baseline(profile(), button); cached && cached->first != 0)
+    else if (const auto cached = QuessaMouseMappingCache::baseline(profile(), button, owner()); cached && cached->first != 0)
         m_preDisableMapping.insert(key, *cached);
     else
         m_preDisableMapping.remove(key);

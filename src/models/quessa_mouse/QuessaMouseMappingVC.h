@@ -150,6 +150,8 @@ private:
     quint8 profile() const;
     QuessaMouseDataManager *engine() const;
     QuessaMouseDeviceStore *store() const;
+    // The name its mouse's stored mapping cache is kept under.
+    QString owner() const;
 
     int m_currentTab = 0;
     QPointer<QuessaMouseMappingKeyView> m_selectedKeyView;

@@ -102,6 +102,23 @@ public:
     }
     // The settings packets (type << 8 | id) the mouse received since the mark.
     QList<quint16> sentSince(qsizetype mark) const { return commands().mid(mark); }
+    // The device object `d` arrived as (none before among the family's).
+    std::shared_ptr<PavlinKBDevice> arrive(EmulatedDevice *d)
+    {
+        QList<std::shared_ptr<PavlinKBDevice>> before;
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        backend.plug(d);
+        advance(0);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
+                return o;
+        return {};
+    }
+    QuessaMouseDeviceStore *storeOf(const std::shared_ptr<PavlinKBDevice> &d)
+    {
+        return QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, d));
+    }
     QStringList errors;
     int changes = 0;
 };
@@ -154,21 +171,6 @@ TEST_F(QuessaStoreTest, AMouseBackFindsItsOwnStoreNeverAnothers)
         {"two mice alike, without serial numbers", false, {}, {}, false},
     };
     const quint16 unread = QuessaMouseDeviceSettings{}.sleepSeconds;
-    // The device object `d` arrived as (none before among the family's).
-    const auto arrive = [this](EmulatedDevice *d) {
-        QList<std::shared_ptr<PavlinKBDevice>> before;
-        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-            before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
-        backend.plug(d);
-        advance(0);
-        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-            if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
-                return o;
-        return std::shared_ptr<PavlinKBDevice>();
-    };
-    const auto storeOf = [this](const std::shared_ptr<PavlinKBDevice> &d) {
-        return QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, d));
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto first = std::make_unique<EmulatedQuessaMouse>(false);
@@ -458,6 +460,83 @@ TEST_F(QuessaStoreTest, CoalescedStageEditsMakeOneWriteAndAMismatchIsReported)
     settle(5000);
     EXPECT_EQ(commands().count(0x0181), 1) << "the echo needs no read-back";
     EXPECT_EQ(errors.size(), 1);
+}
+
+// Two mice side by side: the mapping cache and the X/Y choice one keeps are
+// its own, never shown to or written on the other; the shared values stored
+// before mice had their own are still read by a mouse with none of its own,
+// and stay as they were for the others; mice without a serial number share
+// them as before.
+TEST_F(QuessaStoreTest, TheMappingCacheAndTheXYChoiceAreEachMousesOwn)
+{
+    using Entry = std::optional<std::pair<quint8, QByteArray>>;
+    struct Case {
+        const char *name;
+        QString serialA, serialB;
+        bool sharedBefore; // the shared keys hold a choice and an entry
+        bool bSeesA;
+    };
+    const QList<Case> cases = {
+        {"two mice with their serial numbers", QStringLiteral("QM-0001"), QStringLiteral("QM-0002"), false, false},
+        {"shared values stored before", QStringLiteral("QM-0003"), QStringLiteral("QM-0004"), true, false},
+        {"two mice without serial numbers", {}, {}, false, true},
+    };
+    const Entry shared{{1, hx("03")}}, ofA{{16, hx("000203")}};
+    const auto forget = [] {
+        auto s = Settings::open();
+        for (const QString &k : s->allKeys())
+            if (k.startsWith(QStringLiteral("QuessaMouse")))
+                s->remove(k);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        forget();
+        if (c.sharedBefore) {
+            QuessaMouseXYAxisModeCache::setLocalMode(true, 0);
+            QuessaMouseMappingCache::storeBaseline(0, 3, shared->first, shared->second);
+        }
+        EmulatedQuessaMouse a(false), b(false);
+        a.setSerialNumber(c.serialA);
+        b.setSerialNumber(c.serialB);
+        const auto da = arrive(&a), db = arrive(&b);
+        ASSERT_TRUE(da && db);
+        QuessaMouseDeviceStore *sa = storeOf(da), *sb = storeOf(db);
+        ASSERT_NE(sa, sb);
+        const QString ownerA = sa->engine()->storageOwner(), ownerB = sb->engine()->storageOwner();
+        EXPECT_EQ(ownerA.isEmpty(), c.serialA.isEmpty());
+        if (c.sharedBefore) {
+            sa->refresh();
+            settle(20000);
+            EXPECT_TRUE(sa->settings.dpiXYSync) << "a mouse with no choice of its own reads the shared one";
+            EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 3, ownerA), shared);
+        }
+        // Mouse A chooses separate X/Y (software only) and keeps an assignment.
+        a.supportsXYFlag = false;
+        sa->setXYAxisSeparate(!c.sharedBefore);
+        settle(5000);
+        QuessaMouseMappingCache::storeBaseline(0, 2, ofA->first, ofA->second, ownerA);
+        EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 2, ownerA), ofA);
+
+        sb->refresh();
+        settle(20000);
+        const bool chosenByA = !c.sharedBefore;
+        EXPECT_EQ(sb->settings.dpiXYSync, c.bSeesA ? chosenByA : c.sharedBefore);
+        EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 2, ownerB), c.bSeesA ? ofA : Entry{});
+        if (c.sharedBefore) {
+            EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 3, ownerB), shared) << "the shared entry stays for B";
+            EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 3, ownerA), shared) << "A took the shared entry along";
+        }
+        // B's factory reset clears B's cache alone.
+        if (!c.bSeesA) {
+            sb->factoryReset({0});
+            settle(30000);
+            EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 2, ownerA), ofA);
+        }
+        backend.unplug(&a);
+        backend.unplug(&b);
+        advance(0);
+    }
+    forget();
 }
 
 TEST_F(QuessaStoreTest, ARefusedXYFlagGoesSoftwareOnlyWithoutAnError)
