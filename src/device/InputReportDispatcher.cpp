@@ -99,7 +99,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 {
     // Read as the kind of the device that sent it, not as the kind of
     // another device whose card shows.
-    const DeviceType kind = m_hub.kindOf(deviceId);
+    const DeviceType kind = routeKind(deviceId);
     if (!carriesKeys(ReplyRoutes::find(kind), r))
         upLine(r);
     const bool answer = m_hub.mayAnswer(deviceId);
@@ -124,6 +124,17 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
         return;
     }
     route->route(RoutedReply(*this, m_hub, deviceId, r, kind));
+}
+
+// The kind device `deviceId`'s reports are routed as: one its own entries
+// list. The kind it reads as (DeviceHub::kindOf) falls back on the card
+// shown, which may be a family no device present lists; that card's kind
+// is taken only when the device lists none (it is still being identified).
+DeviceType InputReportDispatcher::routeKind(qint32 deviceId) const
+{
+    const DeviceType readAs = m_hub.kindOf(deviceId);
+    const QList<DeviceType> listed = DeviceHub::entryKinds(deviceId);
+    return listed.isEmpty() || listed.contains(readAs) ? readAs : listed.first();
 }
 
 // An adapter connection status (a keyboard-protocol reply, command 0x0B)

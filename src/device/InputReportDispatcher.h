@@ -39,6 +39,7 @@ public:
 
 private:
     friend class RoutedReply;
+    DeviceType routeKind(qint32 deviceId) const;
     bool adapterStatus(qint32 deviceId, const QByteArray &report, ReplyRoute::AdapterStatus rule);
     void keyboardReply(qint32 deviceId, const QByteArray &report);
     void keyState(const QByteArray &report);

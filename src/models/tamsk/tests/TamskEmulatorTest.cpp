@@ -1,5 +1,6 @@
 #include "models/tamsk/tests/TamskHubFixture.h"
 
+#include "device/DataManagerFamily.h"
 #include "device/GlobalTool.h"
 #include "emulator/DeviceEmulators.h"
 #include "tests/device/LogCapture.h"
@@ -208,7 +209,9 @@ TEST_F(TamskEmulators, TheAdapterListsItsDevicesAndCarriesTheirRequests)
 
 // The adapter's replies name neither the keyboard nor the mouse behind it:
 // each goes to the family that asked, whichever card the user turns to
-// while the request is out -- the other's, or the adapter's own.
+// while the request is out -- the other's, the adapter's own, or that of a
+// family no device present lists (an SNorrow's or a Pavlin's), whose route
+// never sees them.
 TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
 {
     enum class Asks { keyboard, mouse };
@@ -222,6 +225,9 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
         {"keyboard's write, the mouse's card shown", Asks::keyboard, DeviceType::S_TamskKB, DeviceType::S_TamskMouse},
         {"mouse's read, the keyboard's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_TamskKB},
         {"mouse's read, the adapter's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_TamskKBAdapter},
+        {"keyboard's write, an SNorrow's card shown", Asks::keyboard, DeviceType::S_TamskKB, DeviceType::S_NorrowKeyBoard},
+        {"keyboard's write, a Pavlin's card shown", Asks::keyboard, DeviceType::S_TamskKB, DeviceType::PavlinKeyBoard},
+        {"mouse's read, an SNorrow's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_NorrowKeyBoard},
     };
     auto *adapter = plug(EmulatedTamsk::adapter());
     settle(10000);
@@ -231,8 +237,11 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
     block[5] = 7;
     adapter->linkedMouse().setConfigBlock(block);
     const KeyboardMapping m{0x04, 0, 1};
+    QList<QByteArray> toSNorrow;
+    hub.registerDataManager(DataManagerFamily::SNorrowKB, [&](const QByteArray &r) { toSNorrow.append(r); });
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        toSNorrow.clear();
         KDeviceManager::shared().setConnectedDevice(row.askedFrom);
         std::optional<bool> done;
         if (row.asks == Asks::keyboard) {
@@ -246,7 +255,9 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
         KDeviceManager::shared().setConnectedDevice(row.shownThen);
         settle();
         EXPECT_EQ(done, std::optional<bool>(true));
+        EXPECT_TRUE(toSNorrow.isEmpty());
     }
+    hub.unregisterDataManager(DataManagerFamily::SNorrowKB);
     EXPECT_EQ(adapter->configBlock().mid(76, 12), m.toBytes());
 }
 
