@@ -4,6 +4,8 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "device/KeyboardHeld.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardStores.h"
@@ -13,6 +15,8 @@
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
+#include "kit/KTextButtons.h"
+#include "kit/UnreadNotice.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
@@ -61,6 +65,18 @@ SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString 
     // once it has rows.
     currentTbView->enableWhenFilled = true;
     configTbView->enableWhenFilled = true;
+    // Under the keyboard's row, over the list's title: what the page could
+    // not read is said where the row it could not fill is.
+    m_unread = new UnreadNotice(this);
+    m_unread->place = [this](const QSize &notice) {
+        const QRect row = currentTbView->geometry();
+        return QPoint(row.center().x() - notice.width() / 2, row.bottom() + 4);
+    };
+    QPointer<SNorrowKBConfigVC> self(this);
+    m_unread->onReadAgain = [self] {
+        if (self)
+            self->readKeyboardConfig();
+    };
     refreshUI();
     cleanUpStore(store);
 }
@@ -74,6 +90,52 @@ SNorrowKBConfigVC::~SNorrowKBConfigVC()
 SNorrowKBDataManager *SNorrowKBConfigVC::data() const { return SNorrowKBDataManager::of(); }
 
 SPavlinConfigManager *SNorrowKBConfigVC::configTransfer() const { return SPavlinConfigManager::of(data()); }
+
+PavlinKBDevice *SNorrowKBConfigVC::readKeyboard() const { return m_keyboard.data(); }
+
+bool SNorrowKBConfigVC::knowsKeyboard() const
+{
+    return m_known && m_keyboard && KeyboardHeld::profileOf(m_keyboard);
+}
+
+bool SNorrowKBConfigVC::mayWrite()
+{
+    if (knowsKeyboard())
+        return true;
+    if (SNorrowKBDataManager *d = data(); !d || !d->isConnected()) {
+        tellWriteFailed(true);
+        return false;
+    }
+    // Said once: the notice stays until a read succeeds; the button is
+    // where the keys go next.
+    if (m_unread->isHidden())
+        m_unread->tell();
+    m_unread->readAgainButton()->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void SNorrowKBConfigVC::readSucceeded(PavlinKBDevice *keyboard, const KeyboardMappingInfo &held)
+{
+    m_keyboard = keyboard;
+    m_known = keyboard != nullptr;
+    if (KeyboardHeld *record = KeyboardHeld::of(keyboard))
+        record->profile = held;
+    m_unread->hide();
+}
+
+void SNorrowKBConfigVC::readFailedUnknown()
+{
+    m_known = false;
+    m_unread->tell();
+}
+
+void SNorrowKBConfigVC::onReadKeyboard(const std::function<void()> &work)
+{
+    SNorrowKBDataManager *d = data();
+    if (!d)
+        return work();
+    d->onKeyboard(m_keyboard.data(), work);
+}
 
 void SNorrowKBConfigVC::refreshUI()
 {
@@ -138,16 +200,21 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         return readOnceEnded(macros, &SNorrowKBMacroManager::userOperationsEnded);
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
+    // The keyboard the read goes to, as its turn comes.
+    auto readFrom = std::make_shared<QPointer<PavlinKBDevice>>();
+    QPointer<SNorrowKBDataManager> hub = data();
     // The page is covered while its read is out, not while the read waits
     // for what the keyboard is still doing (a save that outlived its page):
     // meanwhile the user may leave, for another keyboard among others.
-    auto started = [self] {
+    auto started = [self, readFrom, hub] {
+        if (hub)
+            *readFrom = hub->device();
         if (!self || !self->isVisible() || self->m_readCovered)
             return;
         self->m_readCovered = true;
         Hud::shared()->showLoading(topContentView());
     };
-    auto finished = [self](const SPavlinConfigManager::ReadResult &result) {
+    auto finished = [self, readFrom](const SPavlinConfigManager::ReadResult &result) {
         if (!self)
             return;
         self->m_reading = false;
@@ -156,16 +223,19 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
             self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
+            self->readFailedUnknown();
             emit self->readFailed(result.error().domain);
             return;
         }
         const auto decoded = KeyboardMappingInfo::fromBytes(*result);
-        if (result->size() < SPavlinConfigManager::totalDataLength || !decoded) {
-            // A short block is ignored: the rows stay as they are.
+        if (result->size() < SPavlinConfigManager::totalDataLength || !decoded || !*readFrom) {
+            // A short block is ignored: the rows stay as they are, and what
+            // the keyboard holds is not known.
+            self->readFailedUnknown();
             emit self->readFailed(QStringLiteral("ReadFailed"));
             return;
         }
-        KSaveKeyData::shared().pavlinKbConfig = *decoded;
+        self->readSucceeded(readFrom->data(), *decoded);
         // The picture names what the keyboard holds, remaps made elsewhere
         // or in an earlier run among them.
         KeyNames::rebuildFromBlock(*result);
@@ -178,7 +248,8 @@ void SNorrowKBConfigVC::readKeyboardConfig()
 
 void SNorrowKBConfigVC::showCurrentConfig()
 {
-    showHeldProfile(KSaveKeyData::shared().pavlinKbConfig);
+    if (const std::optional<KeyboardMappingInfo> held = KeyboardHeld::profileOf(m_keyboard); held && m_known)
+        showHeldProfile(*held);
     emit currentConfigShown();
 }
 
@@ -190,24 +261,26 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
-    QPointer<SNorrowKBDataManager> keyboard = data();
+    QPointer<SNorrowKBDataManager> hub = data();
+    QPointer<PavlinKBDevice> keyboard = m_keyboard;
+    const KeyboardMappingInfo written = forKeyboard(profile, KeyboardHeld::profileOf(keyboard).value_or(profile));
     // The write ends here with or without the page: its colour area erased
     // after it, the caller's changes to the store made; only what the page
     // shows waits for the page.
-    auto finished = [self, keyboard, done](const SPavlinConfigManager::WriteResult &result) {
+    auto finished = [self, hub, keyboard, written, done](const SPavlinConfigManager::WriteResult &result) {
         debugLog() << "配置写完了";
-        if (result && keyboard)
-            sNorrowEraseCustomColour(keyboard);
+        if (result && hub)
+            hub->onKeyboard(keyboard, [&hub] { sNorrowEraseCustomColour(hub); });
+        if (KeyboardHeld *held = KeyboardHeld::find(keyboard); held && result)
+            held->profile = written;
+        const bool gone = !keyboard || (!result && result.error().is(SNorrowKBError::deviceNotConnected()));
         if (self) {
             self->m_writing = false;
             Hud::shared()->hideLoading();
-            if (!result) {
-                SNorrowKBDataManager *now = self->data();
-                self->tellWriteFailed(result.error().is(SNorrowKBError::deviceNotConnected()) || !now ||
-                                      !now->isConnected());
-            }
+            if (!result)
+                self->tellWriteFailed(gone);
         } else if (!result) {
-            tellWriteFailedLate(!keyboard || !keyboard->isConnected());
+            tellWriteFailedLate(gone);
         }
         done(result.has_value());
         if (self)
@@ -215,7 +288,7 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    transfer->writeConfig(forKeyboard(profile).toBytes(), finished);
+    onReadKeyboard([&] { transfer->writeConfig(written.toBytes(), finished); });
 }
 
 void SNorrowKBConfigVC::profileSwitchFailed()
@@ -243,7 +316,7 @@ void SNorrowKBConfigVC::sendEraseCustomColour()
 void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
 {
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected()) {
+    if (!d || !m_keyboard) {
         tellWriteFailed(true);
         done(false);
         emit writeEnded(false);
@@ -252,40 +325,43 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
-    QPointer<SNorrowKBDataManager> keyboard = d;
+    QPointer<PavlinKBDevice> keyboard = m_keyboard;
+    const KeyboardMappingInfo blank = blankProfile();
+    const KeyboardMappingInfo written = forKeyboard(blank, KeyboardHeld::profileOf(keyboard).value_or(blank));
     // Chunks with sum 0, no key-report bracket and no erase afterwards.
-    d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), forKeyboard(blankProfile()).toBytes(),
-                  [self, keyboard, done](const ChunkedTransfer::WriteResult &r) {
-                      if (!r)
-                          debugLog() << "blank profile write failed:" << r.error();
-                      if (self) {
-                          self->m_writing = false;
-                          Hud::shared()->hideLoading();
-                          if (!r) {
-                              SNorrowKBDataManager *now = self->data();
-                              self->tellWriteFailed(!now || !now->isConnected());
+    onReadKeyboard([&] {
+        d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), written.toBytes(),
+                      [self, keyboard, written, done](const ChunkedTransfer::WriteResult &r) {
+                          if (!r)
+                              debugLog() << "blank profile write failed:" << r.error();
+                          else if (KeyboardHeld *held = KeyboardHeld::find(keyboard))
+                              held->profile = written;
+                          if (self) {
+                              self->m_writing = false;
+                              Hud::shared()->hideLoading();
+                              if (!r)
+                                  self->tellWriteFailed(!keyboard);
+                          } else if (!r) {
+                              tellWriteFailedLate(!keyboard);
                           }
-                      } else if (!r) {
-                          tellWriteFailedLate(!keyboard || !keyboard->isConnected());
-                      }
-                      // The caller's changes to the store are made with or
-                      // without the page.
-                      done(r.has_value());
-                      if (self)
-                          emit self->writeEnded(r.has_value());
-                  });
+                          // The caller's changes to the store are made with or
+                          // without the page.
+                          done(r.has_value());
+                          if (self)
+                              emit self->writeEnded(r.has_value());
+                      });
+    });
 }
 
 // --- Create ---------------------------------------------------------------------------------
 
 void SNorrowKBConfigVC::createProfile(const QString &name)
 {
-    if (name.isEmpty() || isBusy())
+    if (name.isEmpty() || isBusy() || !mayWrite())
         return;
     const KeyboardMappingInfo created = makeProfile(name);
     QPointer<SNorrowKBConfigVC> self(this);
-    const std::optional<KeyboardMappingInfo> leaving =
-        currentRows.isEmpty() ? std::nullopt : leavingProfile();
+    const std::optional<KeyboardMappingInfo> leaving = leavingProfile();
     KeyboardProfileStore *store = &m_store;
     const std::function<void()> followUp = afterProfileSwitch();
     writeProfile(created, [self, created, name, leaving, store, followUp](bool ok) {
@@ -313,14 +389,18 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
 
 std::optional<KeyboardMappingInfo> SNorrowKBConfigVC::leavingProfile() const
 {
-    const KeyboardMappingInfo p = currentRows.isEmpty() ? currentConfig : currentRows.first();
-    if (isPlaceholderName(nameOf(p)))
+    // What the keyboard was read to hold (and took since), never a row the
+    // page shows without having read it.
+    const std::optional<KeyboardMappingInfo> held = KeyboardHeld::profileOf(m_keyboard);
+    if (!held || !m_known || held->flag != KeyboardMappingInfo::storedFlag || isPlaceholderName(nameOf(*held)))
         return std::nullopt;
-    return p;
+    return held;
 }
 
 void SNorrowKBConfigVC::archiveCurrentProfile()
 {
+    if (!mayWrite())
+        return;
     if (!currentRows.isEmpty())
         currentConfig = currentRows.first();
     if (isPlaceholderName(nameOf(currentConfig)))
@@ -337,6 +417,8 @@ void SNorrowKBConfigVC::removeCurrent() { clearKeyboardProfile(true); }
 
 void SNorrowKBConfigVC::clearKeyboardProfile(bool fileIt)
 {
+    if (!mayWrite())
+        return;
     if (isBusy())
         return tellWriteFailed(false);
     QPointer<SNorrowKBConfigVC> self(this);
@@ -371,10 +453,12 @@ void SNorrowKBConfigVC::renameCurrent(const QString &name)
     const KeyboardMappingInfo renamed = withName(profile, name);
     if (renamed.profileName.size() > KeyboardMappingInfo::nameSize)
         return toast(L(QStringLiteral("文件名过长")));
+    if (!mayWrite())
+        return;
     if (isBusy())
         return toast(L(nameWriteFailedText()));
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected()) {
+    if (!d || !m_keyboard) {
         tellWriteFailed(true);
         emit writeEnded(false);
         return;
@@ -384,37 +468,40 @@ void SNorrowKBConfigVC::renameCurrent(const QString &name)
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
-    QPointer<SNorrowKBDataManager> keyboard = d;
-    d->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(kWriteProfileName, 0, field, kNameOffset),
-               [self, keyboard, renamed, name](const SNorrowKBDataManager::Result &r) {
-                   // The name is the keyboard's once asked: with or without
-                   // the page it is what the program calls the profile now,
-                   // or its refusal is told on the page shown.
-                   if (r)
-                       KData::shared().configName = name;
-                   if (!self) {
-                       if (!r)
-                           Hud::shared()->showToast(
-                               L(!keyboard || !keyboard->isConnected() ? keyboardGoneText() : nameWriteFailedText()),
-                               nullptr);
-                       return;
-                   }
-                   self->m_writing = false;
-                   Hud::shared()->hideLoading();
-                   if (r) {
-                       // The row takes the name the keyboard now holds.
-                       self->setCurrentRow(renamed);
-                   } else {
-                       SNorrowKBDataManager *now = self->data();
-                       self->toast(L(!now || !now->isConnected() ? keyboardGoneText() : nameWriteFailedText()));
-                   }
-                   emit self->writeEnded(r.has_value());
-               });
+    QPointer<PavlinKBDevice> keyboard = m_keyboard;
+    const auto answered = [self, keyboard, renamed, name](const SNorrowKBDataManager::Result &r) {
+        // The name is the keyboard's once asked: with or without the page it
+        // is what the program calls the profile now, or its refusal is told
+        // on the page shown.
+        if (r) {
+            KData::shared().configName = name;
+            if (KeyboardHeld *held = KeyboardHeld::find(keyboard); held && held->profile)
+                held->profile->profileName = renamed.profileName;
+        }
+        if (!self) {
+            if (!r)
+                Hud::shared()->showToast(L(!keyboard ? keyboardGoneText() : nameWriteFailedText()), nullptr);
+            return;
+        }
+        self->m_writing = false;
+        Hud::shared()->hideLoading();
+        if (r) {
+            // The row takes the name the keyboard now holds.
+            self->setCurrentRow(renamed);
+        } else {
+            self->toast(L(!keyboard ? keyboardGoneText() : nameWriteFailedText()));
+        }
+        emit self->writeEnded(r.has_value());
+    };
+    onReadKeyboard([&] {
+        d->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(kWriteProfileName, 0, field, kNameOffset),
+                   answered);
+    });
 }
 
 void SNorrowKBConfigVC::applyListRow(int row)
 {
-    if (row < 0 || row >= listRows.size())
+    if (row < 0 || row >= listRows.size() || !mayWrite())
         return;
     if (isBusy())
         return tellWriteFailed(false);
@@ -448,8 +535,17 @@ void SNorrowKBConfigVC::applyListRow(int row)
 
 // --- Clicks and the function page ------------------------------------------------------------
 
+void SNorrowKBConfigVC::copyCurrentRow()
+{
+    if (mayWrite())
+        KeyboardMappingProfilePage::copyCurrentRow();
+}
+
 void SNorrowKBConfigVC::openCurrentProfile()
 {
+    // Its function page edits what the keyboard holds: only once read.
+    if (!mayWrite())
+        return;
     openedOnCurrentRow();
     openFunctionPage(currentRows.first());
 }

@@ -6,14 +6,18 @@
 
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class KeyboardProfileStore;
-class SPavlinConfigManager;
 #include <optional>
+
+class KeyboardProfileStore;
+class PavlinKBDevice;
+class SPavlinConfigManager;
+class UnreadNotice;
 
 
 // The SNorrow keyboard's profile page, the first page of the keyboard. It
@@ -32,6 +36,15 @@ class SPavlinConfigManager;
 // opens the function page ("SNorrowKBFunctionVC") for that profile; when it
 // closes, the keyboard is read again (its own profile was edited) or the
 // stored profile that was opened is updated.
+//
+// The page writes only over what it read from its keyboard: until a read
+// of the keyboard's profile succeeded (the opening read refused,
+// unanswered, short, or no keyboard), nothing that replaces or files the
+// keyboard's profile goes out or into the store -- create, use, remove,
+// delete, rename, a copy of the current row, the current row's function
+// page -- and the page says so once, offering "Read again" (unreadNotice).
+// The profile read is kept for that keyboard (KeyboardHeld), and every
+// write of the page goes to the keyboard it read.
 //
 // Every request ends once, with its answer, an error reply or a time-out;
 // the loading overlay never outlives it. A refused, unanswered or
@@ -60,6 +73,13 @@ public:
     void readKeyboardConfig();
     void showCurrentConfig();
     bool isBusy() const { return m_reading || m_writing; }
+    // Whether the page read its keyboard's profile (and that keyboard is
+    // still there): only then does it write.
+    bool knowsKeyboard() const;
+    // The keyboard whose profile the page read (null before a read
+    // succeeded, or once it has gone).
+    PavlinKBDevice *readKeyboard() const;
+    UnreadNotice *unreadNotice() const { return m_unread; }
 
     // --- Actions -----------------------------------------------------------------
     void createProfile(const QString &name) override;
@@ -77,6 +97,8 @@ public:
     // As clearKeyboard(), and the keyboard's profile is filed into the store
     // once the keyboard took the blank one (remove).
     void removeCurrent() override;
+    // A copy of the keyboard's profile, once it was read.
+    void copyCurrentRow() override;
 
     // --- The function page -------------------------------------------------------------
     void openFunctionPage(const KeyboardMappingInfo &profile);
@@ -109,7 +131,12 @@ protected:
     virtual QString functionPageName() const { return functionPageClass(); }
     // A profile (a stored one, a new one or the blank one) as it is written
     // to the keyboard: unchanged here.
-    virtual KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile) const { return profile; }
+    // `held`: what the keyboard was read to hold.
+    virtual KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile, const KeyboardMappingInfo &held) const
+    {
+        Q_UNUSED(held);
+        return profile;
+    }
     // What follows the keyboard taking another profile (create, use,
     // remove, delete): made as the write goes out and run once the keyboard
     // took the profile, with or without the page, so it belongs to the
@@ -124,6 +151,13 @@ protected:
     void openListProfile(int row) override;
 
 private:
+    // Whether the page may write now; when not, the notice says why (once:
+    // it stays until a read succeeded).
+    bool mayWrite();
+    void readSucceeded(PavlinKBDevice *keyboard, const KeyboardMappingInfo &held);
+    void readFailedUnknown();
+    // Runs `work` on the line of the keyboard the page read.
+    void onReadKeyboard(const std::function<void()> &work);
     // Writes a whole profile under the overlay; `done` hears the result on
     // the page (the 0x0D erase follows a success).
     void writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done);
@@ -142,4 +176,9 @@ private:
     // The loading cover of the read is up (from when the read went out).
     bool m_readCovered = false;
     bool m_writing = false;
+    // The keyboard whose profile the page read, and whether the page knows
+    // what it holds now (a later read failed: no).
+    QPointer<PavlinKBDevice> m_keyboard;
+    bool m_known = false;
+    UnreadNotice *m_unread = nullptr;
 };

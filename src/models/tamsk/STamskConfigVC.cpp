@@ -53,9 +53,9 @@ KeyboardMappingInfo STamskConfigVC::withSettingsOf(KeyboardMappingInfo profile, 
     return profile;
 }
 
-KeyboardMappingInfo STamskConfigVC::forKeyboard(const KeyboardMappingInfo &profile) const
+KeyboardMappingInfo STamskConfigVC::forKeyboard(const KeyboardMappingInfo &profile, const KeyboardMappingInfo &held) const
 {
-    return withSettingsOf(profile, KSaveKeyData::shared().pavlinKbConfig);
+    return withSettingsOf(profile, held);
 }
 
 namespace {

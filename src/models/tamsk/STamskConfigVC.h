@@ -15,7 +15,8 @@
 // usage of the compact layout's last key there, 0xF3 under 116). Every
 // profile written to the keyboard (new, used, or the blank one of remove
 // and delete) keeps the keyboard's own sleep time, lamp sleep time and
-// volume (bytes 38, 39 and 1481 of the block last read). Once the keyboard
+// volume (bytes 38, 39 and 1481 of the block read from that keyboard, as
+// it took writes since; nothing is written before it was read). Once the keyboard
 // took another profile the paired accessories' key assignments are zeroed
 // (48 bytes at 16 + 64 x record of the Quorl key block, each record in
 // turn after the block was read again): the keyboard's reset, run to its
@@ -51,7 +52,7 @@ protected:
     SPavlinConfigManager *configTransfer() const override;
     QString functionPageName() const override { return tamskFunctionPageClass(); }
     KeyboardMappingInfo makeProfile(const QString &name) const override { return newTamskProfile(name); }
-    KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile) const override;
+    KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile, const KeyboardMappingInfo &held) const override;
     std::function<void()> afterProfileSwitch() override;
     void profileSwitchFailed() override { readKeyboardConfig(); }
 };

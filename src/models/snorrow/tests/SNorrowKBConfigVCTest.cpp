@@ -279,6 +279,10 @@ TEST_F(SNorrowProfilePage, SilenceInEachReadWaitEndsIt)
         QObject::disconnect(page, &SNorrowKBConfigVC::readFailed, page, nullptr);
         keyboard->ignoreCommand(cmd, false);
     }
+    // (The profile read again first: the function page edits what the
+    // keyboard holds.)
+    page->readKeyboardConfig();
+    h->settle(2000);
     keyboard->ignoreCommand(0x11);
     toasts.clear();
     page->handleCurrentTableClick(true, 0, {}, 0);
