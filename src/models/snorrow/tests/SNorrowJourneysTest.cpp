@@ -13,6 +13,7 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SettingsFiledJourneys.h"
+#include "models/snorrow/tests/UnreadPageJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -637,4 +638,23 @@ TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
                               .office = office,
                               .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow, QStringLiteral("Home")),
                           }));
+}
+
+// The keyboard "Gaming", "Office" stored: the profiles page whose read was
+// refused writes and files nothing until "Read again" read the keyboard.
+TEST(SNorrowJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Office"))});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        snJourneyKeyboard(j)->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Gaming")).toBytes());
+    };
+    const UnreadProfilesPage profiles{
+        .open = [](Journey &j) {
+            ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+            j.idle();
+        },
+        .store = &KeyboardProfileStore::sNorrow,
+    };
+    expectJourneys(start, unreadProfileRows(profiles, unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
 }

@@ -13,6 +13,7 @@
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/snorrow/tests/UnreadPageJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBDownView.h"
@@ -25,6 +26,7 @@
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/emulator/EmulatedTamsk.h"
+#include "emulator/EmulatedKeyboard.h"
 
 #include "emulator/DeviceEmulators.h"
 
@@ -129,6 +131,19 @@ const KeyColourJourney tamskKeyColours{
 
 // The keyboard holds the profile "Home", its lighting the single effect
 // (3), or per-key lighting (its LEDs dark) when `keyColours`.
+// The Tamsk device `emulator` plugged (the Tamsk line is not on the
+// shell's default list of devices).
+void tamskJourneyPlug(Journey &j, const QString &emulator)
+{
+    auto list = j.shell().backend.matchingList();
+    for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
+        const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
+        list.append({info.vendorId, info.productId});
+    }
+    j.shell().backend.setMatchingList(list);
+    ASSERT_NE(j.plug(emulator), nullptr);
+}
+
 JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true,
                           bool keyColours = false)
 {
@@ -136,14 +151,7 @@ JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool config
         KeyboardProfileStore::sTamsk().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
-        // The Tamsk line is not on the shell's default list of devices.
-        auto list = j.shell().backend.matchingList();
-        for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
-            const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
-            list.append({info.vendorId, info.productId});
-        }
-        j.shell().backend.setMatchingList(list);
-        ASSERT_NE(j.plug(emulator), nullptr);
+        tamskJourneyPlug(j, emulator);
         KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
         held.enable = configurationOn ? 1 : 0;
         held.currentColorTheme = 3;
@@ -733,6 +741,132 @@ TEST(TamskKeyboardJourneys, ShowingThePagesWritesNothing)
                   {QStringLiteral("macros"), tab(FunctionType::macro)},
                   {QStringLiteral("lights"), tab(FunctionType::light)}}},
     }));
+}
+
+// The keyboard "Gaming" (its sleep 20, lamp sleep 10 and volume 4 minutes
+// and step), "Office" stored: the profiles page whose read was refused
+// writes and files nothing until "Read again" read the keyboard, on the
+// cable and behind the adapter.
+TEST(TamskKeyboardJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
+{
+    for (const char *emulator : {"tamsk-keyboard", "tamsk-adapter"}) {
+        SCOPED_TRACE(emulator);
+        const JourneyStart start = [emulator](Journey &j) {
+            KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+            tamskJourneyPlug(j, QString::fromLatin1(emulator));
+            KeyboardMappingInfo gaming = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+            gaming.sleep_time_minute = 20;
+            gaming.leds_sleep_time_minute = 10;
+            gaming.volumeLv = 4;
+            tamskJourneyKeyboard(j)->setConfigBlock(gaming.toBytes());
+        };
+        const UnreadProfilesPage profiles{
+            .open = [](Journey &j) {
+                ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra));
+                j.idle();
+            },
+            .store = &KeyboardProfileStore::sTamsk,
+        };
+        expectJourneys(start, unreadProfileRows(profiles, unreadProfileControls(STamskConfigVC::tamskFunctionPageClass())));
+    }
+}
+
+// The Tamsk's sleep, lamp sleep and volume as the Tamsk holds them.
+JourneyView tamskKeptSettings()
+{
+    return {
+        .name = QStringLiteral("the Tamsk's sleep, lamp sleep and volume"),
+        .device = [](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(0);
+            if (!k)
+                return std::nullopt;
+            const auto held = KeyboardMappingInfo::fromBytes(k->configBlock());
+            if (!held)
+                return std::nullopt;
+            return QStringLiteral("%1 %2/%3/%4")
+                .arg(GlobalTool::utf16BigEndianString(held->profileName).remove(QChar(0)))
+                .arg(held->sleep_time_minute)
+                .arg(held->leds_sleep_time_minute)
+                .arg(held->volumeLv);
+        },
+    };
+}
+
+// A Tamsk holding "Gaming" (20, 10, 4) and beside it another keyboard
+// holding 99, 98 and 1: the Tamsk's profiles read, the other keyboard's,
+// then the Tamsk's again with their read refused. A profile created then
+// writes nothing; once read again, it carries the Tamsk's own settings,
+// never the other keyboard's.
+TEST(TamskKeyboardJourneys, ANewProfileCarriesTheTamsksOwnSettingsNeverAnotherKeyboards)
+{
+    struct Beside {
+        const char *emulator;
+        DeviceType kind;
+        Journey::CardButton button;
+    };
+    const Beside besides[] = {
+        {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra},
+        {"pavlin-keyboard", DeviceType::PavlinKeyBoard, Journey::CardButton::Configure},
+        {"tamsk-adapter", DeviceType::S_TamskKB, Journey::CardButton::Extra},
+    };
+    for (const Beside &b : besides) {
+        SCOPED_TRACE(b.emulator);
+        const JourneyStart start = [b](Journey &j) {
+            KeyboardProfileStore::sTamsk().saveConfigs({});
+            tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard"));
+            KeyboardMappingInfo gaming = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+            gaming.sleep_time_minute = 20;
+            gaming.leds_sleep_time_minute = 10;
+            gaming.volumeLv = 4;
+            j.deviceAs<EmulatedSNorrowKeyboard>(0)->setConfigBlock(gaming.toBytes());
+            EmulatedDevice *other = j.plug(QString::fromLatin1(b.emulator));
+            ASSERT_NE(other, nullptr);
+            KeyboardMappingInfo theirs = STamskConfigVC::newTamskProfile(QStringLiteral("Theirs"));
+            theirs.sleep_time_minute = 99;
+            theirs.leds_sleep_time_minute = 98;
+            theirs.volumeLv = 1;
+            if (auto *k = qobject_cast<EmulatedSNorrowKeyboard *>(other))
+                k->setConfigBlock(theirs.toBytes());
+            else if (auto *p = qobject_cast<EmulatedKeyboard *>(other))
+                p->setConfigBlock(theirs.toBytes());
+        };
+        const int other = b.kind == DeviceType::S_TamskKB ? 1 : 0;
+        const auto openTamsk = [](Journey &j) {
+            ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra));
+            j.idle();
+            ASSERT_NE(j.pageAs<STamskConfigVC>(), nullptr);
+        };
+        const QString kept = QStringLiteral("Gaming 20/10/4");
+        expectJourneys(start, {{QStringLiteral("the other keyboard read last, then a Tamsk profile created"),
+                                {tamskKeptSettings()},
+                                {
+            {.what = "the Tamsk's profiles read, home", .act = [openTamsk](Journey &j) {
+                 openTamsk(j);
+                 tamskLeaveToHome(j);
+             }, .holds = kept},
+            {.what = "the other keyboard's profiles read, home", .act = [b, other](Journey &j) {
+                 ASSERT_TRUE(j.openCard(b.kind, b.button, other));
+                 j.idle();
+                 ASSERT_TRUE(j.backHome());
+                 if (auto *profiles = j.pageAs<STamskConfigVC>())
+                     profiles->dismiss();
+                 j.idle();
+             }, .holds = kept},
+            {.what = "the Tamsk's profiles, their read refused", .act = [openTamsk](Journey &j) {
+                 j.fail(0x02, 1, Fault::Refuse);
+                 openTamsk(j);
+             }, .outcome = JourneyOutcome::ToldFailure, .holds = kept, .faultsMet = {0x02}},
+            {.what = "a profile created: nothing written", .act = [](Journey &j) {
+                 j.pageAs<STamskConfigVC>()->createProfile(QStringLiteral("Work"));
+             }, .holds = kept},
+            {.what = "read again, a profile created: the Tamsk's settings kept", .act = [](Journey &j) {
+                 auto *profiles = j.pageAs<STamskConfigVC>();
+                 j.click(profiles->unreadNotice()->readAgainButton());
+                 j.idle();
+                 profiles->createProfile(QStringLiteral("Work"));
+             }, .holds = QStringLiteral("Work 20/10/4")},
+        }}});
+    }
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+#pragma once
+
+// A keyboard page of the SNorrow line whose opening read failed knows
+// nothing of what its keyboard holds, so it writes nothing over it: each
+// control that writes the keyboard (or files its profile) is used once the
+// read was refused, and nothing is written (the emulator's count of the
+// requests that change what it holds stays 0), nothing stored changes and
+// the page shows what it showed, with its notice offering "Read again";
+// then "Read again" pressed, the read succeeds and the same control works.
+//
+// The family says how its profiles page is reached and what its keyboard
+// holds; the rows are the profile page's controls.
+
+#include "support/Journey.h"
+
+#include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+
+#include "device/KeyboardMapping.h"
+#include "keyboard/KeyboardStores.h"
+#include "kit/BaseVC.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
+#include "kit/UnreadNotice.h"
+#include "platform/Localizer.h"
+
+#include <QApplication>
+
+struct UnreadProfilesPage {
+    // From the home page: the keyboard's profiles page.
+    std::function<void(Journey &)> open;
+    KeyboardProfileStore &(*store)();
+    // The request that reads the keyboard's block (the family's kind).
+    quint32 readKind = 0x02;
+};
+
+// A control of the profiles page, and what the keyboard and the store hold
+// once it worked (the keyboard's profile by name, the placeholder's as the
+// page names it).
+struct UnreadProfileControl {
+    QString name;
+    std::function<void(SNorrowKBConfigVC &)> use;
+    QString held;
+    QString stored;
+    // The page on top once it worked (its object name; empty: the profiles).
+    QString shown = {};
+};
+
+inline QString unreadProfileName(const KeyboardMappingInfo &p)
+{
+    if (p.flag != KeyboardMappingInfo::storedFlag)
+        return L(QStringLiteral("空"));
+    return GlobalTool::utf16BigEndianString(p.profileName).remove(QChar(0));
+}
+
+inline SNorrowKBConfigVC *unreadProfilesShown(Journey &j) { return qobject_cast<SNorrowKBConfigVC *>(j.page()); }
+
+inline QList<JourneyView> unreadProfileViews(const UnreadProfilesPage &o)
+{
+    return {
+        {.name = QStringLiteral("requests that change the keyboard"),
+         .device = [](Journey &j) -> JourneyValue {
+             EmulatedDevice *d = j.device();
+             return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+         }},
+        {.name = QStringLiteral("profiles stored"),
+         .stored = [o](Journey &) -> JourneyValue {
+             QStringList names;
+             for (const KeyboardMappingInfo &p : o.store().loadConfigs())
+                 names << unreadProfileName(p);
+             return names.join(QLatin1Char(','));
+         }},
+        {.name = QStringLiteral("the keyboard's profile"),
+         .page = [](Journey &j) -> JourneyValue {
+             SNorrowKBConfigVC *p = unreadProfilesShown(j);
+             if (!p || p->currentRows.isEmpty())
+                 return std::nullopt;
+             return unreadProfileName(p->currentRows.first());
+         },
+         .device = [](Journey &j) -> JourneyValue {
+             auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+             if (!k)
+                 return std::nullopt;
+             const auto held = KeyboardMappingInfo::fromBytes(k->configBlock());
+             return held ? JourneyValue(unreadProfileName(*held)) : std::nullopt;
+         }},
+        // The notice as drawn: its text's colour inside it in a grab of the
+        // window (a notice laid out at no size draws nothing).
+        {.name = QStringLiteral("the notice that the keyboard was not read"),
+         .page = [](Journey &j) -> JourneyValue {
+             SNorrowKBConfigVC *p = unreadProfilesShown(j);
+             if (!p)
+                 return std::nullopt;
+             UnreadNotice *n = p->unreadNotice();
+             if (!n->isVisible() || n->width() < 100 || n->height() < 20)
+                 return QStringLiteral("hidden");
+             const QImage shot = p->window()->grab().toImage();
+             const QRect box(n->mapTo(p->window(), QPoint(0, 0)), n->size());
+             int white = 0;
+             for (int y = box.top(); y <= box.bottom() && y < shot.height(); ++y)
+                 for (int x = box.left(); x <= box.right() && x < shot.width(); ++x)
+                     white += QColor(shot.pixel(x, y)).lightness() > 200 ? 1 : 0;
+             return white > 20 ? QStringLiteral("shown") : QStringLiteral("hidden");
+         }},
+        {.name = QStringLiteral("the page on top"),
+         .page = [](Journey &j) -> JourneyValue {
+             BaseVC *p = j.page();
+             return p ? JourneyValue(p->objectName()) : std::nullopt;
+         }},
+    };
+}
+
+// The profile page's controls that write the keyboard or file its profile:
+// the keyboard holds "Gaming", the store "Office".
+inline QList<UnreadProfileControl> unreadProfileControls(const QString &functionPage)
+{
+    const auto confirm = [](SNorrowKBConfigVC &p) {
+        QApplication::processEvents();
+        if (auto *alert = p.findChild<KCustomAlertView *>())
+            alert->confirmAction();
+    };
+    const QString blank = L(QStringLiteral("空"));
+    return {
+        {QStringLiteral("create"), [](SNorrowKBConfigVC &p) { p.createProfile(QStringLiteral("Work")); },
+         QStringLiteral("Work"), QStringLiteral("Office,Gaming")},
+        {QStringLiteral("use"), [](SNorrowKBConfigVC &p) { p.handleListMenu(0, 0); }, QStringLiteral("Office"),
+         QStringLiteral("Gaming")},
+        {QStringLiteral("remove"), [](SNorrowKBConfigVC &p) { p.handleCurrentMenu(2); }, blank,
+         QStringLiteral("Office,Gaming")},
+        {QStringLiteral("delete"), [confirm](SNorrowKBConfigVC &p) {
+             p.handleCurrentMenu(3);
+             confirm(p);
+         }, blank, QStringLiteral("Office")},
+        {QStringLiteral("rename"), [](SNorrowKBConfigVC &p) { p.renameCurrent(QStringLiteral("Play")); },
+         QStringLiteral("Play"), QStringLiteral("Office")},
+        {QStringLiteral("copy"), [](SNorrowKBConfigVC &p) { p.handleCurrentMenu(1); }, QStringLiteral("Gaming"),
+         QStringLiteral("Office,Gaming") + L(QStringLiteral("副本"))},
+        {QStringLiteral("open"), [](SNorrowKBConfigVC &p) { p.handleCurrentTableClick(true, 0, {}, 0); },
+         QStringLiteral("Gaming"), QStringLiteral("Office"), functionPage},
+    };
+}
+
+// The rows: the read refused at the page's first show, or at a later one
+// (the rows of the earlier read still shown).
+inline QList<JourneyRow> unreadProfileRows(const UnreadProfilesPage &o, const QList<UnreadProfileControl> &controls)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<JourneyView> views = unreadProfileViews(o);
+    QList<JourneyRow> rows;
+    for (const bool shownBefore : {false, true}) {
+        for (const UnreadProfileControl &c : controls) {
+            const QString page = o.store == &KeyboardProfileStore::sTamsk ? QStringLiteral("STamskConfigVC")
+                                                                          : QStringLiteral("SNorrowKBConfigVC");
+            QList<JourneyStep> steps;
+            if (shownBefore)
+                steps.append({.what = "the profiles opened and read",
+                              .act = [o](Journey &j) { o.open(j); },
+                              .holdsEach = {QStringLiteral("0"), QStringLiteral("Office"), QStringLiteral("Gaming"),
+                                            QStringLiteral("hidden"), page}});
+            steps.append({.what = shownBefore ? "read again (as the page shows again), the read refused"
+                                              : "the profiles opened, their read refused",
+                          .act = [o, shownBefore](Journey &j) {
+                              j.fail(o.readKind, 1, Fault::Refuse);
+                              if (shownBefore)
+                                  unreadProfilesShown(j)->readKeyboardConfig();
+                              else
+                                  o.open(j);
+                          },
+                          .outcome = JourneyOutcome::ToldFailure,
+                          .holdsEach = {QStringLiteral("0"), QStringLiteral("Office"), QStringLiteral("Gaming"),
+                                        QStringLiteral("shown"), page},
+                          .faultsMet = {o.readKind}});
+            steps.append({.what = c.name + QStringLiteral(" used: nothing written, nothing stored"),
+                          .act = [c](Journey &j) {
+                              SNorrowKBConfigVC *p = unreadProfilesShown(j);
+                              ASSERT_NE(p, nullptr);
+                              c.use(*p);
+                          },
+                          .holdsEach = {QStringLiteral("0"), QStringLiteral("Office"), QStringLiteral("Gaming"),
+                                        QStringLiteral("shown"), page}});
+            steps.append({.what = "\"Read again\" pressed, the read answered",
+                          .act = [](Journey &j) {
+                              SNorrowKBConfigVC *p = unreadProfilesShown(j);
+                              ASSERT_NE(p, nullptr);
+                              ASSERT_TRUE(p->unreadNotice()->isVisible());
+                              j.click(p->unreadNotice()->readAgainButton());
+                          },
+                          .holdsEach = {QStringLiteral("0"), QStringLiteral("Office"), QStringLiteral("Gaming"),
+                                        QStringLiteral("hidden"), page}});
+            steps.append({.what = c.name + QStringLiteral(" used again: it works"),
+                          .act = [c](Journey &j) {
+                              SNorrowKBConfigVC *p = unreadProfilesShown(j);
+                              ASSERT_NE(p, nullptr);
+                              c.use(*p);
+                          },
+                          .holdsEach = {std::nullopt, c.stored, c.held, std::nullopt,
+                                        c.shown.isEmpty() ? page : c.shown}});
+            rows.append({(shownBefore ? QStringLiteral("read again refused, then ") : QStringLiteral("opening read refused, then ")) + c.name,
+                         views, steps});
+        }
+    }
+    return rows;
+}
