@@ -12,6 +12,7 @@
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
+#include "kit/UnreadNotice.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
@@ -39,6 +40,39 @@ SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent, const SNorrowKBPages &
     setObjectName(pages.functionPage);
     buildFrame(leftView, dwonView, macroCreateView, lightView);
     setupUI();
+    m_unread = new UnreadNotice(this);
+    QPointer<SNorrowKBFunctionVC> self(this);
+    m_unread->onReadAgain = [self] {
+        if (self)
+            self->readFromKeyboard();
+    };
+    const auto gate = [self] { return self && self->mayWrite(); };
+    leftView->writeGate = gate;
+    macroCreateView->writeGate = gate;
+}
+
+bool SNorrowKBFunctionVC::mayWrite()
+{
+    if (m_known)
+        return true;
+    // Said once: the notice stays until a read succeeds.
+    if (m_unread->isHidden())
+        m_unread->tell();
+    return false;
+}
+
+void SNorrowKBFunctionVC::setKnown(bool known)
+{
+    m_known = known;
+    // What writes the keyboard takes no input while the page does not know
+    // what it holds; the key picture still shows it.
+    for (QWidget *w : {static_cast<QWidget *>(leftView), static_cast<QWidget *>(lightView),
+                       static_cast<QWidget *>(macroCreateView)})
+        w->setEnabled(known);
+    if (known)
+        m_unread->hide();
+    else
+        m_unread->tell();
 }
 
 DeviceHub *SNorrowKBFunctionVC::hub() const { return DeviceHub::shared(); }
@@ -130,11 +164,13 @@ void SNorrowKBFunctionVC::readFromKeyboard()
         if (!self)
             return;
         if (!result) {
-            // The page stays as it was, with no macro read; the failure is
-            // told, unless there was no keyboard to ask.
+            // The page stays as it was, with no macro read, and writes
+            // nothing; the failure is told, unless there was no keyboard to
+            // ask.
             debugLog() << "SNorrow accessory read failed:" << result.error().domain << result.error().code;
             if (result.error().code != SNorrowKBError::deviceNotConnected().code)
                 ReadingNote::markFailed(reading);
+            self->setKnown(false);
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *result;
@@ -147,15 +183,23 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
     SNorrowKBDataManager *data = this->data();
     if (!data)
         return;
-    MacroDataManager::shared().resetAll(m_pages.macroKind);
     QPointer<SNorrowKBFunctionVC> self(this);
+    // The bindings are those of the profile the page edits and of the
+    // accessories it read, as they are now.
     SNorrowKBMacroManager::of(data)->readMacros([self, reading](bool ok) {
         if (!self)
             return;
         if (!ok) {
+            // The store stays as it was: a macro it counts as bound may be
+            // one the keyboard runs.
             debugLog() << "SNorrow macro read incomplete";
             ReadingNote::markFailed(reading);
+            self->setKnown(false);
+            self->leftView->reloadMacroList();
+            return;
         }
+        MacroDataManager::shared().resetAll(self->m_pages.macroKind);
+        self->setKnown(true);
         self->handleMacrosRead(reading);
     });
 }
@@ -175,6 +219,10 @@ void SNorrowKBFunctionVC::handleMacrosRead(ReadingNote::Hold reading)
 
 void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &name)
 {
+    // A macro the keyboard holds is rewritten under its new name: only once
+    // the page read what the keyboard runs.
+    if (old.isOpen && !mayWrite())
+        return;
     MacroDataManager &store = MacroDataManager::shared();
     const MacroDeviceType kStore = m_pages.macroKind;
     MacroDataModel renamed = old;

@@ -10,18 +10,22 @@ class SNorrowKBDownView;
 class SNorrowKBLeftView;
 class SNorrowKBLightView;
 class SNorrowMacroCreateView;
+class UnreadNotice;
 
 // The SNorrow keyboard's function page, opened by the profile page on one
 // profile (configModel): the tab bar (key, macro, light), the left panel,
 // the key picture, the macro editor and the light container.
 //
 // Each time it is shown it reads the keyboard's Quorl accessory key block;
-// when that read succeeds the stored SNorrow macros are marked unbound and
-// the macros the profile and the accessories bind are read back from the
-// keyboard and merged into the store (same name replaced, others
-// appended). A failed read (no keyboard, refusal, silence, removal) leaves
-// the page and the store as they were. The page shows no overlay of its
-// own: every read ends in its completion.
+// when that read succeeds the macros the profile and the accessories bind
+// are read back from the keyboard, and once they are in the stored SNorrow
+// macros are marked unbound and the macros read merged into the store
+// (same name replaced, others appended). A failed read (refusal, silence,
+// an unreadable record, removal) leaves the store as it was, and the page
+// then does not know what its keyboard holds: until a read succeeds it
+// writes nothing (key maps, macro binds, unbinds, saves and renames,
+// lights), its notice saying so once and offering "Read again". The page
+// shows no overlay of its own: every read ends in its completion.
 //
 // Live key reports follow the tab: on (08 01) for the key and macro tabs,
 // off (08 00) for the light tab and while a new macro is named, on again
@@ -63,6 +67,12 @@ public:
     // The page says "Reading…" while the macros are read, as long as
     // `reading` is held (the opening reads' hold, or none).
     void reloadMacrosFromDevice(ReadingNote::Hold reading = {});
+    // Whether the page's reads of its keyboard succeeded (it writes only
+    // then); the notice that says it did not.
+    bool knowsKeyboard() const { return m_known; }
+    UnreadNotice *unreadNotice() const { return m_unread; }
+    // Whether a write may go out now; when not, the notice says why.
+    bool mayWrite();
 
 protected:
     void layoutViews() override;
@@ -79,6 +89,10 @@ private:
     DeviceHub *hub() const;
     SNorrowKBDataManager *data() const;
 
+    void setKnown(bool known);
+
     SNorrowKBPages m_pages;
     KeyboardMappingInfo m_configModel;
+    bool m_known = true;
+    UnreadNotice *m_unread = nullptr;
 };

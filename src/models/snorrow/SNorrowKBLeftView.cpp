@@ -235,6 +235,8 @@ void SNorrowKBLeftView::saveKeyAssignment()
         keySaveEnded(true);
         return;
     }
+    if (writeGate && !writeGate())
+        return;
     SNorrowKBDataManager *dm = data();
     // The keyboard's own saves: another keyboard's save out does not hold
     // this one up.
@@ -293,6 +295,8 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
         finishQuorlKeySave();
         return;
     }
+    if (writeGate && !writeGate())
+        return;
     SNorrowKBDataManager *dm = data();
     KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm->keyboardOwner()) : nullptr;
     if (!saves) {
@@ -435,6 +439,8 @@ void SNorrowKBLeftView::showDeleteConfirm(int row)
 void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOperation operation,
                                           const QString &oldName, std::function<void(std::function<void(bool)>)> then)
 {
+    if (writeGate && !writeGate())
+        return;
     SNorrowKBDataManager *dm = data();
     SNorrowKBMacroManager *macros = dm && dm->isConnected() ? SNorrowKBMacroManager::of(dm) : nullptr;
     if (!macros) {

@@ -49,6 +49,9 @@ public:
     void reloadMacroList() override;
 
     SNorrowKbMacroTableView *macroTb;
+    // Asked before a key save or a macro operation goes to the keyboard:
+    // false keeps it back (the page says why). Unset: always.
+    std::function<bool()> writeGate;
 
     // --- Key assignment -----------------------------------------------------
     void showKeyAssignment(KeyConfig key) override;

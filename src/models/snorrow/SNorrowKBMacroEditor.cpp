@@ -472,6 +472,8 @@ void SNorrowMacroCreateView::saveClicked()
 {
     if (items.isEmpty() || recordStatus)
         return;
+    if (mmodel.isOpen && writeGate && !writeGate())
+        return;
     MacroDataModel saved = mmodel;
     saved.pavlinDatas = items;
     saved.timeGap = macrobasicInfo.timeGap;

@@ -51,6 +51,10 @@ class SNorrowMacroCreateView : public MacroEditorBase
 {
     Q_OBJECT
 public:
+    // Asked before a macro the keyboard holds is written again: false keeps
+    // the store and the keyboard as they are (the page says why). Unset:
+    // always.
+    std::function<bool()> writeGate;
     explicit SNorrowMacroCreateView(QWidget *parent = nullptr, const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowMacroCreateView() override;
 

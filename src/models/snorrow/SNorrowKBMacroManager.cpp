@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBMacroManager.h"
 
+#include <QSet>
+
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/KData.h"
@@ -330,6 +332,27 @@ std::optional<quint32> SNorrowKBMacroManager::nextFreeMacroOffset(MacroDeviceTyp
     return quint32(next);
 }
 
+std::optional<quint32> SNorrowKBMacroManager::freeSlot() const
+{
+    QSet<qint64> used;
+    for (const MacroDataModel &m : MacroDataManager::shared().macros(m_family.kind))
+        if (m.isOpen)
+            used.insert(m.mapping);
+    if (m_bindings) {
+        for (const KeyboardMapping &b : m_bindings->keys)
+            if (b.mappingType == mappingMacro)
+                used.insert(b.mapping);
+        for (const QUORL_KEYBOARD_MAPPING_INFO &rec : m_bindings->accessories)
+            for (const KeyboardMapping &b : rec.keyboard_mappings)
+                if (b.mappingType == mappingMacro)
+                    used.insert(b.mapping);
+    }
+    for (int i = 0; i < m_family.slotTotal; ++i)
+        if (!used.contains(qint64(slotSize) * i))
+            return quint32(slotSize * i);
+    return std::nullopt;
+}
+
 // --- Packets -----------------------------------------------------------------------------
 
 QByteArray SNorrowKBMacroManager::keyBindingPacket(int keyIndex, const KeyboardMapping &mapping, bool addressInHeader)
@@ -400,20 +423,32 @@ void SNorrowKBMacroManager::inOwnTurn(std::function<void(bool)> completion,
 
 void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
 {
-    inOwnTurn(std::move(completion), [](SNorrowKBMacroManager &m, Done done) { m.readMacrosNow(done); });
+    readMacros(KSaveKeyData::shared().currentPavlinKbConfig, SNorrowKBManager::shared().quorlkeyData,
+               std::move(completion));
 }
 
-void SNorrowKBMacroManager::readMacrosNow(std::function<void(bool)> completion)
+void SNorrowKBMacroManager::readMacros(const KeyboardMappingInfo &profile,
+                                       const QList<QUORL_KEYBOARD_MAPPING_INFO> &accessories,
+                                       std::function<void(bool)> completion)
+{
+    const Bindings bindings{profile.keyboardMappings, accessories};
+    inOwnTurn(std::move(completion),
+              [bindings](SNorrowKBMacroManager &m, Done done) { m.readMacrosNow(bindings, done); });
+}
+
+void SNorrowKBMacroManager::readMacrosNow(const Bindings &bindings, std::function<void(bool)> completion)
 {
     Done done = once(std::move(completion));
     if (m_busy || !m_data)
         return done(false);
     macroArrs.clear();
+    // What the keys run is known now, whatever becomes of the records.
+    m_bindings = bindings;
     QList<quint32> offsets;
-    for (const KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings)
+    for (const KeyboardMapping &b : bindings.keys)
         if (b.mappingType == mappingMacro)
             offsets.append(b.mapping);
-    for (const QUORL_KEYBOARD_MAPPING_INFO &rec : SNorrowKBManager::shared().quorlkeyData)
+    for (const QUORL_KEYBOARD_MAPPING_INFO &rec : bindings.accessories)
         for (const KeyboardMapping &b : rec.keyboard_mappings)
             if (b.mappingType == mappingMacro)
                 offsets.append(b.mapping);
@@ -619,7 +654,7 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                 return done(false);
             slot = quint32(m.mapping);
         } else {
-            const auto free = nextFreeMacroOffset(m_family.kind, m_family.slotTotal);
+            const auto free = freeSlot();
             if (!free) {
                 if (m_family.limitSwitchesReportsOn) {
                     qDebug().noquote() << macroLimitText();
@@ -684,7 +719,8 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                 return finish(false);
             // Every key bound to the erased slot is unbound on the keyboard.
             QList<Step> steps;
-            const auto &bindings = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
+            const auto bindings = self->m_bindings ? self->m_bindings->keys
+                                                   : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
             for (int k = 0; k < int(bindings.size()); ++k) {
                 const KeyboardMapping &b = bindings[k];
                 if (b.mappingType != mappingMacro || b.mapping != slot)
@@ -696,11 +732,14 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                                   auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];
                                   kb.mapping = 0;
                                   kb.mappingType = 0;
+                                  if (self->m_bindings)
+                                      self->m_bindings->keys[std::size_t(k)] = {kb.keyCode, 0, 0};
                                   if (self->handleMacroComplete)
                                       self->handleMacroComplete();
                               }});
             }
-            const auto &records = SNorrowKBManager::shared().quorlkeyData;
+            const auto records = self->m_bindings ? self->m_bindings->accessories
+                                                  : SNorrowKBManager::shared().quorlkeyData;
             for (int d = 0; d < records.size(); ++d) {
                 for (int n = 1; n <= int(records[d].keyboard_mappings.size()); ++n) {
                     const KeyboardMapping &b = records[d].keyboard_mappings[n - 1];
@@ -783,7 +822,14 @@ void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bo
 
 void SNorrowKBMacroManager::setKeyMapping(quint32 keyCode, quint32 value, quint8 type, MacroOperation operation)
 {
-    for (KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings) {
+    QList<KeyboardMapping *> copies;
+    for (KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings)
+        copies.append(&b);
+    if (m_bindings)
+        for (KeyboardMapping &b : m_bindings->keys)
+            copies.append(&b);
+    for (KeyboardMapping *copy : copies) {
+        KeyboardMapping &b = *copy;
         if (b.keyCode != keyCode)
             continue;
         switch (operation) {
@@ -808,6 +854,13 @@ void SNorrowKBMacroManager::setKeyMapping(quint32 keyCode, quint32 value, quint8
 
 void SNorrowKBMacroManager::accessoryLocalUpdate(int record, int keyNumber, quint32 offset, MacroOperation operation)
 {
+    if (m_bindings && record >= 0 && record < m_bindings->accessories.size() && keyNumber >= 1
+        && keyNumber <= int(m_bindings->accessories[record].keyboard_mappings.size())) {
+        KeyboardMapping &own = m_bindings->accessories[record].keyboard_mappings[keyNumber - 1];
+        own.mapping = operation == MacroOperation::save ? offset : operation == MacroOperation::rewrite ? own.mapping : 0;
+        own.mappingType = operation == MacroOperation::save ? mappingMacro
+                          : operation == MacroOperation::rewrite ? own.mappingType : 0;
+    }
     auto &records = SNorrowKBManager::shared().quorlkeyData;
     if (record < 0 || record >= records.size() || keyNumber < 1
         || keyNumber > int(records[record].keyboard_mappings.size()))

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -110,10 +111,17 @@ public:
     // its runs).
     static SNorrowKBMacroManager *existing(SNorrowKBDataManager *data);
 
-    // Reads every macro some key is bound to (keyboard keys of the current
-    // profile, accessory keys of the last Quorl block), each once, in
-    // ascending slot order; false when a record fails (wrong tag, 0 or more
-    // than 240 steps, a transfer error): the macros before it stay.
+    // Reads every macro some key is bound to (keyboard keys of `profile`,
+    // accessory keys of `accessories`: what this keyboard was read to
+    // hold), each once, in ascending slot order; false when a record fails
+    // (wrong tag, 0 or more than 240 steps, a transfer error): the macros
+    // before it stay. The bindings are this keyboard's from then on (its
+    // acknowledged binds change them): a new macro never goes into a slot
+    // one of them runs, whatever the store on this computer knows.
+    void readMacros(const KeyboardMappingInfo &profile, const QList<QUORL_KEYBOARD_MAPPING_INFO> &accessories,
+                    std::function<void(bool)> completion);
+    // The same with the profile being edited and the accessory records last
+    // read, as they are when asked.
     void readMacros(std::function<void(bool)> completion);
     // The operation on the key selected now.
     void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
@@ -166,6 +174,9 @@ public:
     // slot of the macro area is taken.
     static std::optional<quint32> nextFreeMacroOffset();
     static std::optional<quint32> nextFreeMacroOffset(MacroDeviceType kind, int slotTotal);
+    // The first slot neither an open macro of the store nor a binding of
+    // this keyboard (as read, and as changed since) holds.
+    std::optional<quint32> freeSlot() const;
     static bool isMacroSlot(quint64 offset) { return offset % slotSize == 0 && offset < quint64(slotSize) * slotCount; }
 
     // Local copies: every keyboard binding whose keyCode is the usage.
@@ -205,7 +216,6 @@ private:
     void inOwnTurn(std::function<void(bool)> completion, std::function<void(SNorrowKBMacroManager &, Done)> run);
     ChunkedTransferFraming flashFraming(quint32 base) const;
     // The operations themselves, each run as one transaction of the hub.
-    void readMacrosNow(std::function<void(bool)> completion);
     void performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                     const SelectedKey &key, std::function<void(bool)> completion);
     struct UserOperation {
@@ -228,6 +238,16 @@ private:
     // The key binding of the selected key (keyboard or accessory) as a step.
     Step selectedKeyStep(quint32 slot, MacroOperation operation);
     void accessoryLocalUpdate(int record, int keyNumber, quint32 offset, MacroOperation operation);
+
+    // What this keyboard's keys and accessory keys run, as the last read of
+    // its macros went by and its acknowledged binds changed since (none
+    // before a read).
+    struct Bindings {
+        std::array<KeyboardMapping, KeyboardMappingInfo::keyCount> keys{};
+        QList<QUORL_KEYBOARD_MAPPING_INFO> accessories;
+    };
+    std::optional<Bindings> m_bindings;
+    void readMacrosNow(const Bindings &bindings, std::function<void(bool)> completion);
 
     QPointer<SNorrowKBDataManager> m_data;
     Family m_family;
