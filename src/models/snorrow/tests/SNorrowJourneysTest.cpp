@@ -658,3 +658,15 @@ TEST(SNorrowJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
     };
     expectJourneys(start, unreadProfileRows(profiles, unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
 }
+
+TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
+{
+    const UnreadMacroFamily family{
+        .layout = KeyLayoutTable::Default,
+        .store = MacroDeviceType::SNorrowPavlinKb,
+        .profile = [](const QString &name) { return SNorrowKBConfigVC::newProfile(name); },
+        .plug = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr); },
+        .openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
+    };
+    expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
+}

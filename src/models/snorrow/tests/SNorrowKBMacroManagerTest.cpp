@@ -177,6 +177,57 @@ TEST_F(SNorrowKBMacroManagerTest, NextFreeSlotIsTheFirstGap)
     }
 }
 
+// A new macro never goes into a slot a key of the keyboard runs, whether
+// or not the store on this computer knows that macro: the keyboard's
+// bindings as read (keyboard keys and accessory keys) take their slots.
+TEST_F(SNorrowKBMacroManagerTest, ANewMacroSkipsTheSlotsTheKeyboardsKeysRun)
+{
+    struct Case {
+        const char *name;
+        QList<quint32> keySlots;       // bound to keyboard keys
+        QList<quint32> accessorySlots; // bound to the accessory's keys
+        QList<qint64> storedOpen;      // open macros the store knows
+        quint32 expected;
+    };
+    const Case cases[] = {
+        {"C runs slot 0, unknown to the store", {0}, {}, {}, 1024},
+        {"an accessory key runs slot 0", {}, {0}, {}, 1024},
+        {"the store and the keys", {1024}, {0}, {2048}, 3072},
+        {"nothing bound", {}, {}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        for (int i = 0; i < c.keySlots.size(); ++i)
+            bindKey(14 + i, 0x06 + quint32(i), c.keySlots[i]); // C, D, ...
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        if (!c.accessorySlots.isEmpty()) {
+            QUORL_KEYBOARD_MAPPING_INFO accessory{};
+            for (int n = 0; n < c.accessorySlots.size(); ++n)
+                accessory.keyboard_mappings[std::size_t(n)] = {quint32(n), c.accessorySlots[n], 4};
+            SNorrowKBManager::shared().quorlkeyData = {accessory};
+        }
+        for (quint32 slot : c.keySlots + c.accessorySlots)
+            keyboard->setMacroSlot(slot, SNorrowKBMacroManager::encodeMacroRecord(openMacro(QStringLiteral("Old"), slot)));
+        ASSERT_EQ(read(), true);
+        // The store knows none of the keyboard's macros (another computer
+        // bound them, or they were deleted here).
+        QList<MacroDataModel> stored{goMacro()};
+        for (qint64 s : c.storedOpen)
+            stored.append(openMacro(QStringLiteral("m%1").arg(s), s));
+        MacroDataManager::shared().saveMacros(stored, snorrowMacroKind);
+        keyboard->clearRecorded();
+        KData::shared().keyCode = 12;
+        EXPECT_EQ(run(goMacro(), MacroOperation::save), true);
+        const auto erased = sentWith(0x05, 12);
+        ASSERT_EQ(erased.size(), 1);
+        EXPECT_EQ(erased.first().mid(8, 4), QByteArray::fromRawData(reinterpret_cast<const char *>(&c.expected), 4));
+        for (quint32 slot : c.keySlots + c.accessorySlots)
+            EXPECT_EQ(SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(slot, 1024), slot)->name,
+                      QStringLiteral("Old"));
+    }
+}
+
 // "Go" saved on key A goes to the keyboard's first free slot, is bound
 // there, and reads back as it was written.
 TEST_F(SNorrowKBMacroManagerTest, SavedMacroIsBoundAndReadsBack)

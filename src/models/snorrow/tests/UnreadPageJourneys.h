@@ -13,6 +13,8 @@
 
 #include "support/Journey.h"
 
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
+
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
@@ -22,6 +24,7 @@
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/UnreadNotice.h"
+#include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
 
 #include <QApplication>
@@ -200,4 +203,106 @@ inline QList<JourneyRow> unreadProfileRows(const UnreadProfilesPage &o, const QL
         }
     }
     return rows;
+}
+
+// --- The function page's macros ------------------------------------------
+
+// What `key` (named `own`) does as the keyboard holds it: the macro it runs
+// by name, else `own`.
+inline JourneyView unreadKeyHeld(KeyLayoutTable layout, KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 does on the keyboard").arg(own),
+        .device = [layout, key, own](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return macroJourneyKeyHeld(*k, layout, key, own);
+        },
+    };
+}
+
+struct UnreadMacroFamily {
+    KeyLayoutTable layout;
+    MacroDeviceType store;
+    // A profile of the family named `name`.
+    std::function<KeyboardMappingInfo(const QString &name)> profile;
+    // Plugs the keyboard (the journey's device 0).
+    std::function<void(Journey &)> plug;
+    // From wherever the user is: the keyboard's own profile's macro tab.
+    std::function<bool(Journey &)> openMacros;
+    quint32 recordRead = 0x07;
+};
+
+// Key C runs the macro "Old" from slot 0; the store on this computer knows
+// only "Free" and "Next", neither bound. The function page's read of C's
+// macro refused: binding Free to B writes nothing (the store counts slot 0
+// free, but the keyboard runs it); once read again, Free goes into a slot
+// of its own and C still runs Old.
+inline QList<JourneyRow> unreadMacroRows(const UnreadMacroFamily &f)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView stored{
+        .name = QStringLiteral("macros stored (* bound)"),
+        .stored = [f](Journey &) -> JourneyValue {
+            QStringList names;
+            for (const MacroDataModel &m : MacroDataManager::shared().macros(f.store))
+                names << m.name + (m.isOpen ? QStringLiteral("*") : QString());
+            names.sort();
+            return names.join(QLatin1Char(','));
+        },
+    };
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedDevice *d = j.device();
+            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const QList<JourneyView> views{unreadKeyHeld(f.layout, KeyConfig::k_B, QStringLiteral("B")),
+                                   unreadKeyHeld(f.layout, KeyConfig::k_C, QStringLiteral("C")), stored, written};
+    const auto bindFree = [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free")); };
+    return {{QStringLiteral("the macro read refused, then a macro bound"), views, {
+        {.what = "the macro tab opened, the read of C's macro refused",
+         .act = [f](Journey &j) {
+             j.fail(f.recordRead, 1, Fault::Refuse);
+             ASSERT_TRUE(f.openMacros(j));
+         },
+         .outcome = JourneyOutcome::ToldFailure,
+         .holdsEach = {QStringLiteral("B"), QStringLiteral("Old"), QStringLiteral("Free,Next"), QStringLiteral("0")},
+         .faultsMet = {f.recordRead}},
+        {.what = "Free bound to B: nothing written", .act = bindFree,
+         .holdsEach = {QStringLiteral("B"), QStringLiteral("Old"), QStringLiteral("Free,Next"), QStringLiteral("0")}},
+        {.what = "\"Read again\" pressed, the macros read",
+         .act = [](Journey &j) {
+             auto *page = j.pageAs<SNorrowKBFunctionVC>();
+             ASSERT_NE(page, nullptr);
+             ASSERT_TRUE(page->unreadNotice()->isVisible());
+             j.click(page->unreadNotice()->readAgainButton());
+         },
+         .holdsEach = {QStringLiteral("B"), QStringLiteral("Old"), QStringLiteral("Free,Next,Old*"), QStringLiteral("0")}},
+        {.what = "Free bound to B: in a slot of its own", .act = bindFree,
+         .holdsEach = {QStringLiteral("Free"), QStringLiteral("Old"), QStringLiteral("Free*,Next,Old*"), std::nullopt}},
+    }}};
+}
+
+// How a row of unreadMacroRows starts: the macros stored, the keyboard
+// plugged holding "Home" with C running Old from slot 0, home shown.
+inline JourneyStart unreadMacroStart(const UnreadMacroFamily &f)
+{
+    return [f](Journey &j) {
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))}, f.store);
+        f.plug(j);
+        auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+        ASSERT_NE(k, nullptr);
+        KeyboardMappingInfo home = f.profile(QStringLiteral("Home"));
+        const auto at = std::size_t(keyLayoutInfo(f.layout, KeyConfig::k_C).mapIndex);
+        home.keyboardMappings[at] = KeyboardMapping{quint32(KeyConfig::k_C), 0, SNorrowKBMacroManager::mappingMacro};
+        k->setConfigBlock(home.toBytes());
+        MacroDataModel old = unboundJourneyMacro(QStringLiteral("Old"));
+        old.isOpen = true;
+        old.mapping = 0;
+        k->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
+    };
 }

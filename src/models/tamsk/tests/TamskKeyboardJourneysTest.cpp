@@ -869,4 +869,16 @@ TEST(TamskKeyboardJourneys, ANewProfileCarriesTheTamsksOwnSettingsNeverAnotherKe
     }
 }
 
+TEST(TamskKeyboardJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
+{
+    const UnreadMacroFamily family{
+        .layout = KeyLayoutTable::Compact,
+        .store = MacroDeviceType::STamskKb,
+        .profile = [](const QString &name) { return STamskConfigVC::newTamskProfile(name); },
+        .plug = [](Journey &j) { tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard")); },
+        .openMacros = [](Journey &j) { return tamskOpenTab(j, FunctionType::macro); },
+    };
+    expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
+}
+
 } // namespace
