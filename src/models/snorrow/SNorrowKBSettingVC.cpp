@@ -11,6 +11,8 @@
 #include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
 #include "kit/SettingRowViews.h"
+#include "kit/UnreadNotice.h"
+#include "device/KeyboardHeld.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -55,6 +57,12 @@ SNorrowKBSettingVC::SNorrowKBSettingVC(QWidget *parent, const SNorrowKBPages &pa
     setupUI();
     bindRows();
     updateRows();
+    m_unread = new UnreadNotice(this);
+    QPointer<SNorrowKBSettingVC> self(this);
+    m_unread->onReadAgain = [self] {
+        if (self)
+            self->loadSettingsFromKeyboard();
+    };
 }
 
 SNorrowKBSettingVC::~SNorrowKBSettingVC() = default;
@@ -141,9 +149,26 @@ void SNorrowKBSettingVC::bindRows()
 
 void SNorrowKBSettingVC::updateRows()
 {
-    keyboardRow->valueButton->setValueText(volumeText(volumeOptions.value(currentVolumeIndex)));
-    autoShutdownRow->valueButton->setValueText(minutesText(autoOffOptions.value(currentAutoOffIndex)));
-    lightsRow->valueButton->setValueText(minutesText(lightOptions.value(currentLightIndex)));
+    const QString unknown = L(unknownText());
+    keyboardRow->valueButton->setValueText(m_unknown[volume] ? unknown
+                                                             : volumeText(volumeOptions.value(currentVolumeIndex)));
+    autoShutdownRow->valueButton->setValueText(
+        m_unknown[autoOff] ? unknown : minutesText(autoOffOptions.value(currentAutoOffIndex)));
+    lightsRow->valueButton->setValueText(m_unknown[light] ? unknown
+                                                          : minutesText(lightOptions.value(currentLightIndex)));
+}
+
+bool SNorrowKBSettingVC::mayWrite()
+{
+    if (m_known)
+        return true;
+    // Without a keyboard there is nothing to read: the choice only shows.
+    if (SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared()); !data || !data->isConnected())
+        return true;
+    // Said once: the notice stays until a read succeeds.
+    if (m_unread->isHidden())
+        m_unread->tell();
+    return false;
 }
 
 // --- Reading -------------------------------------------------------------------------------
@@ -165,14 +190,30 @@ void SNorrowKBSettingVC::loadSettingsFromKeyboard()
     if (data->isConnected())
         Hud::shared()->showLoading(this);
     QPointer<SNorrowKBSettingVC> self(this);
-    // Every end of the read (data, refusal, error reply, silence, removal)
-    // reaches applySettingsData, which takes the overlay away.
-    SPavlinConfigManager::of(data)->readConfig([self](const SPavlinConfigManager::ReadResult &result) {
-        if (self)
-            self->applySettingsData(result);
-        else
-            Hud::shared()->hideLoading();
-    });
+    QPointer<SNorrowKBDataManager> hub(data);
+    // The keyboard the read goes to, as its turn comes (a read again goes
+    // to the keyboard read before).
+    auto readFrom = std::make_shared<QPointer<PavlinKBDevice>>();
+    const auto read = [&] {
+        // Every end of the read (data, refusal, error reply, silence,
+        // removal) reaches applySettingsData, which takes the overlay away.
+        SPavlinConfigManager::of(data)->readConfig(
+            [self, readFrom](const SPavlinConfigManager::ReadResult &result) {
+                if (!self)
+                    return Hud::shared()->hideLoading();
+                if (result && *readFrom)
+                    self->m_keyboard = *readFrom;
+                self->applySettingsData(result);
+            },
+            [hub, readFrom] {
+                if (hub)
+                    *readFrom = hub->device();
+            });
+    };
+    if (m_keyboard)
+        data->onKeyboard(m_keyboard, read);
+    else
+        read();
 }
 
 void SNorrowKBSettingVC::applySettingsData(const SPavlinConfigManager::ReadResult &result)
@@ -181,11 +222,24 @@ void SNorrowKBSettingVC::applySettingsData(const SPavlinConfigManager::ReadResul
         Hud::shared()->hideLoading();
     if (!result) {
         debugLog() << "SNorrow settings read failed:" << result.error().domain << result.error().code;
+        m_known = false;
+        if (!result.error().is(SNorrowKBError::deviceNotConnected()))
+            m_unread->tell();
         return;
     }
     const QByteArray &block = *result;
-    if (block.size() <= kVolumeByte + 1)
+    if (block.size() <= kVolumeByte + 1) {
+        m_known = false;
+        m_unread->tell();
         return;
+    }
+    m_known = true;
+    m_unread->hide();
+    for (bool &unknown : m_unknown)
+        unknown = false;
+    if (KeyboardHeld *held = KeyboardHeld::of(m_keyboard); held && block.size() >= SPavlinConfigManager::totalDataLength)
+        if (const auto decoded = KeyboardMappingInfo::fromBytes(block))
+            held->profile = *decoded;
     currentVolumeIndex = indexIn(volumeOptions, quint8(block.at(kVolumeByte)));
     currentAutoOffIndex = indexIn(autoOffOptions, quint8(block.at(kSleepTimeByte)));
     currentLightIndex = indexIn(lightOptions, quint8(block.at(kLightSleepTimeByte)));
@@ -215,6 +269,8 @@ SelectionOverlay *SNorrowKBSettingVC::showOptions(const QStringList &items, int 
 
 void SNorrowKBSettingVC::showVolumeOptions()
 {
+    if (!mayWrite())
+        return;
     QStringList items;
     for (int step : volumeOptions)
         items.append(volumeText(step));
@@ -227,6 +283,8 @@ void SNorrowKBSettingVC::showVolumeOptions()
 
 void SNorrowKBSettingVC::showAutoOffOptions()
 {
+    if (!mayWrite())
+        return;
     QStringList items;
     for (int minutes : autoOffOptions)
         items.append(minutesText(minutes));
@@ -249,6 +307,8 @@ QList<int> SNorrowKBSettingVC::allowedLightOptions() const
 
 void SNorrowKBSettingVC::showLightOptions()
 {
+    if (!mayWrite())
+        return;
     const QList<int> allowed = allowedLightOptions();
     const int current = qMin(lightOptions.value(currentLightIndex), autoOffOptions.value(currentAutoOffIndex));
     QStringList items;
@@ -263,7 +323,7 @@ void SNorrowKBSettingVC::showLightOptions()
 
 void SNorrowKBSettingVC::selectVolume(int index)
 {
-    if (index < 0 || index >= volumeOptions.size())
+    if (index < 0 || index >= volumeOptions.size() || !mayWrite())
         return;
     currentVolumeIndex = index;
     updateRows();
@@ -272,7 +332,7 @@ void SNorrowKBSettingVC::selectVolume(int index)
 
 void SNorrowKBSettingVC::selectAutoOff(int index)
 {
-    if (index < 0 || index >= autoOffOptions.size())
+    if (index < 0 || index >= autoOffOptions.size() || !mayWrite())
         return;
     currentAutoOffIndex = index;
     updateRows();
@@ -289,7 +349,7 @@ void SNorrowKBSettingVC::selectAutoOff(int index)
             QPointer<SNorrowKBSettingVC> self(this);
             SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
             QPointer<SNorrowKBDataManager> hub(data);
-            QPointer<PavlinKBDevice> keyboard(data ? data->device() : nullptr);
+            QPointer<PavlinKBDevice> keyboard(m_keyboard ? m_keyboard.data() : data ? data->device() : nullptr);
             Scheduler::instance()->schedule(lightFollowDelayMs, [self, hub, keyboard, autoOff] {
                 if (self)
                     return self->sendSetting(light, autoOff, keyboard);
@@ -312,7 +372,7 @@ void SNorrowKBSettingVC::selectAutoOff(int index)
 void SNorrowKBSettingVC::selectLight(int allowedIndex)
 {
     const QList<int> allowed = allowedLightOptions();
-    if (allowedIndex < 0 || allowedIndex >= allowed.size())
+    if (allowedIndex < 0 || allowedIndex >= allowed.size() || !mayWrite())
         return;
     const int minutes = allowed.at(allowedIndex);
     const int at = int(lightOptions.indexOf(minutes));
@@ -336,7 +396,7 @@ void SNorrowKBSettingVC::sendSetting(Setting setting, int value)
 {
     SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     if (data)
-        sendSetting(setting, value, data->device());
+        sendSetting(setting, value, m_keyboard ? m_keyboard.data() : data->device());
 }
 
 void SNorrowKBSettingVC::sendSetting(Setting setting, int value, PavlinKBDevice *keyboard)
@@ -351,28 +411,99 @@ void SNorrowKBSettingVC::sendSettingNow(SNorrowKBDataManager *data, Setting sett
 {
     if (!data->isConnected())
         return;
-    const auto send = setting == volume    ? &SNorrowKBDataManager::setVolumeStep
-                      : setting == autoOff ? &SNorrowKBDataManager::setSleepTime
-                                           : &SNorrowKBDataManager::setLedSleepTime;
+    using R = SNorrowKBDataManager::Reply;
+    const R kind = setting == volume ? R::Volume : setting == autoOff ? R::SleepTime : R::LampSleepTime;
+    const quint8 cmd = setting == volume ? 0x22 : setting == autoOff ? 0x20 : 0x21;
     ++m_out[setting];
+    m_unknown[setting] = false;
     QPointer<SNorrowKBSettingVC> self(this);
-    (data->*send)(quint8(value), [self, setting, value](bool ok) {
-        // The setting is the keyboard's once asked: a refusal that comes
-        // after the page went is told on the page shown.
-        if (!self) {
-            if (!ok)
-                Hud::shared()->showToast(L(settingFailedText()), nullptr);
+    QPointer<SNorrowKBDataManager> hub(data);
+    QPointer<PavlinKBDevice> keyboard(data->device());
+    // One transaction of the keyboard's line; the answer tells a refusal
+    // (the keyboard kept its value) from silence (it may have taken it).
+    data->transaction([self, hub, keyboard, kind, cmd, setting, value](SNorrowKBDataManager::End end) {
+        if (!hub) {
+            end();
+            if (self)
+                self->settingEnded(setting, value, SNorrowKBDataManager::deviceLostText());
             return;
         }
-        --self->m_out[setting];
-        if (ok)
-            self->m_held[setting] = indexIn(self->optionsOf(setting), value);
-        else if (self->m_out[setting] == 0)
-            self->shownIndex(setting) = self->m_held[setting];
-        self->updateRows();
-        if (!ok)
-            Hud::shared()->showToast(L(settingFailedText()), messageHostFor(self));
+        hub->request(kind, sNorrowPacket(cmd, quint8(value)),
+                     [self, hub, keyboard, end, setting, value](const SNorrowKBDataManager::Result &r) {
+                         end();
+                         if (r) {
+                             if (KeyboardHeld *held = KeyboardHeld::find(keyboard); held && held->profile) {
+                                 KeyboardMappingInfo &p = *held->profile;
+                                 (setting == volume    ? p.volumeLv
+                                  : setting == autoOff ? p.sleep_time_minute
+                                                       : p.leds_sleep_time_minute) = quint8(value);
+                             }
+                         }
+                         if (self)
+                             return self->settingEnded(setting, value, r ? QString() : r.error());
+                         // The setting is the keyboard's once asked: a
+                         // refusal that comes after the page went is told on
+                         // the page shown, and so is what an unanswered one
+                         // turned out to be.
+                         if (r)
+                             return;
+                         if (r.error() == SNorrowKBDataManager::noAnswerText())
+                             return readBackAfterSilence(nullptr, hub, keyboard, setting, value);
+                         Hud::shared()->showToast(L(settingFailedText()), nullptr);
+                     });
     });
+}
+
+void SNorrowKBSettingVC::settingEnded(Setting setting, int value, const QString &answer)
+{
+    --m_out[setting];
+    if (answer.isEmpty()) {
+        m_held[setting] = indexIn(optionsOf(setting), value);
+        updateRows();
+        return;
+    }
+    if (answer == SNorrowKBDataManager::noAnswerText())
+        return readBackAfterSilence(this, m_pages.dataOf(DeviceHub::shared()), m_keyboard, setting, value);
+    if (m_out[setting] == 0)
+        shownIndex(setting) = m_held[setting];
+    updateRows();
+    Hud::shared()->showToast(L(settingFailedText()), messageHostFor(this));
+}
+
+void SNorrowKBSettingVC::readBackAfterSilence(QPointer<SNorrowKBSettingVC> page, SNorrowKBDataManager *data,
+                                               QPointer<PavlinKBDevice> keyboard, Setting setting, int value)
+{
+    const auto ended = [page, keyboard, setting, value](const SPavlinConfigManager::ReadResult &result) {
+        const int at = setting == volume ? kVolumeByte : setting == autoOff ? kSleepTimeByte : kLightSleepTimeByte;
+        QWidget *host = messageHostFor(page.data());
+        if (!result || result->size() <= kVolumeByte + 1) {
+            // Neither the write nor the read answered: what the keyboard
+            // holds is not known until a read succeeds.
+            if (page) {
+                page->m_unknown[setting] = true;
+                page->m_known = false;
+                page->updateRows();
+                page->m_unread->tell();
+            }
+            Hud::shared()->showToast(L(noAnswerText()), host);
+            return;
+        }
+        const int held = quint8(result->at(at));
+        if (KeyboardHeld *record = KeyboardHeld::find(keyboard); record && record->profile)
+            if (const auto decoded = KeyboardMappingInfo::fromBytes(*result))
+                record->profile = *decoded;
+        if (page) {
+            page->m_held[setting] = indexIn(page->optionsOf(setting), held);
+            if (page->m_out[setting] == 0)
+                page->shownIndex(setting) = page->m_held[setting];
+            page->updateRows();
+        }
+        if (held != value)
+            Hud::shared()->showToast(L(settingFailedText()), host);
+    };
+    if (!data)
+        return ended(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    data->onKeyboard(keyboard, [&] { SPavlinConfigManager::of(data)->readConfig(ended); });
 }
 
 namespace {

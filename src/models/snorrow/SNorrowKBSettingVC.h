@@ -13,6 +13,7 @@
 class KBackTextImgButton;
 class PavlinKBDevice;
 class QLabel;
+class UnreadNotice;
 
 // The SNorrow keyboard's settings page, opened from the home page: three
 // settings that live in the keyboard -- the volume step, the automatic
@@ -27,9 +28,17 @@ class QLabel;
 // power-off, 0x21 lighting-off); the lighting-off time never stays longer
 // than the power-off time: a shorter power-off time pulls it down, sent
 // 1.0 s after the power-off command. Without a keyboard nothing is sent; a
-// command the keyboard refuses or leaves unanswered is reported, and its row
-// shows again what the keyboard holds (the value read, or the last one it
-// took), unless a later choice of that row is still out.
+// command the keyboard refuses is reported, and its row shows again what
+// the keyboard holds (the value read, or the last one it took), unless a
+// later choice of that row is still out. A command left unanswered may have
+// been taken: the keyboard's profile is read again (on the keyboard the
+// page read) and the row shows what it holds, the choice told as not taken
+// when it holds another; only when that read fails too is the user told the
+// keyboard did not answer, and the row says its value is unknown.
+//
+// Until the page read its keyboard (the opening read refused, unanswered
+// or short, or a read after a time-out failed) it writes nothing: its
+// notice says so once and offers "Read again".
 class SNorrowKBSettingVC : public BaseVC
 {
     Q_OBJECT
@@ -79,6 +88,13 @@ public:
     static QString minutesText(int minutes);
     // Told when the keyboard refuses or never answers a setting write.
     static QString settingFailedText() { return QStringLiteral("键盘未接受此设置，请重试"); }
+    // Told when neither a setting write nor the read after it was answered.
+    static QString noAnswerText() { return QStringLiteral("键盘没有回应，不知道设置是否生效。读取成功前显示为未知"); }
+    // The row text of a value not known.
+    static QString unknownText() { return QStringLiteral("未知"); }
+    // Whether the page knows what its keyboard holds (it writes only then).
+    bool knowsKeyboard() const { return m_known; }
+    UnreadNotice *unreadNotice() const { return m_unread; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -96,6 +112,15 @@ private:
     void sendSetting(Setting setting, int value);
     void sendSetting(Setting setting, int value, PavlinKBDevice *keyboard);
     void sendSettingNow(SNorrowKBDataManager *data, Setting setting, int value);
+    // A setting write ended: `answer` empty when taken, else the reason.
+    void settingEnded(Setting setting, int value, const QString &answer);
+    // After a write to `keyboard` that was not answered: what it holds, on
+    // `page` while it is there; the outcome told (on the page shown once
+    // `page` went) unless the keyboard holds `value`.
+    static void readBackAfterSilence(QPointer<SNorrowKBSettingVC> page, SNorrowKBDataManager *data,
+                                     QPointer<PavlinKBDevice> keyboard, Setting setting, int value);
+    // Whether a write may go out now; when not, the notice says why.
+    bool mayWrite();
     void layoutRows();
 
     SNorrowKBPages m_pages;
@@ -105,4 +130,11 @@ private:
     // choice it took), and the choices still waiting for its answer.
     int m_held[settingCount] = {0, 0, 0};
     int m_out[settingCount] = {0, 0, 0};
+    // The rows whose value is not known (a time-out whose read-back failed).
+    bool m_unknown[settingCount] = {false, false, false};
+    // The keyboard the page read (its writes go there), and whether the page
+    // knows what it holds.
+    QPointer<PavlinKBDevice> m_keyboard;
+    bool m_known = false;
+    UnreadNotice *m_unread = nullptr;
 };
