@@ -476,6 +476,8 @@ void SNorrowKBSettingVC::readBackAfterSilence(QPointer<SNorrowKBSettingVC> page,
     const auto ended = [page, keyboard, setting, value](const SPavlinConfigManager::ReadResult &result) {
         const int at = setting == volume ? kVolumeByte : setting == autoOff ? kSleepTimeByte : kLightSleepTimeByte;
         QWidget *host = messageHostFor(page.data());
+        if (!result)
+            debugLog() << "SNorrow setting read-back failed:" << result.error().domain << result.error().detail;
         if (!result || result->size() <= kVolumeByte + 1) {
             // Neither the write nor the read answered: what the keyboard
             // holds is not known until a read succeeds.

@@ -89,7 +89,7 @@ public:
     // Told when the keyboard refuses or never answers a setting write.
     static QString settingFailedText() { return QStringLiteral("键盘未接受此设置，请重试"); }
     // Told when neither a setting write nor the read after it was answered.
-    static QString noAnswerText() { return QStringLiteral("键盘没有回应，不知道设置是否生效。读取成功前显示为未知"); }
+    static QString noAnswerText() { return QStringLiteral("键盘无响应，无法确定设置是否生效。读取成功前显示为未知"); }
     // The row text of a value not known.
     static QString unknownText() { return QStringLiteral("未知"); }
     // Whether the page knows what its keyboard holds (it writes only then).

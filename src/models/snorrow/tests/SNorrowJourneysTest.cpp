@@ -13,6 +13,7 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SettingsFiledJourneys.h"
+#include "models/snorrow/tests/SettingTimeoutJourneys.h"
 #include "models/snorrow/tests/UnreadPageJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
@@ -669,4 +670,24 @@ TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
         .openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
     };
     expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
+}
+
+// The volume step, the power-off and the lighting-off time chosen with
+// their answers after the time-out, never, or late with the read after it
+// refused: the row shows what the keyboard holds (read again), and says so
+// when that read failed too.
+TEST(SNorrowJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+{
+    const JourneyStart start = [](Journey &j) {
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        QByteArray block = snJourneyHomeBlock();
+        block[38] = 20;
+        block[39] = 5;
+        block[1481] = 2;
+        snJourneyKeyboard(j)->setConfigBlock(block);
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
+        j.idle();
+    };
+    expectJourneys(start, settingTimeoutRows({.kind = DeviceType::S_NorrowKeyBoard}));
 }

@@ -13,6 +13,7 @@
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/snorrow/tests/SettingTimeoutJourneys.h"
 #include "models/snorrow/tests/UnreadPageJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -879,6 +880,29 @@ TEST(TamskKeyboardJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
         .openMacros = [](Journey &j) { return tamskOpenTab(j, FunctionType::macro); },
     };
     expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
+}
+
+// (On the cable: behind its adapter the card opens no settings page.)
+TEST(TamskKeyboardJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+{
+    {
+        const JourneyStart start = [](Journey &j) {
+            tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard"));
+            tamskJourneyKeyboard(j)->setSettingsInBlock(true);
+            KeyboardMappingInfo home = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+            home.sleep_time_minute = 20;
+            home.leds_sleep_time_minute = 5;
+            home.volumeLv = 2;
+            tamskJourneyKeyboard(j)->setConfigBlock(home.toBytes());
+            ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Settings));
+            j.idle();
+        };
+        // (The Tamsk writes an unanswered packet again every second, five
+        // times, and waits a second after the last.)
+        expectJourneys(start, settingTimeoutRows({.kind = DeviceType::S_TamskKB,
+                                                  .timeoutMs = KeyboardConfigLink::trevelWaitMs,
+                                                  .sends = KeyboardConfigLink::trevelResendLimit + 1}));
+    }
 }
 
 } // namespace

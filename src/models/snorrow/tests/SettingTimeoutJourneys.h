@@ -1,0 +1,131 @@
+#pragma once
+
+// A setting of a keyboard of the SNorrow line (the SNorrow, the Tamsk)
+// whose write is not answered in time: the keyboard may have taken it, so
+// the page reads the keyboard again and shows what it holds; only when
+// that read fails too is the user told the keyboard did not answer, and the
+// row then shows no value until a read succeeds ("Read again"). After each
+// step, and with the page left and opened again, the row and the keyboard
+// agree.
+
+#include "support/Journey.h"
+
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+
+#include "kit/KTextButtons.h"
+#include "kit/SettingRowViews.h"
+#include "kit/UnreadNotice.h"
+#include "platform/Localizer.h"
+
+#include <QTest>
+
+struct SettingTimeoutFamily {
+    DeviceType kind;
+    // The keyboard's answers wait this long at most, over this many sendings
+    // of a packet (the family writes an unanswered one again).
+    int timeoutMs = SNorrowKBDataManager::answerTimeoutMs;
+    int sends = 1;
+};
+
+struct TimedOutSetting {
+    QString name;
+    SelectRowView *SNorrowKBSettingVC::*row;
+    quint32 command;
+    int byte;    // where the keyboard's profile holds it
+    int option;  // the option chosen in the row's list
+    int start;   // the value the keyboard holds at the start
+    int chosen;  // the value of the option
+    bool minutes = true;
+};
+
+inline QList<TimedOutSetting> timedOutSettings()
+{
+    return {
+        {QStringLiteral("volume step"), &SNorrowKBSettingVC::keyboardRow, 0x22, 1481, 3, 2, 4, false},
+        {QStringLiteral("power-off time"), &SNorrowKBSettingVC::autoShutdownRow, 0x20, 38, 5, 20, 30},
+        {QStringLiteral("lighting-off time"), &SNorrowKBSettingVC::lightsRow, 0x21, 39, 1, 5, 10},
+    };
+}
+
+inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    for (const TimedOutSetting &s : timedOutSettings()) {
+        const auto text = [s](int value) {
+            return s.minutes ? SNorrowKBSettingVC::minutesText(value) : SNorrowKBSettingVC::volumeText(value);
+        };
+        const JourneyView view{
+            .name = s.name,
+            .page = [s](Journey &j) -> JourneyValue {
+                auto *p = j.pageAs<SNorrowKBSettingVC>();
+                if (!p)
+                    return std::nullopt;
+                const QString shown = (p->*s.row)->valueButton->valueText();
+                // A value not known is none.
+                return shown == L(SNorrowKBSettingVC::unknownText()) ? std::nullopt : JourneyValue(shown);
+            },
+            .device = [s, text](Journey &j) -> JourneyValue {
+                auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+                if (!k || !k->isPlugged())
+                    return std::nullopt;
+                return text(quint8(k->configBlock().at(s.byte)));
+            },
+        };
+        const auto choose = [s](Journey &j) {
+            auto *p = j.pageAs<SNorrowKBSettingVC>();
+            ASSERT_NE(p, nullptr);
+            QTest::keyClick((p->*s.row)->valueButton, Qt::Key_Space);
+            SelectionOverlay *list = p->optionList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->rows().size(), s.option);
+            j.click(list->rows().at(s.option));
+        };
+        const auto reopen = [f](Journey &j) {
+            ASSERT_TRUE(j.backHome());
+            ASSERT_TRUE(j.openCard(f.kind, Journey::CardButton::Settings));
+        };
+        const auto readAgain = [](Journey &j) {
+            auto *p = j.pageAs<SNorrowKBSettingVC>();
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->unreadNotice()->isVisible());
+            j.click(p->unreadNotice()->readAgainButton());
+        };
+        const int late = f.timeoutMs + 1000;
+        const int sends = f.sends;
+        rows.append({s.name + QStringLiteral(": answered after its time-out"), {view}, {
+            {.what = "chosen, answered late: the page reads the keyboard",
+             .act = [s, choose, late, sends](Journey &j) {
+                 // Its first sending answered late, those written again
+                 // never.
+                 j.fail(s.command, 1, Fault::Late, late);
+                 j.thenFail(s.command, sends - 1, Fault::Silent);
+                 choose(j);
+             }, .holds = text(s.chosen), .faultsMet = {s.command}},
+            {.what = "home, the settings opened again", .act = reopen, .holds = text(s.chosen)},
+        }});
+        rows.append({s.name + QStringLiteral(": never answered"), {view}, {
+            {.what = "chosen, never answered: the keyboard kept its value",
+             .act = [s, choose, sends](Journey &j) {
+                 j.fail(s.command, sends, Fault::Silent);
+                 choose(j);
+             }, .outcome = JourneyOutcome::ToldFailure, .holds = text(s.start), .toldOnce = true,
+             .faultsMet = {s.command}},
+            {.what = "home, the settings opened again", .act = reopen, .holds = text(s.start)},
+        }});
+        rows.append({s.name + QStringLiteral(": answered late, the read after it refused"), {view}, {
+            {.what = "chosen, answered late, the read refused: the value is not known",
+             .act = [s, choose, late, sends](Journey &j) {
+                 j.fail(s.command, 1, Fault::Late, late);
+                 j.thenFail(s.command, sends - 1, Fault::Silent);
+                 j.fail(0x02, 1, Fault::Refuse);
+                 choose(j);
+             }, .outcome = JourneyOutcome::ToldFailure, .holds = text(s.chosen), .toldOnce = true,
+             .faultsMet = {s.command, 0x02}},
+            {.what = "\"Read again\" pressed", .act = readAgain, .holds = text(s.chosen)},
+            {.what = "home, the settings opened again", .act = reopen, .holds = text(s.chosen)},
+        }});
+    }
+    return rows;
+}
