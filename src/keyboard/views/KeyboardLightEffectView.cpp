@@ -251,6 +251,8 @@ const KeyboardMappingInfo &KeyboardLightEffectView::shownProfile() const
     return KSaveKeyData::shared().pavlinKbConfig;
 }
 
+KeyboardMappingInfo &KeyboardLightEffectView::heldProfile() { return KSaveKeyData::shared().pavlinKbConfig; }
+
 void KeyboardLightEffectView::loadLightStatsFromProfile()
 {
     const KeyboardMappingInfo &profile = shownProfile();
@@ -413,14 +415,14 @@ void KeyboardLightEffectView::effectChosen(int index)
     // now, as that effect's record, before the values become the new one's.
     flushEdits();
     KSaveKeyData &data = KSaveKeyData::shared();
-    m_stats = lightStatsForTheme(int(*type), data.pavlinKbConfig).value_or(LightStats::fallback());
+    m_stats = lightStatsForTheme(int(*type), heldProfile()).value_or(LightStats::fallback());
     showEffect(int(*type));
     if (!data.isNeedSync) {
         data.currentPavlinKbConfig.currentColorTheme = quint8(index);
         return;
     }
     sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, currentEffectOffset, QByteArray(1, char(index)));
-    saveLightStats(m_stats, data.pavlinKbConfig);
+    saveLightStats(m_stats, heldProfile());
     data.currentPavlinKbConfig.led_custom_enable = 0;
     // The profile the view shows now has the effect the keyboard was given:
     // shown again, the view shows it (and writes its record, not the old
@@ -606,7 +608,7 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
     // the changes still on their way.
     KSaveKeyData &data = KSaveKeyData::shared();
     copyLighting(shown, data.currentPavlinKbConfig);
-    copyLighting(shown, data.pavlinKbConfig);
+    copyLighting(shown, heldProfile());
     copyLighting(shown, const_cast<KeyboardMappingInfo &>(shownProfile()));
     m_stats = lightStatsForTheme(int(*type), shown).value_or(LightStats::fallback());
     setSelector(m_rippleRow, L(rippleKeys().value(m_stats.themeType, rippleKeys().first())));
@@ -651,7 +653,7 @@ void KeyboardLightEffectView::uploadNow()
     if (!data.isNeedSync)
         return;
     sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, *offset, *payload);
-    saveLightStats(m_stats, data.pavlinKbConfig);
+    saveLightStats(m_stats, heldProfile());
     data.currentPavlinKbConfig.led_custom_enable = 0;
     if (m_canshowView && checksConfigEnabled())
         m_tasks.kick(AlertTask, debounceMs, [this] { checkConfigEnabled(); });

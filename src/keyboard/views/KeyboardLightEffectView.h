@@ -129,6 +129,10 @@ protected:
     // and picker edits wait for the user to pause (0: none), and whether a
     // write is followed by the check of the keyboard's enable byte.
     virtual const KeyboardMappingInfo &shownProfile() const;
+    // The profile the keyboard holds, as read from it and as its light
+    // writes changed it (an effect chosen takes its values from there): the
+    // keyboard's own record (pavlinKbConfig unless said otherwise).
+    virtual KeyboardMappingInfo &heldProfile();
     virtual int editPause() const { return debounceMs; }
     virtual bool checksConfigEnabled() const { return true; }
     // How light packets go to the keyboard (KeyboardLedWrites::Sender: it

@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
+#include "device/KeyboardHeld.h"
+
 #include "device/PavlinKBDevice.h"
 
 #include "device/ByteReader.h"
@@ -76,6 +78,17 @@ KeyboardLedWrites::Sender SNorrowKBCombineLightView::ledSender() const
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const
 {
     return KSaveKeyData::shared().currentPavlinKbConfig;
+}
+
+KeyboardMappingInfo &SNorrowKBCombineLightView::heldProfile()
+{
+    SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
+    if (KeyboardHeld *held = KeyboardHeld::find(data ? data->device() : nullptr); held && held->profile)
+        return *held->profile;
+    // Not read yet (the page opened on its own): what the page edits.
+    if (!m_unheld)
+        m_unheld = KSaveKeyData::shared().currentPavlinKbConfig;
+    return *m_unheld;
 }
 
 void SNorrowKBCombineLightView::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "models/snorrow/SNorrowKBPages.h"
 
 #include "keyboard/views/KeyboardLightEffectView.h"
@@ -31,6 +33,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     const KeyboardMappingInfo &shownProfile() const override;
+    // The record of the keyboard the light writes go to (a copy of the
+    // edited profile until that keyboard was read).
+    KeyboardMappingInfo &heldProfile() override;
     int editPause() const override { return 0; }
     // Only a family that shows the configuration-key overlay after a saved
     // key checks the enable byte after a light write too.
@@ -44,4 +49,5 @@ protected:
 private:
     QPointer<DeviceHub> m_hub;
     SNorrowKBPages m_pages;
+    std::optional<KeyboardMappingInfo> m_unheld;
 };

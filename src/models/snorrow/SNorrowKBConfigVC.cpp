@@ -220,9 +220,14 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         self->m_reading = false;
         if (std::exchange(self->m_readCovered, false))
             Hud::shared()->hideLoading();
+        // After a refused write the refusal, told already, stays what the
+        // user reads; the notice says the keyboard is not known.
+        const bool quiet = std::exchange(self->m_quietRead, false);
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
-            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
+            if (!quiet)
+                self->toast(
+                    L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
             self->readFailedUnknown();
             emit self->readFailed(result.error().domain);
             return;
@@ -243,6 +248,9 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    // The keyboard the page read before, whichever is shown.
+    if (m_keyboard)
+        return onReadKeyboard([&] { transfer->readConfig(finished, started); });
     transfer->readConfig(finished, started);
 }
 
@@ -293,8 +301,10 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
 
 void SNorrowKBConfigVC::profileSwitchFailed()
 {
-    if (SNorrowKBDataManager *d = data(); d && d->isConnected())
-        readKeyboardConfig();
+    if (!data() || !m_keyboard)
+        return;
+    m_quietRead = true;
+    readKeyboardConfig();
 }
 
 void SNorrowKBConfigVC::tellWriteFailed(bool keyboardGone)
@@ -490,6 +500,8 @@ void SNorrowKBConfigVC::renameCurrent(const QString &name)
             self->setCurrentRow(renamed);
         } else {
             self->toast(L(!keyboard ? keyboardGoneText() : nameWriteFailedText()));
+            // Unanswered, the keyboard may hold either name.
+            self->profileSwitchFailed();
         }
         emit self->writeEnded(r.has_value());
     };

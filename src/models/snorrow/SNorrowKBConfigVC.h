@@ -141,10 +141,13 @@ protected:
     // remove, delete): made as the write goes out and run once the keyboard
     // took the profile, with or without the page, so it belongs to the
     // keyboard (none here). After a refused or failed one, whose pieces the
-    // keyboard may have taken in part: its profile is read again while the
-    // page and the keyboard are there, so the row shows what it holds.
+    // keyboard may have taken in part (and a name write refused or
+    // unanswered): its profile is read again while the page and the
+    // keyboard are there, so the row shows what it holds; when that read
+    // fails too the rows stay as they were before the change, and the
+    // refusal stays what was told.
     virtual std::function<void()> afterProfileSwitch() { return {}; }
-    virtual void profileSwitchFailed();
+    void profileSwitchFailed();
 
     void readSlots() override { readKeyboardConfig(); }
     void openCurrentProfile() override;
@@ -181,4 +184,7 @@ private:
     QPointer<PavlinKBDevice> m_keyboard;
     bool m_known = false;
     UnreadNotice *m_unread = nullptr;
+    // The next read's failure is not told (it reads what a refused write
+    // left).
+    bool m_quietRead = false;
 };

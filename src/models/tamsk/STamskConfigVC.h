@@ -54,5 +54,4 @@ protected:
     KeyboardMappingInfo makeProfile(const QString &name) const override { return newTamskProfile(name); }
     KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile, const KeyboardMappingInfo &held) const override;
     std::function<void()> afterProfileSwitch() override;
-    void profileSwitchFailed() override { readKeyboardConfig(); }
 };

@@ -658,6 +658,9 @@ TEST(SNorrowJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
         .store = &KeyboardProfileStore::sNorrow,
     };
     expectJourneys(start, unreadProfileRows(profiles, unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
+    // A write refused, alone or with the read after it: the rows show what
+    // the keyboard holds, the refusal told.
+    expectJourneys(start, refusedProfileRows(profiles, unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
 }
 
 TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)

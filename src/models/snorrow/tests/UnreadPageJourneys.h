@@ -306,3 +306,53 @@ inline JourneyStart unreadMacroStart(const UnreadMacroFamily &f)
         k->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
     };
 }
+
+// --- A refused write --------------------------------------------------------
+
+// The profile page's writes refused by the keyboard (create, use, remove,
+// delete: its first chunk; rename: its name field), alone or with the read
+// after it refused too: the refusal is told once (not the read's failure
+// after it), and the page shows what the keyboard holds -- read again, or
+// when that read failed, the rows as they were before, with the notice.
+inline QList<JourneyRow> refusedProfileRows(const UnreadProfilesPage &o, const QList<UnreadProfileControl> &controls)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<JourneyView> views = unreadProfileViews(o);
+    const QString page = o.store == &KeyboardProfileStore::sTamsk ? QStringLiteral("STamskConfigVC")
+                                                                  : QStringLiteral("SNorrowKBConfigVC");
+    QList<JourneyRow> rows;
+    for (const bool readRefused : {false, true}) {
+        for (const UnreadProfileControl &c : controls) {
+            if (c.name == QLatin1String("copy") || c.name == QLatin1String("open"))
+                continue; // nothing written
+            const quint32 write = c.name == QLatin1String("rename") ? 0xA4 : 0x01;
+            QList<quint32> met{write};
+            if (readRefused)
+                met.append(o.readKind);
+            rows.append({c.name + (readRefused ? QStringLiteral(" refused, the read after it refused too")
+                                               : QStringLiteral(" refused")),
+                         views,
+                         {
+                             {.what = "the profiles opened and read",
+                              .act = [o](Journey &j) { o.open(j); },
+                              .holdsEach = {QStringLiteral("0"), QStringLiteral("Office"), QStringLiteral("Gaming"),
+                                            QStringLiteral("hidden"), page}},
+                             {.what = c.name + QStringLiteral(" used, the keyboard refusing it"),
+                              .act = [o, c, write, readRefused](Journey &j) {
+                                  j.fail(write, 1, Fault::Refuse);
+                                  if (readRefused)
+                                      j.fail(o.readKind, 1, Fault::Refuse);
+                                  SNorrowKBConfigVC *p = unreadProfilesShown(j);
+                                  ASSERT_NE(p, nullptr);
+                                  c.use(*p);
+                              },
+                              .outcome = JourneyOutcome::ToldFailure,
+                              .holdsEach = {std::nullopt, QStringLiteral("Office"), QStringLiteral("Gaming"),
+                                            readRefused ? QStringLiteral("shown") : QStringLiteral("hidden"), page},
+                              .toldOnce = true,
+                              .faultsMet = met},
+                         }});
+        }
+    }
+    return rows;
+}

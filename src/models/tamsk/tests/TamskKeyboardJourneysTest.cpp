@@ -769,6 +769,7 @@ TEST(TamskKeyboardJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
             .store = &KeyboardProfileStore::sTamsk,
         };
         expectJourneys(start, unreadProfileRows(profiles, unreadProfileControls(STamskConfigVC::tamskFunctionPageClass())));
+        expectJourneys(start, refusedProfileRows(profiles, unreadProfileControls(STamskConfigVC::tamskFunctionPageClass())));
     }
 }
 
