@@ -229,6 +229,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
                 self->toast(
                     L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
             self->readFailedUnknown();
+            self->m_afterRead.clear();
             emit self->readFailed(result.error().domain);
             return;
         }
@@ -237,6 +238,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
             // A short block is ignored: the rows stay as they are, and what
             // the keyboard holds is not known.
             self->readFailedUnknown();
+            self->m_afterRead.clear();
             emit self->readFailed(QStringLiteral("ReadFailed"));
             return;
         }
@@ -245,6 +247,10 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         // or in an earlier run among them.
         KeyNames::rebuildFromBlock(*result);
         self->showCurrentConfig();
+        // What was asked while the read was out, now over what it read.
+        for (const std::function<void()> &asked : std::exchange(self->m_afterRead, {}))
+            if (self)
+                asked();
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -367,7 +373,15 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
 
 void SNorrowKBConfigVC::createProfile(const QString &name)
 {
-    if (name.isEmpty() || isBusy() || !mayWrite())
+    if (name.isEmpty())
+        return;
+    // The keyboard's profile is filed as the read still out finds it (a
+    // change still on its way included).
+    if (m_reading) {
+        m_afterRead.append([this, name] { createProfile(name); });
+        return;
+    }
+    if (isBusy() || !mayWrite())
         return;
     const KeyboardMappingInfo created = makeProfile(name);
     QPointer<SNorrowKBConfigVC> self(this);
@@ -513,7 +527,19 @@ void SNorrowKBConfigVC::renameCurrent(const QString &name)
 
 void SNorrowKBConfigVC::applyListRow(int row)
 {
-    if (row < 0 || row >= listRows.size() || !mayWrite())
+    if (row < 0 || row >= listRows.size())
+        return;
+    if (m_reading) {
+        // Once the read still out ended: the list is read again with it.
+        const QByteArray name = listRows.at(row).profileName;
+        m_afterRead.append([this, name] {
+            for (int at = 0; at < listRows.size(); ++at)
+                if (listRows.at(at).profileName == name)
+                    return applyListRow(at);
+        });
+        return;
+    }
+    if (!mayWrite())
         return;
     if (isBusy())
         return tellWriteFailed(false);

@@ -90,6 +90,10 @@ public:
     void renameCurrent(const QString &name) override;
     // Writes the stored profile at `row` to the keyboard; the keyboard's
     // profile goes into the list, the applied one out of it once written.
+    // Asked while the page's read is out (it waits behind a write of the
+    // keyboard's), it goes once that read succeeded, so the profile filed
+    // is the keyboard's with that write's change; the same for a new
+    // profile.
     void applyListRow(int row) override;
     // The keyboard gets the blank profile; once it took it, the current
     // row shows the placeholder (delete).
@@ -187,4 +191,7 @@ private:
     // The next read's failure is not told (it reads what a refused write
     // left).
     bool m_quietRead = false;
+    // A profile created or applied while the read was out: done once it
+    // succeeded (dropped when it failed: the notice says why).
+    QList<std::function<void()>> m_afterRead;
 };

@@ -639,6 +639,7 @@ TEST(SNorrowJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHeld)
                               .office = office,
                               .filed = filedKeyboardProfile(&KeyboardProfileStore::sNorrow, QStringLiteral("Home")),
                           }));
+
 }
 
 // The keyboard "Gaming", "Office" stored: the profiles page whose read was
@@ -693,4 +694,22 @@ TEST(SNorrowJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
         j.idle();
     };
     expectJourneys(start, settingTimeoutRows({.kind = DeviceType::S_NorrowKeyBoard}));
+}
+
+// Key A given B, answered late, the stored "Office" applied from the
+// profiles at once: it goes once the profiles' read is in, and "Home" is
+// filed with A doing B.
+TEST(SNorrowJourneys, AProfileAppliedWhileAKeyWriteIsOutFilesTheChange)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Office"))});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        j.deviceAs<EmulatedSNorrowKeyboard>()->setConfigBlock(snJourneyHomeBlock());
+    };
+    expectJourneys(start, filedWhileKeySaveOutRows<SNorrowKBConfigVC>({
+                              .openKeys = [](Journey &j) { return snJourneyOpenKeys(j); },
+                              .assignA = [](Journey &j, const QString &entry) { snJourneyAssignA(j, entry); },
+                              .keyA = snJourneyKeyAEntry,
+                              .store = &KeyboardProfileStore::sNorrow,
+                          }));
 }

@@ -95,3 +95,61 @@ template <class Profiles> QList<JourneyRow> keyboardSettingsFiledRows(const Keyb
     };
     return filedProfileRows(filing, keyboardSettingsFiledSettings(k));
 }
+
+// Key A given B on the keyboard's own profile, its answer late, Back to the
+// profiles at once (their read waits for the key's write) and the stored
+// profile applied before the answer: it is applied once the read is in, and
+// the keyboard's profile is filed with A doing B.
+struct FiledWhileOut {
+    // From home: the key tab of the keyboard's own profile.
+    std::function<bool(Journey &)> openKeys;
+    std::function<void(Journey &, const QString &entry)> assignA;
+    qsizetype keyA;
+    KeyboardProfileStore &(*store)();
+    QString own = QStringLiteral("Home");
+    QString stored = QStringLiteral("Office");
+};
+
+template <class Profiles> QList<JourneyRow> filedWhileKeySaveOutRows(const FiledWhileOut &f)
+{
+    const auto filed = filedKeyboardProfile(f.store, f.own);
+    const qsizetype keyA = f.keyA;
+    const QList<JourneyView> views{
+        {.name = QStringLiteral("key A as filed"),
+         .stored = [filed, keyA](Journey &) -> JourneyValue {
+             const std::optional<KeyboardMappingInfo> p = filed();
+             if (!p)
+                 return std::nullopt;
+             return keyEntryName(p->toBytes(), keyA, QStringLiteral("A"));
+         }},
+        {.name = QStringLiteral("the keyboard's profile"),
+         .device = [](Journey &j) -> JourneyValue {
+             auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+             const auto held = k ? KeyboardMappingInfo::fromBytes(k->configBlock()) : decltype(KeyboardMappingInfo::fromBytes({})){};
+             if (!held)
+                 return std::nullopt;
+             return GlobalTool::utf16BigEndianString(held->profileName).remove(QChar(0));
+         }},
+    };
+    return {{QStringLiteral("key A answered late, a stored profile applied before the answer"), views, {
+        {.what = "the keys opened", .act = [f](Journey &j) { ASSERT_TRUE(f.openKeys(j)); },
+         .holdsEach = {std::nullopt, f.own}},
+        {.what = "A given B, its answer late; at once Back and the stored profile applied",
+         .act = [f](Journey &j) {
+             j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 600);
+             f.assignA(j, QStringLiteral("B"));
+             j.back();
+             QApplication::processEvents();
+             auto *profiles = j.pageAs<Profiles>();
+             ASSERT_NE(profiles, nullptr);
+             ASSERT_TRUE(profiles->isBusy()) << "the profiles' read did not wait for the key's write";
+             for (int row = 0; row < profiles->listRows.size(); ++row)
+                 if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) ==
+                     f.stored)
+                     return profiles->applyListRow(row);
+             ADD_FAILURE() << "no stored profile " << f.stored.toStdString() << " listed";
+         },
+         .holdsEach = {QStringLiteral("B"), f.stored},
+         .faultsMet = {0x01}},
+    }}};
+}

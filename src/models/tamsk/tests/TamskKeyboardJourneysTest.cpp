@@ -692,6 +692,7 @@ TEST(TamskKeyboardJourneys, ApplyingAStoredProfileFilesTheSettingsTheKeyboardHel
                               .filed = filedKeyboardProfile(&KeyboardProfileStore::sTamsk, QStringLiteral("Home")),
                               .settingsStay = true,
                           }));
+
 }
 
 void expectTamskKeyColourJourneys(const QString &emulator)
@@ -904,6 +905,24 @@ TEST(TamskKeyboardJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds
                                                   .timeoutMs = KeyboardConfigLink::trevelWaitMs,
                                                   .sends = KeyboardConfigLink::trevelResendLimit + 1}));
     }
+}
+
+// Key A given B, answered late, the stored "Office" applied from the
+// profiles at once: it goes once the profiles' read is in, and "Home" is
+// filed with A doing B.
+TEST(TamskKeyboardJourneys, AProfileAppliedWhileAKeyWriteIsOutFilesTheChange)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+        tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard"));
+        j.deviceAs<EmulatedSNorrowKeyboard>()->setConfigBlock(STamskConfigVC::newTamskProfile(QStringLiteral("Home")).toBytes());
+    };
+    expectJourneys(start, filedWhileKeySaveOutRows<STamskConfigVC>({
+                              .openKeys = [](Journey &j) { return tamskOpenTab(j, FunctionType::key); },
+                              .assignA = [](Journey &j, const QString &entry) { tamskAssignA(j, entry); },
+                              .keyA = tamskKeyEntry(KeyConfig::k_A),
+                              .store = &KeyboardProfileStore::sTamsk,
+                          }));
 }
 
 } // namespace
