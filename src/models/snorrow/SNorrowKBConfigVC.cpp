@@ -277,11 +277,13 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     QPointer<SNorrowKBConfigVC> self(this);
     QPointer<SNorrowKBDataManager> hub = data();
     QPointer<PavlinKBDevice> keyboard = m_keyboard;
-    const KeyboardMappingInfo written = forKeyboard(profile, KeyboardHeld::profileOf(keyboard).value_or(profile));
+    const std::optional<KeyboardMappingInfo> before = KeyboardHeld::profileOf(keyboard);
+    const KeyboardMappingInfo written = forKeyboard(profile, before.value_or(profile));
+    QPointer<SPavlinConfigManager> writer(transfer);
     // The write ends here with or without the page: its colour area erased
     // after it, the caller's changes to the store made; only what the page
     // shows waits for the page.
-    auto finished = [self, hub, keyboard, written, done](const SPavlinConfigManager::WriteResult &result) {
+    auto ended = [self, hub, keyboard, written, done](const SPavlinConfigManager::WriteResult &result) {
         debugLog() << "配置写完了";
         if (result && hub)
             hub->onKeyboard(keyboard, [&hub] { sNorrowEraseCustomColour(hub); });
@@ -299,6 +301,19 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
         done(result.has_value());
         if (self)
             emit self->writeEnded(result.has_value());
+    };
+    // A write that failed part way leaves the new block's first chunks over
+    // the old one's rest: the block the keyboard held goes back first.
+    auto finished = [hub, keyboard, before, writer, ended](const SPavlinConfigManager::WriteResult &result) {
+        if (result || !before || !keyboard || !hub || !writer)
+            return ended(result);
+        hub->onKeyboard(keyboard, [&] {
+            writer->writeConfig(before->toBytes(), [ended, result](const SPavlinConfigManager::WriteResult &back) {
+                if (!back)
+                    debugLog() << "the profile held before could not be written back:" << back.error().domain;
+                ended(result);
+            });
+        });
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -342,30 +357,47 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
     QPointer<PavlinKBDevice> keyboard = m_keyboard;
+    QPointer<SNorrowKBDataManager> hub = d;
     const KeyboardMappingInfo blank = blankProfile();
-    const KeyboardMappingInfo written = forKeyboard(blank, KeyboardHeld::profileOf(keyboard).value_or(blank));
-    // Chunks with sum 0, no key-report bracket and no erase afterwards.
+    const std::optional<KeyboardMappingInfo> before = KeyboardHeld::profileOf(keyboard);
+    const KeyboardMappingInfo written = forKeyboard(blank, before.value_or(blank));
+    const ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock(false).engineFraming();
+    // Chunks with sum 0, no key-report bracket and no erase afterwards; one
+    // that fails part way puts the block held before back first.
+    const auto putBack = [hub, keyboard, before, framing](const ChunkedTransfer::WriteResult &r,
+                                                          std::function<void()> then) {
+        if (r || !before || !keyboard || !hub)
+            return then();
+        hub->onKeyboard(keyboard, [&] {
+            hub->writeBlock(framing, before->toBytes(), [then](const ChunkedTransfer::WriteResult &back) {
+                if (!back)
+                    debugLog() << "the profile held before could not be written back:" << back.error();
+                then();
+            });
+        });
+    };
+    const auto ended = [self, keyboard, written, done](const ChunkedTransfer::WriteResult &r) {
+        if (!r)
+            debugLog() << "blank profile write failed:" << r.error();
+        else if (KeyboardHeld *held = KeyboardHeld::find(keyboard))
+            held->profile = written;
+        if (self) {
+            self->m_writing = false;
+            Hud::shared()->hideLoading();
+            if (!r)
+                self->tellWriteFailed(!keyboard);
+        } else if (!r) {
+            tellWriteFailedLate(!keyboard);
+        }
+        // The caller's changes to the store are made with or without the
+        // page.
+        done(r.has_value());
+        if (self)
+            emit self->writeEnded(r.has_value());
+    };
     onReadKeyboard([&] {
-        d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), written.toBytes(),
-                      [self, keyboard, written, done](const ChunkedTransfer::WriteResult &r) {
-                          if (!r)
-                              debugLog() << "blank profile write failed:" << r.error();
-                          else if (KeyboardHeld *held = KeyboardHeld::find(keyboard))
-                              held->profile = written;
-                          if (self) {
-                              self->m_writing = false;
-                              Hud::shared()->hideLoading();
-                              if (!r)
-                                  self->tellWriteFailed(!keyboard);
-                          } else if (!r) {
-                              tellWriteFailedLate(!keyboard);
-                          }
-                          // The caller's changes to the store are made with or
-                          // without the page.
-                          done(r.has_value());
-                          if (self)
-                              emit self->writeEnded(r.has_value());
-                      });
+        d->writeBlock(framing, written.toBytes(),
+                      [putBack, ended](const ChunkedTransfer::WriteResult &r) { putBack(r, [ended, r] { ended(r); }); });
     });
 }
 

@@ -662,6 +662,9 @@ TEST(SNorrowJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
     // A write refused, alone or with the read after it: the rows show what
     // the keyboard holds, the refusal told.
     expectJourneys(start, refusedProfileRows(profiles, unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
+    // A write refused part way: the block the keyboard held goes back.
+    expectJourneys(start, partWrittenProfileRows(profiles, SNorrowKBConfigVC::newProfile(QStringLiteral("Gaming")).toBytes(),
+                                                 unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
 }
 
 TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)

@@ -356,3 +356,55 @@ inline QList<JourneyRow> refusedProfileRows(const UnreadProfilesPage &o, const Q
     }
     return rows;
 }
+
+// A profile write (create, use, remove) that fails part way -- its first,
+// a middle or its last chunk refused after the chunks before it were
+// taken -- leaves the keyboard holding the block it held before (`held`):
+// it is written back, then read, and the refusal is told once.
+inline QList<JourneyRow> partWrittenProfileRows(const UnreadProfilesPage &o, const QByteArray &held,
+                                                const QList<UnreadProfileControl> &controls)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr int chunks = (1532 + 53) / 54;
+    const JourneyView block{
+        .name = QStringLiteral("the keyboard's block"),
+        .device = [held](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k)
+                return std::nullopt;
+            return k->configBlock() == held ? QStringLiteral("as held before") : QStringLiteral("changed");
+        },
+    };
+    QList<JourneyView> views = unreadProfileViews(o);
+    views.removeFirst(); // every chunk is a request that changes it
+    views.append(block);
+    const QString page = o.store == &KeyboardProfileStore::sTamsk ? QStringLiteral("STamskConfigVC")
+                                                                  : QStringLiteral("SNorrowKBConfigVC");
+    QList<JourneyRow> rows;
+    for (const int at : {1, chunks / 2, chunks}) {
+        for (const UnreadProfileControl &c : controls) {
+            if (c.name != QLatin1String("create") && c.name != QLatin1String("use") && c.name != QLatin1String("remove"))
+                continue;
+            rows.append({c.name + QStringLiteral(" refused at chunk %1 of %2").arg(at).arg(chunks), views, {
+                {.what = "the profiles opened and read", .act = [o](Journey &j) { o.open(j); },
+                 .holdsEach = {QStringLiteral("Office"), QStringLiteral("Gaming"), QStringLiteral("hidden"), page,
+                               QStringLiteral("as held before")}},
+                {.what = c.name + QStringLiteral(" used, the keyboard refusing a chunk part way"),
+                 .act = [c, at](Journey &j) {
+                     if (at > 1)
+                         j.fail(0x01, at - 1, Fault::Late, 0);
+                     j.thenFail(0x01, 1, Fault::Refuse);
+                     SNorrowKBConfigVC *p = unreadProfilesShown(j);
+                     ASSERT_NE(p, nullptr);
+                     c.use(*p);
+                 },
+                 .outcome = JourneyOutcome::ToldFailure,
+                 .holdsEach = {QStringLiteral("Office"), QStringLiteral("Gaming"), QStringLiteral("hidden"), page,
+                               QStringLiteral("as held before")},
+                 .toldOnce = true,
+                 .faultsMet = {0x01}},
+            }});
+        }
+    }
+    return rows;
+}

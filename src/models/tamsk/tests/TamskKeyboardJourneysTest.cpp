@@ -771,6 +771,12 @@ TEST(TamskKeyboardJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
         };
         expectJourneys(start, unreadProfileRows(profiles, unreadProfileControls(STamskConfigVC::tamskFunctionPageClass())));
         expectJourneys(start, refusedProfileRows(profiles, unreadProfileControls(STamskConfigVC::tamskFunctionPageClass())));
+        KeyboardMappingInfo gaming = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+        gaming.sleep_time_minute = 20;
+        gaming.leds_sleep_time_minute = 10;
+        gaming.volumeLv = 4;
+        expectJourneys(start, partWrittenProfileRows(profiles, gaming.toBytes(),
+                                                     unreadProfileControls(STamskConfigVC::tamskFunctionPageClass())));
     }
 }
 
