@@ -789,14 +789,20 @@ void SNorrowKBMacroManager::rewriteErased(const MacroDataModel &old, const Macro
 {
     const quint32 slot = quint32(qMax<qint64>(0, old.mapping));
     QPointer<SNorrowKBMacroManager> self(this);
-    performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, old, slot, completion](bool ok) {
+    // What the slot held: the record read from this keyboard, else the one
+    // the caller knew.
+    MacroDataModel held = old;
+    for (const MacroDataModel &m : macroArrs)
+        if (m.isOpen && m.mapping == qint64(slot))
+            held = m;
+    performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, held, slot, completion](bool ok) {
         if (ok || !self)
             return completion(ok);
-        // The slot lost its record: the old one goes back.
-        self->eraseMacroSlot(slot, [self, old, completion](bool again) {
+        // The slot lost its record: the one it held goes back.
+        self->eraseMacroSlot(slot, [self, held, completion](bool again) {
             if (!again || !self)
                 return completion(false);
-            self->performMacroOperation(old, MacroOperation::rewrite, QString(), [completion](bool) { completion(false); });
+            self->performMacroOperation(held, MacroOperation::rewrite, QString(), [completion](bool) { completion(false); });
         });
     });
 }

@@ -506,4 +506,41 @@ TEST_F(SNorrowKBMacroManagerTest, ARewriteInPlaceDoesNotDependOnTheKeySelectedMe
     EXPECT_EQ(keyboard->macroArea().mid(3072, record.size()), record);
 }
 
+// A bound macro written again in its own slot (a rename, an edit), the
+// keyboard refusing a chunk of the new record after the erase -- its first,
+// a middle or its last: the record the slot held (as read from the
+// keyboard) is written back, so the keys bound to it run it still.
+TEST_F(SNorrowKBMacroManagerTest, ARewriteRefusedPartWayPutsTheErasedRecordBack)
+{
+    MacroDataModel old = openMacro(QStringLiteral("Old"), 3072);
+    for (int i = 0; i < 40; ++i)
+        old.pavlinDatas.append({PavlinKeyStatusEnum::KeyDown, quint8(0x04 + i % 20), 0, {}});
+    const QByteArray oldRecord = SNorrowKBMacroManager::encodeMacroRecord(old);
+    MacroDataModel renamed = old;
+    renamed.name = QStringLiteral("New");
+    const int chunks = int((SNorrowKBMacroManager::encodeMacroRecord(renamed).size() + 53) / 54);
+    ASSERT_GE(chunks, 4);
+    for (const int at : {1, chunks / 2, chunks}) {
+        SCOPED_TRACE(at);
+        keyboard->setMacroSlot(3072, oldRecord);
+        bindKey(14, 0x06, 3072);
+        ASSERT_EQ(read(), true);
+        // The store knows the macro by another look: the slot's own record
+        // is what goes back.
+        MacroDataModel stale = old;
+        stale.pavlinDatas.resize(2);
+        if (at > 1)
+            keyboard->failRequests(0x06, at - 1, EmulatedDevice::RequestFault::Late, 0);
+        keyboard->thenFailRequests(0x06, 1, EmulatedDevice::RequestFault::Refuse);
+        keyboard->clearRecorded();
+        std::optional<bool> got;
+        macros->rewriteInPlace(stale, renamed, [&](bool ok) { got = ok; });
+        settle();
+        EXPECT_EQ(got, false);
+        EXPECT_EQ(keyboard->macroArea().mid(3072, oldRecord.size()), oldRecord);
+        EXPECT_TRUE(sentWith(0xA3).isEmpty()) << "the bindings are left as they are";
+        keyboard->clearFaults();
+    }
+}
+
 } // namespace
