@@ -62,8 +62,20 @@ void UnreadNotice::relabel()
 
 QString UnreadNotice::shownText() const { return m_label->text(); }
 
+void UnreadNotice::dismiss()
+{
+    m_wanted = false;
+    hide();
+}
+
+void UnreadNotice::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && m_wanted);
+}
+
 void UnreadNotice::tell(const QString &text)
 {
+    m_wanted = true;
     m_text = text.isEmpty() ? defaultText() : text;
     relabel();
     show();

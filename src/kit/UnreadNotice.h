@@ -27,6 +27,10 @@ public:
     // Shows the notice (its text: `text`, a string-table key; the default
     // text when empty) and places it.
     void tell(const QString &text = {});
+    // The read succeeded: hidden, and it stays hidden when its page shows
+    // its content again, until told again.
+    void dismiss();
+    void setVisible(bool visible) override;
     KTitleButton *readAgainButton() const { return m_button; }
     QString shownText() const;
 
@@ -44,4 +48,5 @@ private:
     QLabel *m_label;
     KTitleButton *m_button;
     QString m_text;
+    bool m_wanted = false;
 };

@@ -120,7 +120,7 @@ void SNorrowKBConfigVC::readSucceeded(PavlinKBDevice *keyboard, const KeyboardMa
     m_known = keyboard != nullptr;
     if (KeyboardHeld *record = KeyboardHeld::of(keyboard))
         record->profile = held;
-    m_unread->hide();
+    m_unread->dismiss();
 }
 
 void SNorrowKBConfigVC::readFailedUnknown()

@@ -70,7 +70,7 @@ void SNorrowKBFunctionVC::setKnown(bool known)
                        static_cast<QWidget *>(macroCreateView)})
         w->setEnabled(known);
     if (known)
-        m_unread->hide();
+        m_unread->dismiss();
     else
         m_unread->tell();
 }
@@ -94,7 +94,16 @@ void SNorrowKBFunctionVC::resetLeftPanel(FunctionType type)
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
 }
 
-void SNorrowKBFunctionVC::reloadLightView() { lightView->reload(); }
+void SNorrowKBFunctionVC::reloadLightView()
+{
+    lightView->reload();
+    // The notice stays in view over the light tab, once the tab is up.
+    QPointer<SNorrowKBFunctionVC> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self && !self->m_known && self->currentSelectedType() == FunctionType::light)
+            self->m_unread->tell();
+    }, Qt::QueuedConnection);
+}
 
 void SNorrowKBFunctionVC::layoutViews()
 {

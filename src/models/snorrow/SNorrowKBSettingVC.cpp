@@ -234,7 +234,7 @@ void SNorrowKBSettingVC::applySettingsData(const SPavlinConfigManager::ReadResul
         return;
     }
     m_known = true;
-    m_unread->hide();
+    m_unread->dismiss();
     for (bool &unknown : m_unknown)
         unknown = false;
     if (KeyboardHeld *held = KeyboardHeld::of(m_keyboard); held && block.size() >= SPavlinConfigManager::totalDataLength)

@@ -716,3 +716,16 @@ TEST(SNorrowJourneys, AProfileAppliedWhileAKeyWriteIsOutFilesTheChange)
                               .store = &KeyboardProfileStore::sNorrow,
                           }));
 }
+
+TEST(SNorrowJourneys, TheFunctionPageWritesNothingBeforeTheKeyboardWasRead)
+{
+    const JourneyStart start = [](Journey &j) {
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+    };
+    expectJourneys(start, unreadFunctionRows({
+                              .openTab = [](Journey &j, FunctionType tab) { return snJourneyOpenTab(j, tab); },
+                              .assignA = snJourneyAssignA,
+                              .keyA = snJourneyKeyAEntry,
+                          }));
+}

@@ -12,10 +12,13 @@
 // holds; the rows are the profile page's controls.
 
 #include "support/Journey.h"
+#include "support/KeyMapJourneys.h"
 
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
+#include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
 #include "device/KeyboardMapping.h"
@@ -407,4 +410,85 @@ inline QList<JourneyRow> partWrittenProfileRows(const UnreadProfilesPage &o, con
         }
     }
     return rows;
+}
+
+// --- The function page's keys and lights --------------------------------------
+
+struct UnreadFunctionFamily {
+    // From wherever the user is: the keyboard's own profile on `tab`.
+    std::function<bool(Journey &, FunctionType tab)> openTab;
+    std::function<void(Journey &, const QString &entry)> assignA;
+    // The entry of A in the keyboard's block.
+    qsizetype keyA;
+    quint32 accessoryRead = 0x11;
+};
+
+// The function page's opening read (the accessory keys) refused: Save on
+// the key tab and the light tab's effect list write nothing and take no
+// input; once read again, A given B is written.
+inline QList<JourneyRow> unreadFunctionRows(const UnreadFunctionFamily &f)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const qsizetype keyA = f.keyA;
+    const JourneyView aKey{
+        .name = QStringLiteral("what A does on the keyboard"),
+        .device = [keyA](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), keyA, QStringLiteral("A"));
+        },
+    };
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedDevice *d = j.device();
+            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const auto page = [](Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); };
+    return {{QStringLiteral("the accessory read refused, then keys and lights used"), {aKey, written}, {
+        {.what = "the key tab opened, the page's accessory read refused",
+         .act = [f](Journey &j) {
+             // (The profiles read the accessory block before they open the
+             // page: that read is answered.)
+             j.fail(f.accessoryRead, (EmulatedSNorrowKeyboard::quorlBlockSize + 53) / 54, Fault::Late, 0);
+             j.thenFail(f.accessoryRead, 1, Fault::Refuse);
+             ASSERT_TRUE(f.openTab(j, FunctionType::key));
+         },
+         .outcome = JourneyOutcome::ToldFailure,
+         .holdsEach = {QStringLiteral("A"), QStringLiteral("0")},
+         .faultsMet = {f.accessoryRead}},
+        {.what = "A clicked, Save pressed: nothing written", .act = [page](Journey &j) {
+             SNorrowKBFunctionVC *p = page(j);
+             ASSERT_NE(p, nullptr);
+             j.click(p->dwonView->buttonFor(KeyConfig::k_A));
+             EXPECT_FALSE(p->leftView->isEnabled());
+             p->leftView->saveKeyAssignment();
+         }, .holdsEach = {QStringLiteral("A"), QStringLiteral("0")}},
+        {.what = "the light tab, its effect list clicked: it does not open", .act = [page](Journey &j) {
+             SNorrowKBFunctionVC *p = page(j);
+             ASSERT_NE(p, nullptr);
+             j.click(p->topView->button(FunctionType::light));
+             j.idle();
+             KeyboardLightEffectView *effects = p->lightView->lightView();
+             ASSERT_NE(effects, nullptr);
+             j.click(static_cast<QWidget *>(effects->effectRow()->selectBtn));
+             EXPECT_FALSE(effects->effectList()->isVisible());
+             EXPECT_TRUE(p->unreadNotice()->isVisible()) << "the notice is not shown over the light tab";
+         }, .holdsEach = {QStringLiteral("A"), QStringLiteral("0")}},
+        {.what = "\"Read again\", the key tab, A given B", .act = [f, page](Journey &j) {
+             SNorrowKBFunctionVC *p = page(j);
+             ASSERT_NE(p, nullptr);
+             j.click(p->topView->button(FunctionType::key));
+             j.idle();
+             ASSERT_TRUE(p->unreadNotice()->isVisible());
+             j.click(p->unreadNotice()->readAgainButton());
+             j.idle();
+             ASSERT_TRUE(p->knowsKeyboard());
+             j.click(p->topView->button(FunctionType::key));
+             j.idle();
+             f.assignA(j, QStringLiteral("B"));
+         }, .holdsEach = {QStringLiteral("B"), std::nullopt}},
+    }}};
 }

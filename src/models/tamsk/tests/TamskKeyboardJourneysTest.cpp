@@ -931,4 +931,20 @@ TEST(TamskKeyboardJourneys, AProfileAppliedWhileAKeyWriteIsOutFilesTheChange)
                           }));
 }
 
+TEST(TamskKeyboardJourneys, TheFunctionPageWritesNothingBeforeTheKeyboardWasRead)
+{
+    for (const char *emulator : {"tamsk-keyboard", "tamsk-adapter"}) {
+        SCOPED_TRACE(emulator);
+        const JourneyStart start = [emulator](Journey &j) {
+            tamskJourneyPlug(j, QString::fromLatin1(emulator));
+            tamskJourneyKeyboard(j)->setConfigBlock(STamskConfigVC::newTamskProfile(QStringLiteral("Home")).toBytes());
+        };
+        expectJourneys(start, unreadFunctionRows({
+                                  .openTab = [](Journey &j, FunctionType tab) { return tamskOpenTab(j, tab); },
+                                  .assignA = tamskAssignA,
+                                  .keyA = tamskKeyEntry(KeyConfig::k_A),
+                              }));
+    }
+}
+
 } // namespace
