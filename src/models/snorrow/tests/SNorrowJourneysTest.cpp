@@ -699,6 +699,20 @@ TEST(SNorrowJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
     expectJourneys(start, settingTimeoutRows({.kind = DeviceType::S_NorrowKeyBoard}));
 }
 
+TEST(SNorrowJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
+{
+    const JourneyStart start = [](Journey &j) {
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        QByteArray block = snJourneyHomeBlock();
+        block[38] = 20;
+        block[39] = 5;
+        block[1481] = 2;
+        snJourneyKeyboard(j)->setConfigBlock(block);
+    };
+    expectJourneys(start, unreadSettingRows({.kind = DeviceType::S_NorrowKeyBoard}));
+}
+
 // Key A given B, answered late, the stored "Office" applied from the
 // profiles at once: it goes once the profiles' read is in, and "Home" is
 // filed with A doing B.

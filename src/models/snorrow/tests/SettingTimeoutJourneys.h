@@ -129,3 +129,68 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
     }
     return rows;
 }
+
+// The settings page whose read was refused writes nothing: each row's list
+// stays shut (the notice says why), nothing is sent; "Read again" reads the
+// keyboard and the choice then goes out. From the home page.
+inline QList<JourneyRow> unreadSettingRows(const SettingTimeoutFamily &f)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    for (const TimedOutSetting &s : timedOutSettings()) {
+        const auto text = [s](int value) {
+            return s.minutes ? SNorrowKBSettingVC::minutesText(value) : SNorrowKBSettingVC::volumeText(value);
+        };
+        const JourneyView onKeyboard{
+            .name = s.name + QStringLiteral(" on the keyboard"),
+            .device = [s, text](Journey &j) -> JourneyValue {
+                auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+                if (!k || !k->isPlugged())
+                    return std::nullopt;
+                return text(quint8(k->configBlock().at(s.byte)));
+            },
+        };
+        const JourneyView written{
+            .name = QStringLiteral("requests that change the keyboard"),
+            .device = [](Journey &j) -> JourneyValue {
+                EmulatedDevice *d = j.device();
+                return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+            },
+        };
+        const auto choose = [s](Journey &j, bool opens) {
+            auto *p = j.pageAs<SNorrowKBSettingVC>();
+            ASSERT_NE(p, nullptr);
+            QTest::keyClick((p->*s.row)->valueButton, Qt::Key_Space);
+            SelectionOverlay *list = p->optionList();
+            if (!opens) {
+                EXPECT_EQ(list, nullptr) << "the list opened over a keyboard not read";
+                EXPECT_TRUE(p->unreadNotice()->isVisible());
+                // As the list's choice would.
+                (s.command == 0x22 ? p->selectVolume(s.option)
+                 : s.command == 0x20 ? p->selectAutoOff(s.option)
+                                     : p->selectLight(s.option));
+                return;
+            }
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->rows().size(), s.option);
+            j.click(list->rows().at(s.option));
+        };
+        rows.append({s.name + QStringLiteral(": the settings' read refused"), {onKeyboard, written}, {
+            {.what = "the settings opened, their read refused",
+             .act = [f](Journey &j) {
+                 j.fail(0x02, 1, Fault::Refuse);
+                 ASSERT_TRUE(j.openCard(f.kind, Journey::CardButton::Settings));
+             }, .holdsEach = {text(s.start), QStringLiteral("0")}, .faultsMet = {0x02}},
+            {.what = s.name + " chosen: nothing written", .act = [choose](Journey &j) { choose(j, false); },
+             .holdsEach = {text(s.start), QStringLiteral("0")}},
+            {.what = "\"Read again\", then " + s.name + " chosen", .act = [choose](Journey &j) {
+                 auto *p = j.pageAs<SNorrowKBSettingVC>();
+                 ASSERT_NE(p, nullptr);
+                 j.click(p->unreadNotice()->readAgainButton());
+                 j.idle();
+                 choose(j, true);
+             }, .holdsEach = {text(s.chosen), std::nullopt}},
+        }});
+    }
+    return rows;
+}

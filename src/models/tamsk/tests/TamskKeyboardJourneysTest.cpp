@@ -913,6 +913,20 @@ TEST(TamskKeyboardJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds
     }
 }
 
+TEST(TamskKeyboardJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
+{
+    const JourneyStart start = [](Journey &j) {
+        tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard"));
+        tamskJourneyKeyboard(j)->setSettingsInBlock(true);
+        KeyboardMappingInfo home = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+        home.sleep_time_minute = 20;
+        home.leds_sleep_time_minute = 5;
+        home.volumeLv = 2;
+        tamskJourneyKeyboard(j)->setConfigBlock(home.toBytes());
+    };
+    expectJourneys(start, unreadSettingRows({.kind = DeviceType::S_TamskKB}));
+}
+
 // Key A given B, answered late, the stored "Office" applied from the
 // profiles at once: it goes once the profiles' read is in, and "Home" is
 // filed with A doing B.
