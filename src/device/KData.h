@@ -68,7 +68,6 @@ public:
 
     QByteArray datas;
     QByteArray pavlinKeyDatas;
-    KeyboardMappingInfo pavlinKbConfig;
     KeyboardMappingInfo currentPavlinKbConfig; // the profile being edited
     bool isNeedSync = true;
     bool isUpdateStatus = false; // a firmware update is running

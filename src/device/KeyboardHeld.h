@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class DeviceHub;
+
 // What the program knows of one keyboard, as read from that keyboard and
 // changed by the writes it acknowledged since: its profile block and its
 // accessories' key records. One per keyboard, a child of the keyboard's
@@ -26,6 +28,15 @@ public:
     // The profile `keyboard` was read to hold; none before a read of it
     // succeeded (and without a keyboard).
     static std::optional<KeyboardMappingInfo> profileOf(const QObject *keyboard);
+    // The profile record of the keyboard `hub` shows (its connected
+    // keyboard), for the families whose pages speak to that keyboard (the
+    // Pavlin): what was read from it, the default profile until then.
+    // Without a keyboard, the hub's own record, which no keyboard's write
+    // takes. `hub` null: the program's hub.
+    static KeyboardMappingInfo &shownProfile(DeviceHub *hub);
+    // The profile record of `keyboard` (made with the default profile on
+    // first use); without a keyboard, a default profile of none.
+    static KeyboardMappingInfo &recordOf(QObject *keyboard);
 
     // The profile block as read (none until a read succeeded).
     std::optional<KeyboardMappingInfo> profile;

@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "device/KeyboardHeld.h"
 #include "ShellHarness.h"
 #include "TextFit.h"
 #include "platform/Localizer.h"
@@ -1180,9 +1181,9 @@ TEST_P(Screenshots, KeyboardLightViews)
     plug(QStringLiteral("pavlin-keyboard"));
     ASSERT_TRUE(DeviceHub::shared() && DeviceHub::shared()->connectedPavlinKBDevice);
     KSaveKeyData::shared().isNeedSync = true;
-    KSaveKeyData::shared().pavlinKbConfig.currentColorTheme = 6;
-    KSaveKeyData::shared().pavlinKbConfig.breathingTheme = {180, 4, 1, {0, 200, 255}};
-    KSaveKeyData::shared().currentPavlinKbConfig = KSaveKeyData::shared().pavlinKbConfig;
+    KeyboardHeld::shownProfile(nullptr).currentColorTheme = 6;
+    KeyboardHeld::shownProfile(nullptr).breathingTheme = {180, 4, 1, {0, 200, 255}};
+    KSaveKeyData::shared().currentPavlinKbConfig = KeyboardHeld::shownProfile(nullptr);
     auto *keyboard = dynamic_cast<EmulatedKeyboard *>(h->devices.back().get());
     ASSERT_NE(keyboard, nullptr);
     LEDCustomTheme theme;

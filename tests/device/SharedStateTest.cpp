@@ -1,4 +1,5 @@
 #include "device/GamepadManager.h"
+#include "device/KeyboardHeld.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinCmd.h"
@@ -144,7 +145,8 @@ TEST(SharedState, FreshKSaveKeyData)
     EXPECT_TRUE(fresh.isStopDealKey);
     EXPECT_FALSE(fresh.isUpdateStatus);
     EXPECT_EQ(fresh.isUpdateDevice, DeviceType::None);
-    EXPECT_EQ(fresh.pavlinKbConfig.keyboardMappings.size(), 120);
+    // (A keyboard's profile as read is the keyboard's own: KeyboardHeld.)
+    EXPECT_EQ(KeyboardHeld::recordOf(nullptr).keyboardMappings.size(), 120);
     EXPECT_EQ(fresh.currentPavlinKbConfig.ledsSleep, 300u);
     EXPECT_EQ(int(std::get<2>(fresh.keyOriginalValue)), 116);
     EXPECT_EQ(std::get<0>(fresh.keyOriginalValue), QString());

@@ -1,4 +1,5 @@
 #include "KeyboardPanelFixture.h"
+#include "device/KeyboardHeld.h"
 
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/SegmentedSlider.h"
@@ -109,7 +110,7 @@ TEST_F(KeyPanelTest, VolumeLevelsShowClamped)
         int shown;
     };
     for (const Case &c : {Case{9, {}, 5}, Case{3, {}, 3}, Case{3, 0, 1}, Case{3, 7, 5}, Case{3, 4, 4}}) {
-        KSaveKeyData::shared().pavlinKbConfig.volumeLv = quint8(c.stored);
+        KeyboardHeld::shownProfile(&hub).volumeLv = quint8(c.stored);
         showTab(FunctionType::volume);
         if (c.reported)
             hub.handlerGetVoice(*c.reported);

@@ -1,4 +1,5 @@
 #include "KeyboardLightFixture.h"
+#include "device/KeyboardHeld.h"
 
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/LightStats.h"
@@ -13,7 +14,7 @@ protected:
     void SetUp() override
     {
         KeyboardLightTest::SetUp();
-        KeyboardMappingInfo &p = KSaveKeyData::shared().pavlinKbConfig;
+        KeyboardMappingInfo &p = KeyboardHeld::shownProfile(&hub);
         p.keyResonanceTheme = {10, 2, 1, {0, 0, 0}, {1, 2, 3}};
         p.starlightTheme = {20, 3, 70, 1, {0, 0, 0}, {4, 5, 6}};
         p.singleTheme = {30, 1, {7, 8, 9}};
@@ -111,8 +112,8 @@ TEST_F(KeyboardLightEffectViewTest, StarlightAlwaysSendsFullBrightness)
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(quint8(records.first().at(8)), 255);
     EXPECT_EQ(quint8(records.first().at(10)), 53);
-    EXPECT_EQ(KSaveKeyData::shared().pavlinKbConfig.starlightTheme.brightness, 102);
-    EXPECT_EQ(KSaveKeyData::shared().pavlinKbConfig.starlightTheme.number, 53);
+    EXPECT_EQ(KeyboardHeld::shownProfile(&hub).starlightTheme.brightness, 102);
+    EXPECT_EQ(KeyboardHeld::shownProfile(&hub).starlightTheme.number, 53);
     EXPECT_EQ(v->brightnessRow()->rightLb->text(), QStringLiteral("40%"));
 }
 
@@ -173,7 +174,7 @@ TEST_F(KeyboardLightEffectViewTest, DisabledConfigurationRaisesTheOverlay)
 // A fresh view shows the stored effect; colour ripple shows its direction.
 TEST_F(KeyboardLightEffectViewTest, ShowsTheStoredEffect)
 {
-    KSaveKeyData::shared().pavlinKbConfig.currentColorTheme = 5;
+    KeyboardHeld::shownProfile(&hub).currentColorTheme = 5;
     auto *v = showView();
     EXPECT_EQ(v->lightStats().lightType, LED_THEME_TYPE::COLOR_RIPPLE);
     EXPECT_TRUE(v->rippleRow()->isVisibleTo(v));
@@ -198,7 +199,7 @@ TEST_F(KeyboardLightEffectViewTest, NoKeyboardStillUpdatesTheProfiles)
     v->brightnessChanged(1.0);
     advance(2000);
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
-    EXPECT_EQ(KSaveKeyData::shared().pavlinKbConfig.loopTheme.brightness, 255);
+    EXPECT_EQ(KeyboardHeld::shownProfile(&hub).loopTheme.brightness, 255);
     EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.loopTheme.brightness, 255);
 }
 
@@ -248,7 +249,7 @@ namespace {
 // writes nothing.
 TEST_F(KeyboardLightEffectViewTest, ShownAgainWritesTheCurrentEffectOnlyAfterThePerKeyEditor)
 {
-    KSaveKeyData::shared().pavlinKbConfig.currentColorTheme = 4;
+    KeyboardHeld::shownProfile(&hub).currentColorTheme = 4;
     auto *v = showView();
     v->hide();
     v->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HubTest.h"
+#include "device/KeyboardHeld.h"
 
 #include "emulator/EmulatedKeyboard.h"
 #include "keyboard/KeyboardEdition.h"
@@ -24,7 +25,7 @@ protected:
         KeyBoardType::shared().type = PavlinType::K_Xbox;
         KSaveKeyData &data = KSaveKeyData::shared();
         data.isNeedSync = true;
-        data.pavlinKbConfig = {};
+        KeyboardHeld::shownProfile(&hub) = {};
         data.currentPavlinKbConfig = {};
         host.resize(1200, 700);
         keyboard->clearRecorded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HubTest.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/KData.h"
 #include "emulator/EmulatedKeyboard.h"
@@ -79,11 +80,11 @@ protected:
         resetShared();
         HubTest::TearDown();
     }
-    static void resetShared()
+    void resetShared()
     {
         KSaveKeyData &d = KSaveKeyData::shared();
         d.isNeedSync = true;
-        d.pavlinKbConfig = {};
+        KeyboardHeld::shownProfile(&hub) = {};
         d.currentPavlinKbConfig = {};
         d.keyCurrentValue = {QString(), QString()};
         d.keyEndValue = {};

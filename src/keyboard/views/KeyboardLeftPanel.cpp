@@ -1,4 +1,5 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
@@ -163,7 +164,8 @@ void KeyboardLeftPanel::buildVolumePanel()
     const KSaveKeyData &data = KSaveKeyData::shared();
     const KeyboardRequest *out = KeyboardRequest::ofHub(m_hub, QStringLiteral("keyboardVolume"));
     const bool asked = out && out->isWaiting() && data.isNeedSync;
-    showVolumeLevel(qMin<int>(asked ? data.currentPavlinKbConfig.volumeLv : data.pavlinKbConfig.volumeLv, 5));
+    showVolumeLevel(
+        qMin<int>(asked ? data.currentPavlinKbConfig.volumeLv : KeyboardHeld::shownProfile(m_hub).volumeLv, 5));
 }
 
 void KeyboardLeftPanel::showVolumeLevel(int level)
@@ -188,20 +190,23 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
     // once the keyboard has taken the new one. A refusal or silence puts
     // the slider back to it and says so.
     QPointer<KeyboardLeftPanel> self(this);
-    request->send(h.toBytes() + QByteArray(1, char(n)), [self, n](const KeyboardRequest::Result &r) {
+    // The record of the keyboard the level goes to.
+    QPointer<QObject> keyboard(keyboardDevice());
+    const auto held = [keyboard]() -> KeyboardMappingInfo & { return KeyboardHeld::recordOf(keyboard.data()); };
+    request->send(h.toBytes() + QByteArray(1, char(n)), [self, n, held](const KeyboardRequest::Result &r) {
         KSaveKeyData &data = KSaveKeyData::shared();
         if (r) {
-            data.pavlinKbConfig.volumeLv = quint8(n);
+            held().volumeLv = quint8(n);
             return;
         }
-        data.currentPavlinKbConfig.volumeLv = data.pavlinKbConfig.volumeLv;
+        data.currentPavlinKbConfig.volumeLv = held().volumeLv;
         // The level was the keyboard's once asked: a refusal that comes
         // after the panel went is told on the page shown.
         if (!self) {
             Hud::shared()->showToast(L(volumeFailedText()), nullptr);
             return;
         }
-        self->showVolumeLevel(data.pavlinKbConfig.volumeLv);
+        self->showVolumeLevel(held().volumeLv);
         self->tell(volumeFailedText());
     });
 }

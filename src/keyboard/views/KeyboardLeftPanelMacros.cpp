@@ -1,5 +1,6 @@
 // The macro list panel of KeyboardLeftPanel.
 #include "keyboard/views/KeyboardLeftPanel.h"
+#include "device/KeyboardHeld.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 
 #include "device/DeviceHub.h"
@@ -35,15 +36,16 @@ bool selectedKeyHasMacro()
 // A binding change the keyboard did not take: the edited profile's entry of
 // `keyCode` (changed as the binding went out) takes again what the
 // keyboard's own profile holds, which changes only on an acknowledgement.
-void putBackKeyEntry(qint64 keyCode)
+void putBackKeyEntry(DeviceHub *hub, qint64 keyCode)
 {
     KSaveKeyData &d = KSaveKeyData::shared();
     if (!d.isNeedSync)
         return;
+    const KeyboardMappingInfo &read = KeyboardHeld::shownProfile(hub);
     for (KeyboardMapping &e : d.currentPavlinKbConfig.keyboardMappings) {
         if (qint64(e.keyCode) != keyCode)
             continue;
-        for (const KeyboardMapping &held : d.pavlinKbConfig.keyboardMappings)
+        for (const KeyboardMapping &held : read.keyboardMappings)
             if (held.keyCode == e.keyCode) {
                 e.mapping = held.mapping;
                 e.mappingType = held.mappingType;
@@ -174,7 +176,7 @@ void KeyboardLeftPanel::macroTransferEnded(qint64 key, bool ok, const QString &e
     if (!ok) {
         // The binding was changed on screen as it was sent: a refusal puts
         // back what the keyboard holds for that key.
-        putBackKeyEntry(key);
+        putBackKeyEntry(m_hub, key);
         KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
     }
     reloadMacroList();

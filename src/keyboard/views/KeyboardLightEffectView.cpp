@@ -1,4 +1,5 @@
 #include "keyboard/views/KeyboardLightEffectView.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
@@ -248,10 +249,10 @@ void KeyboardLightEffectView::hideEvent(QHideEvent *event)
 
 const KeyboardMappingInfo &KeyboardLightEffectView::shownProfile() const
 {
-    return KSaveKeyData::shared().pavlinKbConfig;
+    return KeyboardHeld::shownProfile(m_hub);
 }
 
-KeyboardMappingInfo &KeyboardLightEffectView::heldProfile() { return KSaveKeyData::shared().pavlinKbConfig; }
+KeyboardMappingInfo &KeyboardLightEffectView::heldProfile() { return KeyboardHeld::shownProfile(m_hub); }
 
 void KeyboardLightEffectView::loadLightStatsFromProfile()
 {

@@ -31,7 +31,7 @@ enum class LightColorType { type_color, type_bgColor, type_echoColor };
 // ripple direction, speed, brightness and star count.
 //
 // Built once; each show takes the effect and its values from the shown
-// profile (KSaveKeyData's pavlinKbConfig; the picker's colour from the
+// profile (the record of the keyboard shown, KeyboardHeld::shownProfile; the picker's colour from the
 // profile being edited). Choosing an effect sends the current-effect byte
 // (0xA6 at 1482) when the keyboard's own profile is edited; otherwise only
 // the edited profile's current effect changes. A change of a value sends
@@ -125,13 +125,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     // What a keyboard's own view may change: the profile whose effect a
-    // show takes (pavlinKbConfig unless said otherwise), how long slider
+    // show takes (the shown keyboard's record unless said otherwise), how long slider
     // and picker edits wait for the user to pause (0: none), and whether a
     // write is followed by the check of the keyboard's enable byte.
     virtual const KeyboardMappingInfo &shownProfile() const;
     // The profile the keyboard holds, as read from it and as its light
     // writes changed it (an effect chosen takes its values from there): the
-    // keyboard's own record (pavlinKbConfig unless said otherwise).
+    // keyboard's own record (that of the keyboard shown unless said
+    // otherwise).
     virtual KeyboardMappingInfo &heldProfile();
     virtual int editPause() const { return debounceMs; }
     virtual bool checksConfigEnabled() const { return true; }

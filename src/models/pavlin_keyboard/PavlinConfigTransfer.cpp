@@ -1,4 +1,5 @@
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
@@ -32,12 +33,12 @@ bool PavlinConfigManager::readConfig(std::function<void(const ReadResult &)> com
     });
 }
 
-bool PavlinConfigManager::parseConfigData(const QByteArray &data, const std::function<void()> &refresh)
+bool PavlinConfigManager::parseConfigData(const QByteArray &data, const std::function<void()> &refresh, DeviceHub *hub)
 {
     if (data.size() < totalDataLength)
         return false;
     const auto decoded = KeyboardMappingInfo::fromBytes(data);
-    KSaveKeyData::shared().pavlinKbConfig = decoded ? *decoded : KeyboardMappingInfo::defaultConfig();
+    KeyboardHeld::shownProfile(hub) = decoded ? *decoded : KeyboardMappingInfo::defaultConfig();
     KeyNames::rebuildFromBlock(data);
     if (refresh)
         refresh();

@@ -37,12 +37,14 @@ public:
     bool isBusy() const { return m_channel.isBusy(); }
 
     // The configuration parser. A block of fewer than 1532 bytes changes
-    // nothing and gives false. Otherwise the block becomes KSaveKeyData's
-    // pavlinKbConfig (the default profile when it does not decode), the
+    // nothing and gives false. Otherwise the block becomes the profile
+    // record of the keyboard `hub` shows (KeyboardHeld::shownProfile; the
+    // default profile when it does not decode), the
     // key names of KeyClass are rebuilt from its 120 key assignments
     // (KeyNames::rebuildFromBlock), and `refresh` (the calling
     // page's refresh, none for the variants without a page) is called.
-    static bool parseConfigData(const QByteArray &data, const std::function<void()> &refresh = {});
+    static bool parseConfigData(const QByteArray &data, const std::function<void()> &refresh = {},
+                                DeviceHub *hub = nullptr);
 
 private:
     PavlinKeyboardChannel m_channel;

@@ -1,4 +1,5 @@
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
+#include "device/KeyboardHeld.h"
 
 #include <utility>
 
@@ -36,8 +37,9 @@ constexpr int kCreateWriteDelayMs = 100;
 constexpr quint8 kPavlinEraseCustomColour = 0x0D;
 constexpr quint8 kPavlinWriteProfileName = 0xA4;
 
-// The keyboard's volume level: that of the block the parser decoded last.
-quint8 keyboardVolume() { return KSaveKeyData::shared().pavlinKbConfig.volumeLv; }
+// The keyboard's volume level: that of the block read from the keyboard
+// `hub` shows.
+quint8 keyboardVolume(DeviceHub *hub) { return KeyboardHeld::shownProfile(hub).volumeLv; }
 
 } // namespace
 
@@ -182,7 +184,7 @@ void PavlinConfigVC::startConfigRead()
             PavlinConfigManager::parseConfigData(*result, [self] {
                 if (self)
                     self->showCurrentConfig();
-            });
+            }, self->hub());
         });
         if (!started) {
             // No keyboard, or a transfer of the page still runs: the rows
@@ -197,7 +199,7 @@ void PavlinConfigVC::startConfigRead()
 
 void PavlinConfigVC::showCurrentConfig()
 {
-    showHeldProfile(KSaveKeyData::shared().pavlinKbConfig);
+    showHeldProfile(KeyboardHeld::shownProfile(hub()));
     emit currentConfigShown();
 }
 
@@ -216,7 +218,7 @@ void PavlinConfigVC::writeBlock(const KeyboardMappingInfo &profile,
                                 std::function<void()> taken)
 {
     KeyboardMappingInfo sent = profile;
-    sent.volumeLv = keyboardVolume();
+    sent.volumeLv = keyboardVolume(hub());
     // The write is the keyboard's: it runs to its end when this page goes;
     // the page hears of it while it is there.
     ++m_writesOut;
@@ -256,7 +258,7 @@ void PavlinConfigVC::createProfile(const QString &name)
     KData::shared().configName = name;
     KeyboardMappingInfo created = withName(KeyboardMappingInfo::defaultConfig(), name);
     created.flag = KeyboardMappingInfo::storedFlag;
-    created.volumeLv = keyboardVolume();
+    created.volumeLv = keyboardVolume(hub());
     setCurrentRow(created);
     currentConfig = created;
     Hud::shared()->showLoading(topContentView());
@@ -352,7 +354,7 @@ void PavlinConfigVC::applyListRow(int row)
     if (row < 0 || row >= listRows.size())
         return;
     KeyboardMappingInfo chosen = listRows.at(row);
-    chosen.volumeLv = keyboardVolume();
+    chosen.volumeLv = keyboardVolume(hub());
     // The keyboard's own profile goes into the list; the placeholder does not.
     if (!currentRows.isEmpty()) {
         const QString name = nameOf(currentRows.first());
@@ -405,7 +407,7 @@ void PavlinConfigVC::openUKFunctionPage(const KeyboardMappingInfo &profile) { op
 
 void PavlinConfigVC::openFunctionPageOf(const KeyboardMappingInfo &profile, bool uk)
 {
-    PavlinConfigManager::parseConfigData(profile.toBytes());
+    PavlinConfigManager::parseConfigData(profile.toBytes(), {}, hub());
     QPointer<PavlinConfigVC> self(this);
     presentChildPage(
         uk ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"),

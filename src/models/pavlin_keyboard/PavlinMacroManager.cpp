@@ -1,4 +1,5 @@
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
@@ -194,12 +195,12 @@ namespace {
 // A key assignment the keyboard acknowledged: while its own profile is the
 // one edited, the profile as last read from it takes the assignment too, so
 // that the macros read back from that profile's entries include it.
-void keyboardProfileAssigned(int key, quint32 mapping, bool macro)
+void keyboardProfileAssigned(DeviceHub *hub, int key, quint32 mapping, bool macro)
 {
     KSaveKeyData &data = KSaveKeyData::shared();
     if (!data.isNeedSync)
         return;
-    for (KeyboardMapping &e : data.pavlinKbConfig.keyboardMappings)
+    for (KeyboardMapping &e : KeyboardHeld::shownProfile(hub).keyboardMappings)
         if (e.keyCode == quint32(key)) {
             e.mapping = macro ? mapping : 0;
             e.mappingType = macro ? quint32(KeyboardMappingType::mappingMacro) : 0;
@@ -207,14 +208,15 @@ void keyboardProfileAssigned(int key, quint32 mapping, bool macro)
 }
 } // namespace
 
-quint32 PavlinMacroManager::nextFreeMacroOffset()
+quint32 PavlinMacroManager::nextFreeMacroOffset(DeviceHub *hub)
 {
     QSet<quint32> used;
     for (const MacroDataModel &m : MacroDataManager::shared().macros(kPavlinMacroStore))
         if (m.isOpen && m.mapping >= 0)
             used.insert(quint32(m.mapping) / sectorSize);
     const KSaveKeyData &data = KSaveKeyData::shared();
-    for (const auto *profile : {&data.pavlinKbConfig, &data.currentPavlinKbConfig})
+    const KeyboardMappingInfo &read = KeyboardHeld::shownProfile(hub);
+    for (const KeyboardMappingInfo *profile : {&read, &data.currentPavlinKbConfig})
         for (const KeyboardMapping &e : profile->keyboardMappings)
             if (e.mappingType == quint32(KeyboardMappingType::mappingMacro))
                 used.insert(e.mapping / sectorSize);
@@ -274,7 +276,7 @@ void PavlinMacroManager::readMacros(Completion completion)
 {
     macroArrs.clear();
     QList<KeyboardMapping> entries;
-    for (const KeyboardMapping &e : KSaveKeyData::shared().pavlinKbConfig.keyboardMappings)
+    for (const KeyboardMapping &e : KeyboardHeld::shownProfile(m_hub).keyboardMappings)
         if (e.mappingType == quint32(KeyboardMappingType::mappingMacro))
             entries.append(e);
     if (entries.isEmpty()) {
@@ -339,7 +341,7 @@ void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &n
     if (!begin(completion))
         return;
     Completion done = finisher(std::move(completion));
-    const quint32 offset = nextFreeMacroOffset();
+    const quint32 offset = nextFreeMacroOffset(m_hub);
     const KData &k = KData::shared();
     const MacroLoopSettings loop{k.doCountType, macro.timeGap, k.countForloop};
     auto *writer = new PavlinMacroDataUpdate(&m_transport, macro, loop, quint8(key), this);
@@ -357,7 +359,7 @@ void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &n
             return done(false, error);
         if (const auto k = keyOfIndex(key))
             KeyClass::shared().macroKeyValue.insert(*k, QStringLiteral("macro"));
-        keyboardProfileAssigned(key, offset, true);
+        keyboardProfileAssigned(self->m_hub, key, offset, true);
         MacroDataModel saved = macro;
         saved.isOpen = true;
         saved.mapping = offset;
@@ -383,7 +385,7 @@ void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completi
                                                 return done(false, r.error());
                                             if (const auto k = keyOfIndex(key))
                                                 KeyClass::shared().macroKeyValue.remove(*k);
-                                            keyboardProfileAssigned(key, 0, false);
+                                            keyboardProfileAssigned(self->m_hub, key, 0, false);
                                             applied();
                                             if (self->handleMacroComplete)
                                                 self->handleMacroComplete();
@@ -402,7 +404,7 @@ bool PavlinMacroManager::beginUnbind(int key, const Completion &completion)
     }
     if (!begin(completion))
         return false;
-    nextFreeMacroOffset(); // logged with every write
+    nextFreeMacroOffset(m_hub); // logged with every write
     return true;
 }
 

@@ -62,7 +62,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     // Reads, in profile order, the record of every macro assignment of
-    // KSaveKeyData's pavlinKbConfig into macroArrs (emptied first). A record
+    // the profile record of the keyboard shown (KeyboardHeld::shownProfile)
+    // into macroArrs (emptied first). A record
     // whose step count is 0, 0xFFFF (an erased sector) or above 1008 is
     // skipped; a failed read ends the read-back with its reason, the macros
     // before it kept.
@@ -94,7 +95,7 @@ public:
 
     // The lowest sector no open stored macro and no macro binding of the
     // profile (read or edited) uses.
-    static quint32 nextFreeMacroOffset();
+    static quint32 nextFreeMacroOffset(DeviceHub *hub = nullptr);
     // Why `macro` cannot be written for `key`, or nothing when it can.
     static std::optional<QString> refusalOf(const MacroDataModel &macro, int key);
     // The record: header (flag, key, name UTF-16BE in 32 bytes, 0, steps,

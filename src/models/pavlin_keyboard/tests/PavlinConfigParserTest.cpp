@@ -1,4 +1,5 @@
 #include "PavlinKeyboardFixture.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/ByteWriter.h"
 #include "keyboard/KeyAssignmentNames.h"
@@ -86,13 +87,13 @@ TEST_F(PavlinKeyboardTest, ParserRebuildsTheKeyTablesAndRefreshesThePage)
                                         {117, quint32(KeyConfig::k_B), 1},
                                         {119, 0, 4}});
     int refreshed = 0;
-    ASSERT_TRUE(PavlinConfigManager::parseConfigData(block, [&] { ++refreshed; }));
+    ASSERT_TRUE(PavlinConfigManager::parseConfigData(block, [&] { ++refreshed; }, &hub));
     EXPECT_EQ(refreshed, 1);
     const KeyClass &keys = KeyClass::shared();
     EXPECT_EQ(keys.keyValue, (QHash<KeyConfig, QString>{{KeyConfig::k_A, labelOf(KeyConfig::k_B)}}));
     EXPECT_EQ(keys.macroKeyValue, (QHash<KeyConfig, QString>{{KeyConfig::k_C, QStringLiteral("macro")}}));
-    EXPECT_EQ(KSaveKeyData::shared().pavlinKbConfig.flag, 0x12345678u);
-    EXPECT_EQ(KSaveKeyData::shared().pavlinKbConfig.keyboardMappings[at(MapKeyboardType::MAP_C)].mapping, 8192u);
+    EXPECT_EQ(KeyboardHeld::shownProfile(&hub).flag, 0x12345678u);
+    EXPECT_EQ(KeyboardHeld::shownProfile(&hub).keyboardMappings[at(MapKeyboardType::MAP_C)].mapping, 8192u);
 
     // One byte short: nothing changes and no page is refreshed; without a
     // page the tables change all the same.

@@ -2,6 +2,7 @@
 // virtual time, tabs, the macro read-back and the macro list's transfers.
 
 #include "PavlinProfilePageFixture.h"
+#include "device/KeyboardHeld.h"
 
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -148,7 +149,7 @@ TEST_F(PavlinFunctionPageTest, ShowingReadsTheBoundMacrosBack)
     keyboard->setFlash(4096, PavlinMacroManager::encodeMacroRecord(macro(QStringLiteral("Go")), loop, 3));
     KeyboardMappingInfo bound = profile(QStringLiteral("Work"));
     bound.keyboardMappings[3] = {3, 4096, 4};
-    KSaveKeyData::shared().pavlinKbConfig = bound;
+    KeyboardHeld::shownProfile(&hub) = bound;
     page.reset();
     open(false, bound);
     settle(2000);

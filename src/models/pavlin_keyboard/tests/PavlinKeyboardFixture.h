@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HubTest.h"
+#include "device/KeyboardHeld.h"
 
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyboardEdition.h"
@@ -23,7 +24,7 @@ protected:
         ASSERT_TRUE(hub.connectedPavlinKBDevice);
         KeyBoardType::shared().type = PavlinType::K_UK;
         KSaveKeyData &data = KSaveKeyData::shared();
-        data.pavlinKbConfig = {};
+        KeyboardHeld::shownProfile(&hub) = {};
         data.currentPavlinKbConfig = {};
         KData::shared().keyCode = 0;
         KeyClass::shared().keyValue.clear();

@@ -1,4 +1,5 @@
 #include "PavlinKeyboardFixture.h"
+#include "device/KeyboardHeld.h"
 
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
@@ -37,9 +38,9 @@ protected:
         return m;
     }
     // Binds firmware key `key` to the macro at `offset` in the profile read.
-    static void bindInProfile(int key, quint32 offset)
+    void bindInProfile(int key, quint32 offset)
     {
-        auto &e = KSaveKeyData::shared().pavlinKbConfig.keyboardMappings[key];
+        auto &e = KeyboardHeld::shownProfile(&hub).keyboardMappings[key];
         e = {quint32(key), offset, quint32(KeyboardMappingType::mappingMacro)};
     }
     struct Outcome {
@@ -145,7 +146,7 @@ TEST_F(PavlinMacroManagerTest, SaveThenReadBackRoundTrips)
         EXPECT_EQ(keyboard->writesOutsideErased(), 0);
 
         // Read back from the profile as the keyboard now holds it.
-        KSaveKeyData::shared().pavlinKbConfig = *KeyboardMappingInfo::fromBytes(keyboard->configBlock());
+        KeyboardHeld::shownProfile(&hub) = *KeyboardMappingInfo::fromBytes(keyboard->configBlock());
         Outcome read;
         manager.readMacros(record(read));
         advance(2000);
@@ -161,7 +162,7 @@ TEST_F(PavlinMacroManagerTest, SaveThenReadBackRoundTrips)
         EXPECT_EQ(reads.first().offset, offset);
         EXPECT_EQ(reads.first().len, 48);
         MacroDataManager::shared().saveMacros({}, MacroDeviceType::PavlinKb);
-        KSaveKeyData::shared().pavlinKbConfig = {};
+        KeyboardHeld::shownProfile(&hub) = {};
         KSaveKeyData::shared().currentPavlinKbConfig = {};
         keyboard->setConfigBlock(QByteArray(1532, '\0'));
         keyboard->clearRecorded();
@@ -225,14 +226,14 @@ TEST_F(PavlinMacroManagerTest, FreeSectorSkipsOpenMacrosAndProfileBindings)
         closed.mapping = 0; // not open: its sector counts as free
         stored.append(closed);
         MacroDataManager::shared().saveMacros(stored, MacroDeviceType::PavlinKb);
-        KSaveKeyData::shared().pavlinKbConfig = {};
+        KeyboardHeld::shownProfile(&hub) = {};
         for (int i = 0; i < c.bound.size(); ++i)
             bindInProfile(40 + i, c.bound[i]);
-        EXPECT_EQ(PavlinMacroManager::nextFreeMacroOffset(), c.want);
+        EXPECT_EQ(PavlinMacroManager::nextFreeMacroOffset(&hub), c.want);
     }
     // The next save lands there.
     MacroDataManager::shared().saveMacros({}, MacroDeviceType::PavlinKb);
-    KSaveKeyData::shared().pavlinKbConfig = {};
+    KeyboardHeld::shownProfile(&hub) = {};
     for (int i = 0; i < 3; ++i)
         bindInProfile(50 + i, quint32(i) * 4096);
     PavlinMacroManager manager(&hub);
@@ -436,7 +437,7 @@ TEST_F(PavlinMacroManagerTest, MacroBindAndProfileWriteTakeTurns)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         MacroDataManager::shared().saveMacros({}, MacroDeviceType::PavlinKb);
-        KSaveKeyData::shared().pavlinKbConfig = {};
+        KeyboardHeld::shownProfile(&hub) = {};
         keyboard->setConfigBlock(pattern(1532, 9));
         keyboard->clearRecorded();
         const bool macroRefused = row.macroFirst && row.firstRefused;

@@ -743,3 +743,52 @@ TEST(SNorrowJourneys, TheFunctionPageWritesNothingBeforeTheKeyboardWasRead)
                               .keyA = snJourneyKeyAEntry,
                           }));
 }
+
+// Two SNorrows: on the first, key C runs "Old" from slot 0. Its macro tab
+// read, "Next" bound to D with its record answered late and "Free" bound
+// to B behind it; meanwhile the second SNorrow's macro tab is read (the
+// store then counts no macro of the first as bound). The first's binds go
+// into slots of their own, never into the slot its C runs.
+TEST(SNorrowJourneys, ASecondSNorrowReadMeanwhileLeavesTheFirstsSlotsAlone)
+{
+    const UnreadMacroFamily family{
+        .layout = KeyLayoutTable::Default,
+        .store = MacroDeviceType::SNorrowPavlinKb,
+        .profile = [](const QString &name) { return SNorrowKBConfigVC::newProfile(name); },
+        .plug = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr); },
+        .openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
+    };
+    const JourneyStart start = [family](Journey &j) {
+        unreadMacroStart(family)(j);
+        auto *second = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("norrow-keyboard")));
+        ASSERT_NE(second, nullptr);
+        second->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Beside")).toBytes());
+    };
+    const QList<JourneyView> views{unreadKeyHeld(family.layout, KeyConfig::k_B, QStringLiteral("B")),
+                                   unreadKeyHeld(family.layout, KeyConfig::k_C, QStringLiteral("C")),
+                                   unreadKeyHeld(family.layout, KeyConfig::k_D, QStringLiteral("D"))};
+    expectJourneys(start, {{QStringLiteral("the first's binds wait while the second is read"), views, {
+        {.what = "the first's macro tab", .act = [family](Journey &j) { ASSERT_TRUE(family.openMacros(j)); },
+         .holdsEach = {QStringLiteral("B"), QStringLiteral("Old"), QStringLiteral("D")}},
+        {.what = "Next on D answered late, Free on B behind it; at once the second's macro tab read",
+         .act = [](Journey &j) {
+             j.fail(0x06, 2, EmulatedDevice::RequestFault::Late, 1500);
+             macroJourneyActionOn<SNorrowKBFunctionVC>(j, KeyConfig::k_D, QStringLiteral("Next"));
+             macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free"));
+             j.back();
+             ASSERT_TRUE(j.backHome());
+             j.turnSettleMs = 30;
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1));
+             j.shell().settle(100);
+             auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+             ASSERT_NE(profiles, nullptr);
+             profiles->handleCurrentTableClick(true, 0, {}, 0);
+             j.shell().settle(300);
+             auto *second = j.pageAs<SNorrowKBFunctionVC>();
+             ASSERT_NE(second, nullptr);
+             j.click(second->topView->button(FunctionType::macro));
+         },
+         .holdsEach = {QStringLiteral("Free"), QStringLiteral("Old"), QStringLiteral("Next")},
+         .faultsMet = {0x06}},
+    }}});
+}

@@ -1,4 +1,5 @@
 #include "SNorrowKBDataManagerFixture.h"
+#include "device/KeyboardHeld.h"
 
 #include "device/KData.h"
 #include "keyboard/KeyLayouts.h"
@@ -35,7 +36,7 @@ protected:
         KSaveKeyData &d = KSaveKeyData::shared();
         d.isNeedSync = true;
         d.currentPavlinKbConfig = KeyboardMappingInfo();
-        d.pavlinKbConfig = KeyboardMappingInfo();
+        KeyboardHeld::shownProfile(&hub) = KeyboardMappingInfo();
         LightDataManager::shared().themeData.clear();
         window = std::make_unique<QWidget>();
         window->resize(1100, 600);
