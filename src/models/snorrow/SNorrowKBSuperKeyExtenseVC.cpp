@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 
+#include "kit/UnreadNotice.h"
+
 #include "kit/PageFactory.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/views/KeySaveQueue.h"
@@ -81,12 +83,21 @@ SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent, const SN
     rowsStackView = new QWidget;
     rowsStackView->setObjectName(QStringLiteral("rowsStackView"));
 
+    m_unread = new UnreadNotice(this);
+
     setupBackground();
     addSubviews();
     configureButtons();
     setupConstraints();
     bindActions();
     setManageMode(false);
+    {
+        QPointer<SNorrowKBSuperKeyExtenseVC> page(this);
+        m_unread->onReadAgain = [page] {
+            if (page)
+                page->readAccessories();
+        };
+    }
     // No accessory known yet: nothing to manage.
     managerBtn->enabled = false;
     managerBtn->updateAppearance();
@@ -321,12 +332,17 @@ void SNorrowKBSuperKeyExtenseVC::readAccessories()
         if (!records || !d) {
             // The page stays as it was.
             debugLog() << "accessory block read failed:" << (records ? QString() : records.error().domain);
+            self->m_known = false;
+            self->setManageMode(false);
+            self->m_unread->tell();
             self->endWait();
             self->toast(accessoryReadFailedText());
             emit self->readEnded(false);
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *records;
+        self->m_known = true;
+        self->m_unread->dismiss();
         QList<quint32> uuids;
         for (const QUORL_KEYBOARD_MAPPING_INFO &r : *records)
             uuids.append(r.uuid);
@@ -417,6 +433,10 @@ void SNorrowKBSuperKeyExtenseVC::placeTiles()
 
 void SNorrowKBSuperKeyExtenseVC::setManageMode(bool on)
 {
+    if (on && !m_known) {
+        m_unread->tell();
+        return;
+    }
     m_manageMode = on;
     managerBtn->setVisible(!on);
     cancelBtn->setVisible(on);
@@ -430,6 +450,11 @@ void SNorrowKBSuperKeyExtenseVC::setManageMode(bool on)
 
 void SNorrowKBSuperKeyExtenseVC::unbindClicked()
 {
+    // The tiles of a read that failed are not what the keyboard holds.
+    if (!m_known) {
+        m_unread->tell();
+        return;
+    }
     QList<quint32> uuids;
     for (KCustomSuperKeyTypeView *tile : std::as_const(keyViews))
         if (tile->isSelect)

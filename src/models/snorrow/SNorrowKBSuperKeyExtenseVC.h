@@ -21,6 +21,7 @@ class QLabel;
 class QScrollArea;
 class SNorrowKBDataManager;
 class SuperKeyGuideView;
+class UnreadNotice;
 
 // The SNorrow keyboard's super-accessory page: the wireless Quorl
 // accessories paired with the keyboard, one tile per accessory in rows of
@@ -35,7 +36,10 @@ class SuperKeyGuideView;
 // the loading overlay gone; a failure is told. The unbinding is one of the
 // keyboard's saves (KeySaveQueue): it covers nothing, the tiles change
 // once the keyboard took it (read again), and a refusal is told once, on
-// this page or, once it went, on the page shown. A button
+// this page or, once it went, on the page shown. Until the page read the
+// keyboard's accessories (a read refused, unanswered or failed) it unbinds
+// nothing: manage mode does not open, and the notice says so once,
+// offering "Read again". A button
 // press on a connected accessory blinks its tile for 5 s. The pairing
 // guide opens from the title row. GUI thread only.
 class SNorrowKBSuperKeyExtenseVC : public BaseVC
@@ -82,6 +86,10 @@ public:
                                 const QList<QUORL_KEYBOARD_MAPPING_INFO> &records);
     void refreshAccessoryViews();
     bool isManageMode() const { return m_manageMode; }
+    // Whether the page read the keyboard's accessories (it unbinds only
+    // then), and the notice that says it did not.
+    bool knowsAccessories() const { return m_known; }
+    UnreadNotice *unreadNotice() const { return m_unread; }
     void setManageMode(bool on);
     void unbindClicked();
     void identifyAccessory(quint32 uuid);
@@ -124,6 +132,8 @@ private:
 
     SNorrowKBPages m_pages;
     bool m_manageMode = false;
+    bool m_known = false;
+    UnreadNotice *m_unread = nullptr;
     int m_waits = 0;
     // A tile's blink generation: a later press restarts the 5 s.
     QHash<KCustomSuperKeyTypeView *, int> m_blinks;

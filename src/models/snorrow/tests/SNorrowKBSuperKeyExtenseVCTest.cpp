@@ -15,6 +15,8 @@
 #include "kit/KImageButtons.h"
 #include "kit/KImgAndTitleButton.h"
 #include "kit/OverlayView.h"
+#include "kit/KTextButtons.h"
+#include "kit/UnreadNotice.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -189,6 +191,42 @@ TEST_F(SNorrowSuperKeyPage, UnbindAsksThenSendsTheIdentifiers)
         h->unplug(keyboard);
         h->settle();
     }
+}
+
+// The accessories shown, then read again with the read refused: the tiles
+// are no longer known to be the keyboard's, so nothing is unbound (manage
+// mode does not open, unbind sends nothing) and the notice offers "Read
+// again"; once that read is answered the unbinding goes out.
+TEST_F(SNorrowSuperKeyPage, NothingIsUnboundWhileTheAccessoriesAreUnread)
+{
+    SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 2, 1)});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    ASSERT_TRUE(page->knowsAccessories());
+    keyboard->ignoreCommand(0x11);
+    page->readAccessories();
+    h->settle(12000);
+    keyboard->ignoreCommand(0x11, false);
+    EXPECT_FALSE(page->knowsAccessories());
+    EXPECT_TRUE(page->unreadNotice()->isVisible());
+    keyboard->clearRecorded();
+    page->managerBtn->clickHandle();
+    EXPECT_FALSE(page->isManageMode());
+    page->keyViews.at(0)->toggleSelection();
+    page->unbindBtn->clickHandle();
+    h->settle(2000);
+    EXPECT_EQ(page->findChild<KCustomAlertView *>(), nullptr);
+    EXPECT_TRUE(packetsOf(0x15).isEmpty());
+
+    QTest::mouseClick(page->unreadNotice()->readAgainButton(), Qt::LeftButton);
+    h->settle(2000);
+    EXPECT_TRUE(page->knowsAccessories());
+    EXPECT_FALSE(page->unreadNotice()->isVisible());
+    KCustomAlertView *alert = askToUnbindTheFirst(page, *h);
+    ASSERT_NE(alert, nullptr);
+    alert->confirmAction();
+    h->settle(2000);
+    EXPECT_EQ(packetsOf(0x15).size(), 1);
 }
 
 // Silence or an error reply in each wait of the page (the accessory block
