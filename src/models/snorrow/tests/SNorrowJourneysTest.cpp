@@ -683,9 +683,11 @@ TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
 // their answers after the time-out, never, or late with the read after it
 // refused: the row shows what the keyboard holds (read again), and says so
 // when that read failed too.
-TEST(SNorrowJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+// The keyboard "Home" keeping its settings in its profile (power-off 20,
+// lighting-off 5, volume 2), the settings opened when `open`.
+JourneyStart snJourneySettingsStart(bool open)
 {
-    const JourneyStart start = [](Journey &j) {
+    return [open](Journey &j) {
         ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
         snJourneyKeyboard(j)->setSettingsInBlock(true);
         QByteArray block = snJourneyHomeBlock();
@@ -693,24 +695,21 @@ TEST(SNorrowJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
         block[39] = 5;
         block[1481] = 2;
         snJourneyKeyboard(j)->setConfigBlock(block);
+        if (!open)
+            return;
         ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
         j.idle();
     };
-    expectJourneys(start, settingTimeoutRows({.kind = DeviceType::S_NorrowKeyBoard}));
+}
+
+TEST(SNorrowJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+{
+    expectJourneys(snJourneySettingsStart(true), settingTimeoutRows({.kind = DeviceType::S_NorrowKeyBoard}));
 }
 
 TEST(SNorrowJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
 {
-    const JourneyStart start = [](Journey &j) {
-        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
-        snJourneyKeyboard(j)->setSettingsInBlock(true);
-        QByteArray block = snJourneyHomeBlock();
-        block[38] = 20;
-        block[39] = 5;
-        block[1481] = 2;
-        snJourneyKeyboard(j)->setConfigBlock(block);
-    };
-    expectJourneys(start, unreadSettingRows({.kind = DeviceType::S_NorrowKeyBoard}));
+    expectJourneys(snJourneySettingsStart(false), unreadSettingRows({.kind = DeviceType::S_NorrowKeyBoard}));
 }
 
 // Key A given B, answered late, the stored "Office" applied from the

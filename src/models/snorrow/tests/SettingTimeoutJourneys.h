@@ -48,14 +48,27 @@ inline QList<TimedOutSetting> timedOutSettings()
     };
 }
 
+// A value of `s` as its row shows it.
+inline QString timedOutSettingText(const TimedOutSetting &s, int value)
+{
+    return s.minutes ? SNorrowKBSettingVC::minutesText(value) : SNorrowKBSettingVC::volumeText(value);
+}
+
+// `s` as the keyboard's profile holds it.
+inline JourneyValue timedOutSettingHeld(Journey &j, const TimedOutSetting &s)
+{
+    auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return timedOutSettingText(s, quint8(k->configBlock().at(s.byte)));
+}
+
 inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
 {
     using Fault = EmulatedDevice::RequestFault;
     QList<JourneyRow> rows;
     for (const TimedOutSetting &s : timedOutSettings()) {
-        const auto text = [s](int value) {
-            return s.minutes ? SNorrowKBSettingVC::minutesText(value) : SNorrowKBSettingVC::volumeText(value);
-        };
+        const auto text = [s](int value) { return timedOutSettingText(s, value); };
         const JourneyView view{
             .name = s.name,
             .page = [s](Journey &j) -> JourneyValue {
@@ -66,12 +79,7 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
                 // A value not known is none.
                 return shown == L(SNorrowKBSettingVC::unknownText()) ? std::nullopt : JourneyValue(shown);
             },
-            .device = [s, text](Journey &j) -> JourneyValue {
-                auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return text(quint8(k->configBlock().at(s.byte)));
-            },
+            .device = [s](Journey &j) { return timedOutSettingHeld(j, s); },
         };
         const auto choose = [s](Journey &j) {
             auto *p = j.pageAs<SNorrowKBSettingVC>();
@@ -138,17 +146,10 @@ inline QList<JourneyRow> unreadSettingRows(const SettingTimeoutFamily &f)
     using Fault = EmulatedDevice::RequestFault;
     QList<JourneyRow> rows;
     for (const TimedOutSetting &s : timedOutSettings()) {
-        const auto text = [s](int value) {
-            return s.minutes ? SNorrowKBSettingVC::minutesText(value) : SNorrowKBSettingVC::volumeText(value);
-        };
+        const auto text = [s](int value) { return timedOutSettingText(s, value); };
         const JourneyView onKeyboard{
             .name = s.name + QStringLiteral(" on the keyboard"),
-            .device = [s, text](Journey &j) -> JourneyValue {
-                auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return text(quint8(k->configBlock().at(s.byte)));
-            },
+            .device = [s](Journey &j) { return timedOutSettingHeld(j, s); },
         };
         const JourneyView written{
             .name = QStringLiteral("requests that change the keyboard"),

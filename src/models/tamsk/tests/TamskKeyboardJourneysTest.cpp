@@ -890,32 +890,12 @@ TEST(TamskKeyboardJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
     expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
 }
 
-// (On the cable: behind its adapter the card opens no settings page.)
-TEST(TamskKeyboardJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+// The keyboard "Home" keeping its settings in its profile (sleep 20, lamp
+// sleep 5, volume 2), on the cable (behind its adapter the card opens no
+// settings page), the settings opened when `open`.
+JourneyStart tamskSettingsStart(bool open)
 {
-    {
-        const JourneyStart start = [](Journey &j) {
-            tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard"));
-            tamskJourneyKeyboard(j)->setSettingsInBlock(true);
-            KeyboardMappingInfo home = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
-            home.sleep_time_minute = 20;
-            home.leds_sleep_time_minute = 5;
-            home.volumeLv = 2;
-            tamskJourneyKeyboard(j)->setConfigBlock(home.toBytes());
-            ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Settings));
-            j.idle();
-        };
-        // (The Tamsk writes an unanswered packet again every second, five
-        // times, and waits a second after the last.)
-        expectJourneys(start, settingTimeoutRows({.kind = DeviceType::S_TamskKB,
-                                                  .timeoutMs = KeyboardConfigLink::trevelWaitMs,
-                                                  .sends = KeyboardConfigLink::trevelResendLimit + 1}));
-    }
-}
-
-TEST(TamskKeyboardJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
-{
-    const JourneyStart start = [](Journey &j) {
+    return [open](Journey &j) {
         tamskJourneyPlug(j, QStringLiteral("tamsk-keyboard"));
         tamskJourneyKeyboard(j)->setSettingsInBlock(true);
         KeyboardMappingInfo home = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
@@ -923,8 +903,25 @@ TEST(TamskKeyboardJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
         home.leds_sleep_time_minute = 5;
         home.volumeLv = 2;
         tamskJourneyKeyboard(j)->setConfigBlock(home.toBytes());
+        if (!open)
+            return;
+        ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Settings));
+        j.idle();
     };
-    expectJourneys(start, unreadSettingRows({.kind = DeviceType::S_TamskKB}));
+}
+
+TEST(TamskKeyboardJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+{
+    // (The Tamsk writes an unanswered packet again every second, five
+    // times, and waits a second after the last.)
+    expectJourneys(tamskSettingsStart(true), settingTimeoutRows({.kind = DeviceType::S_TamskKB,
+                                                                 .timeoutMs = KeyboardConfigLink::trevelWaitMs,
+                                                                 .sends = KeyboardConfigLink::trevelResendLimit + 1}));
+}
+
+TEST(TamskKeyboardJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
+{
+    expectJourneys(tamskSettingsStart(false), unreadSettingRows({.kind = DeviceType::S_TamskKB}));
 }
 
 // Key A given B, answered late, the stored "Office" applied from the
