@@ -667,15 +667,21 @@ TEST(SNorrowJourneys, TheProfilesWriteNothingBeforeTheKeyboardWasRead)
                                                  unreadProfileControls(SNorrowKBConfigVC::functionPageClass())));
 }
 
-TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
+// The SNorrow's macros for the journeys of its keyboard's macros unread.
+UnreadMacroFamily snJourneyUnreadMacros()
 {
-    const UnreadMacroFamily family{
+    return {
         .layout = KeyLayoutTable::Default,
         .store = MacroDeviceType::SNorrowPavlinKb,
         .profile = [](const QString &name) { return SNorrowKBConfigVC::newProfile(name); },
         .plug = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr); },
         .openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
     };
+}
+
+TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
+{
+    const UnreadMacroFamily family = snJourneyUnreadMacros();
     expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
 }
 
@@ -750,13 +756,7 @@ TEST(SNorrowJourneys, TheFunctionPageWritesNothingBeforeTheKeyboardWasRead)
 // into slots of their own, never into the slot its C runs.
 TEST(SNorrowJourneys, ASecondSNorrowReadMeanwhileLeavesTheFirstsSlotsAlone)
 {
-    const UnreadMacroFamily family{
-        .layout = KeyLayoutTable::Default,
-        .store = MacroDeviceType::SNorrowPavlinKb,
-        .profile = [](const QString &name) { return SNorrowKBConfigVC::newProfile(name); },
-        .plug = [](Journey &j) { ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr); },
-        .openMacros = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
-    };
+    const UnreadMacroFamily family = snJourneyUnreadMacros();
     const JourneyStart start = [family](Journey &j) {
         unreadMacroStart(family)(j);
         auto *second = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("norrow-keyboard")));
