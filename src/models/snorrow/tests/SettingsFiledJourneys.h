@@ -98,8 +98,8 @@ template <class Profiles> QList<JourneyRow> keyboardSettingsFiledRows(const Keyb
 
 // Key A given B on the keyboard's own profile, its answer late, Back to the
 // profiles at once (their read waits for the key's write) and the stored
-// profile applied before the answer: it is applied once the read is in, and
-// the keyboard's profile is filed with A doing B.
+// profile applied (or a new one created) before the answer: it goes once
+// the read is in, and the keyboard's profile is filed with A doing B.
 struct FiledWhileOut {
     // From home: the key tab of the keyboard's own profile.
     std::function<bool(Journey &)> openKeys;
@@ -131,25 +131,33 @@ template <class Profiles> QList<JourneyRow> filedWhileKeySaveOutRows(const Filed
              return GlobalTool::utf16BigEndianString(held->profileName).remove(QChar(0));
          }},
     };
-    return {{QStringLiteral("key A answered late, a stored profile applied before the answer"), views, {
-        {.what = "the keys opened", .act = [f](Journey &j) { ASSERT_TRUE(f.openKeys(j)); },
-         .holdsEach = {std::nullopt, f.own}},
-        {.what = "A given B, its answer late; at once Back and the stored profile applied",
-         .act = [f](Journey &j) {
-             j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 600);
-             f.assignA(j, QStringLiteral("B"));
-             j.back();
-             QApplication::processEvents();
-             auto *profiles = j.pageAs<Profiles>();
-             ASSERT_NE(profiles, nullptr);
-             ASSERT_TRUE(profiles->isBusy()) << "the profiles' read did not wait for the key's write";
-             for (int row = 0; row < profiles->listRows.size(); ++row)
-                 if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) ==
-                     f.stored)
-                     return profiles->applyListRow(row);
-             ADD_FAILURE() << "no stored profile " << f.stored.toStdString() << " listed";
-         },
-         .holdsEach = {QStringLiteral("B"), f.stored},
-         .faultsMet = {0x01}},
-    }}};
+    QList<JourneyRow> rows;
+    for (const bool create : {false, true}) {
+        const QString what = create ? QStringLiteral("a profile created") : QStringLiteral("a stored profile applied");
+        const QString held = create ? QStringLiteral("Work") : f.stored;
+        rows.append({QStringLiteral("key A answered late, ") + what + QStringLiteral(" before the answer"), views, {
+            {.what = "the keys opened", .act = [f](Journey &j) { ASSERT_TRUE(f.openKeys(j)); },
+             .holdsEach = {std::nullopt, f.own}},
+            {.what = "A given B, its answer late; at once Back and " + what,
+             .act = [f, create](Journey &j) {
+                 j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 600);
+                 f.assignA(j, QStringLiteral("B"));
+                 j.back();
+                 QApplication::processEvents();
+                 auto *profiles = j.pageAs<Profiles>();
+                 ASSERT_NE(profiles, nullptr);
+                 ASSERT_TRUE(profiles->isBusy()) << "the profiles' read did not wait for the key's write";
+                 if (create)
+                     return profiles->createProfile(QStringLiteral("Work"));
+                 for (int row = 0; row < profiles->listRows.size(); ++row)
+                     if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) ==
+                         f.stored)
+                         return profiles->applyListRow(row);
+                 ADD_FAILURE() << "no stored profile " << f.stored.toStdString() << " listed";
+             },
+             .holdsEach = {QStringLiteral("B"), held},
+             .faultsMet = {0x01}},
+        }});
+    }
+    return rows;
 }
