@@ -305,7 +305,8 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     // A write that failed part way leaves the new block's first chunks over
     // the old one's rest: the block the keyboard held goes back first.
     auto finished = [hub, keyboard, before, writer, ended](const SPavlinConfigManager::WriteResult &result) {
-        if (result || !before || !keyboard || !hub || !writer)
+        // (Refused before a chunk went, nothing changed.)
+        if (result || !result.error().is(SNorrowKBError::writeFailed()) || !before || !keyboard || !hub || !writer)
             return ended(result);
         hub->onKeyboard(keyboard, [&] {
             writer->writeConfig(before->toBytes(), [ended, result](const SPavlinConfigManager::WriteResult &back) {
@@ -366,7 +367,8 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
     // that fails part way puts the block held before back first.
     const auto putBack = [hub, keyboard, before, framing](const ChunkedTransfer::WriteResult &r,
                                                           std::function<void()> then) {
-        if (r || !before || !keyboard || !hub)
+        if (r || r.error() == ChunkedTransfer::busyText() || r.error() == ChunkedTransfer::noDeviceText() || !before ||
+            !keyboard || !hub)
             return then();
         hub->onKeyboard(keyboard, [&] {
             hub->writeBlock(framing, before->toBytes(), [then](const ChunkedTransfer::WriteResult &back) {
