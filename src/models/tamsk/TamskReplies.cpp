@@ -72,6 +72,7 @@ void routeTamsk(const RoutedReply &r)
 
 const bool registeredTamskKeyboardReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_TamskKB, DeviceType::S_TamskKBBoot, DeviceType::S_TamskKBAdapter, DeviceType::S_TamskKBAdapterBoot},
+    .bootloaders = {DeviceType::S_TamskKBBoot, DeviceType::S_TamskKBAdapterBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = routeTamsk,
@@ -79,6 +80,7 @@ const bool registeredTamskKeyboardReplies = ReplyRoutes::add({
 
 const bool registeredTamskMouseReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_TamskMouse, DeviceType::S_TamskMouseBoot},
+    .bootloaders = {DeviceType::S_TamskMouseBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = routeTamsk,
