@@ -184,10 +184,18 @@ void BM_InputPath(benchmark::State &state)
         // What is still in the sockets or the GUI thread's queue arrives
         // now (none of it when the filter drops every report).
         const qint64 expected = mode == 0 ? 0 : sent;
-        QElapsedTimer draining;
-        draining.start();
-        while (arrived < expected && draining.elapsed() < kDrainMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (arrived < expected) {
+            QEventLoop drain;
+            QTimer check;
+            QElapsedTimer draining;
+            draining.start();
+            QObject::connect(&check, &QTimer::timeout, &drain, [&] {
+                if (arrived >= expected || draining.elapsed() >= kDrainMs)
+                    drain.quit();
+            });
+            check.start(1);
+            drain.exec();
+        }
         for (auto &r : readers)
             r->stop();
         QCoreApplication::processEvents();

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int panelWidth = 300;
@@ -402,10 +403,11 @@ void KeyboardLightView::swatchPressed(int index)
     if (index < 0 || index >= KeyboardLightParts::swatchColours().size())
         return;
     const QColor c(KeyboardLightParts::swatchColours().at(index));
-    {
-        const QScopedValueRollback quiet(m_settingPicker, true);
-        m_picker->showColor(c);
-    }
+    // Set and put back by hand: with a scoped rollback here GCC 12 at -O3
+    // warns that `c` may dangle when it is copied below.
+    const bool wasSetting = std::exchange(m_settingPicker, true);
+    m_picker->showColor(c);
+    m_settingPicker = wasSetting;
     if (m_isCanGetColor)
         m_color = c;
     // The picker's report would apply the same colour again 0.5 s later.
