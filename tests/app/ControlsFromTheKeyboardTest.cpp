@@ -279,6 +279,59 @@ TEST_F(ControlsFromTheKeyboard, ChoosersListsSlidersAndDialogsAnswerTheKeys)
     }
 }
 
+// The controller tabs' focus frame follows its control when a larger window
+// lays the tab out anew: drawn round the control where it now lies, and no
+// longer where it lay.
+TEST_F(ControlsFromTheKeyboard, TheFocusFrameFollowsItsControlWhenTheWindowIsResized)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    for (const char *family : {"lunden", "gassin", "corvat"}) {
+        for (FunctionType type : {FunctionType::lundenJoy, FunctionType::lundenTrigger, FunctionType::lundenVibration}) {
+            SCOPED_TRACE(std::string(family) + " tab " + std::to_string(int(type)));
+            h->window()->resize(1024, 640);
+            h->settle();
+            FunctionTabPage *page = openTab(QString::fromLatin1(family), type);
+            ASSERT_NE(page, nullptr);
+            QWidget *control = nullptr;
+            for (QWidget *w : page->findChildren<QWidget *>())
+                if (w->focusPolicy() == Qt::StrongFocus && w->isVisible()
+                    && (qobject_cast<RangeSlider *>(w) || qobject_cast<KLevelSlider *>(w))) {
+                    control = w;
+                    break;
+                }
+            ASSERT_NE(control, nullptr);
+            control->setFocus(Qt::TabFocusReason);
+            h->settle(10);
+            ASSERT_EQ(focused(), control);
+            // The frame's left edge, 4 outside the control.
+            const auto leftEdge = [&] {
+                const QRect r(control->mapTo(page, QPoint(0, 0)), control->size());
+                return QRect(r.left() - 4, r.top() - 2, 3, r.height() + 4);
+            };
+            const QRect before = leftEdge();
+            EXPECT_GT(drawn(page, before, kFocusBlue, QStringLiteral("focus-frame-before")), before.height() / 2)
+                << "no focus frame round the control";
+
+            h->window()->resize(1400, 640);
+            h->settle();
+            host->setGeometry(host->parentWidget()->rect());
+            tab->setGeometry(FunctionPage::contentRect(host->size()));
+            h->settle();
+            ASSERT_EQ(focused(), control);
+            const QRect after = leftEdge();
+            ASSERT_FALSE(after.intersects(before)) << "the larger window left the control where it was";
+            EXPECT_GT(drawn(page, after, kFocusBlue, QStringLiteral("focus-frame-after")), after.height() / 2)
+                << "the focus frame is not drawn round the control where it now lies";
+            EXPECT_LT(drawn(page, before, kFocusBlue, QStringLiteral("focus-frame-after")), 4)
+                << "the focus frame is still drawn where the control lay";
+            tab.reset();
+            delete host;
+            h->settle();
+        }
+    }
+}
+
 // The PlinketPro key picker: Tab walks its tiles and buttons, each with a
 // drawn focus mark, never the picker itself; "Screenshot" and "Turbo" take
 // the focus, and chosen they show it, as the other tiles do.

@@ -86,7 +86,8 @@ struct ControllerTabProfile {
 // the controller's key reporting on while it is shown (under that source)
 // and off when it leaves (the source and "页面离开"); its writes switch it
 // off meanwhile. Controls made reachable through reachable() take focus by Tab, show
-// a focus frame and answer the keyboard: a switch toggles on Space or
+// a focus frame (which follows the control wherever the tab's layout or
+// scrolling moves it or the rows it lies in) and answer the keyboard: a switch toggles on Space or
 // Enter, a range slider moves its ringed knob (Tab goes from the start knob
 // to the end knob) with Left/Right (or Down/Up), and Shift+Left/Right rings
 // and moves the end knob; a level slider steps with
