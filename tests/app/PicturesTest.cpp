@@ -437,15 +437,29 @@ TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
     const GamepadMode kept = GamepadManager::shared().currentPlatform;
     const FunctionType pictureTabs[] = {FunctionType::light, FunctionType::lundenMapping, FunctionType::lundenMacro,
                                         FunctionType::macro};
+    const int keptVariant = CorvatProfile::variant();
+    const auto restoreVariant = qScopeGuard([&] { CorvatProfile::setVariant(keptVariant); });
     int lightTabs = 0, keyTabs = 0;
     for (const auto &[family, type] : FunctionTabPages::registered()) {
         if (std::ranges::find(pictureTabs, type) == std::end(pictureTabs))
             continue;
-        for (GamepadMode platform : {GamepadMode::xinputMode, GamepadMode::switchMode}) {
+        // Every Corvat variant has pictures of its own, and a Bluetooth
+        // back on the D-input platform.
+        const bool corvat = family == QLatin1String("corvat");
+        std::vector<GamepadMode> platforms{GamepadMode::xinputMode, GamepadMode::switchMode};
+        if (corvat)
+            platforms.push_back(GamepadMode::dinputMode);
+        for (const int variant : corvat ? std::vector<int>{1, 2, 3} : std::vector<int>{1})
+        for (GamepadMode platform : platforms) {
             GamepadManager::shared().currentPlatform = platform;
+            CorvatProfile::setVariant(variant);
             for (const Looking &looking : kLookings) {
+                // The other variants' pictures in the smallest window.
+                if (variant != 1 && &looking != &kLookings[0])
+                    continue;
                 SCOPED_TRACE(family.toStdString() + " tab " + std::to_string(int(type)) + " platform "
-                             + std::to_string(int(platform)) + " in " + looking.name);
+                             + std::to_string(int(platform)) + " variant " + std::to_string(variant) + " in "
+                             + looking.name);
                 QWidget window;
                 window.resize(looking.window.width(), looking.window.height() - kMenuBarHeight);
                 std::unique_ptr<FunctionTabPage> tab(FunctionTabPages::make(family, type, &window));
