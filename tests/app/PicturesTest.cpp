@@ -13,6 +13,7 @@
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "models/plinket/PlinketXboxMacroView.h"
 #include "models/plinket_pro/PlinketProMacroView.h"
+#include "platform/Localizer.h"
 #include "support/TestSupport.h"
 #include "gamepad/views/FunctionPageParts.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
@@ -164,6 +165,29 @@ TEST_F(TabPictures, EveryRegisteredTabDrawsOnlyExistingPictures)
         }
     }
     GamepadManager::shared().currentPlatform = kept;
+}
+
+// A label that names a control (its buddy) draws a lone "&" of its text as
+// an underline under the next letter: no tab's label says "&" in either
+// language.
+TEST_F(TabPictures, NoLabelOfAControlLosesAnAmpersandToAnUnderline)
+{
+    const auto restore = qScopeGuard([] { Localizer::instance()->setLanguage(QStringLiteral("en")); });
+    for (const QString &language : Localizer::languages()) {
+        Localizer::instance()->setLanguage(language);
+        for (const auto &[family, type] : FunctionTabPages::registered()) {
+            SCOPED_TRACE(language.toStdString() + " " + family.toStdString() + " tab " + std::to_string(int(type)));
+            QWidget host;
+            host.resize(1100, 640);
+            std::unique_ptr<FunctionTabPage> page(FunctionTabPages::make(family, type, &host));
+            ASSERT_NE(page, nullptr);
+            for (const QLabel *label : page->findChildren<QLabel *>()) {
+                const QString text = QString(label->text()).remove(QStringLiteral("&&"));
+                EXPECT_FALSE(label->buddy() && text.contains(QLatin1Char('&')))
+                    << "\"" << label->text().toStdString() << "\" is drawn with an underline for its \"&\"";
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
