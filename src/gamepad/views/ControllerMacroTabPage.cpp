@@ -361,6 +361,7 @@ void ControllerMacroTabPage::rebuildKeys()
         v->show();
         // The key is joined to its place on the picture, as on the mapping tab.
         auto *line = new KLineView(this);
+        line->setObjectName(QStringLiteral("KLineView_") + m_profile.keys->keyName(k));
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->setVisible(!m_profile.ownButtons);
         line->lower();
