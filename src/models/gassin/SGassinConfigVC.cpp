@@ -127,8 +127,6 @@ void SGassinConfigVC::blockRead(const SGassinModel &model)
                                                                        : GamepadMode::xinputMode;
 }
 
-const SGassinModel &SGassinConfigVC::shownBlock() const { return SGassinConfigData::shared().sgassinModel; }
-
 // --- Operations --------------------------------------------------------------
 
 SGassinProfileTransfer &SGassinConfigVC::transfer() { return SGassinProfileTransfer::shared(); }
@@ -180,6 +178,8 @@ void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)
         },
         [self, done](bool ok, const QString &error) {
             if (self) {
+                if (ok)
+                    self->rowsSaved(self->currentRows);
                 done(ok);
                 self->writeEnded(ok, error, {});
                 return;
@@ -206,8 +206,10 @@ void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &
 void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done, ProfilePage::SaveLine)
 {
     QPointer<SGassinConfigVC> self(this);
-    transfer().writeSlots(currentRows, m_lastRead, true, [self, done](bool ok, const QString &error) {
+    transfer().writeSlots(currentRows, m_lastRead, true, [self, done, rows = currentRows](bool ok, const QString &error) {
         if (self) {
+            if (ok)
+                self->rowsSaved(rows);
             self->writeEnded(ok, error, done);
             return;
         }
@@ -238,7 +240,7 @@ void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<vo
     }
     emit writeFinished(ok);
     if (!ok)
-        readConfig(); // what the controller holds now is shown again
+        readBackAfter(error); // what the controller holds now is shown again
 }
 
 // --- The function page -------------------------------------------------------

@@ -78,7 +78,6 @@ protected:
     ReadPlan readPlan() override;
     std::expected<SGassinModel, QString> parseBlock(const QByteArray &bytes) override;
     void blockRead(const SGassinModel &model) override;
-    const SGassinModel &shownBlock() const override;
     SGassinSlotModel newRecord(const QString &name) override;
     void slotTaken(int slot, const SGassinSlotModel &source, const SGassinSlotModel &target,
                    std::function<void(const SGassinSlotModel &)> done) override;

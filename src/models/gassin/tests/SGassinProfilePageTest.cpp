@@ -86,6 +86,7 @@ protected:
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(SGassin, ControllerProfilePageCases, SGassinProfileTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(SGassin, ControllerHeldSlotsCases, SGassinProfileTraits);
 
 // The requests before the block read depend on the connected kind and the
 // platform; the read then asks for the block in 37 pieces and the block's
