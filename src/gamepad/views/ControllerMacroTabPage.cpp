@@ -283,10 +283,13 @@ void ControllerMacroTabPage::readMacros()
         if (!self)
             return;
         self->m_walking = false;
+        const bool quietly = std::exchange(self->m_walkQuietly, false);
         if (r) {
             self->m_macroArrs.clear();
             for (const ControllerMacro &m : r->macros)
                 self->m_macroArrs.append(ControllerMacroDataModel{m.record, true, m.steps});
+        } else if (quietly) {
+            debugLog() << "macros not read back after a failed change:" << r.error();
         } else {
             self->toast(r.error());
         }
@@ -714,8 +717,13 @@ void ControllerMacroTabPage::enableOrRemove(int index)
             });
         };
     }
+    // A macro on the controller has its region erased and its steps
+    // written again: the steps it held there go back if that write fails.
+    std::optional<QList<RecordContent>> previousSteps;
+    if (!isNew && !before.lundenDatas.isEmpty())
+        previousSteps = before.lundenDatas;
     writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows,
-                   rereadNow, std::move(saved));
+                   rereadNow, std::move(saved), std::move(previousSteps));
 }
 
 void ControllerMacroTabPage::tableKept(const QList<RecordMacroContent> &records,
@@ -772,6 +780,10 @@ ControllerMacroWriter::Observer ControllerMacroTabPage::observeChange(const QLis
                     self->m_macroArrs = (*before)->macros;
                     self->reloadList();
                 }
+                // What the controller holds after what was put back is read
+                // again (its failure is not told over the change's).
+                self->m_walkAgain = true;
+                self->m_walkQuietly = true;
                 return self->finishChange(false, r.error());
             }
             if (reread)

@@ -266,6 +266,9 @@ private:
     int m_side = 0;
     bool m_walkAgain = false;
     bool m_walking = false;
+    // The next walk reads back after a failed change: its own failure is
+    // not told.
+    bool m_walkQuietly = false;
 
     KImageView *m_controllerImg;
     KTitleBackGroundButton *m_frontBtn;

@@ -469,6 +469,86 @@ TEST_F(CorvatMacroTabTest, ARefusalAfterTheTableWasTakenPutsBackWhatTheControlle
     }
 }
 
+// A change that erases a bound macro's region and writes its steps again
+// (the macro bound to a second key, or its steps edited): when a step
+// write fails after the erase, at the first, a middle or the last chunk,
+// the steps the region held are written back and the table too, then the
+// macros are read again; the controller runs what it ran, the list shows
+// it and the failure is told once.
+TEST_F(CorvatMacroTabTest, AStepWriteFailingAfterTheEraseWritesBackWhatTheEraseTook)
+{
+    constexpr quint16 kStepsWrite = 0x0103;
+    using Fault = EmulatedDevice::RequestFault;
+    // Ten steps: 100 bytes, four chunks of 32.
+    const auto held = steps(10, 0x40);
+    struct Case {
+        const char *what;
+        bool edit; // Held's steps edited (else Held bound to A as well)
+        int failing; // the step chunk refused (from 1)
+    };
+    const Case cases[] = {
+        {"bound to a second key, the first chunk refused", false, 1},
+        {"bound to a second key, a middle chunk refused", false, 2},
+        {"bound to a second key, the last chunk refused", false, 4},
+        {"its steps edited, the first chunk refused", true, 1},
+        {"its steps edited, a middle chunk refused", true, 2},
+        {"its steps edited, the last chunk refused", true, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.reset();
+        cache().saveMacros({}, M::switchMode);
+        seedActive({macro(QStringLiteral("Held"), held, bit(CK::Key_B), 0x0000)});
+        messages.clear();
+        auto *p = openTab();
+        ASSERT_NE(p, nullptr);
+        const auto tableBefore = memoryTable();
+        const QByteArray regionBefore = corvat->macroRegion(kSlot, 0);
+        ASSERT_EQ(regionBefore.left(100), stepBytes(held));
+        corvat->clearRequests();
+        corvat->failRequests(kStepsWrite, c.failing - 1, Fault::Late, 0);
+        corvat->thenFailRequests(kStepsWrite, 1, Fault::Refuse);
+        if (c.edit) {
+            p->editMacro(int(names(p->list()->rows()).indexOf("Held")));
+            GamePadMacroRecordView *e = p->editor();
+            ASSERT_TRUE(e && e->handlerDiss);
+            ControllerMacroDataModel changed = e->model;
+            changed.lundenDatas = steps(10, 0x70);
+            e->handlerDiss(changed);
+        } else {
+            p->selectKey(int(CK::Key_A));
+            choose(p, QStringLiteral("Held"), Choice::enableOrRemove);
+        }
+        scheduler.runUntilIdle();
+        EXPECT_EQ(corvat->requestFaultsLeft(kStepsWrite), 0) << "the refusal was met";
+        EXPECT_EQ(messages.size(), 1) << messages.join(", ").toStdString();
+        // (Written in 32-byte chunks, the last one padded.)
+        EXPECT_EQ(corvat->macroRegion(kSlot, 0).left(100), regionBefore.left(100)) << "Held's steps are back";
+        const QByteArray staged = corvat->staged().mid(kTableBase + kTableStride * kSlot, RecordMacroFunRecord::size);
+        EXPECT_EQ(ControllerMacroTestData::tableRecords(staged), tableBefore) << "the working copy's table";
+        EXPECT_EQ(memoryTable(), tableBefore);
+        EXPECT_FALSE(p->macroMark(int(CK::Key_A)).value_or(0) > 0) << "A runs nothing";
+        // Read again once put back.
+        const auto requests = corvat->requests();
+        qsizetype lastWrite = -1, lastRead = -1;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            if (requests.at(i).cmd == kStepsWrite)
+                lastWrite = i;
+            if (requests.at(i).cmd == kCmdMacroRead)
+                lastRead = i;
+        }
+        EXPECT_GT(lastRead, lastWrite) << "the macros are read after the steps went back";
+        bool shown = false;
+        for (const auto &m : p->activeMacros())
+            if (m.model.nameText() == QStringLiteral("Held")) {
+                shown = true;
+                EXPECT_EQ(m.lundenDatas, held);
+            }
+        EXPECT_TRUE(shown);
+        corvat->clearFaults();
+    }
+}
+
 // A bound macro edited and saved in the editor: this computer's copy of it
 // (in the cache) takes the edited steps once the controller took them; an
 // edit refused, or asked for while the macros are still being read, leaves
