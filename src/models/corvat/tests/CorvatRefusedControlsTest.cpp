@@ -157,4 +157,36 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
                            r);
 }
 
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(CorvatRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(CorvatKeyType::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+
+    RefusedControls::Rig r = rig();
+    r.deviceState = [this] {
+        QByteArray s = corvat->block() + corvat->staged();
+        for (int region = 0; region < 4; ++region)
+            s += corvat->macroRegion(kSlot, region);
+        return s;
+    };
+    const auto unread = RefusedControls::macroUnreadRig(
+        [this] { corvat->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
+        [this] { corvat->clearFaults(); }, r.settle);
+    RefusedControls::checkUnread(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"),
+                                                                QStringLiteral("Dash"), int(CorvatKeyType::Key_B),
+                                                                int(CorvatKeyType::Key_X)),
+                                 r, unread);
+}
+
 } // namespace corvat_refused

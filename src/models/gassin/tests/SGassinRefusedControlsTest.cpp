@@ -139,4 +139,37 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControlle
     GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(SGassinRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::sgassin();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x7F7F),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x7F7F)},
+                     GamepadMode::xinputMode);
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::macro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(SGassinMacroKeys::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+    RefusedControls::Rig r = rig();
+    r.deviceState = [this] {
+        QByteArray s = gassin->block() + gassin->staged();
+        for (int region = 0; region < 4; ++region)
+            s += gassin->macroRegion(0, region);
+        return s;
+    };
+    RefusedControls::checkUnread(
+        RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                       int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
+        r,
+        RefusedControls::macroUnreadRig(
+            [this] { gassin->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
+            [this] { gassin->clearFaults(); }, r.settle));
+    cache.saveMacros({}, GamepadMode::xinputMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+}
+
 } // namespace sgassin_refused

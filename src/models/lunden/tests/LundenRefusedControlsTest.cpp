@@ -118,4 +118,36 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
                            r);
 }
 
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(LundenRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    using K = LundenKeyType;
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(K::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    wait(3000);
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+    RefusedControls::Rig r = rig();
+    r.deviceState = [this] {
+        QByteArray s = lunden->block() + lunden->staged();
+        for (int region = 0; region < 4; ++region)
+            s += lunden->macroRegion(0, region);
+        return s;
+    };
+    RefusedControls::checkUnread(
+        RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                       int(K::Key_B), int(K::Key_X)),
+        r,
+        RefusedControls::macroUnreadRig(
+            [this] { lunden->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
+            [this] { lunden->clearFaults(); }, r.settle));
+}
+
 } // namespace lunden_refused

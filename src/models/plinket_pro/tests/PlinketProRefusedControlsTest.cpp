@@ -235,4 +235,35 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheContro
     GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(PlinketProRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    slot().recordMacroFun = RecordMacroFunRecord{};
+    slot().recordMacroFun.flag = PlinketProWire::validFlag;
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
+    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
+                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
+                     GamepadMode::switchMode);
+    RefusedControls::Rig r = rig();
+    auto *macros = qobject_cast<ControllerMacroTabPage *>(r.open(FunctionType::lundenMacro));
+    ASSERT_NE(macros, nullptr);
+    macros->selectKey(int(PK::Key_B));
+    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
+                             ControllerMacroTabPage::Choice::enableOrRemove);
+    r.settle();
+    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+    r.deviceState = [this] { return pro->block() + pro->savedBlock() + pro->macroFlash(); };
+    RefusedControls::checkUnread(
+        RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                       int(PK::Key_B), int(PK::Key_X)),
+        r,
+        RefusedControls::macroUnreadRig(
+            [this] { pro->failRequests(EmulatedDevice::anyKind, 100, EmulatedDevice::RequestFault::Refuse); },
+            [this] { pro->clearFaults(); }, r.settle));
+    for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
+        cache.saveMacros({}, m);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+}
+
 } // namespace plinket_pro_refused
