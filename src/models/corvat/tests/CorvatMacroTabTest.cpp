@@ -10,7 +10,13 @@
 #include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedConfigController.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "kit/BaseVC.h"
 #include "kit/KCustomAlertView.h"
+#include "kit/OverlayHost.h"
+#include "kit/PageFactory.h"
 #include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
@@ -547,6 +553,94 @@ TEST_F(CorvatMacroTabTest, AStepWriteFailingAfterTheEraseWritesBackWhatTheEraseT
         EXPECT_TRUE(shown);
         corvat->clearFaults();
     }
+}
+
+// A macro bound while another write of this Corvat is out waits for its
+// turn; meanwhile a second controller (another Corvat, an S_Gassin) is
+// connected, its profile page read and another of its slots opened. The
+// bind then goes out as it was asked for: to this Corvat, into the bind
+// table of its own slot, with its own platform and slot in every request;
+// the second controller is sent nothing.
+TEST_F(CorvatMacroTabTest, AWaitingMacroChangeCarriesOnlyItsOwnControllersValues)
+{
+    struct Second {
+        const char *emulator;
+        DeviceType kind;
+        const char *page;
+    };
+    const Second seconds[] = {{"corvat", DeviceType::Corvat, "CorvatConfigVC"},
+                              {"sgassin", DeviceType::S_Gassin, "SGassinConfigVC"}};
+    const std::shared_ptr<GamepadDevice> first = rig->hub->connectedGamepadDevice;
+    for (const Second &second : seconds) {
+        SCOPED_TRACE(second.emulator);
+        tab.reset();
+        rig->hub->connectedGamepadDevice = first;
+        KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+        GamepadManager::shared().currentPlatform = M::switchMode;
+        GamepadManager::shared().currentSlot = ConfigSlotState(kSlot);
+        cache().saveMacros({}, M::switchMode);
+        cache().addMacro(macro(QStringLiteral("Dash"), steps(4, 0x10)), M::switchMode);
+        seedActive({});
+        auto *p = openTab();
+        ASSERT_NE(p, nullptr);
+        // Another write of this Corvat is out: the bind waits for it.
+        QObject other;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+        line->hold(&other, [] {});
+        p->selectKey(int(CK::Key_A));
+        choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(requestsOf(kCorvatCmdWrite).isEmpty()) << "the bind waits for its turn";
+
+        // The second controller, its profile page read, its third slot opened.
+        std::unique_ptr<EmulatedDevice> made = DeviceEmulators::make(QString::fromLatin1(second.emulator));
+        auto *other2 = qobject_cast<EmulatedConfigController *>(made.get());
+        ASSERT_NE(other2, nullptr);
+        rig->backend->setMatchingList({{corvat->info().vendorId, corvat->info().productId},
+                                       {other2->info().vendorId, other2->info().productId}});
+        rig->backend->plug(other2);
+        scheduler.runUntilIdle();
+        rig->hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(other2->info());
+        KDeviceManager::shared().connectedDevice = second.kind;
+        std::unique_ptr<BaseVC> page(PageFactory::create(QString::fromLatin1(second.page)));
+        ASSERT_NE(page, nullptr);
+        page->resize(1100, 720);
+        setOverlayHost(page.get());
+        page->show();
+        scheduler.runUntilIdle();
+        QCoreApplication::processEvents();
+        scheduler.runUntilIdle();
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot3;
+        const QByteArray secondHeld = other2->block();
+        other2->clearRequests();
+
+        // The write out ends: the bind goes.
+        line->letGo(&other);
+        scheduler.runUntilIdle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(named(controllerTable(), QStringLiteral("Dash")).keyMap, bit(CK::Key_A))
+            << "bound in this Corvat's own slot";
+        const quint16 own = quint16((rawValue(M::switchMode) << 8) | kSlot);
+        int macroRequests = 0;
+        for (const auto &r : corvat->requests())
+            if (r.cmd == kCorvatCmdWrite || r.cmd == 0x0103 || r.cmd == 0x0104) {
+                ++macroRequests;
+                EXPECT_EQ(r.cmdParams, own) << "command " << r.cmd;
+            }
+        EXPECT_GT(macroRequests, 0);
+        for (const auto &r : other2->requests())
+            EXPECT_TRUE(r.cmd != kCorvatCmdWrite && r.cmd != kCorvatCmdSave && r.cmd != 0x0103 && r.cmd != 0x0104)
+                << "the second controller was sent " << r.cmd;
+        EXPECT_EQ(other2->block(), secondHeld);
+
+        setOverlayHost(nullptr);
+        page.reset();
+        rig->hub->connectedGamepadDevice = first;
+        rig->backend->unplug(other2);
+        scheduler.runUntilIdle();
+        corvat->clearRequests();
+    }
+    KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
 }
 
 // A bound macro edited and saved in the editor: this computer's copy of it
