@@ -95,6 +95,8 @@ public:
     // The kind, platform and slot the requests address from now on (unset:
     // those shown when each request goes).
     void setTarget(std::optional<ControllerMacroLayout::Target> target) { m_target = std::move(target); }
+    // The kind, platform and slot the next request addresses.
+    ControllerMacroLayout::Target target() const;
 
     // Reads the steps of one macro (none for a record of 0 steps). A record
     // of more than 1000 steps is refused.
@@ -149,7 +151,6 @@ public:
     static QString noKeyText() { return QStringLiteral("未选择按键"); }
 
 private:
-    ControllerMacroLayout::Target target() const;
     void readNext();
     void writeSteps(quint16 region, const QByteArray &steps, std::function<void(const Done &)> completion);
 

@@ -3,7 +3,10 @@
 #include "support/ControllerProfileFixture.h"
 #include "support/RefusedControlChecks.h"
 
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedConfigController.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "kit/PageFactory.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -425,6 +428,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);
 //
 //   static constexpr int shownSlots = ...;           // slot rows on the page
 //   static constexpr bool refusedReadCloses = ...;   // an error answer closes the page
+//   static QList<SecondController> seconds();        // controllers put beside it
 template <typename Traits>
 class ControllerHeldSlotsCases : public ControllerSlotRowsPageCases<Traits>
 {
@@ -670,6 +674,78 @@ TYPED_TEST_P(ControllerHeldSlotsCases, AfterAFailedReadNothingIsWrittenUntilItIs
     }
 }
 
+// A slot change waiting for its turn (another write of the controller is
+// out) while a second controller is connected and its profile page read:
+// it goes to its own controller, with the values the slots share as that
+// controller holds them (bytes 16-19 of every slot block: the platform and
+// the current slot); the second controller is sent nothing.
+TYPED_TEST_P(ControllerHeldSlotsCases, AWaitingChangeCarriesOnlyItsOwnControllersValues)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    const std::shared_ptr<GamepadDevice> first = this->hub->connectedGamepadDevice;
+    for (const SecondController &second : TypeParam::seconds()) {
+        SCOPED_TRACE(second.emulator);
+        this->hub->connectedGamepadDevice = first;
+        KDeviceManager::shared().connectedDevice = TypeParam::kind;
+        TypeParam::prepare();
+        this->fresh();
+        const QByteArray held = this->device->block();
+        // Another write of this controller is out: the change waits.
+        QObject other;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+        line->hold(&other, [] {});
+        this->slotMenu(0, Action::Delete);
+        this->answerDelete(true);
+        this->settle();
+        ASSERT_EQ(this->device->block(), held) << "the change waits for its turn";
+
+        // The second controller: connected, its profile page read.
+        std::unique_ptr<EmulatedDevice> made = DeviceEmulators::make(QString::fromLatin1(second.emulator));
+        auto *beside = qobject_cast<EmulatedConfigController *>(made.get());
+        ASSERT_NE(beside, nullptr);
+        if (second.kind == TypeParam::kind) {
+            // Another platform and current slot than the first's.
+            QByteArray b = held;
+            b[16] = char(b.at(16) == 0 ? 1 : 0);
+            b[18] = char(b.at(18) == 2 ? 1 : 2);
+            beside->setBlock(b);
+        }
+        this->rig->backend->setMatchingList({{this->device->info().vendorId, this->device->info().productId},
+                                             {beside->info().vendorId, beside->info().productId}});
+        this->rig->backend->plug(beside);
+        this->settle();
+        this->hub->connectedGamepadDevice = this->rig->hub.makeGamepadDevice(beside->info());
+        KDeviceManager::shared().connectedDevice = second.kind;
+        std::unique_ptr<BaseVC> page(PageFactory::create(QString::fromLatin1(second.page)));
+        ASSERT_NE(page, nullptr);
+        page->resize(1100, 720);
+        page->show();
+        this->settle();
+        this->scheduler.advance(1000);
+        this->settle();
+        const QByteArray besideHeld = beside->block();
+        beside->clearRequests();
+
+        // The write out ends: the change goes.
+        line->letGo(&other);
+        this->settle();
+        EXPECT_NE(this->device->block(), held) << "the change reached its own controller";
+        EXPECT_EQ(this->device->block().mid(16, 4).toHex().toStdString(), held.mid(16, 4).toHex().toStdString())
+            << "with the values its own controller holds";
+        EXPECT_EQ(beside->block(), besideHeld);
+        for (const auto &r : beside->requests())
+            EXPECT_TRUE(r.cmd != 0x01 && r.cmd != 0x06) << "the second controller was sent " << r.cmd;
+
+        page.reset();
+        this->hub->connectedGamepadDevice = first;
+        this->rig->backend->unplug(beside);
+        this->settle();
+        this->page.reset();
+    }
+    KDeviceManager::shared().connectedDevice = TypeParam::kind;
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ControllerHeldSlotsCases, ARefusedChangeShowsWhatTheControllerHolds,
-                            AfterAFailedReadNothingIsWrittenUntilItIsReadAgain);
+                            AfterAFailedReadNothingIsWrittenUntilItIsReadAgain,
+                            AWaitingChangeCarriesOnlyItsOwnControllersValues);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerHeldSlotsCases);

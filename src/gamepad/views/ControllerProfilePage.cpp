@@ -743,10 +743,14 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
     if (done)
         write.done << std::move(done);
     // The link is made as the write is asked for: the write may go out
-    // after the page has gone.
+    // after the page has gone, and whichever controller is shown then, it
+    // goes to the one it was asked of.
     write.link = writeLink();
-    if (write.link)
-        write.link->setParent(m_writeTurn);
+    if (!write.link)
+        write.link = new GamepadTransferLink(nullptr, m_writeTurn);
+    write.link->setParent(m_writeTurn);
+    if (DeviceHub *hub = DeviceHub::shared(); hub && hub->connectedGamepadDevice)
+        write.link->address(hub->connectedGamepadDevice);
     if (m_readInLine) {
         // A read still waiting for its turn would show the rows as they
         // were before this change: the write goes in its place, and the

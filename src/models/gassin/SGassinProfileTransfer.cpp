@@ -3,6 +3,9 @@
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "macro/ControllerMacroDataModel.h"
@@ -23,7 +26,7 @@ ConfigSlotState slotState(int row)
 } // namespace
 
 SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
-    : QObject(parent), m_macros(new ControllerMacroTransfer(nullptr, this))
+    : QObject(parent), m_link(new GamepadTransferLink(nullptr, this)), m_macros(new ControllerMacroTransfer(m_link, this))
 {
     setObjectName(QStringLiteral("SGassinProfileTransfer"));
 }
@@ -57,17 +60,37 @@ void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> opera
     ++m_queued;
     QPointer<SGassinProfileTransfer> self(this);
     const QObject *me = this;
-    line->hold(this, [self, line, me, operation = std::move(operation)] {
+    // The controller asked of, with its kind, platform and slot.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
+    line->hold(this, [self, line, me, asked, target, operation = std::move(operation)] {
         if (!self)
             return;
         --self->m_queued;
-        operation([line, me] { line->letGo(me); });
+        if (asked)
+            self->m_link->address(asked);
+        self->m_macros->setTarget(target);
+        operation([self, line, me] {
+            if (self) {
+                self->m_link->address(nullptr);
+                self->m_macros->setTarget(std::nullopt);
+            }
+            line->letGo(me);
+        });
     }, [self, dropped = std::move(dropped)] {
         if (self)
             --self->m_queued;
         if (dropped)
             dropped();
     });
+}
+
+ControllerMacroLayout::Target SGassinProfileTransfer::withSlot(int slot) const
+{
+    ControllerMacroLayout::Target t = m_macros->target();
+    t.slotState = int(slotState(slot));
+    return t;
 }
 
 QList<RecordMacroContent> SGassinProfileTransfer::boundMacros(const RecordMacroFunRecord &table)
@@ -119,7 +142,7 @@ void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, con
 
 void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, Done done)
 {
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    m_writer = new GamepadWriteConfigManager(m_link, this);
     QPointer<SGassinProfileTransfer> self(this);
     m_writer->write(block, [self, done](const ChunkedTransfer::WriteResult &result) {
         if (!self)
@@ -179,8 +202,9 @@ void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJ
             done(false, error);
             return;
         }
-        // The macro requests address the current slot.
+        // The macro requests address the slot loaded.
         GamepadManager::shared().currentSlot = slotState(slot);
+        self->m_macros->setTarget(self->withSlot(slot));
         self->writeMacros(macros, records, [self, table, done](const MacrosWritten &written) {
             if (!self)
                 return;
@@ -268,6 +292,7 @@ void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroConten
                                                std::function<void(const QJsonArray &)> done)
 {
     GamepadManager::shared().currentSlot = slotState(slot);
+    m_macros->setTarget(withSlot(slot));
     m_busy = true;
     QPointer<SGassinProfileTransfer> self(this);
     m_macros->readAll(records, [self, done](const ControllerMacroTransfer::WalkOutcome &outcome) {

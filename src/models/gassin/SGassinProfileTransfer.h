@@ -2,6 +2,8 @@
 
 #include "models/gassin/SGassinModel.h"
 
+#include "gamepad/ControllerMacroTransfer.h"
+
 #include "device/RecordMacroFunRecord.h"
 
 #include <QJsonArray>
@@ -15,6 +17,7 @@
 #include <optional>
 
 class ControllerMacroTransfer;
+class GamepadTransferLink;
 class ControllerWriteLine;
 class GamepadWriteConfigManager;
 
@@ -28,6 +31,10 @@ class GamepadWriteConfigManager;
 // is not acknowledged ends the load before any macro or save, and a macro
 // the controller does not take ends it before the save (the controller
 // keeps what it held).
+//
+// Each operation goes to the controller connected when it was asked for
+// (its kind, platform and slot with it), whatever controller is shown when
+// it goes; it fails once that controller has gone.
 //
 // Each operation takes one turn in the controller's line of writes
 // (ControllerWriteSession::line()): it starts once the writes asked before it
@@ -88,6 +95,8 @@ private:
     void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
                  std::function<void(const QList<RecordMacroContent> &)> table, Done done);
     void readSlotMacrosNow(int slot, QList<RecordMacroContent> records, std::function<void(const QJsonArray &)> done);
+    // The operation's controller, its slot `slot`.
+    ControllerMacroLayout::Target withSlot(int slot) const;
 
     // The slot's macro table as written, or the error of the macro the
     // controller did not take (the macros after it are not sent).
@@ -95,6 +104,9 @@ private:
     void writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
                      std::function<void(const MacrosWritten &)> done);
 
+    // The link of every request; addressed, for each operation, to the
+    // controller connected when it was asked for.
+    GamepadTransferLink *m_link;
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;
     bool m_busy = false;

@@ -177,7 +177,10 @@ void PlinketXboxConfigVC::blockRead(const CustomConfigRecord &record)
 
 QByteArray PlinketXboxConfigVC::deviceBlock() const
 {
-    const CustomConfigRecord defaults = CustomConfigRecord::defaultRecord(listMode());
+    // The slots not shown are the defaults of this controller's platform.
+    const GamepadMode mode =
+        m_lastRead ? gamepadModeFromRaw(m_lastRead->gamepadMode).value_or(listMode()) : listMode();
+    const CustomConfigRecord defaults = CustomConfigRecord::defaultRecord(mode);
     QList<GamepadSlotConfig> rows;
     for (int i = 0; i < CustomConfigRecord::slotCount; ++i) {
         if (i < currentRows.size())

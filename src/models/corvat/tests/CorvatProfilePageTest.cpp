@@ -76,6 +76,10 @@ struct CorvatProfileTraits {
     static constexpr bool confirmsDeletes = true;
     static constexpr int shownSlots = 3;
     static constexpr bool refusedReadCloses = false;
+    static QList<SecondController> seconds()
+    {
+        return {{"corvat", DeviceType::Corvat, "CorvatConfigVC"}, {"sgassin", DeviceType::S_Gassin, "SGassinConfigVC"}};
+    }
     // The platform is set only once the block is read.
     static constexpr bool setsPlatformAfterRead = true;
     static constexpr bool newProfileTagsKeyMap = true;

@@ -21,6 +21,10 @@ struct SGassinProfileTraits {
     static constexpr bool confirmsDeletes = true;
     static constexpr int shownSlots = 3;
     static constexpr bool refusedReadCloses = false;
+    static QList<SecondController> seconds()
+    {
+        return {{"sgassin", DeviceType::S_Gassin, "SGassinConfigVC"}, {"corvat", DeviceType::Corvat, "CorvatConfigVC"}};
+    }
     static constexpr const char *emulator = "sgassin";
     static constexpr DeviceType kind = DeviceType::S_Gassin;
     static constexpr const char *storePrefix = "SGassinCacheManager_";

@@ -56,6 +56,10 @@ struct PlinketXboxProfileTraits {
     // One slot shown.
     static constexpr int shownSlots = 1;
     static constexpr bool refusedReadCloses = false;
+    static QList<SecondController> seconds()
+    {
+        return {{"plinket", DeviceType::S_Plinket, "PlinketXboxConfigVC"}};
+    }
     static QStringList heldNames() { return {"Arcade"}; }
     static GamepadSlotConfig profile(const QString &name, quint8 stickStart = 17) { return ::stored(name, stickStart); }
     static void keep(const GamepadSlotConfig &p) { PlinketCacheManager::shared().addOrUpdateConfig(p, kMode); }
