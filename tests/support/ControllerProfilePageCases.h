@@ -578,7 +578,8 @@ TYPED_TEST_P(ControllerHeldSlotsCases, AfterAFailedReadNothingIsWrittenUntilItIs
         std::function<void(Emulator &)> fault;
     };
     QList<ReadFailure> failures = {
-        {"unanswered", [](Emulator &d) { d.failRequests(EmulatedDevice::anyKind, 1000, EmulatedDevice::RequestFault::Silent); }},
+        {"unanswered",
+         [](Emulator &d) { d.failRequests(EmulatedDevice::anyKind, 1000, EmulatedDevice::RequestFault::Silent); }},
     };
     if (!TypeParam::refusedReadCloses)
         failures.append({"refused", [](Emulator &d) {

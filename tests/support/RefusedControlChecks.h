@@ -9,6 +9,7 @@
 #include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/VibrationTabPage.h"
 #include "kit/BaseButton.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
@@ -385,6 +386,45 @@ inline QList<Control> macroControls(FunctionType tab, const QString &bound, cons
          },
          macroText},
     };
+}
+
+// "Held" and "Dash" kept on this computer for `mode` (their sticks at
+// `centre`), then the macro tab `open` makes and Held bound there to `key`,
+// as a user puts it on the controller; null (a failure added) when it did
+// not take.
+inline ControllerMacroTabPage *macroTabWithHeldBound(ControllerMacroCacheManager &cache, GamepadMode mode,
+                                                     quint16 centre,
+                                                     const std::function<ControllerMacroTabPage *()> &open, int key,
+                                                     const std::function<void()> &settle)
+{
+    cache.saveMacros({cachedMacro(QStringLiteral("Held"), 2, centre), cachedMacro(QStringLiteral("Dash"), 3, centre)},
+                     mode);
+    ControllerMacroTabPage *macros = open();
+    if (!macros) {
+        ADD_FAILURE() << "no macro tab";
+        return nullptr;
+    }
+    macros->selectKey(key);
+    macros->handleMenuChoice(macroRow(macros, QStringLiteral("Held")), ControllerMacroTabPage::Choice::enableOrRemove);
+    settle();
+    const int held = macroRow(macros, QStringLiteral("Held"));
+    if (held < 0 || !macros->list()->rows().at(held).isActive) {
+        ADD_FAILURE() << "Held is not bound";
+        return nullptr;
+    }
+    return macros;
+}
+
+// What a controller holds of its macros: its block (and, with `staged`, its
+// working copy) and the four macro regions of `slot`.
+template <typename Controller> QByteArray macroState(const Controller &c, int slot, bool staged)
+{
+    QByteArray s = c.block();
+    if (staged)
+        s += c.staged();
+    for (int region = 0; region < 4; ++region)
+        s += c.macroRegion(slot, region);
+    return s;
 }
 
 // The macro tab's rig for checkUnread: `refuseReads` makes the

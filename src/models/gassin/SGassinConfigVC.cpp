@@ -206,7 +206,8 @@ void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &
 void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done, ProfilePage::SaveLine)
 {
     QPointer<SGassinConfigVC> self(this);
-    transfer().writeSlots(currentRows, m_lastRead, true, [self, done, rows = currentRows](bool ok, const QString &error) {
+    const auto rows = currentRows;
+    transfer().writeSlots(currentRows, m_lastRead, true, [self, done, rows](bool ok, const QString &error) {
         if (self) {
             if (ok)
                 self->rowsSaved(rows);

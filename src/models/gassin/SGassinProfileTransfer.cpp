@@ -26,7 +26,9 @@ ConfigSlotState slotState(int row)
 } // namespace
 
 SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
-    : QObject(parent), m_link(new GamepadTransferLink(nullptr, this)), m_macros(new ControllerMacroTransfer(m_link, this))
+    : QObject(parent),
+      m_link(new GamepadTransferLink(nullptr, this)),
+      m_macros(new ControllerMacroTransfer(m_link, this))
 {
     setObjectName(QStringLiteral("SGassinProfileTransfer"));
 }

@@ -19,6 +19,15 @@ protected:
         SGassinTabTest::SetUp();
         QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
     }
+    // "Held" and "Dash" cached, Held bound to B through the macro tab.
+    bool bindHeldOnB()
+    {
+        return RefusedControls::macroTabWithHeldBound(
+                   ControllerMacroCacheManager::sgassin(), GamepadMode::xinputMode, 0x7F7F,
+                   [this] { return open<ControllerMacroTabPage>(FunctionType::macro); },
+                   int(SGassinMacroKeys::Key_B), [this] { wait(3000); })
+            != nullptr;
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -105,19 +114,8 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControlle
 
 TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::sgassin();
-    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x7F7F),
-                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x7F7F)},
-                     GamepadMode::xinputMode);
     // Held goes onto B through the tab, as a user puts it there.
-    auto *macros = open<ControllerMacroTabPage>(FunctionType::macro);
-    ASSERT_NE(macros, nullptr);
-    macros->selectKey(int(SGassinMacroKeys::Key_B));
-    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
-                             ControllerMacroTabPage::Choice::enableOrRemove);
-    wait(3000);
-    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
-
+    ASSERT_TRUE(bindHeldOnB());
     RefusedControls::Rig r = rig();
     // Every macro change begins with the bind table (the editor's own
     // requests as it opens are not the change).
@@ -126,16 +124,11 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControlle
         gassin->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return gassin->requestFaultsLeft(1) == 0; };
-    r.deviceState = [this] {
-        QByteArray s = gassin->block();
-        for (int region = 0; region < 4; ++region)
-            s += gassin->macroRegion(0, region);
-        return s;
-    };
+    r.deviceState = [this] { return RefusedControls::macroState(*gassin, 0, false); };
     RefusedControls::check(RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                                           int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
                            r);
-    cache.saveMacros({}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
     GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
@@ -143,24 +136,10 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControlle
 // on the controller until it has read them again.
 TEST_F(SGassinRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
 {
-    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::sgassin();
-    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x7F7F),
-                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x7F7F)},
-                     GamepadMode::xinputMode);
-    auto *macros = open<ControllerMacroTabPage>(FunctionType::macro);
-    ASSERT_NE(macros, nullptr);
-    macros->selectKey(int(SGassinMacroKeys::Key_B));
-    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
-                             ControllerMacroTabPage::Choice::enableOrRemove);
-    wait(3000);
-    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+    // Held goes onto B through the tab, as a user puts it there.
+    ASSERT_TRUE(bindHeldOnB());
     RefusedControls::Rig r = rig();
-    r.deviceState = [this] {
-        QByteArray s = gassin->block() + gassin->staged();
-        for (int region = 0; region < 4; ++region)
-            s += gassin->macroRegion(0, region);
-        return s;
-    };
+    r.deviceState = [this] { return RefusedControls::macroState(*gassin, 0, true); };
     RefusedControls::checkUnread(
         RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                        int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
@@ -168,7 +147,7 @@ TEST_F(SGassinRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
         RefusedControls::macroUnreadRig(
             [this] { gassin->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
             [this] { gassin->clearFaults(); }, r.settle));
-    cache.saveMacros({}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
     GamepadManager::shared().currentKey = KeyMap::K_N;
 }
 
