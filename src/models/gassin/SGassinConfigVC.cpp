@@ -154,8 +154,11 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
         return pending && edited.fileName.name == source.fileName.name ? edited.recordMacroFun
                                                                        : source.recordMacroFun;
     };
-    transfer().readSlotMacros(slot, table, [self, target, done](const QJsonArray &macros) {
+    const auto held = m_slotMacros;
+    transfer().readSlotMacros(slot, table, [self, slot, held, target, done](const QJsonArray &macros) {
         debugLog() << QStringLiteral("获取到 %1 个宏").arg(macros.size());
+        // What the slot holds, for a load into it whose macros fail.
+        held->insert(slot, macros);
         if (self)
             emit self->macrosRead(int(macros.size()));
         SGassinSlotModel stored = target;
@@ -176,7 +179,8 @@ void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)
             if (self)
                 self->keepMacroTable(slot, table);
         },
-        [self, done](bool ok, const QString &error) {
+        [self, done, held = m_slotMacros, slot](bool ok, const QString &error) {
+            held->remove(slot);
             if (self) {
                 if (ok)
                     self->rowsSaved(self->currentRows);
@@ -186,7 +190,8 @@ void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)
             }
             done(ok);
             tellFailureWithoutPage(ok, error);
-        });
+        },
+        [held = m_slotMacros, slot] { return held->value(slot); });
 }
 
 void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &records)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonArray>
+
 #include "device/ChunkedTransfer.h"
 #include "device/DeviceType.h"
 #include "device/GamepadCustomCommand.h"
@@ -100,4 +103,7 @@ private:
     // While the slot just opened is read back: the hold of the function
     // page's "Reading…", given once that page is made.
     std::weak_ptr<std::shared_ptr<void>> m_slotReadShown;
+    // The macros each slot held when last read (slotTaken()), until a load
+    // into it has ended: kept beside the page, as the load may outlive it.
+    std::shared_ptr<QHash<int, QJsonArray>> m_slotMacros = std::make_shared<QHash<int, QJsonArray>>();
 };

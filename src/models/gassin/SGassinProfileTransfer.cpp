@@ -163,7 +163,8 @@ void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, D
 }
 
 void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared,
-                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                                  std::function<QJsonArray()> former)
 {
     if (slot < 0 || slot >= rows.size()) {
         done(false, ControllerMacroTransfer::badSlotText());
@@ -179,23 +180,25 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
         macros << v;
     const QList<RecordMacroContent> records = boundMacros(rows.at(slot).recordMacroFun);
     QPointer<SGassinProfileTransfer> self(this);
-    inTurn([self, block = *bytes, slot, macros, records, table, done](const Finished &finished) {
+    inTurn([self, block = *bytes, slot, macros, records, table, done, former](const Finished &finished) {
         if (!self)
             return;
         self->loadNow(block, slot, macros, records, table, [finished, done](bool ok, const QString &error) {
             finished();
             done(ok, error);
-        });
+        }, former);
     }, [done] { done(false, ChunkedTransfer::cancelledText()); });
 }
 
 void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros,
                                      QList<RecordMacroContent> records,
-                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                                     std::function<QJsonArray()> former)
 {
     m_busy = true;
+    m_erased.clear();
     QPointer<SGassinProfileTransfer> self(this);
-    writeSlotsNow(block, false, [self, slot, macros, records, table, done](bool ok, const QString &error) {
+    writeSlotsNow(block, false, [self, slot, macros, records, table, done, former](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok) {
@@ -207,13 +210,20 @@ void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJ
         // The macro requests address the slot loaded.
         GamepadManager::shared().currentSlot = slotState(slot);
         self->m_macros->setTarget(self->withSlot(slot));
-        self->writeMacros(macros, records, [self, table, done](const MacrosWritten &written) {
+        self->writeMacros(macros, records, [self, table, done, former](const MacrosWritten &written) {
             if (!self)
                 return;
             if (!written) {
-                // A macro the controller did not take ends the load unsaved.
-                self->m_busy = false;
-                done(false, written.error());
+                // A macro the controller did not take ends the load unsaved;
+                // the steps the slot's macros held where it erased go back
+                // first.
+                const QJsonArray held = former ? former() : QJsonArray();
+                self->putBackErased(QList<QJsonValue>(held.begin(), held.end()),
+                                    [self, done, error = written.error()] {
+                                        if (self)
+                                            self->m_busy = false;
+                                        done(false, error);
+                                    });
                 return;
             }
             if (table)
@@ -250,6 +260,7 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         }
         QPointer<SGassinProfileTransfer> self(this);
         const QList<RecordMacroContent> next = binding->records;
+        m_erased.append(binding->region);
         m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
                              [self, macros, next, done](const ControllerMacroTransfer::WriteOutcome &r) {
                                  if (!self)
@@ -264,6 +275,28 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         return;
     }
     done(records);
+}
+
+void SGassinProfileTransfer::putBackErased(QList<QJsonValue> former, std::function<void()> then)
+{
+    while (!former.isEmpty()) {
+        const auto macro = ControllerMacroDataModel::fromJson(former.takeFirst());
+        if (!macro || macro->lundenDatas.isEmpty() || !m_erased.contains(macro->model.offset))
+            continue;
+        QPointer<SGassinProfileTransfer> self(this);
+        m_macros->restoreSteps(macro->model.offset, macro->lundenDatas,
+                               [self, former, then, name = macro->model.nameText()](const ControllerMacroTransfer::Done &r) {
+                                   if (!r)
+                                       debugLog() << "macro steps not put back:" << name << r.error();
+                                   if (self)
+                                       self->putBackErased(former, then);
+                                   else
+                                       then();
+                               });
+        return;
+    }
+    m_erased.clear();
+    then();
 }
 
 void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroFunRecord()> table,

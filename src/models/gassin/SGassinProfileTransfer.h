@@ -73,8 +73,12 @@ public:
                     Done done);
     // Writes `rows` and then the macros of `rows[slot]` into that slot,
     // then the save. `table` hears the slot's macro table as written.
+    // `former` gives the macros the slot held (as readSlotMacros() read
+    // them): a macro write that fails after its region was erased puts back
+    // the steps those held there.
     void load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared, int slot,
-              std::function<void(const QList<RecordMacroContent> &table)> table, Done done);
+              std::function<void(const QList<RecordMacroContent> &table)> table, Done done,
+              std::function<QJsonArray()> former = {});
     // Reads the steps of slot `slot`'s bound macros, as stored profiles
     // keep them (a failed read gives none). `table` is asked for the slot's
     // macro table in the read's turn, once the writes asked before it have
@@ -93,7 +97,11 @@ private:
     void inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped);
     void writeSlotsNow(const QByteArray &block, bool save, Done done);
     void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                 std::function<void(const QList<RecordMacroContent> &)> table, Done done);
+                 std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                 std::function<QJsonArray()> former);
+    // Writes back the steps of the `former` macros whose regions a failed
+    // load erased, one after another; then `then`.
+    void putBackErased(QList<QJsonValue> former, std::function<void()> then);
     void readSlotMacrosNow(int slot, QList<RecordMacroContent> records, std::function<void(const QJsonArray &)> done);
     // The operation's controller, its slot `slot`.
     ControllerMacroLayout::Target withSlot(int slot) const;
@@ -109,6 +117,8 @@ private:
     GamepadTransferLink *m_link;
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;
+    // The regions the running load's macro writes erased (or were about to).
+    QList<quint16> m_erased;
     bool m_busy = false;
     int m_queued = 0;
     // The lines this transfer took turns in (the controller's line is made
