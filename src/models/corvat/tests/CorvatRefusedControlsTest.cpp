@@ -167,4 +167,31 @@ TEST_F(CorvatRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
                                  r, unread);
 }
 
+// A lighting tab whose read of the controller's light mode failed writes
+// no light change until it has read it again.
+TEST_F(CorvatRefusedControlsTest, EveryLightControlWaitsForAReadThatSucceeds)
+{
+    corvat->setLightMode(int(RGBType::dynamic));
+    RefusedControls::Rig r = rig();
+    r.open = [this](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open<FunctionTabPage>(type);
+        wait(1000); // the colour picker takes colours from then on
+        return t;
+    };
+    r.deviceState = [this] { return corvat->block() + corvat->staged() + QByteArray::number(corvat->lightMode()); };
+    RefusedControls::UnreadRigOn<FunctionTabPage> unread;
+    unread.failRead = [this](FunctionTabPage *p) {
+        corvat->failRequests(EmulatedDevice::anyKind, 100, EmulatedDevice::RequestFault::Refuse);
+        p->tabShown();
+        wait(3000);
+        corvat->clearFaults();
+        EXPECT_TRUE(qobject_cast<CorvatLightView *>(p)->modeUnread()) << "the light mode's read failed";
+    };
+    unread.readAgain = [](FunctionTabPage *p) -> BaseButton * {
+        return qobject_cast<CorvatLightView *>(p)->readAgainButton();
+    };
+    unread.unreadText = CorvatLightView::unreadText();
+    RefusedControls::checkUnread(RefusedControls::lightControls(), r, unread);
+}
+
 } // namespace corvat_refused
