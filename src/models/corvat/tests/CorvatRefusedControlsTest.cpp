@@ -35,6 +35,19 @@ protected:
                    int(CorvatKeyType::Key_B), [this] { wait(3000); })
             != nullptr;
     }
+    // The controller runs the chase effect; the rig's tab is past the moment
+    // its colour picker starts taking colours.
+    RefusedControls::Rig lightRig()
+    {
+        corvat->setLightMode(int(RGBType::dynamic));
+        RefusedControls::Rig r = rig();
+        r.open = [this](FunctionType type) -> FunctionTabPage * {
+            FunctionTabPage *t = open<FunctionTabPage>(type);
+            wait(1000);
+            return t;
+        };
+        return r;
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -109,13 +122,7 @@ TEST_F(CorvatRefusedControlsTest, EveryControlWhoseSaveIsRefusedShowsWhatTheCont
 
 TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    corvat->setLightMode(int(RGBType::dynamic));
-    RefusedControls::Rig r = rig();
-    r.open = [this](FunctionType type) -> FunctionTabPage * {
-        FunctionTabPage *t = open<FunctionTabPage>(type);
-        wait(1000); // the colour picker takes colours from then on
-        return t;
-    };
+    RefusedControls::Rig r = lightRig();
     // The tab's first request is the theme or, for off, the mode.
     r.refuseNextWrite = [this](int lateMs) {
         corvat->clearFaults();
@@ -171,27 +178,10 @@ TEST_F(CorvatRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
 // no light change until it has read it again.
 TEST_F(CorvatRefusedControlsTest, EveryLightControlWaitsForAReadThatSucceeds)
 {
-    corvat->setLightMode(int(RGBType::dynamic));
-    RefusedControls::Rig r = rig();
-    r.open = [this](FunctionType type) -> FunctionTabPage * {
-        FunctionTabPage *t = open<FunctionTabPage>(type);
-        wait(1000); // the colour picker takes colours from then on
-        return t;
-    };
+    RefusedControls::Rig r = lightRig();
     r.deviceState = [this] { return corvat->block() + corvat->staged() + QByteArray::number(corvat->lightMode()); };
-    RefusedControls::UnreadRigOn<FunctionTabPage> unread;
-    unread.failRead = [this](FunctionTabPage *p) {
-        corvat->failRequests(EmulatedDevice::anyKind, 100, EmulatedDevice::RequestFault::Refuse);
-        p->tabShown();
-        wait(3000);
-        corvat->clearFaults();
-        EXPECT_TRUE(qobject_cast<CorvatLightView *>(p)->modeUnread()) << "the light mode's read failed";
-    };
-    unread.readAgain = [](FunctionTabPage *p) -> BaseButton * {
-        return qobject_cast<CorvatLightView *>(p)->readAgainButton();
-    };
-    unread.unreadText = CorvatLightView::unreadText();
-    RefusedControls::checkUnread(RefusedControls::lightControls(), r, unread);
+    RefusedControls::checkUnread(RefusedControls::lightControls(), r,
+                                 RefusedControls::lightUnreadRig(corvat, [this] { wait(3000); }));
 }
 
 } // namespace corvat_refused

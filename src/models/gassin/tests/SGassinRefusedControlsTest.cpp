@@ -28,6 +28,19 @@ protected:
                    int(SGassinMacroKeys::Key_B), [this] { wait(3000); })
             != nullptr;
     }
+    // The controller runs the chase effect; the rig's tab is past the moment
+    // its colour picker starts taking colours.
+    RefusedControls::Rig lightRig()
+    {
+        gassin->setLightMode(int(RGBType::dynamic));
+        RefusedControls::Rig r = rig();
+        r.open = [this](FunctionType type) -> FunctionTabPage * {
+            FunctionTabPage *t = open<FunctionTabPage>(type);
+            wait(1000);
+            return t;
+        };
+        return r;
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -89,13 +102,7 @@ TEST_F(SGassinRefusedControlsTest, EverySwitchWhoseSaveIsRefusedShowsWhatTheCont
 
 TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    gassin->setLightMode(int(RGBType::dynamic));
-    RefusedControls::Rig r = rig();
-    r.open = [this](FunctionType type) -> FunctionTabPage * {
-        FunctionTabPage *t = open<FunctionTabPage>(type);
-        wait(1000); // the colour picker takes colours from then on
-        return t;
-    };
+    RefusedControls::Rig r = lightRig();
     // The tab's first request is the theme or, for off, the mode.
     r.refuseNextWrite = [this](int lateMs) {
         gassin->clearFaults();
@@ -149,6 +156,16 @@ TEST_F(SGassinRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
             [this] { gassin->clearFaults(); }, r.settle));
     ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
     GamepadManager::shared().currentKey = KeyMap::K_N;
+}
+
+// A lighting tab whose read of the controller's light mode failed writes
+// no light change until it has read it again.
+TEST_F(SGassinRefusedControlsTest, EveryLightControlWaitsForAReadThatSucceeds)
+{
+    RefusedControls::Rig r = lightRig();
+    r.deviceState = [this] { return gassin->block() + gassin->staged() + QByteArray::number(gassin->lightMode()); };
+    RefusedControls::checkUnread(RefusedControls::lightControls(), r,
+                                 RefusedControls::lightUnreadRig(gassin, [this] { wait(3000); }));
 }
 
 } // namespace sgassin_refused
