@@ -35,18 +35,11 @@ protected:
                    int(CorvatKeyType::Key_B), [this] { wait(3000); })
             != nullptr;
     }
-    // The controller runs the chase effect; the rig's tab is past the moment
-    // its colour picker starts taking colours.
     RefusedControls::Rig lightRig()
     {
-        corvat->setLightMode(int(RGBType::dynamic));
-        RefusedControls::Rig r = rig();
-        r.open = [this](FunctionType type) -> FunctionTabPage * {
-            FunctionTabPage *t = open<FunctionTabPage>(type);
-            wait(1000);
-            return t;
-        };
-        return r;
+        return RefusedControls::lightRig(
+            corvat, rig(), [this](FunctionType type) { return open<FunctionTabPage>(type); },
+            [this](qint64 ms) { wait(ms); });
     }
     RefusedControls::Rig rig()
     {

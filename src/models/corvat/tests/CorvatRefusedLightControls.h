@@ -60,6 +60,22 @@ inline QList<Control> lightControls()
     };
 }
 
+// `r` for the lighting tab: the controller `device` runs the chase effect,
+// and the tab `open` makes is past the moment its colour picker starts
+// taking colours (`wait`).
+template <typename Controller>
+Rig lightRig(Controller *device, Rig r, std::function<FunctionTabPage *(FunctionType)> open,
+             std::function<void(qint64)> wait)
+{
+    device->setLightMode(int(RGBType::dynamic));
+    r.open = [open, wait](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open(type);
+        wait(1000);
+        return t;
+    };
+    return r;
+}
+
 // The lighting tab's rig for checkUnread over `device` (an emulated
 // controller that answers the light-mode query): the query refused until
 // the tab reads again.
