@@ -143,7 +143,8 @@ private:
     KeyNameChange keyNameChange() const;
     static void applyKeyNameChange(const KeyNameChange &change);
     // A save of this panel ended (none of its saves out: the overlay goes).
-    void keySaveEnded(bool ok);
+    // A save to `keyboard` ended; its configuration check reads that keyboard.
+    void keySaveEnded(bool ok, const KeyboardTarget &keyboard);
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);

@@ -137,24 +137,28 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     // asked for while another is out goes out after it.
     // The operation is for the key selected now, whatever is selected (or
     // whether the page is still there) when it starts.
+    // So is the keyboard: the one shown now, wherever the carousel turns
+    // before the operation's turn comes.
     const int key = KData::shared().keyCode;
-    const auto operation = [manager, kind, macro, key](const KeyboardMacroListManager::Completion &done) {
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    const auto operation = [manager, kind, keyboard, macro, key](const KeyboardMacroListManager::Completion &done) {
         switch (kind) {
         case MacroTransferKind::Bind:
-            manager->enableMacro(macro, key, done);
+            manager->enableMacro(keyboard, macro, key, done);
             break;
         case MacroTransferKind::Unbind:
-            manager->removeMacroBinding(macro, key, done);
+            manager->removeMacroBinding(keyboard, macro, key, done);
             break;
         case MacroTransferKind::Delete:
-            manager->deleteMacro(macro, key, done);
+            manager->deleteMacro(keyboard, macro, key, done);
             break;
         }
     };
     const bool delete_ = kind == MacroTransferKind::Delete;
     ++m_macroTransfers;
-    const bool started = run->run(operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
-                                  [this, key](bool ok, const QString &error) { macroTransferEnded(key, ok, error); });
+    const bool started =
+        run->run(keyboard, operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
+                 [this, key](bool ok, const QString &error) { macroTransferEnded(key, ok, error); });
     if (!started) {
         --m_macroTransfers;
         tell(macroTransferFailedText());
@@ -165,7 +169,8 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         return;
     }
     if (kind == MacroTransferKind::Bind)
-        m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
+        m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this, keyboard] { enableCheck->schedule(keyboard); },
+                                     this);
 }
 
 void KeyboardLeftPanel::macroTransferEnded(qint64 key, bool ok, const QString &error)

@@ -543,10 +543,10 @@ KeyboardColourBlock *keyColourWriteBlock(KeyColourWrite *w, DeviceHub *hub)
     return b;
 }
 
-void keyColourReportOff(DeviceHub *hub)
+void keyColourReportOff(const KeyboardTarget &keyboard)
 {
-    if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
-        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+    if (PavlinKBDevice *device = keyboard.device())
+        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
 }
 } // namespace
 
@@ -557,17 +557,21 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
     const PavlinType shown = edition();
     // The enable byte is checked once the page has been shown a while.
     const bool checkEnable = m_canshowView;
-    return [hub, w, shown, checkEnable](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+    // The keyboard shown as the user paints: the write goes there when its
+    // turn comes, every step of it, or fails as that keyboard's loss.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    return [hub, w, shown, checkEnable, keyboard](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
         if (!w || !hub)
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         QPointer<KeyboardColourBlock> block = keyColourWriteBlock(w, hub);
+        block->address(keyboard);
         if (!block->hasKeyboard())
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
-        keyColourReportOff(hub);
+        keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [hub, block, bytes, checkEnable, run] {
-            const auto written = [hub, block, checkEnable, run] {
-                Scheduler::instance()->schedule(300, [hub] { keyColourReportOff(hub); }, block.data());
+        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, checkEnable, run] {
+            const auto written = [keyboard, block, checkEnable, run] {
+                Scheduler::instance()->schedule(300, [keyboard] { keyColourReportOff(keyboard); }, block.data());
                 KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
                 if (!checkEnable)
                     return run.done({}, std::nullopt);

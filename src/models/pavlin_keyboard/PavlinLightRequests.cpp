@@ -1,6 +1,7 @@
 #include "models/pavlin_keyboard/PavlinLightRequests.h"
 
 #include "device/DeviceHub.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/PavlinAnswerTurn.h"
 #include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
 
@@ -17,14 +18,18 @@ PavlinLightRequests::PavlinLightRequests(DeviceHub *hub, QObject *parent)
 
 bool PavlinLightRequests::hasKeyboard() const { return m_channel->hasKeyboard(); }
 
-bool PavlinLightRequests::request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
+bool PavlinLightRequests::request(const KeyboardTarget &keyboard, const QByteArray &packet,
+                                  ChunkedTransfer::WriteCompletion done)
 {
-    if (!hasKeyboard())
+    if (!keyboard.device())
         return false;
     ++m_pending;
     QPointer<PavlinLightRequests> self(this);
-    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, this, [self, packet](const TurnQueue::End &end) {
-        const bool sent = self && self->m_channel->request(packet, [end](const ChunkedTransfer::WriteResult &r) {
+    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, this, [self, keyboard, packet](const TurnQueue::End &end) {
+        // Its keyboard gone while it waited: it fails as that loss.
+        if (!keyboard.device())
+            return end(false, KeyboardConfigLink::deviceLostText());
+        const bool sent = self && self->m_channel->request(keyboard, packet, [end](const ChunkedTransfer::WriteResult &r) {
             end(r.has_value(), r ? QString() : r.error());
         });
         if (!sent)

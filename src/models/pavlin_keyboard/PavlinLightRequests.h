@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ChunkedTransfer.h"
+#include "device/KeyboardTarget.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +18,9 @@ class PavlinKeyboardChannel;
 // asked for runs to its end when the tab is gone, and the profile page's
 // read of the keyboard waits for them (`idle`). Each request ends once:
 // acknowledged, an error reply, the keyboard's removal or the channel's
-// time-out. GUI thread only.
+// time-out. Each goes to the keyboard it was asked for (whatever is shown
+// when its turn comes), or fails as that keyboard's loss once it has gone.
+// GUI thread only.
 class PavlinLightRequests : public QObject
 {
     Q_OBJECT
@@ -30,8 +33,9 @@ public:
     // A request is out or waiting.
     bool isBusy() const { return m_pending > 0; }
 
-    // False, and nothing queued, without a keyboard.
-    bool request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done);
+    // A packet for `keyboard`. False, and nothing queued, when that keyboard
+    // is not there.
+    bool request(const KeyboardTarget &keyboard, const QByteArray &packet, ChunkedTransfer::WriteCompletion done);
 
 signals:
     // The last request out or waiting ended.
