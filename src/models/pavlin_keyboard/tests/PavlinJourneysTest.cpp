@@ -9,6 +9,7 @@
 #include "support/OutlivingJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
+#include "support/UnreadPageJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
@@ -214,8 +215,9 @@ TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 // --- The keyboard's profile filed ------------------------------------------
 
 // The keyboard's own profile "Home" changed on the keyboard, back on the
-// profiles, then the stored "Office" applied: "Home" is filed as the
-// keyboard held it.
+// profiles, then the stored "Office" applied (or, with the change's answer
+// late, at once "Office" applied or "Fresh" created): "Home" is filed as
+// the keyboard held it, the change included.
 TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
 {
     const JourneyStart start = [](Journey &j) {
@@ -228,6 +230,8 @@ TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
     const FiledProfileJourney filing{
         .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType(s.tab))); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .applyStoredAtOnce = [](Journey &j) { applyJourneyStoredProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .createAtOnce = [](Journey &j) { createJourneyProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Fresh")); },
     };
     expectJourneys(start, filedProfileRows(filing, keyboardFiledSettings({
                                                        .assignA = pvJourneyAssignA,
@@ -235,6 +239,8 @@ TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
                                                        .effects = pvJourneyEffects,
                                                        .filed = filedKeyboardProfile(&KeyboardProfileStore::pavlin,
                                                                                      QStringLiteral("Home")),
+                                                       .keyWrite = 0xA0,
+                                                       .lightWrite = pvLightWrite,
                                                    })));
 }
 
@@ -413,6 +419,8 @@ TEST(PavlinJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
     const FiledProfileJourney filing{
         .openOwn = [](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::macro)); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .applyStoredAtOnce = [](Journey &j) { applyJourneyStoredProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .createAtOnce = [](Journey &j) { createJourneyProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Fresh")); },
     };
     expectJourneys(start, filedProfileRows(filing, {macroFiledSetting<PavlinFunctionVC>(
                                                        pvKeyBIn, pvHeldBlock,
@@ -720,4 +728,77 @@ TEST(PavlinJourneys, ProfileApplyAndCreate)
         rows += outlivingRows(o);
         expectJourneys(pvProfileStart(), rows);
     }
+}
+
+// The keyboard's profile read again on coming back from its function page,
+// refused: the page shows "Home" as it read it before, but no longer knows
+// what the keyboard holds. Each control that would write over it reads
+// again first and writes only once that read succeeded: refused again,
+// nothing is written, nothing filed, the read's failure told once.
+TEST(PavlinJourneys, NothingWrittenOverAnUnreadProfile)
+{
+    const auto profiles = [](Journey &j) -> PavlinConfigVC * { return j.pageAs<PavlinConfigVC>(); };
+    const UnreadPage page{
+        .view = pvJourneyProfile,
+        .start = QStringLiteral("Home"),
+        .readKind = 0x02,
+        .reopen = [profiles](Journey &j) {
+            PavlinConfigVC *p = profiles(j);
+            ASSERT_NE(p, nullptr);
+            p->handleCurrentTableClick(true, 0, {}, 0);
+            j.idle();
+            ASSERT_NE(pvJourneyPage(j), nullptr);
+            j.back();
+        },
+        .readAgain = [profiles](Journey &j) {
+            PavlinConfigVC *p = profiles(j);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
+            j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
+        },
+    };
+    const auto menu = [profiles](int index) {
+        return [profiles, index](Journey &j) {
+            PavlinConfigVC *p = profiles(j);
+            ASSERT_NE(p, nullptr);
+            p->handleCurrentMenu(index);
+        };
+    };
+    expectJourneys(pvProfileStart(), unreadPageRows(page, {
+        {QStringLiteral("Game applied"), pvApplyGame, QStringLiteral("Game")},
+        {QStringLiteral("a profile created"), pvCreateFresh, pvCreatedName()},
+        {QStringLiteral("the keyboard's profile removed"), menu(2), QStringLiteral("(blank)")},
+    }));
+}
+
+// A profile write the keyboard refuses: the refusal is told, once, and the
+// page shows what the keyboard holds ("Home"), read back; with the read-back
+// refused too, the rows from before the write (the read's failure is not
+// told over the refusal).
+TEST(PavlinJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<std::pair<QString, std::function<void(Journey &)>>> writes{
+        {QStringLiteral("Game applied"), pvApplyGame},
+        {QStringLiteral("a profile created"), pvCreateFresh},
+        {QStringLiteral("the keyboard's profile removed"), pvRemoveHome},
+    };
+    QList<JourneyRow> rows;
+    for (const auto &[what, write] : writes)
+        for (const bool readBackRefused : {false, true})
+            rows.append({what + (readBackRefused ? QStringLiteral(", refused, its read-back refused too")
+                                                 : QStringLiteral(", refused")),
+                         {pvJourneyProfile},
+                         {{.what = what + QStringLiteral(", refused"),
+                           .act = [write, readBackRefused](Journey &j) {
+                               j.fail(0x01, 1, Fault::Refuse);
+                               if (readBackRefused)
+                                   j.fail(0x02, 1, Fault::Refuse);
+                               write(j);
+                           },
+                           .outcome = JourneyOutcome::ToldFailure,
+                           .holds = QStringLiteral("Home"),
+                           .toldOnce = true,
+                           .faultsMet = readBackRefused ? QList<quint32>{0x01, 0x02} : QList<quint32>{0x01}}}});
+    expectJourneys(pvProfileStart(), rows);
 }
