@@ -7,6 +7,7 @@
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
 #include "support/QuietPageJourneys.h"
+#include "support/UnreadPageJourneys.h"
 
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightControls.h"
@@ -560,7 +561,9 @@ namespace {
 
 // The keyboard's own profile "Home" (as the light journeys start it)
 // changed on the keyboard, back on the profiles, then the stored "Office"
-// applied: "Home" is filed as the keyboard held it.
+// applied (or, with the change's answer late, at once "Office" applied or
+// "Fresh" created): "Home" is filed as the keyboard held it, the change
+// included.
 TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
 {
     // Office keeps a colour table of its own: key 17 (W) blue.
@@ -613,11 +616,13 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
          .changed = QStringLiteral("B"),
          .filed = of([](const KeyboardTrevelMappingInfo &p) {
              return keyEntryName(p.toBytes(), trJourneyKeyAEntry, QStringLiteral("A")).value_or(QString());
-         })},
+         }),
+         .writeKind = 0x01},
         {.name = QStringLiteral("light effect"), .tab = lights,
          .change = [](Journey &j) { trJourneyChoose(j, 5); },
          .changed = QStringLiteral("5"),
-         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.theme); })},
+         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.theme); }),
+         .writeKind = 0x01},
         {.name = QStringLiteral("effect colour"), .tab = lights,
          .change = [](Journey &j) { trJourneySwatch(j, 2); },
          .changed = QStringLiteral("#ff3b30"),
@@ -676,8 +681,149 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
     const FiledProfileJourney filing{
         .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(trJourneyOpenTab(j, FunctionType(s.tab))); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<KeyBoardTrevelConfigVC>(j, QStringLiteral("Office")); },
+        .applyStoredAtOnce =
+            [](Journey &j) { applyJourneyStoredProfileAtOnce<KeyBoardTrevelConfigVC>(j, QStringLiteral("Office")); },
+        .createAtOnce = [](Journey &j) { createJourneyProfileAtOnce<KeyBoardTrevelConfigVC>(j, QStringLiteral("Fresh")); },
     };
     expectJourneys(start, filedProfileRows(filing, settings));
 }
 
 } // namespace
+
+namespace {
+
+// --- The profile page -------------------------------------------------------
+// The keyboard holds "Home", the computer keeps "Game".
+
+KeyboardTrevelMappingInfo trNamedProfile(const QString &name)
+{
+    KeyboardTrevelMappingInfo p = KeyBoardTrevelConfigVC::newProfile(name);
+    if (name == QStringLiteral("Game"))
+        p.theme = 4;
+    return p;
+}
+
+QString trProfileName(const KeyboardTrevelMappingInfo &p)
+{
+    return GlobalTool::utf16BigEndianString(p.profileName).remove(QChar(0));
+}
+
+// The keyboard's profile: the page's top row, the keyboard's block (by
+// name), and the store (of "Home" and "Game", the one it does not list).
+const JourneyView trJourneyProfile{
+    .name = QStringLiteral("the keyboard's profile"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<KeyBoardTrevelConfigVC>();
+        if (!p || p->isTransferring() || p->currentRows.isEmpty())
+            return std::nullopt;
+        return trProfileName(p->currentRows.first());
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const auto held = KeyboardTrevelMappingInfo::fromBytes(k->configBlock());
+        return held ? JourneyValue(trProfileName(*held)) : JourneyValue(QStringLiteral("(no profile)"));
+    },
+    .stored = [](Journey &) -> JourneyValue {
+        QSet<QString> listed;
+        for (const KeyboardTrevelMappingInfo &p : KeyBoardTrevelConfigManager::shared().loadConfigs())
+            listed.insert(trProfileName(p));
+        const bool home = listed.contains(QStringLiteral("Home")), game = listed.contains(QStringLiteral("Game"));
+        if (home == game)
+            return std::nullopt;
+        return home ? QStringLiteral("Game") : QStringLiteral("Home");
+    },
+};
+
+const JourneyStart trProfileStart = [](Journey &j) {
+    KeyBoardTrevelConfigManager::shared().saveConfigs({trNamedProfile(QStringLiteral("Game"))});
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    trJourneyKeyboard(j)->setConfigBlock(trNamedProfile(QStringLiteral("Home")).toBytes());
+    ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure));
+    j.idle();
+    ASSERT_NE(j.pageAs<KeyBoardTrevelConfigVC>(), nullptr);
+};
+
+KeyBoardTrevelConfigVC *trProfiles(Journey &j) { return j.pageAs<KeyBoardTrevelConfigVC>(); }
+
+void trApplyGame(Journey &j)
+{
+    KeyBoardTrevelConfigVC *p = trProfiles(j);
+    ASSERT_NE(p, nullptr);
+    for (int row = 0; row < p->listRows.size(); ++row)
+        if (trProfileName(p->listRows.at(row)) == QStringLiteral("Game"))
+            return p->handleListMenu(0, row);
+    ADD_FAILURE() << "no stored profile Game listed";
+}
+
+void trCreateFresh(Journey &j)
+{
+    KeyBoardTrevelConfigVC *p = trProfiles(j);
+    ASSERT_NE(p, nullptr);
+    p->createProfile(QStringLiteral("Fresh"));
+}
+
+} // namespace
+
+// The keyboard's profile read again on coming back from its function page,
+// refused: the page shows "Home" as it read it before, but no longer knows
+// what the keyboard holds. A control that would write over it reads again
+// first and writes only once that read succeeded.
+TEST(TrevelJourneys, NothingWrittenOverAnUnreadProfile)
+{
+    const UnreadPage page{
+        .view = trJourneyProfile,
+        .start = QStringLiteral("Home"),
+        .readKind = 0x02,
+        .reopen = [](Journey &j) {
+            KeyBoardTrevelConfigVC *p = trProfiles(j);
+            ASSERT_NE(p, nullptr);
+            p->currentTbView->leftCell(0)->clickHandle();
+            j.idle();
+            ASSERT_NE(trJourneyPage(j), nullptr);
+            j.back();
+        },
+        .readAgain = [](Journey &j) {
+            KeyBoardTrevelConfigVC *p = trProfiles(j);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
+            j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
+        },
+    };
+    expectJourneys(trProfileStart, unreadPageRows(page, {
+        {QStringLiteral("Game applied"), trApplyGame, QStringLiteral("Game")},
+        {QStringLiteral("a profile created"), trCreateFresh, QStringLiteral("Fresh")},
+    }));
+}
+
+// A profile write the keyboard refuses: the refusal is told once and the
+// page shows "Home", read back; with the read-back refused too, the row
+// from before the write, and the read's failure is not told over it.
+TEST(TrevelJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<std::pair<QString, std::function<void(Journey &)>>> writes{
+        {QStringLiteral("Game applied"), trApplyGame},
+        {QStringLiteral("a profile created"), trCreateFresh},
+    };
+    QList<JourneyRow> rows;
+    for (const auto &[what, write] : writes)
+        for (const bool readBackRefused : {false, true})
+            rows.append({what + (readBackRefused ? QStringLiteral(", refused, its read-back refused too")
+                                                 : QStringLiteral(", refused")),
+                         {trJourneyProfile},
+                         {{.what = what + QStringLiteral(", refused"),
+                           .act = [write, readBackRefused](Journey &j) {
+                               j.fail(0x01, 1, Fault::Refuse);
+                               if (readBackRefused)
+                                   j.fail(0x02, 1, Fault::Refuse);
+                               write(j);
+                           },
+                           .outcome = JourneyOutcome::ToldFailure,
+                           .holds = QStringLiteral("Home"),
+                           .toldOnce = true,
+                           .faultsMet = readBackRefused ? QList<quint32>{0x01, 0x02} : QList<quint32>{0x01}}}});
+    expectJourneys(trProfileStart, rows);
+}
