@@ -6,6 +6,7 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
+#include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
 #include "support/UnreadPageJourneys.h"
 
@@ -138,6 +139,72 @@ TEST(TrevelJourneys, KeyMap) { expectJourneys(trJourneyStart, keyMapJourneyRows(
 // A saved with B while the keyboard answers late: the save is the
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(TrevelJourneys, KeyMapOutlivesThePage) { expectJourneys(trJourneyStart, keyMapOutlivingRows(trJourneyKeys)); }
+
+// A saved with B, its answer late, and B saved with C behind it; meanwhile
+// home and the carousel turned to a SNorrow plugged beside (the two
+// families share one reply hub), or its profiles opened: both
+// saves go to the Trevel, the SNorrow is sent nothing that changes it, and
+// nothing failed is told.
+TEST(TrevelJourneys, QueuedKeySavesBesideASNorrow)
+{
+    constexpr int snorrow = 1;
+    const auto held = [](int entry, const QString &own) {
+        return [entry, own](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), entry, own);
+        };
+    };
+    const QList<JourneyView> views{
+        {.name = QStringLiteral("A on the Trevel"), .device = held(trJourneyKeyAEntry, QStringLiteral("A"))},
+        {.name = QStringLiteral("B on the Trevel"), .device = held(trJourneyKeyBEntry, QStringLiteral("B"))},
+        {.name = QStringLiteral("requests that change the SNorrow"),
+         .device = [](Journey &j) -> JourneyValue {
+             EmulatedDevice *d = j.device(snorrow);
+             return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+         }},
+    };
+    const JourneyStart start = [](Journey &j) {
+        trJourneyStart(j);
+        ASSERT_TRUE(j.backHome());
+        EmulatedDevice *beside = j.plug(QStringLiteral("norrow-keyboard"));
+        ASSERT_NE(beside, nullptr);
+        beside->clearRecorded();
+        ASSERT_TRUE(trJourneyOpenKeys(j));
+    };
+    const QList<std::pair<QString, std::function<void(Journey &)>>> meanwhile{
+        {QStringLiteral("home, the SNorrow's card shown"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+         }},
+        {QStringLiteral("the SNorrow's profiles opened"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+         }},
+    };
+    QList<JourneyRow> rows;
+    for (const auto &[what, act] : meanwhile)
+        rows.append({QStringLiteral("two key saves, the first late; ") + what, views, {
+            {.what = "A given B, answered late; B given C; " + what,
+             .act = [act](Journey &j) {
+                 j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 2800);
+                 const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                 const qint64 turn = std::exchange(j.turnSettleMs, 50);
+                 trJourneyAssignA(j, QStringLiteral("B"));
+                 awaitWriteOut(j, 0x01);
+                 trJourneyAssign(j, KeyConfig::k_B, QStringLiteral("C"));
+                 act(j);
+                 j.idleLimitMs = limit;
+                 j.turnSettleMs = turn;
+             },
+             .holdsEach = {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("0")},
+             .faultsMet = {0x01}},
+        }});
+    expectJourneys(start, rows);
+}
 
 // --- Light effect --------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
