@@ -153,6 +153,14 @@ private:
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
     PavlinKBDevice *keyboardDevice() const;
+    // The volume level written to `keyboard` went unanswered: it is read
+    // back (`asked`: the level written).
+    static void readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard, const QPointer<KeyboardLeftPanel> &panel,
+                               int asked);
+    // The keyboard holds volume level `held` (`asked` written; `unanswered`:
+    // its read-back went unanswered too): the profiles and the slider show
+    // it, and a level other than the one asked is told.
+    static void volumeHeld(const QPointer<KeyboardLeftPanel> &panel, int held, int asked, bool unanswered = false);
 
     QPointer<DeviceHub> m_hub;
     // The menu lives in the window while shown; the window may outlive or
