@@ -560,7 +560,11 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
     // The keyboard shown as the user paints: the write goes there when its
     // turn comes, every step of it, or fails as that keyboard's loss.
     const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
-    return [hub, w, shown, checkEnable, keyboard](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+    // What the keyboard's block holds before this write (when the page
+    // knows): a write that fails after the erase writes it back.
+    const std::optional<QByteArray> before =
+        m_heldTheme && !m_blockUnknown ? std::optional(m_heldTheme->toBytes(shown)) : std::nullopt;
+    return [hub, w, shown, checkEnable, keyboard, before](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
         if (!w || !hub)
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         QPointer<KeyboardColourBlock> block = keyColourWriteBlock(w, hub);
@@ -569,7 +573,7 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, checkEnable, run] {
+        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, before, checkEnable, run] {
             const auto written = [keyboard, block, checkEnable, run] {
                 Scheduler::instance()->schedule(300, [keyboard] { keyColourReportOff(keyboard); }, block.data());
                 KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
@@ -585,18 +589,24 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
             };
             const bool sent = block->writeSetting(
                 PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD, KeyboardColourBlock::ledCustomEnableOffset,
-                QByteArray(1, '\1'), [block, bytes, run, written](const QString &error) {
+                QByteArray(1, '\1'), [block, bytes, before, run, written](const QString &error) {
                     if (!error.isEmpty())
                         return run.done(error, std::nullopt);
                     // The erase goes out with the block, in the same
                     // transfer: from here a failure may have left the
                     // block erased.
                     run.erased();
-                    const bool sent = block->writeBlock(bytes, [run, written](const QString &error) {
-                        if (!error.isEmpty())
+                    const bool sent = block->writeBlock(bytes, [block, before, run, written](const QString &error) {
+                        if (error.isEmpty())
+                            return written();
+                        // What the erase took is put back (its own erase and
+                        // chunks); the write's failure is what is told, and
+                        // the page reads what the keyboard holds after it.
+                        const bool restoring = before && block && block->writeBlock(*before, [run, error](const QString &) {
                             run.done(error, std::nullopt);
-                        else
-                            written();
+                        });
+                        if (!restoring)
+                            run.done(error, std::nullopt);
                     });
                     if (!sent)
                         run.done(QStringLiteral("设备未连接"), std::nullopt);

@@ -338,6 +338,37 @@ TEST(PavlinJourneys, KeyColourOutlivesThePage)
                                       QStringLiteral("key colour"), pvKeyColourJourney(KeyConfig::k_B, QStringLiteral("B"), 0)));
 }
 
+// A painted blue, the keyboard refusing a chunk of the colour block after
+// its erase (the first, a middle one, the last): the block the keyboard
+// held (every LED dark) is written back, the refusal is told once, and the
+// editor shows what the keyboard holds: A dark, and B, never painted, dark.
+TEST(PavlinJourneys, AKeyColourWriteCutShortPutsBackTheColours)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 pvColourChunk = 0x0E;
+    const int chunks = int((LEDCustomTheme::blockSize(PavlinType::K_UK) + 53) / 54);
+    QList<JourneyRow> rows;
+    for (const auto &[what, refused] : QList<std::pair<QString, int>>{
+             {QStringLiteral("the first"), 1}, {QStringLiteral("a middle"), chunks / 2}, {QStringLiteral("the last"), chunks}})
+        rows.append({QStringLiteral("A painted, ") + what + QStringLiteral(" chunk refused"),
+                     {pvKeyColourOf(KeyConfig::k_A, QStringLiteral("A")), pvKeyColourOf(KeyConfig::k_B, QStringLiteral("B"))},
+                     {{.what = "A painted blue, " + what + " chunk of its block refused",
+                       .act = [refused](Journey &j) {
+                           if (refused > 1) {
+                               j.fail(pvColourChunk, refused - 1, Fault::Late, 0);
+                               j.thenFail(pvColourChunk, 1, Fault::Refuse);
+                           } else {
+                               j.fail(pvColourChunk, 1, Fault::Refuse);
+                           }
+                           pvKeyColourPaint(j, KeyConfig::k_A, 2);
+                       },
+                       .outcome = JourneyOutcome::ToldFailure,
+                       .holdsEach = {QStringLiteral("#000000"), QStringLiteral("#000000")},
+                       .toldOnce = true,
+                       .faultsMet = {pvColourChunk}}}});
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true), rows);
+}
+
 // --- Macros ----------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
 // the keyboard: a stored profile cannot be opened while no keyboard is
