@@ -74,19 +74,42 @@ bool PavlinProfileWrites::writePacket(const QByteArray &packet, QObject *context
 bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done)
 {
     QPointer<PavlinProfileWrites> self(this);
-    const Operation operation = [self, erase, theme](PavlinKeyboardChannel &channel, const KeyboardTarget &keyboard,
-                                                     Done end) {
-        const bool sent = channel.request(keyboard, erase, [self, keyboard, theme, end](const ChunkedTransfer::WriteResult &erased) {
-            if (!erased)
-                return end(false, erased.error());
+    const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
+    // The area as the keyboard holds it is read first; when the theme is
+    // not taken after the erase, that is written back (erased again, then
+    // its bytes), and the theme's failure is what is told. An area that
+    // could not be read is cleared all the same: nothing is put back then.
+    const Operation operation = [self, erase, theme, framing](PavlinKeyboardChannel &channel,
+                                                              const KeyboardTarget &keyboard, Done end) {
+        const auto eraseThen = [self, keyboard, erase](const QByteArray &bytes, Done then) {
             if (!self)
-                return;
-            // The channel is free again once its completion runs.
-            const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
-            if (!self->m_channel.write(keyboard, framing, theme, false, profileWriteEnding(end)))
-                end(false, ChunkedTransfer::noDeviceText());
-        });
-        if (!sent)
+                return then(false, ChunkedTransfer::noDeviceText());
+            const bool sent = self->m_channel.request(keyboard, erase, [self, keyboard, bytes, then](
+                                                                           const ChunkedTransfer::WriteResult &erased) {
+                if (!erased)
+                    return then(false, erased.error());
+                if (!self)
+                    return then(false, ChunkedTransfer::noDeviceText());
+                // The channel is free again once its completion runs.
+                const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
+                if (!self->m_channel.write(keyboard, framing, bytes, false, profileWriteEnding(then)))
+                    then(false, ChunkedTransfer::noDeviceText());
+            });
+            if (!sent)
+                then(false, ChunkedTransfer::noDeviceText());
+        };
+        const auto cleared = [eraseThen, theme, end](const std::optional<QByteArray> &before) {
+            eraseThen(theme, [eraseThen, before, end](bool ok, const QString &error) {
+                if (ok || !before)
+                    return end(ok, error);
+                eraseThen(*before, [end, error](bool, const QString &) { end(false, error); });
+            });
+        };
+        const bool reading = channel.read(keyboard, framing, quint32(theme.size()),
+                                          [cleared](const ChunkedTransfer::ReadResult &r) {
+                                              cleared(r ? std::optional(*r) : std::nullopt);
+                                          });
+        if (!reading)
             end(false, ChunkedTransfer::noDeviceText());
     };
     return enqueue(operation, context, std::move(done), {});

@@ -833,3 +833,55 @@ TEST(PavlinJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
                            .faultsMet = readBackRefused ? QList<quint32>{0x01, 0x02} : QList<quint32>{0x01}}}});
     expectJourneys(pvProfileStart(), rows);
 }
+
+// A profile created: its block, then the custom light area's erase and its
+// cleared theme. The theme refused after the erase (its first chunk, or a
+// later one): the area the keyboard held is written back and the refusal
+// is told once.
+TEST(PavlinJourneys, ACreatedProfilesLightAreaCutShortIsPutBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto area = [](EmulatedPavlinFlashKeyboard &k) {
+        LEDCustomTheme theme;
+        theme.brightness = 200;
+        theme.colorFlag = 1;
+        theme.type = 1;
+        theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(KeyBoardType::shared().type), '\x22');
+        theme.isDone = 1;
+        k.setColourBlock(theme.toBytes(KeyBoardType::shared().type));
+    };
+    const JourneyStart start = [area](Journey &j) {
+        pvProfileStart()(j);
+        area(*pvJourneyKeyboard(j));
+    };
+    const JourneyView lightArea{
+        .name = QStringLiteral("the keyboard's light area"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            const QByteArray c = k->colourBlock();
+            if (c.size() < 12)
+                return std::nullopt;
+            return QString::fromLatin1(c.mid(9, 3).toHex());
+        },
+    };
+    QList<JourneyRow> rows;
+    for (const int refused : {1, 3})
+        rows.append({QStringLiteral("a profile created, chunk %1 of its cleared light area refused").arg(refused),
+                     {lightArea}, {
+            {.what = "a profile created, a chunk of its light area refused",
+             .act = [refused](Journey &j) {
+                 if (refused > 1) {
+                     j.fail(0x0E, refused - 1, Fault::Late, 0);
+                     j.thenFail(0x0E, 1, Fault::Refuse);
+                 } else {
+                     j.fail(0x0E, 1, Fault::Refuse);
+                 }
+                 pvCreateFresh(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = QStringLiteral("222222"), .toldOnce = true,
+             .faultsMet = {0x0E}},
+        }});
+    expectJourneys(start, rows);
+}
