@@ -135,14 +135,17 @@ template <class Page> Page *journeyProfilesAgain(Journey &j)
 
 // From a keyboard's function page: its profile page (`Page`) again, the
 // stored profile `name` applied from its list.
-template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
+template <class Page> void applyJourneyListedProfile(Page *profiles, const QString &name)
 {
-    auto *profiles = journeyProfilesAgain<Page>(j);
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->listRows.size(); ++row)
         if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)
             return profiles->applyListRow(row);
     ADD_FAILURE() << "no stored profile " << name.toStdString() << " listed";
+}
+template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
+{
+    applyJourneyListedProfile(journeyProfilesAgain<Page>(j), name);
 }
 
 // From a keyboard's function page: back, and before anything was answered
@@ -152,12 +155,7 @@ template <class Page> void applyJourneyStoredProfileAtOnce(Journey &j, const QSt
 {
     if (!j.pageAs<Page>())
         j.back();
-    auto *profiles = j.pageAs<Page>();
-    ASSERT_NE(profiles, nullptr);
-    for (int row = 0; row < profiles->listRows.size(); ++row)
-        if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)
-            return profiles->applyListRow(row);
-    ADD_FAILURE() << "no stored profile " << name.toStdString() << " listed";
+    applyJourneyListedProfile(j.pageAs<Page>(), name);
 }
 template <class Page> void createJourneyProfileAtOnce(Journey &j, const QString &created)
 {

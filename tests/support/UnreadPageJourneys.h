@@ -103,3 +103,32 @@ inline QList<JourneyRow> unreadPageRows(const UnreadPage &page, const QList<Unre
         }});
     return rows;
 }
+
+// A write of the page's the device refuses (each of `writes`, begun with a
+// request of `writeKind`): the refusal is told once, and the page shows
+// what the device holds (`held`), read back; with that read-back refused
+// too (its first request of `readKind`), the rows from before the write,
+// the read's failure not told over the refusal.
+inline QList<JourneyRow> refusedWriteRows(const JourneyView &view, const QList<UnreadControl> &writes,
+                                          quint32 writeKind, quint32 readKind, const JourneyValue &held)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    for (const UnreadControl &w : writes)
+        for (const bool readBackRefused : {false, true})
+            rows.append({w.name + (readBackRefused ? QStringLiteral(", refused, its read-back refused too")
+                                                   : QStringLiteral(", refused")),
+                         {view},
+                         {{.what = w.name + QStringLiteral(", refused"),
+                           .act = [w, writeKind, readKind, readBackRefused](Journey &j) {
+                               j.fail(writeKind, 1, Fault::Refuse);
+                               if (readBackRefused)
+                                   j.fail(readKind, 1, Fault::Refuse);
+                               w.use(j);
+                           },
+                           .outcome = JourneyOutcome::ToldFailure,
+                           .holds = held,
+                           .toldOnce = true,
+                           .faultsMet = readBackRefused ? QList<quint32>{writeKind, readKind} : QList<quint32>{writeKind}}}});
+    return rows;
+}

@@ -808,30 +808,11 @@ TEST(PavlinJourneys, NothingWrittenOverAnUnreadProfile)
 // told over the refusal).
 TEST(PavlinJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
 {
-    using Fault = EmulatedDevice::RequestFault;
-    const QList<std::pair<QString, std::function<void(Journey &)>>> writes{
-        {QStringLiteral("Game applied"), pvApplyGame},
-        {QStringLiteral("a profile created"), pvCreateFresh},
-        {QStringLiteral("the keyboard's profile removed"), pvRemoveHome},
-    };
-    QList<JourneyRow> rows;
-    for (const auto &[what, write] : writes)
-        for (const bool readBackRefused : {false, true})
-            rows.append({what + (readBackRefused ? QStringLiteral(", refused, its read-back refused too")
-                                                 : QStringLiteral(", refused")),
-                         {pvJourneyProfile},
-                         {{.what = what + QStringLiteral(", refused"),
-                           .act = [write, readBackRefused](Journey &j) {
-                               j.fail(0x01, 1, Fault::Refuse);
-                               if (readBackRefused)
-                                   j.fail(0x02, 1, Fault::Refuse);
-                               write(j);
-                           },
-                           .outcome = JourneyOutcome::ToldFailure,
-                           .holds = QStringLiteral("Home"),
-                           .toldOnce = true,
-                           .faultsMet = readBackRefused ? QList<quint32>{0x01, 0x02} : QList<quint32>{0x01}}}});
-    expectJourneys(pvProfileStart(), rows);
+    expectJourneys(pvProfileStart(), refusedWriteRows(pvJourneyProfile, {
+        {QStringLiteral("Game applied"), pvApplyGame, {}},
+        {QStringLiteral("a profile created"), pvCreateFresh, {}},
+        {QStringLiteral("the keyboard's profile removed"), pvRemoveHome, {}},
+    }, 0x01, 0x02, QStringLiteral("Home")));
 }
 
 // A profile created: its block, then the custom light area's erase and its

@@ -870,27 +870,8 @@ TEST(TrevelJourneys, NothingWrittenOverAnUnreadProfile)
 // from before the write, and the read's failure is not told over it.
 TEST(TrevelJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
 {
-    using Fault = EmulatedDevice::RequestFault;
-    const QList<std::pair<QString, std::function<void(Journey &)>>> writes{
-        {QStringLiteral("Game applied"), trApplyGame},
-        {QStringLiteral("a profile created"), trCreateFresh},
-    };
-    QList<JourneyRow> rows;
-    for (const auto &[what, write] : writes)
-        for (const bool readBackRefused : {false, true})
-            rows.append({what + (readBackRefused ? QStringLiteral(", refused, its read-back refused too")
-                                                 : QStringLiteral(", refused")),
-                         {trJourneyProfile},
-                         {{.what = what + QStringLiteral(", refused"),
-                           .act = [write, readBackRefused](Journey &j) {
-                               j.fail(0x01, 1, Fault::Refuse);
-                               if (readBackRefused)
-                                   j.fail(0x02, 1, Fault::Refuse);
-                               write(j);
-                           },
-                           .outcome = JourneyOutcome::ToldFailure,
-                           .holds = QStringLiteral("Home"),
-                           .toldOnce = true,
-                           .faultsMet = readBackRefused ? QList<quint32>{0x01, 0x02} : QList<quint32>{0x01}}}});
-    expectJourneys(trProfileStart, rows);
+    expectJourneys(trProfileStart, refusedWriteRows(trJourneyProfile, {
+        {QStringLiteral("Game applied"), trApplyGame, {}},
+        {QStringLiteral("a profile created"), trCreateFresh, {}},
+    }, 0x01, 0x02, QStringLiteral("Home")));
 }
