@@ -7,9 +7,13 @@
 // the Pavlin the save went to, and never covers another page.
 
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
+#include "device/ByteReader.h"
 #include "kit/KOpenConfigView.h"
+#include "macro/MacroDataManager.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 #include <QApplication>
 
@@ -31,6 +35,9 @@ JourneyStart pvBesideStart(FunctionType tab)
         KeyboardProfileStore::pavlin().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::PavlinKb);
         ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
         pvJourneyKeyboard(j)->setConfigBlock(pvJourneyHomeBlock());
         ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
@@ -66,6 +73,32 @@ JourneyView pvBesideHeld(const QString &name, std::function<JourneyValue(const Q
             if (!k || !k->isPlugged())
                 return std::nullopt;
             return of(k->configBlock());
+        },
+    };
+}
+
+// What `key` does on the Pavlin: the name of the macro it runs (its record
+// in the macro flash), else its own name.
+JourneyView pvBesideMacroOn(KeyConfig key, const QString &own)
+{
+    return {
+        .name = own + QStringLiteral(" on the Pavlin"),
+        .device = [key, own](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            const QByteArray entry = k->configBlock().mid(pvJourneyKeyEntry(key), 12);
+            ByteReader r(entry);
+            r.u32();
+            const quint32 mapping = r.u32();
+            const quint32 type = r.u32();
+            if (!r.ok())
+                return std::nullopt;
+            if (type != 4)
+                return own;
+            const auto m = PavlinMacroManager::parseMacroRecord(
+                k->flash(mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), mapping);
+            return m ? m->name : QStringLiteral("(no macro)");
         },
     };
 }
@@ -113,6 +146,16 @@ QList<PvBesidePair> pvBesidePairs()
          .views = {pvBesideHeld(QStringLiteral("the Pavlin's effect"), effect)},
          .start = {QStringLiteral("3")},
          .changed = {QStringLiteral("7")}},
+        // A binding's record (0x06, two chunks) answered late, the second
+        // binding waiting for the macro operation out.
+        {.name = QStringLiteral("macro bindings"),
+         .tab = FunctionType::macro,
+         .writeKind = 0x06,
+         .first = [](Journey &j) { macroJourneyActionOn<PavlinFunctionVC>(j, KeyConfig::k_B, QStringLiteral("Free")); },
+         .second = [](Journey &j) { macroJourneyActionOn<PavlinFunctionVC>(j, KeyConfig::k_C, QStringLiteral("Next")); },
+         .views = {pvBesideMacroOn(KeyConfig::k_B, QStringLiteral("B")), pvBesideMacroOn(KeyConfig::k_C, QStringLiteral("C"))},
+         .start = {QStringLiteral("B"), QStringLiteral("C")},
+         .changed = {QStringLiteral("Free"), QStringLiteral("Next")}},
     };
 }
 
@@ -207,6 +250,15 @@ TEST(PavlinBesideJourneys, KeySavesGoToTheirOwnKeyboard)
         if (r.name.startsWith(QStringLiteral("key saves")))
             rows.append(r);
     expectJourneys(pvBesideStart(FunctionType::key), rows);
+}
+
+TEST(PavlinBesideJourneys, MacroBindingsGoToTheirOwnKeyboard)
+{
+    QList<JourneyRow> rows;
+    for (const JourneyRow &r : pvBesideRows())
+        if (r.name.startsWith(QStringLiteral("macro bindings")))
+            rows.append(r);
+    expectJourneys(pvBesideStart(FunctionType::macro), rows);
 }
 
 TEST(PavlinBesideJourneys, LightRecordsGoToTheirOwnKeyboard)
