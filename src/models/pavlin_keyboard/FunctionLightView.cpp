@@ -40,10 +40,16 @@ protected:
         QPointer<PavlinLightRequests> requests = m_requests;
         const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
         return [requests, keyboard](PavlinCmd, const QByteArray &packet, const LedAnswer &done) {
-            const bool sent = requests && requests->request(keyboard, packet, [done](const ChunkedTransfer::WriteResult &r) {
-                if (!r)
-                    debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
-                done(r.has_value());
+            const bool sent = requests && requests->request(keyboard, packet, [requests, keyboard, packet,
+                                                                               done](const ChunkedTransfer::WriteResult &r) {
+                if (r)
+                    return done(true);
+                debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
+                // Unanswered, the keyboard may have taken it: what it holds
+                // decides (a read that fails too counts as not taken).
+                if (r.error() != ChunkedTransfer::noAnswerText() || !requests)
+                    return done(false);
+                requests->holds(keyboard, packet, done);
             });
             if (!sent)
                 done(false);

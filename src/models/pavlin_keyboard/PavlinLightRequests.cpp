@@ -2,8 +2,13 @@
 
 #include "device/DeviceHub.h"
 #include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/KeyboardPacket.h"
 #include "keyboard/PavlinAnswerTurn.h"
 #include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+
+namespace {
+constexpr quint8 kProfileWrite = 0x01, kProfileRead = 0x02;
+} // namespace
 
 PavlinLightRequests *PavlinLightRequests::of(DeviceHub *hub)
 {
@@ -42,4 +47,29 @@ bool PavlinLightRequests::request(const KeyboardTarget &keyboard, const QByteArr
             emit self->idle();
     });
     return true;
+}
+
+void PavlinLightRequests::holds(const KeyboardTarget &keyboard, const QByteArray &packet, std::function<void(bool)> done)
+{
+    const auto header = PavlinHeader::fromBytes(packet.left(PavlinHeader::size));
+    const QByteArray bytes = packet.mid(PavlinHeader::size, header ? header->len : 0);
+    if (!header || bytes.isEmpty() || !keyboard.device())
+        return done(false);
+    ++m_pending;
+    QPointer<PavlinLightRequests> self(this);
+    const quint32 offset = header->offset;
+    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, this, [self, keyboard, offset, bytes](const TurnQueue::End &end) {
+        const auto framing = PavlinKeyboardChannel::framing(kProfileRead, kProfileWrite, offset);
+        const bool sent = self && self->m_channel->read(keyboard, framing, quint32(bytes.size()),
+                                                         [end, bytes](const ChunkedTransfer::ReadResult &r) {
+                                                             end(r && *r == bytes, r ? QString() : r.error());
+                                                         });
+        if (!sent)
+            end(false, ChunkedTransfer::noDeviceText());
+    });
+    inTurn([self, done](bool held, const QString &) {
+        done(held);
+        if (self && --self->m_pending == 0)
+            emit self->idle();
+    });
 }

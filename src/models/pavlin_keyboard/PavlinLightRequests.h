@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class DeviceHub;
 class PavlinKeyboardChannel;
 
@@ -36,6 +38,11 @@ public:
     // A packet for `keyboard`. False, and nothing queued, when that keyboard
     // is not there.
     bool request(const KeyboardTarget &keyboard, const QByteArray &packet, ChunkedTransfer::WriteCompletion done);
+    // Whether `keyboard` holds what the profile write `packet` (a keyboard
+    // header, offset and length, then its bytes) carries: those bytes of
+    // its profile read back, in a turn of its own. `done` hears true when
+    // they are the packet's, false when they are not or the read failed.
+    void holds(const KeyboardTarget &keyboard, const QByteArray &packet, std::function<void(bool)> done);
 
 signals:
     // The last request out or waiting ended.

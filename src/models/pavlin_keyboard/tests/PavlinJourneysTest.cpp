@@ -171,6 +171,33 @@ TEST(PavlinJourneys, LightEffectBesideASNorrow)
                                        chooseJourneyEffect(j, snJourneyEffectView(j), 6);
                                    })}));
 }
+// An effect chosen, its record unanswered in time: the outcome is unknown,
+// so the record's bytes are read back. Answered after its time-out (the
+// keyboard took it): nothing is told and the page shows it. Never taken:
+// the page shows what the keyboard holds, and that is told.
+TEST(PavlinJourneys, AnEffectUnansweredInTimeIsReadBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView effect = keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock);
+    const auto reopen = [](Journey &j) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::light)); };
+    QList<JourneyRow> rows;
+    for (const auto &[what, fault, outcome, holds] :
+         QList<std::tuple<QString, Fault, JourneyOutcome, QString>>{
+             {QStringLiteral("answered after its time-out"), Fault::Late, JourneyOutcome::Agree, QStringLiteral("6")},
+             {QStringLiteral("never taken"), Fault::Silent, JourneyOutcome::ToldFailure, QStringLiteral("3")}})
+        rows.append({QStringLiteral("an effect's record ") + what, {effect}, {
+            {.what = "breathing chosen, its record " + what,
+             .act = [fault](Journey &j) {
+                 j.fail(pvLightWrite, 1, fault, 3500);
+                 chooseJourneyEffect(j, pvJourneyEffects(j), 6);
+             },
+             .outcome = outcome, .holds = holds, .toldOnce = outcome == JourneyOutcome::ToldFailure,
+             .faultsMet = {pvLightWrite}},
+            {.what = "the light tab opened again", .act = reopen, .holds = holds},
+        }});
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
 // The effect view's tables: its settings in pairs, its waiting brightness,
 // two effects while the first is out, an effect refused after leaving.
 TEST(PavlinJourneys, EffectViewChangesAreNeverLost)

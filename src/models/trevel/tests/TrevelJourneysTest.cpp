@@ -312,6 +312,34 @@ const LightJourney trLightJourney = trLightJourneyOf({
 
 TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, lightJourneyRows(trLightJourney)); }
 
+// An effect chosen, its light block never answered in time (its resends
+// too): the outcome is unknown, so the block is read back. Taken late: the
+// page shows it and nothing is told. Never taken: the page shows what the
+// keyboard holds, and that is told.
+TEST(TrevelJourneys, AnEffectUnansweredInTimeIsReadBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    for (const auto &[what, fault, outcome, holds] :
+         QList<std::tuple<QString, Fault, JourneyOutcome, QString>>{
+             {QStringLiteral("taken, answered after its time-out"), Fault::Late, JourneyOutcome::Agree, QStringLiteral("5")},
+             {QStringLiteral("never taken"), Fault::Silent, JourneyOutcome::ToldFailure, QStringLiteral("1")}})
+        rows.append({QStringLiteral("the light block ") + what, {trLightJourney.view}, {
+            {.what = "effect 5 chosen, its block " + what,
+             .act = [fault](Journey &j) {
+                 // The block and each of its resends.
+                 j.fail(trLightWrite, 6, fault, 6500);
+                 trJourneyChoose(j, 5);
+             },
+             .outcome = outcome, .holds = holds, .toldOnce = outcome == JourneyOutcome::ToldFailure,
+             .faultsMet = {trLightWrite}},
+            {.what = "the light tab opened again",
+             .act = [](Journey &j) { ASSERT_TRUE(trJourneyOpenLights(j)); },
+             .holds = holds},
+        }});
+    expectJourneys(trLightStart, rows);
+}
+
 // --- Brightness, speed and colour ------------------------------------------------
 
 constexpr qsizetype trColourAt = 1483;
