@@ -300,6 +300,10 @@ void KeyboardLightView::readCustomColors()
     m_block.readBlock(shown, [this, shown, mark](const std::optional<QByteArray> &block, const QString &error) {
         if (!block) {
             Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
+            // The page does not know the block: nothing is written over it
+            // until a read succeeds.
+            m_heldTheme.reset();
+            m_blockUnknown = true;
             return;
         }
         const auto theme = parseCustomColorBlock(*block, shown);
@@ -438,6 +442,28 @@ void KeyboardLightView::applyNow()
         return;
     if (m_readingBack) {
         m_applyAfterReadBack = true;
+        return;
+    }
+    if (m_blockUnknown && KSaveKeyData::shared().isNeedSync && !isWriting()) {
+        // The whole block is written: over a block the page does not know
+        // it would replace every other key's colour. It is read first; the
+        // edit goes onto what it holds, and nothing is written when that
+        // read fails too.
+        QPointer<KeyboardLightView> self(this);
+        m_readingBack = true;
+        m_applyAfterReadBack = true;
+        const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
+            if (!self)
+                return;
+            if (!block)
+                self->m_applyAfterReadBack = false;
+            self->showReadBack(block, why, self->m_theme);
+        });
+        if (!reading) {
+            m_readingBack = false;
+            m_applyAfterReadBack = false;
+            Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
+        }
         return;
     }
     const int full = fullColourLength();

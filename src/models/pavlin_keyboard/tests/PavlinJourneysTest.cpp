@@ -365,6 +365,49 @@ TEST(PavlinJourneys, KeyColourOutlivesThePage)
                                       QStringLiteral("key colour"), pvKeyColourJourney(KeyConfig::k_B, QStringLiteral("B"), 0)));
 }
 
+// A painted blue, a chunk of its block refused and the read-back refused
+// too: the page no longer knows the block it writes whole. B painted then
+// reads the block first; refused again, nothing is written (every other
+// key's colour stays) and the read's failure is told once; answered, B is
+// painted over what the keyboard holds.
+TEST(PavlinJourneys, NoKeyColourWrittenOverAnUnreadBlock)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 pvColourRead = 0x0F, pvColourChunk = 0x0E;
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const QString blue = QColor(KeyboardLightParts::swatchColours().at(2)).name();
+    const QList<JourneyView> views{pvKeyColourOf(KeyConfig::k_B, QStringLiteral("B")), written};
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true), {
+        {"the block unknown after a failed write, then B painted", views, {
+            {.what = "A painted blue, a chunk refused, the read-back refused too",
+             .act = [](Journey &j) {
+                 j.fail(pvColourChunk, 1, Fault::Refuse);
+                 j.fail(pvColourRead, 1, Fault::Refuse);
+                 pvKeyColourPaint(j, KeyConfig::k_A, 2);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("#000000"), std::nullopt},
+             .faultsMet = {pvColourChunk, pvColourRead}},
+            {.what = "B painted blue, the read before it refused too",
+             .act = [](Journey &j) {
+                 pvJourneyKeyboard(j)->clearRecorded();
+                 j.fail(pvColourRead, 1, Fault::Refuse);
+                 pvKeyColourPaint(j, KeyConfig::k_B, 2);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("#000000"), QStringLiteral("0")},
+             .toldOnce = true, .faultsMet = {pvColourRead}},
+            {.what = "B painted blue again, the keyboard answering",
+             .act = [](Journey &j) { pvKeyColourPaint(j, KeyConfig::k_B, 2); },
+             .holdsEach = {blue, std::nullopt}},
+        }},
+    });
+}
+
 // A painted blue, the keyboard refusing a chunk of the colour block after
 // its erase (the first, a middle one, the last): the block the keyboard
 // held (every LED dark) is written back, the refusal is told once, and the
