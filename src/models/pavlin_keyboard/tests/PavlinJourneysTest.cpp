@@ -855,6 +855,16 @@ TEST(PavlinJourneys, NothingWrittenOverAnUnreadProfile)
             PavlinConfigVC *p = profiles(j);
             ASSERT_NE(p, nullptr);
             ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
+            // Drawn inside the window, beside the profile's row, not over it.
+            QWidget *window = p->window();
+            const QRect at(p->readAgainBtn->mapTo(window, QPoint(0, 0)), p->readAgainBtn->size());
+            const QRect row(p->currentTbView->mapTo(window, QPoint(0, 0)), p->currentTbView->size());
+            EXPECT_TRUE(window->rect().contains(at));
+            EXPECT_FALSE(at.intersects(row));
+            p->readAgainBtn->hide();
+            const QImage without = window->grab(at).toImage();
+            p->readAgainBtn->show();
+            EXPECT_NE(window->grab(at).toImage(), without) << "\"Read again\" is not drawn";
             j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
         },
     };
