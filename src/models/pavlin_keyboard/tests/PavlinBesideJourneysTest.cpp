@@ -10,10 +10,8 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
-#include "device/ByteReader.h"
 #include "kit/KOpenConfigView.h"
 #include "macro/MacroDataManager.h"
-#include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 #include <QApplication>
 
@@ -83,23 +81,7 @@ JourneyView pvBesideMacroOn(KeyConfig key, const QString &own)
 {
     return {
         .name = own + QStringLiteral(" on the Pavlin"),
-        .device = [key, own](Journey &j) -> JourneyValue {
-            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-            if (!k || !k->isPlugged())
-                return std::nullopt;
-            const QByteArray entry = k->configBlock().mid(pvJourneyKeyEntry(key), 12);
-            ByteReader r(entry);
-            r.u32();
-            const quint32 mapping = r.u32();
-            const quint32 type = r.u32();
-            if (!r.ok())
-                return std::nullopt;
-            if (type != 4)
-                return own;
-            const auto m = PavlinMacroManager::parseMacroRecord(
-                k->flash(mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), mapping);
-            return m ? m->name : QStringLiteral("(no macro)");
-        },
+        .device = [key, own](Journey &j) { return pvJourneyMacroOn(j, key, own); },
     };
 }
 
@@ -243,32 +225,24 @@ QList<JourneyRow> pvBesideRows()
     return rows;
 }
 
-TEST(PavlinBesideJourneys, KeySavesGoToTheirOwnKeyboard)
+// The rows of the pair named `pair`, walked on its page's tab.
+void expectPvBesideRows(const QString &pair)
 {
-    QList<JourneyRow> rows;
-    for (const JourneyRow &r : pvBesideRows())
-        if (r.name.startsWith(QStringLiteral("key saves")))
-            rows.append(r);
-    expectJourneys(pvBesideStart(FunctionType::key), rows);
+    for (const PvBesidePair &p : pvBesidePairs()) {
+        if (p.name != pair)
+            continue;
+        QList<JourneyRow> rows;
+        for (const JourneyRow &r : pvBesideRows())
+            if (r.name.startsWith(pair + QLatin1Char(':')))
+                rows.append(r);
+        return expectJourneys(pvBesideStart(p.tab), rows);
+    }
+    ADD_FAILURE() << "no pair " << pair.toStdString();
 }
 
-TEST(PavlinBesideJourneys, MacroBindingsGoToTheirOwnKeyboard)
-{
-    QList<JourneyRow> rows;
-    for (const JourneyRow &r : pvBesideRows())
-        if (r.name.startsWith(QStringLiteral("macro bindings")))
-            rows.append(r);
-    expectJourneys(pvBesideStart(FunctionType::macro), rows);
-}
-
-TEST(PavlinBesideJourneys, LightRecordsGoToTheirOwnKeyboard)
-{
-    QList<JourneyRow> rows;
-    for (const JourneyRow &r : pvBesideRows())
-        if (r.name.startsWith(QStringLiteral("light records")))
-            rows.append(r);
-    expectJourneys(pvBesideStart(FunctionType::light), rows);
-}
+TEST(PavlinBesideJourneys, KeySavesGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("key saves")); }
+TEST(PavlinBesideJourneys, MacroBindingsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("macro bindings")); }
+TEST(PavlinBesideJourneys, LightRecordsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("light records")); }
 
 // The "press the configuration key" notice on screen (over any page).
 JourneyView pvBesideNotice()

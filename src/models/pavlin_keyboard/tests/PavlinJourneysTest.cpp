@@ -539,23 +539,7 @@ const JourneyView pvJourneyKeyC{
             return std::nullopt;
         return f->dwonView->tipFor(KeyConfig::k_C).lower;
     },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const QByteArray entry = k->configBlock().mid(pvJourneyKeyEntry(KeyConfig::k_C), 12);
-        ByteReader r(entry);
-        r.u32();
-        const quint32 mapping = r.u32();
-        const quint32 type = r.u32();
-        if (!r.ok())
-            return std::nullopt;
-        if (type != 4)
-            return QStringLiteral("C");
-        const auto m = PavlinMacroManager::parseMacroRecord(
-            k->flash(mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), mapping);
-        return m ? m->name : QStringLiteral("(no macro at %1)").arg(mapping);
-    },
+    .device = [](Journey &j) { return pvJourneyMacroOn(j, KeyConfig::k_C, QStringLiteral("C")); },
 };
 
 // C clicked on the key picture, then "Next"'s row bound to it.
