@@ -10,6 +10,7 @@
 #include "support/QuietPageJourneys.h"
 #include "support/UnreadPageJourneys.h"
 
+#include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
@@ -902,4 +903,84 @@ TEST(TrevelJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
         {QStringLiteral("Game applied"), trApplyGame, {}},
         {QStringLiteral("a profile created"), trCreateFresh, {}},
     }, 0x01, 0x02, QStringLiteral("Home")));
+}
+
+// The keyboard's key C runs the macro "Old" from its first slot; the
+// computer keeps "Free" and "Next" only. The macro tab's read of the bound
+// macros refused: the page does not know which slots the keyboard uses.
+// "Free" bound to B reads them first; refused again, nothing is written
+// (C still runs Old) and the read's failure is told once; answered, Free
+// goes to a free slot and C keeps Old.
+TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 trMacroRead = 0x07;
+    const auto keyIn = [](KeyConfig key, const QString &own) {
+        return JourneyView{
+            .name = QStringLiteral("what %1 runs").arg(own),
+            .device = [key, own](Journey &j) -> JourneyValue {
+                EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+                if (!k || !k->isPlugged())
+                    return std::nullopt;
+                return macroJourneyKeyIn(k->configBlock(), k->macroArea(), KeyLayoutTable::Default, key, own);
+            },
+        };
+    };
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        KeyBoardTrevelConfigManager::shared().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::SNorrowPavlinKb);
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+        KeyboardTrevelMappingInfo held;
+        held.flag = KeyboardTrevelMappingInfo::storedFlag;
+        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+        const auto codes = defaultKeyCodesByMapIndex();
+        for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
+            held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
+        KeyboardMapping &c = held.keyboardMappings[std::size_t(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_C).mapIndex)];
+        c.mapping = 0;
+        c.mappingType = SNorrowKBMacroManager::mappingMacro;
+        trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        MacroDataModel old = unboundJourneyMacro(QStringLiteral("Old"));
+        old.isOpen = true;
+        old.mapping = 0;
+        trJourneyKeyboard(j)->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
+        trJourneyKeyboard(j)->clearRecorded();
+    };
+    const QList<JourneyView> views{keyIn(KeyConfig::k_C, QStringLiteral("C")), keyIn(KeyConfig::k_B, QStringLiteral("B")),
+                                   written};
+    expectJourneys(start, {
+        {"the bound macros unread, then Free bound to B", views, {
+            {.what = "the macro tab opened, the bound macros' read refused",
+             .act = [](Journey &j) {
+                 j.fail(trMacroRead, 1, Fault::Refuse);
+                 ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .faultsMet = {trMacroRead}},
+            {.what = "Free bound to B, the read before it refused too",
+             .act = [](Journey &j) {
+                 j.fail(trMacroRead, 1, Fault::Refuse);
+                 macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free"));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .toldOnce = true, .faultsMet = {trMacroRead}},
+            {.what = "Free bound to B again, the keyboard answering",
+             .act = [](Journey &j) { macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free")); },
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("Free"), std::nullopt}},
+        }},
+    });
 }
