@@ -66,6 +66,10 @@ public:
     ~KeyboardLeftPanel() override;
 
     FunctionType functionType = FunctionType::key;
+    // Runs a macro operation (bind, unbind, delete) once the page knows the
+    // macros the keyboard's keys run (set by the page; none: at once). An
+    // operation it never runs (that read failed) writes nothing.
+    std::function<void(std::function<void()> operation)> afterMacrosKnown;
     // Builds the panel of `functionType`; asks the key picture to redraw
     // and holds the enable check off for a second.
     void reloadForFunctionType();
@@ -148,6 +152,7 @@ private:
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
+    void runMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind, int key, const KeyboardTarget &keyboard);
     void macroTransferEnded(qint64 key, bool ok, const QString &error);
     void reloadMacroList();
     void tell(const QString &key);

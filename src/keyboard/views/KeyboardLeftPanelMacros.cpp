@@ -126,6 +126,22 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         tell(noKeyboardText());
         return;
     }
+    // For the key selected and the keyboard shown now, once the page knows
+    // the macros the keyboard's keys run.
+    const int key = KData::shared().keyCode;
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    if (!afterMacrosKnown)
+        return runMacroTransfer(macro, kind, key, keyboard);
+    QPointer<KeyboardLeftPanel> self(this);
+    afterMacrosKnown([self, macro, kind, key, keyboard] {
+        if (self)
+            self->runMacroTransfer(macro, kind, key, keyboard);
+    });
+}
+
+void KeyboardLeftPanel::runMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind, int key,
+                                         const KeyboardTarget &keyboard)
+{
     KeyboardMacroListManager *manager = KeyboardMacroListManager::shared();
     KeyboardMacroRun *run = KeyboardMacroRun::of(m_hub);
     if (!manager || !run) {
@@ -137,10 +153,8 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     // asked for while another is out goes out after it.
     // The operation is for the key selected now, whatever is selected (or
     // whether the page is still there) when it starts.
-    // So is the keyboard: the one shown now, wherever the carousel turns
+    // So is the keyboard: the one shown then, wherever the carousel turns
     // before the operation's turn comes.
-    const int key = KData::shared().keyCode;
-    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
     const auto operation = [manager, kind, keyboard, macro, key](const KeyboardMacroListManager::Completion &done) {
         switch (kind) {
         case MacroTransferKind::Bind:

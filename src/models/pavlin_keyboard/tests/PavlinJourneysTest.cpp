@@ -930,3 +930,65 @@ TEST(PavlinJourneys, ACreatedProfilesLightAreaCutShortIsPutBack)
         }});
     expectJourneys(start, rows);
 }
+
+// The keyboard's key C runs the macro "Old" from its first sector; the
+// computer keeps "Free" and "Next" only. The macro tab's read of the bound
+// macros refused: the page does not know what the keyboard's keys run.
+// "Free" bound to B reads them first; refused again, nothing is written
+// and the read's failure is told once; answered, Free is bound to B in a
+// free sector and C keeps Old.
+TEST(PavlinJourneys, NoMacroWrittenOverUnreadMacros)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 pvMacroRead = 0x07;
+    const auto keyIn = [](KeyConfig key, const QString &own) {
+        return JourneyView{.name = QStringLiteral("what %1 runs").arg(own),
+                           .device = [key, own](Journey &j) { return pvJourneyMacroOn(j, key, own); }};
+    };
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        pvMacroStart()(j);
+        // From the profile page: C bound to Old, the profile read again.
+        ASSERT_TRUE(j.backHome());
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        KeyboardMappingInfo held = *KeyboardMappingInfo::fromBytes(pvJourneyHomeBlock());
+        const qsizetype c = (pvJourneyKeyEntry(KeyConfig::k_C) - 40) / 12;
+        held.keyboardMappings[std::size_t(c)].mapping = 0;
+        held.keyboardMappings[std::size_t(c)].mappingType = 4;
+        k->setConfigBlock(held.toBytes());
+        k->setFlash(0, PavlinMacroManager::encodeMacroRecord(unboundJourneyMacro(QStringLiteral("Old")), MacroLoopSettings{},
+                                                              quint8(c)));
+        k->clearRecorded();
+    };
+    const QList<JourneyView> views{keyIn(KeyConfig::k_C, QStringLiteral("C")), keyIn(KeyConfig::k_B, QStringLiteral("B")),
+                                   written};
+    expectJourneys(start, {
+        {"the bound macros unread, then Free bound to B", views, {
+            {.what = "the macro tab opened, the bound macros' read refused",
+             .act = [](Journey &j) {
+                 j.fail(pvMacroRead, 1, Fault::Refuse);
+                 ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::macro));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .faultsMet = {pvMacroRead}},
+            {.what = "Free bound to B, the read before it refused too",
+             .act = [](Journey &j) {
+                 j.fail(pvMacroRead, 1, Fault::Refuse);
+                 macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free"));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .toldOnce = true, .faultsMet = {pvMacroRead}},
+            {.what = "Free bound to B again, the keyboard answering",
+             .act = [](Journey &j) { macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free")); },
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("Free"), std::nullopt}},
+        }},
+    });
+}
