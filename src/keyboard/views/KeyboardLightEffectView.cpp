@@ -533,10 +533,12 @@ QObject *KeyboardLightEffectView::ledWriteOwner() const { return m_hub.data(); }
 
 KeyboardLedWrites::Sender KeyboardLightEffectView::ledSender() const
 {
-    QPointer<DeviceHub> hub = m_hub;
-    return [hub](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &) {
-        if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
-            hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
+    // To the keyboard shown as the packet is asked for, whatever is shown
+    // when it goes.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    return [keyboard](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &) {
+        if (PavlinKBDevice *device = keyboard.device())
+            device->sendCommand(cmd, packet);
         return false;
     };
 }

@@ -301,6 +301,10 @@ void KeyboardLightView::readCustomColors()
     m_block.readBlock(shown, [this, shown, mark](const std::optional<QByteArray> &block, const QString &error) {
         if (!block) {
             Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
+            // The page does not know the block: nothing is written over it
+            // until a read succeeds.
+            m_heldTheme.reset();
+            m_blockUnknown = true;
             return;
         }
         const auto theme = parseCustomColorBlock(*block, shown);
@@ -442,6 +446,28 @@ void KeyboardLightView::applyNow()
         m_applyAfterReadBack = true;
         return;
     }
+    if (m_blockUnknown && KSaveKeyData::shared().isNeedSync && !isWriting()) {
+        // The whole block is written: over a block the page does not know
+        // it would replace every other key's colour. It is read first; the
+        // edit goes onto what it holds, and nothing is written when that
+        // read fails too.
+        QPointer<KeyboardLightView> self(this);
+        m_readingBack = true;
+        m_applyAfterReadBack = true;
+        const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
+            if (!self)
+                return;
+            if (!block)
+                self->m_applyAfterReadBack = false;
+            self->showReadBack(block, why, self->m_theme);
+        });
+        if (!reading) {
+            m_readingBack = false;
+            m_applyAfterReadBack = false;
+            Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
+        }
+        return;
+    }
     const int full = fullColourLength();
     if (m_theme.color.size() < full)
         m_theme.color = m_theme.color.leftJustified(full, '\0');
@@ -545,10 +571,10 @@ KeyboardColourBlock *keyColourWriteBlock(KeyColourWrite *w, DeviceHub *hub)
     return b;
 }
 
-void keyColourReportOff(DeviceHub *hub)
+void keyColourReportOff(const KeyboardTarget &keyboard)
 {
-    if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
-        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+    if (PavlinKBDevice *device = keyboard.device())
+        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
 }
 } // namespace
 
@@ -559,17 +585,25 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
     const PavlinType shown = edition();
     // The enable byte is checked once the page has been shown a while.
     const bool checkEnable = m_canshowView;
-    return [hub, w, shown, checkEnable](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+    // The keyboard shown as the user paints: the write goes there when its
+    // turn comes, every step of it, or fails as that keyboard's loss.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    // What the keyboard's block holds before this write (when the page
+    // knows): a write that fails after the erase writes it back.
+    const std::optional<QByteArray> before =
+        m_heldTheme && !m_blockUnknown ? std::optional(m_heldTheme->toBytes(shown)) : std::nullopt;
+    return [hub, w, shown, checkEnable, keyboard, before](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
         if (!w || !hub)
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         QPointer<KeyboardColourBlock> block = keyColourWriteBlock(w, hub);
+        block->address(keyboard);
         if (!block->hasKeyboard())
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
-        keyColourReportOff(hub);
+        keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [hub, block, bytes, checkEnable, run] {
-            const auto written = [hub, block, checkEnable, run] {
-                Scheduler::instance()->schedule(300, [hub] { keyColourReportOff(hub); }, block.data());
+        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, before, checkEnable, run] {
+            const auto written = [keyboard, block, checkEnable, run] {
+                Scheduler::instance()->schedule(300, [keyboard] { keyColourReportOff(keyboard); }, block.data());
                 KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
                 if (!checkEnable)
                     return run.done({}, std::nullopt);
@@ -583,18 +617,24 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
             };
             const bool sent = block->writeSetting(
                 PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD, KeyboardColourBlock::ledCustomEnableOffset,
-                QByteArray(1, '\1'), [block, bytes, run, written](const QString &error) {
+                QByteArray(1, '\1'), [block, bytes, before, run, written](const QString &error) {
                     if (!error.isEmpty())
                         return run.done(error, std::nullopt);
                     // The erase goes out with the block, in the same
                     // transfer: from here a failure may have left the
                     // block erased.
                     run.erased();
-                    const bool sent = block->writeBlock(bytes, [run, written](const QString &error) {
-                        if (!error.isEmpty())
+                    const bool sent = block->writeBlock(bytes, [block, before, run, written](const QString &error) {
+                        if (error.isEmpty())
+                            return written();
+                        // What the erase took is put back (its own erase and
+                        // chunks); the write's failure is what is told, and
+                        // the page reads what the keyboard holds after it.
+                        const bool restoring = before && block && block->writeBlock(*before, [run, error](const QString &) {
                             run.done(error, std::nullopt);
-                        else
-                            written();
+                        });
+                        if (!restoring)
+                            run.done(error, std::nullopt);
                     });
                     if (!sent)
                         run.done(QStringLiteral("设备未连接"), std::nullopt);

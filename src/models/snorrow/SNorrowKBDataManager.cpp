@@ -342,6 +342,12 @@ bool SNorrowKBDataManager::isTrevel()
     return KDeviceManager::shared().connectedDevice == DeviceType::S_TrevelKeyboard;
 }
 
+bool SNorrowKBDataManager::speaksTrevel() const
+{
+    const PavlinKBDevice *d = device();
+    return d ? d->ownKind() == DeviceType::S_TrevelKeyboard : isTrevel();
+}
+
 bool SNorrowKBDataManager::send(const QByteArray &packet)
 {
     PavlinKBDevice *d = device();
@@ -352,8 +358,8 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
         written = d->writePadded(m_family.prefix(packet, *d) + packet);
     // The Trevel keyboard takes its commands behind 0x81 and the mode byte,
     // written once: its acknowledgements are matched to the waiters here.
-    else if (isTrevel())
-        written = d->writePadded(PavlinKBDevice::trevelPrefix(packet, true) + packet);
+    else if (speaksTrevel())
+        written = d->writePadded(PavlinKBDevice::trevelPrefix(packet, true, d->ownKind()) + packet);
     else
         written = d->sendReport(packet, true);
     if (written && packet.size() > 1 && quint8(packet.at(0)) == 0x08)
@@ -480,7 +486,7 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
             });
         line.link->setKeepAnswersAhead(m_family.keepAnswersAhead);
         if (resends()) {
-            line.link->setTrevelReports(isTrevel());
+            line.link->setTrevelReports(speaksTrevel());
             line.link->setAnswerOffsets(true);
             line.link->setResends(KeyboardConfigLink::trevelResendLimit, KeyboardConfigLink::trevelResendIntervalMs);
         }

@@ -294,7 +294,10 @@ private:
     void resendWhileWaiting(WaitKey key, quint64 serial, const QByteArray &packet, int resend);
     ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing) const;
     SNorrowKBDataManager(DeviceHub *hub, const Family &family);
-    bool resends() const { return isTrevel() || m_family.resends; }
+    bool resends() const { return speaksTrevel() || m_family.resends; }
+    // Whether device()'s keyboard is a Trevel keyboard (its own kind,
+    // whichever card is shown; the card shown without a keyboard).
+    bool speaksTrevel() const;
 
     // One keyboard's line: its transactions, its block transfer, whether
     // the last key-report switch written to it was 08 00. Line -1 holds
