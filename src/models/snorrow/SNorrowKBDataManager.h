@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DataManagerFamily.h"
+#include "device/DeviceLine.h"
 #include "device/DeviceType.h"
 #include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
@@ -165,29 +166,31 @@ public:
     void expect(Reply kind, Waiter done, int timeoutMs = answerTimeoutMs);
     // Whether a waiter of `kind` waits on device()'s keyboard.
     bool isWaiting(Reply kind) const;
-    // Whether `report` answers something this hub has out on the device
-    // `deviceId`: a waiter there of the command it names (an error naming
-    // none: any waiter there), or that device's block transfer waiting.
-    // For a device that carries two families' requests (an adapter with
-    // the devices behind it), to tell whose answer a report is.
-    bool awaitsOn(qint32 deviceId, const QByteArray &report) const;
     // Ends every waiter with `reason`.
     void failAll(const QString &reason);
     // Writes one keyboard packet (header and payload) as 81 04 ... padded
     // to 64 bytes (the Trevel keyboard's prefix for that kind); false when
-    // no keyboard is connected or writing failed.
+    // no keyboard is connected or writing failed. Sent while no
+    // transaction of this hub runs on the keyboard, it takes a turn of its
+    // own on the keyboard's line and holds it until its acknowledgement
+    // (or that waiter's time-out): true then once it is in line.
     bool send(const QByteArray &packet);
     // Whether the connected keyboard is a Trevel keyboard (its reports
     // reach this hub through the Trevel hub).
     static bool isTrevel();
     // expect() then send(); when nothing could be sent the waiter ends at
-    // once with noDeviceText().
+    // once with noDeviceText(). Asked while no transaction of this hub runs
+    // on the keyboard, it is a transaction of its own (it waits for its
+    // turn on the keyboard's line).
     void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);
 
     // --- Transactions ------------------------------------------------------------
     // Runs `body` once no other transaction of the keyboard's line runs (the
     // line of the keyboard spoken to inside a line's work, else of the
-    // keyboard shown), in call order
+    // keyboard shown), in call order. The transactions of every hub that
+    // speaks to one physical device (the Tamsk adapter's keyboard and
+    // mouse) take their turns on that device's one line (DeviceHub::line),
+    // so a report that comes while a transaction runs answers it
     // (at once when none runs, and always at once for a family that does not
     // queue). `body` calls its `end` exactly once, when its last answer is
     // in, before it reports to its caller. When the hub ends, the running
@@ -200,9 +203,11 @@ public:
     bool inTransaction() const;
 
     // --- The chunked engine ----------------------------------------------------------
-    // Reads or writes a block with `framing` on the keyboard link; busy
-    // (ChunkedTransfer::busyText()) while another block transfer runs, no
-    // device (noDeviceText()) without a keyboard.
+    // Reads or writes a block with `framing` on the keyboard link, no
+    // device (noDeviceText()) without a keyboard. Asked while no
+    // transaction of this hub runs on the keyboard, it is a transaction of
+    // its own; inside one, busy (ChunkedTransfer::busyText()) while another
+    // block transfer of the keyboard runs.
     void readBlock(const ChunkedTransferFraming &framing, quint32 total, ChunkedTransfer::ReadCompletion done);
     void writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
                     ChunkedTransfer::WriteCompletion done);
@@ -307,6 +312,12 @@ private:
         bool running = false;
         quint64 serial = 0;
         bool reportsLeftOff = false;
+        // The physical device's line (shared with the other families
+        // speaking to it), the turn this hub has out on it, and the turns
+        // asked for and not started (one per transaction waiting).
+        std::shared_ptr<DeviceLine> shared;
+        std::optional<DeviceLine::Turn> turn;
+        QList<DeviceLine::Turn> tickets;
         std::unique_ptr<ChunkedTransfer> engine;
         std::unique_ptr<KeyboardConfigLink> link;
         QPointer<PavlinKBDevice> linkDevice;
@@ -359,6 +370,17 @@ private:
     // The line of device()'s keyboard (-1 without one).
     Line &currentLine();
     void nextTransaction(Line &line);
+    // Asks the device's line for the turn of the transaction just queued
+    // on `line`.
+    void askTurn(Line &line);
+    // Gives `line`'s turn back to the device's line (the next family's, or
+    // this hub's next transaction's, starts).
+    void endTurn(Line &line);
+    // Whether what is asked now goes as a transaction of its own: no
+    // transaction of this hub runs on device()'s keyboard.
+    bool needsTurn() const;
+    // Writes `packet` to device() now.
+    bool write(const QByteArray &packet);
     // A composite command as one transaction: `run` gets a `done` that ends
     // the transaction and then reports.
     void transact(std::function<void(Done done)> run, Done done);
