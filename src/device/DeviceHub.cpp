@@ -52,6 +52,12 @@ std::shared_ptr<DeviceLine> DeviceHub::line(qint32 deviceId)
     return made;
 }
 
+bool DeviceHub::takeOwedAnswer(qint32 deviceId, const QByteArray &report)
+{
+    const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock();
+    return held && held->takeOwed(report, scheduler()->now());
+}
+
 std::optional<DataManagerFamily> DeviceHub::lineHolder(qint32 deviceId) const
 {
     const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock();

@@ -98,6 +98,10 @@ public:
     // turn is out, or no one holds its line): the one whose answer a
     // report of that device is.
     std::optional<DataManagerFamily> lineHolder(qint32 deviceId) const;
+    // Whether `report` of device `deviceId` is an answer its line knows
+    // the device still owes to a request that has ended
+    // (DeviceLine::owe); it is taken then.
+    bool takeOwedAnswer(qint32 deviceId, const QByteArray &report);
     virtual void setKeyStateSink(KeyStateSink sink) = 0;
     const KeyStateSink &keyStateSink() const { return m_keySink; }
 

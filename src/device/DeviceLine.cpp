@@ -40,3 +40,21 @@ void DeviceLine::next()
     }
     m_advancing = false;
 }
+
+void DeviceLine::owe(std::function<bool(const QByteArray &)> matches, qint64 untilMs)
+{
+    if (matches)
+        m_owed.append(Owed{.matches = std::move(matches), .untilMs = untilMs});
+}
+
+bool DeviceLine::takeOwed(const QByteArray &report, qint64 nowMs)
+{
+    m_owed.removeIf([nowMs](const Owed &o) { return o.untilMs < nowMs; });
+    for (qsizetype i = 0; i < m_owed.size(); ++i) {
+        if (m_owed.at(i).matches(report)) {
+            m_owed.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}

@@ -2,6 +2,7 @@
 
 #include "device/DataManagerFamily.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QtGlobal>
 
@@ -47,6 +48,14 @@ public:
     bool isFree() const { return !m_out; }
     int waiting() const { return int(m_waiting.size()); }
 
+    // An answer the device still owes to a request that has ended (a
+    // packet written again and answered for an earlier sending, or one
+    // given up on at its time-out): the first report `matches` takes
+    // before `untilMs` (on the scheduler's clock) is nobody's answer, and
+    // takeOwed() says so, whichever family's turn is out then.
+    void owe(std::function<bool(const QByteArray &report)> matches, qint64 untilMs);
+    bool takeOwed(const QByteArray &report, qint64 nowMs);
+
 private:
     struct Asked {
         Turn turn = 0;
@@ -59,6 +68,11 @@ private:
     Turn m_turns = 0;
     std::optional<Asked> m_out;
     QList<Asked> m_waiting;
+    struct Owed {
+        std::function<bool(const QByteArray &)> matches;
+        qint64 untilMs = 0;
+    };
+    QList<Owed> m_owed;
     // next() is on the stack: a turn that ends while it starts is followed
     // by the loop there.
     bool m_advancing = false;

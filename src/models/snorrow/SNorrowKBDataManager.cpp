@@ -308,10 +308,38 @@ void SNorrowKBDataManager::finish(const WaitKey &key, const Result &result)
     m_waiters.erase(it);
     if (p.timer && m_hub)
         m_hub->scheduler()->cancel(p.timer);
+    noteOwed(key, p, result);
     // What the waiter does next speaks to its own keyboard.
     Speaking speaking(this, key.first, p.device);
     if (p.done)
         p.done(result);
+}
+
+void SNorrowKBDataManager::noteOwed(const WaitKey &key, const Pending &p, const Result &result)
+{
+    // Only a packet the keyboard answered is known to be answered again for
+    // each other sending of it; one never answered may never be (a
+    // keyboard that ignores it), and owing its answers would take the
+    // answers of the requests after it.
+    const bool answered = result.has_value() || result.error() == errorReplyText();
+    const int owed = p.sends - 1;
+    if (!answered || owed <= 0 || !m_hub || key.first < 0 || p.packet.isEmpty())
+        return;
+    const auto header = PavlinHeader::fromBytes(p.packet);
+    if (!header)
+        return;
+    const std::shared_ptr<DeviceLine> line = m_hub->line(key.first);
+    const quint8 cmd = header->cmd;
+    const quint32 offset = header->offset;
+    const auto matches = [cmd, offset](const QByteArray &report) {
+        const auto reply = KeyboardReply::parse(report);
+        return reply && (reply->header.cmd == RSP_OK || reply->header.cmd == RSP_ERROR) && reply->header.cmdParams == cmd
+            && reply->header.offset == offset;
+    };
+    // Long enough for the last sending's answer to come late.
+    const qint64 until = m_hub->scheduler()->now() + KeyboardConfigLink::trevelWaitMs;
+    for (int i = 0; i < owed; ++i)
+        line->owe(matches, until);
 }
 
 void SNorrowKBDataManager::failAll(const QString &reason)
@@ -411,6 +439,10 @@ void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter 
     expect(kind, std::move(done), resend ? KeyboardConfigLink::trevelWaitMs : timeoutMs);
     if (!write(packet))
         return finish(key, std::unexpected(noDeviceText()));
+    if (const auto it = m_waiters.find(key); it != m_waiters.end()) {
+        it->second.packet = packet;
+        it->second.sends = 1;
+    }
     if (const auto it = m_waiters.find(key); resend && it != m_waiters.end())
         resendWhileWaiting(key, it->second.serial, packet, 1);
 }
@@ -434,6 +466,8 @@ void SNorrowKBDataManager::resendWhileWaiting(WaitKey key, quint64 serial, const
         }
         if (!sent)
             return self->finish(key, std::unexpected(noDeviceText()));
+        if (const auto again = self->m_waiters.find(key); again != self->m_waiters.end())
+            ++again->second.sends;
         self->resendWhileWaiting(key, serial, packet, resend + 1);
     }, this);
 }
@@ -631,6 +665,10 @@ void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, con
 void SNorrowKBDataManager::handleInputReport(const QByteArray &report)
 {
     if (report.size() < 3)
+        return;
+    // An answer owed to a request that has ended answers nothing now,
+    // whichever family's request is out on the device.
+    if (const qint32 source = reportSource(); source > 0 && m_hub && m_hub->takeOwedAnswer(source, report))
         return;
     if (updatesFrom(reportSource()))
         parseUpdateReply(report);

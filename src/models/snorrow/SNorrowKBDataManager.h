@@ -327,7 +327,14 @@ private:
         quint64 serial = 0;
         QPointer<PavlinKBDevice> device;
         quint64 timer = 0;
+        // The packet its request wrote, and how many times.
+        QByteArray packet;
+        int sends = 0;
     };
+    // The answers a waiter's request still owes once it was answered (one
+    // per other sending of its packet) go on its device's line as owed:
+    // none of them is taken for a later request's answer.
+    void noteOwed(const WaitKey &key, const Pending &p, const Result &result);
     // While alive, the work of the line of `deviceId` (its keyboard
     // `device`) runs: device() is that keyboard.
     class Speaking
