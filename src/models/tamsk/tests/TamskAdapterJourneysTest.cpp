@@ -27,7 +27,8 @@
 namespace {
 
 using AdapterFault = EmulatedDevice::RequestFault;
-constexpr quint32 kAdapterBlockWrite = 0x01; // a block chunk: the keyboard's key entry, the mouse's levels
+constexpr quint8 kAdapterBlockWrite = 0x01; // a block chunk: the keyboard's key entry, the mouse's levels
+constexpr quint8 kAdapterBlockRead = 0x02;  // a block chunk read
 constexpr int kAdapterLevel = 1;             // the mouse's second DPI level
 constexpr int kAdapterLateMs = 2500;         // inside both families' waits
 constexpr int kAdapterLatencyMs = 60;        // every answer of the adapter
@@ -199,28 +200,34 @@ void adapterNothingBeside(Journey &j)
     EXPECT_EQ(j.device(1)->stateChangingRequests(), 0) << "the keyboard beside was written";
 }
 
-// The next `count` block writes of one family alone (its packets behind
-// `prefix`: 81 04 the keyboard's, 81 44 the mouse's) meet `fault`, each
-// sending of them: the keyboard writes an unanswered packet again.
-void adapterFailFamily(Journey &j, const char *prefix, int count, AdapterFault fault, int lateMs)
+// The next `count` requests of `kind` of one family alone (its packets
+// behind `prefix`: 81 04 the keyboard's, 81 44 the mouse's) meet `fault`,
+// each sending of them (the keyboard writes an unanswered packet again).
+void adapterFailFamily(Journey &j, const char *prefix, quint8 kind, int count, AdapterFault fault, int lateMs)
 {
     EmulatedTamsk::Adapter *a = adapterOf(j);
     ASSERT_NE(a, nullptr);
-    const QByteArray own = QByteArray::fromHex(prefix) + char(kAdapterBlockWrite);
+    const QByteArray own = QByteArray::fromHex(prefix) + char(kind);
     auto left = std::make_shared<int>(count);
-    a->onOutput = [a, own, left, fault, lateMs](const QByteArray &report) {
+    const std::function<void(const QByteArray &)> before = a->onOutput;
+    a->onOutput = [a, own, kind, left, fault, lateMs, before](const QByteArray &report) {
+        if (before)
+            before(report);
         if (*left > 0 && report.startsWith(own)) {
             --*left;
-            a->failRequests(kAdapterBlockWrite, 1, fault, lateMs);
+            a->failRequests(kind, 1, fault, lateMs);
         }
     };
 }
 
 // The keyboard's A to B with the write's chunk answered late, each sending
-// (or refused late), then home and the mouse's level changed meanwhile.
+// (or refused late), then home and the mouse's page opened (its block
+// read slowly, as over a weak radio link) and its level changed meanwhile.
 void keyboardLateThenMouse(Journey &j, AdapterFault fault, int dpi)
 {
-    adapterFailFamily(j, "8104", fault == AdapterFault::Refuse ? 1 : 6, fault, fault == AdapterFault::Refuse ? 800 : kAdapterLateMs);
+    const bool refused = fault == AdapterFault::Refuse;
+    adapterFailFamily(j, "8104", kAdapterBlockWrite, refused ? 1 : 6, fault, refused ? 800 : kAdapterLateMs);
+    adapterFailFamily(j, "8144", kAdapterBlockRead, 3, AdapterFault::Late, kAdapterLateMs);
     adapterAssignA(j, QStringLiteral("B"));
     adapterQuickSteps(j, true);
     adapterHome(j);
@@ -233,7 +240,7 @@ void keyboardLateThenMouse(Journey &j, AdapterFault fault, int dpi)
 // home and the keyboard's A changed meanwhile.
 void mouseLateThenKeyboard(Journey &j, AdapterFault fault, const QString &entry)
 {
-    adapterFailFamily(j, "8144", 1, fault, kAdapterLateMs);
+    adapterFailFamily(j, "8144", kAdapterBlockWrite, 1, fault, kAdapterLateMs);
     adapterEnterLevel(j, 2000);
     adapterQuickSteps(j, true);
     adapterHome(j);
@@ -298,7 +305,7 @@ const QList<JourneyRow> keyboardFirstRows = {
          {.what = "A does B, unanswered; the mouse's level to 2000; unplugged",
           .act =
               [](Journey &j) {
-                  adapterFailFamily(j, "8104", 6, AdapterFault::Silent, 0);
+                  adapterFailFamily(j, "8104", kAdapterBlockWrite, 6, AdapterFault::Silent, 0);
                   adapterAssignA(j, QStringLiteral("B"));
                   adapterQuickSteps(j, true);
                   adapterHome(j);
@@ -327,6 +334,30 @@ const QList<JourneyRow> keyboardFirstRows = {
 };
 
 const QList<JourneyRow> mouseFirstRows = {
+    {"the mouse's profile read slowly, home, the keyboard's A changed meanwhile (the same command)",
+     adapterViews,
+     {
+         {.what = "the mouse's profiles opened again, read slowly; home, A does B",
+          .act =
+              [](Journey &j) {
+                  adapterHome(j);
+                  adapterFailFamily(j, "8144", kAdapterBlockRead, 3, AdapterFault::Late, kAdapterLateMs);
+                  adapterQuickSteps(j, true);
+                  ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure));
+                  j.shell().settle(300);
+                  adapterHome(j);
+                  adapterOpenKeys(j);
+                  adapterAssignA(j, QStringLiteral("B"));
+                  adapterQuickSteps(j, false);
+              },
+          .holdsEach = {"B", std::nullopt}},
+         {.what = "the mouse's levels opened again", .act = [](Journey &j) {
+              adapterHome(j);
+              adapterOpenMouseLevels(j);
+              adapterNothingBeside(j);
+          },
+          .holdsEach = {std::nullopt, "1200"}},
+     }},
     {"the mouse's level write late, the keyboard's A changed meanwhile (the same command)",
      adapterViews,
      {
