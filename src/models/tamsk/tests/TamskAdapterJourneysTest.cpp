@@ -334,17 +334,17 @@ const QList<JourneyRow> keyboardFirstRows = {
 };
 
 const QList<JourneyRow> mouseFirstRows = {
-    {"the mouse's profile read slowly, home, the keyboard's A changed meanwhile (the same command)",
+    {"the mouse's two level changes, the first late, the keyboard's A changed meanwhile",
      adapterViews,
      {
-         {.what = "the mouse's profiles opened again, read slowly; home, A does B",
+         {.what = "level to 2000, late, then 2500; home, A does B",
           .act =
               [](Journey &j) {
-                  adapterHome(j);
-                  adapterFailFamily(j, "8144", kAdapterBlockRead, 3, AdapterFault::Late, kAdapterLateMs);
+                  adapterFailFamily(j, "8144", kAdapterBlockWrite, 1, AdapterFault::Late, kAdapterLateMs);
+                  adapterEnterLevel(j, 2000);
+                  j.shell().settle(100);
+                  adapterEnterLevel(j, 2500);
                   adapterQuickSteps(j, true);
-                  ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure));
-                  j.shell().settle(300);
                   adapterHome(j);
                   adapterOpenKeys(j);
                   adapterAssignA(j, QStringLiteral("B"));
@@ -356,7 +356,7 @@ const QList<JourneyRow> mouseFirstRows = {
               adapterOpenMouseLevels(j);
               adapterNothingBeside(j);
           },
-          .holdsEach = {std::nullopt, "1200"}},
+          .holdsEach = {std::nullopt, "2500"}},
      }},
     {"the mouse's level write late, the keyboard's A changed meanwhile (the same command)",
      adapterViews,

@@ -772,10 +772,11 @@ TEST_F(TamskMousePages, RefusedSensitivityChangesShowWhatTheMouseHolds)
     h->settle();
 }
 
-// A change refused at once (another transfer holds the mouse): the rows
-// are refreshed in place under the handler that asked, and show what the
-// mouse holds; the failure is told. Each action on the rows, in turn.
-TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
+// A change asked for while a read of the block holds the mouse waits for
+// that read and then goes out: it is never refused for the read being out.
+// The rows show the change all along, the mouse holds it, nothing is told.
+// Each action on the rows, in turn.
+TEST_F(TamskMousePages, SensitivityChangeAskedWhileAReadIsOutWaitsItsTurn)
 {
     struct Case {
         const char *name;
@@ -803,12 +804,15 @@ TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
     f->selectFunction(FunctionType::mouseInsensitive);
     auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
     ASSERT_NE(dpi, nullptr);
-    const STamskMouseStruct before = held();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // A read of the block holds the mouse while the change is asked.
         bool readEnded = false;
-        STamskMouseInOutManager::of()->readConfig([&readEnded](const auto &) { readEnded = true; });
+        bool writesBeforeReadEnded = false;
+        STamskMouseInOutManager::of()->readConfig([&](const auto &) {
+            readEnded = true;
+            writesBeforeReadEnded = !writes().isEmpty();
+        });
         mouse->clearRecorded();
         QString told;
         auto watch = QObject::connect(dpi, &STamskMousePanel::failed, dpi, [&told](const QString &m) { told = m; });
@@ -816,17 +820,16 @@ TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
         h->settle(3000);
         QObject::disconnect(watch);
         EXPECT_TRUE(readEnded);
-        EXPECT_TRUE(writes().isEmpty());
-        EXPECT_FALSE(told.isEmpty());
-        EXPECT_EQ(held().toBytes(), before.toBytes());
-        EXPECT_EQ(currentTamskMouseStruct().fieldBytes(Field::dpiConfig), before.fieldBytes(Field::dpiConfig));
-        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, before.dpiIndex);
-        EXPECT_EQ(dpi->currentLevelNum, before.dpiIndex);
+        EXPECT_FALSE(writesBeforeReadEnded) << "the write went out while the read held the mouse";
+        EXPECT_FALSE(writes().isEmpty());
+        EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        const STamskMouseStruct now = held();
+        EXPECT_EQ(currentTamskMouseStruct().fieldBytes(Field::dpiConfig), now.fieldBytes(Field::dpiConfig));
+        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, now.dpiIndex);
+        EXPECT_EQ(dpi->currentLevelNum, now.dpiIndex);
         ASSERT_EQ(dpi->levelViews.size(), 6);
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(before.dpiConfig[std::size_t(i)].xValue));
-            EXPECT_EQ(dpi->levelViews[i]->enableBtn->isSelect(), before.dpiConfig[std::size_t(i)].enable == 1);
-        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(now.dpiConfig[std::size_t(i)].xValue));
     }
     page->dismiss();
     h->settle();
