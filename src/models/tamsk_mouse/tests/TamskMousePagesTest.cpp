@@ -431,6 +431,60 @@ TEST_F(TamskMousePages, RefusedOrFailedWritesChangeNothingAndReadAgain)
     h->settle();
 }
 
+// The page's opening read refused: no control that writes over what the
+// mouse holds writes anything; each reads the mouse again first, and with
+// that read refused too the failure is told, the mouse and the list stay
+// as they were. Once a read succeeds the control works.
+TEST_F(TamskMousePages, NothingIsWrittenOverAProfileThatWasNotRead)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    mouse->failCommand(0x02);
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    h->settle(3000);
+    const QByteArray before = mouse->configBlock();
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"create", [&] { page->createProfile(QStringLiteral("Work")); }},
+        {"enable", [&] { page->applyListRow(0); }},
+        {"remove", [&] { page->removeCurrent(); }},
+        {"rename", [&] { page->renameCurrent(QStringLiteral("Desk")); }},
+        {"clear", [&] { page->clearKeyboard(); }},
+        {"open the mouse's own profile", [&] { page->handleCurrentTableClick(true, 0, {}, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList told;
+        auto toasts = QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { told << m; });
+        mouse->clearRecorded();
+        c.action();
+        h->settle(10000);
+        QObject::disconnect(toasts);
+        EXPECT_TRUE(writes().isEmpty()) << "written over a profile that was not read";
+        EXPECT_EQ(mouse->configBlock(), before);
+        EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Office")});
+        EXPECT_EQ(page->currentChildViewController.data(), nullptr);
+        EXPECT_LE(told.size(), 1) << told.join(", ").toStdString();
+        EXPECT_FALSE(page->isBusy());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    }
+    // The mouse answers again: the same control reads first, then writes.
+    mouse->failCommand(0x02, false);
+    mouse->clearRecorded();
+    page->createProfile(QStringLiteral("Work"));
+    h->settle(10000);
+    EXPECT_EQ(Page::nameOf(page->currentRows.value(0)), QStringLiteral("Work"));
+    EXPECT_EQ(tamskMouseStoredNames(), (QStringList{QStringLiteral("Office"), QStringLiteral("Home")}));
+    const auto held = STamskMouseStruct::fromBytes(mouse->configBlock());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Page::nameOf(*held), QStringLiteral("Work"));
+    page->dismiss();
+    h->settle();
+}
+
 TEST_F(TamskMousePages, SilenceOrRemovalWhileReadingLeavesNothingStuck)
 {
     struct Case {
