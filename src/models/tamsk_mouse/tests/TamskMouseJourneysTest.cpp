@@ -107,6 +107,7 @@ const JourneyView secondLevel{
 
 using Fault = EmulatedDevice::RequestFault;
 constexpr quint32 kBlockWrite = 0x01; // a configuration block chunk
+constexpr quint32 kBlockRead = 0x02;  // a configuration block chunk read
 
 // The mouse refuses the next `count` block writes with its error answer
 // (0: it takes them again).
@@ -173,6 +174,44 @@ const QList<JourneyRow> sensitivityRows = {
               [](Journey &j) {
                   j.device()->clearFaults();
                   j.replug();
+                  j.idle();
+                  ASSERT_NE(openSensitivity(j), nullptr);
+              },
+          .holds = "1200"},
+     }},
+    {"answered after its time-out, left and reopened",
+     {secondLevel},
+     {
+         {.what = "enter 2000, answered after the write's time-out",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 1, Fault::Late, 3500);
+                  enterLevel(j, 2000);
+              },
+          .holds = "2000",
+          .faultsMet = {kBlockWrite}},
+         {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"},
+         {.what = "open the sensitivity again",
+          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+          .holds = "2000"},
+     }},
+    {"unanswered, and its read-back unanswered too",
+     {secondLevel},
+     {
+         {.what = "enter 2000, the write and the block read after it unanswered",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 1, Fault::Silent);
+                  j.fail(kBlockRead, 1, Fault::Silent);
+                  enterLevel(j, 2000);
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "1200",
+          .toldOnce = true},
+         {.what = "back, the sensitivity opened again",
+          .act =
+              [](Journey &j) {
+                  j.back();
                   j.idle();
                   ASSERT_NE(openSensitivity(j), nullptr);
               },
