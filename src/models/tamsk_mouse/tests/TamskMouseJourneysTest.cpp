@@ -580,6 +580,65 @@ TEST(TamskMouseJourneys, ApplyingAStoredProfileFilesWhatTheMouseHeld)
     expectJourneys(startWithStored, filedProfileRows(filing, settings));
 }
 
+// The mouse's own "Home" given 2000 on its second level, the answer late;
+// at once back on the profiles and the stored "Office" applied while the
+// write is still out: "Home" is filed as the mouse holds it once that
+// write ended (2000), and the mouse holds Office.
+TEST(TamskMouseJourneys, ApplyingWhileAWriteIsOutFilesItsChange)
+{
+    const JourneyView filedHome{
+        .name = QStringLiteral("second level of Home as filed"),
+        .stored = [](Journey &) -> JourneyValue {
+            for (const STamskMouseStruct &p : STamskMouseCacheManager::shared().loadConfigs())
+                if (GlobalTool::utf16BigEndianString(p.profileName) == QStringLiteral("Home"))
+                    return QString::number(p.dpiConfig[kLevel].xValue);
+            return std::nullopt;
+        },
+    };
+    const JourneyView heldName{
+        .name = QStringLiteral("the mouse's profile"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *m = tamskMouseOf(j);
+            if (!m || !m->isPlugged())
+                return std::nullopt;
+            const auto held = STamskMouseStruct::fromBytes(m->configBlock());
+            if (!held)
+                return std::nullopt;
+            return GlobalTool::utf16BigEndianString(held->profileName).remove(QChar(0));
+        },
+    };
+    const QList<JourneyRow> rows = {
+        {"the level answered late, Office applied at once",
+         {filedHome, heldName},
+         {
+             {.what = "Home's level to 2000, late; back, Office applied at once",
+              .act =
+                  [](Journey &j) {
+                      auto *profiles = j.pageAs<STamskMouseConfigVC>();
+                      ASSERT_NE(profiles, nullptr);
+                      profiles->handleCurrentTableClick(true, 0, {}, 0);
+                      j.idle();
+                      auto *f = j.pageAs<STamskMouseFunctionVC>();
+                      ASSERT_NE(f, nullptr);
+                      f->selectFunction(FunctionType::mouseInsensitive);
+                      j.idle();
+                      j.fail(kBlockWrite, 1, Fault::Late, 2000);
+                      enterLevel(j, 2000);
+                      j.shell().settle(50);
+                      j.back();
+                      j.shell().settle(50);
+                      profiles = j.pageAs<STamskMouseConfigVC>();
+                      ASSERT_NE(profiles, nullptr);
+                      ASSERT_EQ(profiles->listRows.size(), 1);
+                      profiles->applyListRow(0);
+                  },
+              .holdsEach = {"2000", "Office"},
+              .faultsMet = {kBlockWrite}},
+         }},
+    };
+    expectJourneys(startWithStored, rows);
+}
+
 // Every page of the Tamsk mouse shown, relabelled, its tabs, reopened:
 // nothing the mouse holds is written.
 TEST(TamskMouseJourneys, ShowingThePagesWritesNothing)
