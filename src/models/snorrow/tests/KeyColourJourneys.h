@@ -26,6 +26,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/LightRows.h"
 #include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
@@ -98,6 +99,22 @@ inline JourneyView keyColourJourneyView(const KeyColourJourney &kc)
             if (c.size() < 3)
                 return std::nullopt;
             return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
+        },
+    };
+}
+
+// The keyboard's own profile as the profile page lists it, once its read
+// is in (the page reads the keyboard each time it is shown).
+inline JourneyView keyColourJourneyProfileShown()
+{
+    return {
+        .name = QStringLiteral("the keyboard's profile listed"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *profiles = qobject_cast<SNorrowKBConfigVC *>(j.page());
+            if (!profiles)
+                return std::nullopt;
+            return profiles->currentRows.isEmpty() ? QStringLiteral("(not read)")
+                                                   : SNorrowKBConfigVC::nameOf(profiles->currentRows.first());
         },
     };
 }
@@ -232,6 +249,20 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
               .outcome = JourneyOutcome::ToldFailure,
               .holds = dark},
              paintedRed,
+         }},
+        {"a chunk refused, Back at once",
+         {keyColourJourneyView(kc), keyColourJourneyProfileShown()},
+         {
+             {.what = "the key painted blue, its chunk refused; Back before the end",
+              .act =
+                  [paintBlueFailingAt, keyChunk](Journey &j) {
+                      paintBlueFailingAt(keyChunk, Fault::Refuse)(j);
+                      j.scheduler().advance(20);
+                      j.back();
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holdsEach = {dark, QStringLiteral("Home")},
+              .toldOnce = true},
          }},
         {"a chunk refused, another change while the block is read back",
          views,
