@@ -250,14 +250,17 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
               .holds = dark},
              paintedRed,
          }},
-        {"a chunk refused, Back at once",
+        {"a chunk refused, Back while the block is read back",
          {keyColourJourneyView(kc), keyColourJourneyProfileShown()},
          {
-             {.what = "the key painted blue, its chunk refused; Back before the end",
+             {.what = "the key painted blue, its chunk refused; Back while the block is read back",
               .act =
                   [paintBlueFailingAt, keyChunk](Journey &j) {
+                      j.fail(keyColourJourneyRead, 1, Fault::Late, 600);
                       paintBlueFailingAt(keyChunk, Fault::Refuse)(j);
-                      j.scheduler().advance(20);
+                      for (qint64 waited = 0; j.device()->requestFaultsLeft(keyColourJourneyRead) > 0 && waited < 8000;
+                           waited += 10)
+                          j.scheduler().advance(10);
                       j.back();
                   },
               .outcome = JourneyOutcome::ToldFailure,
