@@ -240,10 +240,16 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
         if (!result) {
             debugLog() << "profile write failed:" << result.error().domain << result.error().detail;
             const bool gone = result.error().is(SNorrowKBError::deviceNotConnected());
-            self->toast(L(gone ? noMouseText() : writeFailedText()));
+            // Neither the write nor its read-back answered: what the mouse
+            // holds is not known, and nothing is written over it until a
+            // read succeeds.
+            const bool unknown = result.error().is(SNorrowKBError::readFailed());
+            if (unknown)
+                self->m_read = false;
+            self->toast(L(gone ? noMouseText() : unknown ? STamskMousePanel::noAnswerText() : writeFailedText()));
             emit self->writeEnded(false);
             // What the mouse holds now is shown again.
-            if (!gone)
+            if (!gone && !unknown)
                 self->readConfigFromDevice();
             return;
         }
@@ -254,7 +260,19 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
-    io->writeConfig(profile.toBytes(), 0, finished, m_mouse);
+    // A write the mouse did not answer may have been taken: the block read
+    // back tells (taken when the mouse holds the profile written).
+    QPointer<PavlinKBDevice> mouse = m_mouse;
+    io->writeConfig(profile.toBytes(), 0, [io = QPointer<STamskMouseInOutManager>(io), mouse, profile, finished](
+                                              const STamskMouseInOutManager::WriteResult &result) {
+        if (result || !io || !STamskMouseInOutManager::unanswered(result.error()))
+            return finished(result);
+        io->readConfig([profile, result, finished](const STamskMouseInOutManager::ReadResult &read) {
+            if (read && *read == profile.toBytes())
+                return finished({});
+            finished(read ? result : std::unexpected(SNorrowKBError::readFailed(SNorrowKBDataManager::noAnswerText())));
+        }, {}, mouse);
+    }, m_mouse);
 }
 
 // --- Actions ----------------------------------------------------------------------------

@@ -485,6 +485,41 @@ TEST_F(TamskMousePages, NothingIsWrittenOverAProfileThatWasNotRead)
     h->settle();
 }
 
+// A profile write whose last chunk is answered only after its time-out: the
+// mouse may hold it, so the block is read back; it holds the new profile,
+// so the write counts as taken: the profile it replaced is filed, the page
+// shows the new one, nothing is told.
+TEST_F(TamskMousePages, AProfileWriteAnsweredAfterItsTimeOutIsTaken)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    bool armed = true;
+    mouse->onOutput = [&](const QByteArray &r) {
+        const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+        if (armed && header && header->cmd == 0x01 && header->offset == 108) {
+            armed = false;
+            mouse->failRequests(0x01, 1, EmulatedDevice::RequestFault::Late, 3500);
+        }
+    };
+    QStringList told;
+    auto toasts = QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { told << m; });
+    page->createProfile(QStringLiteral("Work"));
+    h->settle(10000);
+    QObject::disconnect(toasts);
+    mouse->onOutput = nullptr;
+    EXPECT_FALSE(armed);
+    EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+    const auto held = STamskMouseStruct::fromBytes(mouse->configBlock());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Page::nameOf(*held), QStringLiteral("Work"));
+    EXPECT_EQ(Page::nameOf(page->currentRows.value(0)), QStringLiteral("Work"));
+    EXPECT_EQ(tamskMouseStoredNames(), (QStringList{QStringLiteral("Office"), QStringLiteral("Home")}));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    page->dismiss();
+    h->settle();
+}
+
 TEST_F(TamskMousePages, SilenceOrRemovalWhileReadingLeavesNothingStuck)
 {
     struct Case {
