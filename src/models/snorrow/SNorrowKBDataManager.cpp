@@ -416,21 +416,32 @@ bool SNorrowKBDataManager::needsTurn() const
     return !line || !line->running;
 }
 
+template <typename R>
+bool SNorrowKBDataManager::ownTransaction(std::function<void(const std::function<void(const R &)> &)> ask,
+                                          std::function<void(const R &)> done, R lost)
+{
+    if (!needsTurn())
+        return false;
+    QPointer<SNorrowKBDataManager> self(this);
+    transaction([self, ask, done, lost](End end) {
+        const std::function<void(const R &)> ended = [end, done](const R &r) {
+            end();
+            if (done)
+                done(r);
+        };
+        // `ask` speaks to this hub: not run once it has gone.
+        if (!self)
+            return ended(lost);
+        ask(ended);
+    });
+    return true;
+}
+
 void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
 {
-    if (needsTurn()) {
-        QPointer<SNorrowKBDataManager> self(this);
-        return transaction([self, kind, packet, done, timeoutMs](End end) {
-            const Waiter ended = [end, done](const Result &r) {
-                end();
-                if (done)
-                    done(r);
-            };
-            if (!self)
-                return ended(std::unexpected(deviceLostText()));
-            self->request(kind, packet, ended, timeoutMs);
-        });
-    }
+    if (ownTransaction<Result>([this, kind, packet, timeoutMs](const Waiter &ended) { request(kind, packet, ended, timeoutMs); },
+                               done, std::unexpected(deviceLostText())))
+        return;
     // The Trevel keyboard's packets are written again every second until
     // answered, at most five times; the waiter ends one second after the
     // last.
@@ -615,18 +626,10 @@ ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFrami
 void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quint32 total,
                                      ChunkedTransfer::ReadCompletion done)
 {
-    if (needsTurn()) {
-        QPointer<SNorrowKBDataManager> self(this);
-        return transaction([self, framing, total, done](End end) {
-            const ChunkedTransfer::ReadCompletion ended = [end, done](const ChunkedTransfer::ReadResult &r) {
-                end();
-                done(r);
-            };
-            if (!self)
-                return ended(std::unexpected(noDeviceText()));
-            self->readBlock(framing, total, ended);
-        });
-    }
+    if (ownTransaction<ChunkedTransfer::ReadResult>(
+            [this, framing, total](const ChunkedTransfer::ReadCompletion &ended) { readBlock(framing, total, ended); }, done,
+            std::unexpected(noDeviceText())))
+        return;
     Line &line = currentLine();
     if (line.engine->isBusy())
         return done(std::unexpected(ChunkedTransfer::busyText()));
@@ -639,18 +642,10 @@ void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quin
 void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
                                       ChunkedTransfer::WriteCompletion done)
 {
-    if (needsTurn()) {
-        QPointer<SNorrowKBDataManager> self(this);
-        return transaction([self, framing, block, done](End end) {
-            const ChunkedTransfer::WriteCompletion ended = [end, done](const ChunkedTransfer::WriteResult &r) {
-                end();
-                done(r);
-            };
-            if (!self)
-                return ended(std::unexpected(noDeviceText()));
-            self->writeBlock(framing, block, ended);
-        });
-    }
+    if (ownTransaction<ChunkedTransfer::WriteResult>(
+            [this, framing, block](const ChunkedTransfer::WriteCompletion &ended) { writeBlock(framing, block, ended); },
+            done, std::unexpected(noDeviceText())))
+        return;
     Line &line = currentLine();
     if (line.engine->isBusy())
         return done(std::unexpected(ChunkedTransfer::busyText()));

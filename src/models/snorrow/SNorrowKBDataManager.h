@@ -386,6 +386,12 @@ private:
     // Whether what is asked now goes as a transaction of its own: no
     // transaction of this hub runs on device()'s keyboard.
     bool needsTurn() const;
+    // When it does: `ask` (given the completion to end with) run as that
+    // transaction, `done` told once it has ended; true then. `lost` ends
+    // it when the hub went before its turn.
+    template <typename R>
+    bool ownTransaction(std::function<void(const std::function<void(const R &)> &)> ask,
+                        std::function<void(const R &)> done, R lost);
     // Writes `packet` to device() now.
     bool write(const QByteArray &packet);
     // A composite command as one transaction: `run` gets a `done` that ends

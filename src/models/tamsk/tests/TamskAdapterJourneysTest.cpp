@@ -251,6 +251,32 @@ void mouseLateThenKeyboard(Journey &j, AdapterFault fault, const QString &entry)
 
 const QList<JourneyView> adapterViews{adapterKeyA, adapterMouseLevel};
 
+// The last step of a row: home, the keyboard's keys (or the mouse's
+// levels) opened again, showing `holds`; the keyboard beside untouched.
+JourneyStep adapterReopenKeys(const char *what, JourneyValue holds)
+{
+    return {.what = QString::fromLatin1(what),
+            .act =
+                [](Journey &j) {
+                    adapterHome(j);
+                    adapterOpenKeys(j);
+                    adapterNothingBeside(j);
+                },
+            .holdsEach = {std::move(holds), std::nullopt}};
+}
+
+JourneyStep adapterReopenLevels(JourneyValue holds)
+{
+    return {.what = QStringLiteral("the mouse's levels opened again"),
+            .act =
+                [](Journey &j) {
+                    adapterHome(j);
+                    adapterOpenMouseLevels(j);
+                    adapterNothingBeside(j);
+                },
+            .holdsEach = {std::nullopt, std::move(holds)}};
+}
+
 const QList<JourneyRow> keyboardFirstRows = {
     {"the keyboard's key write late, the mouse's level changed meanwhile (the same command)",
      adapterViews,
@@ -258,12 +284,7 @@ const QList<JourneyRow> keyboardFirstRows = {
          {.what = "A does B, late; home, the mouse's level to 2000",
           .act = [](Journey &j) { keyboardLateThenMouse(j, AdapterFault::Late, 2000); },
           .holdsEach = {"B", "2000"}},
-         {.what = "home, the keys opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenKeys(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {"B", std::nullopt}},
+         adapterReopenKeys("home, the keys opened again", QStringLiteral("B")),
      }},
     {"the keyboard's key write late, the language switched while the mouse's is out",
      adapterViews,
@@ -277,12 +298,7 @@ const QList<JourneyRow> keyboardFirstRows = {
                   adapterQuickSteps(j, false);
               },
           .holdsEach = {std::nullopt, "2000"}},
-         {.what = "the keys opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenKeys(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {"B", std::nullopt}},
+         adapterReopenKeys("the keys opened again", QStringLiteral("B")),
      }},
     {"the keyboard's key write refused late, the mouse's level changed meanwhile",
      adapterViews,
@@ -292,12 +308,7 @@ const QList<JourneyRow> keyboardFirstRows = {
           .outcome = JourneyOutcome::ToldFailure,
           .holdsEach = {"A", "2000"},
           .toldOnce = true},
-         {.what = "the keys opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenKeys(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {"A", std::nullopt}},
+         adapterReopenKeys("the keys opened again", QStringLiteral("A")),
      }},
     {"the keyboard's key write late, the adapter unplugged while the mouse's waits",
      adapterViews,
@@ -351,12 +362,7 @@ const QList<JourneyRow> mouseFirstRows = {
                   adapterQuickSteps(j, false);
               },
           .holdsEach = {"B", std::nullopt}},
-         {.what = "the mouse's levels opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenMouseLevels(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {std::nullopt, "2500"}},
+         adapterReopenLevels(QStringLiteral("2500")),
      }},
     {"the mouse's level write late, the keyboard's A changed meanwhile (the same command)",
      adapterViews,
@@ -364,12 +370,7 @@ const QList<JourneyRow> mouseFirstRows = {
          {.what = "level to 2000, late; home, A does B",
           .act = [](Journey &j) { mouseLateThenKeyboard(j, AdapterFault::Late, QStringLiteral("B")); },
           .holdsEach = {"B", std::nullopt}},
-         {.what = "the mouse's levels opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenMouseLevels(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {std::nullopt, "2000"}},
+         adapterReopenLevels(QStringLiteral("2000")),
      }},
     {"the mouse's level write refused late, the keyboard's A changed meanwhile",
      adapterViews,
@@ -379,12 +380,7 @@ const QList<JourneyRow> mouseFirstRows = {
           .outcome = JourneyOutcome::ToldFailure,
           .holdsEach = {"B", std::nullopt},
           .toldOnce = true},
-         {.what = "the mouse's levels opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenMouseLevels(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {std::nullopt, "1200"}},
+         adapterReopenLevels(QStringLiteral("1200")),
      }},
     {"the mouse's level write late, the language switched while the keyboard's is out",
      adapterViews,
@@ -398,12 +394,7 @@ const QList<JourneyRow> mouseFirstRows = {
                   adapterQuickSteps(j, false);
               },
           .holdsEach = {"B", std::nullopt}},
-         {.what = "the mouse's levels opened again", .act = [](Journey &j) {
-              adapterHome(j);
-              adapterOpenMouseLevels(j);
-              adapterNothingBeside(j);
-          },
-          .holdsEach = {std::nullopt, "2000"}},
+         adapterReopenLevels(QStringLiteral("2000")),
      }},
 };
 

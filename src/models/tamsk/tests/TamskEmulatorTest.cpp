@@ -24,6 +24,20 @@ protected:
         (void)device;
         return answers.isEmpty() ? 0 : quint8(answers.first().at(2));
     }
+    // The adapter plugged and listed, the hubs attached; its mouse's block
+    // zero but for 7 at byte 5.
+    EmulatedTamsk::Adapter *plugAdapter()
+    {
+        auto *adapter = static_cast<EmulatedTamsk::Adapter *>(plug(EmulatedTamsk::adapter()));
+        settle(10000);
+        if (!hub.connectedPavlinKBDevice)
+            return nullptr;
+        STamskDataManager::attach(hub);
+        QByteArray block(140, '\0');
+        block[5] = 7;
+        adapter->linkedMouse().setConfigBlock(block);
+        return adapter;
+    }
 };
 
 // The refusal table: each row is refused with the error answer and leaves
@@ -229,13 +243,9 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
         {"keyboard's write, a Pavlin's card shown", Asks::keyboard, DeviceType::S_TamskKB, DeviceType::PavlinKeyBoard},
         {"mouse's read, an SNorrow's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_NorrowKeyBoard},
     };
-    auto *adapter = plug(EmulatedTamsk::adapter());
-    settle(10000);
-    ASSERT_TRUE(hub.connectedPavlinKBDevice);
-    STamskDataManager::attach(hub);
-    QByteArray block(140, '\0');
-    block[5] = 7;
-    adapter->linkedMouse().setConfigBlock(block);
+    EmulatedTamsk::Adapter *adapter = plugAdapter();
+    ASSERT_NE(adapter, nullptr);
+    const QByteArray block = adapter->linkedMouse().configBlock();
     const KeyboardMapping m{0x04, 0, 1};
     QList<QByteArray> toSNorrow;
     hub.registerDataManager(DataManagerFamily::SNorrowKB, [&](const QByteArray &r) { toSNorrow.append(r); });
@@ -304,13 +314,9 @@ TEST_F(TamskEmulators, AdapterFamiliesTakeTurnsOnItsLine)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        auto *adapter = static_cast<EmulatedTamsk::Adapter *>(plug(EmulatedTamsk::adapter()));
-        settle(10000);
-        ASSERT_TRUE(hub.connectedPavlinKBDevice);
-        STamskDataManager::attach(hub);
-        QByteArray block(140, '\0');
-        block[5] = 7;
-        adapter->linkedMouse().setConfigBlock(block);
+        EmulatedTamsk::Adapter *adapter = plugAdapter();
+        ASSERT_NE(adapter, nullptr);
+        const QByteArray block = adapter->linkedMouse().configBlock();
         const QByteArray keys = adapter->configBlock();
         adapter->setLatency(60);
         // Each family's packets come behind their own prefix.

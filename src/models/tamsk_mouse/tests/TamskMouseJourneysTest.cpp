@@ -113,15 +113,19 @@ constexpr quint32 kBlockRead = 0x02;  // a configuration block chunk read
 // (0: it takes them again).
 const auto refuseWrites = [](Journey &j, int count) { j.fail(kBlockWrite, count, Fault::Refuse); };
 
+// Back to the profiles, then the sensitivity opened again: 2000 all along.
+const JourneyStep backHolding2000{.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"};
+const JourneyStep reopenedHolding2000{.what = "open the sensitivity again",
+                                      .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+                                      .holds = "2000"};
+
 const QList<JourneyRow> sensitivityRows = {
     {"change, leave, reopen",
      {secondLevel},
      {
          {.what = "enter 2000", .act = [](Journey &j) { enterLevel(j, 2000); }, .holds = "2000"},
-         {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"},
-         {.what = "open the sensitivity again",
-          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
-          .holds = "2000"},
+         backHolding2000,
+         reopenedHolding2000,
      }},
     {"two quick changes, both refused",
      {secondLevel},
@@ -190,10 +194,8 @@ const QList<JourneyRow> sensitivityRows = {
               },
           .holds = "2000",
           .faultsMet = {kBlockWrite}},
-         {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"},
-         {.what = "open the sensitivity again",
-          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
-          .holds = "2000"},
+         backHolding2000,
+         reopenedHolding2000,
      }},
     {"unanswered, and its read-back unanswered too",
      {secondLevel},
