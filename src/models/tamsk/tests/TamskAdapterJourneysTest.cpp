@@ -345,6 +345,18 @@ const QList<JourneyRow> keyboardFirstRows = {
 };
 
 const QList<JourneyRow> mouseFirstRows = {
+    {"the mouse's level write answered after its time-out, left and reopened",
+     adapterViews,
+     {
+         {.what = "level to 2000, answered after the write's time-out",
+          .act =
+              [](Journey &j) {
+                  adapterFailFamily(j, "8144", kAdapterBlockWrite, 1, AdapterFault::Late, 3500);
+                  adapterEnterLevel(j, 2000);
+              },
+          .holdsEach = {std::nullopt, "2000"}},
+         adapterReopenLevels(QStringLiteral("2000")),
+     }},
     {"the mouse's two level changes, the first late, the keyboard's A changed meanwhile",
      adapterViews,
      {
