@@ -213,6 +213,75 @@ STamskMousePanel::STamskMousePanel(QWidget *parent) : QWidget(parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
+    // The notice of a value not known: over the panel's top, hidden.
+    m_notice = new QWidget(this);
+    m_notice->setObjectName(QStringLiteral("unknownValueNotice"));
+    m_notice->setAutoFillBackground(true);
+    QPalette np = m_notice->palette();
+    np.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3A));
+    m_notice->setPalette(np);
+    m_noticeLb = new QLabel(m_notice);
+    m_noticeLb->setFont(Kit::systemFont(14));
+    Kit::setTextColor(m_noticeLb, Qt::white);
+    m_readAgain = new KTitleButton(m_notice);
+    m_readAgain->setObjectName(QStringLiteral("readAgainButton"));
+    m_readAgain->setFocusPolicy(Qt::StrongFocus);
+    QPointer<STamskMousePanel> self(this);
+    m_readAgain->clickHandle = [self] {
+        if (self)
+            self->readAgain();
+    };
+    m_notice->hide();
+}
+
+QWidget *STamskMousePanel::readAgainButton() const { return m_readAgain; }
+
+void STamskMousePanel::showNotice(bool unknown)
+{
+    if (!unknown) {
+        m_notice->hide();
+        return;
+    }
+    m_noticeLb->setText(L(unknownText()));
+    m_readAgain->setTitle(L(readAgainText()), 14, 10);
+    const int buttonWidth = std::max(90, QFontMetrics(Kit::systemFont(14)).horizontalAdvance(L(readAgainText())) + 24);
+    m_notice->setGeometry(0, 0, width(), 36);
+    m_noticeLb->setGeometry(12, 0, std::max(0, width() - buttonWidth - 36), 36);
+    m_readAgain->setGeometry(std::max(0, width() - buttonWidth - 12), 5, buttonWidth, 26);
+    m_notice->raise();
+    m_notice->show();
+}
+
+void STamskMousePanel::writeFailed(const QPointer<STamskMouseFieldWriter> &writer)
+{
+    fail(failureOf(writer));
+    showNotice(writer && !writer->heldKnown());
+}
+
+void STamskMousePanel::readAgain()
+{
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    const Writer writer = writerNow();
+    if (!io || !writer)
+        return;
+    QPointer<STamskMousePanel> self(this);
+    io->readConfig([self, writer](const STamskMouseInOutManager::ReadResult &r) {
+        if (!r) {
+            if (self)
+                self->toast(STamskMouseConfigVC::readFailedText());
+            return;
+        }
+        const STamskMouseStruct held = STamskMouseConfigVC::parseMouseConfig(*r);
+        if (writer) {
+            writer->noteHeld(held);
+            writer->record() = held;
+        }
+        if (!self)
+            return;
+        self->showNotice(false);
+        self->load();
+        self->refreshUI();
+    }, {}, writer->mouse());
 }
 
 bool STamskMousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
@@ -225,6 +294,7 @@ void STamskMousePanel::showEvent(QShowEvent *event)
     if (!m_language.isEmpty() && m_language != language)
         refreshUI();
     m_language = language;
+    showNotice(talksToMouse() && !STamskMouseFieldWriter::ofMouse().heldKnown());
 }
 
 void STamskMousePanel::fail(const QString &message)
@@ -644,7 +714,7 @@ void STamskKeyView::saveAssignment()
                     writer && writer->heldKnown() ? writer->held().keyboardMappings.at(std::size_t(index)) : before;
                 if (self) {
                     self->reloadKeys();
-                    self->fail(failureOf(writer));
+                    self->writeFailed(writer);
                 } else {
                     tellFailedLate(writer);
                 }
@@ -688,7 +758,7 @@ void STamskKeyView::setHandMode(bool isLeft)
             self->leftModeView->rightSwitch->setUserInitiated(false);
             self->leftModeView->rightSwitch->setOn(held == 0);
             self->reloadKeys();
-            self->fail(failureOf(writer));
+            self->writeFailed(writer);
         });
 }
 
@@ -765,7 +835,7 @@ void STamskSensetiveView::load()
     STamskMouseFieldWriter &writer = STamskMouseFieldWriter::ofMouse();
     // With no write out, the record shows what the mouse holds; with one
     // out, the writer knows better than a record that may carry it.
-    if (talksToMouse() && writer.isIdle())
+    if (talksToMouse() && writer.isIdle() && writer.heldKnown())
         writer.noteHeld(currentTamskMouseStruct());
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
     reloadLevels();
@@ -961,7 +1031,7 @@ void STamskSensetiveView::writeIndex(const Writer &writer, quint8 index, std::sh
                 return tellFailedLate(writer, told);
             self->showHeld();
             if (!told || !std::exchange(*told, true))
-                self->fail(failureOf(writer));
+                self->writeFailed(writer);
         });
 }
 
@@ -1009,7 +1079,7 @@ void STamskSensetiveView::writeLevels(const Writer &writer, std::shared_ptr<bool
             if (self) {
                 self->showHeld();
                 if (!told || !std::exchange(*told, true))
-                    self->fail(failureOf(writer));
+                    self->writeFailed(writer);
             } else {
                 tellFailedLate(writer, told);
             }
@@ -1156,7 +1226,7 @@ void STamskPropertyView::setReportRate(int index)
             return ok ? void() : tellFailedLate(writer);
         self->showValues();
         if (!ok)
-            self->fail(failureOf(writer));
+            self->writeFailed(writer);
     });
 }
 
@@ -1180,7 +1250,7 @@ void STamskPropertyView::setWheelDirection(int index)
                           return ok ? void() : tellFailedLate(writer);
                       self->showValues();
                       if (!ok)
-                          self->fail(failureOf(writer));
+                          self->writeFailed(writer);
                   });
 }
 
@@ -1207,6 +1277,6 @@ void STamskPropertyView::setWheelSpeed(int speed)
                       // Only the last value asked for shows.
                       if (!writer || writer->isIdle())
                           self->showValues();
-                      self->fail(failureOf(writer));
+                      self->writeFailed(writer);
                   });
 }

@@ -122,6 +122,15 @@ public:
     // The last failure shown ("" when none).
     QString lastError() const { return m_error; }
     static QString writeFailedText() { return QStringLiteral("设置未能写入鼠标，已恢复原值"); }
+    static QString unknownText() { return QStringLiteral("鼠标没有响应，它保存的值未知"); }
+    static QString readAgainText() { return QStringLiteral("重新读取"); }
+    // Shown while what the mouse holds is not known (a write it did not
+    // answer, nor the read after it): says so and offers "Read again",
+    // until a read of the mouse succeeds.
+    QWidget *unknownNotice() const { return m_notice; }
+    QWidget *readAgainButton() const;
+    // Reads the mouse's block: its record and the panel take it.
+    void readAgain();
     // A write neither answered nor read back: what the mouse holds is not
     // known.
     static QString noAnswerText() { return QStringLiteral("鼠标没有响应，无法确定设置是否已写入"); }
@@ -132,11 +141,19 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
+    // A write of `writer`'s mouse failed: told, and the notice shown while
+    // what the mouse holds is not known.
+    void writeFailed(const QPointer<STamskMouseFieldWriter> &writer);
     void toast(const QString &message);
 
 private:
+    void showNotice(bool unknown);
+
     QString m_error;
     QString m_language;
+    QWidget *m_notice = nullptr;
+    QLabel *m_noticeLb = nullptr;
+    KTitleButton *m_readAgain = nullptr;
 };
 
 // --- Buttons ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // silent or vanished mouse leaves on screen.
 
 #include "app/ShellHarness.h"
+#include "support/DrawnMessage.h"
 
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
 #include "models/tamsk_mouse/STamskMouseFunctionVC.h"
@@ -29,6 +30,7 @@
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "platform/Localizer.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -920,6 +922,47 @@ TEST_F(TamskMousePages, SensitivityChangeAskedWhileAReadIsOutWaitsItsTurn)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(now.dpiConfig[std::size_t(i)].xValue));
     }
+    page->dismiss();
+    h->settle();
+}
+
+// A level's DPI the mouse neither answers nor lets be read back: the
+// failure is told, and the panel says (drawn over its top) that what the
+// mouse holds is not known, until "Read again" reads it: then the panel
+// shows what the mouse holds and the notice goes.
+TEST_F(TamskMousePages, AWriteNeitherAnsweredNorReadBackIsShownAsUnknownUntilARead)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    h->settle(500);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const int held = dpi->levelViews[1]->xyBtn->text().toInt();
+    const QImage before = windowShot(dpi);
+    mouse->ignoreCommand(0x01);
+    mouse->ignoreCommand(0x02);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    h->settle(10000);
+    EXPECT_EQ(dpi->lastError(), STamskMousePanel::noAnswerText());
+    QWidget *notice = dpi->unknownNotice();
+    ASSERT_NE(notice, nullptr);
+    auto *label = notice->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(messageNotDrawn(label, before), QString());
+    EXPECT_TRUE(dpi->rect().contains(notice->geometry()));
+    // The mouse answers again; Read again.
+    mouse->ignoreCommand(0x01, false);
+    mouse->ignoreCommand(0x02, false);
+    QTest::mouseClick(dpi->readAgainButton(), Qt::LeftButton, {}, dpi->readAgainButton()->rect().center());
+    h->settle(5000);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(held));
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, held);
+    EXPECT_TRUE(STamskMouseFieldWriter::ofMouse().heldKnown());
     page->dismiss();
     h->settle();
 }
