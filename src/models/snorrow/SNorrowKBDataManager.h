@@ -59,7 +59,9 @@ struct SNorrowKBError {
 // of transactions, its waiters, its block transfer and whether its key
 // reports were left off. Two keyboards plugged side by side therefore
 // never wait for each other, and neither's answer ends the other's
-// request. Whatever runs on behalf of a keyboard's line -- a transaction's
+// request. Its transactions take their turns on the physical device's
+// line (DeviceLine), shared with every other hub that speaks to the same
+// device (the Tamsk adapter's keyboard and mouse): one out at a time. Whatever runs on behalf of a keyboard's line -- a transaction's
 // body, a waiter told, a block transfer's completion -- talks to that
 // keyboard (device()); anything else talks to the keyboard shown.
 //
