@@ -195,7 +195,13 @@ void STamskMouseConfigVC::readConfigFromDevice()
         self->m_readCovered = true;
         Hud::shared()->showLoading(topContentView());
     };
-    io->readConfig(finished, started, m_mouse);
+    // The field writes asked for before it (the function page's, on its way
+    // back here) go out first: the read shows the mouse with them.
+    own->whenIdle([io = QPointer<STamskMouseInOutManager>(io), mouse = m_mouse, finished, started] {
+        if (!io)
+            return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        io->readConfig(finished, started, mouse);
+    });
 }
 
 void STamskMouseConfigVC::showMouseProfile(const STamskMouseStruct &held)

@@ -110,6 +110,14 @@ void STamskMouseFieldWriter::write(const QByteArray &bytes, int offset, Done don
         startNext();
 }
 
+STamskMouseFieldWriter::~STamskMouseFieldWriter()
+{
+    // Whoever waits for the writes' end is not left waiting.
+    const QList<std::function<void()>> idle = std::exchange(m_whenIdle, {});
+    for (const auto &then : idle)
+        then();
+}
+
 void STamskMouseFieldWriter::whenIdle(std::function<void()> then)
 {
     if (!then)

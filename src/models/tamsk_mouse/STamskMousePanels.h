@@ -68,7 +68,7 @@ public:
     void write(const QByteArray &bytes, int offset, Done done);
     bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
     // Runs `then` once every write asked for so far has ended (at once
-    // when none is out or waiting).
+    // when none is out or waiting, and when the writer goes first).
     void whenIdle(std::function<void()> then);
     // The block as the mouse holds it: set from a read of the mouse (or,
     // with no write out, from the record a page shows), then moved on by
@@ -91,6 +91,7 @@ public:
 
 private:
     explicit STamskMouseFieldWriter(QObject *owner = nullptr) : QObject(owner) {}
+    ~STamskMouseFieldWriter() override;
     struct Pending {
         QByteArray bytes;
         int offset = 0;

@@ -197,6 +197,25 @@ const QList<JourneyRow> sensitivityRows = {
          backHolding2000,
          reopenedHolding2000,
      }},
+    {"a second change while the first is out, then Back",
+     {secondLevel},
+     {
+         {.what = "enter 2000, answered late; 2500 meanwhile; Back at once",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 1, Fault::Late, 600);
+                  enterLevel(j, 2000);
+                  j.scheduler().advance(50);
+                  enterLevel(j, 2500);
+                  j.scheduler().advance(50);
+                  j.back();
+              },
+          .holds = "2500",
+          .faultsMet = {kBlockWrite}},
+         {.what = "open the sensitivity again",
+          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+          .holds = "2500"},
+     }},
     {"unanswered, and its read-back unanswered too",
      {secondLevel},
      {
