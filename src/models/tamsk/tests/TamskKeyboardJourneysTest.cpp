@@ -125,7 +125,7 @@ JourneyView tamskKeyView(KeyConfig key, const QString &own)
 const JourneyView tamskKeyA = tamskKeyView(KeyConfig::k_A, QStringLiteral("A"));
 
 const KeyColourJourney tamskKeyColours{
-    .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
+    .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB, .sendings = 6};
 
 // The keyboard holds the profile "Home", its lighting the single effect
 // (3), or per-key lighting (its LEDs dark) when `keyColours`.
