@@ -205,6 +205,14 @@ TEST(PavlinJourneys, LightModes)
     expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
 }
 
+// A swatch on key reaction sets the colour the keyboard lights the keys
+// pressed in; the page shows what the keyboard holds.
+TEST(PavlinJourneys, KeyReactionSwatchSetsTheEchoColour)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   keyReactionSwatchRows(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects,
+                                         pvJourneyBlock));
+}
 TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(

@@ -259,6 +259,14 @@ TEST(SNorrowJourneys, LightEffect)
     expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
         snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
 }
+// A swatch on key reaction sets the colour the keyboard lights the keys
+// pressed in; the page shows what the keyboard holds.
+TEST(SNorrowJourneys, KeyReactionSwatchSetsTheEchoColour)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light),
+                   keyReactionSwatchRows(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView,
+                                         snJourneyBlock));
+}
 TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
