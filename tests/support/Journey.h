@@ -182,6 +182,12 @@ public:
     // "zh-Hans") in its language list; the settings window is closed again.
     void switchLanguage(const QString &language);
 
+    // Minimises the window and restores it, as the window system does (its
+    // pages hidden and shown again, spontaneously), each followed by idle().
+    // The window restored looks as it did: a grab after it is the grab
+    // before, else the step fails naming where they differ.
+    void minimiseAndRestore();
+
     // --- Widgets -----------------------------------------------------------
     // A visible widget of the page on top (then of the whole window, then of
     // any top-level window: popups, dialogs) whose object name, accessible

@@ -213,6 +213,37 @@ TEST(PavlinJourneys, KeyReactionSwatchSetsTheEchoColour)
                    keyReactionSwatchRows(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects,
                                          pvJourneyBlock));
 }
+// The per-key colours, the window minimised and restored: the light tab
+// keeps its mode (and looks as it did).
+TEST(PavlinJourneys, LightModeKeptAcrossMinimise)
+{
+    const JourneyView mode{
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            PavlinFunctionVC *f = pvJourneyPage(j);
+            if (!f || !f->lightView || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("preset");
+        },
+    };
+    const QList<JourneyRow> rows = {
+        {"the light mode across minimise",
+         {mode},
+         {
+             {.what = "the per-key tab",
+              .act =
+                  [](Journey &j) {
+                      PavlinFunctionVC *f = pvJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+                  },
+              .holds = "custom"},
+             {.what = "the window minimised and restored", .act = [](Journey &j) { j.minimiseAndRestore(); }, .holds = "custom"},
+         }},
+    };
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
 TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(

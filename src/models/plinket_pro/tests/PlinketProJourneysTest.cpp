@@ -510,6 +510,11 @@ TEST(PlinketProJourneys, Combo) { expectJourneys(startOnMapping, controllerSetti
 TEST(PlinketProJourneys, Macros) { expectJourneys(openMacroTab(plinketProMacros), controllerMacroRows(plinketProMacros)); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
+TEST(PlinketProJourneys, LightTabKeptAcrossMinimise)
+{
+    expectJourneys(startOnLighting,
+                   lightTabAcrossMinimiseRows(FunctionType::light, {.what = "breathing chosen", .act = chooseEffect("呼吸")}));
+}
 TEST(PlinketProJourneys, MappingOutlivesThePage) { expectJourneys(startOnMapping, outliving(mapping)); }
 // A second PlinketPro written while the first's answer is late: each write
 // ends on its own controller.

@@ -273,6 +273,12 @@ TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
         snLightJourney(singleEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
 }
 
+// The light tab's mode is kept across the window's minimising.
+TEST(SNorrowJourneys, LightModeKeptAcrossMinimise)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light), sNorrowLightModeAcrossMinimiseRows());
+}
+
 // The effect view's tables: its settings in pairs, its waiting brightness,
 // two effects while the first is out, an effect refused after leaving.
 TEST(SNorrowJourneys, EffectViewChangesAreNeverLost)

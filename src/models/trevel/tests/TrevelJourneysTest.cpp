@@ -244,6 +244,37 @@ const LightJourney trLightJourney = trLightJourneyOf({
 
 TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, lightJourneyRows(trLightJourney)); }
 
+// The custom colours chosen, the window minimised and restored: the light
+// tab keeps its mode (and looks as it did).
+TEST(TrevelJourneys, LightModeKeptAcrossMinimise)
+{
+    const JourneyView mode{
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->editor()->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("basic");
+        },
+    };
+    const QList<JourneyRow> rows = {
+        {"the light mode across minimise",
+         {mode},
+         {
+             {.what = "the custom colours",
+              .act =
+                  [](Journey &j) {
+                      KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      f->lightView->modeSegmented()->select(1);
+                  },
+              .holds = "custom"},
+             {.what = "the window minimised and restored", .act = [](Journey &j) { j.minimiseAndRestore(); }, .holds = "custom"},
+         }},
+    };
+    expectJourneys(trLightStart, rows);
+}
+
 // --- Brightness, speed and colour ------------------------------------------------
 
 constexpr qsizetype trColourAt = 1483;
