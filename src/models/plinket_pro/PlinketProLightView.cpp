@@ -16,6 +16,7 @@
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
+#include "kit/KScrollBars.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
 #include "kit/LightRows.h"
@@ -146,7 +147,7 @@ int PlinketProLightView::storedMode() const { return std::max<int>(record().ligh
 
 void PlinketProLightView::setupLeftPanel()
 {
-    m_scroll = new QScrollArea(this);
+    m_scroll = KScrollBars::makeArea(this);
     m_scroll->setObjectName(QStringLiteral("plinketProLightPanel"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border: none; border-radius: 8px; }"));
