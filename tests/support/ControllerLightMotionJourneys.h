@@ -208,16 +208,8 @@ inline JourneyView functionTabShownView()
 // shown, and the window restored looks as it did (the mode kept).
 inline QList<JourneyRow> lightTabAcrossMinimiseRows(FunctionType light, JourneyStep first)
 {
-    const QString shown = QString::number(int(light));
-    first.holds = shown;
-    return {
-        {"the lighting tab across minimise",
-         {functionTabShownView()},
-         {
-             first,
-             {.what = "the window minimised and restored", .act = [](Journey &j) { j.minimiseAndRestore(); }, .holds = shown},
-         }},
-    };
+    first.holds = QString::number(int(light));
+    return {acrossMinimiseRow(QStringLiteral("the lighting tab across minimise"), {functionTabShownView()}, {first})};
 }
 
 // The custom tab (solid colours) of a controller's lighting tab.

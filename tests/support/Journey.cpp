@@ -379,6 +379,19 @@ void Journey::minimiseAndRestore()
                   << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
 }
 
+JourneyRow acrossMinimiseRow(const QString &name, const QList<JourneyView> &views, const QList<JourneyStep> &steps)
+{
+    JourneyRow row{.name = name, .views = views, .steps = {}};
+    for (const JourneyStep &step : steps) {
+        row.steps << step;
+        row.steps << JourneyStep{.what = QStringLiteral("the window minimised and restored"),
+                                 .act = [](Journey &j) { j.minimiseAndRestore(); },
+                                 .holds = step.holds,
+                                 .holdsEach = step.holdsEach};
+    }
+    return row;
+}
+
 void Journey::switchLanguage(const QString &language)
 {
     MainWindow *w = m_shell.window();

@@ -268,6 +268,11 @@ private:
     friend QStringList walkJourney(const JourneyStart &, const JourneyRow &);
 };
 
+// A row of `steps`, each followed by the window minimised and restored
+// (Journey::minimiseAndRestore): after it the views still hold what the
+// step left.
+JourneyRow acrossMinimiseRow(const QString &name, const QList<JourneyView> &views, const QList<JourneyStep> &steps);
+
 // Walks one row in a fresh shell on its own virtual clock; the
 // disagreements found, each naming the row, the step and the view (empty:
 // the row passed).

@@ -99,11 +99,8 @@ TEST(MouseJourneys, TabKeptAcrossMinimise)
     };
     const QString properties = QString::number(MouseFunctionVC::propertyTab);
     expectJourneys(startWith(QStringLiteral("mouse")),
-                   {{"the tab across minimise",
-                     {tab},
-                     {{.what = "the window minimised and restored",
-                       .act = [](Journey &j) { j.minimiseAndRestore(); },
-                       .holds = properties}}}});
+                   {acrossMinimiseRow(QStringLiteral("the tab across minimise"), {tab},
+                                      {{.what = "the properties tab shown", .act = [](Journey &) {}, .holds = properties}})});
 }
 
 const JourneyView liftOff{

@@ -226,21 +226,15 @@ TEST(PavlinJourneys, LightModeKeptAcrossMinimise)
             return f->lightView->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("preset");
         },
     };
-    const QList<JourneyRow> rows = {
-        {"the light mode across minimise",
-         {mode},
-         {
-             {.what = "the per-key tab",
-              .act =
-                  [](Journey &j) {
-                      PavlinFunctionVC *f = pvJourneyPage(j);
-                      ASSERT_NE(f, nullptr);
-                      j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
-                  },
-              .holds = "custom"},
-             {.what = "the window minimised and restored", .act = [](Journey &j) { j.minimiseAndRestore(); }, .holds = "custom"},
-         }},
-    };
+    const JourneyStep perKey{.what = "the per-key tab",
+                             .act =
+                                 [](Journey &j) {
+                                     PavlinFunctionVC *f = pvJourneyPage(j);
+                                     ASSERT_NE(f, nullptr);
+                                     j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+                                 },
+                             .holds = "custom"};
+    const QList<JourneyRow> rows = {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {mode}, {perKey})};
     expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
 }
 

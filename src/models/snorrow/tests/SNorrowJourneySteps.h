@@ -183,33 +183,15 @@ inline JourneyView sNorrowLightModeView()
 // window restored looks as it did.
 inline QList<JourneyRow> sNorrowLightModeAcrossMinimiseRows()
 {
-    const auto minimised = [](const char *mode) {
-        return JourneyStep{.what = "the window minimised and restored",
-                           .act = [](Journey &j) { j.minimiseAndRestore(); },
-                           .holds = QString::fromLatin1(mode)};
+    const auto modeTab = [](bool custom) {
+        return [custom](Journey &j) {
+            SNorrowKBFunctionVC *f = snJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            j.click(custom ? static_cast<QWidget *>(f->lightView->lightView()->customTab())
+                           : static_cast<QWidget *>(f->lightView->singlelightView()->presetTab()));
+        };
     };
-    return {
-        {"the light mode across minimise",
-         {sNorrowLightModeView()},
-         {
-             {.what = "the custom tab",
-              .act =
-                  [](Journey &j) {
-                      SNorrowKBFunctionVC *f = snJourneyPage(j);
-                      ASSERT_NE(f, nullptr);
-                      j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
-                  },
-              .holds = "custom"},
-             minimised("custom"),
-             {.what = "the preset tab",
-              .act =
-                  [](Journey &j) {
-                      SNorrowKBFunctionVC *f = snJourneyPage(j);
-                      ASSERT_NE(f, nullptr);
-                      j.click(static_cast<QWidget *>(f->lightView->singlelightView()->presetTab()));
-                  },
-              .holds = "preset"},
-             minimised("preset"),
-         }},
-    };
+    return {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {sNorrowLightModeView()},
+                              {{.what = "the custom tab", .act = modeTab(true), .holds = "custom"},
+                               {.what = "the preset tab", .act = modeTab(false), .holds = "preset"}})};
 }

@@ -257,21 +257,15 @@ TEST(TrevelJourneys, LightModeKeptAcrossMinimise)
             return f->lightView->editor()->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("basic");
         },
     };
-    const QList<JourneyRow> rows = {
-        {"the light mode across minimise",
-         {mode},
-         {
-             {.what = "the custom colours",
-              .act =
-                  [](Journey &j) {
-                      KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-                      ASSERT_NE(f, nullptr);
-                      f->lightView->modeSegmented()->select(1);
-                  },
-              .holds = "custom"},
-             {.what = "the window minimised and restored", .act = [](Journey &j) { j.minimiseAndRestore(); }, .holds = "custom"},
-         }},
-    };
+    const JourneyStep custom{.what = "the custom colours",
+                             .act =
+                                 [](Journey &j) {
+                                     KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                                     ASSERT_NE(f, nullptr);
+                                     f->lightView->modeSegmented()->select(1);
+                                 },
+                             .holds = "custom"};
+    const QList<JourneyRow> rows = {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {mode}, {custom})};
     expectJourneys(trLightStart, rows);
 }
 
