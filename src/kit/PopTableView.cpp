@@ -1,3 +1,4 @@
+#include "kit/KScrollBars.h"
 #include "kit/PopTableView.h"
 
 #include "kit/ColorUtils.h"
@@ -33,6 +34,7 @@ QTableWidget *makeListTable(QWidget *parent, int rowHeight, bool scrolls, const 
     table->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setStyleSheet(styleSheet);
+    KScrollBars::style(table);
     table->show();
     return table;
 }

@@ -486,7 +486,12 @@ void KeyboardLightEffectView::swatchPressed(int index)
     }
     for (auto *s : m_swatches)
         s->setIsSelect(s->ttag == index);
-    m_stats.color = SHColorStruct{quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+    const SHColorStruct v{quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+    m_stats.color = v;
+    // Key reaction and starlight light the keys in their echo colour: that
+    // is the colour their record carries, so the swatch sets it.
+    if (m_stats.lightType == LED_THEME_TYPE::KEY_RESONANCE || m_stats.lightType == LED_THEME_TYPE::STARLIGHT)
+        m_stats.echoColor = v;
     uploadLightStats();
 }
 

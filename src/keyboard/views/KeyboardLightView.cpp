@@ -78,12 +78,11 @@ KeyboardLightView::~KeyboardLightView() = default;
 
 void KeyboardLightView::buildPanel()
 {
-    m_scroll = new QScrollArea(this);
+    m_scroll = KScrollBars::makeArea(this);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border-radius: 8px; }"));
-    KScrollBars::style(m_scroll);
 
     auto *panel = new KLayerView(nullptr);
     panel->setBackgroundColor(QColor(0x23, 0x23, 0x23));

@@ -177,10 +177,9 @@ void CorvatLightView::buildUi()
     m_down = new CorvatFunctionLightDownView(m_profile.rings, this);
     bindRings();
 
-    m_column = new QScrollArea(this);
+    m_column = KScrollBars::makeArea(this);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->setStyleSheet(QStringLiteral("QScrollArea { background: #000000; border: none; }"));
-    KScrollBars::style(m_column);
     m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("lightPanel"));
     m_panel->setStyleSheet(QStringLiteral("#lightPanel { background: #232323; border-radius: 8px; }"));

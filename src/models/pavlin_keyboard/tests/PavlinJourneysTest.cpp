@@ -233,6 +233,39 @@ TEST(PavlinJourneys, LightModes)
     expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
 }
 
+// A swatch on key reaction sets the colour the keyboard lights the keys
+// pressed in; the page shows what the keyboard holds.
+TEST(PavlinJourneys, KeyReactionSwatchSetsTheEchoColour)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   keyReactionSwatchRows(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects,
+                                         pvJourneyBlock));
+}
+// The per-key colours, the window minimised and restored: the light tab
+// keeps its mode (and looks as it did).
+TEST(PavlinJourneys, LightModeKeptAcrossMinimise)
+{
+    const JourneyView mode{
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            PavlinFunctionVC *f = pvJourneyPage(j);
+            if (!f || !f->lightView || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("preset");
+        },
+    };
+    const JourneyStep perKey{.what = "the per-key tab",
+                             .act =
+                                 [](Journey &j) {
+                                     PavlinFunctionVC *f = pvJourneyPage(j);
+                                     ASSERT_NE(f, nullptr);
+                                     j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+                                 },
+                             .holds = "custom"};
+    const QList<JourneyRow> rows = {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {mode}, {perKey})};
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
 TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(

@@ -175,8 +175,18 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerH
                 },
                 socdText};
     };
+    // The brightness and colour edits go to the keys picked: every lit key.
     const auto light = [&](const char *name, std::function<void(PlinketProLightView *)> change) -> Control {
-        return {name, FunctionType::light, [lv, change](FunctionTabPage *p) { change(lv(p)); }, lightText};
+        return {name, FunctionType::light,
+                [lv, change](FunctionTabPage *p) {
+                    PlinketProLightView *v = lv(p);
+                    v->downView()->chooseKey.clear();
+                    for (PK key : PlinketProLightDownView::shownKeys())
+                        if (PlinketProLightDownView::ledIndex(key))
+                            v->downView()->chooseKey << key;
+                    change(v);
+                },
+                lightText};
     };
     const QList<Control> controls = {
         mapping("mapping: A sends B", [](PlinketProMappingView *v) { v->applyMapping(K::K_A, K::K_B, PK::Key_B); }),

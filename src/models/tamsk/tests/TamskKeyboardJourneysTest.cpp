@@ -627,6 +627,16 @@ TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
 }
 
+// The light tab's mode is kept across the window's minimising, on the
+// cable and behind the adapter.
+TEST(TamskKeyboardJourneys, LightModeKeptAcrossMinimise)
+{
+    for (const char *emulator : {"tamsk-keyboard", "tamsk-adapter"}) {
+        SCOPED_TRACE(emulator);
+        expectJourneys(tamskStartOn(QString::fromLatin1(emulator), FunctionType::light), sNorrowLightModeAcrossMinimiseRows());
+    }
+}
+
 // The effect view's tables (the keyboard takes no colours; its effects
 // breathing (4) and ripple (5)): its brightness and another effect in
 // pairs, its waiting brightness, two effects while the first is out, an

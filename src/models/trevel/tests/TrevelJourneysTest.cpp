@@ -341,6 +341,31 @@ TEST(TrevelJourneys, AnEffectUnansweredInTimeIsReadBack)
     expectJourneys(trLightStart, rows);
 }
 
+// The custom colours chosen, the window minimised and restored: the light
+// tab keeps its mode (and looks as it did).
+TEST(TrevelJourneys, LightModeKeptAcrossMinimise)
+{
+    const JourneyView mode{
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->editor()->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("basic");
+        },
+    };
+    const JourneyStep custom{.what = "the custom colours",
+                             .act =
+                                 [](Journey &j) {
+                                     KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                                     ASSERT_NE(f, nullptr);
+                                     f->lightView->modeSegmented()->select(1);
+                                 },
+                             .holds = "custom"};
+    const QList<JourneyRow> rows = {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {mode}, {custom})};
+    expectJourneys(trLightStart, rows);
+}
+
 // --- Brightness, speed and colour ------------------------------------------------
 
 constexpr qsizetype trColourAt = 1483;
