@@ -3,6 +3,9 @@
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "macro/ControllerMacroDataModel.h"
@@ -23,7 +26,9 @@ ConfigSlotState slotState(int row)
 } // namespace
 
 SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
-    : QObject(parent), m_macros(new ControllerMacroTransfer(nullptr, this))
+    : QObject(parent),
+      m_link(new GamepadTransferLink(nullptr, this)),
+      m_macros(new ControllerMacroTransfer(m_link, this))
 {
     setObjectName(QStringLiteral("SGassinProfileTransfer"));
 }
@@ -57,17 +62,37 @@ void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> opera
     ++m_queued;
     QPointer<SGassinProfileTransfer> self(this);
     const QObject *me = this;
-    line->hold(this, [self, line, me, operation = std::move(operation)] {
+    // The controller asked of, with its kind, platform and slot.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
+    line->hold(this, [self, line, me, asked, target, operation = std::move(operation)] {
         if (!self)
             return;
         --self->m_queued;
-        operation([line, me] { line->letGo(me); });
+        if (asked)
+            self->m_link->address(asked);
+        self->m_macros->setTarget(target);
+        operation([self, line, me] {
+            if (self) {
+                self->m_link->address(nullptr);
+                self->m_macros->setTarget(std::nullopt);
+            }
+            line->letGo(me);
+        });
     }, [self, dropped = std::move(dropped)] {
         if (self)
             --self->m_queued;
         if (dropped)
             dropped();
     });
+}
+
+ControllerMacroLayout::Target SGassinProfileTransfer::withSlot(int slot) const
+{
+    ControllerMacroLayout::Target t = m_macros->target();
+    t.slotState = int(slotState(slot));
+    return t;
 }
 
 QList<RecordMacroContent> SGassinProfileTransfer::boundMacros(const RecordMacroFunRecord &table)
@@ -119,7 +144,7 @@ void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, con
 
 void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, Done done)
 {
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    m_writer = new GamepadWriteConfigManager(m_link, this);
     QPointer<SGassinProfileTransfer> self(this);
     m_writer->write(block, [self, done](const ChunkedTransfer::WriteResult &result) {
         if (!self)
@@ -138,7 +163,8 @@ void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, D
 }
 
 void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared,
-                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                                  std::function<QJsonArray()> former)
 {
     if (slot < 0 || slot >= rows.size()) {
         done(false, ControllerMacroTransfer::badSlotText());
@@ -154,23 +180,25 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
         macros << v;
     const QList<RecordMacroContent> records = boundMacros(rows.at(slot).recordMacroFun);
     QPointer<SGassinProfileTransfer> self(this);
-    inTurn([self, block = *bytes, slot, macros, records, table, done](const Finished &finished) {
+    inTurn([self, block = *bytes, slot, macros, records, table, done, former](const Finished &finished) {
         if (!self)
             return;
         self->loadNow(block, slot, macros, records, table, [finished, done](bool ok, const QString &error) {
             finished();
             done(ok, error);
-        });
+        }, former);
     }, [done] { done(false, ChunkedTransfer::cancelledText()); });
 }
 
 void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros,
                                      QList<RecordMacroContent> records,
-                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                                     std::function<QJsonArray()> former)
 {
     m_busy = true;
+    m_erased.clear();
     QPointer<SGassinProfileTransfer> self(this);
-    writeSlotsNow(block, false, [self, slot, macros, records, table, done](bool ok, const QString &error) {
+    writeSlotsNow(block, false, [self, slot, macros, records, table, done, former](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok) {
@@ -179,15 +207,23 @@ void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJ
             done(false, error);
             return;
         }
-        // The macro requests address the current slot.
+        // The macro requests address the slot loaded.
         GamepadManager::shared().currentSlot = slotState(slot);
-        self->writeMacros(macros, records, [self, table, done](const MacrosWritten &written) {
+        self->m_macros->setTarget(self->withSlot(slot));
+        self->writeMacros(macros, records, [self, table, done, former](const MacrosWritten &written) {
             if (!self)
                 return;
             if (!written) {
-                // A macro the controller did not take ends the load unsaved.
-                self->m_busy = false;
-                done(false, written.error());
+                // A macro the controller did not take ends the load unsaved;
+                // the steps the slot's macros held where it erased go back
+                // first.
+                const QJsonArray held = former ? former() : QJsonArray();
+                self->putBackErased(QList<QJsonValue>(held.begin(), held.end()),
+                                    [self, done, error = written.error()] {
+                                        if (self)
+                                            self->m_busy = false;
+                                        done(false, error);
+                                    });
                 return;
             }
             if (table)
@@ -224,6 +260,7 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         }
         QPointer<SGassinProfileTransfer> self(this);
         const QList<RecordMacroContent> next = binding->records;
+        m_erased.append(binding->region);
         m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
                              [self, macros, next, done](const ControllerMacroTransfer::WriteOutcome &r) {
                                  if (!self)
@@ -238,6 +275,28 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         return;
     }
     done(records);
+}
+
+void SGassinProfileTransfer::putBackErased(QList<QJsonValue> former, std::function<void()> then)
+{
+    while (!former.isEmpty()) {
+        const auto macro = ControllerMacroDataModel::fromJson(former.takeFirst());
+        if (!macro || macro->lundenDatas.isEmpty() || !m_erased.contains(macro->model.offset))
+            continue;
+        QPointer<SGassinProfileTransfer> self(this);
+        m_macros->restoreSteps(macro->model.offset, macro->lundenDatas,
+                               [self, former, then, name = macro->model.nameText()](const ControllerMacroTransfer::Done &r) {
+                                   if (!r)
+                                       debugLog() << "macro steps not put back:" << name << r.error();
+                                   if (self)
+                                       self->putBackErased(former, then);
+                                   else
+                                       then();
+                               });
+        return;
+    }
+    m_erased.clear();
+    then();
 }
 
 void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroFunRecord()> table,
@@ -268,6 +327,7 @@ void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroConten
                                                std::function<void(const QJsonArray &)> done)
 {
     GamepadManager::shared().currentSlot = slotState(slot);
+    m_macros->setTarget(withSlot(slot));
     m_busy = true;
     QPointer<SGassinProfileTransfer> self(this);
     m_macros->readAll(records, [self, done](const ControllerMacroTransfer::WalkOutcome &outcome) {

@@ -2,6 +2,8 @@
 
 #include "models/gassin/SGassinModel.h"
 
+#include "gamepad/ControllerMacroTransfer.h"
+
 #include "device/RecordMacroFunRecord.h"
 
 #include <QJsonArray>
@@ -15,6 +17,7 @@
 #include <optional>
 
 class ControllerMacroTransfer;
+class GamepadTransferLink;
 class ControllerWriteLine;
 class GamepadWriteConfigManager;
 
@@ -28,6 +31,10 @@ class GamepadWriteConfigManager;
 // is not acknowledged ends the load before any macro or save, and a macro
 // the controller does not take ends it before the save (the controller
 // keeps what it held).
+//
+// Each operation goes to the controller connected when it was asked for
+// (its kind, platform and slot with it), whatever controller is shown when
+// it goes; it fails once that controller has gone.
 //
 // Each operation takes one turn in the controller's line of writes
 // (ControllerWriteSession::line()): it starts once the writes asked before it
@@ -66,8 +73,12 @@ public:
                     Done done);
     // Writes `rows` and then the macros of `rows[slot]` into that slot,
     // then the save. `table` hears the slot's macro table as written.
+    // `former` gives the macros the slot held (as readSlotMacros() read
+    // them): a macro write that fails after its region was erased puts back
+    // the steps those held there.
     void load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared, int slot,
-              std::function<void(const QList<RecordMacroContent> &table)> table, Done done);
+              std::function<void(const QList<RecordMacroContent> &table)> table, Done done,
+              std::function<QJsonArray()> former = {});
     // Reads the steps of slot `slot`'s bound macros, as stored profiles
     // keep them (a failed read gives none). `table` is asked for the slot's
     // macro table in the read's turn, once the writes asked before it have
@@ -86,8 +97,14 @@ private:
     void inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped);
     void writeSlotsNow(const QByteArray &block, bool save, Done done);
     void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                 std::function<void(const QList<RecordMacroContent> &)> table, Done done);
+                 std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                 std::function<QJsonArray()> former);
+    // Writes back the steps of the `former` macros whose regions a failed
+    // load erased, one after another; then `then`.
+    void putBackErased(QList<QJsonValue> former, std::function<void()> then);
     void readSlotMacrosNow(int slot, QList<RecordMacroContent> records, std::function<void(const QJsonArray &)> done);
+    // The operation's controller, its slot `slot`.
+    ControllerMacroLayout::Target withSlot(int slot) const;
 
     // The slot's macro table as written, or the error of the macro the
     // controller did not take (the macros after it are not sent).
@@ -95,8 +112,13 @@ private:
     void writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
                      std::function<void(const MacrosWritten &)> done);
 
+    // The link of every request; addressed, for each operation, to the
+    // controller connected when it was asked for.
+    GamepadTransferLink *m_link;
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;
+    // The regions the running load's macro writes erased (or were about to).
+    QList<quint16> m_erased;
     bool m_busy = false;
     int m_queued = 0;
     // The lines this transfer took turns in (the controller's line is made

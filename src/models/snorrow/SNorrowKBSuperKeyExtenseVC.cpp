@@ -1,8 +1,8 @@
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 
-#include "kit/UnreadNotice.h"
-
+#include "kit/KScrollBars.h"
 #include "kit/PageFactory.h"
+#include "kit/UnreadNotice.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/views/KeySaveQueue.h"
 #include "device/ByteWriter.h"
@@ -78,7 +78,7 @@ SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent, const SN
     cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
     unbindBtn = new KImgAndTitleButton(this);
     unbindBtn->setObjectName(QStringLiteral("unbindBtn"));
-    keysContainerView = new QScrollArea(this);
+    keysContainerView = KScrollBars::makeArea(this);
     keysContainerView->setObjectName(QStringLiteral("keysContainerView"));
     rowsStackView = new QWidget;
     rowsStackView->setObjectName(QStringLiteral("rowsStackView"));
