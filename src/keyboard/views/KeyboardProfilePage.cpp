@@ -6,6 +6,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
+#include "kit/UnreadNotice.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kMenuWidth = 120;
 constexpr int kMenuHeight = 120;
 constexpr int kMenuGap = 5;
-constexpr int kReadAgainWidth = 120;
 // A list menu opened by a click at most this high above the page's bottom
 // edge sits on the list's bottom instead of next to its row.
 constexpr double kBottomMenuZone = 102;
@@ -31,18 +31,21 @@ KeyboardProfilePage::KeyboardProfilePage(ConfigTableView *current, ConfigTableVi
     : ControllerProfilePage(OwnTables{current, list, 62, 312}, parent)
     , currentTbView(current)
     , configTbView(list)
-    , readAgainBtn(new KTitleButton(this))
     , m_options(options)
+    , m_unread(new UnreadNotice(this))
 {
-    readAgainBtn->setObjectName(QStringLiteral("readAgainBtn"));
-    readAgainBtn->hide();
-    relabelReadAgain();
+    // Under the keyboard's row, over the list's title: what the page could
+    // not read is said where the row it could not fill is.
+    m_unread->place = [this](const QSize &notice) {
+        const QRect row = currentTbView->geometry();
+        return QPoint(row.center().x() - notice.width() / 2, row.bottom() + 4);
+    };
     currentTbView->setObjectName(QStringLiteral("currentTbView"));
     configTbView->setObjectName(QStringLiteral("configTbView"));
     currentTbView->isCurrent = true;
     configTbView->isCurrent = false;
     QPointer<KeyboardProfilePage> self(this);
-    readAgainBtn->clickHandle = [self] {
+    m_unread->onReadAgain = [self] {
         if (self && !self->isReadingHeld())
             self->readSlots();
     };
@@ -79,16 +82,13 @@ void KeyboardProfilePage::writeOverHeld(std::function<void()> write)
         readSlots();
 }
 
-void KeyboardProfilePage::relabelReadAgain()
-{
-    readAgainBtn->setTitle(L(readAgainText()), 16, 10);
-    readAgainBtn->setAccessibleName(L(readAgainText()));
-}
-
 void KeyboardProfilePage::heldReadEnded(bool ok)
 {
     m_heldKnown = ok;
-    readAgainBtn->setVisible(!ok);
+    if (ok)
+        m_unread->dismiss();
+    else
+        m_unread->tell();
     QList<std::function<void()>> waiting = std::exchange(m_overHeld, {});
     // The profiles kept on the computer are shown whatever the keyboard said.
     if (!ok)
@@ -135,10 +135,6 @@ void KeyboardProfilePage::resizeEvent(QResizeEvent *event)
     const int room = height() - list.top() - m_options.listBottomGap;
     if (room < list.height())
         configTbView->setGeometry(list.adjusted(0, 0, 0, qMax(2 * ConfigTableView::kRowHeight, room) - list.height()));
-    // Right of the keyboard's profile, as high as its row.
-    const QRect current = currentTbView->geometry();
-    readAgainBtn->setGeometry(current.right() + 1 + kMenuGap, current.top(), kReadAgainWidth,
-                              std::min(current.height(), int(ConfigTableView::kRowHeight)));
 }
 
 bool KeyboardProfilePage::listMenuBesideRow(QPointF point) const

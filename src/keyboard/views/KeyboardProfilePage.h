@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class UnreadNotice;
+
 // How a keyboard's profile page differs in its frame.
 struct KeyboardProfilePageOptions {
     // The list ends this far above the page's bottom on a short window.
@@ -40,9 +42,11 @@ public:
     // record part's.
     ConfigTableView *currentTbView;
     ConfigTableView *configTbView;
-    // "Read again", beside the keyboard's profile while its last read
-    // failed (see writeOverHeld()).
-    KTitleButton *readAgainBtn;
+    // Says, under the keyboard's profile, that the page does not know what
+    // the keyboard holds, with "Read again", while its last read failed (see
+    // writeOverHeld(), heldReadEnded()). Every keyboard family's profile
+    // page shows this one notice.
+    UnreadNotice *unreadNotice() const { return m_unread; }
 
     // The names of the current row, then those of the list rows.
     virtual QStringList allProfileNames() const = 0;
@@ -129,14 +133,13 @@ protected:
     // read's failure is told). Writes asked for meanwhile go in the order
     // asked, each over what the keyboard holds after the one before.
     void writeOverHeld(std::function<void()> write);
-    // The model's read of the keyboard's profile ended (readSlots()).
+    // The model's read of the keyboard's profile ended (readSlots()): the
+    // notice is shown after a failure, dismissed after a success.
     void heldReadEnded(bool ok);
     // Whether the last read of the keyboard's profile succeeded. While the
-    // last one failed, "Read again" stands beside the keyboard's profile.
+    // last one failed, the notice with "Read again" stands under the
+    // keyboard's profile.
     bool knowsHeld() const { return m_heldKnown; }
-    // The button's title in the language shown (a model's refreshUI()).
-    void relabelReadAgain();
-    static QString readAgainText() { return QStringLiteral("重新读取"); }
     // Whether the model's read of the keyboard's profile is out or waiting,
     // and whether something asked of the keyboard (by any of its pages) may
     // still change what it holds.
@@ -160,6 +163,7 @@ private:
     Options m_options;
     bool m_heldKnown = false;
     QList<std::function<void()>> m_overHeld;
+    UnreadNotice *m_unread;
 };
 
 // The records behind the rows: the keyboard's profile (currentRows, one row

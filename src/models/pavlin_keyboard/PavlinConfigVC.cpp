@@ -87,7 +87,6 @@ void PavlinConfigVC::refreshUI()
 {
     retranslateViews(16);
     relabelPlaceholderRows();
-    relabelReadAgain();
 }
 
 void PavlinConfigVC::installHandlers()

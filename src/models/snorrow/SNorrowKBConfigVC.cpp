@@ -65,18 +65,6 @@ SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString 
     // once it has rows.
     currentTbView->enableWhenFilled = true;
     configTbView->enableWhenFilled = true;
-    // Under the keyboard's row, over the list's title: what the page could
-    // not read is said where the row it could not fill is.
-    m_unread = new UnreadNotice(this);
-    m_unread->place = [this](const QSize &notice) {
-        const QRect row = currentTbView->geometry();
-        return QPoint(row.center().x() - notice.width() / 2, row.bottom() + 4);
-    };
-    QPointer<SNorrowKBConfigVC> self(this);
-    m_unread->onReadAgain = [self] {
-        if (self)
-            self->readKeyboardConfig();
-    };
     refreshUI();
     cleanUpStore(store);
 }
@@ -108,9 +96,9 @@ bool SNorrowKBConfigVC::mayWrite()
     }
     // Said once: the notice stays until a read succeeds; the button is
     // where the keys go next.
-    if (m_unread->isHidden())
-        m_unread->tell();
-    m_unread->readAgainButton()->setFocus(Qt::OtherFocusReason);
+    if (unreadNotice()->isHidden())
+        unreadNotice()->tell();
+    unreadNotice()->readAgainButton()->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
@@ -120,13 +108,13 @@ void SNorrowKBConfigVC::readSucceeded(PavlinKBDevice *keyboard, const KeyboardMa
     m_known = keyboard != nullptr;
     if (KeyboardHeld *record = KeyboardHeld::of(keyboard))
         record->profile = held;
-    m_unread->dismiss();
 }
 
 void SNorrowKBConfigVC::readFailedUnknown()
 {
     m_known = false;
-    m_unread->tell();
+    // The notice says so; what was asked to go after the read is dropped.
+    heldReadEnded(false);
 }
 
 void SNorrowKBConfigVC::onReadKeyboard(const std::function<void()> &work)
@@ -229,7 +217,6 @@ void SNorrowKBConfigVC::readKeyboardConfig()
                 self->toast(
                     L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
             self->readFailedUnknown();
-            self->m_afterRead.clear();
             emit self->readFailed(result.error().domain);
             return;
         }
@@ -238,7 +225,6 @@ void SNorrowKBConfigVC::readKeyboardConfig()
             // A short block is ignored: the rows stay as they are, and what
             // the keyboard holds is not known.
             self->readFailedUnknown();
-            self->m_afterRead.clear();
             emit self->readFailed(QStringLiteral("ReadFailed"));
             return;
         }
@@ -247,10 +233,9 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         // or in an earlier run among them.
         KeyNames::rebuildFromBlock(*result);
         self->showCurrentConfig();
-        // What was asked while the read was out, now over what it read.
-        for (const std::function<void()> &asked : std::exchange(self->m_afterRead, {}))
-            if (self)
-                asked();
+        // The notice goes; what was asked while the read was out goes now,
+        // over what it read.
+        self->heldReadEnded(true);
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
@@ -412,8 +397,11 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
     // The keyboard's profile is filed as the read still out finds it (a
     // change still on its way included).
     if (m_reading) {
-        m_afterRead.append([this, name] { createProfile(name); });
-        return;
+        QPointer<SNorrowKBConfigVC> self(this);
+        return writeOverHeld([self, name] {
+            if (self)
+                self->createProfile(name);
+        });
     }
     if (isBusy() || !mayWrite())
         return;
@@ -566,12 +554,12 @@ void SNorrowKBConfigVC::applyListRow(int row)
     if (m_reading) {
         // Once the read still out ended: the list is read again with it.
         const QByteArray name = listRows.at(row).profileName;
-        m_afterRead.append([this, name] {
-            for (int at = 0; at < listRows.size(); ++at)
-                if (listRows.at(at).profileName == name)
-                    return applyListRow(at);
+        QPointer<SNorrowKBConfigVC> self(this);
+        return writeOverHeld([self, name] {
+            for (int at = 0; self && at < self->listRows.size(); ++at)
+                if (self->listRows.at(at).profileName == name)
+                    return self->applyListRow(at);
         });
-        return;
     }
     if (!mayWrite())
         return;

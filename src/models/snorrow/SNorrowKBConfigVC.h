@@ -17,7 +17,6 @@
 class KeyboardProfileStore;
 class PavlinKBDevice;
 class SPavlinConfigManager;
-class UnreadNotice;
 
 
 // The SNorrow keyboard's profile page, the first page of the keyboard. It
@@ -79,7 +78,6 @@ public:
     // The keyboard whose profile the page read (null before a read
     // succeeded, or once it has gone).
     PavlinKBDevice *readKeyboard() const;
-    UnreadNotice *unreadNotice() const { return m_unread; }
 
     // --- Actions -----------------------------------------------------------------
     void createProfile(const QString &name) override;
@@ -154,6 +152,10 @@ protected:
     void profileSwitchFailed();
 
     void readSlots() override { readKeyboardConfig(); }
+    // A profile created or applied while the read is out goes once it
+    // succeeded (writeOverHeld(); dropped when it failed: the notice says
+    // why).
+    bool isReadingHeld() const override { return m_reading; }
     void openCurrentProfile() override;
     void openListProfile(int row) override;
 
@@ -187,11 +189,7 @@ private:
     // what it holds now (a later read failed: no).
     QPointer<PavlinKBDevice> m_keyboard;
     bool m_known = false;
-    UnreadNotice *m_unread = nullptr;
     // The next read's failure is not told (it reads what a refused write
     // left).
     bool m_quietRead = false;
-    // A profile created or applied while the read was out: done once it
-    // succeeded (dropped when it failed: the notice says why).
-    QList<std::function<void()>> m_afterRead;
 };

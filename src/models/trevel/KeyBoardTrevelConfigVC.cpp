@@ -71,7 +71,6 @@ KeyBoardTrevelConfigVC::~KeyBoardTrevelConfigVC()
 void KeyBoardTrevelConfigVC::refreshUI()
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 5);
-    relabelReadAgain();
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // The empty slot's word in the language shown.

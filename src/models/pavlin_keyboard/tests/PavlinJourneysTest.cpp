@@ -10,6 +10,9 @@
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
 #include "support/UnreadPageJourneys.h"
+
+#include "kit/KTextButtons.h"
+#include "kit/UnreadNotice.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
@@ -871,18 +874,19 @@ TEST(PavlinJourneys, NothingWrittenOverAnUnreadProfile)
         .readAgain = [profiles](Journey &j) {
             PavlinConfigVC *p = profiles(j);
             ASSERT_NE(p, nullptr);
-            ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
-            // Drawn inside the window, beside the profile's row, not over it.
+            KTitleButton *readAgain = p->unreadNotice()->readAgainButton();
+            ASSERT_TRUE(readAgain->isVisible()) << "no \"Read again\" by the unread profile";
+            // Drawn inside the window, by the profile's row, not over it.
             QWidget *window = p->window();
-            const QRect at(p->readAgainBtn->mapTo(window, QPoint(0, 0)), p->readAgainBtn->size());
+            const QRect at(readAgain->mapTo(window, QPoint(0, 0)), readAgain->size());
             const QRect row(p->currentTbView->mapTo(window, QPoint(0, 0)), p->currentTbView->size());
             EXPECT_TRUE(window->rect().contains(at));
             EXPECT_FALSE(at.intersects(row));
-            p->readAgainBtn->hide();
+            readAgain->hide();
             const QImage without = window->grab(at).toImage();
-            p->readAgainBtn->show();
+            readAgain->show();
             EXPECT_NE(window->grab(at).toImage(), without) << "\"Read again\" is not drawn";
-            j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
+            j.pressOn(QStringLiteral("readAgainButton"), Qt::Key_Space);
         },
     };
     const auto menu = [profiles](int index) {

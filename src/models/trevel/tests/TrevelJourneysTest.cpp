@@ -10,6 +10,9 @@
 #include "support/QuietPageJourneys.h"
 #include "support/UnreadPageJourneys.h"
 
+#include "kit/KTextButtons.h"
+#include "kit/UnreadNotice.h"
+
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightControls.h"
@@ -909,8 +912,8 @@ TEST(TrevelJourneys, NothingWrittenOverAnUnreadProfile)
         .readAgain = [](Journey &j) {
             KeyBoardTrevelConfigVC *p = trProfiles(j);
             ASSERT_NE(p, nullptr);
-            ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
-            j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
+            ASSERT_TRUE(p->unreadNotice()->readAgainButton()->isVisible()) << "no \"Read again\" by the unread profile";
+            j.pressOn(QStringLiteral("readAgainButton"), Qt::Key_Space);
         },
     };
     expectJourneys(trProfileStart, unreadPageRows(page, {
