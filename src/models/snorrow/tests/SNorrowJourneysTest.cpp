@@ -14,7 +14,7 @@
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SettingsFiledJourneys.h"
 #include "models/snorrow/tests/SettingTimeoutJourneys.h"
-#include "models/snorrow/tests/UnreadPageJourneys.h"
+#include "models/snorrow/tests/SNorrowUnreadJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"

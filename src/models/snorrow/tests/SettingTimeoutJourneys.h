@@ -9,6 +9,7 @@
 // agree.
 
 #include "support/Journey.h"
+#include "support/UnreadPageJourneys.h"
 
 #include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
@@ -151,13 +152,7 @@ inline QList<JourneyRow> unreadSettingRows(const SettingTimeoutFamily &f)
             .name = s.name + QStringLiteral(" on the keyboard"),
             .device = [s](Journey &j) { return timedOutSettingHeld(j, s); },
         };
-        const JourneyView written{
-            .name = QStringLiteral("requests that change the keyboard"),
-            .device = [](Journey &j) -> JourneyValue {
-                EmulatedDevice *d = j.device();
-                return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
-            },
-        };
+        const JourneyView written = unreadDeviceWrites();
         const auto choose = [s](Journey &j, bool opens) {
             auto *p = j.pageAs<SNorrowKBSettingVC>();
             ASSERT_NE(p, nullptr);

@@ -9,10 +9,14 @@
 // then "Read again" pressed, the read succeeds and the same control works.
 //
 // The family says how its profiles page is reached and what its keyboard
-// holds; the rows are the profile page's controls.
+// holds; the rows are the profile page's controls. (The journeys of a page
+// that reads first when a write is asked over a failed read, the Pavlin's
+// and the Trevel's, are support/UnreadPageJourneys.h, whose count of the
+// requests that change the device these take.)
 
 #include "support/Journey.h"
 #include "support/KeyMapJourneys.h"
+#include "support/UnreadPageJourneys.h"
 
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
@@ -64,11 +68,7 @@ inline SNorrowKBConfigVC *unreadProfilesShown(Journey &j) { return qobject_cast<
 inline QList<JourneyView> unreadProfileViews(const UnreadProfilesPage &o)
 {
     return {
-        {.name = QStringLiteral("requests that change the keyboard"),
-         .device = [](Journey &j) -> JourneyValue {
-             EmulatedDevice *d = j.device();
-             return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
-         }},
+        unreadDeviceWrites(),
         {.name = QStringLiteral("profiles stored"),
          .stored = [o](Journey &) -> JourneyValue {
              QStringList names;
@@ -255,13 +255,7 @@ inline QList<JourneyRow> unreadMacroRows(const UnreadMacroFamily &f)
             return names.join(QLatin1Char(','));
         },
     };
-    const JourneyView written{
-        .name = QStringLiteral("requests that change the keyboard"),
-        .device = [](Journey &j) -> JourneyValue {
-            EmulatedDevice *d = j.device();
-            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
-        },
-    };
+    const JourneyView written = unreadDeviceWrites();
     const QList<JourneyView> views{unreadKeyHeld(f.layout, KeyConfig::k_B, QStringLiteral("B")),
                                    unreadKeyHeld(f.layout, KeyConfig::k_C, QStringLiteral("C")), stored, written};
     const auto bindFree = [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free")); };
@@ -439,13 +433,7 @@ inline QList<JourneyRow> unreadFunctionRows(const UnreadFunctionFamily &f)
             return keyEntryName(k->configBlock(), keyA, QStringLiteral("A"));
         },
     };
-    const JourneyView written{
-        .name = QStringLiteral("requests that change the keyboard"),
-        .device = [](Journey &j) -> JourneyValue {
-            EmulatedDevice *d = j.device();
-            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
-        },
-    };
+    const JourneyView written = unreadDeviceWrites();
     const auto page = [](Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); };
     return {{QStringLiteral("the accessory read refused, then keys and lights used"), {aKey, written}, {
         {.what = "the key tab opened, the page's accessory read refused",
