@@ -527,22 +527,30 @@ void MouseButtonPanel::setLeftHanded(bool left)
         return;
     }
     QPointer<MouseButtonPanel> self(this);
-    m_mouse->setHandMode(left, reportOr<bool>(
-                                   [self](const bool &) {
-                                       if (!self)
-                                           return;
-                                       self->m_mouse->readFunctionKeys(
-                                           self->reportFailure<QList<MouseFunctionKeyModel>>(
-                                               [self](const QList<MouseFunctionKeyModel> &t) {
-                                                   if (self)
-                                                       self->showTable(t, true);
-                                               }));
-                                   },
-                                   [self, left] {
-                                       // Refused: the switch shows the hand the mouse keeps.
-                                       if (self)
-                                           self->setLeftHandedShown(!left);
-                                   }));
+    const auto taken = [self](const bool &) {
+        if (!self)
+            return;
+        self->m_mouse->readFunctionKeys(
+            self->reportFailure<QList<MouseFunctionKeyModel>>([self](const QList<MouseFunctionKeyModel> &t) {
+                if (self)
+                    self->showTable(t, true);
+            }));
+    };
+    const auto refused = reportOr<bool>(taken, [self, left] {
+        // Refused: the switch shows the hand the mouse keeps.
+        if (self)
+            self->setLeftHandedShown(!left);
+    });
+    m_mouse->setHandMode(left, [self, refused](const MouseManager::Result<bool> &r) {
+        // Neither the write nor the read after it answered: what the mouse
+        // holds is read again (the switch shows it once it is known).
+        if (!r && r.error() == MouseManager::unknownText() && self) {
+            emit self->failed(r.error());
+            self->load();
+            return;
+        }
+        refused(r);
+    });
 }
 
 // --- MouseMacroPanel --------------------------------------------------------

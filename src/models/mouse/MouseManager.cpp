@@ -198,14 +198,37 @@ MouseManager::Done<T> mouseKeptInProfile(MouseManager::Done<T> done, std::functi
     };
 }
 
+// A setting read from the mouse while the pages edit its own profile: the
+// profile takes what the mouse holds (what the list files for it).
+template <typename T>
+MouseManager::Done<T> mouseReadIntoProfile(MouseManager::Done<T> done, std::function<void(MouseSlotConfig &, const T &)> keep)
+{
+    return [done = std::move(done), keep = std::move(keep)](const MouseManager::Result<T> &r) {
+        if (r && KSaveKeyData::shared().isNeedSync)
+            keep(currentMouseSlotConfig(), *r);
+        if (done)
+            done(r);
+    };
+}
+
 } // namespace
 
 void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteArray> done)
 {
     Pending p{packet, answer, std::move(done)};
     p.to = addressed();
-    m_queue.push_back(std::move(p));
+    if (m_firstInLine)
+        m_queue.push_front(std::move(p));
+    else
+        m_queue.push_back(std::move(p));
     pump();
+}
+
+void MouseManager::firstInLine(const std::function<void()> &f)
+{
+    const bool before = std::exchange(m_firstInLine, true);
+    f();
+    m_firstInLine = before;
 }
 
 void MouseManager::requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done)
@@ -651,6 +674,51 @@ QByteArray mousePacket(RequestType::Kind k) { return *buildMouseRequest(RequestT
 
 using Kind = RequestType::Kind;
 
+template <typename T, typename V>
+void MouseManager::writeSetting(const QByteArray &packet, Answer answer, std::function<T(const QByteArray &)> parse,
+                                T taken, V wanted, std::function<void(Done<V>)> read,
+                                std::function<void(MouseSlotConfig &, const V &)> keep, Done<T> done,
+                                ReadBack<V> readBack)
+{
+    // The pages edit the mouse's own profile: it takes what the mouse holds.
+    const auto kept = [keep](const V &v) {
+        if (keep && KSaveKeyData::shared().isNeedSync)
+            keep(currentMouseSlotConfig(), v);
+    };
+    request(packet, answer, [this, parse, taken, wanted, read, kept, done, readBack](const Result<QByteArray> &r) {
+        if (r) {
+            const T value = parse(*r);
+            if (value == taken)
+                kept(wanted);
+            if (done)
+                done(value);
+            return;
+        }
+        if (r.error() != noAnswerText() || !read) {
+            if (done)
+                done(std::unexpected(r.error()));
+            return;
+        }
+        // Unanswered: the mouse may hold it. Read from the same mouse (this
+        // runs addressed to it), before whatever waits.
+        firstInLine([&] {
+            read([wanted, taken, kept, done, readBack](const Result<V> &held) {
+                if (readBack)
+                    readBack(held ? std::optional<V>(*held) : std::nullopt);
+                if (!held) {
+                    if (done)
+                        done(std::unexpected(unknownText()));
+                    return;
+                }
+                kept(*held);
+                if (done)
+                    done(*held == wanted ? Result<T>(taken) : Result<T>(std::unexpected(notTakenText())));
+            });
+        });
+    });
+}
+
+
 void MouseManager::readReceiverVersion(Done<QString> done)
 {
     const QByteArray p = mousePacket(Kind::mouseReceiverVersion);
@@ -704,26 +772,36 @@ void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
 
 void MouseManager::writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done)
 {
-    const RequestType t = RequestType::xyAxisDPIConfig(levels);
-    const auto p = buildMouseRequest(t);
-    const auto kept = mouseKeptInProfile<bool>(std::move(done), [levels](MouseSlotConfig &c) {
-        for (XYAxisDPIConfig &axis : c.xyAxisDPIConfig)
-            if (axis.axis == levels.axis) {
-                axis = levels;
-                return;
-            }
-        c.xyAxisDPIConfig.append(levels);
-    });
-    request(t, p ? answerFor(*p) : Answer{}, mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    const auto p = buildMouseRequest(RequestType::xyAxisDPIConfig(levels));
+    if (!p) {
+        debugLog() << "Mouse request refused: a value out of range";
+        if (done)
+            done(std::unexpected(refusedText()));
+        return;
+    }
+    writeSetting<bool, XYAxisDPIConfig>(
+        *p, answerFor(*p), [](const QByteArray &) { return true; }, true, levels,
+        [this, axis = levels.axis](Done<XYAxisDPIConfig> held) { readXYAxisDPI(axis, held); },
+        [](MouseSlotConfig &c, const XYAxisDPIConfig &held) {
+            for (XYAxisDPIConfig &axis : c.xyAxisDPIConfig)
+                if (axis.axis == held.axis) {
+                    axis = held;
+                    return;
+                }
+            c.xyAxisDPIConfig.append(held);
+        },
+        std::move(done));
 }
 
 void MouseManager::readReportRate(Done<ReportRates> done)
 {
     const QByteArray p = mousePacket(Kind::mouseReportRate);
-    request(p, answerFor(p, 16), mouseTyped<ReportRates>(std::move(done), mouseRatesOf));
+    const auto kept = mouseReadIntoProfile<ReportRates>(
+        std::move(done), [](MouseSlotConfig &c, const ReportRates &r) { c.dpiConfig.currentIndex = r.current; });
+    request(p, answerFor(p, 16), mouseTyped<ReportRates>(kept, mouseRatesOf));
 }
 
-void MouseManager::setReportRate(int index, Done<bool> done)
+void MouseManager::setReportRate(int index, Done<bool> done, ReadBack<int> readBack)
 {
     if (index < 0 || index > 255) {
         if (done)
@@ -731,9 +809,15 @@ void MouseManager::setReportRate(int index, Done<bool> done)
         return;
     }
     const QByteArray p = *buildMouseRequest(RequestType::reportRateConfig(quint8(index)));
-    const auto kept = mouseKeptInProfile<bool>(std::move(done),
-                                               [index](MouseSlotConfig &c) { c.dpiConfig.currentIndex = quint8(index); });
-    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    writeSetting<bool, int>(
+        p, answerFor(p), [](const QByteArray &) { return true; }, true, index,
+        [this](Done<int> held) {
+            readReportRate([held](const Result<ReportRates> &r) {
+                held(r ? Result<int>(r->current) : Result<int>(std::unexpected(r.error())));
+            });
+        },
+        [](MouseSlotConfig &c, const int &v) { c.dpiConfig.currentIndex = quint8(v); }, std::move(done),
+        std::move(readBack));
 }
 
 namespace {
@@ -743,76 +827,126 @@ quint8 mouseFirstByte(const QByteArray &a) { return quint8(a[0]); }
 void MouseManager::readLODDistance(Done<quint8> done)
 {
     const QByteArray p = mousePacket(Kind::readLODDistance);
-    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept = mouseReadIntoProfile<quint8>(std::move(done),
+                                                   [](MouseSlotConfig &c, const quint8 &v) { c.mouseLODDistance = v; });
+    request(p, answerFor(p, 1), mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
-void MouseManager::setLODDistance(quint8 distance, Done<quint8> done)
+namespace {
+// A one-byte setting read, as the value written is compared.
+MouseManager::Done<quint8> mouseHeldByte(MouseManager::Done<int> held)
+{
+    return [held](const MouseManager::Result<quint8> &r) {
+        held(r ? MouseManager::Result<int>(*r) : MouseManager::Result<int>(std::unexpected(r.error())));
+    };
+}
+} // namespace
+
+void MouseManager::setLODDistance(quint8 distance, Done<quint8> done, ReadBack<int> readBack)
 {
     const auto p = buildMouseRequest(RequestType::lodDistance(distance));
-    const auto kept =
-        mouseKeptInProfile<quint8>(std::move(done), [distance](MouseSlotConfig &c) { c.mouseLODDistance = distance; });
-    request(RequestType::lodDistance(distance), p ? answerFor(*p, 1) : Answer{}, mouseTyped<quint8>(kept, mouseFirstByte));
+    if (!p) {
+        debugLog() << "Mouse request refused: a value out of range";
+        if (done)
+            done(std::unexpected(refusedText()));
+        return;
+    }
+    // The answer echoes the distance the mouse took.
+    writeSetting<quint8, int>(
+        *p, answerFor(*p, 1), mouseFirstByte, distance, distance,
+        [this](Done<int> held) { readLODDistance(mouseHeldByte(held)); },
+        [](MouseSlotConfig &c, const int &v) { c.mouseLODDistance = v; }, std::move(done), std::move(readBack));
 }
 
 void MouseManager::readWheelSpeed(Done<quint8> done)
 {
     const QByteArray p = mousePacket(Kind::mouseWheelSpeed);
-    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept =
+        mouseReadIntoProfile<quint8>(std::move(done), [](MouseSlotConfig &c, const quint8 &v) { c.mouseSpeed = v; });
+    request(p, answerFor(p, 1), mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
-void MouseManager::setWheelSpeed(quint8 speed, Done<bool> done)
+void MouseManager::setWheelSpeed(quint8 speed, Done<bool> done, ReadBack<int> readBack)
 {
     const QByteArray p = *buildMouseRequest(RequestType::wheelSpeed(speed));
-    const auto kept = mouseKeptInProfile<bool>(std::move(done), [speed](MouseSlotConfig &c) { c.mouseSpeed = speed; });
-    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    writeSetting<bool, int>(
+        p, answerFor(p), [](const QByteArray &) { return true; }, true, speed,
+        [this](Done<int> held) { readWheelSpeed(mouseHeldByte(held)); },
+        [](MouseSlotConfig &c, const int &v) { c.mouseSpeed = v; }, std::move(done), std::move(readBack));
 }
 
 void MouseManager::readWheelDirection(Done<quint8> done)
 {
     const QByteArray p = mousePacket(Kind::mouseWheelDirection);
-    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept = mouseReadIntoProfile<quint8>(
+        std::move(done), [](MouseSlotConfig &c, const quint8 &v) { c.mouseWheelDirection = v; });
+    request(p, answerFor(p, 1), mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
-void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done)
+void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done, ReadBack<int> readBack)
 {
     const auto p = buildMouseRequest(RequestType::wheelDirection(direction));
-    const auto kept = mouseKeptInProfile<quint8>(std::move(done),
-                                                 [direction](MouseSlotConfig &c) { c.mouseWheelDirection = direction; });
-    request(RequestType::wheelDirection(direction), p ? answerFor(*p, 1) : Answer{},
-            mouseTyped<quint8>(kept, mouseFirstByte));
+    if (!p) {
+        debugLog() << "Mouse request refused: a value out of range";
+        if (done)
+            done(std::unexpected(refusedText()));
+        return;
+    }
+    writeSetting<quint8, int>(
+        *p, answerFor(*p, 1), mouseFirstByte, direction, direction,
+        [this](Done<int> held) { readWheelDirection(mouseHeldByte(held)); },
+        [](MouseSlotConfig &c, const int &v) { c.mouseWheelDirection = v; }, std::move(done), std::move(readBack));
 }
 
 void MouseManager::readHandMode(Done<bool> done)
 {
     const QByteArray p = mousePacket(Kind::mouseHandMode);
-    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+    const auto kept = mouseReadIntoProfile<bool>(std::move(done), [](MouseSlotConfig &c, const bool &left) {
+        c.handMode = left ? HandMode::leftHand : HandMode::rightHand;
+    });
+    request(p, answerFor(p, 1), mouseTyped<bool>(kept, [](const QByteArray &a) { return a[0] == 1; }));
 }
 
 void MouseManager::setHandMode(bool leftHanded, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::handModeConfig(leftHanded));
-    const auto kept = mouseKeptInProfile<bool>(std::move(done), [leftHanded](MouseSlotConfig &c) {
-        c.handMode = leftHanded ? HandMode::leftHand : HandMode::rightHand;
-    });
     // The caller learns that the mouse answered, not what it answered.
-    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    writeSetting<bool, bool>(
+        p, answerFor(p), [](const QByteArray &) { return true; }, true, leftHanded,
+        [this](Done<bool> held) { readHandMode(held); },
+        [](MouseSlotConfig &c, const bool &left) { c.handMode = left ? HandMode::leftHand : HandMode::rightHand; },
+        std::move(done));
 }
 
 void MouseManager::configureKey(quint8 key, quint32 function, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::functionKeyConfig(key, function));
-    const auto kept = mouseKeptInProfile<bool>(
-        std::move(done),
-        [key, function](MouseSlotConfig &c) {
+    // Read back, the button's entry of the table (a macro's entry is no
+    // plain function).
+    const auto read = [this, key](Done<quint32> held) {
+        readFunctionKeys([key, held](const Result<QList<MouseFunctionKeyModel>> &table) {
+            if (!table)
+                return held(std::unexpected(table.error()));
+            for (const MouseFunctionKeyModel &k : *table)
+                if (k.hardwareIndex == key)
+                    return held(k.isMacro ? quint32(0xFFFFFFFF) : k.functionIndex);
+            held(std::unexpected(shortAnswerText()));
+        });
+    };
+    writeSetting<bool, quint32>(
+        p, answerFor(p, 1), [](const QByteArray &a) { return a[0] == 1; }, true, function, read,
+        [key](MouseSlotConfig &c, const quint32 &held) {
+            // A macro read back stays as the profile names it.
+            if (held == 0xFFFFFFFF)
+                return;
             for (MouseFunctionKeyModel &k : c.functionKey)
                 if (k.hardwareIndex == key) {
-                    k = {false, key, function};
+                    k = {false, key, held};
                     return;
                 }
-            c.functionKey.append({false, key, function});
+            c.functionKey.append({false, key, held});
         },
-        [](const bool &taken) { return taken; });
-    request(p, answerFor(p, 1), mouseTyped<bool>(kept, [](const QByteArray &a) { return a[0] == 1; }));
+        std::move(done));
 }
 
 QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &payload, int count)

@@ -720,6 +720,12 @@ void MousePropertyPanel::refreshUI()
     m_liftLb->setText(lift + QStringLiteral(" (mm)"));
     m_directionLb->setText(L(QStringLiteral("滚轮方向")));
     m_speedLb->setText(L(QStringLiteral("滚轮速度")));
+    // A row whose value the mouse was not read to hold says so.
+    const QList<std::pair<int Held::*, QLabel *>> rows = {
+        {&Held::rate, m_rateLb}, {&Held::lod, m_liftLb}, {&Held::direction, m_directionLb}, {&Held::speed, m_speedLb}};
+    for (const auto &[field, label] : rows)
+        if (m_unknown.contains(field))
+            label->setText(label->text() + L(unknownText()));
     lift1->setText(QStringLiteral("1.0"));
     lift2->setText(QStringLiteral("2.0"));
     standardBtn->setText(L(QStringLiteral("标准")));
@@ -751,6 +757,7 @@ void MousePropertyPanel::load()
     m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>(
         [self, shown, mark = m_changed.mark(RateRow)](const MouseManager::ReportRates &r) {
             self->m_held.rate = r.current;
+            self->setKnown(&Held::rate, true);
             int selected = r.current;
             if (!shown(RateRow, mark))
                 for (int i = 0; i < self->rateCells.size(); ++i)
@@ -760,17 +767,20 @@ void MousePropertyPanel::load()
         }));
     m_mouse->readLODDistance(reportFailure<quint8>([self, shown, mark = m_changed.mark(LiftRow)](const quint8 &v) {
         self->m_held.lod = v;
+        self->setKnown(&Held::lod, true);
         if (shown(LiftRow, mark))
             self->showValues(v, -1, -1);
     }));
     m_mouse->readWheelDirection(
         reportFailure<quint8>([self, shown, mark = m_changed.mark(DirectionRow)](const quint8 &v) {
             self->m_held.direction = v;
+            self->setKnown(&Held::direction, true);
             if (shown(DirectionRow, mark))
                 self->showValues(-1, v, -1);
         }));
     m_mouse->readWheelSpeed(reportFailure<quint8>([self, shown, mark = m_changed.mark(SpeedRow)](const quint8 &v) {
         self->m_held.speed = v;
+        self->setKnown(&Held::speed, true);
         if (shown(SpeedRow, mark))
             self->showValues(-1, -1, v);
     }));
@@ -788,6 +798,47 @@ void MousePropertyPanel::showHeld(int Held::*field)
     }
     showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
                field == &Held::speed ? held : -1);
+}
+
+MouseManager::ReadBack<int> MousePropertyPanel::readBack(int Held::*field)
+{
+    QPointer<MousePropertyPanel> panel(this);
+    return [panel, field](const std::optional<int> &held) {
+        if (!panel)
+            return;
+        panel->m_held.*field = held.value_or(-1);
+        panel->setKnown(field, held.has_value());
+        if (held)
+            panel->showHeld(field);
+    };
+}
+
+void MousePropertyPanel::setKnown(int Held::*field, bool known)
+{
+    if (known == !m_unknown.contains(field))
+        return;
+    if (known) {
+        m_unknown.removeAll(field);
+    } else {
+        m_unknown.append(field);
+        // No choice is marked: none is known to be the mouse's.
+        if (field == &Held::rate)
+            for (MouseNumView *c : rateCells)
+                c->setSelected(false);
+        else if (field == &Held::lod)
+            for (MouseNumView *c : {lift1, lift2})
+                c->setSelected(false);
+        else if (field == &Held::direction)
+            for (MouseNumView *c : {standardBtn, naturalBtn})
+                c->setSelected(false);
+    }
+    refreshUI();
+}
+
+bool MousePropertyPanel::showsUnknown(int row) const
+{
+    const QList<int Held::*> fields = {&Held::rate, &Held::lod, &Held::direction, &Held::speed};
+    return row >= 0 && row < fields.size() && m_unknown.contains(fields[row]);
 }
 
 void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
@@ -823,7 +874,7 @@ void MousePropertyPanel::pickRate(int index)
     for (int i = 0; i < rateCells.size(); ++i)
         rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
-        m_mouse->setReportRate(index, heldOr<bool>(&Held::rate, index));
+        m_mouse->setReportRate(index, heldOr<bool>(&Held::rate, index), readBack(&Held::rate));
         return;
     }
     currentMouseSlotConfig().dpiConfig.currentIndex = quint8(index);
@@ -834,7 +885,7 @@ void MousePropertyPanel::pickLiftOff(int distance)
     m_changed.changed(LiftRow);
     showValues(distance, -1, -1);
     if (talksToMouse()) {
-        m_mouse->setLODDistance(quint8(distance), heldOr<quint8>(&Held::lod, distance));
+        m_mouse->setLODDistance(quint8(distance), heldOr<quint8>(&Held::lod, distance), readBack(&Held::lod));
         return;
     }
     currentMouseSlotConfig().mouseLODDistance = distance;
@@ -845,7 +896,8 @@ void MousePropertyPanel::pickDirection(int direction)
     m_changed.changed(DirectionRow);
     showValues(-1, direction, -1);
     if (talksToMouse()) {
-        m_mouse->setWheelDirection(quint8(direction), heldOr<quint8>(&Held::direction, direction));
+        m_mouse->setWheelDirection(quint8(direction), heldOr<quint8>(&Held::direction, direction),
+                                  readBack(&Held::direction));
         return;
     }
     currentMouseSlotConfig().mouseWheelDirection = direction;
@@ -857,7 +909,7 @@ void MousePropertyPanel::pickSpeed(int speed)
     speed = std::clamp(speed, 0, MousePageRules::wheelSpeedMax);
     showValues(-1, -1, speed);
     if (talksToMouse()) {
-        m_mouse->setWheelSpeed(quint8(speed), heldOr<bool>(&Held::speed, speed));
+        m_mouse->setWheelSpeed(quint8(speed), heldOr<bool>(&Held::speed, speed), readBack(&Held::speed));
         return;
     }
     currentMouseSlotConfig().mouseSpeed = speed;

@@ -321,7 +321,9 @@ private:
     ChangedSinceRead m_changed;
     // A write's completion: taken, the value becomes the held one; refused,
     // the row shows the held value again and the failure is told (over the
-    // page shown when the panel is gone).
+    // page shown when the panel is gone). Unanswered, the mouse's manager
+    // read the setting back: `readBack` takes what it holds, or marks the
+    // row unknown when that read went unanswered too.
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> heldOr(int Held::*field, int value)
     {
@@ -334,6 +336,7 @@ private:
             }
             if (r) {
                 panel->m_held.*field = value;
+                panel->setKnown(field, true);
                 return;
             }
             const int held = panel->m_held.*field;
@@ -342,7 +345,18 @@ private:
             emit panel->failed(r.error());
         };
     }
+    MouseManager::ReadBack<int> readBack(int Held::*field);
     void showHeld(int Held::*field);
+    // Whether the row of `field` shows a value the mouse was read to hold:
+    // unknown, it marks none and its label says so.
+    void setKnown(int Held::*field, bool known);
+    QList<int Held::*> m_unknown;
+
+public:
+    // Whether row `row` (0 the report rate, 1 the lift-off distance, 2 the
+    // wheel direction, 3 the wheel speed) says its value is unknown.
+    bool showsUnknown(int row) const;
+    static QString unknownText() { return QStringLiteral("（未知）"); }
 
 public:
 

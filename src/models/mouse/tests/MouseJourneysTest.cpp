@@ -12,6 +12,7 @@
 #include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseMacroTransfer.h"
 #include "models/mouse/MousePanels.h"
+#include "models/mouse/MouseSliders.h"
 #include "models/mouse/MouseUpdateVC.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
@@ -703,6 +704,230 @@ TEST(MouseJourneys, LiftOffWired) { expectJourneys(startWith(QStringLiteral("mou
 TEST(MouseJourneys, LiftOffThroughTheReceiver)
 {
     expectJourneys(startWith(QStringLiteral("mouse-receiver")), liftOffRows);
+}
+
+// --- A write answered after its time-out ---------------------------------------
+
+// A tab of the mouse's own profile's function page, its reads in.
+MousePanel *mouseLateTab(Journey &j, MouseFunctionVC::Tab tab)
+{
+    if (!j.pageAs<MouseFunctionVC>()) {
+        MouseConfigVC *profiles = openProfiles(j);
+        if (!profiles)
+            return nullptr;
+        profiles->openFunctionPage(-1);
+        j.idle();
+    }
+    auto *f = j.pageAs<MouseFunctionVC>();
+    if (!f)
+        return nullptr;
+    f->selectTab(tab);
+    j.idle();
+    return f->panel(tab);
+}
+
+MousePanel *mouseLateShown(Journey &j, MouseFunctionVC::Tab tab)
+{
+    auto *f = j.pageAs<MouseFunctionVC>();
+    MousePanel *p = f ? f->panel(tab) : nullptr;
+    return p && p->isVisible() ? p : nullptr;
+}
+
+// One setting the user writes on the mouse, as the page, the mouse and the
+// profile the list files for it (the pages edit the mouse's own) hold it.
+struct MouseLateCase {
+    const char *name;
+    MouseFunctionVC::Tab tab;
+    JourneyView view;
+    QString start;
+    QString changed;
+    std::function<void(MousePanel *)> change;
+    quint32 writeKind;
+    quint32 readKind;
+    int writes = 1;
+};
+
+MousePropertyPanel *mouseLateProperties(Journey &j)
+{
+    return qobject_cast<MousePropertyPanel *>(mouseLateShown(j, MouseFunctionVC::propertyTab));
+}
+
+// A row of the properties tab: its marked choice (nothing while none is,
+// or while the row says its value is unknown).
+JourneyView mouseLatePropertyView(const char *name, int row, std::function<JourneyValue(MousePropertyPanel *)> shown,
+                                  std::function<int(const EmulatedMouse &)> held,
+                                  std::function<int(const MouseSlotConfig &)> filed)
+{
+    return {
+        .name = QString::fromUtf8(name),
+        .page = [row, shown](Journey &j) -> JourneyValue {
+            MousePropertyPanel *p = mouseLateProperties(j);
+            if (!p || p->showsUnknown(row))
+                return std::nullopt;
+            return shown(p);
+        },
+        .device = [held](Journey &j) -> JourneyValue {
+            EmulatedMouse *m = mouseOf(j);
+            if (!m || !m->isPlugged())
+                return std::nullopt;
+            return QString::number(held(*m));
+        },
+        .stored = [row, filed](Journey &j) -> JourneyValue {
+            // Unknown on the page, the program holds no value for it.
+            MousePropertyPanel *p = mouseLateProperties(j);
+            if (!KSaveKeyData::shared().isNeedSync || (p && p->showsUnknown(row)))
+                return std::nullopt;
+            return QString::number(filed(currentMouseSlotConfig()));
+        },
+    };
+}
+
+JourneyValue mouseLatePicked(const QList<MouseNumView *> &cells)
+{
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i]->isVisible() && cells[i]->isSelec)
+            return QString::number(cells[i]->ttag);
+    return std::nullopt;
+}
+
+QList<MouseLateCase> mouseLateCases()
+{
+    const auto props = [](MousePanel *p) { return static_cast<MousePropertyPanel *>(p); };
+    return {
+        {"report rate", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("report rate", 0, [](MousePropertyPanel *p) { return mouseLatePicked(p->rateCells); },
+                               [](const EmulatedMouse &m) { return m.rateCurrent; },
+                               [](const MouseSlotConfig &c) { return c.dpiConfig.currentIndex; }),
+         QStringLiteral("0"), QStringLiteral("3"), [props](MousePanel *p) { props(p)->pickRate(3); },
+         EmulatedMouse::requestOf(0x06, 0x0D, true), EmulatedMouse::requestOf(0x06, 0x0D, false)},
+        {"lift-off distance", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("lift-off distance", 1,
+                               [](MousePropertyPanel *p) { return mouseLatePicked({p->lift1, p->lift2}); },
+                               [](const EmulatedMouse &m) { return m.lod; },
+                               [](const MouseSlotConfig &c) { return int(c.mouseLODDistance); }),
+         QStringLiteral("1"), QStringLiteral("2"), [props](MousePanel *p) { props(p)->pickLiftOff(2); },
+         kLiftOffWrite, EmulatedMouse::requestOf(0x06, 0x26, false)},
+        {"wheel direction", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("wheel direction", 2,
+                               [](MousePropertyPanel *p) { return mouseLatePicked({p->standardBtn, p->naturalBtn}); },
+                               [](const EmulatedMouse &m) { return m.wheelDirection; },
+                               [](const MouseSlotConfig &c) { return int(c.mouseWheelDirection); }),
+         QStringLiteral("0"), QStringLiteral("1"), [props](MousePanel *p) { props(p)->pickDirection(1); },
+         EmulatedMouse::requestOf(0x06, 0x23, true), EmulatedMouse::requestOf(0x06, 0x23, false)},
+        {"wheel speed", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("wheel speed", 3,
+                               [](MousePropertyPanel *p) -> JourneyValue {
+                                   return QString::number(int(p->speedRow->slider->step()));
+                               },
+                               [](const EmulatedMouse &m) { return m.wheelSpeed; },
+                               [](const MouseSlotConfig &c) { return int(c.mouseSpeed); }),
+         QStringLiteral("3"), QStringLiteral("7"), [props](MousePanel *p) { props(p)->pickSpeed(7); },
+         EmulatedMouse::requestOf(0x06, 0x24, true), EmulatedMouse::requestOf(0x06, 0x24, false)},
+        {"left-hand mode", MouseFunctionVC::buttonsTab,
+         {.name = QStringLiteral("left-hand mode"),
+          .page = [](Journey &j) -> JourneyValue {
+              auto *p = qobject_cast<MouseButtonPanel *>(mouseLateShown(j, MouseFunctionVC::buttonsTab));
+              if (!p)
+                  return std::nullopt;
+              return p->handBtn->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+          },
+          .device = [](Journey &j) -> JourneyValue {
+              EmulatedMouse *m = mouseOf(j);
+              return m && m->isPlugged() ? JourneyValue(QString::number(m->handMode)) : std::nullopt;
+          },
+          .stored = [](Journey &) -> JourneyValue {
+              if (!KSaveKeyData::shared().isNeedSync)
+                  return std::nullopt;
+              return currentMouseSlotConfig().handMode == HandMode::leftHand ? QStringLiteral("1") : QStringLiteral("0");
+          }},
+         QStringLiteral("0"), QStringLiteral("1"),
+         [](MousePanel *p) { static_cast<MouseButtonPanel *>(p)->setLeftHanded(true); },
+         EmulatedMouse::requestOf(0x06, 0x27, true), EmulatedMouse::requestOf(0x06, 0x27, false)},
+        {"level 3 DPI", MouseFunctionVC::sensitivityTab,
+         {.name = QStringLiteral("level 3 DPI"),
+          .page = [](Journey &j) -> JourneyValue {
+              auto *p = qobject_cast<MouseSensitiveView *>(mouseLateShown(j, MouseFunctionVC::sensitivityTab));
+              if (!p || p->levelViews.size() < 3)
+                  return std::nullopt;
+              return p->levelViews[2]->xyBtn->text();
+          },
+          .device = [](Journey &j) -> JourneyValue {
+              EmulatedMouse *m = mouseOf(j);
+              return m && m->isPlugged() ? JourneyValue(QString::number(m->axisDpis[0][2])) : std::nullopt;
+          }},
+         QStringLiteral("1600"), QStringLiteral("2500"),
+         [](MousePanel *p) {
+             auto *dpi = static_cast<MouseSensitiveView *>(p);
+             dpi->levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi->commitXYValue(dpi->levelViews[2]);
+         },
+         EmulatedMouse::requestOf(0x06, 0x28, true), EmulatedMouse::requestOf(0x06, 0x28, false), 2},
+    };
+}
+
+// Each setting the user writes on the mouse, wired and behind its
+// receiver, its answer 1.5 s late (past the 1 s wait): the mouse took it,
+// so the page shows it, the profile the list files takes it, nothing is
+// told; left and reopened, the same. Its read-back unanswered too: told,
+// the row says it does not know, the reopened page reads it. Never
+// answered and not taken: the page shows what the mouse kept.
+TEST(MouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
+{
+    for (const QString &emulator : {QStringLiteral("mouse"), QStringLiteral("mouse-receiver")}) {
+        for (const MouseLateCase &c : mouseLateCases()) {
+            SCOPED_TRACE(emulator.toStdString() + ": " + c.name);
+            const auto change = [c](Journey &j) {
+                MousePanel *p = mouseLateTab(j, c.tab);
+                ASSERT_NE(p, nullptr);
+                c.change(p);
+            };
+            const auto reopen = [c](Journey &j) {
+                j.back();
+                j.idle();
+                ASSERT_NE(mouseLateTab(j, c.tab), nullptr);
+            };
+            const QList<JourneyRow> rows = {
+                {QStringLiteral("answered after its time-out"), {c.view}, {
+                    {.what = "change, answered late",
+                     .act = [c, change](Journey &j) {
+                         j.fail(c.writeKind, c.writes, Fault::Late, 1500);
+                         change(j);
+                     },
+                     .holds = c.changed, .faultsMet = {c.writeKind}},
+                    {.what = "left and reopened", .act = reopen, .holds = c.changed},
+                }},
+                {QStringLiteral("answered after its time-out, the read after it unanswered"), {c.view}, {
+                    {.what = "change, answered late, read back unanswered",
+                     .act = [c, change](Journey &j) {
+                         j.fail(c.writeKind, c.writes, Fault::Late, 1500);
+                         j.fail(c.readKind, 1, Fault::Silent);
+                         change(j);
+                         j.idle();
+                         if (c.tab == MouseFunctionVC::propertyTab)
+                             EXPECT_EQ(c.view.page(j), std::nullopt) << "the page shows a value it does not know";
+                     },
+                     .outcome = JourneyOutcome::ToldFailure, .holds = c.changed, .toldOnce = true,
+                     .faultsMet = {c.writeKind, c.readKind}},
+                    {.what = "left and reopened", .act = reopen, .holds = c.changed},
+                }},
+                {QStringLiteral("never answered, not taken"), {c.view}, {
+                    {.what = "change, refused",
+                     .act = [c, change](Journey &j) {
+                         j.fail(c.writeKind, c.writes, Fault::Refuse);
+                         change(j);
+                     },
+                     .outcome = JourneyOutcome::ToldFailure, .holds = c.start, .toldOnce = true,
+                     .faultsMet = {c.writeKind}},
+                    {.what = "left and reopened", .act = reopen, .holds = c.start},
+                }},
+            };
+            expectJourneys([emulator, c](Journey &j) {
+                currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+                ASSERT_NE(j.plug(emulator), nullptr);
+                ASSERT_NE(mouseLateTab(j, c.tab), nullptr);
+            }, rows);
+        }
+    }
 }
 
 // The mouse's own profile "Home" changed on the mouse (every answer on

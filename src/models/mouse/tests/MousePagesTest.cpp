@@ -784,34 +784,44 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
     const auto dpisBefore = device->axisDpis;
     const auto masksBefore = device->axisMasks;
     const auto functionsBefore = device->functions;
+    // The mouse refuses the control's writes (it answers nothing to them);
+    // what it is asked to read it answers.
+    constexpr quint32 kLevelWrite = EmulatedMouse::requestOf(0x06, 0x12, true);
+    constexpr quint32 kAxisWrite = EmulatedMouse::requestOf(0x06, 0x28, true);
+    constexpr quint32 kKeyWrite = EmulatedMouse::requestOf(0x06, 0x10, true);
+    constexpr quint32 kHandWrite = EmulatedMouse::requestOf(0x06, 0x27, true);
     struct Case {
         const char *control;
         int refusals;
         std::function<void()> act;
         std::function<bool()> showsHeld;
+        quint32 kind;
     };
     const QList<Case> cases{
-        {"DPI level selected", 1, [&] { dpi.selectCard(4); }, [&] { return dpi.selected() == device->dpiCurrent; }},
+        {"DPI level selected", 1, [&] { dpi.selectCard(4); }, [&] { return dpi.selected() == device->dpiCurrent; },
+         kLevelWrite},
         {"DPI value entered", 2,
          [&] {
              dpi.levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
              dpi.commitXYValue(dpi.levelViews[2]);
          },
-         [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }},
+         [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }, kAxisWrite},
         {"DPI level switched off", 2, [&] { dpi.setCardEnabled(3, false); },
-         [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }},
+         [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }, kAxisWrite},
         {"DPI slider", 2, [&] { dpi.dpiSliderChanged(5000); },
          [&] {
              const int level = device->dpiCurrent;
              return dpi.levelViews[level]->xyBtn->text() == QString::number(device->axisDpis[0][level]);
-         }},
+         },
+         kAxisWrite},
         {"button assignment", 1, [&] { buttons.assign(3, 151); },
-         [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+         [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }, kKeyWrite},
         {"button given its own function back", 1, [&] { buttons.restoreDefault(4); },
-         [&] { return buttons.key(4)->title() == MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+         [&] { return buttons.key(4)->title() == MouseKeyConfig::fromRaw(151)->displayInfo().second; }, kKeyWrite},
         {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
-         [&] { return !buttons.handBtn->isChecked(); }},
-        {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); }},
+         [&] { return !buttons.handBtn->isChecked(); }, kHandWrite},
+        {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); },
+         kHandWrite},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.control);
@@ -819,7 +829,7 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
         QList<QMetaObject::Connection> watches;
         for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &buttons, &macros})
             watches << QObject::connect(p, &MousePanel::failed, p, [&told](const QString &m) { told << m; });
-        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        device->failRequests(c.kind, c.refusals, EmulatedDevice::RequestFault::Refuse);
         c.act();
         scheduler.runUntilIdle();
         for (const auto &w : watches)
@@ -848,6 +858,7 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
         std::function<MousePanel *()> make;
         std::function<void(MousePanel *)> act;
         std::function<bool(MousePanel *)> showsHeld;
+        quint32 kind;
     };
     const auto properties = [this] { return new MousePropertyPanel(manager.get()); };
     const auto buttonsPanel = [this] { return new MouseButtonPanel(manager.get()); };
@@ -857,19 +868,23 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
     const QList<Case> cases{
         {"polling rate", 1, properties,
          [&](MousePanel *p) { QTest::mouseClick(props(p)->rateCells[3], Qt::LeftButton); },
-         [&](MousePanel *p) { return props(p)->rateCells[device->rateCurrent]->isSelec; }},
+         [&](MousePanel *p) { return props(p)->rateCells[device->rateCurrent]->isSelec; },
+         EmulatedMouse::requestOf(0x06, 0x0D, true)},
         {"lift-off", 1, properties,
          [&](MousePanel *p) { props(p)->pickLiftOff(2); },
-         [&](MousePanel *p) { return props(p)->lift1->isSelec && device->lod == 1; }},
+         [&](MousePanel *p) { return props(p)->lift1->isSelec && device->lod == 1; },
+         EmulatedMouse::requestOf(0x06, 0x26, true)},
         {"button assignment", 1, buttonsPanel,
          [&](MousePanel *p) { buttons(p)->assign(3, 151); },
          [&](MousePanel *p) {
              return buttons(p)->key(3)->title()
                  != MouseKeyConfig::fromRaw(151)->displayInfo().second;
-         }},
+         },
+         EmulatedMouse::requestOf(0x06, 0x10, true)},
         {"left-hand mode", 1, buttonsPanel,
          [&](MousePanel *p) { buttons(p)->setLeftHanded(true); },
-         [&](MousePanel *p) { return !buttons(p)->handBtn->isChecked(); }},
+         [&](MousePanel *p) { return !buttons(p)->handBtn->isChecked(); },
+         EmulatedMouse::requestOf(0x06, 0x27, true)},
         {"DPI value entered", 2, [this] { return new MouseSensitiveView(manager.get()); },
          [&](MousePanel *p) {
              auto *dpi = sensitivity(p);
@@ -879,7 +894,8 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
          [&](MousePanel *p) {
              auto *dpi = sensitivity(p);
              return dpi->levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]);
-         }},
+         },
+         EmulatedMouse::requestOf(0x06, 0x28, true)},
     };
     const auto lodBefore = device->lod;
     const auto rateBefore = device->rateCurrent;
@@ -892,11 +908,12 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
         panel->load();
         scheduler.runUntilIdle();
         ToastLog told;
-        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        device->failRequests(c.kind, c.refusals, EmulatedDevice::RequestFault::Refuse);
         c.act(panel.get());
         panel.reset();
         scheduler.runUntilIdle();
-        EXPECT_EQ(told.shown, QStringList{L(MouseManager::noAnswerText())});
+        // Read back, the mouse holds what it held.
+        EXPECT_EQ(told.shown, QStringList{L(MouseManager::notTakenText())});
         EXPECT_EQ(device->lod, lodBefore);
         EXPECT_EQ(device->rateCurrent, rateBefore);
         EXPECT_EQ(device->functions, functionsBefore);
