@@ -317,7 +317,10 @@ void MouseConfigVC::archiveCurrentProfile()
 {
     if (currentRows.isEmpty() || isPlaceholder(currentRows.first()))
         return;
-    MouseSlotConfig leaving = currentRows.first().toConfig();
+    // The profile as the mouse holds it now (each change it took, each
+    // setting read from it), under the row's name.
+    MouseSlotConfig leaving = currentMouseSlotConfig();
+    leaving.configName = currentRows.first().toConfig().configName;
     // Filed, each macro button names the macro the mouse runs there now,
     // so that the profile applies that macro later, whatever the mouse's
     // bindings have become.
@@ -423,6 +426,24 @@ bool MouseConfigVC::startProfile(const QString &rawName)
         showMessage(MouseManager::noMouseText());
         return false;
     }
+    // The list files the profile leaving the mouse as the mouse holds it
+    // once the writes still out have ended.
+    QPointer<MouseConfigVC> self(this);
+    m_mouse->afterRequests([self, name] {
+        if (self)
+            self->startNamed(name);
+        else
+            tellMouseWriteFailedLate(notAppliedText());
+    });
+    return true;
+}
+
+void MouseConfigVC::startNamed(const QString &name)
+{
+    if (!m_mouse->hasMouse()) {
+        showMessage(MouseManager::noMouseText());
+        return;
+    }
     // The profile leaving the mouse goes into the list; the new one is a
     // default profile under the new name.
     Held before = startNameWrite(Files::yes, Record::replaced);
@@ -476,7 +497,6 @@ bool MouseConfigVC::startProfile(const QString &rawName)
                              mouse->addressing(target, [&] { mouse->writeDeviceName(name, named); });
                          });
                      });
-    return true;
 }
 
 std::optional<QString> MouseConfigVC::profileProblem(const MouseSlotConfig &c)
@@ -501,7 +521,11 @@ void MouseConfigVC::applyStored(int row)
     // A stale row is not acted on: the profile is looked up afresh by name.
     if (row < 0 || row >= listRows.size())
         return;
-    const QString wanted = listRows[row].toConfig().configName;
+    applyNamed(listRows[row].toConfig().configName, false);
+}
+
+void MouseConfigVC::applyNamed(const QString &wanted, bool waited)
+{
     std::optional<MouseSlotConfig> found;
     for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
         if (c.configName == wanted) {
@@ -529,6 +553,18 @@ void MouseConfigVC::applyStored(int row)
     if (!macros) {
         showMessage(macroMissingText());
         emit applyEnded(false);
+        return;
+    }
+    // The list files the profile leaving the mouse as the mouse holds it
+    // once the writes still out have ended.
+    if (!waited && m_mouse->pendingRequests() > 0) {
+        QPointer<MouseConfigVC> self(this);
+        m_mouse->afterRequests([self, wanted] {
+            if (self)
+                self->applyNamed(wanted, true);
+            else
+                tellMouseWriteFailedLate(notAppliedText());
+        });
         return;
     }
     // The profile leaving the mouse goes into the list; the applied one is

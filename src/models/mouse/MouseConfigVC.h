@@ -66,7 +66,8 @@ public:
     // Starts a new profile on the mouse named `name`; false (with the
     // message shown) when the name is refused.
     bool startProfile(const QString &name);
-    // Writes stored row `row` to the mouse.
+    // Writes stored row `row` to the mouse, once the mouse's writes still
+    // out have ended (the list files what it holds then).
     void applyStored(int row);
     // Opens the function page on the mouse (-1) or on stored row `row`.
     void openFunctionPage(int row);
@@ -144,6 +145,12 @@ private:
     void clearMouseName(const Held &before);
     void showMessage(const QString &key);
     void showProfiles(const QString &rawName);
+    // The stored profile named `name` written to the mouse; `waited` once
+    // the requests that were out when it was asked for have ended.
+    void applyNamed(const QString &name, bool waited);
+    // The new profile's reset and name, the mouse's writes out ended.
+    void startNamed(const QString &name);
+    static QString notAppliedText() { return QStringLiteral("未能应用配置：配置页面已关闭"); }
     void functionPageClosed(int row);
     bool isPlaceholder(const MouseProfileRow &row) const;
 

@@ -224,6 +224,19 @@ void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteAr
     pump();
 }
 
+void MouseManager::afterRequests(std::function<void()> then)
+{
+    Pending p;
+    p.barrier = true;
+    p.to = addressed();
+    p.done = [then = std::move(then)](const Result<QByteArray> &) {
+        if (then)
+            then();
+    };
+    m_queue.push_back(std::move(p));
+    pump();
+}
+
 void MouseManager::firstInLine(const std::function<void()> &f)
 {
     const bool before = std::exchange(m_firstInLine, true);
@@ -280,6 +293,11 @@ void MouseManager::pump()
     while (!m_inFlight && !m_queue.empty()) {
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
+        if (next.barrier) {
+            if (next.done)
+                next.done(QByteArray());
+            continue;
+        }
         if (!next.paced.isEmpty()) {
             m_inFlight = std::move(next);
             m_pacedFrom = Scheduler::instance()->now();

@@ -101,6 +101,9 @@ public:
     // after the last one. `done` hears success, or the failure when the
     // mouse was gone as a packet was due (the rest is then not sent).
     void sendPaced(const QList<QByteArray> &packets, int gapMs, Done<QByteArray> done);
+    // Runs `then` once every request asked for before it (and the reads
+    // back they lead to) has ended.
+    void afterRequests(std::function<void()> then);
     // A catalogue request; refused at once when the builder refuses it.
     void request(const RequestType &type, Answer answer, Done<QByteArray> done);
     // The answer a catalogue request is recognised by.
@@ -209,6 +212,8 @@ private:
         // The receiver's own requests go to the receiver, whatever mouse
         // the hub's slot holds; every other request goes to that mouse.
         std::shared_ptr<MouseDevice> to = {};
+        // Sends nothing: `done` runs when its turn comes (afterRequests()).
+        bool barrier = false;
     };
     // The receiver a receiver's own request goes to: the one addressed,
     // else the first one present (null without one).

@@ -969,6 +969,7 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
         std::function<void(Journey &)> change; // on the mouse's own profile's function page
         std::function<bool(const EmulatedMouse &)> mouseHolds;
         std::function<bool(const MouseSlotConfig &)> filedHolds;
+        quint32 write;
     };
     const auto properties = [](Journey &j) -> MousePropertyPanel * {
         j.pageAs<MouseFunctionVC>()->selectTab(MouseFunctionVC::propertyTab);
@@ -986,19 +987,23 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
     const QList<Case> cases = {
         {"lift-off 2", [&](Journey &j) { properties(j)->pickLiftOff(2); },
          [](const EmulatedMouse &m) { return m.lod == 2; },
-         [](const MouseSlotConfig &home) { return home.mouseLODDistance == 2; }},
+         [](const MouseSlotConfig &home) { return home.mouseLODDistance == 2; }, kLiftOffWrite},
         {"report rate 2", [&](Journey &j) { properties(j)->pickRate(2); },
          [](const EmulatedMouse &m) { return m.rateCurrent == 2; },
-         [](const MouseSlotConfig &home) { return home.dpiConfig.currentIndex == 2; }},
+         [](const MouseSlotConfig &home) { return home.dpiConfig.currentIndex == 2; },
+         EmulatedMouse::requestOf(0x06, 0x0D, true)},
         {"natural scrolling", [&](Journey &j) { properties(j)->pickDirection(1); },
          [](const EmulatedMouse &m) { return m.wheelDirection == 1; },
-         [](const MouseSlotConfig &home) { return home.mouseWheelDirection == 1; }},
+         [](const MouseSlotConfig &home) { return home.mouseWheelDirection == 1; },
+         EmulatedMouse::requestOf(0x06, 0x23, true)},
         {"wheel speed 7", [&](Journey &j) { properties(j)->pickSpeed(7); },
          [](const EmulatedMouse &m) { return m.wheelSpeed == 7; },
-         [](const MouseSlotConfig &home) { return home.mouseSpeed == 7; }},
+         [](const MouseSlotConfig &home) { return home.mouseSpeed == 7; },
+         EmulatedMouse::requestOf(0x06, 0x24, true)},
         {"left-handed", [&](Journey &j) { buttons(j)->setLeftHanded(true); },
          [](const EmulatedMouse &m) { return m.handMode == 1; },
-         [](const MouseSlotConfig &home) { return home.handMode == HandMode::leftHand; }},
+         [](const MouseSlotConfig &home) { return home.handMode == HandMode::leftHand; },
+         EmulatedMouse::requestOf(0x06, 0x27, true)},
         {"button 2 clicks left", [&](Journey &j) { buttons(j)->assign(2, 1); },
          [](const EmulatedMouse &m) { return m.functions[2] == 1; },
          [second](const MouseSlotConfig &home) {
@@ -1006,25 +1011,40 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
                  if (k.hardwareIndex == second)
                      return !k.isMacro && k.functionIndex == 1;
              return false;
-         }},
+         },
+         EmulatedMouse::requestOf(0x06, 0x10, true)},
     };
+    // The change answered on time; answered only after its time-out (the
+    // mouse took it); or still out when the list is back and Office is
+    // applied at once: filing waits for it.
+    enum class Answer { onTime, afterItsTimeOut, outWhenApplied };
+    const QList<std::pair<Answer, const char *>> answers = {{Answer::onTime, "on time"},
+                                                            {Answer::afterItsTimeOut, "after its time-out"},
+                                                            {Answer::outWhenApplied, "out when Office is applied"}};
+    for (const auto &[answer, how] : answers)
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", answered " + how);
         Journey j(scheduler);
         EmulatedMouse *mouse = plugHome(j);
         ASSERT_NE(mouse, nullptr);
         openProfiles(j)->openFunctionPage(-1);
         j.idle();
         ASSERT_NE(j.pageAs<MouseFunctionVC>(), nullptr);
+        if (answer != Answer::onTime)
+            j.fail(c.write, 1, Fault::Late, answer == Answer::outWhenApplied ? 600 : 1500);
         c.change(j);
-        j.idle();
-        ASSERT_TRUE(c.mouseHolds(*mouse)) << "the mouse took the change";
+        if (answer != Answer::outWhenApplied) {
+            j.idle();
+            ASSERT_TRUE(c.mouseHolds(*mouse)) << "the mouse took the change";
+        }
         j.back();
-        j.idle();
+        if (answer != Answer::outWhenApplied)
+            j.idle();
         MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
         ASSERT_NE(profiles, nullptr);
         profiles->applyStored(0);
         j.idle();
+        ASSERT_TRUE(c.mouseHolds(*mouse) || mouse->lod == 1) << "Office applied";
         const std::optional<MouseSlotConfig> filed = filedHome();
         ASSERT_TRUE(filed) << "Home went into the list";
         EXPECT_TRUE(c.filedHolds(*filed)) << "Home is filed as the mouse held it";
