@@ -930,8 +930,8 @@ TEST(MouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
     }
 }
 
-// The mouse's own profile "Home" changed on the mouse (every answer on
-// time), back, then the stored "Office" applied: what the list files for
+// The mouse's own profile "Home" changed on the mouse, back, then the
+// stored "Office" applied (or a new profile created): what the list files for
 // Home is what the mouse held, each change made to it included.
 class MouseFiledProfile : public VirtualTimeTest
 {
@@ -1021,9 +1021,10 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
     const QList<std::pair<Answer, const char *>> answers = {{Answer::onTime, "on time"},
                                                             {Answer::afterItsTimeOut, "after its time-out"},
                                                             {Answer::outWhenApplied, "out when Office is applied"}};
+    for (const bool create : {false, true})
     for (const auto &[answer, how] : answers)
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ", answered " + how);
+        SCOPED_TRACE(std::string(c.name) + ", answered " + how + (create ? ", a profile created" : ", Office applied"));
         Journey j(scheduler);
         EmulatedMouse *mouse = plugHome(j);
         ASSERT_NE(mouse, nullptr);
@@ -1042,9 +1043,12 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
             j.idle();
         MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
         ASSERT_NE(profiles, nullptr);
-        profiles->applyStored(0);
+        if (create)
+            ASSERT_TRUE(profiles->startProfile(QStringLiteral("Fresh")));
+        else
+            profiles->applyStored(0);
         j.idle();
-        ASSERT_TRUE(c.mouseHolds(*mouse) || mouse->lod == 1) << "Office applied";
+        EXPECT_EQ(profiles->currentName(), create ? QStringLiteral("Fresh") : QStringLiteral("Office"));
         const std::optional<MouseSlotConfig> filed = filedHome();
         ASSERT_TRUE(filed) << "Home went into the list";
         EXPECT_TRUE(c.filedHolds(*filed)) << "Home is filed as the mouse held it";
