@@ -18,6 +18,7 @@
 #include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
 
@@ -152,12 +153,83 @@ MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     // No function page of this list is open yet.
     putBackMouseProfile();
     setCurrentRow(blankProfile());
+    // Shown while the mouse's profile is not read.
+    m_unreadRow = new QWidget(this);
+    m_unreadRow->setObjectName(QStringLiteral("mouseUnreadNotice"));
+    auto *row = new QHBoxLayout(m_unreadRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_unreadLb = new QLabel(m_unreadRow);
+    m_unreadLb->setWordWrap(true);
+    m_unreadLb->setStyleSheet(QStringLiteral("color: #FFB4AB; background: transparent;"));
+    m_readAgainBtn = new KTitleButton(m_unreadRow);
+    m_readAgainBtn->setObjectName(QStringLiteral("mouseReadAgain"));
+    m_readAgainBtn->setFixedSize(120, 32);
+    m_readAgainBtn->clickHandle = [this] { reload(); };
+    row->addWidget(m_unreadLb, 1);
+    row->addWidget(m_readAgainBtn);
+    m_unreadRow->hide();
     refreshUI();
+}
+
+QWidget *MouseConfigVC::readAgainButton() const { return m_readAgainBtn; }
+
+void MouseConfigVC::resizeEvent(QResizeEvent *event)
+{
+    KeyboardProfilePageOf::resizeEvent(event);
+    placeUnreadNotice();
+}
+
+void MouseConfigVC::placeUnreadNotice()
+{
+    if (!m_unreadRow || !currentTbView)
+        return;
+    // Under the mouse's profile, over the list's caption.
+    const QRect current = currentTbView->geometry();
+    m_unreadRow->setGeometry(current.left(), current.bottom() + 4, current.width(), 36);
+    m_unreadRow->raise();
+}
+
+void MouseConfigVC::showUnread(bool unread)
+{
+    m_nameRead = !unread;
+    if (!m_unreadRow)
+        return;
+    m_unreadRow->setVisible(unread);
+    placeUnreadNotice();
+}
+
+bool MouseConfigVC::readFirst()
+{
+    if (m_nameRead)
+        return true;
+    showUnread(true);
+    showMessage(unreadText());
+    if (m_readAgainBtn)
+        m_readAgainBtn->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void MouseConfigVC::createRequested()
+{
+    if (readFirst())
+        KeyboardProfilePageOf::createRequested();
+}
+
+void MouseConfigVC::copyCurrentRow()
+{
+    if (readFirst())
+        KeyboardProfilePageOf::copyCurrentRow();
 }
 
 void MouseConfigVC::refreshUI()
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 27);
+    if (m_unreadLb) {
+        m_unreadLb->setText(L(unreadText()));
+        m_readAgainBtn->setTitle(L(readAgainText()), 14, 8);
+        m_readAgainBtn->setAccessibleName(L(readAgainText()));
+    }
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // The placeholder takes the word of the language shown.
@@ -283,10 +355,10 @@ void MouseConfigVC::putBack(const Held &h)
     if (const std::optional<Names> names = putBackStored(h))
         showProfiles(names->mouse);
     // Then what the mouse holds is read again.
-    reload();
+    reload(false);
 }
 
-void MouseConfigVC::reload()
+void MouseConfigVC::reload(bool tellFailure)
 {
     // The stored list needs no mouse; the current row waits for its name.
     reloadList();
@@ -300,7 +372,7 @@ void MouseConfigVC::reload()
     if (loading && backBtn)
         backBtn->raise();
     QPointer<MouseConfigVC> self(this);
-    m_mouse->readDeviceName([self, loading, late = m_lateRead](const MouseManager::Result<QString> &r) {
+    m_mouse->readDeviceName([self, loading, tellFailure, late = m_lateRead](const MouseManager::Result<QString> &r) {
         if (loading && Hud::shared()->loadHud() == loading.data())
             Hud::shared()->hideLoading();
         if (!self) {
@@ -308,14 +380,22 @@ void MouseConfigVC::reload()
                 late(r.error());
             return;
         }
-        if (r)
-            self->showProfiles(*r);
+        if (!r) {
+            // The page does not know what the mouse holds: told, and nothing
+            // is written over it until a read succeeds.
+            self->showUnread(true);
+            if (tellFailure)
+                self->showMessage(unreadText());
+            return;
+        }
+        self->showUnread(false);
+        self->showProfiles(*r);
     });
 }
 
 void MouseConfigVC::archiveCurrentProfile()
 {
-    if (currentRows.isEmpty() || isPlaceholder(currentRows.first()))
+    if (currentRows.isEmpty() || isPlaceholder(currentRows.first()) || !m_nameRead)
         return;
     // The profile as the mouse holds it now (each change it took, each
     // setting read from it), under the row's name.
@@ -341,6 +421,8 @@ void MouseConfigVC::archiveCurrentProfile()
 
 void MouseConfigVC::renameCurrent(const QString &rawName)
 {
+    if (!readFirst())
+        return;
     const QString name = rawName.trimmed();
     if (currentRows.isEmpty() || name.isEmpty() || name == currentRowName())
         return;
@@ -374,13 +456,19 @@ void MouseConfigVC::renameCurrent(const QString &rawName)
 
 void MouseConfigVC::removeCurrent()
 {
+    if (!readFirst())
+        return;
     const Held before = startNameWrite(Files::yes, Record::kept);
     archiveCurrentProfile();
     KData::shared().configName.clear();
     clearMouseName(before);
 }
 
-void MouseConfigVC::clearKeyboard() { clearMouseName(startNameWrite(Files::no, Record::kept)); }
+void MouseConfigVC::clearKeyboard()
+{
+    if (readFirst())
+        clearMouseName(startNameWrite(Files::no, Record::kept));
+}
 
 void MouseConfigVC::clearMouseName(const Held &started)
 {
@@ -427,7 +515,7 @@ bool MouseConfigVC::startProfile(const QString &rawName)
         return false;
     }
     // The list files the profile leaving the mouse as the mouse holds it
-    // once the writes still out have ended.
+    // once the writes still out (and a read of its name) have ended.
     QPointer<MouseConfigVC> self(this);
     m_mouse->afterRequests([self, name] {
         if (self)
@@ -444,6 +532,9 @@ void MouseConfigVC::startNamed(const QString &name)
         showMessage(MouseManager::noMouseText());
         return;
     }
+    // Nothing goes over a profile the page did not read.
+    if (!readFirst())
+        return;
     // The profile leaving the mouse goes into the list; the new one is a
     // default profile under the new name.
     Held before = startNameWrite(Files::yes, Record::replaced);
@@ -485,7 +576,7 @@ void MouseConfigVC::startNamed(const QString &name)
                                  }
                                  if (!n) {
                                      // Not named: the name it has is read again.
-                                     self->reload();
+                                     self->reload(false);
                                      self->showMessage(n.error());
                                      return;
                                  }
@@ -556,7 +647,7 @@ void MouseConfigVC::applyNamed(const QString &wanted, bool waited)
         return;
     }
     // The list files the profile leaving the mouse as the mouse holds it
-    // once the writes still out have ended.
+    // once the writes still out (and a read of its name) have ended.
     if (!waited && m_mouse->pendingRequests() > 0) {
         QPointer<MouseConfigVC> self(this);
         m_mouse->afterRequests([self, wanted] {
@@ -565,6 +656,11 @@ void MouseConfigVC::applyNamed(const QString &wanted, bool waited)
             else
                 tellMouseWriteFailedLate(notAppliedText());
         });
+        return;
+    }
+    // Nothing goes over a profile the page did not read.
+    if (!readFirst()) {
+        emit applyEnded(false);
         return;
     }
     // The profile leaving the mouse goes into the list; the applied one is

@@ -23,6 +23,8 @@
 #include "app/RootVC.h"
 #include "kit/KTextButtons.h"
 
+#include <QTest>
+
 namespace {
 
 using Fault = EmulatedDevice::RequestFault;
@@ -1077,6 +1079,78 @@ TEST_F(MouseFiledProfile, EditingAStoredProfileLeavesTheMousesOwnAsItWas)
     const std::optional<MouseSlotConfig> filed = filedHome();
     ASSERT_TRUE(filed);
     EXPECT_EQ(filed->mouseLODDistance, 1) << "Home is filed as the mouse held it, not as Office was edited";
+}
+
+// The profile list read "Home" from the mouse; back from the function page,
+// its read of the mouse's profile refused: the page does not know what the
+// mouse holds. Each control that writes over the mouse's profile or files
+// it then writes nothing and files nothing, the list shows what it showed,
+// and the page says why; "Read again" (by the keyboard) reads the profile
+// and the control works.
+TEST_F(MouseFiledProfile, NothingIsWrittenOverAProfileThePageDidNotRead)
+{
+    constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
+    struct Case {
+        const char *control;
+        std::function<void(MouseConfigVC *)> use;
+        // Once read again: what the control did.
+        std::function<bool(MouseConfigVC *, const EmulatedMouse &)> worked;
+    };
+    const auto filedHomeThere = [] { return filedHome().has_value(); };
+    const QList<Case> cases = {
+        {"Office applied", [](MouseConfigVC *p) { p->handleListMenu(0, 0); },
+         [filedHomeThere](MouseConfigVC *p, const EmulatedMouse &) {
+             return p->currentName() == QStringLiteral("Office") && filedHomeThere();
+         }},
+        {"a new profile created", [](MouseConfigVC *p) { p->startProfile(QStringLiteral("Fresh")); },
+         [filedHomeThere](MouseConfigVC *p, const EmulatedMouse &m) {
+             return p->currentName() == QStringLiteral("Fresh") && m.resets > 0 && filedHomeThere();
+         }},
+        {"the mouse's profile renamed", [](MouseConfigVC *p) { p->renameCurrent(QStringLiteral("Desk")); },
+         [](MouseConfigVC *p, const EmulatedMouse &) { return p->currentName() == QStringLiteral("Desk"); }},
+        {"the mouse's profile removed (filed, the mouse's cleared)", [](MouseConfigVC *p) { p->handleCurrentMenu(2); },
+         [filedHomeThere](MouseConfigVC *p, const EmulatedMouse &) {
+             return p->currentName().isEmpty() && filedHomeThere();
+         }},
+        {"the mouse's profile copied", [](MouseConfigVC *p) { p->handleCurrentMenu(1); },
+         [](MouseConfigVC *p, const EmulatedMouse &) { return p->stored().size() == 2; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        Journey j(scheduler);
+        EmulatedMouse *mouse = plugHome(j);
+        ASSERT_NE(mouse, nullptr);
+        MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        ASSERT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        j.takeMessages();
+        j.fail(kNameRead, 1, Fault::Refuse);
+        profiles->reload();
+        j.idle();
+        EXPECT_FALSE(profiles->profileRead());
+        EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the failed read is told";
+        ASSERT_TRUE(profiles->unreadNotice() && profiles->unreadNotice()->isVisible()) << "the page says so";
+        const QList<MouseSlotConfig> storedBefore = MouseDataManager::shared().loadConfigs();
+        mouse->clearRecorded();
+        c.use(profiles);
+        j.idle();
+        EXPECT_EQ(mouse->stateChangingRequests(), 0) << "written over a profile the page did not read";
+        EXPECT_EQ(MouseDataManager::shared().loadConfigs(), storedBefore) << "the store changed";
+        EXPECT_EQ(profiles->shownCurrentName(), QStringLiteral("Home")) << "the page shows what it showed";
+        EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the page says why";
+        // Read again, by the keyboard: the profile is read, the control works.
+        QWidget *again = profiles->readAgainButton();
+        ASSERT_NE(again, nullptr);
+        again->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(again, Qt::Key_Space);
+        j.idle();
+        EXPECT_TRUE(profiles->profileRead());
+        EXPECT_FALSE(profiles->unreadNotice()->isVisible());
+        c.use(profiles);
+        j.idle();
+        EXPECT_TRUE(c.worked(profiles, *mouse));
+        j.takeMessages();
+    }
 }
 
 // Every page of the mouse shown, relabelled, its tabs, reopened: nothing is

@@ -2095,6 +2095,10 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
     MouseConfigVC page(manager.get());
+    // The page writes only over a profile it read.
+    page.reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
     EXPECT_FALSE(page.startProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTooLongText());
     MouseSlotConfig taken = MouseSlotConfig::makeDefault();
@@ -2161,6 +2165,11 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     EXPECT_FALSE(newPackets(4).contains("01 01 33 04"));
     ASSERT_TRUE(MouseDataManager::shared().save({stored, bad}));
     ended.clear();
+    // The mouse plugged since the page read: it reads the mouse's profile
+    // before it writes over it.
+    page.reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
 
     page.applyStored(0);
     scheduler.runDue();
