@@ -11,6 +11,7 @@
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/SwitchRows.h"
 #include "platform/Logging.h"
@@ -59,7 +60,42 @@ MousePanel::MousePanel(MouseManager *mouse, QWidget *parent)
     m_readingLb = new QLabel(this);
     m_readingLb->setStyleSheet(QStringLiteral("color: #B0B0B0; font-size: 13px; background: transparent;"));
     m_readingLb->hide();
+    m_readAgainBtn = new KTitleButton(this);
+    m_readAgainBtn->setObjectName(QStringLiteral("mousePanelReadAgain"));
+    m_readAgainBtn->setFixedSize(110, 28);
+    m_readAgainBtn->clickHandle = [this] { load(); };
+    m_readAgainBtn->hide();
     connect(this, &MousePanel::failed, this, &MousePanel::fail);
+}
+
+QWidget *MousePanel::readAgainButton() const { return m_readAgainBtn; }
+
+void MousePanel::setUnread(bool unread)
+{
+    m_unread = unread;
+    m_readAgainBtn->setVisible(unread);
+    if (unread) {
+        m_readAgainBtn->setTitle(L(QStringLiteral("重新读取")), 13, 8);
+        m_readAgainBtn->setAccessibleName(L(QStringLiteral("重新读取")));
+        placeReadAgain();
+    }
+}
+
+void MousePanel::placeReadAgain()
+{
+    // Beside the failure told, at the panel's foot.
+    const int x = m_errorLb->isVisible() ? m_errorLb->geometry().right() + 12 : 0;
+    m_readAgainBtn->move(x, height() - m_readAgainBtn->height());
+    m_readAgainBtn->raise();
+}
+
+bool MousePanel::readFirst()
+{
+    if (!m_unread || !talksToMouse())
+        return true;
+    fail(unreadText());
+    m_readAgainBtn->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool MousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
@@ -120,6 +156,8 @@ void MousePanel::fail(const QString &message)
     m_errorLb->raise();
     if (m_readingLb->isVisible())
         placeReading();
+    if (m_unread)
+        placeReadAgain();
     // Said where the user looks as well, as the other pages do.
     if (!message.isEmpty() && window())
         KeyPanelRules::toast(window(), message);
@@ -285,11 +323,19 @@ void MouseSensitiveView::loadDPIData()
         if (self && self->m_load == load)
             self->currentLevelNum = d.currentIndex;
     }));
-    for (quint8 axis : {quint8(0), quint8(1)})
-        m_mouse->readXYAxisDPI(axis, reportFailure<XYAxisDPIConfig>([self, load](const XYAxisDPIConfig &a) {
+    for (quint8 axis : {quint8(0), quint8(1)}) {
+        const auto arrived = reportFailure<XYAxisDPIConfig>([self, load](const XYAxisDPIConfig &a) {
             if (self)
                 self->recordArrived(load, a);
-        }));
+        });
+        m_mouse->readXYAxisDPI(axis, [self, load, arrived](const MouseManager::Result<XYAxisDPIConfig> &r) {
+            // An axis not read: the levels shown are not known to be the
+            // mouse's, and none is written until they are read.
+            if (!r && self && self->m_load == load)
+                self->setUnread(true);
+            arrived(r);
+        });
+    }
 }
 
 void MouseSensitiveView::recordArrived(quint64 load, const XYAxisDPIConfig &axis)
@@ -301,6 +347,7 @@ void MouseSensitiveView::recordArrived(quint64 load, const XYAxisDPIConfig &axis
         return;
     dpiDataList = {*m_arriving[0], *m_arriving[1]};
     m_arriving = {};
+    setUnread(false);
     reloadLevelViews();
 }
 
@@ -349,6 +396,11 @@ void MouseSensitiveView::setXYMode(KMouseLevelView *card, bool enabled, bool sep
 
 void MouseSensitiveView::levelActionRequested(KMouseLevelView *card, bool enabled, bool separate, bool select)
 {
+    // The levels were not read: the card shows again what the tab showed.
+    if (!readFirst()) {
+        reloadLevelViews();
+        return;
+    }
     if (!enabled && (dpiDataList.isEmpty() || dpiDataList[0].enables.count(true) <= 1)) {
         toast(keepOneText());
         card->enableBtn->setIsSelect(true);
@@ -467,6 +519,10 @@ void MouseSensitiveView::commitValue(KMouseLevelView *card, Field field)
     f->setText(QString::number(d));
     // The value goes to the level of the card whose field it was.
     const int level = card->ttag;
+    if (!readFirst()) {
+        reloadLevelViews();
+        return;
+    }
     if (level == currentLevelNum)
         (field == Field::combined ? kDPISlider : field == Field::x ? kSlider1 : kSlider2)->showDpi(d);
     if (store(level, field, d))
@@ -482,6 +538,10 @@ void MouseSensitiveView::sliderChanged(Field field, double dpi)
     if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
         return;
     const int d = int(dpi);
+    if (!readFirst()) {
+        reloadLevelViews();
+        return;
+    }
     fieldOf(levelViews[currentLevelNum], field)->setText(QString::number(d));
     if (store(currentLevelNum, field, d))
         saveDPIData();

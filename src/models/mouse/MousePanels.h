@@ -45,6 +45,7 @@ class CustomSpeedSliderView;
 class CustomTextField;
 class KInputButton;
 class KMouseLevelView;
+class KTitleButton;
 class KMouseSlider;
 class MouseNumView;
 
@@ -82,6 +83,12 @@ public:
     virtual void refreshUI() = 0;
     // The last failure shown ("" when none).
     QString lastError() const { return m_error; }
+    // Whether the panel's values are read from the mouse: while not (its
+    // read refused or unanswered), nothing that replaces or depends on them
+    // is written, the panel says so and offers "重新读取" (which loads it).
+    bool valuesRead() const { return !m_unread; }
+    QWidget *readAgainButton() const;
+    static QString unreadText() { return QStringLiteral("未能读取鼠标的设置，读取成功前不会更改这些设置"); }
 
 signals:
     void failed(const QString &message);
@@ -162,6 +169,9 @@ protected:
     std::shared_ptr<Reading> readingShown();
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
+    void setUnread(bool unread);
+    // False (the refusal told) while the values are not read.
+    bool readFirst();
     // A passing message over the window (also kept as the last failure).
     void toast(const QString &key);
     MouseManager *m_mouse;
@@ -170,6 +180,9 @@ protected:
 private:
     QString m_error;
     MouseLateReadTeller m_lateRead;
+    bool m_unread = false;
+    KTitleButton *m_readAgainBtn = nullptr;
+    void placeReadAgain();
     QLabel *m_readingLb;
     std::weak_ptr<Reading> m_reading;
     void placeReading();

@@ -845,6 +845,76 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// The sensitivity tab read once, then loaded again with an axis read
+// refused: the levels shown are not known to be the mouse's. Each change
+// of them (a value entered, the slider, a level switched off, one made
+// separate) then writes nothing, the cards show what they showed and the
+// tab says why; "Read again" (by the keyboard) reads them and the change
+// is written.
+TEST_F(MousePagesTest, TheSensitivityTabWritesNoLevelsItDidNotRead)
+{
+    constexpr quint32 kAxisRead = EmulatedMouse::requestOf(0x06, 0x28, false);
+    plug(false);
+    struct Case {
+        const char *change;
+        std::function<void(MouseSensitiveView &)> act;
+        std::function<bool(const EmulatedMouse &)> written;
+    };
+    const QList<Case> cases = {
+        {"a value entered",
+         [](MouseSensitiveView &v) {
+             v.levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             v.commitXYValue(v.levelViews[2]);
+         },
+         [](const EmulatedMouse &m) { return m.axisDpis[0][2] == 2500; }},
+        {"the slider", [](MouseSensitiveView &v) { v.dpiSliderChanged(5000); },
+         [](const EmulatedMouse &m) { return m.axisDpis[0][m.dpiCurrent] == 5000; }},
+        {"a level switched off", [](MouseSensitiveView &v) { v.setCardEnabled(3, false); },
+         [](const EmulatedMouse &m) { return (m.axisMasks[0] & 0x08) == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        device->axisDpis = {{{800, 1200, 1600, 2400, 3200, 6400}, {800, 1200, 1600, 2400, 3200, 6400}}};
+        device->axisMasks = {0x3F, 0x3F};
+        device->dpiCurrent = 0;
+        MouseSensitiveView view(manager.get());
+        view.resize(1000, 500);
+        view.load();
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(view.valuesRead());
+        // Read again, one axis refused.
+        device->failRequests(kAxisRead, 1, EmulatedDevice::RequestFault::Refuse);
+        view.load();
+        scheduler.runUntilIdle();
+        ASSERT_FALSE(view.valuesRead());
+        ASSERT_TRUE(view.readAgainButton()->isVisibleTo(&view)) << "Read again is offered";
+        QStringList shown;
+        for (KMouseLevelView *card : view.levelViews)
+            shown << card->xyBtn->text() + (card->enableBtn->isSelect() ? "+" : "-");
+        device->clearRecorded();
+        QStringList told;
+        auto watch = QObject::connect(&view, &MousePanel::failed, &view, [&told](const QString &m) { told << m; });
+        c.act(view);
+        scheduler.runUntilIdle();
+        EXPECT_EQ(device->stateChangingRequests(), 0) << "levels not read were written";
+        QStringList now;
+        for (KMouseLevelView *card : view.levelViews)
+            now << card->xyBtn->text() + (card->enableBtn->isSelect() ? "+" : "-");
+        EXPECT_EQ(now, shown) << "the cards show what they showed";
+        EXPECT_EQ(view.lastError(), MousePanel::unreadText()) << told.join(", ").toStdString();
+        QObject::disconnect(watch);
+        // Read again by the keyboard: read, the change goes out.
+        view.readAgainButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.readAgainButton(), Qt::Key_Space);
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(view.valuesRead());
+        c.act(view);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(c.written(*device)) << "the change once the levels were read";
+        device->clearRefusals();
+    }
+}
+
 // A write refused after its panel went (Back at once): the mouse keeps its
 // value, the failure is told once over the page shown, and the panel made
 // again shows what the mouse holds.
