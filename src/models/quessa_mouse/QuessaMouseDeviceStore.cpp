@@ -409,9 +409,13 @@ void QuessaMouseDeviceStore::runReadStep(int index, quint8 profile, std::functio
             self->m_refreshAnswered = false;
         if (guarded && !self->m_changed.unchangedSince(setting, mark))
             return self->runReadStep(index + 1, profile, then);
-        // A setting read is known again.
-        if (self->decodeReadStep(index, profile, r, self->settings) && guarded)
+        // A setting read is known; one whose read gave nothing is not (the
+        // record keeps what it held, which is not the mouse's word).
+        const bool decoded = self->decodeReadStep(index, profile, r, self->settings);
+        if (guarded && decoded)
             self->m_unknown.remove(setting);
+        else if (guarded)
+            self->m_unknown.insert(setting);
         self->runReadStep(index + 1, profile, then);
     });
 }
@@ -527,6 +531,36 @@ bool QuessaMouseDeviceStore::decodeReadStep(int index, quint8 profile, const Que
         return true;
     }
     return false;
+}
+
+void QuessaMouseDeviceStore::readSetting(quint8 type, quint8 id, Done then)
+{
+    const int step = readStepOf(type, id);
+    if (step < 0 || !m_engine || m_suspended) {
+        if (then)
+            then(false);
+        return;
+    }
+    const QuessaReadStep &read = quessaReadSteps[step];
+    const int setting = settingKey(type, id);
+    const quint8 profile = activeProfileID;
+    const ChangedSinceRead::Mark mark = m_changed.mark(setting);
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, read.declared, read.type, read.id),
+                          read.withProfile ? QByteArray(1, char(profile)) : QByteArray(), true, false,
+                          [self, step, profile, setting, mark, then](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        QuessaMouseDeviceSettings held = self->settings;
+        const bool ok = r.succeeded() && self->decodeReadStep(step, profile, r, held);
+        if (ok && self->m_changed.unchangedSince(setting, mark)) {
+            self->settings = held;
+            self->m_unknown.remove(setting);
+        }
+        self->notifySettings();
+        if (then)
+            then(ok);
+    });
 }
 
 int QuessaMouseDeviceStore::readStepOf(quint8 type, quint8 id)
@@ -825,6 +859,22 @@ void QuessaMouseDeviceStore::setPollingRate(quint8 code, Done done)
 
 void QuessaMouseDeviceStore::setScroll(std::optional<quint8> speed, std::optional<quint8> direction, Done done)
 {
+    // One write carries both: the half not given is the mouse's, read first
+    // when it is not known (and nothing is written when it cannot be read).
+    if ((!speed || !direction) && !knowsSetting(0x00, 0x22) && !m_suspended && m_engine) {
+        QPointer<QuessaMouseDeviceStore> self(this);
+        const bool quiet = m_callerTells;
+        return readSetting(0x00, 0x22, [self, speed, direction, done, quiet](bool read) {
+            if (!self)
+                return;
+            if (read)
+                return self->setScroll(speed, direction, done);
+            if (!quiet)
+                emit self->errorReported(failureMessage(QStringLiteral("滚动设置")));
+            if (done)
+                done(false);
+        });
+    }
     const quint8 sp = speed.value_or(settings.scrollSpeed);
     const quint8 dir = direction.value_or(settings.scrollDirection);
     Write w{QStringLiteral("滚动设置"), QStringLiteral("滚动"), 0x00, 0x22, quessaBytes({activeProfileID, sp, dir}),
@@ -905,8 +955,32 @@ void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
     });
 }
 
-void QuessaMouseDeviceStore::setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done)
+void QuessaMouseDeviceStore::setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done,
+                                          bool replacesWhole)
 {
+    // A table edited from one the mouse was not read to hold is not
+    // written: the mouse's is read (once, however many edits come while it
+    // is out), the pages show it, and the change is to be made again on it.
+    // A whole table of its own (a reset, a file) depends on nothing read.
+    const bool fromFile = m_callerTells;
+    if (!replacesWhole && !fromFile && !knowsSetting(0x01, 0x01) && !m_suspended && m_engine) {
+        m_dpiCoalescer.stop();
+        m_pendingDPIWrite = nullptr;
+        if (std::exchange(m_readingStages, true)) {
+            if (done)
+                done(false);
+            return;
+        }
+        QPointer<QuessaMouseDeviceStore> self(this);
+        return readSetting(0x01, 0x01, [self, done](bool read) {
+            if (!self)
+                return;
+            self->m_readingStages = false;
+            emit self->errorReported(read ? L(dpiReadAgainText()) : failureMessage(QStringLiteral("DPI 档位")));
+            if (done)
+                done(false);
+        });
+    }
     const quint8 profile = activeProfileID;
     m_changed.changed(settingKey(0x01, 0x01));
     if (coalesce) {

@@ -54,7 +54,11 @@ void setLocalMode(bool separate, quint8 profile, const QString &owner = {});
 // the setting is read back from that mouse and the record takes what it
 // holds ("设置失败：%@" when that is not the value written); when that read
 // is not answered either, the setting is unknown (knowsSetting()) until a
-// read of it is, and that is reported. DPI stage tables are
+// read of it is, and that is reported. A setting whose read of a refresh
+// gives nothing is unknown too: a write that carries it beside the value
+// asked for (the scroll speed with the direction, a whole stage table)
+// reads it first and writes nothing made from what was not read. DPI stage
+// tables are
 // coalesced (0.3 s) and checked against the mouse's echo or a read-back
 // 0.6 s later. While suspended (a firmware update runs) nothing reaches the
 // mouse: refreshes end at once, polls send nothing and writes are refused
@@ -131,7 +135,11 @@ public:
     // Coalesced: the table is written 0.3 s after the last call, and only
     // its reply status is checked. Otherwise written now and checked
     // against the echo or a read-back.
-    void setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done = {});
+    // A table edited on the one shown is written only over a table read
+    // from the mouse (see above); `replacesWhole` (a reset) writes it as it
+    // stands.
+    void setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done = {},
+                      bool replacesWhole = false);
     // A key-mapping write into the active profile.
     void writeButtonMapping(const QuessaMouseButtonMapping &mapping, Done done);
 
@@ -177,6 +185,9 @@ public:
     static constexpr SettingCommand lodWrite{0x01, 0x08};
     bool knows(SettingCommand c) const { return knowsSetting(c.type, c.id); }
     static QString dpiMismatchText() { return QStringLiteral("DPI 档位写入未生效，请确认鼠标连接后重试"); }
+    // A stage change made on a table the page had not read: not written;
+    // the mouse's table was read and is shown.
+    static QString dpiReadAgainText() { return QStringLiteral("未能写入 DPI 档位：鼠标的档位刚刚才读到，请在其上重新修改"); }
 
 signals:
     void settingsChanged(const QuessaMouseDeviceSettings &settings);
@@ -201,6 +212,9 @@ private:
     // The read step that reads what command (type, id) writes; -1 when the
     // mouse has none.
     static int readStepOf(quint8 type, quint8 id);
+    // Reads that setting now (known again once answered, unless changed
+    // since); `then` hears whether it was read.
+    void readSetting(quint8 type, quint8 id, Done then);
     void notifySettings();
     void setBattery(int percent, bool charging, bool notify);
     void readAllSettings(std::function<void()> then);
@@ -242,5 +256,7 @@ private:
     ChangedSinceRead m_changed;
     // The settings whose value is unknown (settingKey()).
     QSet<int> m_unknown;
+    // Set while the stage table is read before an edit of it.
+    bool m_readingStages = false;
     static int settingKey(quint8 type, quint8 id);
 };

@@ -626,6 +626,90 @@ TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
     }
 }
 
+// --- Nothing written from what was never read ---------------------------------------------
+
+// The mouse's scroll speed 3 and its stage 2 at 2000 DPI (neither the
+// program's default); the page's opening read of the scroll setting, or of
+// the stage table, refused. The scroll direction chosen on the performance
+// tab is written with the speed read first, never with one the page did not
+// read; a stage value typed on the sensitivity tab writes no table made
+// from one the mouse was not read to hold: the table is read and shown,
+// the user is told, and the value typed again is written over it.
+TEST(QuessaMouseJourneys, NothingIsWrittenFromAValueThePageDidNotRead)
+{
+    constexpr quint32 kReadScroll = 0x00A2, kReadTable = 0x0181;
+    const JourneyStart start = [](Journey &j) {
+        j.shell().showHiddenDevices();
+        auto *mouse = qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+        ASSERT_TRUE(mouse && !mouse->profiles.isEmpty());
+        mouse->profiles[0].scrollSpeed = 3;
+        mouse->profiles[0].dpiTable.replace(4, 4, QByteArray::fromHex("07D007D0"));
+    };
+    const auto held = [](Journey &j) {
+        auto *m = j.deviceAs<EmulatedQuessaMouse>();
+        const EmulatedQuessaMouse::Profile &p = m->profiles[m->activeProfile];
+        const QByteArray &t = p.dpiTable;
+        return QStringLiteral("speed %1, direction %2, stages %3/%4")
+            .arg(p.scrollSpeed)
+            .arg(p.scrollDirection)
+            .arg(quint8(t.at(0)) << 8 | quint8(t.at(1)))
+            .arg(quint8(t.at(4)) << 8 | quint8(t.at(5)));
+    };
+    const JourneyView mouseHolds{.name = QStringLiteral("what the mouse holds"), .device = [held](Journey &j) -> JourneyValue {
+        return held(j);
+    }};
+    const QList<JourneyRow> rows = {
+        {QStringLiteral("the scroll read refused, the direction chosen"), {mouseHolds}, {
+            {.what = "opened, the scroll read refused",
+             .act = [](Journey &j) {
+                 j.fail(kReadScroll, 1, Fault::Refuse);
+                 quessaOpenPerformance(j);
+                 j.idle();
+                 QuessaMousePerformanceView *v = quessaShownPerformance(j);
+                 ASSERT_NE(v, nullptr);
+                 EXPECT_EQ(v->scrollGroup->selectedIndex, -1) << "a direction marked that was not read";
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "speed 3, direction 1, stages 800/2000",
+             .faultsMet = {kReadScroll}},
+            {.what = "the other direction chosen", .act = quessaPickPerformance(&QuessaMousePerformanceView::scrollGroup, 0),
+             .holds = "speed 3, direction 0, stages 800/2000"},
+        }},
+        // A rate replaces only itself: chosen on the row that shows no mark,
+        // it is written.
+        {QStringLiteral("the polling read refused, a rate chosen"), {quessaUnansweredCases()[1].view}, {
+            {.what = "opened, the polling read refused",
+             .act = [](Journey &j) {
+                 j.fail(0x0180, 1, Fault::Refuse);
+                 quessaOpenPerformance(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .faultsMet = {0x0180}},
+            {.what = "1000 Hz chosen", .act = quessaPickPerformance(&QuessaMousePerformanceView::pollingGroup, 3),
+             .holds = "3"},
+        }},
+        {QStringLiteral("the stage table read refused, a stage typed"), {mouseHolds, quessaFirstStageView}, {
+            {.what = "opened, the table read refused",
+             .act = [](Journey &j) {
+                 j.fail(kReadTable, 1, Fault::Refuse);
+                 quessaOpenSensitivity(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {"speed 3, direction 1, stages 800/2000"},
+             .faultsMet = {kReadTable}},
+            {.what = "stage 1 typed: read first, nothing written",
+             .act = [](Journey &j) {
+                 j.deviceAs<EmulatedQuessaMouse>()->clearRecorded();
+                 quessaTypeFirstStage(j, "1000");
+                 j.idle();
+                 EXPECT_EQ(j.deviceAs<EmulatedQuessaMouse>()->stateChangingRequests(), 0)
+                     << "a table written that the page had not read";
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {"speed 3, direction 1, stages 800/2000", "800"}},
+            {.what = "stage 1 typed again", .act = [](Journey &j) { quessaTypeFirstStage(j, "1000"); },
+             .holdsEach = {"speed 3, direction 1, stages 1000/2000", "1000"}},
+        }},
+    };
+    expectJourneys(start, rows);
+}
+
 // --- A macro saved and bound, the page left while the save is out ------------------------
 
 QuessaMouseMacroPage *quessaOpenMacroTab(Journey &j)

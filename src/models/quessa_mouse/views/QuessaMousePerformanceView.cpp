@@ -140,6 +140,9 @@ void QuessaMousePerformanceView::show(QuessaMouseRadioGroup *group, const QStrin
 {
     if (row < -1 || row >= group->rows.size() || row == group->selectedIndex)
         return;
+    // The record may change inside a row's own click: its rows stay.
+    if (group->rows.size() == labels.size())
+        return group->showSelected(row);
     group->configure(quessaShownLabels(labels), columns, row);
 }
 
