@@ -704,17 +704,55 @@ void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const 
                               .arg(listed ? QStringLiteral("设备已有同 ID 宏 → 先删除") : QStringLiteral("新建宏"));
             if (!listed)
                 return self->stepCreate(id, events, false, true, then);
-            self->m_engine->deleteMacro(id, false, [self, id, events, then](const QuessaMouseReply &r) {
+            // The delete takes what the mouse holds under the ID: it is read
+            // first and written back when the new one is not saved whole
+            // (nothing is deleted that could not be read).
+            self->stepReadEvents(id, [self, id, events, then](const QByteArray &old) {
                 if (!self)
                     return then(false);
-                if (!self->commandSucceeded(r))
-                    debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
-                self->stepIDList([self, id, events, then](const QList<quint16> &after) {
+                if (old.isEmpty()) {
+                    debugLog() << QStringLiteral("Quessa 保存宏失败：读不到设备上 id=%1 的旧宏，不删除").arg(id);
+                    return then(false);
+                }
+                const auto saved = [self, id, old, then](bool ok) {
+                    if (ok || !self)
+                        return then(ok);
+                    self->stepRestore(id, old, [then](bool) { then(false); });
+                };
+                self->m_engine->deleteMacro(id, false, [self, id, events, saved](const QuessaMouseReply &r) {
                     if (!self)
-                        return then(false);
-                    debugLog() << QStringLiteral("Quessa 保存宏：删除后设备宏 ID 列表=[%1]").arg(quessaMacroIDs(after));
-                    self->stepCreate(id, events, after.contains(id), true, then);
+                        return saved(false);
+                    if (!self->commandSucceeded(r))
+                        debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
+                    self->stepIDList([self, id, events, saved](const QList<quint16> &after) {
+                        if (!self)
+                            return saved(false);
+                        debugLog() << QStringLiteral("Quessa 保存宏：删除后设备宏 ID 列表=[%1]").arg(quessaMacroIDs(after));
+                        self->stepCreate(id, events, after.contains(id), true, saved);
+                    });
                 });
+            });
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepRestore(quint16 id, const QByteArray &old, Done then)
+{
+    debugLog() << QStringLiteral("Quessa 保存宏未完成：写回 id=%1 原来的宏（%2B）").arg(id).arg(old.size());
+    m_knownSteps.remove(id);
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    // What the failed save left under the ID goes, then the old one is
+    // created and written again, and read back.
+    m_engine->deleteMacro(id, false, [self, id, old, then](const QuessaMouseReply &) {
+        if (!self)
+            return then(false);
+        self->stepIDList([self, id, old, then](const QList<quint16> &after) {
+            if (!self)
+                return then(false);
+            self->stepCreate(id, old, after.contains(id), false, [id, then](bool ok) {
+                if (!ok)
+                    debugLog() << QStringLiteral("Quessa 写回原宏 id=%1 失败").arg(id);
+                then(ok);
             });
         });
     });

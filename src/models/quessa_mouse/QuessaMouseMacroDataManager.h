@@ -48,8 +48,10 @@ ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID);
 // events this manager read or saved since the mouse came, while the mouse
 // still reports the same length for it), a macro's events (read on
 // ChunkedTransfer, of the length the mouse reports or to the end of its
-// data), the checked save (space, ID list, delete of the same ID first,
-// create, writes, read-back compared), delete, bind, unbind, rename and the
+// data), the checked save (space, ID list, the same ID's macro read and
+// deleted first, create, writes, read-back compared; a save that fails
+// after the delete writes the old macro back), delete, bind, unbind,
+// rename and the
 // local names. Each public call is one chain of requests; chains run one at
 // a time in call order, a later call waits for the earlier to end. Every
 // completion runs once on the GUI thread. Each step is judged by the status
@@ -146,6 +148,8 @@ private:
     void stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then);
     void stepCreate(quint16 id, const QByteArray &events, bool listedAfterDelete, bool readInfo, Done then);
     void stepWrite(quint16 id, const QByteArray &events, Done then);
+    // Puts `old` back under `id` (a save that deleted it did not end whole).
+    void stepRestore(quint16 id, const QByteArray &old, Done then);
     void stepVerify(quint16 id, const QByteArray &events, Done then);
     void loadBindings(int index, QHash<MouseButtonID, Binding> found, std::function<void(QHash<MouseButtonID, Binding>)> then);
     void loadNames(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);

@@ -224,6 +224,9 @@ void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
             return;
         if (outcome == Outcome::saveFailed) {
             self->showToast(L(QuessaMouseMacroDataManager::saveFailedText()), false);
+            // The editor keeps the change; the list shows what the mouse
+            // holds (its old macro put back).
+            self->reloadMacros();
             emit self->saveFinished(false);
             return;
         }
