@@ -294,8 +294,9 @@ void MouseManager::pump()
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
         if (next.barrier) {
+            // What it asks for goes to the mouse it was asked on.
             if (next.done)
-                next.done(QByteArray());
+                addressing(next.to, [&next] { next.done(QByteArray()); });
             continue;
         }
         if (!next.paced.isEmpty()) {

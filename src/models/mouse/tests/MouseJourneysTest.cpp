@@ -868,14 +868,23 @@ QList<MouseLateCase> mouseLateCases()
 }
 
 // Each setting the user writes on the mouse, wired and behind its
-// receiver, its answer 1.5 s late (past the 1 s wait): the mouse took it,
-// so the page shows it, the profile the list files takes it, nothing is
-// told; left and reopened, the same. Its read-back unanswered too: told,
-// the row says it does not know, the reopened page reads it. Never
-// answered and not taken: the page shows what the mouse kept.
+// receiver (the other one beside), its answer 1.5 s late (past the 1 s
+// wait): the mouse took it, so the page shows it, the profile the list
+// files takes it, nothing is told; left and reopened, the same. Its
+// read-back unanswered too: told, the row says it does not know, the
+// reopened page reads it. Never answered and not taken: the page shows
+// what the mouse kept. The mouse beside is written nothing.
 TEST(MouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
 {
+    const JourneyView besideWritten{
+        .name = QStringLiteral("writes the mouse beside received"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedDevice *d = j.device(1);
+            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+        },
+    };
     for (const QString &emulator : {QStringLiteral("mouse"), QStringLiteral("mouse-receiver")}) {
+        const bool wired = emulator == QStringLiteral("mouse");
         for (const MouseLateCase &c : mouseLateCases()) {
             SCOPED_TRACE(emulator.toStdString() + ": " + c.name);
             const auto change = [c](Journey &j) {
@@ -888,17 +897,18 @@ TEST(MouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
                 j.idle();
                 ASSERT_NE(mouseLateTab(j, c.tab), nullptr);
             };
+            const JourneyValue none = QStringLiteral("0");
             const QList<JourneyRow> rows = {
-                {QStringLiteral("answered after its time-out"), {c.view}, {
+                {QStringLiteral("answered after its time-out"), {c.view, besideWritten}, {
                     {.what = "change, answered late",
                      .act = [c, change](Journey &j) {
                          j.fail(c.writeKind, c.writes, Fault::Late, 1500);
                          change(j);
                      },
-                     .holds = c.changed, .faultsMet = {c.writeKind}},
-                    {.what = "left and reopened", .act = reopen, .holds = c.changed},
+                     .holdsEach = {c.changed, none}, .faultsMet = {c.writeKind}},
+                    {.what = "left and reopened", .act = reopen, .holdsEach = {c.changed, none}},
                 }},
-                {QStringLiteral("answered after its time-out, the read after it unanswered"), {c.view}, {
+                {QStringLiteral("answered after its time-out, the read after it unanswered"), {c.view, besideWritten}, {
                     {.what = "change, answered late, read back unanswered",
                      .act = [c, change](Journey &j) {
                          j.fail(c.writeKind, c.writes, Fault::Late, 1500);
@@ -908,25 +918,37 @@ TEST(MouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
                          if (c.tab == MouseFunctionVC::propertyTab)
                              EXPECT_EQ(c.view.page(j), std::nullopt) << "the page shows a value it does not know";
                      },
-                     .outcome = JourneyOutcome::ToldFailure, .holds = c.changed, .toldOnce = true,
+                     .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.changed, none}, .toldOnce = true,
                      .faultsMet = {c.writeKind, c.readKind}},
-                    {.what = "left and reopened", .act = reopen, .holds = c.changed},
+                    {.what = "left and reopened", .act = reopen, .holdsEach = {c.changed, none}},
                 }},
-                {QStringLiteral("never answered, not taken"), {c.view}, {
+                {QStringLiteral("never answered, not taken"), {c.view, besideWritten}, {
                     {.what = "change, refused",
                      .act = [c, change](Journey &j) {
                          j.fail(c.writeKind, c.writes, Fault::Refuse);
                          change(j);
                      },
-                     .outcome = JourneyOutcome::ToldFailure, .holds = c.start, .toldOnce = true,
+                     .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.start, none}, .toldOnce = true,
                      .faultsMet = {c.writeKind}},
-                    {.what = "left and reopened", .act = reopen, .holds = c.start},
+                    {.what = "left and reopened", .act = reopen, .holdsEach = {c.start, none}},
                 }},
             };
-            expectJourneys([emulator, c](Journey &j) {
+            expectJourneys([emulator, wired, c](Journey &j) {
                 currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
                 ASSERT_NE(j.plug(emulator), nullptr);
+                auto *beside = qobject_cast<EmulatedMouse *>(
+                    j.plug(wired ? QStringLiteral("mouse-receiver") : QStringLiteral("mouse")));
+                ASSERT_NE(beside, nullptr);
+                if (beside->isReceiver())
+                    beside->setMouseOnline(true);
+                j.idle();
+                if (auto *m = mouseOf(j); m && m->isReceiver())
+                    m->setMouseOnline(true);
+                j.idle();
+                ASSERT_TRUE(openMouseCardOver(j, wired ? ConnectionType::usb : ConnectionType::wireless));
+                j.idle();
                 ASSERT_NE(mouseLateTab(j, c.tab), nullptr);
+                beside->clearRecorded();
             }, rows);
         }
     }
