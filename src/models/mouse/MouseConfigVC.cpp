@@ -389,6 +389,15 @@ void MouseConfigVC::reload(bool tellFailure)
             return;
         }
         self->showUnread(false);
+        // Read with no name write out, the name is the mouse's for the
+        // store and the edited record too.
+        if (MouseNameWrites::of(self->m_mouse)->out.empty()) {
+            const QString name = r->section(QChar(0), 0, 0).trimmed();
+            if (!name.isEmpty() && name != emptyProfileWord()) {
+                KData::shared().configName = name;
+                currentMouseSlotConfig().configName = name;
+            }
+        }
         self->showProfiles(*r);
     });
 }

@@ -1080,15 +1080,40 @@ QList<QByteArray> MouseManager::deviceNamePackets(const QString &name)
 void MouseManager::writeDeviceName(const QString &name, Done<QString> done)
 {
     const auto packets = deviceNamePackets(name);
+    // A packet left unanswered may have been taken: the name is read back
+    // from the same mouse, first in line, and the write ends as the mouse
+    // holds it (the first ten units reach it).
+    const QString wanted = name.left(10);
+    const auto readBack = [this, wanted, done] {
+        firstInLine([&] {
+            readDeviceName([wanted, done](const Result<QString> &held) {
+                if (!done)
+                    return;
+                if (!held)
+                    return done(std::unexpected(unknownText()));
+                if (held->section(QChar(0), 0, 0) == wanted)
+                    return done(QStringLiteral("Success"));
+                done(std::unexpected(notTakenText()));
+            });
+        });
+    };
     request(packets[0], answerFor(packets[0]),
-            [this, second = packets[1], done = std::move(done)](const Result<QByteArray> &r) mutable {
+            [this, second = packets[1], done, readBack](const Result<QByteArray> &r) {
                 if (!r) {
+                    if (r.error() == noAnswerText())
+                        return readBack();
                     if (done)
                         done(std::unexpected(r.error()));
                     return;
                 }
-                requestNext(second, answerFor(second), mouseTyped<QString>(std::move(done), [](const QByteArray &) {
-                            return QStringLiteral("Success");
-                        }));
+                requestNext(second, answerFor(second), [done, readBack](const Result<QByteArray> &r2) {
+                    if (!r2 && r2.error() == noAnswerText())
+                        return readBack();
+                    if (!done)
+                        return;
+                    if (!r2)
+                        return done(std::unexpected(r2.error()));
+                    done(QStringLiteral("Success"));
+                });
             });
 }

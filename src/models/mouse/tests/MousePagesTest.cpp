@@ -2161,6 +2161,70 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
     }
 }
 
+// The mouse's profile "Home" renamed "Desk", a packet of the name answered
+// only after its time-out: the name is read back from the mouse and the
+// page, the store and the mouse agree on what it holds.
+TEST_F(MousePagesTest, ARenameAnsweredAfterItsTimeOutShowsTheNameTheMouseHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kNameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
+    constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
+    plug(false);
+    const auto mouseName = [&] {
+        QString s;
+        for (quint16 u : device->name) {
+            if (!u)
+                break;
+            s += QChar(u);
+        }
+        return s;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> faults;
+        QString holds;
+        QString told; // key, "" for none
+    };
+    const QList<Case> cases{
+        {"the second packet answered late", [&] {
+             device->failRequests(kNameWrite, 1, Fault::Late, 0);
+             device->thenFailRequests(kNameWrite, 1, Fault::Late, 1500);
+         },
+         QStringLiteral("Desk"), QString()},
+        {"the first packet answered late", [&] { device->failRequests(kNameWrite, 1, Fault::Late, 1500); },
+         QStringLiteral("Home"), MouseManager::notTakenText()},
+        {"the second answered late, the read-back unanswered", [&] {
+             device->failRequests(kNameWrite, 1, Fault::Late, 0);
+             device->thenFailRequests(kNameWrite, 1, Fault::Late, 1500);
+             device->failRequests(kNameRead, 1, Fault::Silent);
+         },
+         QStringLiteral("Desk"), MouseManager::unknownText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        KData::shared().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+        MouseConfigVC page(manager.get());
+        page.reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page.currentName(), "Home");
+        ToastLog told;
+        c.faults();
+        page.renameCurrent(QStringLiteral("Desk"));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(mouseName(), c.holds) << "the mouse";
+        EXPECT_EQ(page.currentName(), c.holds) << "the page";
+        EXPECT_EQ(page.shownCurrentName(), c.holds) << "the row";
+        EXPECT_EQ(KData::shared().configName, c.holds) << "the store";
+        EXPECT_EQ(currentMouseSlotConfig().configName, c.holds) << "the edited record";
+        EXPECT_EQ(told.shown, c.told.isEmpty() ? QStringList{} : QStringList{L(c.told)});
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
