@@ -2225,6 +2225,65 @@ TEST_F(MousePagesTest, ARenameAnsweredAfterItsTimeOutShowsTheNameTheMouseHolds)
     }
 }
 
+// Each action of the profile list on the mouse's profile "Home" (beside a
+// stored "Game"), refused by the mouse (it answers nothing), alone and with
+// the reads after it refused too: the rows show what they showed, the
+// store keeps its profiles, and one failure is told, the refusal's, not
+// replaced by the read's.
+TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kNameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
+    constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
+    constexpr quint32 kReset = EmulatedMouse::requestOf(0x01, 0x33, true);
+    plug(false);
+    struct Case {
+        const char *action;
+        quint32 refused;
+        std::function<void(MouseConfigVC &)> act;
+    };
+    const QList<Case> cases{
+        {"rename", kNameWrite, [](MouseConfigVC &p) { p.renameCurrent(QStringLiteral("Desk")); }},
+        {"remove", kNameWrite, [](MouseConfigVC &p) { p.removeCurrent(); }},
+        {"create", kReset, [](MouseConfigVC &p) { ASSERT_TRUE(p.startProfile(QStringLiteral("Fresh"))); }},
+        {"apply", kReset, [](MouseConfigVC &p) { p.applyStored(0); }},
+    };
+    for (const bool readsRefused : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.action) + (readsRefused ? ", the reads refused too" : ""));
+            MouseSlotConfig game = MouseSlotConfig::makeDefault();
+            game.configName = QStringLiteral("Game");
+            ASSERT_TRUE(MouseDataManager::shared().save({game}));
+            currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+            currentMouseSlotConfig().configName = QStringLiteral("Home");
+            KData::shared().configName = QStringLiteral("Home");
+            manager->writeDeviceName(QStringLiteral("Home"), {});
+            scheduler.runUntilIdle();
+            MouseConfigVC page(manager.get());
+            page.reload();
+            scheduler.runUntilIdle();
+            ASSERT_EQ(page.shownCurrentName(), "Home");
+            const QList<MouseSlotConfig> stored = MouseDataManager::shared().loadConfigs();
+            ToastLog told;
+            device->failRequests(c.refused, 1, Fault::Refuse);
+            if (readsRefused)
+                device->failRequests(kNameRead, 3, Fault::Refuse);
+            c.act(page);
+            scheduler.runUntilIdle();
+            EXPECT_EQ(page.shownCurrentName(), "Home") << "the row shows what it showed";
+            QStringList listed;
+            for (const MouseSlotConfig &m : page.stored())
+                listed << m.configName;
+            EXPECT_EQ(listed, QStringList{QStringLiteral("Game")}) << "the list shows what it showed";
+            EXPECT_EQ(MouseDataManager::shared().loadConfigs(), stored) << "the store changed";
+            ASSERT_EQ(told.shown.size(), 1) << told.shown.join(" | ").toStdString();
+            EXPECT_NE(told.shown[0], L(MouseConfigVC::unreadText())) << "the refusal's failure replaced by the read's";
+            device->clearFaults();
+            device->clearRefusals();
+        }
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
