@@ -17,6 +17,7 @@
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
+#include "platform/Logging.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -388,7 +389,6 @@ void MouseConfigVC::reload(bool tellFailure)
                 self->showMessage(unreadText());
             return;
         }
-        self->showUnread(false);
         // Read with no name write out, the name is the mouse's for the
         // store and the edited record too.
         if (MouseNameWrites::of(self->m_mouse)->out.empty()) {
@@ -398,6 +398,7 @@ void MouseConfigVC::reload(bool tellFailure)
                 currentMouseSlotConfig().configName = name;
             }
         }
+        self->showUnread(false);
         self->showProfiles(*r);
     });
 }
@@ -467,10 +468,18 @@ void MouseConfigVC::removeCurrent()
 {
     if (!readFirst())
         return;
-    const Held before = startNameWrite(Files::yes, Record::kept);
-    archiveCurrentProfile();
-    KData::shared().configName.clear();
-    clearMouseName(before);
+    // Filed as the mouse holds it once the writes out have ended.
+    QPointer<MouseConfigVC> self(this);
+    m_mouse->afterRequests([self] {
+        if (!self)
+            return tellMouseWriteFailedLate(notAppliedText());
+        if (!self->readFirst())
+            return;
+        const Held before = self->startNameWrite(Files::yes, Record::kept);
+        self->archiveCurrentProfile();
+        KData::shared().configName.clear();
+        self->clearMouseName(before);
+    });
 }
 
 void MouseConfigVC::clearKeyboard()
@@ -680,9 +689,10 @@ void MouseConfigVC::applyNamed(const QString &wanted, bool waited)
     currentMouseSlotConfig() = c;
     before.wrote = namesNow(c.configName);
     QPointer<MouseConfigVC> self(this);
+    QPointer<MouseManager> mouse(m_mouse);
     // The mouse's writer holds the apply to its end, with or without this
     // page; the page hears the end while it lives.
-    MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c, before](bool answered) {
+    const auto ended = [self, c, before](bool answered) {
         // Unlisted only once every write was answered.
         if (answered) {
             MouseDataManager::shared().remove(c);
@@ -705,6 +715,22 @@ void MouseConfigVC::applyNamed(const QString &wanted, bool waited)
         self->showMessage(QString());
         self->reload();
         emit self->applyEnded(true);
+    };
+    MouseProfileWriter::of(m_mouse).writeCounting(c, *macros, [mouse, before, ended](bool answered, int taken) {
+        // Past the reset the mouse holds neither profile whole: what it
+        // held (as filed) is written back, then it is read.
+        if (answered || taken < 1 || !mouse)
+            return ended(answered);
+        MouseSlotConfig held = before.config;
+        if (!before.filedName.isEmpty())
+            held.configName = before.filedName;
+        for (const MouseSlotConfig &filed : MouseDataManager::shared().loadConfigs())
+            if (!before.filedName.isEmpty() && filed.configName == before.filedName)
+                held = filed;
+        const auto heldMacros = MouseProfileWriter::macrosFor(held, MacroDataManager::shared().macros(MacroDeviceType::Mouse));
+        debugLog() << "Mouse profile not applied whole: the profile it held is written back";
+        MouseProfileWriter::of(mouse).write(held, heldMacros.value_or(QMap<quint8, MacroDataModel>()),
+                                            [ended](bool) { ended(false); });
     });
 }
 

@@ -769,12 +769,22 @@ void MouseManager::readMouseType(Done<quint8> done)
 void MouseManager::readDPI(Done<DPIConfig> done)
 {
     const QByteArray p = mousePacket(Kind::mouseDpiValue);
-    request(p, answerFor(p, 18), mouseTyped<DPIConfig>(std::move(done), mouseDpiOf));
+    const auto kept = mouseReadIntoProfile<DPIConfig>(
+        std::move(done), [](MouseSlotConfig &c, const DPIConfig &d) { c.mouseReportRateLevel = d.currentIndex; });
+    request(p, answerFor(p, 18), mouseTyped<DPIConfig>(kept, mouseDpiOf));
 }
 
 void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::xyAxisDPI(axis));
+    done = mouseReadIntoProfile<XYAxisDPIConfig>(std::move(done), [](MouseSlotConfig &c, const XYAxisDPIConfig &read) {
+        for (XYAxisDPIConfig &a : c.xyAxisDPIConfig)
+            if (a.axis == read.axis) {
+                a = read;
+                return;
+            }
+        c.xyAxisDPIConfig.append(read);
+    });
     request(p, answerFor(p, 14), [axis, done = std::move(done)](const Result<QByteArray> &r) {
         if (!done)
             return;
@@ -983,6 +993,10 @@ QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &
 
 void MouseManager::readFunctionKeys(Done<QList<MouseFunctionKeyModel>> done)
 {
+    // The table read whole is the profile's (its macro entries named when
+    // the profile is filed).
+    done = mouseReadIntoProfile<QList<MouseFunctionKeyModel>>(
+        std::move(done), [](MouseSlotConfig &c, const QList<MouseFunctionKeyModel> &table) { c.functionKey = table; });
     readFunctionKeyChunk(0, connectionType() == ConnectionType::usb ? 7 : 2, {}, std::move(done), false);
 }
 

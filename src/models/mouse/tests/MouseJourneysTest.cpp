@@ -1103,6 +1103,68 @@ TEST_F(MouseFiledProfile, EditingAStoredProfileLeavesTheMousesOwnAsItWas)
     EXPECT_EQ(filed->mouseLODDistance, 1) << "Home is filed as the mouse held it, not as Office was edited";
 }
 
+// "Home" on the mouse (lift-off 2, wheel speed 7, natural scrolling, as
+// its function page read them), "Office" applied: the reset takes Home,
+// then a write of Office is refused (the first after the reset, a middle
+// one, the last). Home is written back whole, the list and the page show
+// it as before, one failure is told.
+TEST_F(MouseFiledProfile, AnApplyThatFailsAfterTheResetPutsTheProfileBack)
+{
+    struct Case {
+        const char *where;
+        quint32 kind;
+        int takenBefore;
+    };
+    const QList<Case> cases = {
+        {"the name, the first write after the reset", EmulatedMouse::requestOf(0x06, 0x1C, true), 0},
+        {"the wheel speed, a middle write", EmulatedMouse::requestOf(0x06, 0x24, true), 0},
+        {"the second axis, the last write", EmulatedMouse::requestOf(0x06, 0x28, true), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        Journey j(scheduler);
+        EmulatedMouse *mouse = plugHome(j);
+        ASSERT_NE(mouse, nullptr);
+        mouse->lod = 2;
+        mouse->wheelSpeed = 7;
+        mouse->wheelDirection = 1;
+        // Office's wheel speed is neither Home's nor the reset's.
+        MouseSlotConfig office = MouseSlotConfig::makeDefault();
+        office.configName = QStringLiteral("Office");
+        office.mouseSpeed = 9;
+        ASSERT_TRUE(MouseDataManager::shared().save({office}));
+        openPropertiesOf(j, -1);
+        j.back();
+        j.idle();
+        MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        ASSERT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        j.takeMessages();
+        if (c.takenBefore > 0)
+            j.fail(c.kind, c.takenBefore, Fault::Late, 0);
+        j.thenFail(c.kind, 1, Fault::Refuse);
+        profiles->applyStored(0);
+        j.idle();
+        EXPECT_EQ(mouse->requestFaultsLeft(c.kind), 0) << "the refusal was not met";
+        EXPECT_EQ(mouse->lod, 2);
+        EXPECT_EQ(mouse->wheelSpeed, 7);
+        EXPECT_EQ(mouse->wheelDirection, 1);
+        QString name;
+        for (quint16 u : mouse->name) {
+            if (!u)
+                break;
+            name += QChar(u);
+        }
+        EXPECT_EQ(name, QStringLiteral("Home")) << "the mouse holds Home again";
+        EXPECT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        QStringList listed;
+        for (const MouseSlotConfig &m : profiles->stored())
+            listed << m.configName;
+        EXPECT_EQ(listed, QStringList{QStringLiteral("Office")});
+        EXPECT_EQ(j.takeMessages().size(), 1);
+    }
+}
+
 // The profile list read "Home" from the mouse; back from the function page,
 // its read of the mouse's profile refused: the page does not know what the
 // mouse holds. Each control that writes over the mouse's profile or files
