@@ -566,8 +566,9 @@ void MouseConfigVC::startNamed(const QString &name)
     QPointer<MouseConfigVC> self(this);
     QPointer<MouseManager> mouse(m_mouse);
     const auto reset = RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset);
-    m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
-                     [self, mouse, name, before](const MouseManager::Result<QByteArray> &r) {
+    // The reset left unanswered may have been carried out: the mouse's
+    // name is read back from it (a reset mouse has none), and that decides.
+    const auto resetEnded = [self, mouse, name, before](const MouseManager::Result<QByteArray> &r) {
                          if (!r) {
                              // The mouse was not reset: it keeps its profile.
                              if (!self) {
@@ -604,6 +605,21 @@ void MouseConfigVC::startNamed(const QString &name)
                              if (!mouse)
                                  return named(std::unexpected(MouseManager::noMouseText()));
                              mouse->addressing(target, [&] { mouse->writeDeviceName(name, named); });
+                         });
+    };
+    m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
+                     [mouse, resetEnded](const MouseManager::Result<QByteArray> &r) {
+                         if (r || r.error() != MouseManager::noAnswerText() || !mouse)
+                             return resetEnded(r);
+                         mouse->firstInLine([&] {
+                             mouse->readDeviceName([resetEnded, r](const MouseManager::Result<QString> &held) {
+                                 if (held && held->section(QChar(0), 0, 0).trimmed().isEmpty())
+                                     return resetEnded(QByteArray());
+                                 resetEnded(held ? MouseManager::Result<QByteArray>(
+                                                       std::unexpected(MouseManager::notTakenText()))
+                                                 : MouseManager::Result<QByteArray>(
+                                                       std::unexpected(MouseManager::unknownText())));
+                             });
                          });
                      });
 }

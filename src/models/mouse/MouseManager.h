@@ -104,6 +104,9 @@ public:
     // Runs `then` once every request asked for before it (and the reads
     // back they lead to) has ended.
     void afterRequests(std::function<void()> then);
+    // Runs `f` with the requests it makes going first in line (a read back
+    // of the request that just ended, before whatever waits).
+    void firstInLine(const std::function<void()> &f);
     // A catalogue request; refused at once when the builder refuses it.
     void request(const RequestType &type, Answer answer, Done<QByteArray> done);
     // The answer a catalogue request is recognised by.
@@ -255,8 +258,6 @@ private:
     void writeSetting(const QByteArray &packet, Answer answer, std::function<T(const QByteArray &)> parse, T taken,
                       V wanted, std::function<void(Done<V>)> read, std::function<void(MouseSlotConfig &, const V &)> keep,
                       Done<T> done, ReadBack<V> readBack = {});
-    // Runs `f` with the requests it makes going first in line.
-    void firstInLine(const std::function<void()> &f);
     bool m_firstInLine = false;
 
     QPointer<DeviceHub> m_hub;

@@ -2284,6 +2284,55 @@ TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
     }
 }
 
+// A new profile "Fresh" started over "Home", the mouse's reset answered
+// only after its time-out (carried out) or never (not carried out): the
+// mouse's name read back tells which, and the page, the list and the mouse
+// agree.
+TEST_F(MousePagesTest, ACreateWhoseResetIsAnsweredLateGoesOnAsTheMouseHoldsIt)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kReset = EmulatedMouse::requestOf(0x01, 0x33, true);
+    plug(false);
+    const auto mouseName = [&] {
+        QString s;
+        for (quint16 u : device->name) {
+            if (!u)
+                break;
+            s += QChar(u);
+        }
+        return s;
+    };
+    for (const bool carriedOut : {true, false}) {
+        SCOPED_TRACE(carriedOut ? "answered late" : "never answered");
+        ASSERT_TRUE(MouseDataManager::shared().save({}));
+        currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        KData::shared().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+        MouseConfigVC page(manager.get());
+        page.reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page.currentName(), "Home");
+        const int resets = device->resets;
+        ToastLog told;
+        device->failRequests(kReset, 1, carriedOut ? Fault::Late : Fault::Refuse, 1500);
+        ASSERT_TRUE(page.startProfile(QStringLiteral("Fresh")));
+        scheduler.runUntilIdle();
+        const QString holds = carriedOut ? QStringLiteral("Fresh") : QStringLiteral("Home");
+        EXPECT_EQ(device->resets, resets + (carriedOut ? 1 : 0));
+        EXPECT_EQ(mouseName(), holds) << "the mouse";
+        EXPECT_EQ(page.currentName(), holds) << "the page";
+        QStringList listed;
+        for (const MouseSlotConfig &m : page.stored())
+            listed << m.configName;
+        EXPECT_EQ(listed, carriedOut ? QStringList{QStringLiteral("Home")} : QStringList{}) << "Home filed once taken";
+        EXPECT_EQ(told.shown, carriedOut ? QStringList{} : QStringList{L(MouseManager::notTakenText())});
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
