@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 #include <set>
@@ -162,7 +163,7 @@ MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     row->setSpacing(12);
     m_unreadLb = new QLabel(m_unreadRow);
     m_unreadLb->setWordWrap(true);
-    m_unreadLb->setStyleSheet(QStringLiteral("color: #FFB4AB; background: transparent;"));
+    m_unreadLb->setStyleSheet(QStringLiteral("color: #FFB4AB; background: transparent; font-size: 12px;"));
     m_readAgainBtn = new KTitleButton(m_unreadRow);
     m_readAgainBtn->setObjectName(QStringLiteral("mouseReadAgain"));
     m_readAgainBtn->setFixedSize(120, 32);
@@ -183,21 +184,32 @@ void MouseConfigVC::resizeEvent(QResizeEvent *event)
 
 void MouseConfigVC::placeUnreadNotice()
 {
-    if (!m_unreadRow || !currentTbView)
+    if (!m_unreadRow || !currentTbView || m_unreadRow->isHidden())
         return;
-    // Under the mouse's profile, over the list's caption.
+    // Under the mouse's profile; the list and its caption make room below.
+    constexpr int noticeHeight = 48, gap = 6;
     const QRect current = currentTbView->geometry();
-    m_unreadRow->setGeometry(current.left(), current.bottom() + 4, current.width(), 36);
+    m_unreadRow->setGeometry(current.left(), current.bottom() + gap, current.width(), noticeHeight);
     m_unreadRow->raise();
+    const int shift = noticeHeight + gap;
+    for (QWidget *below : std::initializer_list<QWidget *>{configListLb, configTbView})
+        if (below)
+            below->move(below->x(), below->y() + shift);
+    if (configTbView)
+        configTbView->resize(configTbView->width(),
+                             std::max(2 * ConfigTableView::kRowHeight, configTbView->height() - shift));
 }
 
 void MouseConfigVC::showUnread(bool unread)
 {
     m_nameRead = !unread;
-    if (!m_unreadRow)
+    const bool shown = m_unreadRow && !m_unreadRow->isHidden();
+    if (!m_unreadRow || shown == unread)
         return;
     m_unreadRow->setVisible(unread);
-    placeUnreadNotice();
+    // The page laid out again, with the notice or without it.
+    QResizeEvent relayout(size(), size());
+    resizeEvent(&relayout);
 }
 
 bool MouseConfigVC::readFirst()

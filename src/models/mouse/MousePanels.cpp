@@ -84,9 +84,11 @@ void MousePanel::setUnread(bool unread)
 void MousePanel::placeReadAgain()
 {
     // Beside the failure told, at the panel's foot.
-    const int x = m_errorLb->isVisible() ? m_errorLb->geometry().right() + 12 : 0;
+    const int x = m_errorLb->isVisibleTo(this) ? m_errorLb->geometry().right() + 12 : 0;
     m_readAgainBtn->move(x, height() - m_readAgainBtn->height());
     m_readAgainBtn->raise();
+    if (m_readingLb->isVisibleTo(this))
+        placeReading();
 }
 
 bool MousePanel::readFirst()
@@ -127,8 +129,11 @@ std::shared_ptr<MousePanel::Reading> MousePanel::readingShown()
 void MousePanel::placeReading()
 {
     m_readingLb->adjustSize();
-    // Where a failure is told, beside it when one is shown.
-    const int x = m_errorLb->isVisible() ? m_errorLb->geometry().right() + 12 : 0;
+    // Where a failure is told, beside it (and beside "Read again") when
+    // they are shown.
+    int x = m_errorLb->isVisibleTo(this) ? m_errorLb->geometry().right() + 12 : 0;
+    if (m_readAgainBtn && m_readAgainBtn->isVisibleTo(this))
+        x = m_readAgainBtn->geometry().right() + 12;
     m_readingLb->move(x, height() - m_readingLb->height());
     m_readingLb->raise();
 }

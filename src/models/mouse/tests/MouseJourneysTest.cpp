@@ -2,6 +2,7 @@
 // receiver, through the running shell: after each step the distance shown
 // and the one the emulated mouse holds agree.
 
+#include "support/DrawnMessage.h"
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
@@ -1214,6 +1215,12 @@ TEST_F(MouseFiledProfile, NothingIsWrittenOverAProfileThePageDidNotRead)
         EXPECT_FALSE(profiles->profileRead());
         EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the failed read is told";
         ASSERT_TRUE(profiles->unreadNotice() && profiles->unreadNotice()->isVisible()) << "the page says so";
+        // Drawn where the page shows the mouse's profile, with its button.
+        for (QLabel *notice : profiles->unreadNotice()->findChildren<QLabel *>())
+            EXPECT_EQ(shownMessageNotDrawn(notice), QString()) << "the notice";
+        EXPECT_TRUE(profiles->window()->rect().contains(
+            QRect(profiles->readAgainButton()->mapTo(profiles->window(), QPoint(0, 0)), profiles->readAgainButton()->size())))
+            << "Read again lies outside the window";
         const QList<MouseSlotConfig> storedBefore = MouseDataManager::shared().loadConfigs();
         mouse->clearRecorded();
         c.use(profiles);
