@@ -198,6 +198,19 @@ MouseManager::Done<T> mouseKeptInProfile(MouseManager::Done<T> done, std::functi
     };
 }
 
+// A write the builder refuses (a value out of range) ends at once, refused;
+// true then.
+template <typename T>
+bool mouseRefusedUnbuilt(const std::optional<QByteArray> &packet, const MouseManager::Done<T> &done)
+{
+    if (packet)
+        return false;
+    debugLog() << "Mouse request refused: a value out of range";
+    if (done)
+        done(std::unexpected(MouseManager::refusedText()));
+    return true;
+}
+
 // A setting read from the mouse while the pages edit its own profile: the
 // profile takes what the mouse holds (what the list files for it).
 template <typename T>
@@ -802,12 +815,8 @@ void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
 void MouseManager::writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done)
 {
     const auto p = buildMouseRequest(RequestType::xyAxisDPIConfig(levels));
-    if (!p) {
-        debugLog() << "Mouse request refused: a value out of range";
-        if (done)
-            done(std::unexpected(refusedText()));
+    if (mouseRefusedUnbuilt(p, done))
         return;
-    }
     writeSetting<bool, XYAxisDPIConfig>(
         *p, answerFor(*p), [](const QByteArray &) { return true; }, true, levels,
         [this, axis = levels.axis](Done<XYAxisDPIConfig> held) { readXYAxisDPI(axis, held); },
@@ -874,12 +883,8 @@ MouseManager::Done<quint8> mouseHeldByte(MouseManager::Done<int> held)
 void MouseManager::setLODDistance(quint8 distance, Done<quint8> done, ReadBack<int> readBack)
 {
     const auto p = buildMouseRequest(RequestType::lodDistance(distance));
-    if (!p) {
-        debugLog() << "Mouse request refused: a value out of range";
-        if (done)
-            done(std::unexpected(refusedText()));
+    if (mouseRefusedUnbuilt(p, done))
         return;
-    }
     // The answer echoes the distance the mouse took.
     writeSetting<quint8, int>(
         *p, answerFor(*p, 1), mouseFirstByte, distance, distance,
@@ -915,12 +920,8 @@ void MouseManager::readWheelDirection(Done<quint8> done)
 void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done, ReadBack<int> readBack)
 {
     const auto p = buildMouseRequest(RequestType::wheelDirection(direction));
-    if (!p) {
-        debugLog() << "Mouse request refused: a value out of range";
-        if (done)
-            done(std::unexpected(refusedText()));
+    if (mouseRefusedUnbuilt(p, done))
         return;
-    }
     writeSetting<quint8, int>(
         *p, answerFor(*p, 1), mouseFirstByte, direction, direction,
         [this](Done<int> held) { readWheelDirection(mouseHeldByte(held)); },

@@ -104,6 +104,31 @@ protected:
         MouseHubTest::TearDown();
     }
     // Packets sent since the last call, as hex.
+    // The name writes and reads, and the reset of a new profile, as the
+    // emulated mouse's request faults name them.
+    static constexpr quint32 kNameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
+    static constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
+    static constexpr quint32 kNewProfileReset = EmulatedMouse::requestOf(0x01, 0x33, true);
+    // The name the emulated mouse holds.
+    QString mouseName() const
+    {
+        QString s;
+        for (quint16 u : device->name) {
+            if (!u)
+                break;
+            s += QChar(u);
+        }
+        return s;
+    }
+    // The mouse's own profile named "Home" on the mouse, in the store and
+    // in the edited record.
+    void holdHome()
+    {
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        KData::shared().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+    }
     QStringList newPackets(int n)
     {
         QStringList out;
@@ -2167,18 +2192,7 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
 TEST_F(MousePagesTest, ARenameAnsweredAfterItsTimeOutShowsTheNameTheMouseHolds)
 {
     using Fault = EmulatedDevice::RequestFault;
-    constexpr quint32 kNameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
-    constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
     plug(false);
-    const auto mouseName = [&] {
-        QString s;
-        for (quint16 u : device->name) {
-            if (!u)
-                break;
-            s += QChar(u);
-        }
-        return s;
-    };
     struct Case {
         const char *name;
         std::function<void()> faults;
@@ -2202,10 +2216,7 @@ TEST_F(MousePagesTest, ARenameAnsweredAfterItsTimeOutShowsTheNameTheMouseHolds)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        currentMouseSlotConfig().configName = QStringLiteral("Home");
-        KData::shared().configName = QStringLiteral("Home");
-        manager->writeDeviceName(QStringLiteral("Home"), {});
-        scheduler.runUntilIdle();
+        holdHome();
         MouseConfigVC page(manager.get());
         page.reload();
         scheduler.runUntilIdle();
@@ -2233,9 +2244,6 @@ TEST_F(MousePagesTest, ARenameAnsweredAfterItsTimeOutShowsTheNameTheMouseHolds)
 TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
 {
     using Fault = EmulatedDevice::RequestFault;
-    constexpr quint32 kNameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
-    constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
-    constexpr quint32 kReset = EmulatedMouse::requestOf(0x01, 0x33, true);
     plug(false);
     struct Case {
         const char *action;
@@ -2245,8 +2253,8 @@ TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
     const QList<Case> cases{
         {"rename", kNameWrite, [](MouseConfigVC &p) { p.renameCurrent(QStringLiteral("Desk")); }},
         {"remove", kNameWrite, [](MouseConfigVC &p) { p.removeCurrent(); }},
-        {"create", kReset, [](MouseConfigVC &p) { ASSERT_TRUE(p.startProfile(QStringLiteral("Fresh"))); }},
-        {"apply", kReset, [](MouseConfigVC &p) { p.applyStored(0); }},
+        {"create", kNewProfileReset, [](MouseConfigVC &p) { ASSERT_TRUE(p.startProfile(QStringLiteral("Fresh"))); }},
+        {"apply", kNewProfileReset, [](MouseConfigVC &p) { p.applyStored(0); }},
     };
     for (const bool readsRefused : {false, true}) {
         for (const Case &c : cases) {
@@ -2255,10 +2263,7 @@ TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
             game.configName = QStringLiteral("Game");
             ASSERT_TRUE(MouseDataManager::shared().save({game}));
             currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
-            currentMouseSlotConfig().configName = QStringLiteral("Home");
-            KData::shared().configName = QStringLiteral("Home");
-            manager->writeDeviceName(QStringLiteral("Home"), {});
-            scheduler.runUntilIdle();
+            holdHome();
             MouseConfigVC page(manager.get());
             page.reload();
             scheduler.runUntilIdle();
@@ -2291,32 +2296,19 @@ TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
 TEST_F(MousePagesTest, ACreateWhoseResetIsAnsweredLateGoesOnAsTheMouseHoldsIt)
 {
     using Fault = EmulatedDevice::RequestFault;
-    constexpr quint32 kReset = EmulatedMouse::requestOf(0x01, 0x33, true);
     plug(false);
-    const auto mouseName = [&] {
-        QString s;
-        for (quint16 u : device->name) {
-            if (!u)
-                break;
-            s += QChar(u);
-        }
-        return s;
-    };
     for (const bool carriedOut : {true, false}) {
         SCOPED_TRACE(carriedOut ? "answered late" : "never answered");
         ASSERT_TRUE(MouseDataManager::shared().save({}));
         currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
-        currentMouseSlotConfig().configName = QStringLiteral("Home");
-        KData::shared().configName = QStringLiteral("Home");
-        manager->writeDeviceName(QStringLiteral("Home"), {});
-        scheduler.runUntilIdle();
+        holdHome();
         MouseConfigVC page(manager.get());
         page.reload();
         scheduler.runUntilIdle();
         ASSERT_EQ(page.currentName(), "Home");
         const int resets = device->resets;
         ToastLog told;
-        device->failRequests(kReset, 1, carriedOut ? Fault::Late : Fault::Refuse, 1500);
+        device->failRequests(kNewProfileReset, 1, carriedOut ? Fault::Late : Fault::Refuse, 1500);
         ASSERT_TRUE(page.startProfile(QStringLiteral("Fresh")));
         scheduler.runUntilIdle();
         const QString holds = carriedOut ? QStringLiteral("Fresh") : QStringLiteral("Home");
