@@ -93,11 +93,17 @@ public:
     // of it runs here to its end whatever becomes of the page that asked.
     // `completion` hears how it ended; when `teller` (the page that tells)
     // has gone by then, a failure is told over the page shown instead.
-    enum class SaveOutcome { saved, bindingsFailed, saveFailed };
+    // notRead: the slot list was not read from the mouse (its last load
+    // not answered whole): nothing was written.
+    enum class SaveOutcome { saved, bindingsFailed, saveFailed, notRead };
     void saveWithBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous,
                           std::function<void(SaveOutcome)> completion, QObject *teller);
     static QString saveFailedText() { return QStringLiteral("保存失败，请重试"); }
     static QString bindingsFailedText() { return QStringLiteral("宏已保存，但按键绑定失败，请重试"); }
+    static QString notReadText() { return QStringLiteral("未能读取鼠标的宏列表，未保存；已重新读取，请确认后再保存"); }
+    // Whether the last load read the slot list whole (count, IDs, the
+    // buttons' bindings): saves, binds' moves and deletes wait for it.
+    bool slotsRead() const { return m_slotsRead; }
     // Tells a failure whose page went before it ended, once, over the page
     // on screen now.
     static void tellFailedLate(const QString &key);
@@ -172,4 +178,8 @@ private:
         int actions = 0;
     };
     QHash<quint16, KnownSteps> m_knownSteps;
+    bool m_slotsRead = false;
+    bool m_slotsAnswered = false;
+    bool m_idListAnswered = false;
+    bool m_bindingsAnswered = false;
 };

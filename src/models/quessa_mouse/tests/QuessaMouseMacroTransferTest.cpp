@@ -379,6 +379,52 @@ TEST_F(QuessaMouseMacroTest, ASaveThatFailsAfterTheDeletePutsTheOldMacroBack)
     EXPECT_EQ(mouse->macros.value(2).data, encodeQuessaMouseMacroEvents(fresh));
 }
 
+// The slot list loaded with one of its reads refused (the count, the ID
+// list, a button's binding): the page does not know what the mouse holds.
+// A save with its bindings and a delete then write nothing; the list
+// loaded whole, both go out.
+TEST_F(QuessaMouseMacroTest, NothingIsWrittenOverASlotListNotRead)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    using Outcome = QuessaMouseMacroDataManager::SaveOutcome;
+    const QuessaMouseMacro fresh = macroWith(1, {keyStep(6, TS::down), delayStep(30), keyStep(6, TS::up)});
+    const struct {
+        const char *read;
+        quint32 kind;
+    } cases[] = {{"the count", 0x0484}, {"the ID list", 0x0485}, {"a binding", 0x0380}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        mouse->macros.clear();
+        mouse->putMacro(2, mhex("02040304"));
+        mouse->failRequests(c.kind, 1, Fault::Refuse);
+        load();
+        EXPECT_FALSE(macros->slotsRead());
+        mouse->clearRecorded();
+        std::optional<Outcome> saved;
+        macros->saveWithBindings(fresh, QuessaMouseMacro::empty(1), [&saved](Outcome o) { saved = o; }, nullptr);
+        std::optional<bool> deleted;
+        QuessaMouseMacro second = QuessaMouseMacro::empty(2);
+        second.macroID = 2;
+        macros->deleteMacro(second, [&deleted](bool ok) { deleted = ok; });
+        settle();
+        EXPECT_EQ(saved, std::optional<Outcome>(Outcome::notRead));
+        EXPECT_EQ(deleted, std::optional<bool>(false));
+        EXPECT_EQ(mouse->stateChangingRequests(), 0) << "written over a slot list not read";
+        EXPECT_TRUE(mouse->macros.contains(2)) << "M2 is gone";
+        EXPECT_FALSE(mouse->macros.contains(1));
+        // Read whole, the save and the delete go out.
+        load();
+        ASSERT_TRUE(macros->slotsRead());
+        macros->saveWithBindings(fresh, QuessaMouseMacro::empty(1), [&saved](Outcome o) { saved = o; }, nullptr);
+        macros->deleteMacro(second, [&deleted](bool ok) { deleted = ok; });
+        settle();
+        EXPECT_EQ(saved, std::optional<Outcome>(Outcome::saved));
+        EXPECT_EQ(deleted, std::optional<bool>(true));
+        EXPECT_EQ(mouse->macros.value(1).data, encodeQuessaMouseMacroEvents(fresh));
+        EXPECT_FALSE(mouse->macros.contains(2));
+    }
+}
+
 TEST_F(QuessaMouseMacroTest, ACreateRefusedWhileTheIDIsStillListedIsRecovered)
 {
     mouse->putMacro(3, mhex("02040304"));
