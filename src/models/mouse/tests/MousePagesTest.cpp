@@ -870,6 +870,42 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// The macro tab loaded with the mouse's button table refused: which macro
+// each button runs is not known, so none is put back if a write fails.
+// Giving the picked button a macro then writes nothing and the tab says
+// why; "Read again" reads the table and the macro is written.
+TEST_F(MousePagesTest, TheMacroTabWritesNothingToButtonsItDidNotRead)
+{
+    constexpr quint32 kTableRead = EmulatedMouse::requestOf(0x06, 0x14, false);
+    plug(false);
+    MacroDataModel m;
+    m.name = QStringLiteral("P");
+    m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}}, {PavlinKeyStatusEnum::KeyUp, 0x05, 0, {}}};
+    MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    device->failRequests(kTableRead, 1, EmulatedDevice::RequestFault::Refuse);
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_FALSE(panel.valuesRead());
+    device->clearRecorded();
+    panel.pickKey(4);
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(device->stateChangingRequests(), 0) << "a macro written to a button the tab did not read";
+    EXPECT_FALSE(device->macroKeys[4]);
+    EXPECT_EQ(panel.lastError(), MousePanel::unreadText());
+    panel.readAgainButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel.readAgainButton(), Qt::Key_Space);
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(panel.valuesRead());
+    panel.pickKey(4);
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(device->macroKeys[4]) << "the button runs the macro once the table was read";
+    device->clearRefusals();
+}
+
 // The sensitivity tab read once, then loaded again with an axis read
 // refused: the levels shown are not known to be the mouse's. Each change
 // of them (a value entered, the slider, a level switched off, one made
