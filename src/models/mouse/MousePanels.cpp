@@ -438,16 +438,27 @@ void MouseSensitiveView::applyLevelAction(KMouseLevelView *card, bool enabled, b
             if (talksToMouse()) {
                 const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(card->ttag), 0);
                 QPointer<MouseSensitiveView> self(this);
-                // Refused: the level the mouse keeps is read and shown again.
+                const int level = card->ttag;
+                // Not answered: the level the mouse keeps is read and shown
+                // again; it failed only when that is not the level asked
+                // for (or the read went unanswered too).
                 m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)),
-                                 reportOr<QByteArray>({}, [self] {
-                                     if (!self)
+                                 [self, level](const MouseManager::Result<QByteArray> &done) {
+                                     if (done)
                                          return;
-                                     self->m_mouse->readDPI(self->reportFailure<DPIConfig>([self](const DPIConfig &d) {
-                                         self->currentLevelNum = d.currentIndex;
+                                     if (!self)
+                                         return tellMouseWriteFailedLate(done.error());
+                                     self->m_mouse->readDPI([self, level](const MouseManager::Result<DPIConfig> &d) {
+                                         if (!self)
+                                             return;
+                                         if (!d)
+                                             return emit self->failed(MouseManager::unknownText());
+                                         self->currentLevelNum = d->currentIndex;
                                          self->reloadLevelViews();
-                                     }));
-                                 }));
+                                         if (d->currentIndex != level)
+                                             emit self->failed(MouseManager::notTakenText());
+                                     });
+                                 });
                 // The level's values as shown become its stored ones.
                 if (separate) {
                     commitXValue(card);

@@ -846,6 +846,18 @@ QList<MouseLateCase> mouseLateCases()
          QStringLiteral("0"), QStringLiteral("1"),
          [](MousePanel *p) { static_cast<MouseButtonPanel *>(p)->setLeftHanded(true); },
          EmulatedMouse::requestOf(0x06, 0x27, true), EmulatedMouse::requestOf(0x06, 0x27, false)},
+        {"DPI level", MouseFunctionVC::sensitivityTab,
+         {.name = QStringLiteral("DPI level"),
+          .page = [](Journey &j) -> JourneyValue {
+              auto *p = qobject_cast<MouseSensitiveView *>(mouseLateShown(j, MouseFunctionVC::sensitivityTab));
+              return p ? JourneyValue(QString::number(p->selected())) : std::nullopt;
+          },
+          .device = [](Journey &j) -> JourneyValue {
+              EmulatedMouse *m = mouseOf(j);
+              return m && m->isPlugged() ? JourneyValue(QString::number(m->dpiCurrent)) : std::nullopt;
+          }},
+         QStringLiteral("0"), QStringLiteral("3"), [](MousePanel *p) { static_cast<MouseSensitiveView *>(p)->selectCard(3); },
+         EmulatedMouse::requestOf(0x06, 0x12, true), EmulatedMouse::requestOf(0x06, 0x12, false)},
         {"level 3 DPI", MouseFunctionVC::sensitivityTab,
          {.name = QStringLiteral("level 3 DPI"),
           .page = [](Journey &j) -> JourneyValue {
