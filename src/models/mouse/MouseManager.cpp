@@ -72,7 +72,15 @@ MouseManager &MouseManager::shared()
 MouseManager::MouseManager(QObject *parent) : QObject(parent)
 {
     m_timeout.setSingleShot(true);
-    m_timeout.setCallback([this] { finish(std::unexpected(noAnswerText())); });
+    m_timeout.setCallback([this] {
+        // A write's answer may still come: it answers nothing else. (A read
+        // left unanswered is read again as it was; the mouse answers
+        // nothing to what it refuses, so no read is owed.)
+        if (m_inFlight && m_inFlight->paced.isEmpty() && m_inFlight->to
+            && m_inFlight->answer.access == MousePacket::writeAnswer)
+            m_owed.append({m_inFlight->answer, m_inFlight->to->deviceId(), Scheduler::instance()->now() + lateAnswerMs});
+        finish(std::unexpected(noAnswerText()));
+    });
     m_pacing.setSingleShot(true);
 }
 
@@ -417,18 +425,40 @@ void MouseManager::handleInputReport(const QByteArray &report)
     const ConnectionType link = sender ? connectionOf(sender.get()) : connectionType();
     if (kind == kindMouse && mouseFirstByteRuled(group, command) && dropByFirstByte(first, link))
         return;
+    const qint32 from = source != 0 ? source : m_inFlight && m_inFlight->to ? m_inFlight->to->deviceId() : 0;
+    bool answers = false;
     if (m_inFlight && m_inFlight->paced.isEmpty()) {
         const Answer &a = m_inFlight->answer;
         // Another mouse's report never answers this one's request.
         const bool fromAsked = source == 0 || !m_inFlight->to || m_inFlight->to->deviceId() == source;
-        if (fromAsked && a.kind == kind && a.group == group && a.command == command && a.access == access) {
-            if (payload.size() < a.minPayload)
-                finish(std::unexpected(shortAnswerText()));
-            else
-                finish(payload);
-        }
+        answers = fromAsked && a.kind == kind && a.group == group && a.command == command && a.access == access;
+    }
+    if (takeOwed(kind, group, command, access, from)) {
+        debugLog() << "Mouse answer after its request's time-out: taken for no other request";
+    } else if (answers) {
+        // Answered in order: what the mouse owed before this is not coming.
+        m_owed.removeIf([from](const Owed &o) { return o.mouse == from; });
+        if (payload.size() < m_inFlight->answer.minPayload)
+            finish(std::unexpected(shortAnswerText()));
+        else
+            finish(payload);
     }
     announce(kind, group, command, access, payload);
+}
+
+bool MouseManager::takeOwed(quint8 kind, quint8 group, quint8 command, quint8 access, qint32 mouse)
+{
+    const qint64 now = Scheduler::instance()->now();
+    m_owed.removeIf([now](const Owed &o) { return o.until < now; });
+    for (qsizetype i = 0; i < m_owed.size(); ++i) {
+        const Owed &o = m_owed[i];
+        if (o.mouse == mouse && o.answer.kind == kind && o.answer.group == group && o.answer.command == command
+            && o.answer.access == access) {
+            m_owed.removeAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void MouseManager::announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &p)

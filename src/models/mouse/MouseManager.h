@@ -36,7 +36,11 @@ class MouseDevice;
 // line, and the write ends as the mouse holds it (taken, "not taken", or
 // "no answer" when that read goes unanswered too: the value is unknown);
 // the read's answer (access 0x11) is never the write's late one (0x14).
-// Receiver notices bring the wireless mouse
+// A write's answer that comes after its time-out is never taken for a
+// later request: the mouse answers in order, so while it owes answers to
+// writes that timed out, the first answers of their kinds are theirs, and
+// once it answers a later request (the read back) it owes none. Receiver notices bring
+// the wireless mouse
 // on and off the carousel, its card carrying the receiver's own object (a
 // wired mouse keeps its card beside it); the receiver's own requests (its
 // version, the mouse's activity) go to the receiver whatever mouse the hub's
@@ -61,6 +65,8 @@ public:
     };
 
     static constexpr int answerTimeoutMs = 1000;
+    // How long after its time-out a request's answer may still come.
+    static constexpr int lateAnswerMs = 5000;
     static constexpr int activityCheckDelayMs = 100;
     static constexpr int offlineSilenceMs = 1500;
     static constexpr int nameUnits = 16;
@@ -259,6 +265,17 @@ private:
                       V wanted, std::function<void(Done<V>)> read, std::function<void(MouseSlotConfig &, const V &)> keep,
                       Done<T> done, ReadBack<V> readBack = {});
     bool m_firstInLine = false;
+    // The answers owed by writes that timed out, each of its mouse
+    // (device id), until when it may still come.
+    struct Owed {
+        Answer answer;
+        qint32 mouse = 0;
+        qint64 until = 0;
+    };
+    QList<Owed> m_owed;
+    // Whether `answer` from `mouse` is one still owed (it is then owed no
+    // longer).
+    bool takeOwed(quint8 kind, quint8 group, quint8 command, quint8 access, qint32 mouse);
 
     QPointer<DeviceHub> m_hub;
     std::deque<Pending> m_queue;

@@ -2222,6 +2222,37 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
     }
 }
 
+// Lift-off 2 answered 3 s late (after its time-out and after its read-back's
+// too), then lift-off 1 asked while that answer is still to come, and
+// refused: the late answer is the first write's, never taken for the
+// second. The second is read back, and the row shows the 2 the mouse holds.
+TEST_F(MousePagesTest, ALateAnswerIsNeverTakenForALaterWrite)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kLiftOffWrite = EmulatedMouse::requestOf(0x06, 0x26, true);
+    plug(false);
+    MousePropertyPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(device->lod, 1);
+    QStringList told;
+    QObject::connect(&panel, &MousePanel::failed, &panel, [&told](const QString &m) { told << m; });
+    device->failRequests(kLiftOffWrite, 1, Fault::Late, 3000);
+    panel.pickLiftOff(2);
+    scheduler.advance(2500);
+    EXPECT_TRUE(panel.showsUnknown(1)) << "the write and its read-back both unanswered by now";
+    device->failRequests(kLiftOffWrite, 1, Fault::Refuse);
+    panel.pickLiftOff(1);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(device->lod, 2);
+    EXPECT_TRUE(panel.lift2->isSelec && !panel.lift1->isSelec) << "the row shows what the mouse holds";
+    EXPECT_FALSE(panel.showsUnknown(1));
+    EXPECT_EQ(told.value(told.size() - 1), MouseManager::notTakenText()) << told.join(" | ").toStdString();
+    EXPECT_EQ(currentMouseSlotConfig().mouseLODDistance, 2);
+    device->clearRefusals();
+}
+
 // The mouse's profile "Home" renamed "Desk", a packet of the name answered
 // only after its time-out: the name is read back from the mouse and the
 // page, the store and the mouse agree on what it holds.
