@@ -217,7 +217,22 @@ SlotFieldWriter::SlotFieldWriter(const ControllerFieldProfile &profile, ConfigTr
 {
     if (!link)
         link = m_ownLink = new GamepadTransferLink(nullptr, this);
+    m_link = link;
     m_transfer.setLink(link);
+}
+
+void SlotFieldWriter::setDevice(const std::shared_ptr<GamepadDevice> &device)
+{
+    m_device = device;
+    m_hasDevice = device != nullptr;
+}
+
+std::shared_ptr<GamepadDevice> SlotFieldWriter::target() const
+{
+    if (m_hasDevice)
+        return m_device.lock();
+    DeviceHub *hub = DeviceHub::shared();
+    return hub ? hub->connectedGamepadDevice : nullptr;
 }
 
 SlotFieldWriter::~SlotFieldWriter()
@@ -320,23 +335,21 @@ void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
 
 bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
 {
-    DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice)
+    const std::shared_ptr<GamepadDevice> device = target();
+    if (!device || device->isRemoved())
         return false;
     if (isBusy()) {
         // Written after the field writes, so that nothing they wait for is
         // disturbed; a stop is never lost.
-        m_deferredTest = std::pair{leftLevel, rightLevel};
+        m_deferredTest = DeferredTest{leftLevel, rightLevel, device};
         return true;
     }
-    return writeRumbleTest(leftLevel, rightLevel);
+    return writeRumbleTest(device, leftLevel, rightLevel);
 }
 
-bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
+bool SlotFieldWriter::writeRumbleTest(const std::shared_ptr<GamepadDevice> &device, int leftLevel, int rightLevel)
 {
-    DeviceHub *hub = DeviceHub::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-    if (!device)
+    if (!device || device->isRemoved())
         return false;
     const quint8 l = m_profile.rumbleTestAmplitude(leftLevel);
     const quint8 r = m_profile.rumbleTestAmplitude(rightLevel);
@@ -368,7 +381,11 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
         m_held.insert(offset, std::move(before));
         m_heldBytes.insert(offset, heldPayload);
     }
-    auto waiting = std::ranges::find_if(m_queue, [offset](const Pending &p) { return p.offset == offset; });
+    // The controller the write goes to is the one it is asked for now.
+    const std::shared_ptr<GamepadDevice> device = target();
+    auto waiting = std::ranges::find_if(m_queue, [offset, &device](const Pending &p) {
+        return p.offset == offset && p.device.lock() == device;
+    });
     if (waiting != m_queue.end()) {
         waiting->payload = payload;
         waiting->written = std::move(after);
@@ -376,6 +393,8 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
             waiting->done.push_back(std::move(done));
     } else {
         Pending p{offset, payload, crc, m_profile.saves(field), {}, std::move(after)};
+        p.device = device;
+        p.addressed = device != nullptr;
         if (done)
             p.done.push_back(std::move(done));
         m_queue.append(std::move(p));
@@ -409,7 +428,7 @@ void SlotFieldWriter::sendNext()
 void SlotFieldWriter::goIdle()
 {
     if (const auto test = std::exchange(m_deferredTest, std::nullopt))
-        writeRumbleTest(test->first, test->second);
+        writeRumbleTest(test->device.lock(), test->left, test->right);
     resumePollLater();
     emit idle();
 }
@@ -445,36 +464,51 @@ void SlotFieldWriter::sendFirst()
     };
     f.savePacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
     m_transfer.setFraming(f);
-    m_transfer.write(m_current->payload, m_current->save, [this](const ChunkedTransfer::WriteResult &r) {
-        Pending p = std::move(*m_current);
-        m_current.reset();
-        // Every piece acknowledged, the save refused (an error answer; an
-        // unanswered save may have been taken): the controller's working
-        // copy holds the change its saved block does not.
-        p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
-                        && r.error() == GamepadTransferLink::errorAnswerText();
-        const QPointer<SlotFieldWriter> self(this);
-        // Told before the controller's next write goes, so that the field's
-        // later writes still wait in this writer's queue while it settles.
-        finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
-        if (!self || m_closing)
-            return;
-        if (m_line && m_holdingTurn && !m_queue.isEmpty() && m_queue.first().putBack) {
-            // What the controller saved goes back into its working copy in
-            // this same turn, before any other write (and its save) goes.
-            sendFirst();
+    if (m_current->addressed) {
+        const std::shared_ptr<GamepadDevice> to = m_current->device.lock();
+        if (!to || to->isRemoved()) {
+            // Its controller has gone: nothing goes to another one.
+            written(std::unexpected(GamepadTransferLink::deviceLostText()));
             return;
         }
-        if (m_line && std::exchange(m_holdingTurn, false)) {
-            // The controller's next write in line goes now, whichever
-            // writer asked for it.
-            m_line->letGo(this);
-            if (!self)
-                return;
-        }
-        if (!m_current)
-            sendNext();
-    });
+        m_link->address(to);
+    } else {
+        m_link->address(nullptr);
+    }
+    m_transfer.write(m_current->payload, m_current->save,
+                     [this](const ChunkedTransfer::WriteResult &r) { written(r); });
+}
+
+void SlotFieldWriter::written(const ChunkedTransfer::WriteResult &r)
+{
+    Pending p = std::move(*m_current);
+    m_current.reset();
+    // Every piece acknowledged, the save refused (an error answer; an
+    // unanswered save may have been taken): the controller's working
+    // copy holds the change its saved block does not.
+    p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
+                    && r.error() == GamepadTransferLink::errorAnswerText();
+    const QPointer<SlotFieldWriter> self(this);
+    // Told before the controller's next write goes, so that the field's
+    // later writes still wait in this writer's queue while it settles.
+    finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
+    if (!self || m_closing)
+        return;
+    if (m_line && m_holdingTurn && !m_queue.isEmpty() && m_queue.first().putBack) {
+        // What the controller saved goes back into its working copy in
+        // this same turn, before any other write (and its save) goes.
+        sendFirst();
+        return;
+    }
+    if (m_line && std::exchange(m_holdingTurn, false)) {
+        // The controller's next write in line goes now, whichever
+        // writer asked for it.
+        m_line->letGo(this);
+        if (!self)
+            return;
+    }
+    if (!m_current)
+        sendNext();
 }
 
 void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
@@ -504,7 +538,8 @@ void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
     // controller saved goes back there (unsaved, and untold: the refusal
     // is told already).
     if (p.saveRefused && !heldBytes.isEmpty())
-        m_queue.prepend(Pending{.offset = p.offset, .payload = heldBytes, .crc = p.crc, .save = false, .putBack = true});
+        m_queue.prepend(Pending{.offset = p.offset, .payload = heldBytes, .crc = p.crc, .save = false, .putBack = true,
+                                .device = p.device, .addressed = p.addressed});
 }
 
 void SlotFieldWriter::finish(Pending &p, const Result &r)

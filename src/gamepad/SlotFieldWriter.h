@@ -21,6 +21,7 @@
 #include <utility>
 
 class ConfigTransferLink;
+class GamepadDevice;
 
 // The single fields of a slot the function pages write one at a time.
 enum class ControllerField { rumble, stickRanges, triggerRanges, specialFeatures, keyMap };
@@ -209,6 +210,11 @@ public:
     ~SlotFieldWriter() override;
 
     const ControllerFieldProfile &profile() const { return m_profile; }
+    // The controller every write of this writer goes to (its write
+    // session's): a write whose turn comes once it has gone ends as the
+    // device lost, sending nothing. Unset: each write goes to the
+    // controller connected when it was asked for.
+    void setDevice(const std::shared_ptr<GamepadDevice> &device);
     // The line this writer's writes take turns in (null: none, each goes
     // as soon as the one before it of this writer has ended).
     void setLine(std::shared_ptr<ControllerWriteLine> line) { m_line = std::move(line); }
@@ -272,7 +278,15 @@ private:
         // Puts what the controller saved back into its working copy after
         // a refused save: no save, no completion, never told.
         bool putBack = false;
+        // The controller it was asked for (addressed; else none was
+        // connected then).
+        std::weak_ptr<GamepadDevice> device = {};
+        bool addressed = false;
     };
+    // The controller a write asked for now goes to.
+    std::shared_ptr<GamepadDevice> target() const;
+    // The write out has ended with `r`.
+    void written(const ChunkedTransfer::WriteResult &r);
 
     // Stores nothing itself: the caller has updated the record. Sends the
     // field when syncing, else completes with StoredOnly. `before` puts the
@@ -313,7 +327,6 @@ private:
     QHash<quint32, Restore> m_held;
     // By offset: the bytes the controller holds there.
     QHash<quint32, QByteArray> m_heldBytes;
-    bool writeRumbleTest(int leftLevel, int rightLevel);
 
     quint64 m_resumeTask = 0;
     bool m_closing = false;
@@ -321,5 +334,15 @@ private:
     bool m_reportingWasOn = false;
     bool m_reportingPaused = false;
     void setPollPaused(bool paused);
-    std::optional<std::pair<int, int>> m_deferredTest;
+    // A vibration test waiting for the field writes, and its controller.
+    struct DeferredTest {
+        int left = 0;
+        int right = 0;
+        std::weak_ptr<GamepadDevice> device;
+    };
+    std::optional<DeferredTest> m_deferredTest;
+    bool writeRumbleTest(const std::shared_ptr<GamepadDevice> &device, int leftLevel, int rightLevel);
+    ConfigTransferLink *m_link = nullptr;
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_hasDevice = false;
 };

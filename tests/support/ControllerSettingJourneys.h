@@ -153,6 +153,25 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
     return outlivingRows(o);
 }
 
+// `b` changed while the write of `a` is out, answered `lateMs` late, and
+// the carousel turned to the controller `beside` (an emulator) meanwhile
+// (queuedBesideRows()): both writes reach the first controller, the one
+// beside receives none.
+inline QList<JourneyRow> controllerQueuedBesideRows(DeviceType kind, const ControllerSettingJourney &a,
+                                                    const ControllerSettingJourney &b, const QString &beside,
+                                                    int lateMs = 2450)
+{
+    return queuedBesideRows({
+        .name = a.setting + QStringLiteral(" and ") + b.setting,
+        .kind = kind,
+        .first = outlivingSetting(a),
+        .second = outlivingSetting(b),
+        .reopen = a.reopen,
+        .lateMs = lateMs,
+        .queuedBeside = beside,
+    });
+}
+
 // A setting whose write waits for the user's pause (a range), then the
 // language switched, Back, home or another tab (the mapping tab) at once
 // (waitingChangeRows()): the change reaches the controller and the tab

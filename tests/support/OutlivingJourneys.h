@@ -63,7 +63,11 @@ enum class OutlivingRow {
     BesideAnswered,    // the first late, the one beside answered: both saved, nothing told
     BesideRefused,     // the first late, the one beside refused: its refusal alone told
     FirstRefusedBeside, // the first refused late, the one beside answered: the first's refusal alone told
-    FirstUnansweredBeside // the first never answered, the one beside answered: one time-out told
+    FirstUnansweredBeside, // the first never answered, the one beside answered: one time-out told
+    // A controller beside (OutlivingJourney::queuedBeside) while the second
+    // setting's write waits behind the first's late one.
+    QueuedCarouselTurned, // home, the carousel turned to the one beside and back: both reach the first
+    QueuedUnplugged,      // the first unplugged before its answer, the one beside shown, replugged
 };
 
 // A device plugged beside the journey's own whose answers are of the same
@@ -150,6 +154,11 @@ struct OutlivingJourney {
     // user to reach the device beside and change its setting before the
     // answer, shorter than the controller's own give-up.
     int besideLateMs = 6000;
+    // A controller plugged beside (its emulator; none: the Queued* rows are
+    // not made) whose card the carousel shows while the second setting's
+    // write waits behind the first's late one (`o.second` must be set). It
+    // receives no request that changes what it holds.
+    QString queuedBeside = {};
 };
 
 // A device of emulator type `Emulated` plugged beside the journey's own:
@@ -207,6 +216,10 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o);
 
 // The rows of the devices beside alone (OutlivingJourney::besides).
 QList<JourneyRow> besideRows(OutlivingJourney o);
+
+// The rows of a second write queued behind a late one while a controller
+// beside is shown (OutlivingJourney::queuedBeside) alone.
+QList<JourneyRow> queuedBesideRows(OutlivingJourney o);
 
 // A setting the page reads as it is shown, changed by the user before the
 // read's answer comes: the answer is what the device held before the
