@@ -166,7 +166,13 @@ void PlinketProLink::dropRequest()
 
 void PlinketProWriteQueue::run(Job job)
 {
-    m_jobs << std::move(job);
+    DeviceHub *hub = DeviceHub::shared();
+    run(hub ? hub->connectedGamepadDevice : nullptr, std::move(job));
+}
+
+void PlinketProWriteQueue::run(const std::shared_ptr<GamepadDevice> &to, Job job)
+{
+    m_jobs << Queued{std::move(job), to, to != nullptr};
     if (!m_busy)
         next();
 }
@@ -175,13 +181,17 @@ void PlinketProWriteQueue::next()
 {
     if (m_jobs.isEmpty()) {
         m_busy = false;
+        m_device.reset();
+        m_addressed = false;
         return;
     }
     m_busy = true;
-    const Job job = m_jobs.takeFirst();
+    const Queued queued = m_jobs.takeFirst();
+    m_device = queued.device;
+    m_addressed = queued.addressed;
     std::weak_ptr<bool> alive = m_alive;
     auto done = std::make_shared<bool>(false);
-    job([this, alive, done] {
+    queued.job([this, alive, done] {
         if (alive.expired() || std::exchange(*done, true))
             return;
         next();
@@ -253,13 +263,19 @@ void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optio
 }
 
 void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind,
-                                           const QList<QByteArray> &heldPackets)
+                                           const QList<QByteArray> &heldPackets,
+                                           const std::shared_ptr<GamepadDevice> &to)
 {
-    // Every packet of the sequence goes to the controller it began on,
-    // whatever card the carousel shows when the packet leaves.
+    // Every packet of the sequence goes to the controller it was made on,
+    // whatever card the carousel shows when the packet leaves: in a turn of
+    // the write line, the controller that turn was asked for.
+    if (to)
+        return runSequence(packets, std::move(done), kind, heldPackets, to, true);
+    if (m_writes.isAddressed())
+        return runSequence(packets, std::move(done), kind, heldPackets, m_writes.device(), true);
     DeviceHub *hub = DeviceHub::shared();
-    const std::shared_ptr<GamepadDevice> startedOn = hub ? hub->connectedGamepadDevice : nullptr;
-    runSequence(packets, std::move(done), kind, heldPackets, startedOn, bool(startedOn));
+    const std::shared_ptr<GamepadDevice> now = hub ? hub->connectedGamepadDevice : nullptr;
+    runSequence(packets, std::move(done), kind, heldPackets, now, bool(now));
 }
 
 void PlinketProConfigManager::runSequence(const QList<QByteArray> &packets, Done done, quint8 kind,

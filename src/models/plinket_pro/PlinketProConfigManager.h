@@ -87,18 +87,35 @@ private:
 
 // Runs write chains one at a time: a chain starts once the one before it
 // has called its `finished` (chains sharing a request, such as the block
-// flag, would otherwise replace each other's). GUI thread.
+// flag, would otherwise replace each other's). Each chain is made on a
+// controller, the one connected when it is asked for (run(); the user's
+// step) unless named: what its turn commits or sends
+// (PlinketProConfigManager::commit, sendSequence) goes there, whatever card
+// the carousel shows when the turn comes, and fails as the device lost once
+// that controller has gone. GUI thread.
 class PlinketProWriteQueue
 {
 public:
     using Job = std::function<void(std::function<void()> finished)>;
     void run(Job job);
+    void run(const std::shared_ptr<GamepadDevice> &to, Job job);
     bool isBusy() const { return m_busy; }
+    // The controller of the chain whose turn it is; whether it was made on
+    // one (none was connected when it was asked for: not).
+    std::weak_ptr<GamepadDevice> device() const { return m_device; }
+    bool isAddressed() const { return m_busy && m_addressed; }
 
 private:
     void next();
-    QList<Job> m_jobs;
+    struct Queued {
+        Job job;
+        std::weak_ptr<GamepadDevice> device;
+        bool addressed = false;
+    };
+    QList<Queued> m_jobs;
     bool m_busy = false;
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_addressed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
@@ -142,13 +159,14 @@ public:
     void commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset, Done done,
                 const QList<QByteArray> &heldWrites = {});
     // Sends `packets` as they stand (packet kind `kind`), each on the
-    // previous one's answer. When the last is the save and the controller
+    // previous one's answer, all to `to` (null: in a turn of writeQueue(),
+    // to that chain's controller; else to the controller connected now). When the last is the save and the controller
     // refuses it, its working copy still holds the pieces it took, where
     // its next save (of any field) would keep them: `heldPackets` (the
     // fields as it saved them) go out then, unsaved, before the caller
     // hears the refusal.
     void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4,
-                      const QList<QByteArray> &heldPackets = {});
+                      const QList<QByteArray> &heldPackets = {}, const std::shared_ptr<GamepadDevice> &to = nullptr);
 
     // The line the tabs' write chains (mapping, combos, SOCD) take turns
     // in. It is the controller's, not a tab's: a chain runs to its end

@@ -10,6 +10,7 @@
 #include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProKeyPicker.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
 
 #include "device/GamepadManager.h"
@@ -22,6 +23,7 @@
 #include "kit/KeyPictureButtons.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
+#include "device/GamepadDevice.h"
 
 #include <QKeyEvent>
 
@@ -34,9 +36,9 @@ PlinketProSingleModel &plinketProEdited() { return PlinketProConfigData::shared(
 
 quint32 mapRecordOffset() { return quint32(PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0).value_or(0)); }
 
-std::optional<int> positionOf(K code)
+std::optional<int> positionOf(K code, bool xinput = PlinketProComboManager::isXInput())
 {
-    const auto &pos = PlinketProComboManager::positions(PlinketProComboManager::isXInput());
+    const auto &pos = PlinketProComboManager::positions(xinput);
     const auto at = std::find(pos.begin(), pos.end(), code);
     if (at == pos.end())
         return std::nullopt;
@@ -262,8 +264,9 @@ void PlinketProMappingView::changeKeyIndex(KeyMap source, KeyMap target)
         debugLog() << "修改按键索引: " << *p << ", 新值: " << int(target);
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
-    manager->writeQueue().run([manager, tab, source, target](std::function<void()> finished) {
-        writeValue(manager, tab, source, quint32(target), std::move(finished));
+    const bool xinput = PlinketProComboManager::isXInput();
+    manager->writeQueue().run([manager, tab, source, target, xinput](std::function<void()> finished) {
+        writeValue(manager, tab, source, quint32(target), xinput, std::move(finished));
     });
 }
 
@@ -273,19 +276,20 @@ void PlinketProMappingView::changeStickMapping(KeyMap source, quint32 value)
         debugLog() << "修改遥感映射: " << *p << ", 新值: " << value;
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
-    manager->writeQueue().run([manager, tab, source, value](std::function<void()> finished) {
-        writeValue(manager, tab, source, value, std::move(finished));
+    const bool xinput = PlinketProComboManager::isXInput();
+    manager->writeQueue().run([manager, tab, source, value, xinput](std::function<void()> finished) {
+        writeValue(manager, tab, source, value, xinput, std::move(finished));
     });
 }
 
 void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value,
-                                       std::function<void()> finished)
+                                       bool xinput, std::function<void()> finished)
 {
-    const auto position = positionOf(source);
+    const auto position = positionOf(source, xinput);
     if (!position)
         return finished();
     PlinketProComboManager combos(manager);
-    const auto slot = combos.comboSlot(source);
+    const auto slot = combos.comboSlot(source, xinput);
     if (!slot) {
         writeMapping(manager, tab, *position, value, std::move(finished));
         return;
@@ -342,13 +346,14 @@ void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyM
 {
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
-    manager->writeQueue().run([manager, tab, slot, trigger, keys](std::function<void()> finished) {
-        storeCombo(manager, tab, slot, trigger, keys, std::move(finished));
+    const bool xinput = PlinketProComboManager::isXInput();
+    manager->writeQueue().run([manager, tab, slot, trigger, keys, xinput](std::function<void()> finished) {
+        storeCombo(manager, tab, slot, trigger, keys, xinput, std::move(finished));
     });
 }
 
 void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
-                                       const QList<KeyMap> &keys, std::function<void()> finished)
+                                       const QList<KeyMap> &keys, bool xinput, std::function<void()> finished)
 {
     QStringList names;
     for (K k : keys)
@@ -365,7 +370,7 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
     // once the call returns (or in the completion, when it ends at once).
     auto stored = std::make_shared<std::optional<ComboContent>>();
     const bool unbind = !keys.isEmpty();
-    combos.saveCombo(slot, trigger, keys, [manager, tab, slot, previous, stored, trigger, unbind, finished](const auto &result) {
+    combos.saveCombo(slot, trigger, keys, xinput, [manager, tab, slot, previous, stored, trigger, unbind, xinput, finished](const auto &result) {
         if (!result) {
             ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
@@ -381,7 +386,16 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
         auto records = std::make_shared<QList<RecordMacroContent>>();
         for (const RecordMacroContent &r : PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun.record)
             *records << r;
-        mappingMacros(manager)->unbindKey(trigger, *records, [tab, records, finished](const auto &unbound) {
+        // To the controller this turn was asked for.
+        const PlinketProWriteQueue &line = manager->writeQueue();
+        const std::shared_ptr<GamepadDevice> to = line.device().lock();
+        if (line.isAddressed() && (!to || to->isRemoved())) {
+            failed(tab, PlinketProDataManager::deviceLostText());
+            return finished();
+        }
+        PlinketProMacroTransfer *macros = mappingMacros(manager);
+        macros->address(to);
+        macros->unbindKey(trigger, xinput, *records, [tab, records, finished](const auto &unbound) {
             if (!unbound) {
                 failed(tab, unbound.error());
                 return finished();

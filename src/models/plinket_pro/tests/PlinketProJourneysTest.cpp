@@ -460,7 +460,7 @@ const SocdJourney plinketProSocd{
 // flag are the SOCD write's two requests of kind 1; the key map waits for
 // it in the configuration manager's write line. Only the rows of two
 // settings: the SOCD mode alone walks the others (SocdOutlivesThePage).
-QList<JourneyRow> socdAndKeyMapOutliving()
+OutlivingJourney socdAndKeyMap()
 {
     // The tab not shown has no page to read: the store says what the next
     // one will show.
@@ -478,7 +478,7 @@ QList<JourneyRow> socdAndKeyMapOutliving()
         const quint32 word = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key[0];
         return names.value(word, QStringLiteral("0x%1").arg(word, 0, 16));
     };
-    return outlivingRows({
+    return {
         .name = QStringLiteral("SOCD and key A"),
         .kind = DeviceType::S_PlinketPro,
         .first = {.view = socd,
@@ -500,7 +500,19 @@ QList<JourneyRow> socdAndKeyMapOutliving()
         .lateMs = plinketProSocd.lateMs,
         .without = {OutlivingRow::LeftWhileLate, OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched,
                     OutlivingRow::UnpluggedReplugged},
-    });
+    };
+}
+
+QList<JourneyRow> socdAndKeyMapOutliving() { return outlivingRows(socdAndKeyMap()); }
+
+// The key map changed while the SOCD write is out, answered late, and the
+// carousel turned to a Lunden meanwhile: both reach the PlinketPro, the
+// Lunden receives nothing.
+QList<JourneyRow> keyMapQueuedBesideALunden()
+{
+    OutlivingJourney o = socdAndKeyMap();
+    o.queuedBeside = QStringLiteral("lunden");
+    return queuedBesideRows(o);
 }
 
 } // namespace
@@ -536,6 +548,7 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
     expectJourneys(openSocd, socdOutlivingRows(plinketProSocd, DeviceType::S_PlinketPro));
 }
 TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
+TEST(PlinketProJourneys, QueuedKeyMapStaysWithThePlinketPro) { expectJourneys(openSocd, keyMapQueuedBesideALunden()); }
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
 {
     expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));
