@@ -348,6 +348,19 @@ TEST(CorvatJourneys, StickRangeOutlivesTheTab)
 {
     expectJourneys(startOn(QStringLiteral("摇杆")), controllerOutlivingRows(DeviceType::Corvat, leftStick));
 }
+// The left stick's range stepped with the answer late, L2's range stepped
+// on the trigger tab meanwhile, the carousel turned to a PlinketPro and
+// back: both reach the Corvat, the PlinketPro receives nothing.
+TEST(CorvatJourneys, QueuedRangeWritesStayWithTheCorvat)
+{
+    ControllerSettingJourney trigger = leftTrigger;
+    trigger.change = [](Journey &j) {
+        j.click(QStringLiteral("扳机"));
+        j.pressOn(QStringLiteral("左扳机"), Qt::Key_Right);
+    };
+    expectJourneys(startOn(QStringLiteral("摇杆")),
+                   controllerQueuedBesideRows(DeviceType::Corvat, leftStick, trigger, QStringLiteral("plinketpro")));
+}
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));

@@ -278,6 +278,19 @@ TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
                               int(K::Key_Y), int(K::Key_B));
     expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::S_Gassin, a, x));
 }
+// A changed with the answer late, X changed meanwhile, the carousel turned
+// to a Lunden and back: both reach the S_Gassin, the Lunden receives
+// nothing.
+TEST(SGassinJourneys, QueuedKeyMappingStaysWithTheSGassin)
+{
+    using K = SGassinKeyType;
+    const auto &keys = SGassinFieldProfile::catalogue();
+    const auto a = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
+                              int(K::Key_B), int(K::Key_Y));
+    const auto x = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
+                              int(K::Key_Y), int(K::Key_B));
+    expectJourneys(openTabOf(a), controllerQueuedBesideRows(DeviceType::S_Gassin, a, x, QStringLiteral("lunden")));
+}
 TEST(SGassinJourneys, StickSwitchAndRangeOutliveTheTab)
 {
     const auto invert = featureSwitch(gassinBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
