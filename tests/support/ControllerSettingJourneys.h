@@ -172,6 +172,19 @@ inline QList<JourneyRow> controllerQueuedBesideRows(DeviceType kind, const Contr
     });
 }
 
+// The writes of `a` and `b` of one tab answered after their time-out
+// (timeOutRows()); `savesEachWrite`: the save command follows each write.
+inline QList<JourneyRow> controllerTimeOutRows(DeviceType kind, const ControllerSettingJourney &a,
+                                               const ControllerSettingJourney &b, bool savesEachWrite = true)
+{
+    return timeOutRows({.name = a.setting + QStringLiteral(" then ") + b.setting,
+                        .kind = kind,
+                        .first = outlivingSetting(a),
+                        .second = outlivingSetting(b),
+                        .reopen = a.reopen},
+                       {.saveKind = savesEachWrite ? 6u : 0u, .readKind = 2});
+}
+
 // A setting whose write waits for the user's pause (a range), then the
 // language switched, Back, home or another tab (the mapping tab) at once
 // (waitingChangeRows()): the change reaches the controller and the tab

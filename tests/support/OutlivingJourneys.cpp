@@ -567,6 +567,74 @@ QList<JourneyRow> queuedBesideRows(OutlivingJourney o)
     return outlivingRows(o);
 }
 
+JourneyView unknownValueNote()
+{
+    return {
+        .name = QStringLiteral("value unknown note"),
+        .page = [](Journey &j) -> JourneyValue {
+            return j.find(QStringLiteral("unknownValueNote")) ? QStringLiteral("shown") : QStringLiteral("hidden");
+        },
+    };
+}
+
+QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    if (!o.second) {
+        ADD_FAILURE() << "the time-out rows need a second setting";
+        return rows;
+    }
+    const OutlivingSetting &a = o.first;
+    const OutlivingSetting &b = *o.second;
+    const JourneyView note = unknownValueNote();
+    const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
+    if (t.saveKind)
+        rows.append({o.name + QStringLiteral(": its save answered after the time-out"), {a.view, note}, {
+            {.what = "change, its save answered after the program gave up",
+             .act = [a, t](Journey &j) {
+                 // The device answers in order: its answers to the resends
+                 // come behind the late one.
+                 j.fail(t.saveKind, 1, Fault::Late, t.lateMs);
+                 a.change(j);
+             },
+             .holdsEach = {a.changed, QStringLiteral("hidden")}, .faultsMet = {t.saveKind}},
+            {.what = "reopened", .act = reopen, .holdsEach = {a.changed, QStringLiteral("hidden")}},
+        }});
+    rows.append({o.name + QStringLiteral(": its write answered after the time-out, a second setting changed"),
+                 {a.view, b.view, note}, {
+        {.what = "change, its write answered after the program gave up",
+         .act = [a, t](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Late, t.lateMs);
+             a.change(j);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, b.start, QStringLiteral("hidden")},
+         .toldOnce = true, .faultsMet = {a.writeKind}},
+        {.what = "the second setting changed", .act = b.change,
+         .holdsEach = {a.start, b.changed, QStringLiteral("hidden")}},
+        {.what = "reopened", .act = reopen, .holdsEach = {a.start, b.changed, QStringLiteral("hidden")}},
+    }});
+    rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered"), {a.view, note}, {
+        {.what = "change, the write and the read after it unanswered",
+         .act = [a, t](Journey &j) {
+             // Every resend unanswered too.
+             j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
+             j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
+             a.change(j);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true},
+        {.what = "read again, answered",
+         .act = [](Journey &j) {
+             if (EmulatedDevice *d = j.device())
+                 d->clearFaults();
+             j.click(QStringLiteral("unknownValueReadAgain"));
+         },
+         .holdsEach = {a.start, QStringLiteral("hidden")}},
+        {.what = "reopened", .act = reopen, .holdsEach = {a.start, QStringLiteral("hidden")}},
+    }});
+    return rows;
+}
+
 QList<JourneyRow> readThenEditRows(const OutlivingJourney &o)
 {
     using Fault = EmulatedDevice::RequestFault;

@@ -221,6 +221,36 @@ QList<JourneyRow> besideRows(OutlivingJourney o);
 // beside is shown (OutlivingJourney::queuedBeside) alone.
 QList<JourneyRow> queuedBesideRows(OutlivingJourney o);
 
+// How a family's writes end, for timeOutRows().
+struct TimeOutRules {
+    // The request that makes the device keep a write (0: none follows each
+    // write, the family saves later), and the read of a setting.
+    quint32 saveKind = 0;
+    quint32 readKind = 0;
+    // How often the program sends one request before it gives up on it
+    // (its resends), and how late the first sending's answer comes: after
+    // that give-up (the device answers in order: the resends' answers come
+    // behind it), before the give-up of the read that follows.
+    int sendings = 4;
+    int lateMs = 9000;
+};
+
+// The note a page shows over a setting whose value it does not know (its
+// write and the read after it unanswered), as "shown" or "hidden"; its
+// "read again" button reads the setting.
+JourneyView unknownValueNote();
+
+// A write of `o.first` answered only after the program gave up on it (a
+// time-out, not a refusal: the device may have taken it): the page shows
+// what the device holds, as a read after the time-out found it, and says
+// the write failed only when the device kept its value. Its save answered
+// late: the device took it, nothing is told. Neither the write nor the read
+// after it answered: told once, the page says it does not know the value;
+// "read again" once the device answers shows what it holds. `o.second`,
+// changed afterwards on the same page, keeps nothing of the first the
+// device did not keep; the page left and reopened agrees.
+QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t);
+
 // A setting the page reads as it is shown, changed by the user before the
 // read's answer comes: the answer is what the device held before the
 // change, and never puts it back on the page; the change's write, queued

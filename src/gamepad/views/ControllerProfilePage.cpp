@@ -649,14 +649,21 @@ void ControllerSlotsPage::cancelRead()
 
 void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine line, std::function<void(bool)> done)
 {
-    Write write{std::move(source), line, {}, {}};
+    Write write{std::move(source), line, {}, {}, {}};
     if (done)
         write.done << std::move(done);
-    // The link is made as the write is asked for: the write may go out
-    // after the page has gone.
+    // The link is made as the write is asked for, addressed to the
+    // controller asked of: the write may go out after the page has gone,
+    // whatever card is shown then.
     write.link = writeLink();
-    if (write.link)
-        write.link->setParent(m_writeTurn);
+    if (!write.link)
+        write.link = new GamepadTransferLink;
+    write.link->setParent(m_writeTurn);
+    DeviceHub *hub = DeviceHub::shared();
+    if (const auto device = hub ? hub->connectedGamepadDevice : nullptr) {
+        write.link->address(device);
+        write.device = device;
+    }
     if (m_readInLine) {
         // A read still waiting for its turn would show the rows as they
         // were before this change: the write goes in its place, and the
@@ -680,9 +687,9 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
 void ControllerSlotsPage::startWrite(Write write)
 {
     m_writing = std::move(write);
-    // The block goes out on its turn among the controller's requests: after
+    // The block goes out on its turn among its controller's requests: after
     // the writes of its tabs that are out, before those asked later.
-    m_writeLine = ControllerWriteSession::shared().line();
+    m_writeLine = ControllerWriteSession::shared().lineOf(m_writing->device.lock());
     const auto out = std::make_shared<WriteOut>();
     m_writeOut = out;
     QPointer<ControllerSlotsPage> self(this);

@@ -7,6 +7,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/BaseKeyView.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "kit/Hud.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
@@ -54,6 +55,24 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
     : FunctionTabPage(parent), m_profile(profile), m_focusFrame(new FocusFrame(this)),
       m_scroll(new TabScroll(this))
 {
+    QPointer<ControllerTabPage> self(this);
+    m_unknownNote = new UnknownValueNote(
+        [self] {
+            if (!self)
+                return false;
+            SlotFieldWriter &w = self->writer();
+            return std::ranges::any_of(self->shownFields(), [&w](ControllerField f) { return w.hasUnknown(f); });
+        },
+        [self](std::function<void()> ended) {
+            if (!self)
+                return ended();
+            self->writer().readAgain([self, ended](bool) {
+                if (self)
+                    self->refreshFromModel();
+                ended();
+            });
+        },
+        this);
     // The frame follows its control, also while the tab scrolls.
     m_focusFrame->setProperty(TabScroll::followsAnotherWidget(), true);
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
@@ -74,7 +93,32 @@ quint32 ControllerTabPage::currentFeatures() const
     return m_profile.fields.record().specialFeature.feature;
 }
 
-void ControllerTabPage::tabShown() { startLive(); }
+QList<ControllerField> ControllerTabPage::shownFields() const
+{
+    return {ControllerField::rumble, ControllerField::stickRanges, ControllerField::triggerRanges,
+            ControllerField::specialFeatures};
+}
+
+void ControllerTabPage::refreshUnknown()
+{
+    // Heard from the writer of the controller shown now.
+    connect(&writer(), &SlotFieldWriter::unknownChanged, this, &ControllerTabPage::refreshUnknown,
+            Qt::UniqueConnection);
+    m_unknownNote->place(size());
+    m_unknownNote->refresh();
+}
+
+void ControllerTabPage::resizeEvent(QResizeEvent *event)
+{
+    FunctionTabPage::resizeEvent(event);
+    m_unknownNote->place(size());
+}
+
+void ControllerTabPage::tabShown()
+{
+    startLive();
+    refreshUnknown();
+}
 
 void ControllerTabPage::tabHidden() { stopLive(); }
 
@@ -82,6 +126,7 @@ void ControllerTabPage::showEvent(QShowEvent *event)
 {
     FunctionTabPage::showEvent(event);
     startLive();
+    refreshUnknown();
 }
 
 void ControllerTabPage::hideEvent(QHideEvent *event)
@@ -121,10 +166,14 @@ SlotFieldWriter::Done ControllerTabPage::reportFailure(ControllerField field)
 {
     QPointer<ControllerTabPage> self(this);
     return [self, field](const SlotFieldWriter::Result &r) {
-        if (r || !self)
+        if (!self)
             return;
-        // The writer has put the record back to what the controller holds.
-        self->showHeld(field);
+        // The writer has put the record back to what the controller holds
+        // (or, when it could not read it, to what it last held: the note
+        // says so).
+        if (!r)
+            self->showHeld(field);
+        self->refreshUnknown();
     };
 }
 

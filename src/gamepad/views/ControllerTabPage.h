@@ -10,6 +10,7 @@
 
 class QKeyEvent;
 class TabScroll;
+class UnknownValueNote;
 
 // What the shared stick, trigger and vibration tabs need of one
 // controller family: its field layout and the pictures the tabs show (a
@@ -132,8 +133,15 @@ protected:
         refreshFromModel();
     }
 
+    // The fields this tab shows: while what the controller holds of one
+    // is not known (SlotFieldWriter::hasUnknown), the tab says so.
+    virtual QList<ControllerField> shownFields() const;
+    // Shows or hides that note as the writer says now.
+    void refreshUnknown();
+
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -145,5 +153,6 @@ private:
     ControllerTabProfile m_profile;
     QWidget *m_focusFrame;
     TabScroll *m_scroll;
+    UnknownValueNote *m_unknownNote;
     bool m_live = false;
 };
