@@ -8,6 +8,7 @@
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/CustomImageView.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -89,6 +90,9 @@ ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget
       m_profile(std::move(profile)), m_scroll(new TabScroll(this))
 {
     setObjectName(QStringLiteral("mappingView"));
+    m_unknownNote = new UnknownValueNote([this]() -> SlotFieldWriter & { return writer(); },
+                                         [] { return QList<ControllerField>{ControllerField::keyMap}; },
+                                         [this] { refreshFromModel(); }, this);
     controllerImg = new KImageView(this);
     controllerImg->setObjectName(QStringLiteral("controllerImg"));
     controllerImg->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -182,6 +186,8 @@ void ControllerMappingView::resizeEvent(QResizeEvent *event)
 {
     FunctionTabPage::resizeEvent(event);
     layoutViews();
+    if (m_unknownNote)
+        m_unknownNote->refresh();
 }
 
 void ControllerMappingView::layoutViews()
@@ -227,6 +233,8 @@ void ControllerMappingView::switchSide(bool back)
 
 void ControllerMappingView::refreshFromModel()
 {
+    if (m_unknownNote)
+        m_unknownNote->refresh();
     applySide();
     layoutViews();
     const auto &keyMap = m_profile.fields.keyMapEntries().key;

@@ -55,24 +55,8 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
     : FunctionTabPage(parent), m_profile(profile), m_focusFrame(new FocusFrame(this)),
       m_scroll(new TabScroll(this))
 {
-    QPointer<ControllerTabPage> self(this);
-    m_unknownNote = new UnknownValueNote(
-        [self] {
-            if (!self)
-                return false;
-            SlotFieldWriter &w = self->writer();
-            return std::ranges::any_of(self->shownFields(), [&w](ControllerField f) { return w.hasUnknown(f); });
-        },
-        [self](std::function<void()> ended) {
-            if (!self)
-                return ended();
-            self->writer().readAgain([self, ended](bool) {
-                if (self)
-                    self->refreshFromModel();
-                ended();
-            });
-        },
-        this);
+    m_unknownNote = new UnknownValueNote([this]() -> SlotFieldWriter & { return writer(); },
+                                         [this] { return shownFields(); }, [this] { refreshFromModel(); }, this);
     // The frame follows its control, also while the tab scrolls.
     m_focusFrame->setProperty(TabScroll::followsAnotherWidget(), true);
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
@@ -99,19 +83,12 @@ QList<ControllerField> ControllerTabPage::shownFields() const
             ControllerField::specialFeatures};
 }
 
-void ControllerTabPage::refreshUnknown()
-{
-    // Heard from the writer of the controller shown now.
-    connect(&writer(), &SlotFieldWriter::unknownChanged, this, &ControllerTabPage::refreshUnknown,
-            Qt::UniqueConnection);
-    m_unknownNote->place(size());
-    m_unknownNote->refresh();
-}
+void ControllerTabPage::refreshUnknown() { m_unknownNote->refresh(); }
 
 void ControllerTabPage::resizeEvent(QResizeEvent *event)
 {
     FunctionTabPage::resizeEvent(event);
-    m_unknownNote->place(size());
+    m_unknownNote->refresh();
 }
 
 void ControllerTabPage::tabShown()

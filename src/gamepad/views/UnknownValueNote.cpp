@@ -2,6 +2,7 @@
 
 #include "platform/Localizer.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -9,10 +10,11 @@
 
 #include <algorithm>
 
-UnknownValueNote::UnknownValueNote(std::function<bool()> unknown,
-                                   std::function<void(std::function<void()>)> readAgain, QWidget *parent)
-    : QWidget(parent), m_unknown(std::move(unknown)), m_readAgain(std::move(readAgain)), m_text(new QLabel(this)),
-      m_button(new QPushButton(this))
+UnknownValueNote::UnknownValueNote(std::function<SlotFieldWriter &()> writer,
+                                   std::function<QList<ControllerField>()> fields,
+                                   std::function<void()> read, QWidget *parent)
+    : QWidget(parent), m_writer(std::move(writer)), m_fields(std::move(fields)), m_read(std::move(read)),
+      m_text(new QLabel(this)), m_button(new QPushButton(this))
 {
     setObjectName(QStringLiteral("unknownValueNote"));
     setAttribute(Qt::WA_StyledBackground);
@@ -34,16 +36,18 @@ UnknownValueNote::UnknownValueNote(std::function<bool()> unknown,
     relabel();
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
     connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_reading || !m_readAgain)
+        if (m_reading)
             return;
         m_reading = true;
         m_button->setEnabled(false);
         const QPointer<UnknownValueNote> self(this);
-        m_readAgain([self] {
+        m_writer().readAgain([self](bool) {
             if (!self)
                 return;
             self->m_reading = false;
             self->m_button->setEnabled(true);
+            if (self->m_read)
+                self->m_read();
             self->refresh();
         });
     });
@@ -57,16 +61,26 @@ void UnknownValueNote::relabel()
     m_button->setAccessibleName(m_button->text());
 }
 
+bool UnknownValueNote::unknown()
+{
+    SlotFieldWriter &w = m_writer();
+    // Heard from the writer of the controller shown now.
+    connect(&w, &SlotFieldWriter::unknownChanged, this, &UnknownValueNote::refresh, Qt::UniqueConnection);
+    return std::ranges::any_of(m_fields(), [&w](ControllerField f) { return w.hasUnknown(f); });
+}
+
 void UnknownValueNote::refresh()
 {
-    const bool shown = m_unknown && m_unknown();
+    const bool shown = unknown();
+    place();
     setVisible(shown);
     if (shown)
         raise();
 }
 
-void UnknownValueNote::place(QSize size)
+void UnknownValueNote::place()
 {
+    const QSize size = parentWidget()->size();
     const int width = std::clamp(size.width() - 40, 200, 460);
     setGeometry(20, std::max(0, size.height() - 76), width, 56);
 }

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
@@ -164,6 +165,9 @@ PlinketXboxMappingView::PlinketXboxMappingView(DeviceHub *hub, QWidget *parent)
     // The tooltip places itself beside its key.
     ss->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketXboxMappingView"));
+    m_unknownNote = new UnknownValueNote([this]() -> SlotFieldWriter & { return writer(); },
+                                         [] { return QList<ControllerField>{ControllerField::keyMap}; },
+                                         [this] { refreshChangedKeys(); }, this);
     controllerImg->setObjectName(QStringLiteral("plinketControllerImg"));
     configShowLb->setObjectName(QStringLiteral("configShowLb"));
     configShowLb->setAlignment(Qt::AlignCenter);
@@ -270,6 +274,8 @@ void PlinketXboxMappingView::resizeEvent(QResizeEvent *event)
                                pictureSize.height());
     layoutCallout();
     m_scroll->laidOut();
+    if (m_unknownNote)
+        m_unknownNote->refresh();
 }
 
 void PlinketXboxMappingView::layoutCallout()
@@ -330,6 +336,8 @@ void PlinketXboxMappingView::refreshChangedKeys()
         list << QStringLiteral("%1:%2").arg(index).arg(PlinketChooseKeyView::keyName(stick));
     debugLog() << "Plinket mapping: changed keys" << list.join(u' ');
     refreshButtonStates();
+    if (m_unknownNote)
+        m_unknownNote->refresh();
 }
 
 void PlinketXboxMappingView::refreshButtonStates()

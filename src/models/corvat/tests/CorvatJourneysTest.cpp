@@ -361,6 +361,17 @@ TEST(CorvatJourneys, QueuedRangeWritesStayWithTheCorvat)
     expectJourneys(startOn(QStringLiteral("摇杆")),
                    controllerQueuedBesideRows(DeviceType::Corvat, leftStick, trigger, QStringLiteral("plinketpro")));
 }
+// The left stick's range answered only after the program gave up: what
+// the Corvat holds is read and shown; L2's range changed afterwards.
+TEST(CorvatJourneys, RangeWritesAnsweredAfterTheirTimeOut)
+{
+    ControllerSettingJourney trigger = leftTrigger;
+    trigger.change = [](Journey &j) {
+        j.click(QStringLiteral("扳机"));
+        j.pressOn(QStringLiteral("左扳机"), Qt::Key_Right);
+    };
+    expectJourneys(startOn(QStringLiteral("摇杆")), controllerTimeOutRows(DeviceType::Corvat, leftStick, trigger));
+}
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));

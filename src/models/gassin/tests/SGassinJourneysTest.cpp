@@ -307,6 +307,17 @@ TEST(SGassinJourneys, TriggerSwapAndRangeOutliveTheTab)
                    controllerOutlivingRows(DeviceType::S_Gassin, swap,
                                            leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80")));
 }
+// The triggers swapped (a field the S_Gassin saves at once), answered only
+// after the program gave up: what the controller holds is read and shown;
+// L2's range changed afterwards.
+TEST(SGassinJourneys, TriggerWritesAnsweredAfterTheirTimeOut)
+{
+    const auto swap = featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    expectJourneys(openTabOf(swap, withTriggerRanges),
+                   controllerTimeOutRows(DeviceType::S_Gassin, swap,
+                                         leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80")));
+}
 TEST(SGassinJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::S_Gassin, levelSetting(leftMotor)));

@@ -295,6 +295,13 @@ QList<JourneyRow> queuedMappingBesideALunden()
     return queuedBesideRows(o);
 }
 
+// A mapped, answered only after the program gave up: what the Plinket
+// holds is read and shown; B mapped afterwards.
+QList<JourneyRow> mappingAnsweredAfterItsTimeOut()
+{
+    return timeOutRows(outlivingMapping(), {.saveKind = 6, .readKind = 2});
+}
+
 // --- The SOCD mode -----------------------------------------------------------
 
 // The first slot's feature word (flag, word at 200).
@@ -854,6 +861,7 @@ TEST(PlinketJourneys, LoadingAStoredProfileFilesWhatTheControllerHeld)
 
 TEST(PlinketJourneys, MappingOutlivesTheTab) { expectJourneys(openMapping, outlivingMappingRows()); }
 TEST(PlinketJourneys, QueuedMappingStaysWithThePlinket) { expectJourneys(openMapping, queuedMappingBesideALunden()); }
+TEST(PlinketJourneys, MappingAnsweredAfterItsTimeOut) { expectJourneys(openMapping, mappingAnsweredAfterItsTimeOut()); }
 TEST(PlinketJourneys, SocdOutlivesTheTab) { expectJourneys(openSocd, socdOutlivingRows(socd, DeviceType::S_Plinket)); }
 
 } // namespace plinket_journeys
