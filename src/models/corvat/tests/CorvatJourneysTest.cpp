@@ -478,6 +478,80 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesTheMotionAndMacrosTheSlotHeld)
                        filing, {motionMappingSetting(corvatHolds, QStringLiteral("0")), jumpBoundToA(corvatMacros)}));
 }
 
+// The left motor stepped on the function page, its answer late; back on
+// the profile list Office (stored with that motor level) loaded into the
+// first slot, the block write waiting behind the motor's; home, the
+// carousel turned to a PlinketPro and back: the block reaches the Corvat,
+// the PlinketPro receives nothing.
+TEST(CorvatJourneys, AQueuedSlotBlockStaysWithTheCorvat)
+{
+    const auto openFirstSlot = [](Journey &j) {
+        auto *profiles = j.pageAs<CorvatConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->currentRowClicked(true, 0);
+        j.idle();
+        j.click(QStringLiteral("振动"));
+        j.idle();
+    };
+    const JourneyView firstSlot{
+        .name = QStringLiteral("the first slot's profile"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *profiles = j.pageAs<CorvatConfigVC>();
+            if (!profiles || profiles->currentRows.isEmpty())
+                return std::nullopt;
+            return profiles->currentRows.first().fileName.text();
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            const auto model = running(j);
+            if (!model || model->fileName.isEmpty())
+                return unreadableBlock;
+            return model->fileName.first().text();
+        },
+    };
+    OutlivingJourney o{
+        .name = QStringLiteral("left motor, then Office loaded"),
+        .kind = DeviceType::Corvat,
+        .first = {.view = controllerLevelView(leftMotor),
+                  .start = leftMotor.start,
+                  .changed = leftMotor.stepped,
+                  .change = [](Journey &j) { j.pressOn(leftMotor.control, Qt::Key_Left); },
+                  .writeKind = 1},
+        .second = OutlivingSetting{.view = firstSlot,
+                                   .start = QStringLiteral("Shooter"),
+                                   .changed = QStringLiteral("Office"),
+                                   .change = [](Journey &j) {
+                                       j.back();
+                                       loadOfficeIntoFirstSlot<CorvatConfigVC>(j);
+                                   },
+                                   .writeKind = 1},
+        .reopen = openFirstSlot,
+        .lateMs = 2450,
+        .queuedBeside = QStringLiteral("plinketpro"),
+    };
+    const JourneyStart start = [openFirstSlot](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        auto *profiles = j.pageAs<CorvatConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        const auto model = running(j);
+        ASSERT_TRUE(model.has_value());
+        // Office keeps the motor level the user steps to.
+        CorvatSlotModel office = CorvatSlotModel::defaultModel();
+        office.flag = recordTag;
+        office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+        office.rumble = model->rumble[0];
+        office.rumble.zoomOut = {ControllerFieldValues::rumbleZoom(4), ControllerFieldValues::rumbleZoom(4)};
+        ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
+        profiles->refreshStoredList();
+        openFirstSlot(j);
+    };
+    QList<JourneyRow> rows = queuedBesideRows(o);
+    // (Unplugged, the first slot's load fails with its controller.)
+    rows.removeIf([](const JourneyRow &r) { return r.name.contains(QStringLiteral("unplugged")); });
+    expectJourneys(start, rows);
+}
+
 // Office loaded into the first slot while the controller answers late or
 // refuses late, the profile page left at once: the load is the
 // controller's and runs to its end (or its refusal is told on the page
