@@ -220,20 +220,27 @@ const ControllerMacroJourney corvatMacros{
 
 // --- A stored profile edited off the controller, then loaded ------------------
 
+// Stores "Office" with the motors of the controller's first slot (or both
+// at `motorLevel`).
+void storeOffice(Journey &j, std::optional<int> motorLevel = std::nullopt)
+{
+    const auto model = running(j);
+    ASSERT_TRUE(model.has_value());
+    CorvatSlotModel office = CorvatSlotModel::defaultModel();
+    office.flag = recordTag;
+    office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+    office.rumble = model->rumble[0];
+    if (motorLevel)
+        office.rumble.zoomOut = {ControllerFieldValues::rumbleZoom(*motorLevel),
+                                 ControllerFieldValues::rumbleZoom(*motorLevel)};
+    ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
+}
+
 const StoredProfileJourney<CorvatConfigVC> stored{
     .emulator = QStringLiteral("corvat"),
     .kind = DeviceType::Corvat,
     .motor = leftMotor,
-    .storeOffice =
-        [](Journey &j) {
-            const auto model = running(j);
-            ASSERT_TRUE(model.has_value());
-            CorvatSlotModel office = CorvatSlotModel::defaultModel();
-            office.flag = recordTag;
-            office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
-            office.rumble = model->rumble[0];
-            ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
-        },
+    .storeOffice = [](Journey &j) { storeOffice(j); },
     .storedOfficeLevel = []() -> JourneyValue {
         for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
             if (p.fileName.text() == QStringLiteral("Office"))
@@ -534,15 +541,8 @@ TEST(CorvatJourneys, AQueuedSlotBlockStaysWithTheCorvat)
         j.idle();
         auto *profiles = j.pageAs<CorvatConfigVC>();
         ASSERT_NE(profiles, nullptr);
-        const auto model = running(j);
-        ASSERT_TRUE(model.has_value());
         // Office keeps the motor level the user steps to.
-        CorvatSlotModel office = CorvatSlotModel::defaultModel();
-        office.flag = recordTag;
-        office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
-        office.rumble = model->rumble[0];
-        office.rumble.zoomOut = {ControllerFieldValues::rumbleZoom(4), ControllerFieldValues::rumbleZoom(4)};
-        ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
+        storeOffice(j, 4);
         profiles->refreshStoredList();
         openFirstSlot(j);
     };

@@ -268,14 +268,24 @@ TEST(SGassinJourneys, RangesWaitingForTheirPauseAreNeverDropped)
 
 // --- Writes that outlive the tab ----------------------------------------------
 
-TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
+namespace {
+
+// The mapping tab's A and X keys, each given a new job.
+std::pair<ControllerSettingJourney, ControllerSettingJourney> mappingsOfAAndX()
 {
     using K = SGassinKeyType;
     const auto &keys = SGassinFieldProfile::catalogue();
-    const auto a = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
-                              int(K::Key_B), int(K::Key_Y));
-    const auto x = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
-                              int(K::Key_Y), int(K::Key_B));
+    return {keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
+                       int(K::Key_B), int(K::Key_Y)),
+            keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
+                       int(K::Key_Y), int(K::Key_B))};
+}
+
+} // namespace
+
+TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
+{
+    const auto [a, x] = mappingsOfAAndX();
     expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::S_Gassin, a, x));
 }
 // A changed with the answer late, X changed meanwhile, the carousel turned
@@ -283,12 +293,7 @@ TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
 // nothing.
 TEST(SGassinJourneys, QueuedKeyMappingStaysWithTheSGassin)
 {
-    using K = SGassinKeyType;
-    const auto &keys = SGassinFieldProfile::catalogue();
-    const auto a = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
-                              int(K::Key_B), int(K::Key_Y));
-    const auto x = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
-                              int(K::Key_Y), int(K::Key_B));
+    const auto [a, x] = mappingsOfAAndX();
     expectJourneys(openTabOf(a), controllerQueuedBesideRows(DeviceType::S_Gassin, a, x, QStringLiteral("lunden")));
 }
 TEST(SGassinJourneys, StickSwitchAndRangeOutliveTheTab)
