@@ -601,6 +601,9 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
              .holdsEach = {a.changed, QStringLiteral("hidden")}, .faultsMet = {t.saveKind}},
             {.what = "reopened", .act = reopen, .holdsEach = {a.changed, QStringLiteral("hidden")}},
         }});
+    // Taken late, the write reads back as taken where reads answer the
+    // working copy; elsewhere the device kept its saved value.
+    const JourneyValue held = t.readsWorkingCopy ? a.changed : a.start;
     rows.append({o.name + QStringLiteral(": its write answered after the time-out, a second setting changed"),
                  {a.view, b.view, note}, {
         {.what = "change, its write answered after the program gave up",
@@ -608,11 +611,12 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
              j.fail(a.writeKind, 1, Fault::Late, t.lateMs);
              a.change(j);
          },
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, b.start, QStringLiteral("hidden")},
-         .toldOnce = true, .faultsMet = {a.writeKind}},
+         .outcome = t.readsWorkingCopy ? JourneyOutcome::Agree : JourneyOutcome::ToldFailure,
+         .holdsEach = {held, b.start, QStringLiteral("hidden")}, .toldOnce = !t.readsWorkingCopy,
+         .faultsMet = {a.writeKind}},
         {.what = "the second setting changed", .act = b.change,
-         .holdsEach = {a.start, b.changed, QStringLiteral("hidden")}},
-        {.what = "reopened", .act = reopen, .holdsEach = {a.start, b.changed, QStringLiteral("hidden")}},
+         .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
+        {.what = "reopened", .act = reopen, .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
     }});
     rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered"), {a.view, note}, {
         {.what = "change, the write and the read after it unanswered",
@@ -621,6 +625,8 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
              j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
              j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
              a.change(j);
+             // Past the write's give-up and the read's after it.
+             j.shell().settle(2 * qint64(t.lateMs));
          },
          .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true},
         {.what = "read again, answered",

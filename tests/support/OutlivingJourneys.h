@@ -233,6 +233,9 @@ struct TimeOutRules {
     // behind it), before the give-up of the read that follows.
     int sendings = 4;
     int lateMs = 9000;
+    // The device's reads answer what it runs with (its working copy), not
+    // only what it saved: a write taken late reads back as taken.
+    bool readsWorkingCopy = false;
 };
 
 // The note a page shows over a setting whose value it does not know (its

@@ -90,9 +90,9 @@ ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget
       m_profile(std::move(profile)), m_scroll(new TabScroll(this))
 {
     setObjectName(QStringLiteral("mappingView"));
-    m_unknownNote = new UnknownValueNote([this]() -> SlotFieldWriter & { return writer(); },
-                                         [] { return QList<ControllerField>{ControllerField::keyMap}; },
-                                         [this] { refreshFromModel(); }, this);
+    m_unknownNote = UnknownValueNote::ofWriter([this]() -> SlotFieldWriter & { return writer(); },
+                                               [] { return QList<ControllerField>{ControllerField::keyMap}; },
+                                               [this] { refreshFromModel(); }, this);
     controllerImg = new KImageView(this);
     controllerImg->setObjectName(QStringLiteral("controllerImg"));
     controllerImg->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -55,8 +55,9 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
     : FunctionTabPage(parent), m_profile(profile), m_focusFrame(new FocusFrame(this)),
       m_scroll(new TabScroll(this))
 {
-    m_unknownNote = new UnknownValueNote([this]() -> SlotFieldWriter & { return writer(); },
-                                         [this] { return shownFields(); }, [this] { refreshFromModel(); }, this);
+    m_unknownNote = UnknownValueNote::ofWriter([this]() -> SlotFieldWriter & { return writer(); },
+                                               [this] { return shownFields(); }, [this] { refreshFromModel(); },
+                                               this);
     // The frame follows its control, also while the tab scrolls.
     m_focusFrame->setProperty(TabScroll::followsAnotherWidget(), true);
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });

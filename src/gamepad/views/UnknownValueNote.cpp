@@ -10,11 +10,10 @@
 
 #include <algorithm>
 
-UnknownValueNote::UnknownValueNote(std::function<SlotFieldWriter &()> writer,
-                                   std::function<QList<ControllerField>()> fields,
-                                   std::function<void()> read, QWidget *parent)
-    : QWidget(parent), m_writer(std::move(writer)), m_fields(std::move(fields)), m_read(std::move(read)),
-      m_text(new QLabel(this)), m_button(new QPushButton(this))
+UnknownValueNote::UnknownValueNote(std::function<bool()> unknown,
+                                   std::function<void(std::function<void()>)> readAgain, QWidget *parent)
+    : QWidget(parent), m_unknown(std::move(unknown)), m_readAgain(std::move(readAgain)), m_text(new QLabel(this)),
+      m_button(new QPushButton(this))
 {
     setObjectName(QStringLiteral("unknownValueNote"));
     setAttribute(Qt::WA_StyledBackground);
@@ -36,22 +35,29 @@ UnknownValueNote::UnknownValueNote(std::function<SlotFieldWriter &()> writer,
     relabel();
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
     connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_reading)
+        if (m_reading || !m_readAgain)
             return;
         m_reading = true;
         m_button->setEnabled(false);
         const QPointer<UnknownValueNote> self(this);
-        m_writer().readAgain([self](bool) {
+        m_readAgain([self] {
             if (!self)
                 return;
             self->m_reading = false;
             self->m_button->setEnabled(true);
-            if (self->m_read)
-                self->m_read();
             self->refresh();
         });
     });
+    // It follows its tab's size.
+    parent->installEventFilter(this);
     hide();
+}
+
+bool UnknownValueNote::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void UnknownValueNote::relabel()
@@ -61,17 +67,30 @@ void UnknownValueNote::relabel()
     m_button->setAccessibleName(m_button->text());
 }
 
-bool UnknownValueNote::unknown()
+UnknownValueNote *UnknownValueNote::ofWriter(std::function<SlotFieldWriter &()> writer,
+                                             std::function<QList<ControllerField>()> fields,
+                                             std::function<void()> read, QWidget *parent)
 {
-    SlotFieldWriter &w = m_writer();
-    // Heard from the writer of the controller shown now.
-    connect(&w, &SlotFieldWriter::unknownChanged, this, &UnknownValueNote::refresh, Qt::UniqueConnection);
-    return std::ranges::any_of(m_fields(), [&w](ControllerField f) { return w.hasUnknown(f); });
+    auto *note = new UnknownValueNote({}, {}, parent);
+    note->m_unknown = [note, writer, fields] {
+        SlotFieldWriter &w = writer();
+        // Heard from the writer of the controller shown now.
+        connect(&w, &SlotFieldWriter::unknownChanged, note, &UnknownValueNote::refresh, Qt::UniqueConnection);
+        return std::ranges::any_of(fields(), [&w](ControllerField f) { return w.hasUnknown(f); });
+    };
+    note->m_readAgain = [writer, read](std::function<void()> ended) {
+        writer().readAgain([read, ended](bool) {
+            if (read)
+                read();
+            ended();
+        });
+    };
+    return note;
 }
 
 void UnknownValueNote::refresh()
 {
-    const bool shown = unknown();
+    const bool shown = m_unknown && m_unknown();
     place();
     setVisible(shown);
     if (shown)

@@ -165,9 +165,9 @@ PlinketXboxMappingView::PlinketXboxMappingView(DeviceHub *hub, QWidget *parent)
     // The tooltip places itself beside its key.
     ss->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketXboxMappingView"));
-    m_unknownNote = new UnknownValueNote([this]() -> SlotFieldWriter & { return writer(); },
-                                         [] { return QList<ControllerField>{ControllerField::keyMap}; },
-                                         [this] { refreshChangedKeys(); }, this);
+    m_unknownNote = UnknownValueNote::ofWriter([this]() -> SlotFieldWriter & { return writer(); },
+                                               [] { return QList<ControllerField>{ControllerField::keyMap}; },
+                                               [this] { refreshChangedKeys(); }, this);
     controllerImg->setObjectName(QStringLiteral("plinketControllerImg"));
     configShowLb->setObjectName(QStringLiteral("configShowLb"));
     configShowLb->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 
 #include "gamepad/views/ControllerWrites.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProConfigManager.h"
@@ -13,6 +14,7 @@
 #include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
 
+#include "device/ByteReader.h"
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "models/plinket_pro/PlinketProModel.h"
@@ -45,6 +47,21 @@ std::optional<int> positionOf(K code, bool xinput = PlinketProComboManager::isXI
     return int(at - pos.begin());
 }
 
+// The key map's entries in `bytes`, read from the controller at `offset`
+// of its block, into the slot being edited.
+void takeHeldKeys(quint32 offset, const QByteArray &bytes)
+{
+    auto &words = plinketProEdited().mapKey.key;
+    const quint32 first = mapRecordOffset() + 4;
+    for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
+        const quint32 where = offset + quint32(at);
+        if (where < first || (where - first) % 4 != 0 || (where - first) / 4 >= words.size())
+            continue;
+        ByteReader r(bytes.mid(at, 4));
+        words[std::size_t((where - first) / 4)] = r.u32();
+    }
+}
+
 // The macro transfer a combo's unbinding goes through: the configuration
 // manager's, so that it outlives the tab.
 PlinketProMacroTransfer *mappingMacros(PlinketProConfigManager *manager)
@@ -68,6 +85,28 @@ PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QW
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
       m_config(config), m_scroll(new TabScroll(this))
 {
+    const auto keyMapRange = [] {
+        const quint32 base = mapRecordOffset();
+        return std::pair{base, base + quint32(std::remove_reference_t<decltype(plinketProEdited().mapKey)>::size)};
+    };
+    m_unknownNote = new UnknownValueNote(
+        [this, keyMapRange] {
+            const auto [from, to] = keyMapRange();
+            return this->config().isUnknown(from, to);
+        },
+        [this](std::function<void()> ended) {
+            const QPointer<PlinketProMappingView> self(this);
+            this->config().readAgain([self, ended](const PlinketProConfigManager::FieldsRead &read) {
+                if (read)
+                    for (const auto &[offset, bytes] : *read)
+                        takeHeldKeys(offset, bytes);
+                if (self)
+                    self->refreshButtons();
+                ended();
+            });
+        },
+        this);
+    connect(&this->config(), &PlinketProConfigManager::unknownChanged, m_unknownNote, &UnknownValueNote::refresh);
     // The tooltip places itself beside its key.
     tooltipView->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketProMappingView"));
@@ -189,6 +228,7 @@ QList<PlinketProKeyType> PlinketProMappingView::changedKeys() const
 
 void PlinketProMappingView::refreshButtons()
 {
+    m_unknownNote->refresh();
     const QList<PK> changed = changedKeys();
     for (PlinketProButtonView *b : std::as_const(buttonViews)) {
         b->isChangeKey = changed.contains(b->type());
@@ -339,7 +379,12 @@ void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab t
                         saved(tab);
                         finished();
                     },
-                    {PlinketProWire::writePacket(at, {previous})});
+                    {PlinketProWire::writePacket(at, {previous})},
+                    [at](const QList<QByteArray> &held) {
+                        // Kept another value: the slot shows it.
+                        if (!held.isEmpty())
+                            takeHeldKeys(at, held.first());
+                    });
 }
 
 void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys)

@@ -41,6 +41,8 @@ struct RecordMacroContent;
 //
 // Building the tab holds the live-input poll (GamepadManager::
 // controlNeedStop). GUI thread.
+class UnknownValueNote;
+
 class PlinketProMappingView : public FunctionTabPage
 {
     Q_OBJECT
@@ -114,4 +116,6 @@ private:
     QPointer<PlinketProChooseKeyView> m_picker;
     // Scrolls the picture when the function page leaves it less height.
     TabScroll *m_scroll;
+    // Says when what the controller holds of a key is not known.
+    UnknownValueNote *m_unknownNote;
 };

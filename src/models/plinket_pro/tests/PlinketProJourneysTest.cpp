@@ -505,6 +505,34 @@ OutlivingJourney socdAndKeyMap()
 
 QList<JourneyRow> socdAndKeyMapOutliving() { return outlivingRows(socdAndKeyMap()); }
 
+// Key A mapped, answered only after the program gave up: what the
+// PlinketPro holds is read and shown (its reads answer its working copy);
+// the SOCD mode changed afterwards.
+QList<JourneyRow> keyMapAnsweredAfterItsTimeOut()
+{
+    const OutlivingJourney both = socdAndKeyMap();
+    OutlivingJourney o{
+        .name = QStringLiteral("key A then SOCD"),
+        .kind = DeviceType::S_PlinketPro,
+        .first = {.view = both.second->view,
+                  .start = both.second->start,
+                  .changed = both.second->changed,
+                  .change = mapAto(PlinketProKeyType::Key_L1),
+                  .writeKind = kWrite},
+        .second = OutlivingSetting{.view = both.first.view,
+                                   .start = both.first.start,
+                                   .changed = both.first.changed,
+                                   .change = [](Journey &j) {
+                                       j.click(QStringLiteral("SOCD"));
+                                       chooseRow("向上优先")(j);
+                                   },
+                                   .writeKind = kWrite},
+        .reopen = [](Journey &) {},
+    };
+    // Its transport sends a request six times and gives up after 18 s.
+    return timeOutRows(o, {.saveKind = 6, .readKind = 2, .sendings = 6, .lateMs = 19000, .readsWorkingCopy = true});
+}
+
 // The key map changed while the SOCD write is out, answered late, and the
 // carousel turned to a Lunden meanwhile: both reach the PlinketPro, the
 // Lunden receives nothing.
@@ -549,6 +577,7 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
 }
 TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
 TEST(PlinketProJourneys, QueuedKeyMapStaysWithThePlinketPro) { expectJourneys(openSocd, keyMapQueuedBesideALunden()); }
+TEST(PlinketProJourneys, KeyMapAnsweredAfterItsTimeOut) { expectJourneys(startOnMapping, keyMapAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
 {
     expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));
