@@ -1,5 +1,8 @@
 #include "models/gassin/SGassinProfileTransfer.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
@@ -23,7 +26,7 @@ ConfigSlotState slotState(int row)
 } // namespace
 
 SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
-    : QObject(parent), m_macros(new ControllerMacroTransfer(nullptr, this))
+    : QObject(parent), m_link(new GamepadTransferLink(nullptr, this)), m_macros(new ControllerMacroTransfer(m_link, this))
 {
     setObjectName(QStringLiteral("SGassinProfileTransfer"));
 }
@@ -48,25 +51,40 @@ SGassinProfileTransfer &SGassinProfileTransfer::shared()
 
 bool SGassinProfileTransfer::isBusy() const { return m_busy || m_writer || m_macros->isBusy() || m_queued > 0; }
 
-void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped)
+void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> operation,
+                                    std::function<void(const QString &why)> dropped)
 {
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::weak_ptr<GamepadDevice> device = asked;
+    const bool addressed = asked != nullptr;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(asked);
     m_lines.removeIf([](const std::weak_ptr<ControllerWriteLine> &l) { return l.expired(); });
     if (std::ranges::none_of(m_lines, [&line](const auto &l) { return l.lock() == line; }))
         m_lines.append(line);
     ++m_queued;
     QPointer<SGassinProfileTransfer> self(this);
     const QObject *me = this;
-    line->hold(this, [self, line, me, operation = std::move(operation)] {
+    line->hold(this, [self, line, me, device, addressed, operation = std::move(operation), dropped] {
         if (!self)
             return;
         --self->m_queued;
+        const std::shared_ptr<GamepadDevice> to = device.lock();
+        if (addressed && (!to || to->isRemoved())) {
+            line->letGo(me);
+            if (dropped)
+                dropped(GamepadTransferLink::deviceLostText());
+            return;
+        }
+        // Every request of the operation goes to its controller.
+        self->m_target = to;
+        self->m_link->address(to);
         operation([line, me] { line->letGo(me); });
-    }, [self, dropped = std::move(dropped)] {
+    }, [self, dropped] {
         if (self)
             --self->m_queued;
         if (dropped)
-            dropped();
+            dropped(ChunkedTransfer::cancelledText());
     });
 }
 
@@ -114,12 +132,15 @@ void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, con
             finished();
             done(ok, error);
         });
-    }, [done] { done(false, ChunkedTransfer::cancelledText()); });
+    }, [done](const QString &why) { done(false, why); });
 }
 
 void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, Done done)
 {
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    auto *link = new GamepadTransferLink;
+    link->address(m_target.lock());
+    m_writer = new GamepadWriteConfigManager(link, this);
+    link->setParent(m_writer);
     QPointer<SGassinProfileTransfer> self(this);
     m_writer->write(block, [self, done](const ChunkedTransfer::WriteResult &result) {
         if (!self)
@@ -161,7 +182,7 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
             finished();
             done(ok, error);
         });
-    }, [done] { done(false, ChunkedTransfer::cancelledText()); });
+    }, [done](const QString &why) { done(false, why); });
 }
 
 void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros,
@@ -261,7 +282,7 @@ void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroF
             finished();
             done(macros);
         });
-    }, [done] { done({}); });
+    }, [done](const QString &) { done({}); });
 }
 
 void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroContent> records,

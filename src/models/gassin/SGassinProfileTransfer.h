@@ -16,6 +16,8 @@
 
 class ControllerMacroTransfer;
 class ControllerWriteLine;
+class GamepadDevice;
+class GamepadTransferLink;
 class GamepadWriteConfigManager;
 
 // What the SGassin profile list moves to and from the controller: the
@@ -29,12 +31,14 @@ class GamepadWriteConfigManager;
 // the controller does not take ends it before the save (the controller
 // keeps what it held).
 //
-// Each operation takes one turn in the controller's line of writes
-// (ControllerWriteSession::line()): it starts once the writes asked before it
-// have ended, and writes asked for while it runs wait for it. Each ends
-// exactly once in its completion, after its turn has ended; one still
-// waiting when its owner goes (the program's end) ends cancelled. GUI
-// thread.
+// Each operation is made on the controller connected when it is asked for
+// and takes one turn in that controller's line of writes
+// (ControllerWriteSession::lineOf()): it starts once the writes asked before
+// it have ended, and writes asked for while it runs wait for it; all its
+// requests go to that controller, whatever card is shown by then (it ends
+// as the device lost once that controller has gone). Each ends exactly once
+// in its completion, after its turn has ended; one still waiting when its
+// owner goes (the program's end) ends cancelled. GUI thread.
 //
 // The profile page does not own its transfers: shared() is owned by the
 // controller's write session, so leaving the page during a load or a write
@@ -79,11 +83,12 @@ public:
     static QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table);
 
 private:
-    // Runs `operation` in its turn; it calls `finished` once it has ended
-    // (the turn is over before its caller is told). `dropped` runs instead
-    // when the turn never comes.
+    // Runs `operation` in its turn, its requests addressed to the controller
+    // connected now; it calls `finished` once it has ended (the turn is
+    // over before its caller is told). `dropped` runs instead, with the
+    // reason, when the turn never comes or that controller has gone.
     using Finished = std::function<void()>;
-    void inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped);
+    void inTurn(std::function<void(Finished finished)> operation, std::function<void(const QString &why)> dropped);
     void writeSlotsNow(const QByteArray &block, bool save, Done done);
     void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
                  std::function<void(const QList<RecordMacroContent> &)> table, Done done);
@@ -95,6 +100,9 @@ private:
     void writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
                      std::function<void(const MacrosWritten &)> done);
 
+    // The controller of the operation whose turn it is.
+    std::weak_ptr<GamepadDevice> m_target;
+    GamepadTransferLink *m_link;
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;
     bool m_busy = false;
