@@ -123,12 +123,15 @@ ControllerMappingView::~ControllerMappingView()
         return;
     // Remaps chosen during the macro walk are the controller's, not the
     // tab's: they go out once the walk this tab ran has ended with it.
+    // The writer is the controller's this tab was for (taken now, not when
+    // they go: the card shown then may be another's).
     const auto waiting = std::exchange(m_waitingRemaps, {});
-    const ControllerFieldProfile fields = m_profile.fields;
+    const QPointer<SlotFieldWriter> writer(&ControllerWrites::writer(m_profile.fields));
     ControllerWriteSession *session = &ControllerWriteSession::shared();
-    Scheduler::instance()->schedule(0, [fields, waiting] {
+    Scheduler::instance()->schedule(0, [writer, waiting] {
         for (const auto &[source, target] : waiting)
-            ControllerWrites::writer(fields).remapKey(source, target);
+            if (writer)
+                writer->remapKey(source, target);
     }, session);
 }
 

@@ -205,13 +205,16 @@ PlinketXboxMappingView::~PlinketXboxMappingView()
     // Changes chosen during the macro read are the controller's, not the
     // tab's: they go out once the read this tab ran has ended with it. The
     // entry holds the latest value.
+    // The writer is the controller's this tab was for (taken now, not when
+    // they go: the card shown then may be another's).
     const auto waiting = takeWaiting(m_waiting);
-    const QPointer<DeviceHub> hub(m_hub);
-    Scheduler::instance()->schedule(0, [waiting, hub] {
+    const QPointer<SlotFieldWriter> writer(&this->writer());
+    Scheduler::instance()->schedule(0, [waiting, writer] {
         for (const auto &[index, previous] : waiting) {
             quint32 &entry = edited().mapKey.key[std::size_t(index)];
             const quint32 value = std::exchange(entry, previous);
-            PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), hub.data()).writeKeyMapEntry(index, value);
+            if (writer)
+                writer->writeKeyMapEntry(index, value);
         }
     }, &ControllerWriteSession::shared());
 }
