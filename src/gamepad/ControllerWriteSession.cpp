@@ -111,8 +111,12 @@ SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &pr
 {
     Controller &c = connected();
     const QString key = keyOf(profile, linkTag);
-    if (SlotFieldWriter *w = c.writers.value(key))
+    if (SlotFieldWriter *w = c.writers.value(key)) {
+        // (The controller's object may have been made again.)
+        if (const auto device = c.device.lock())
+            w->setDevice(device);
         return *w;
+    }
     ConfigTransferLink *link = makeLink ? makeLink() : nullptr;
     auto *w = new SlotFieldWriter(profile, link, this);
     // Every write of this writer goes to its controller, whatever card is
@@ -130,8 +134,11 @@ ControllerMacroWriter &ControllerWriteSession::macroWriter(const QString &linkTa
                                                           const ControllerMacroWriter::LinkMaker &makeLink)
 {
     Controller &c = connected();
-    if (ControllerMacroWriter *w = c.macroWriters.value(linkTag))
+    if (ControllerMacroWriter *w = c.macroWriters.value(linkTag)) {
+        if (const auto device = c.device.lock())
+            w->setDevice(device);
         return *w;
+    }
     auto *w = new ControllerMacroWriter(makeLink, this);
     w->setDevice(c.device.lock());
     w->setLine(c.line);

@@ -395,7 +395,7 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
     } else {
         Pending p{offset, payload, crc, m_profile.saves(field), {}, std::move(after)};
         p.device = device;
-        p.addressed = device != nullptr;
+        p.addressed = m_hasDevice || device != nullptr;
         p.field = field;
         p.index = index;
         p.platform = GamepadManager::shared().currentPlatform;
@@ -527,7 +527,7 @@ void SlotFieldWriter::readAgain(std::function<void(bool read)> done)
     const std::shared_ptr<GamepadDevice> device = target();
     for (Pending &p : reads) {
         p.device = device;
-        p.addressed = device != nullptr;
+        p.addressed = m_hasDevice || device != nullptr;
         p.readDone = [count](bool read) {
             count->read = count->read && read;
             if (--count->left == 0 && count->done)
