@@ -1,10 +1,13 @@
 #include "support/OutlivingJourneys.h"
 
+#include "support/DrawnMessage.h"
+
 #include "app/RootVC.h"
 #include "kit/BaseVC.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
@@ -572,7 +575,13 @@ JourneyView unknownValueNote()
     return {
         .name = QStringLiteral("value unknown note"),
         .page = [](Journey &j) -> JourneyValue {
-            return j.find(QStringLiteral("unknownValueNote")) ? QStringLiteral("shown") : QStringLiteral("hidden");
+            QWidget *note = j.find(QStringLiteral("unknownValueNote"));
+            if (!note)
+                return QStringLiteral("hidden");
+            // Shown is what the window draws: the note's text in a grab.
+            auto *text = note->findChild<QLabel *>();
+            const QString why = text ? shownMessageNotDrawn(text) : QStringLiteral("it has no text");
+            return why.isEmpty() ? QStringLiteral("shown") : QStringLiteral("shown, not drawn: ") + why;
         },
     };
 }
