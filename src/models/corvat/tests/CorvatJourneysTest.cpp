@@ -492,50 +492,7 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesTheMotionAndMacrosTheSlotHeld)
 // the PlinketPro receives nothing.
 TEST(CorvatJourneys, AQueuedSlotBlockStaysWithTheCorvat)
 {
-    const auto openFirstSlot = [](Journey &j) {
-        auto *profiles = j.pageAs<CorvatConfigVC>();
-        ASSERT_NE(profiles, nullptr);
-        profiles->currentRowClicked(true, 0);
-        j.idle();
-        j.click(QStringLiteral("振动"));
-        j.idle();
-    };
-    const JourneyView firstSlot{
-        .name = QStringLiteral("the first slot's profile"),
-        .page = [](Journey &j) -> JourneyValue {
-            auto *profiles = j.pageAs<CorvatConfigVC>();
-            if (!profiles || profiles->currentRows.isEmpty())
-                return std::nullopt;
-            return profiles->currentRows.first().fileName.text();
-        },
-        .device = [](Journey &j) -> JourneyValue {
-            const auto model = running(j);
-            if (!model || model->fileName.isEmpty())
-                return unreadableBlock;
-            return model->fileName.first().text();
-        },
-    };
-    OutlivingJourney o{
-        .name = QStringLiteral("left motor, then Office loaded"),
-        .kind = DeviceType::Corvat,
-        .first = {.view = controllerLevelView(leftMotor),
-                  .start = leftMotor.start,
-                  .changed = leftMotor.stepped,
-                  .change = [](Journey &j) { j.pressOn(leftMotor.control, Qt::Key_Left); },
-                  .writeKind = 1},
-        .second = OutlivingSetting{.view = firstSlot,
-                                   .start = QStringLiteral("Shooter"),
-                                   .changed = QStringLiteral("Office"),
-                                   .change = [](Journey &j) {
-                                       j.back();
-                                       loadOfficeIntoFirstSlot<CorvatConfigVC>(j);
-                                   },
-                                   .writeKind = 1},
-        .reopen = openFirstSlot,
-        .lateMs = 2450,
-        .queuedBeside = QStringLiteral("plinketpro"),
-    };
-    const JourneyStart start = [openFirstSlot](Journey &j) {
+    const JourneyStart start = [](Journey &j) {
         j.plug(QStringLiteral("corvat"));
         ASSERT_TRUE(j.openCard(DeviceType::Corvat));
         j.idle();
@@ -544,12 +501,21 @@ TEST(CorvatJourneys, AQueuedSlotBlockStaysWithTheCorvat)
         // Office keeps the motor level the user steps to.
         storeOffice(j, 4);
         profiles->refreshStoredList();
-        openFirstSlot(j);
+        openFirstSlotOn<CorvatConfigVC>(leftMotor.tab)(j);
     };
-    QList<JourneyRow> rows = queuedBesideRows(o);
-    // (Unplugged, the first slot's load fails with its controller.)
-    rows.removeIf([](const JourneyRow &r) { return r.name.contains(QStringLiteral("unplugged")); });
-    expectJourneys(start, rows);
+    const OutlivingSetting motor{.view = controllerLevelView(leftMotor),
+                                 .start = leftMotor.start,
+                                 .changed = leftMotor.stepped,
+                                 .change = [](Journey &j) { j.pressOn(leftMotor.control, Qt::Key_Left); },
+                                 .writeKind = 1};
+    expectJourneys(start, queuedLoadRows<CorvatConfigVC>(DeviceType::Corvat, motor, leftMotor.tab,
+                                                          [](Journey &j) -> JourneyValue {
+                                                              const auto model = running(j);
+                                                              if (!model || model->fileName.isEmpty())
+                                                                  return unreadableBlock;
+                                                              return model->fileName.first().text();
+                                                          },
+                                                          QStringLiteral("plinketpro")));
 }
 
 // Office loaded into the first slot while the controller answers late or

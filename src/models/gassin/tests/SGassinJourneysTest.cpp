@@ -446,47 +446,9 @@ TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsMacros)
 // nothing.
 TEST(SGassinJourneys, AQueuedLoadStaysWithTheSGassin)
 {
-    const auto openFirstSlot = [](Journey &j) {
-        auto *profiles = j.pageAs<SGassinConfigVC>();
-        ASSERT_NE(profiles, nullptr);
-        profiles->currentRowClicked(true, 0);
-        j.idle();
-        j.click(QStringLiteral("扳机"));
-        j.idle();
-    };
     const auto swap = featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
                                     QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
-    const JourneyView firstSlot{
-        .name = QStringLiteral("the first slot's profile"),
-        .page = [](Journey &j) -> JourneyValue {
-            auto *profiles = j.pageAs<SGassinConfigVC>();
-            if (!profiles || profiles->currentRows.isEmpty())
-                return std::nullopt;
-            return profiles->currentRows.first().fileName.text();
-        },
-        .device = [](Journey &j) -> JourneyValue {
-            const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->block());
-            const auto slot = model ? model->slotModel(0) : std::nullopt;
-            return slot ? std::optional(slot->fileName.text()) : std::nullopt;
-        },
-    };
-    OutlivingJourney o{
-        .name = QStringLiteral("triggers swapped, then Office loaded"),
-        .kind = DeviceType::S_Gassin,
-        .first = outlivingSetting(swap),
-        .second = OutlivingSetting{.view = firstSlot,
-                                   .start = QStringLiteral("Shooter"),
-                                   .changed = QStringLiteral("Office"),
-                                   .change = [](Journey &j) {
-                                       j.back();
-                                       loadOfficeIntoFirstSlot<SGassinConfigVC>(j);
-                                   },
-                                   .writeKind = 1},
-        .reopen = openFirstSlot,
-        .lateMs = 2450,
-        .queuedBeside = QStringLiteral("lunden"),
-    };
-    const JourneyStart start = [openFirstSlot](Journey &j) {
+    const JourneyStart start = [](Journey &j) {
         startWithStored(j);
         // Office keeps the triggers swapped, as the user is to swap them.
         std::optional<SGassinSlotModel> office = storedOffice();
@@ -495,12 +457,16 @@ TEST(SGassinJourneys, AQueuedLoadStaysWithTheSGassin)
         office->specialFeature.feature |= SpecialFeatureBits::swapTriggers;
         SGassinCacheManager::shared().addOrUpdateConfig(*office);
         j.pageAs<SGassinConfigVC>()->refreshStoredList();
-        openFirstSlot(j);
+        openFirstSlotOn<SGassinConfigVC>(QStringLiteral("扳机"))(j);
     };
-    QList<JourneyRow> rows = queuedBesideRows(o);
-    // (Unplugged, the load fails with its controller.)
-    rows.removeIf([](const JourneyRow &r) { return r.name.contains(QStringLiteral("unplugged")); });
-    expectJourneys(start, rows);
+    expectJourneys(start, queuedLoadRows<SGassinConfigVC>(
+                              DeviceType::S_Gassin, outlivingSetting(swap), QStringLiteral("扳机"),
+                              [](Journey &j) -> JourneyValue {
+                                  const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->block());
+                                  const auto slot = model ? model->slotModel(0) : std::nullopt;
+                                  return slot ? std::optional(slot->fileName.text()) : std::nullopt;
+                              },
+                              QStringLiteral("lunden")));
 }
 
 // Office loaded into the first slot while the controller answers late or
