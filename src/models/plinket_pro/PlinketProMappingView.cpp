@@ -91,8 +91,11 @@ PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QW
     };
     m_unknownNote = new UnknownValueNote(
         [this, keyMapRange] {
+            // The key map, and the combos the keys fire.
             const auto [from, to] = keyMapRange();
-            return this->config().isUnknown(from, to);
+            const quint32 combos = quint32(PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0).value_or(0));
+            return this->config().isUnknown(from, to)
+                   || this->config().isUnknown(combos, combos + quint32(ComboConfig::size));
         },
         [this](std::function<void()> ended) {
             const QPointer<PlinketProMappingView> self(this);

@@ -6,6 +6,7 @@
 
 #include "device/GamepadManager.h"
 #include "gamepad/views/ControllerWrites.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "device/GlobalTool.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -39,7 +40,41 @@ PlinketProSOCDView::PlinketProSOCDView(PlinketProConfigManager *config, QWidget 
     : SOCDTabPage(plinketProRows(), parent), m_config(config)
 {
     setObjectName(QStringLiteral("PlinketProSOCDView"));
+    m_unknownNote = new UnknownValueNote(
+        [this] {
+            const auto at = featureOffset();
+            return at && this->config().isUnknown(*at, *at + quint32(JoyTriggerSpecialFeatureStruct::size));
+        },
+        [this](std::function<void()> ended) {
+            const QPointer<PlinketProSOCDView> self(this);
+            this->config().readAgain([self, ended](const PlinketProConfigManager::FieldsRead &read) {
+                if (read)
+                    for (const auto &[offset, bytes] : *read)
+                        takeHeldFeature(offset, bytes);
+                if (self)
+                    self->refreshFromModel();
+                ended();
+            });
+        },
+        this);
+    connect(&this->config(), &PlinketProConfigManager::unknownChanged, m_unknownNote, &UnknownValueNote::refresh);
     refreshFromModel();
+    m_unknownNote->refresh();
+}
+
+std::optional<quint32> PlinketProSOCDView::featureOffset()
+{
+    const auto at = PlinketProConfigManager::offset(PlinketProModel::Field::joyTriggerSpecialFeature,
+                                                    int(GamepadManager::shared().currentSlot));
+    return at ? std::optional(quint32(*at)) : std::nullopt;
+}
+
+void PlinketProSOCDView::takeHeldFeature(quint32 offset, const QByteArray &bytes)
+{
+    if (featureOffset() != offset)
+        return;
+    if (const auto held = JoyTriggerSpecialFeatureStruct::fromBytes(bytes))
+        PlinketProConfigData::shared().currentPlinketProConfig.specialFeature = *held;
 }
 
 PlinketProConfigManager &PlinketProSOCDView::config() const
@@ -91,7 +126,8 @@ void PlinketProSOCDView::chooseRow(int r)
     const QByteArray write = *packet;
     const auto heldPacket = featureWrite(slot, previous.feature);
     const QList<QByteArray> held = heldPacket ? QList<QByteArray>{*heldPacket} : QList<QByteArray>{};
-    manager->writeQueue().run([self, manager, write, held, previous, written](std::function<void()> finished) {
+    const quint32 at = quint32(*PlinketProConfigManager::offset(PlinketProModel::Field::joyTriggerSpecialFeature, slot));
+    manager->writeQueue().run([self, manager, write, held, previous, written, at](std::function<void()> finished) {
         manager->commit({write}, std::nullopt,
                         [self, previous, written, finished](const std::expected<void, QString> &result) {
                             if (result) {
@@ -111,6 +147,10 @@ void PlinketProSOCDView::chooseRow(int r)
                             }
                             finished();
                         },
-                        held);
+                        held, [at](const QList<QByteArray> &kept) {
+                            // Kept another mode: the tab shows it.
+                            if (!kept.isEmpty())
+                                takeHeldFeature(at, kept.first());
+                        });
     });
 }

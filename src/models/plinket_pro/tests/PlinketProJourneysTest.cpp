@@ -505,6 +505,11 @@ OutlivingJourney socdAndKeyMap()
 
 QList<JourneyRow> socdAndKeyMapOutliving() { return outlivingRows(socdAndKeyMap()); }
 
+// Its transport sends a request six times and gives up after 18 s; its
+// reads answer its working copy.
+const TimeOutRules plinketProTimeOuts{.saveKind = 6, .readKind = 2, .sendings = 6, .lateMs = 19000,
+                                      .readsWorkingCopy = true};
+
 // Key A mapped, answered only after the program gave up: what the
 // PlinketPro holds is read and shown (its reads answer its working copy);
 // the SOCD mode changed afterwards.
@@ -529,9 +534,11 @@ QList<JourneyRow> keyMapAnsweredAfterItsTimeOut()
                                    .writeKind = kWrite},
         .reopen = [](Journey &) {},
     };
-    // Its transport sends a request six times and gives up after 18 s.
-    return timeOutRows(o, {.saveKind = 6, .readKind = 2, .sendings = 6, .lateMs = 19000, .readsWorkingCopy = true});
+    return timeOutRows(o, plinketProTimeOuts);
 }
+
+// The SOCD mode the same, key A mapped afterwards.
+QList<JourneyRow> socdAnsweredAfterItsTimeOut() { return timeOutRows(socdAndKeyMap(), plinketProTimeOuts); }
 
 // The key map changed while the SOCD write is out, answered late, and the
 // carousel turned to a Lunden meanwhile: both reach the PlinketPro, the
@@ -578,6 +585,7 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
 TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
 TEST(PlinketProJourneys, QueuedKeyMapStaysWithThePlinketPro) { expectJourneys(openSocd, keyMapQueuedBesideALunden()); }
 TEST(PlinketProJourneys, KeyMapAnsweredAfterItsTimeOut) { expectJourneys(startOnMapping, keyMapAnsweredAfterItsTimeOut()); }
+TEST(PlinketProJourneys, SocdAnsweredAfterItsTimeOut) { expectJourneys(openSocd, socdAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
 {
     expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));
