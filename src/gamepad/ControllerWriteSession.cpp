@@ -206,6 +206,12 @@ bool ControllerWriteSession::isBusy() const
     return c && isBusy(*c);
 }
 
+void ControllerWriteSession::blockRead()
+{
+    for (SlotFieldWriter *w : connected().writers)
+        w->forgetUnknown();
+}
+
 int ControllerWriteSession::writerCount() const
 {
     const Controller *c = connectedIfKnown();

@@ -82,6 +82,9 @@ public:
     // a command that must follow the writes (a save on leaving) waits for
     // them, those of the writers of its own too, rather than cutting in.
     void afterWrites(std::function<void()> fn);
+    // The connected controller's block was read: no field of it is
+    // unknown any more (SlotFieldWriter::isUnknown).
+    void blockRead();
     // Writers of the connected controller (tests).
     int writerCount() const;
 

@@ -447,6 +447,14 @@ qsizetype fieldLength(ControllerField field)
 
 } // namespace
 
+void SlotFieldWriter::forgetUnknown()
+{
+    if (m_unknown.isEmpty())
+        return;
+    m_unknown.clear();
+    emit unknownChanged();
+}
+
 bool SlotFieldWriter::takeHeld(ControllerField field, int index, const QByteArray &bytes)
 {
     ControllerSlotBase &record = m_profile.record();

@@ -266,6 +266,9 @@ public:
     // writer's turn among the controller's writes; `done` hears whether
     // every one was read (the record then holds what the controller holds).
     void readAgain(std::function<void(bool read)> done = {});
+    // The controller's block was read (the record holds what it holds): no
+    // field is unknown any more.
+    void forgetUnknown();
 
     // Error texts (string-table keys).
     static QString badSlotText();

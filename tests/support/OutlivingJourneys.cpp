@@ -647,6 +647,24 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
          .holdsEach = {a.start, QStringLiteral("hidden")}},
         {.what = "reopened", .act = reopen, .holdsEach = {a.start, QStringLiteral("hidden")}},
     }});
+    rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered, the page reopened"),
+                 {a.view, note}, {
+        {.what = "change, the write and the read after it unanswered",
+         .act = [a, t](Journey &j) {
+             j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
+             j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
+             a.change(j);
+             j.shell().settle(2 * qint64(t.lateMs));
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true},
+        {.what = "reopened, the device answering again: the page's own read shows what it holds",
+         .act = [reopen](Journey &j) {
+             if (EmulatedDevice *d = j.device())
+                 d->clearFaults();
+             reopen(j);
+         },
+         .holdsEach = {a.start, QStringLiteral("hidden")}},
+    }});
     return rows;
 }
 

@@ -585,6 +585,8 @@ void ControllerSlotsPage::handleReadResult(const ChunkedTransfer::ReadResult &re
             failRead(taken.error());
         return;
     }
+    // What the controller holds is known again, every field of it.
+    ControllerWriteSession::shared().blockRead();
     endReadStep();
     m_readPhase = ReadPhase::Idle;
     releaseReadTurn();

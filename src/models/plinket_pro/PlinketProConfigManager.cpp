@@ -233,9 +233,15 @@ PlinketProDataManager *PlinketProConfigManager::transport() const
 
 void PlinketProConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
-    m_transfer.read(PlinketProWire::blockSize, [completion](const ReadResult &result) {
+    std::weak_ptr<bool> alive = m_alive;
+    m_transfer.read(PlinketProWire::blockSize, [this, alive, completion](const ReadResult &result) {
         if (result)
             debugLog() << "PlinketPro 读取完成 = " << result->size();
+        // What the controller holds is known again, every field of it.
+        if (result && !alive.expired() && !m_unknown.isEmpty()) {
+            m_unknown.clear();
+            emit unknownChanged();
+        }
         if (completion)
             completion(result);
     });
