@@ -627,17 +627,19 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
          .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
         {.what = "reopened", .act = reopen, .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
     }});
+    const JourneyStep unanswered{
+        .what = "change, the write and the read after it unanswered",
+        .act = [a, t](Journey &j) {
+            // Every resend unanswered too.
+            j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
+            j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
+            a.change(j);
+            // Past the write's give-up and the read's after it.
+            j.shell().settle(2 * qint64(t.lateMs));
+        },
+        .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true};
     rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered"), {a.view, note}, {
-        {.what = "change, the write and the read after it unanswered",
-         .act = [a, t](Journey &j) {
-             // Every resend unanswered too.
-             j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
-             j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
-             a.change(j);
-             // Past the write's give-up and the read's after it.
-             j.shell().settle(2 * qint64(t.lateMs));
-         },
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true},
+        unanswered,
         {.what = "read again, answered",
          .act = [](Journey &j) {
              if (EmulatedDevice *d = j.device())
@@ -649,14 +651,7 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
     }});
     rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered, the page reopened"),
                  {a.view, note}, {
-        {.what = "change, the write and the read after it unanswered",
-         .act = [a, t](Journey &j) {
-             j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
-             j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
-             a.change(j);
-             j.shell().settle(2 * qint64(t.lateMs));
-         },
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true},
+        unanswered,
         {.what = "reopened, the device answering again: the page's own read shows what it holds",
          .act = [reopen](Journey &j) {
              if (EmulatedDevice *d = j.device())
