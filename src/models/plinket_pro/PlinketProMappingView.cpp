@@ -13,6 +13,7 @@
 #include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
+#include "models/plinket_pro/PlinketProUnknownNote.h"
 
 #include "device/ByteReader.h"
 #include "device/GamepadManager.h"
@@ -85,31 +86,17 @@ PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QW
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
       m_config(config), m_scroll(new TabScroll(this))
 {
-    const auto keyMapRange = [] {
-        const quint32 base = mapRecordOffset();
-        return std::pair{base, base + quint32(std::remove_reference_t<decltype(plinketProEdited().mapKey)>::size)};
-    };
-    m_unknownNote = new UnknownValueNote(
-        [this, keyMapRange] {
-            // The key map, and the combos the keys fire.
-            const auto [from, to] = keyMapRange();
+    // The key map, and the combos the keys fire.
+    m_unknownNote = plinketProUnknownNote(
+        this->config(),
+        [] {
+            const quint32 keys = mapRecordOffset();
             const quint32 combos = quint32(PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0).value_or(0));
-            return this->config().isUnknown(from, to)
-                   || this->config().isUnknown(combos, combos + quint32(ComboConfig::size));
+            return QList<std::pair<quint32, quint32>>{
+                {keys, keys + quint32(std::remove_reference_t<decltype(plinketProEdited().mapKey)>::size)},
+                {combos, combos + quint32(ComboConfig::size)}};
         },
-        [this](std::function<void()> ended) {
-            const QPointer<PlinketProMappingView> self(this);
-            this->config().readAgain([self, ended](const PlinketProConfigManager::FieldsRead &read) {
-                if (read)
-                    for (const auto &[offset, bytes] : *read)
-                        takeHeldKeys(offset, bytes);
-                if (self)
-                    self->refreshButtons();
-                ended();
-            });
-        },
-        this);
-    connect(&this->config(), &PlinketProConfigManager::unknownChanged, m_unknownNote, &UnknownValueNote::refresh);
+        takeHeldKeys, [this] { refreshButtons(); }, this);
     // The tooltip places itself beside its key.
     tooltipView->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketProMappingView"));

@@ -3,6 +3,7 @@
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
+#include "models/plinket_pro/PlinketProUnknownNote.h"
 
 #include "device/GamepadManager.h"
 #include "gamepad/views/ControllerWrites.h"
@@ -40,24 +41,14 @@ PlinketProSOCDView::PlinketProSOCDView(PlinketProConfigManager *config, QWidget 
     : SOCDTabPage(plinketProRows(), parent), m_config(config)
 {
     setObjectName(QStringLiteral("PlinketProSOCDView"));
-    m_unknownNote = new UnknownValueNote(
-        [this] {
+    m_unknownNote = plinketProUnknownNote(
+        this->config(),
+        [] {
             const auto at = featureOffset();
-            return at && this->config().isUnknown(*at, *at + quint32(JoyTriggerSpecialFeatureStruct::size));
+            return at ? QList<std::pair<quint32, quint32>>{{*at, *at + quint32(JoyTriggerSpecialFeatureStruct::size)}}
+                      : QList<std::pair<quint32, quint32>>{};
         },
-        [this](std::function<void()> ended) {
-            const QPointer<PlinketProSOCDView> self(this);
-            this->config().readAgain([self, ended](const PlinketProConfigManager::FieldsRead &read) {
-                if (read)
-                    for (const auto &[offset, bytes] : *read)
-                        takeHeldFeature(offset, bytes);
-                if (self)
-                    self->refreshFromModel();
-                ended();
-            });
-        },
-        this);
-    connect(&this->config(), &PlinketProConfigManager::unknownChanged, m_unknownNote, &UnknownValueNote::refresh);
+        takeHeldFeature, [this] { refreshFromModel(); }, this);
     refreshFromModel();
     m_unknownNote->refresh();
 }
