@@ -43,7 +43,9 @@ case "$mode" in
     exec "$root/build/release/src/app/tallowin"
     ;;
   test)
-    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_BUILD_BENCHMARKS=OFF \
+    # The benchmarks are built too, and each runs once among the tests
+    # (label "bench"): its exchanges must succeed within their requests.
+    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_BUILD_BENCHMARKS=ON \
       -DTALLOWIN_WERROR=ON
     export QT_QPA_PLATFORM=offscreen
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"

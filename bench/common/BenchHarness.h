@@ -34,6 +34,11 @@
 // floor's round trips and unanswered requests, is over, and the process
 // exits 2. Its time over the floor is printed beside it: on an idle machine
 // it stays within maxRatio, on a loaded one the chain shows the load.
+//
+// With --once (the test command's run of every benchmark binary, in the
+// sanitizer build) each exchange runs once, with no warm-up and no chain:
+// it must succeed and send no more requests than its floor, and its time is
+// printed but not judged (a sanitizer build's time means nothing).
 
 #include "platform/Scheduler.h"
 
@@ -49,6 +54,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -168,6 +174,14 @@ inline Floor unanswered(qsizetype n, double pausesMs = 0)
     return {0, pausesMs, n};
 }
 
+// Whether this process runs each exchange once (--once): set by
+// runBenchmarks() before any benchmark runs.
+inline bool &onceOnly()
+{
+    static bool once = false;
+    return once;
+}
+
 struct TimedRun {
     bool ok = false;
     double ms = 0;
@@ -255,6 +269,18 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
         return;
     }
     const double floorMs = floor.ms(latencyMs);
+    state.counters["round_trips"] = double(floor.roundTrips);
+    state.counters["unanswered"] = double(floor.unanswered);
+    state.counters["floor_ms"] = floorMs;
+    if (onceOnly()) {
+        // The one run is the figure; the iterations asked for only repeat it.
+        for (auto _ : state)
+            state.SetIterationTime(warm.ms / 1000.0);
+        state.counters["requests"] = double(warm.requests);
+        state.counters["ratio"] = floorMs > 0 ? warm.ms / floorMs : 0;
+        state.counters["median"] = state.counters["ratio"];
+        return;
+    }
     double total = 0;
     double chained = 0;
     double least = 0;
@@ -281,10 +307,7 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
             overChain.push_back(run.ms / chain);
         ++runs;
     }
-    state.counters["round_trips"] = double(floor.roundTrips);
-    state.counters["unanswered"] = double(floor.unanswered);
     state.counters["requests"] = runs > 0 ? double(requests) / double(runs) : 0;
-    state.counters["floor_ms"] = floorMs;
     const double ratio = least > 0 ? total / least : 0;
     const double chain = least > 0 ? chained / least : 0;
     state.counters["ratio"] = ratio;
@@ -307,8 +330,14 @@ struct ExchangeLine {
 
     bool requestsOver() const { return requests > roundTrips + unanswered; }
     // Judged by the time over the chain run beside it (over the floor only
-    // when a benchmark gives no chain, as one without round trips).
-    bool timeOver() const { return overChain > 0 ? overChain > maxChainRatio : median > maxRatio; }
+    // when a benchmark gives no chain, as one without round trips); not
+    // judged when each exchange ran once.
+    bool timeOver() const
+    {
+        if (onceOnly())
+            return false;
+        return overChain > 0 ? overChain > maxChainRatio : median > maxRatio;
+    }
     bool over() const { return requestsOver() || timeOver(); }
 };
 
@@ -338,8 +367,12 @@ inline void printExchange(const ExchangeLine &e)
     std::printf("exchange %s: requests %.0f / round trips %.0f", e.name.c_str(), e.requests, e.roundTrips);
     if (e.unanswered > 0)
         std::printf(" + %.0f unanswered", e.unanswered);
-    std::printf("; over the chain %.3f; time %.1f / floor %.1f ms = %.3f (chain %.3f) %s\n", e.overChain,
-                e.median * e.floorMs, e.floorMs, e.median, e.chain, verdict.c_str());
+    if (onceOnly())
+        std::printf("; ran once, time %.1f / floor %.1f ms (not judged) %s\n", e.median * e.floorMs, e.floorMs,
+                    verdict.c_str());
+    else
+        std::printf("; over the chain %.3f; time %.1f / floor %.1f ms = %.3f (chain %.3f) %s\n", e.overChain,
+                    e.median * e.floorMs, e.floorMs, e.median, e.chain, verdict.c_str());
 }
 
 // The console report, which also counts the runs that ended in an error
@@ -373,13 +406,28 @@ public:
 
 // The benchmark main on a QCoreApplication: one line per exchange at the
 // end; exit status 1 when any benchmark reported an error, else 2 when an
-// exchange is over (its chain or its requests).
+// exchange is over (its chain or its requests). --once runs each exchange
+// once and judges its requests only; a benchmark that repeats its own work
+// (no floor, as the CRC) then runs a single iteration.
 inline int runBenchmarks(int argc, char **argv)
 {
     // The kernel may delay a timer by its slack (50 us by default) to batch
     // wake-ups; that is the machine's latency, not the exchange's, so the
     // slack is made as small as it goes.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    // --once stands for Google Benchmark's own flag for one iteration of a
+    // benchmark that sets no count of its own.
+    std::vector<char *> args(argv, argv + argc);
+    static char singleIteration[] = "--benchmark_min_time=0";
+    for (char *&arg : args) {
+        if (std::string_view(arg) == "--once") {
+            onceOnly() = true;
+            arg = singleIteration;
+        }
+    }
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

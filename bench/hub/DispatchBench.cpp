@@ -11,9 +11,12 @@
 //
 // Second argument, what the devices send:
 //   0: controller state reports on a receiver page (nobody reads them; the
-//      filter drops them on the reader threads)
+//      filter drops them on the reader threads: none may arrive)
 //   1: the same reports without the filter (each crosses to the GUI thread)
-//   2: key states on a keyboard page that takes them (all must arrive)
+//   2: key states on a keyboard page that takes them
+// In 1 and 2 every report written must reach the dispatcher; a run that
+// loses one, or lets one through in 0, fails. Run once (--once), the window
+// is a tenth as long.
 
 #include "common/BenchHarness.h"
 
@@ -39,6 +42,9 @@
 namespace {
 
 constexpr int kWindowMs = 1000;
+// Once the writers stop, the reports still on their way have this long to
+// arrive.
+constexpr int kDrainMs = 10000;
 
 double cpuMs(clockid_t clock)
 {
@@ -53,7 +59,7 @@ double runWindow()
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QTimer::singleShot(kWindowMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(BenchHarness::onceOnly() ? kWindowMs / 10 : kWindowMs, &loop, &QEventLoop::quit);
     loop.exec();
     return double(clock.nsecsElapsed()) / 1e9;
 }
@@ -73,6 +79,7 @@ struct Device {
     std::thread writer;
     std::atomic<bool> stop{false};
     std::atomic<double> writerCpuMs{0};
+    std::atomic<qint64> written{0};
 
     void start(const QByteArray &report)
     {
@@ -87,7 +94,8 @@ struct Device {
                     ++next.tv_sec;
                 }
                 clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-                [[maybe_unused]] const ssize_t n = ::write(fds[1], report.constData(), size_t(report.size()));
+                if (::write(fds[1], report.constData(), size_t(report.size())) == ssize_t(report.size()))
+                    ++written;
             }
             writerCpuMs = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         });
@@ -128,8 +136,11 @@ void BM_InputPath(benchmark::State &state)
     const auto filter = mode == 1 ? nullptr : backend.inputFilter();
 
     qint64 delivered = 0;
+    // Every report that reached the dispatcher, window or not.
+    qint64 arrived = 0;
     QObject::connect(&backend, &HidBackend::inputReport, &hub, [&](qint32 id, const QByteArray &r) {
         ++delivered;
+        ++arrived;
         hub.hidReadData(id, r);
     });
     qint64 wakeups = 0;
@@ -139,6 +150,7 @@ void BM_InputPath(benchmark::State &state)
         QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &backend, [&] { ++wakeups; });
 
     for (auto _ : state) {
+        arrived = 0;
         std::vector<std::unique_ptr<Device>> devices;
         std::vector<std::unique_ptr<HidReportReader>> readers;
         for (int i = 0; i < count; ++i) {
@@ -164,12 +176,36 @@ void BM_InputPath(benchmark::State &state)
         for (auto &d : devices)
             d->finish();
         const double cpu = processCpuMs() - cpu0;
-        for (auto &d : devices)
+        qint64 sent = 0;
+        for (auto &d : devices) {
             writersMs += d->writerCpuMs; // measured from the thread's start, an upper bound
+            sent += d->written;
+        }
+        // What is still in the sockets or the GUI thread's queue arrives
+        // now (none of it when the filter drops every report).
+        const qint64 expected = mode == 0 ? 0 : sent;
+        if (arrived < expected) {
+            QEventLoop drain;
+            QTimer check;
+            QElapsedTimer draining;
+            draining.start();
+            QObject::connect(&check, &QTimer::timeout, &drain, [&] {
+                if (arrived >= expected || draining.elapsed() >= kDrainMs)
+                    drain.quit();
+            });
+            check.start(1);
+            drain.exec();
+        }
         for (auto &r : readers)
             r->stop();
+        QCoreApplication::processEvents();
         for (auto &d : devices)
             d->close();
+        if (sent == 0 || arrived != expected) {
+            state.SkipWithError(mode == 0 ? "filtered reports reached the dispatcher"
+                                          : "reports were lost on their way to the dispatcher");
+            break;
+        }
         state.SetIterationTime(seconds);
         state.counters["gui_wakeups"] = double(wokeUp) / seconds;
         state.counters["gui_cpu_ms"] = gui / seconds;

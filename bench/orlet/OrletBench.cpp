@@ -57,7 +57,8 @@ void BM_OrletUpdate256K(benchmark::State &state)
             update.start(DeviceType::S_Orlet, segments, 0x3019, true);
         });
         hub.connectedGamepadDevice.reset();
-        return BenchHarness::ran(run, orlet->firmware().packets.size());
+        return BenchHarness::ran(run, orlet->firmware().packets.size(),
+                                 orlet->firmware().read(h.desAddress, image.size()) == image, "the update failed");
     });
 }
 

@@ -98,7 +98,7 @@ void BM_QuessaMouseRefresh(benchmark::State &state)
         Bench b(false);
         QuessaMouseDeviceStore *store = QuessaMouseDeviceStore::of(&b.hub);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
-            store->refresh([done] { done(true); });
+            store->refresh([store, done] { done(store->refreshAnswered()); });
         });
         const qsizetype sent = b.onMouse([](auto *m) { return m->packets().size(); });
         return BenchHarness::ran(run, sent, sent == 19, "the refresh failed");

@@ -179,12 +179,12 @@ void BM_TamskMousePanelFieldWrites(benchmark::State &state)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             for (int i = 0; i < fields.size(); ++i) {
                 const bool last = i == fields.size() - 1;
-                STamskMouseFieldWriter::shared().write(record.fieldBytes(fields[i]),
-                                                       STamskMouseStruct::offsetOf(fields[i]), [&, last, done](bool written) {
-                                                           ok += written ? 1 : 0;
-                                                           if (last)
-                                                               done(written);
-                                                       });
+                STamskMouseFieldWriter::ofMouse().write(record.fieldBytes(fields[i]), STamskMouseStruct::offsetOf(fields[i]),
+                                                        [&, last, done](bool written) {
+                                                            ok += written ? 1 : 0;
+                                                            if (last)
+                                                                done(written);
+                                                        });
             }
         });
         bool held = true;

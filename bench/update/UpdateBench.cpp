@@ -64,7 +64,8 @@ void BM_BlockFirmwareUpdate256K(benchmark::State &state)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             engine.startUpdate([done](bool success, const QString &) { done(success); });
         });
-        return BenchHarness::ran(run, device.outputReports().size());
+        return BenchHarness::ran(run, device.outputReports().size(), device.flash().left(kImageSize) == image,
+                                 "the update failed");
     });
 }
 
@@ -163,7 +164,8 @@ void BM_CorvatUpdate256K(benchmark::State &state)
             update.start(DeviceType::Corvat, segments);
         });
         hub.connectedGamepadDevice.reset();
-        return BenchHarness::ran(run, flash.packets.size());
+        return BenchHarness::ran(run, flash.packets.size(),
+                                 flash.read(header.desAddress, kImageSize) == segments.first().bytes, "the update failed");
     });
 }
 

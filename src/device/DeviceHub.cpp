@@ -39,21 +39,29 @@ void DeviceHub::registerDataManager(DataManagerFamily family, InputReportHandler
 void DeviceHub::unregisterDataManager(DataManagerFamily family)
 {
     m_dataManagers.remove(int(family));
-    m_answerProbes.remove(int(family));
 }
 
-void DeviceHub::registerAnswerProbe(DataManagerFamily family, AnswerProbe probe)
+std::shared_ptr<DeviceLine> DeviceHub::line(qint32 deviceId)
 {
-    m_answerProbes.insert(int(family), std::move(probe));
+    if (std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock())
+        return held;
+    // Lines nobody holds any more go as a new one is made.
+    m_lines.removeIf([](const auto &it) { return it.value().expired(); });
+    auto made = std::make_shared<DeviceLine>(deviceId);
+    m_lines.insert(deviceId, made);
+    return made;
 }
 
-bool DeviceHub::awaitsAnswer(DataManagerFamily family, qint32 deviceId, const QByteArray &report) const
+bool DeviceHub::takeOwedAnswer(qint32 deviceId, const QByteArray &report)
 {
-    const auto it = m_answerProbes.constFind(int(family));
-    if (it == m_answerProbes.cend() || !*it)
-        return false;
-    const AnswerProbe keep = *it;
-    return keep(deviceId, report);
+    const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock();
+    return held && held->takeOwed(report, scheduler()->now());
+}
+
+std::optional<DataManagerFamily> DeviceHub::lineHolder(qint32 deviceId) const
+{
+    const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock();
+    return held ? held->holder() : std::nullopt;
 }
 
 bool DeviceHub::deliverToDataManager(DataManagerFamily family, const QByteArray &report) const

@@ -2,6 +2,7 @@
 
 #include "device/ControllerAnswers.h"
 #include "device/DataManagerFamily.h"
+#include "device/DeviceLine.h"
 #include "device/DeviceType.h"
 #include "device/HIDHandlerSlots.h"
 
@@ -88,12 +89,19 @@ public:
     void unregisterDataManager(DataManagerFamily family);
     // True when a handler was registered and called.
     bool deliverToDataManager(DataManagerFamily family, const QByteArray &report) const;
-    // Whether the data manager of `family` has out, on the device
-    // `deviceId`, what `report` answers (false with none registered): for a
-    // route whose device carries two families' requests.
-    using AnswerProbe = std::function<bool(qint32 deviceId, const QByteArray &report)>;
-    void registerAnswerProbe(DataManagerFamily family, AnswerProbe probe);
-    bool awaitsAnswer(DataManagerFamily family, qint32 deviceId, const QByteArray &report) const;
+    // The line of the physical device `deviceId` (DeviceLine): made on
+    // first use and shared by every family that sends to that device, kept
+    // while anyone holds it. The requests of a device that carries two
+    // families' (an adapter with the devices behind it) take turns on it.
+    std::shared_ptr<DeviceLine> line(qint32 deviceId);
+    // The family whose turn is out on the line of `deviceId` (none: no
+    // turn is out, or no one holds its line): the one whose answer a
+    // report of that device is.
+    std::optional<DataManagerFamily> lineHolder(qint32 deviceId) const;
+    // Whether `report` of device `deviceId` is an answer its line knows
+    // the device still owes to a request that has ended
+    // (DeviceLine::owe); it is taken then.
+    bool takeOwedAnswer(qint32 deviceId, const QByteArray &report);
     virtual void setKeyStateSink(KeyStateSink sink) = 0;
     const KeyStateSink &keyStateSink() const { return m_keySink; }
 
@@ -205,7 +213,7 @@ protected:
     BootManager *m_bootManager = nullptr;
     ReceiverManager *m_receiverManager = nullptr;
     QHash<int, InputReportHandler> m_dataManagers;
-    QHash<int, AnswerProbe> m_answerProbes;
+    QHash<qint32, std::weak_ptr<DeviceLine>> m_lines;
     KeyStateSink m_keySink;
     QByteArray m_currentReport;
     qint32 m_currentReportSource = 0;

@@ -142,6 +142,12 @@ QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArra
         out.append(GamepadHeader::commandBytes(0x0100, 0, 12, 12));
         break;
     case C::customEraseRecordMacroData: {
+        // A caller's own erase header (it names the platform and slot it was
+        // asked for), else one for the platform and slot shown.
+        if (data.size() == GamepadHeader::size) {
+            out.append(data);
+            break;
+        }
         const auto &gm = GamepadManager::shared();
         const quint16 params = quint16((quint16(gm.currentPlatform) << 8) | quint16(gm.currentSlot));
         out.append(GamepadHeader::commandBytes(0x0104, params, 0x1000, 0x1000, offset));

@@ -126,37 +126,19 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     route->route(RoutedReply(*this, m_hub, deviceId, r, kind));
 }
 
-namespace {
-
-// The bootloader kinds: the card an update shows while its device answers
-// from its bootloader under the entry it had.
-bool isBootloaderKind(DeviceType kind)
-{
-    using D = DeviceType;
-    static const QList<D> boot = {
-        D::LundenReceiverBoot, D::LundenBootDock, D::CorvatBoot, D::CorvatWirelessBoot, D::S_PlinketReceiverBoot,
-        D::S_PlinketBoot, D::S_WendleBleAdapterBoot, D::LundenBoot, D::S_GassinBoot, D::S_OrletBoot,
-        D::S_OrletJoyStickBoot, D::S_NorrowKeyBoardBoot, D::S_NorrowKeyBoardReceiverBoot, D::S_TamskKBBoot,
-        D::S_TamskMouseBoot, D::S_TamskKBAdapterBoot, D::S_QuessaProBoot, D::S_BrindleReceiverBoot, D::S_BrindleBoot,
-        D::S_IlvanePlusBoot, D::S_IlvanePlusReceiverBoot, D::S_IlvaneBoot, D::S_IlvaneReceiverBoot,
-        D::S_PlinketProBoot, D::S_PlinketProReceiverBoot,
-    };
-    return boot.contains(kind);
-}
-
-} // namespace
-
 // The kind device `deviceId`'s reports are routed as. The kind it reads as
 // (DeviceHub::kindOf) falls back on the card shown, which may be a family
 // no device present lists: then the device's own listed kind is taken.
 // The card's kind stays when the device lists none (it is still being
 // identified), when it is None (a page has the identity query out: no kind
-// is addressed) or when the card is a bootloader's (an update's).
+// is addressed) or when the card is a bootloader's (an update's: the kinds
+// each family's reply routes declare bootloaders).
 DeviceType InputReportDispatcher::routeKind(qint32 deviceId) const
 {
     const DeviceType readAs = m_hub.kindOf(deviceId);
     const QList<DeviceType> listed = DeviceHub::entryKinds(deviceId);
-    if (listed.isEmpty() || listed.contains(readAs) || readAs == DeviceType::None || isBootloaderKind(readAs))
+    if (listed.isEmpty() || listed.contains(readAs) || readAs == DeviceType::None
+        || ReplyRoutes::isBootloader(readAs))
         return readAs;
     return listed.first();
 }

@@ -36,6 +36,12 @@ const ReplyRoute *find(DeviceType kind)
     return it == routeTable().constEnd() ? nullptr : &it.value();
 }
 
+bool isBootloader(DeviceType kind)
+{
+    const ReplyRoute *route = find(kind);
+    return route && route->bootloaders.contains(kind);
+}
+
 std::function<void(const RoutedReply &)> toDataManager(DataManagerFamily family)
 {
     return [family](const RoutedReply &r) { r.toDataManager(family); };

@@ -67,6 +67,11 @@ private:
 // threads read `heard`).
 struct ReplyRoute {
     QList<DeviceType> kinds;
+    // Those of `kinds` that are a device's bootloader: while the card shown
+    // is one of them (an update's), a device's reports are routed as that
+    // kind even when the device is listed as another, since it answers from
+    // its bootloader under the entry it had (InputReportDispatcher).
+    QList<DeviceType> bootloaders = {};
 
     // Which reports of these kinds can change anything; the others are
     // dropped on the reader thread (see InputReportDispatcher::isHeard).
@@ -105,6 +110,8 @@ namespace ReplyRoutes {
 bool add(ReplyRoute route);
 // The route of `kind`, if a family registered one.
 const ReplyRoute *find(DeviceType kind);
+// Whether the family that routes `kind` declares it a bootloader.
+bool isBootloader(DeviceType kind);
 
 // The common shapes of a route.
 // Every report to the family's data manager.

@@ -15,20 +15,25 @@
 
 namespace ControllerMacroLayout {
 
-quint16 commandParams()
+quint16 commandParams() { return currentTarget().commandParams(); }
+
+std::optional<int> currentSlot() { return currentTarget().slot(); }
+
+Target currentTarget()
 {
     const auto &gm = GamepadManager::shared();
-    return quint16((rawValue(gm.currentPlatform) << 8) | (quint16(gm.currentSlot) & 0xFF));
+    return {KDeviceManager::shared().connectedDevice, gm.currentPlatform, int(gm.currentSlot)};
 }
 
-std::optional<int> currentSlot()
+quint16 Target::commandParams() const { return quint16((rawValue(platform) << 8) | (quint16(slotState) & 0xFF)); }
+
+std::optional<int> Target::slot() const
 {
-    const int slot = int(GamepadManager::shared().currentSlot);
     // The PlinketPro's block holds two slots.
-    const int last = KDeviceManager::shared().connectedDevice == DeviceType::S_PlinketPro ? 1 : 2;
-    if (slot < 0 || slot > last)
+    const int last = kind == DeviceType::S_PlinketPro ? 1 : 2;
+    if (slotState < 0 || slotState > last)
         return std::nullopt;
-    return slot;
+    return slotState;
 }
 
 quint32 bindTableOffset(DeviceType kind, int slot)
@@ -77,11 +82,11 @@ namespace Layout = ControllerMacroLayout;
 
 namespace {
 
-QByteArray header(quint16 cmd, quint16 len, quint32 total, quint32 offset, bool headerCrc = false)
+QByteArray header(quint16 params, quint16 cmd, quint16 len, quint32 total, quint32 offset, bool headerCrc = false)
 {
     GamepadHeader h;
     h.cmd = cmd;
-    h.cmdParams = Layout::commandParams();
+    h.cmdParams = params;
     h.len = len;
     h.totalLen = total;
     h.offset = offset;
@@ -103,6 +108,8 @@ ControllerMacroTransfer::ControllerMacroTransfer(ConfigTransferLink *link, QObje
 
 ControllerMacroTransfer::~ControllerMacroTransfer() = default;
 
+Layout::Target ControllerMacroTransfer::target() const { return m_target.value_or(Layout::currentTarget()); }
+
 void ControllerMacroTransfer::readSteps(const RecordMacroContent &record,
                                         std::function<void(const StepsResult &)> completion)
 {
@@ -110,15 +117,18 @@ void ControllerMacroTransfer::readSteps(const RecordMacroContent &record,
         return completion(std::unexpected(ChunkedTransfer::busyText()));
     if (record.maxSteps > Layout::maxReadSteps)
         return completion(std::unexpected(tooManyStepsText()));
-    if (!Layout::currentSlot())
+    const Layout::Target to = target();
+    if (!to.slot())
         return completion(std::unexpected(badSlotText()));
     const quint32 region = record.offset;
+    const quint16 params = to.commandParams();
     ChunkedTransferFraming f;
     f.chunkSize = Layout::readChunk;
     f.readKind = ConfigTransferLink::Request::MacroRead;
     f.exactAnswers = true;
-    f.readRequest = [region](quint32 offset, quint16 length, quint32 total) {
-        return header(rawValue(GamepadCustomCommand::customReadRecordMacroData), length, total, region + offset, true);
+    f.readRequest = [region, params](quint32 offset, quint16 length, quint32 total) {
+        return header(params, rawValue(GamepadCustomCommand::customReadRecordMacroData), length, total,
+                      region + offset, true);
     };
     m_transfer.setFraming(f);
     m_transfer.read(quint32(record.maxSteps) * RecordContent::size,
@@ -196,12 +206,14 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
 {
     if (m_busy || m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
-    const auto slot = Layout::currentSlot();
+    const Layout::Target to = target();
+    const auto slot = to.slot();
     if (!slot)
         return completion(std::unexpected(badSlotText()));
     if (records.size() > Layout::maxRecords)
         return completion(std::unexpected(tableFullText()));
-    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    const DeviceType kind = to.kind;
+    const quint16 params = to.commandParams();
     // The PlinketPro's table always carries its four records (216 bytes),
     // and each piece its CRC.
     const bool plinketPro = kind == DeviceType::S_PlinketPro;
@@ -222,8 +234,8 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
     ChunkedTransferFraming f;
     f.chunkSize = Layout::bindChunk;
     f.writeKind = ConfigTransferLink::Request::MacroBind;
-    f.writePacket = [base, total, plinketPro](quint32 offset, QByteArrayView piece, quint32) {
-        QByteArray p = header(rawValue(GamepadCustomCommand::customWriteDataCmd), quint16(piece.size()), total,
+    f.writePacket = [base, total, plinketPro, params](quint32 offset, QByteArrayView piece, quint32) {
+        QByteArray p = header(params, rawValue(GamepadCustomCommand::customWriteDataCmd), quint16(piece.size()), total,
                               base + offset);
         if (plinketPro) {
             const quint16 crc = GlobalTool::crc16Modbus(piece);
@@ -243,18 +255,19 @@ void ControllerMacroTransfer::writeSteps(quint16 region, const QByteArray &steps
                                          std::function<void(const Done &)> completion)
 {
     const quint32 total = region + roundedUp(quint32(steps.size()), Layout::stepChunk);
+    const quint16 params = target().commandParams();
     ChunkedTransferFraming f;
     f.chunkSize = Layout::stepChunk;
     f.openKind = ConfigTransferLink::Request::MacroErase;
     f.writeKind = ConfigTransferLink::Request::MacroWrite;
     f.openEmpty = true;
-    f.openPacket = [region] {
-        return header(rawValue(GamepadCustomCommand::customEraseRecordMacroData), quint16(Layout::regionSize),
+    f.openPacket = [region, params] {
+        return header(params, rawValue(GamepadCustomCommand::customEraseRecordMacroData), quint16(Layout::regionSize),
                       Layout::regionSize, region);
     };
-    f.writePacket = [region, total](quint32 offset, QByteArrayView piece, quint32) {
-        QByteArray p = header(rawValue(GamepadCustomCommand::customWriteRecordMacroData), Layout::stepChunk, total,
-                              region + offset);
+    f.writePacket = [region, total, params](quint32 offset, QByteArrayView piece, quint32) {
+        QByteArray p = header(params, rawValue(GamepadCustomCommand::customWriteRecordMacroData), Layout::stepChunk,
+                              total, region + offset);
         p.append(piece);
         p.append(QByteArray(Layout::stepChunk - piece.size(), '\0'));
         return p;
@@ -284,7 +297,15 @@ std::expected<ControllerMacroTransfer::Binding, QString>
 ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bool isNew,
                               const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset)
 {
-    if (!Layout::currentSlot())
+    return bind(macro, stepCount, isNew, records, key, unbind, keepOffset, Layout::currentTarget());
+}
+
+std::expected<ControllerMacroTransfer::Binding, QString>
+ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bool isNew,
+                              const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
+                              const Layout::Target &target)
+{
+    if (!target.slot())
         return std::unexpected(badSlotText());
     if (stepCount > Layout::maxWriteSteps)
         return std::unexpected(tooManyStepsText());
@@ -316,7 +337,7 @@ ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bo
         }
     } else {
         RecordMacroContent r = macro;
-        r.gamepadMode = quint8(rawValue(GamepadManager::shared().currentPlatform));
+        r.gamepadMode = quint8(rawValue(target.platform));
         r.keyMap = unbind ? (macro.keyMap & ~key) : (macro.keyMap | key);
         r.maxSteps = quint16(stepCount);
         r.offset = r.keyMap == 0 ? 0 : region;
@@ -335,7 +356,7 @@ void ControllerMacroTransfer::writeMacro(const RecordMacroContent &macro, const 
 {
     if (m_busy || m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
-    const auto binding = bind(macro, int(steps.size()), isNew, records, key, unbind, keepOffset);
+    const auto binding = bind(macro, int(steps.size()), isNew, records, key, unbind, keepOffset, target());
     if (!binding)
         return completion(std::unexpected(binding.error()));
     QByteArray stepBytes;

@@ -3,6 +3,7 @@
 #include "device/ChunkedTransfer.h"
 
 #include "device/DeviceType.h"
+#include "device/GamepadEnums.h"
 #include "device/RecordMacroFunRecord.h"
 
 #include <QByteArray>
@@ -46,6 +47,19 @@ quint32 bindTableTotal(DeviceType kind, qsizetype length);
 QByteArray bindTableBytes(const QList<RecordMacroContent> &records);
 // The first region no record uses; nothing when all four are in use.
 std::optional<quint16> firstFreeRegion(const QList<RecordMacroContent> &records);
+
+// What the macro requests of one operation address: the controller's kind,
+// its platform and the slot edited, as they stood when the operation was
+// asked for (the carousel may show another controller by the time it goes).
+struct Target {
+    DeviceType kind = DeviceType::None;
+    GamepadMode platform = GamepadMode::none;
+    int slotState = 0; // the raw ConfigSlotState
+    quint16 commandParams() const;
+    std::optional<int> slot() const;
+};
+// The kind, platform and slot shown now.
+Target currentTarget();
 } // namespace ControllerMacroLayout
 
 // One macro read from the controller: its bind record and its steps.
@@ -77,6 +91,12 @@ public:
     ~ControllerMacroTransfer() override;
 
     bool isBusy() const { return m_busy || m_transfer.isBusy(); }
+
+    // The kind, platform and slot the requests address from now on (unset:
+    // those shown when each request goes).
+    void setTarget(std::optional<ControllerMacroLayout::Target> target) { m_target = std::move(target); }
+    // The kind, platform and slot the next request addresses.
+    ControllerMacroLayout::Target target() const;
 
     // Reads the steps of one macro (none for a record of 0 steps). A record
     // of more than 1000 steps is refused.
@@ -117,6 +137,11 @@ public:
     static std::expected<Binding, QString> bind(const RecordMacroContent &macro, int stepCount, bool isNew,
                                                 const QList<RecordMacroContent> &records, quint32 key,
                                                 bool unbind, bool keepOffset);
+    // The same for the controller `target` names.
+    static std::expected<Binding, QString> bind(const RecordMacroContent &macro, int stepCount, bool isNew,
+                                                const QList<RecordMacroContent> &records, quint32 key,
+                                                bool unbind, bool keepOffset,
+                                                const ControllerMacroLayout::Target &target);
 
     // Error texts (string-table keys).
     static QString badSlotText() { return QStringLiteral("当前配置槽无效"); }
@@ -131,6 +156,7 @@ private:
 
     ChunkedTransfer m_transfer;
     ConfigTransferLink *m_ownLink = nullptr;
+    std::optional<ControllerMacroLayout::Target> m_target;
     bool m_busy = false;
     bool m_tookBindTable = false;
     // The running walk.

@@ -69,7 +69,10 @@ void ControllerMacroWriter::run(Operation operation, std::function<void(const QS
                                                        : nullptr;
     const std::weak_ptr<GamepadDevice> device = asked;
     const bool toDevice = m_hasDevice || asked != nullptr;
-    const auto onTurn = [self, operation = std::move(operation), open, device, toDevice](std::function<void()> letGo) {
+    // Its kind, platform and slot as they stand now, too.
+    const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
+    const auto onTurn = [self, operation = std::move(operation), open, device, toDevice,
+                         target](std::function<void()> letGo) {
         if (!self || self->m_closing || open->ended) {
             // Ended already, as its writer went.
             letGo();
@@ -86,12 +89,15 @@ void ControllerMacroWriter::run(Operation operation, std::function<void(const QS
             return;
         }
         self->m_link->address(to);
+        self->m_transfer->setTarget(target);
         operation([self, open, letGo](std::function<void()> tell) {
             if (open->ended)
                 return;
             open->ended = true;
-            if (self)
+            if (self) {
                 self->m_link->address(nullptr);
+                self->m_transfer->setTarget(std::nullopt);
+            }
             // The controller's next write goes once this one's turn is
             // over; the caller hears the end after that.
             letGo();

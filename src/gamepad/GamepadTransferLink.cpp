@@ -165,7 +165,9 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
             return false;
         }
         await(GamepadCustomCommand::customEraseRecordMacroData, std::nullopt);
-        device->armAndWriteCommand(GamepadCustomCommand::customEraseRecordMacroData, {}, 0, header->offset);
+        // Its own header: the platform and slot the erase was asked for.
+        device->armAndWriteCommand(GamepadCustomCommand::customEraseRecordMacroData,
+                                   packet.left(GamepadHeader::size), 0, header->offset);
         break;
     }
     case Request::MacroBind:

@@ -109,7 +109,7 @@ bool KeyboardConfigLink::write(const QByteArray &packet)
     if (m_prefix)
         return device->writePadded(m_prefix(packet) + packet);
     if (m_trevelReports)
-        return device->writePadded(PavlinKBDevice::trevelPrefix(packet, m_withModeByte) + packet);
+        return device->writePadded(PavlinKBDevice::trevelPrefix(packet, m_withModeByte, device->ownKind()) + packet);
     return device->sendReport(packet, m_withModeByte);
 }
 

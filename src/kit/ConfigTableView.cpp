@@ -1,4 +1,5 @@
 #include "kit/ConfigTableView.h"
+#include "kit/KScrollBars.h"
 #include "kit/SelectTableView.h"
 
 #include "device/GlobalTool.h"
@@ -337,7 +338,7 @@ void ConfigTableView::showEvent(QShowEvent *)
 
 void ConfigTableView::setupTable()
 {
-    scrollView = new QScrollArea(this);
+    scrollView = KScrollBars::makeArea(this);
     scrollView->setFrameShape(QFrame::NoFrame);
     // Tab goes to the rows, not to the list's frame (nothing to show a mark on).
     scrollView->setFocusPolicy(Qt::NoFocus);

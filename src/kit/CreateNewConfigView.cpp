@@ -141,21 +141,21 @@ void CreateNewConfigView::filterInput()
 void CreateNewConfigView::finish()
 {
     const QString text = inputTf->text();
-    QWidget *host = topContentView();
-    if (text.isEmpty()) {
-        Hud::shared()->showToast(L(QStringLiteral("名称不能为空")), host, Hud::kToastSeconds);
-        return;
-    }
-    if (names.contains(text, Qt::CaseSensitive)) {
-        Hud::shared()->showToast(L(QStringLiteral("名称不能重复")), host, Hud::kToastSeconds);
-        return;
-    }
+    // A refusal hides nothing of the dialog: the name typed, the hint and
+    // the buttons stay in view.
+    const auto refuse = [this](const QString &message) {
+        Hud::shared()->showToast(message, topContentView(), Hud::kToastSeconds,
+                                 {titleLb, inputTf, infoLb, cancleBtn, sureBtn});
+    };
+    if (text.isEmpty())
+        return refuse(L(QStringLiteral("名称不能为空")));
+    if (names.contains(text, Qt::CaseSensitive))
+        return refuse(L(QStringLiteral("名称不能重复")));
     // A name the caller set (never filtered) must still fit the device field.
     const int limit = std::min(maxCharacters, kDeviceNameUnits);
     if (filteredName(text, limit) != text) {
         inputTf->setText(filteredName(text, limit));
-        Hud::shared()->showToast(L(QStringLiteral("仅支持使用数字、字母、中文")), host, Hud::kToastSeconds);
-        return;
+        return refuse(L(QStringLiteral("仅支持使用数字、字母、中文")));
     }
     if (resultHandle)
         resultHandle(text, m_type);

@@ -114,17 +114,21 @@ void Hud::hideText()
     });
 }
 
-void Hud::showToast(const QString &message, QWidget *host, double seconds)
+void Hud::showToast(const QString &message, QWidget *host, double seconds, const QList<QWidget *> &keepClear)
 {
     QPointer<QWidget> guardedHost = host;
     const bool hadHost = host != nullptr;
-    onGuiThread([this, message, guardedHost, hadHost, seconds] {
+    QList<QPointer<QWidget>> clear;
+    for (QWidget *w : keepClear)
+        clear << w;
+    onGuiThread([this, message, guardedHost, hadHost, seconds, clear] {
         if (hadHost && !guardedHost)
             return;
         QWidget *target = guardedHost ? guardedHost.data() : topContentView();
         auto *toast = new ProgressHudView(target);
         toast->setMode(ProgressHudView::Mode::Text);
         toast->setLabelText(message);
+        toast->setKeepClear(clear);
         toast->setRemoveFromSuperViewOnHide(true);
         toast->showAnimated();
         toast->hideAfterDelay(int(seconds * 1000.0));

@@ -47,8 +47,10 @@ public:
     // Hides the persistent overlay; does nothing when none is shown.
     void hideText();
 
-    // A text-only message over `host` that removes itself after `seconds`.
-    void showToast(const QString &message, QWidget *host, double seconds = kToastSeconds);
+    // A text-only message over `host` that removes itself after `seconds`;
+    // it keeps clear of `keepClear` (ProgressHudView::setKeepClear).
+    void showToast(const QString &message, QWidget *host, double seconds = kToastSeconds,
+                   const QList<QWidget *> &keepClear = {});
 
     // Ends the loading overlay when the scope ends, whatever path the work
     // takes: finished, failed or abandoned.

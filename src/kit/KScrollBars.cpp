@@ -1,6 +1,7 @@
 #include "kit/KScrollBars.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QString>
 
@@ -29,4 +30,11 @@ void KScrollBars::style(QAbstractScrollArea *area)
         return;
     style(area->verticalScrollBar());
     style(area->horizontalScrollBar());
+}
+
+QScrollArea *KScrollBars::makeArea(QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    style(area);
+    return area;
 }

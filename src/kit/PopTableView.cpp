@@ -1,3 +1,4 @@
+#include "kit/KScrollBars.h"
 #include "kit/PopTableView.h"
 
 #include "kit/ColorUtils.h"
@@ -33,6 +34,7 @@ QTableWidget *makeListTable(QWidget *parent, int rowHeight, bool scrolls, const 
     table->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setStyleSheet(styleSheet);
+    KScrollBars::style(table);
     table->show();
     return table;
 }
@@ -158,7 +160,67 @@ void PopTableViewCell::mousePressEvent(QMouseEvent *event)
         clickHandle();
 }
 
-PopTableView::PopTableView(QWidget *parent) : QWidget(parent) {}
+PopTableView::PopTableView(QWidget *parent) : QWidget(parent)
+{
+    // Opened with the mouse the menu holds the focus itself; it is never
+    // reached by Tab from the page.
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+bool PopTableView::event(QEvent *event)
+{
+    // Tab is the menu's before it is the window's.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && unmarkedKey(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PopTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (unmarkedKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool PopTableView::unmarkedKey(QKeyEvent *event)
+{
+    const int rows = int(datas.size());
+    const int key = event->key();
+    switch (key) {
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // Nothing is marked: nothing to choose.
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        const bool next = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        if (rows > 0)
+            markRow(next ? 0 : rows - 1);
+        return true;
+    }
+    default:
+        break;
+    }
+    // Down walks from above the first row, Up from below the last.
+    const bool upwards = key == Qt::Key_Up || key == Qt::Key_PageUp;
+    const std::optional<int> to = KitLists::walkedRow(key, upwards ? rows : -1, rows, rows);
+    if (!to)
+        return false;
+    if (rows > 0 && key != Qt::Key_Left && key != Qt::Key_Right)
+        markRow(*to);
+    return true;
+}
 
 void PopTableView::showEvent(QShowEvent *event)
 {
@@ -254,10 +316,16 @@ void PopTableView::reloadData()
         cell->keyHandle = [self, row](QKeyEvent *event) { return self && self->rowKey(row, event); };
         tableView->setCellWidget(row, 0, cell);
     }
-    // Opened from the keyboard, the menu takes the focus on its first row.
-    if (isVisible() && Kit::pressedFromKeyboard())
+    // Opened from the keyboard, the menu takes the focus on its first row;
+    // opened with the mouse, it takes the keys with no row marked yet.
+    if (!isVisible())
+        return;
+    if (Kit::pressedFromKeyboard()) {
         if (PopTableViewCell *first = cellAt(0))
             first->setFocus(Qt::TabFocusReason);
+    } else if (markedRow() < 0) {
+        setFocus(Qt::PopupFocusReason);
+    }
 }
 
 PopTableViewCell *PopTableView::cellAt(int row) const

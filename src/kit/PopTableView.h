@@ -85,7 +85,11 @@ private:
 // The pop-up action list: rows of a title and an icon, a click reports the
 // row index. It does not scroll; the owner sizes it to its rows. The table
 // exists from the first show; `datas` shows after reloadData(). Shown by a
-// control pressed from the keyboard, it gives its first row the focus.
+// control pressed from the keyboard, it gives its first row the focus;
+// opened with the mouse, it takes the focus itself with no row marked, so
+// that the keys reach it at once: Down (Home, PageDown, Tab) marks the first
+// row, Up (End, PageUp, Shift+Tab) the last, Return, Enter or Space choose
+// nothing until a row is marked.
 //
 // Keyboard: the focused row is the marked one. Up and Down (PageUp,
 // PageDown, Home, End) move the focus among the rows, Return, Enter or
@@ -114,11 +118,15 @@ public:
     int markedRow() const;
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A key while the menu itself has the focus (no row marked yet).
+    bool unmarkedKey(QKeyEvent *event);
     void setupUI();
     bool rowKey(int row, QKeyEvent *event);
     void markRow(int row);

@@ -1,5 +1,7 @@
 #include "kit/ProgressHudView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -170,7 +172,8 @@ void ProgressHudView::applyMode()
     const int labelHeight = hasText ? m_label->heightForWidth(innerWidth) : 0;
     int y = height() / 2;
     if (m_mode == Mode::Text) {
-        m_label->setGeometry((width() - innerWidth) / 2, y - labelHeight / 2, innerWidth, labelHeight);
+        m_label->setGeometry((width() - innerWidth) / 2, textBoxTop(labelHeight + 2 * kBoxPadding) + kBoxPadding,
+                             innerWidth, labelHeight);
     } else {
         // Spinner or bar above, label below.
         const int top = y + 22;
@@ -178,6 +181,42 @@ void ProgressHudView::applyMode()
         m_bar->setGeometry((width() - innerWidth) / 2, y - 3, innerWidth, 6);
     }
     update();
+}
+
+void ProgressHudView::setKeepClear(const QList<QPointer<QWidget>> &widgets)
+{
+    m_keepClear = widgets;
+    applyMode();
+}
+
+QRect ProgressHudView::textBox() const
+{
+    const int boxWidth = std::max(kBoxMinWidth, std::min(width() - 40, 320));
+    const int boxHeight = m_label->height() + 2 * kBoxPadding;
+    return {(width() - boxWidth) / 2, textBoxTop(boxHeight), boxWidth, boxHeight};
+}
+
+int ProgressHudView::textBoxTop(int boxHeight) const
+{
+    const int middle = (height() - boxHeight) / 2;
+    QList<QRect> clear;
+    for (const QPointer<QWidget> &w : m_keepClear)
+        if (w && w->isVisible() && w->window() == window())
+            clear << QRect(mapFrom(window(), w->mapTo(window(), QPoint(0, 0))), w->size()).adjusted(-4, -4, 4, 4);
+    if (clear.isEmpty())
+        return middle;
+    const int boxWidth = std::max(kBoxMinWidth, std::min(width() - 40, 320));
+    const auto covers = [&](int top) {
+        const QRect box((width() - boxWidth) / 2, top, boxWidth, boxHeight);
+        return std::ranges::any_of(clear, [&](const QRect &r) { return r.intersects(box); });
+    };
+    // The nearest place to the middle, inside the host, that covers none.
+    constexpr int kEdge = 8;
+    for (int d = 0; d <= height(); ++d)
+        for (int top : {middle - d, middle + d})
+            if (top >= kEdge && top + boxHeight <= height() - kEdge && !covers(top))
+                return top;
+    return middle;
 }
 
 bool ProgressHudView::eventFilter(QObject *watched, QEvent *event)
@@ -200,11 +239,10 @@ void ProgressHudView::paintEvent(QPaintEvent *)
 
     const int boxWidth = std::max(kBoxMinWidth, std::min(width() - 40, 320));
     const int labelHeight = m_label->isVisibleTo(this) ? m_label->height() : 0;
-    int boxHeight = m_mode == Mode::Text ? labelHeight + 2 * kBoxPadding : 90 + labelHeight;
     if (m_mode == Mode::Text && labelHeight == 0)
         return;
-    QRectF box((width() - boxWidth) / 2.0, height() / 2.0 - (m_mode == Mode::Text ? boxHeight / 2.0 : 45.0),
-               boxWidth, boxHeight);
+    const QRectF box = m_mode == Mode::Text ? QRectF(textBox())
+                                            : QRectF((width() - boxWidth) / 2.0, height() / 2.0 - 45.0, boxWidth, 90 + labelHeight);
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);
     p.fillPath(path, QColor(0x21, 0x21, 0x21, 235));

@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,6 +54,14 @@ public:
 
     bool isShowing() const { return m_showing; }
 
+    // A toast's box keeps clear of these widgets (a dialog's field, its
+    // hint and buttons: what the user is reading or about to press): it
+    // lies as near the middle of its host as it can without covering any
+    // of them, in the middle when nothing leaves it room.
+    void setKeepClear(const QList<QPointer<QWidget>> &widgets);
+    // Where the box of a toast is drawn, in this overlay.
+    QRect textBox() const;
+
 signals:
     void hidden();
     void timedOut();
@@ -71,6 +80,8 @@ protected:
 private:
     void followHost();
     void applyMode();
+    // The top of a toast's box `boxHeight` high.
+    int textBoxTop(int boxHeight) const;
 
     Mode m_mode = Mode::Indeterminate;
     QLabel *m_label;
@@ -81,6 +92,7 @@ private:
     bool m_removeOnHide = false;
     bool m_showing = false;
     QPointer<QWidget> m_previousFocus;
+    QList<QPointer<QWidget>> m_keepClear;
     SchedulerTimer m_timeout;
     SchedulerTimer m_delayedHide;
 };

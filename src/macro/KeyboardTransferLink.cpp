@@ -31,12 +31,14 @@ struct KeyboardTransferLink::Refusal {
     }
 };
 
-KeyboardTransferLink::KeyboardTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
+KeyboardTransferLink::KeyboardTransferLink(DeviceHub *hub, const KeyboardTarget &keyboard, QObject *parent)
+    : ConfigTransferLink(parent), m_hub(hub)
 {
-    if (!hub || !hub->connectedPavlinKBDevice)
+    const std::shared_ptr<PavlinKBDevice> device = keyboard.lock();
+    if (!hub || !device)
         return;
-    m_device = hub->connectedPavlinKBDevice;
-    m_deviceId = hub->connectedPavlinKBDevice->deviceId();
+    m_device = device;
+    m_deviceId = device->deviceId();
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             if (id != m_deviceId || !m_waiting)

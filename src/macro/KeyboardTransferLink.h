@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ConfigTransferLink.h"
+#include "device/KeyboardTarget.h"
 
 #include <QPointer>
 #include <memory>
@@ -8,7 +9,7 @@
 class DeviceHub;
 class PavlinKBDevice;
 
-// The chunked transfer over the hub's connected Pavlin keyboard: each
+// The chunked transfer over one Pavlin keyboard (the one it is made for): each
 // request is one keyboard command report, answered by the keyboard's
 // confirmation, which reaches the hub's slot for it: the 4 KB erase
 // (Open) its erase slot, a flash write (Write) its flash-write slot, the
@@ -28,7 +29,7 @@ public:
     static constexpr quint8 WRITE_FLASH = 0x06;
     static constexpr quint8 WRITE_MACRO_DATA = 0xA3;
 
-    explicit KeyboardTransferLink(DeviceHub *hub, QObject *parent = nullptr);
+    KeyboardTransferLink(DeviceHub *hub, const KeyboardTarget &keyboard, QObject *parent = nullptr);
     ~KeyboardTransferLink() override;
 
     bool hasDevice() const;

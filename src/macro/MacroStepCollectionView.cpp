@@ -2,6 +2,7 @@
 
 #include "macro/CustomCollectionViewLayout.h"
 #include "macro/MacroCollectionCell.h"
+#include "kit/KScrollBars.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -13,6 +14,7 @@
 
 MacroStepCollectionView::MacroStepCollectionView(QWidget *parent) : QScrollArea(parent)
 {
+    KScrollBars::style(this);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "macro/MacroTableView.h"
 
+#include "kit/KScrollBars.h"
 #include "kit/SelectTableView.h"
 
 #include "kit/ConfigTableView.h"
@@ -15,6 +16,7 @@
 
 MacroTableView::MacroTableView(QWidget *parent) : QScrollArea(parent), selectTb(new SelectTableView(this))
 {
+    KScrollBars::style(this);
     selectTb->hide();
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -10,24 +10,26 @@ PavlinKeyboardFlashTransport::PavlinKeyboardFlashTransport(DeviceHub *hub, QObje
 
 PavlinKeyboardFlashTransport::~PavlinKeyboardFlashTransport() = default;
 
-bool PavlinKeyboardFlashTransport::isConnected() const
+KeyboardTarget PavlinKeyboardFlashTransport::target() const
 {
-    return m_hub && m_hub->connectedPavlinKBDevice != nullptr && !m_hub->connectedPavlinKBDevice->isRemoved();
+    return m_addressed.isTaken() ? m_addressed : KeyboardTarget::connectedOn(m_hub);
 }
+
+bool PavlinKeyboardFlashTransport::isConnected() const { return m_hub && target().device(); }
 
 bool PavlinKeyboardFlashTransport::sendCommand(quint8 cmd, const QByteArray &data, quint32 offset, quint32 length)
 {
-    if (!isConnected())
-        return false;
-    return m_hub->connectedPavlinKBDevice->sendCommand(PavlinCmd(cmd), data, offset, length);
+    PavlinKBDevice *device = m_hub ? target().device() : nullptr;
+    return device && device->sendCommand(PavlinCmd(cmd), data, offset, length);
 }
 
 ConfigTransferLink *PavlinKeyboardFlashTransport::transferLink()
 {
-    if (!isConnected())
+    const KeyboardTarget keyboard = target();
+    if (!m_hub || !keyboard.device())
         return nullptr;
-    // Bound to the keyboard connected now; a new keyboard gets a new link.
-    if (!m_link || !m_link->hasDevice() || m_link->deviceId() != m_hub->connectedPavlinKBDevice->deviceId())
-        m_link = std::make_unique<KeyboardTransferLink>(m_hub.data());
+    // Bound to its keyboard; another keyboard gets a new link.
+    if (!m_link || !m_link->hasDevice() || m_link->deviceId() != keyboard.deviceId())
+        m_link = std::make_unique<KeyboardTransferLink>(m_hub.data(), keyboard);
     return m_link.get();
 }

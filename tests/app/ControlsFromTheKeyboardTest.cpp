@@ -37,6 +37,9 @@
 #include "keyboard/views/KeyboardKeyPicture.h"
 #include "keyboard/views/STrevelKbDownView.h"
 #include "kit/ConfigTableView.h"
+#include "kit/ProgressHudView.h"
+#include "platform/Localizer.h"
+#include "support/DrawnMessage.h"
 #include "kit/FunctionBtnView.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "kit/KeyPictureButtons.h"
@@ -44,6 +47,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -276,6 +280,123 @@ TEST_F(ControlsFromTheKeyboard, ChoosersListsSlidersAndDialogsAnswerTheKeys)
         tab.reset();
         delete host;
         h->settle();
+    }
+}
+
+// The controller tabs' focus frame follows its control when a larger window
+// lays the tab out anew: drawn round the control where it now lies, and no
+// longer where it lay.
+TEST_F(ControlsFromTheKeyboard, TheFocusFrameFollowsItsControlWhenTheWindowIsResized)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    for (const char *family : {"lunden", "gassin", "corvat"}) {
+        for (FunctionType type : {FunctionType::lundenJoy, FunctionType::lundenTrigger, FunctionType::lundenVibration}) {
+            SCOPED_TRACE(std::string(family) + " tab " + std::to_string(int(type)));
+            h->window()->resize(1024, 640);
+            h->settle();
+            FunctionTabPage *page = openTab(QString::fromLatin1(family), type);
+            ASSERT_NE(page, nullptr);
+            QWidget *control = nullptr;
+            for (QWidget *w : page->findChildren<QWidget *>())
+                if (w->focusPolicy() == Qt::StrongFocus && w->isVisible()
+                    && (qobject_cast<RangeSlider *>(w) || qobject_cast<KLevelSlider *>(w))) {
+                    control = w;
+                    break;
+                }
+            ASSERT_NE(control, nullptr);
+            control->setFocus(Qt::TabFocusReason);
+            h->settle(10);
+            ASSERT_EQ(focused(), control);
+            // The frame's left edge, 4 outside the control.
+            const auto leftEdge = [&] {
+                const QRect r(control->mapTo(page, QPoint(0, 0)), control->size());
+                return QRect(r.left() - 4, r.top() - 2, 3, r.height() + 4);
+            };
+            const QRect before = leftEdge();
+            EXPECT_GT(drawn(page, before, kFocusBlue, QStringLiteral("focus-frame-before")), before.height() / 2)
+                << "no focus frame round the control";
+
+            h->window()->resize(1400, 640);
+            h->settle();
+            host->setGeometry(host->parentWidget()->rect());
+            tab->setGeometry(FunctionPage::contentRect(host->size()));
+            h->settle();
+            ASSERT_EQ(focused(), control);
+            const QRect after = leftEdge();
+            ASSERT_FALSE(after.intersects(before)) << "the larger window left the control where it was";
+            EXPECT_GT(drawn(page, after, kFocusBlue, QStringLiteral("focus-frame-after")), after.height() / 2)
+                << "the focus frame is not drawn round the control where it now lies";
+            EXPECT_LT(drawn(page, before, kFocusBlue, QStringLiteral("focus-frame-after")), 4)
+                << "the focus frame is still drawn where the control lay";
+            tab.reset();
+            delete host;
+            h->settle();
+        }
+    }
+}
+
+// A name the naming dialog refuses is told by a toast that hides nothing of
+// the dialog: the name typed, the title, the hint and the buttons look as
+// they did, and the toast is drawn inside the window; in both languages, on
+// a whole page and on a macro tab of the smallest window.
+TEST_F(ControlsFromTheKeyboard, TheNamingDialogsRefusalHidesNothingOfTheDialog)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    const int keptFlash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // the field's cursor stays drawn
+    const auto restore = qScopeGuard([&] {
+        QApplication::setCursorFlashTime(keptFlash);
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
+    });
+    for (const QString &language : Localizer::languages()) {
+        Localizer::instance()->setLanguage(language);
+        for (const bool onMacroTab : {false, true}) {
+            SCOPED_TRACE(language.toStdString() + (onMacroTab ? " macro tab" : " whole page"));
+            QPointer<CreateNewConfigView> dialog;
+            if (onMacroTab) {
+                auto *macros = qobject_cast<ControllerMacroTabPage *>(openTab(QStringLiteral("gassin"), FunctionType::macro));
+                ASSERT_NE(macros, nullptr);
+                macros->createMacro();
+                dialog = macros->dialog();
+            } else {
+                host = new QWidget(h->window()->centralWidget());
+                host->setGeometry(host->parentWidget()->rect());
+                host->show();
+                dialog = new CreateNewConfigView(host);
+                dialog->setGeometry(host->rect());
+                dialog->show();
+            }
+            h->settle(10);
+            ASSERT_FALSE(dialog.isNull());
+            dialog->names = {QStringLiteral("Drive")};
+            dialog->inputTf->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(dialog->inputTf, QStringLiteral("Drive"));
+            h->settle(10);
+            const QImage before = windowShot(dialog);
+            QTest::keyClick(dialog->inputTf, Qt::Key_Return);
+            h->settle(10);
+            ProgressHudView *toast = shownToast(L(QStringLiteral("名称不能重复")));
+            ASSERT_NE(toast, nullptr) << "no toast";
+            EXPECT_EQ(shownMessageNotDrawn(toast), QString());
+            const QImage shown = windowShot(dialog);
+            keepShot(shown, QStringLiteral("naming-refused-%1-%2.png").arg(language).arg(onMacroTab ? "tab" : "page"));
+            EXPECT_TRUE(QRect(QPoint(), h->window()->size()).contains(messageBox(toast))) << "the toast leaves the window";
+            const std::pair<const char *, QWidget *> parts[] = {{"the name typed", dialog->inputTf},
+                                                                {"the title", dialog->titleLb},
+                                                                {"the hint", dialog->infoLb},
+                                                                {"Cancel", dialog->cancleBtn},
+                                                                {"OK", dialog->sureBtn}};
+            for (const auto &[what, w] : parts)
+                EXPECT_EQ(lookChanged(before, shown, QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())), QString())
+                    << "the toast covers " << what;
+            EXPECT_EQ(dialog->inputTf->text(), QStringLiteral("Drive"));
+            scheduler.advance(3000); // the toast goes
+            h->settle();
+            tab.reset();
+            delete host;
+            h->settle();
+        }
     }
 }
 

@@ -3,7 +3,13 @@
 #include "kit/KImageView.h"
 #include "kit/LineViews.h"
 
+#include "gamepad/KSaveGamepadData.h"
+
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <algorithm>
@@ -117,4 +123,54 @@ QStringList mouseLinesOffTheirPicture(QWidget *root, const QImage &grab)
         }
     }
     return out;
+}
+
+PictureParts::PictureParts(const QString &imageName)
+{
+    QFile file(functionImagePath(imageName));
+    if (file.open(QIODevice::ReadOnly))
+        m_drawing = file.readAll();
+    m_size = QSvgRenderer(m_drawing).defaultSize();
+}
+
+bool PictureParts::has(const QString &part) const { return !m_drawing.isEmpty() && QSvgRenderer(m_drawing).elementExists(part); }
+
+QPointF PictureParts::centre(const QString &part) const { return QSvgRenderer(m_drawing).boundsOnElement(part).center(); }
+
+const QImage &PictureParts::alone(const QString &part) const
+{
+    auto it = m_parts.find(part);
+    if (it != m_parts.end())
+        return *it;
+    const auto render = [this](const QByteArray &drawing) {
+        QImage image(m_size.toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QSvgRenderer(drawing).render(&p);
+        return image;
+    };
+    const QImage whole = render(m_drawing);
+    QString without = QString::fromUtf8(m_drawing);
+    without.remove(QRegularExpression(QStringLiteral("<[a-z]+ [^>]*id=\"%1\"[^>]*/>").arg(part)));
+    const QImage rest = render(without.toUtf8());
+    QImage mask(whole.size(), QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (whole.pixel(x, y) != rest.pixel(x, y))
+                mask.setPixel(x, y, qRgba(255, 255, 255, 255));
+    return *m_parts.insert(part, mask);
+}
+
+bool PictureParts::drawnNear(const QString &part, QPointF point, double reach) const
+{
+    const QImage &mask = alone(part);
+    const int r = int(std::ceil(reach));
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const QPoint p = point.toPoint() + QPoint(dx, dy);
+            if (dx * dx + dy * dy <= reach * reach && mask.rect().contains(p) && qAlpha(mask.pixel(p)) > 0)
+                return true;
+        }
+    return false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
 #include <QStringList>
 
-class QImage;
 class QWidget;
 
 // What a page draws over its pictures, checked against the pictures as they
@@ -26,3 +29,27 @@ QStringList hoverAreasOffTheirPictures(QWidget *root);
 QStringList mouseLinesOffTheirPicture(QWidget *root, const QImage &grab);
 // The same, grabbing the window at `scale` only when it shows a line.
 QStringList mouseLinesOffTheirPicture(QWidget *root, double scale);
+
+// The parts of a controller picture, as its drawing names them: an element
+// whose id is a key's name ("Key_A", "Key_LeftJoy", "Key_Up") is where that
+// key lies on the controller. Everything in the drawing's own coordinates.
+class PictureParts
+{
+public:
+    explicit PictureParts(const QString &imageName);
+
+    QSizeF size() const { return m_size; }
+    bool has(const QString &part) const;
+    // The centre of the part's outline.
+    QPointF centre(const QString &part) const;
+    // Whether the part is drawn within `reach` of `point`: the pixels that
+    // change when the drawing leaves the part out.
+    bool drawnNear(const QString &part, QPointF point, double reach) const;
+
+private:
+    const QImage &alone(const QString &part) const;
+
+    QByteArray m_drawing;
+    QSizeF m_size;
+    mutable QHash<QString, QImage> m_parts;
+};

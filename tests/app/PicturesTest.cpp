@@ -13,11 +13,14 @@
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "models/plinket/PlinketXboxMacroView.h"
 #include "models/plinket_pro/PlinketProMacroView.h"
+#include "platform/Localizer.h"
 #include "support/TestSupport.h"
 #include "gamepad/views/FunctionPageParts.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
+#include "gamepad/views/CircleView.h"
 #include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TabScroll.h"
 #include "kit/CircleRingView.h"
 #include "kit/KTextButtons.h"
@@ -164,6 +167,29 @@ TEST_F(TabPictures, EveryRegisteredTabDrawsOnlyExistingPictures)
     GamepadManager::shared().currentPlatform = kept;
 }
 
+// A label that names a control (its buddy) draws a lone "&" of its text as
+// an underline under the next letter: no tab's label says "&" in either
+// language.
+TEST_F(TabPictures, NoLabelOfAControlLosesAnAmpersandToAnUnderline)
+{
+    const auto restore = qScopeGuard([] { Localizer::instance()->setLanguage(QStringLiteral("en")); });
+    for (const QString &language : Localizer::languages()) {
+        Localizer::instance()->setLanguage(language);
+        for (const auto &[family, type] : FunctionTabPages::registered()) {
+            SCOPED_TRACE(language.toStdString() + " " + family.toStdString() + " tab " + std::to_string(int(type)));
+            QWidget host;
+            host.resize(1100, 640);
+            std::unique_ptr<FunctionTabPage> page(FunctionTabPages::make(family, type, &host));
+            ASSERT_NE(page, nullptr);
+            for (const QLabel *label : page->findChildren<QLabel *>()) {
+                const QString text = QString(label->text()).remove(QStringLiteral("&&"));
+                EXPECT_FALSE(label->buddy() && text.contains(QLatin1Char('&')))
+                    << "\"" << label->text().toStdString() << "\" is drawn with an underline for its \"&\"";
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Every mark drawn over a picture lies on what it marks, as the picture is
 // drawn: the lighting tabs' rings over the sticks, the mapping and macro
@@ -181,7 +207,10 @@ struct Looking {
     QSize window;
     qreal scale;
 };
-const Looking kLookings[] = {{"1024x640", {1024, 640}, 1.0}, {"1920x1080", {1920, 1080}, 1.0}, {"1024x640 at 150 %", {1024, 640}, 1.5}};
+const Looking kLookings[] = {{"1024x640", {1024, 640}, 1.0},
+                             {"1920x1080", {1920, 1080}, 1.0},
+                             {"1920x1050", {1920, 1050}, 1.0},
+                             {"1024x640 at 150 %", {1024, 640}, 1.5}};
 // The window's menu bar above the function page.
 constexpr int kMenuBarHeight = 20;
 
@@ -295,12 +324,16 @@ KImageView *controllerPicture(QWidget *tab)
     return best;
 }
 
-void expectKeysAndLinesInPlace(FunctionTabPage *tab, const QImage &grab)
+// `partsNamed`: the picture names the keys' parts, and each line ends on
+// its key's part as the picture is drawn.
+void expectKeysAndLinesInPlace(FunctionTabPage *tab, double scale, bool partsNamed)
 {
+    const QImage grab = grabAt(tab->window(), scale);
     KImageView *picture = controllerPicture(tab);
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(picture->hasImage()) << picture->imageName().toStdString();
     const QRectF drawn = picture->drawnRect().translated(QPointF(picture->pos()));
+    const PictureParts parts(picture->imageName());
     // What the tab lays out, scrolled or not.
     int contentHeight = tab->height();
     if (auto *bar = tab->findChild<QScrollBar *>(QStringLiteral("tabScroll")); bar && bar->isVisible())
@@ -354,12 +387,18 @@ void expectKeysAndLinesInPlace(FunctionTabPage *tab, const QImage &grab)
         }
     }
 
-    for (KLineView *line : tab->findChildren<KLineView *>()) {
-        if (!line->isVisible())
-            continue;
+    QList<KLineView *> lines;
+    for (KLineView *line : tab->findChildren<KLineView *>())
+        if (line->isVisible() && !line->linePoints().isEmpty())
+            lines << line;
+    // The window without its lines, to see where each is drawn.
+    for (KLineView *line : lines)
+        line->hide();
+    const QImage bare = grabAt(tab->window(), scale);
+    for (KLineView *line : lines)
+        line->show();
+    for (KLineView *line : lines) {
         const QList<QPointF> points = line->linePoints();
-        if (points.isEmpty())
-            continue;
         SCOPED_TRACE("line from " + std::to_string(int(points.first().x())) + "," + std::to_string(int(points.first().y())));
         for (const QPointF &p : points) {
             const QPointF onTab = p + QPointF(line->pos());
@@ -377,6 +416,27 @@ void expectKeysAndLinesInPlace(FunctionTabPage *tab, const QImage &grab)
         // (A line may end on the picture's edge, its width over it.)
         EXPECT_TRUE(drawn.adjusted(-2, -2, 2, 2).contains(end)) << "the line ends at " << int(end.x()) << "," << int(end.y())
                                          << ", off the picture drawn at " << str(drawn);
+        // The window shows the line up to its end...
+        const QPointF endOnWindow = onWindow(tab, QRectF(end, QSizeF())).topLeft();
+        bool shown = false;
+        for (int dy = -2; dy <= 2 && !shown; ++dy)
+            for (int dx = -2; dx <= 2 && !shown; ++dx)
+                shown = distance(pixelAt(grab, endOnWindow + QPointF(dx, dy)), pixelAt(bare, endOnWindow + QPointF(dx, dy))) > 30;
+        EXPECT_TRUE(shown) << "the window shows no line at its end " << int(end.x()) << "," << int(end.y());
+        if (!partsNamed)
+            continue;
+        // ... and it ends on its key's part of the picture.
+        const QString part = line->objectName().mid(QStringLiteral("KLineView_").size());
+        if (!parts.has(part)) {
+            ADD_FAILURE() << picture->imageName().toStdString() << " draws no part \"" << part.toStdString() << "\"";
+            continue;
+        }
+        const double pictureScale = drawn.width() / parts.size().width();
+        const QPointF onPicture = (end - drawn.topLeft()) / pictureScale;
+        EXPECT_TRUE(parts.drawnNear(part, onPicture, 2.5))
+            << "the line of " << part.toStdString() << " ends at " << int(onPicture.x()) << "," << int(onPicture.y())
+            << " on " << picture->imageName().toStdString() << ", off its part about "
+            << int(parts.centre(part).x()) << "," << int(parts.centre(part).y());
     }
 }
 
@@ -401,15 +461,29 @@ TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
     const GamepadMode kept = GamepadManager::shared().currentPlatform;
     const FunctionType pictureTabs[] = {FunctionType::light, FunctionType::lundenMapping, FunctionType::lundenMacro,
                                         FunctionType::macro};
+    const int keptVariant = CorvatProfile::variant();
+    const auto restoreVariant = qScopeGuard([&] { CorvatProfile::setVariant(keptVariant); });
     int lightTabs = 0, keyTabs = 0;
     for (const auto &[family, type] : FunctionTabPages::registered()) {
         if (std::ranges::find(pictureTabs, type) == std::end(pictureTabs))
             continue;
-        for (GamepadMode platform : {GamepadMode::xinputMode, GamepadMode::switchMode}) {
+        // Every Corvat variant has pictures of its own, and a Bluetooth
+        // back on the D-input platform.
+        const bool corvat = family == QLatin1String("corvat");
+        std::vector<GamepadMode> platforms{GamepadMode::xinputMode, GamepadMode::switchMode};
+        if (corvat)
+            platforms.push_back(GamepadMode::dinputMode);
+        for (const int variant : corvat ? std::vector<int>{1, 2, 3} : std::vector<int>{1})
+        for (GamepadMode platform : platforms) {
             GamepadManager::shared().currentPlatform = platform;
+            CorvatProfile::setVariant(variant);
             for (const Looking &looking : kLookings) {
+                // The other variants' pictures in the smallest window.
+                if (variant != 1 && &looking != &kLookings[0])
+                    continue;
                 SCOPED_TRACE(family.toStdString() + " tab " + std::to_string(int(type)) + " platform "
-                             + std::to_string(int(platform)) + " in " + looking.name);
+                             + std::to_string(int(platform)) + " variant " + std::to_string(variant) + " in "
+                             + looking.name);
                 QWidget window;
                 window.resize(looking.window.width(), looking.window.height() - kMenuBarHeight);
                 std::unique_ptr<FunctionTabPage> tab(FunctionTabPages::make(family, type, &window));
@@ -444,7 +518,9 @@ TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
                         scheduler.advance(50);
                     }
                     const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-                    expectKeysAndLinesInPlace(tab.get(), grabAt(&window, looking.scale));
+                    // The S_Gassin and Corvat pictures name their parts.
+                    const bool partsNamed = family == QLatin1String("gassin") || family == QLatin1String("corvat");
+                    expectKeysAndLinesInPlace(tab.get(), looking.scale, partsNamed);
                     // For a person to look at what went wrong.
                     if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failedBefore) {
                         grabAt(&window, looking.scale).save(QDir(testOutputDir()).filePath(
@@ -457,4 +533,86 @@ TEST_F(PicturePlaces, EveryMarkLiesOnItsPictureAsDrawn)
     EXPECT_GE(lightTabs, 2);
     EXPECT_GE(keyTabs, 6);
     GamepadManager::shared().currentPlatform = kept;
+}
+
+// The stick tab's range rings lie on the sticks of every controller's
+// picture, as drawn: each ring's centre is its stick's (the stick as the
+// picture's drawing places it, scaled and moved as the picture is drawn),
+// and the window draws the ring's disc all round the stick up to its edge
+// and nothing beyond.
+TEST_F(PicturePlaces, StickRingsLieOnTheirSticksAsDrawn)
+{
+    const int keptVariant = CorvatProfile::variant();
+    const int keptEdition = SDeviceType::shared().currentNumber;
+    const auto restore = qScopeGuard([&] {
+        CorvatProfile::setVariant(keptVariant);
+        SDeviceType::shared().currentNumber = keptEdition;
+    });
+    struct Controller {
+        const char *family;
+        int corvatVariant;
+        int edition;
+    };
+    const Controller controllers[] = {{"lunden", 1, 0}, {"lunden", 1, 1}, {"gassin", 1, 0},
+                                      {"corvat", 1, 0}, {"corvat", 2, 0}, {"corvat", 3, 0}};
+    for (const Controller &c : controllers) {
+        CorvatProfile::setVariant(c.corvatVariant);
+        SDeviceType::shared().currentNumber = c.edition;
+        for (const Looking &looking : kLookings) {
+            SCOPED_TRACE(std::string(c.family) + " variant " + std::to_string(c.corvatVariant) + " edition "
+                         + std::to_string(c.edition) + " in " + looking.name);
+            QWidget window;
+            window.resize(looking.window.width(), looking.window.height() - kMenuBarHeight);
+            std::unique_ptr<FunctionTabPage> tab(
+                FunctionTabPages::make(QString::fromLatin1(c.family), FunctionType::lundenJoy, &window));
+            auto *sticks = qobject_cast<StickTabPage *>(tab.get());
+            ASSERT_NE(sticks, nullptr);
+            tab->setGeometry(FunctionPage::contentRect(window.size()));
+            window.show();
+            tab->show();
+            tab->refreshFromModel();
+            scheduler.advance(50);
+
+            KImageView *picture = sticks->controllerImg;
+            const PictureParts parts(picture->imageName());
+            ASSERT_TRUE(picture->hasImage()) << picture->imageName().toStdString();
+            const QRectF drawn = picture->drawnRect();
+            const double scale = drawn.width() / parts.size().width();
+            sticks->leftCircleView->hide();
+            sticks->rightCircleView->hide();
+            const QImage bare = grabAt(&window, looking.scale);
+            sticks->leftCircleView->show();
+            sticks->rightCircleView->show();
+            const QImage shown = grabAt(&window, looking.scale);
+            const std::pair<CircleView *, QString> rings[] = {{sticks->leftCircleView, QStringLiteral("Key_LeftJoy")},
+                                                              {sticks->rightCircleView, QStringLiteral("Key_RightJoy")}};
+            for (const auto &[ring, stick] : rings) {
+                SCOPED_TRACE(stick.toStdString());
+                ASSERT_TRUE(parts.has(stick)) << picture->imageName().toStdString() << " draws no " << stick.toStdString();
+                const QPointF centre = drawn.topLeft() + parts.centre(stick) * scale;
+                const QPointF ringCentre = QRectF(ring->geometry()).center();
+                EXPECT_LE(QLineF(centre, ringCentre).length(), 1.5)
+                    << "the ring's centre " << int(ringCentre.x()) << "," << int(ringCentre.y()) << " is off the stick at "
+                    << int(centre.x()) << "," << int(centre.y()) << " on the picture drawn at " << str(drawn);
+                const QPointF onWindowCentre = QPointF(picture->mapTo(&window, QPoint(0, 0))) + centre;
+                const double radius = ring->width() / 2.0;
+                for (int a = 0; a < 360; a += 30) {
+                    const QPointF way(std::cos(a * std::numbers::pi / 180), std::sin(a * std::numbers::pi / 180));
+                    const QPointF in = onWindowCentre + way * (radius - 5);
+                    const QPointF out = onWindowCentre + way * (radius + 4);
+                    if (!QRectF(QPointF(), QSizeF(window.size())).contains(out))
+                        continue;
+                    EXPECT_GT(distance(pixelAt(shown, in), pixelAt(bare, in)), 8)
+                        << "at " << a << " degrees, " << radius - 5 << " from the stick, the window shows no ring";
+                    EXPECT_LE(distance(pixelAt(shown, out), pixelAt(bare, out)), 8)
+                        << "at " << a << " degrees, " << radius + 4 << " from the stick, the window shows the ring";
+                }
+            }
+            if (HasFailure())
+                shown.save(QDir(testOutputDir()).filePath(QStringLiteral("rings-%1-%2-%3.png")
+                                                              .arg(QString::fromLatin1(c.family))
+                                                              .arg(c.corvatVariant)
+                                                              .arg(QString::fromLatin1(looking.name).replace(QLatin1Char(' '), QLatin1Char('_')))));
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "device/BootManager.h"
 #include "device/GamepadDevice.h"
 #include "device/MouseDevice.h"
+#include "device/ReplyRoutes.h"
 #include "emulator/EmulatedHubDevices.h"
 
 namespace {
@@ -116,6 +117,74 @@ TEST_F(DispatcherTest, AReportIsReadAsTheKindOfItsOwnDevice)
         hub.deviceDisconnected(a);
         hub.deviceDisconnected(b);
     }
+}
+
+// Kinds no real device has: a family's bootloader and its normal kind,
+// declared by the route this file registers.
+constexpr D declaredBootKind = D(4301);
+constexpr D declaredPlainKind = D(4302);
+
+// While the card shows a bootloader kind (an update's), a device listed as
+// another kind is read as the card's: it answers from its bootloader under
+// the entry it had. Any other kind that no present device lists is read as
+// the device's own. Which kinds are bootloaders each family's reply routes
+// declare, so a new family's (here one registered by this test) counts as
+// the built-in ones do.
+TEST_F(DispatcherTest, ABootloadersCardIsReadAsItsKindForADeviceListedAsAnother)
+{
+    static int declaredReplies = 0;
+    static const bool declared = [] {
+        ReplyRoutes::add({.kinds = {declaredBootKind, declaredPlainKind},
+                          .bootloaders = {declaredBootKind},
+                          .route = [](const RoutedReply &) { ++declaredReplies; }});
+        return true;
+    }();
+    ASSERT_TRUE(declared);
+    const QList<D> bootloaders = {
+        D::LundenReceiverBoot, D::LundenBootDock, D::CorvatBoot, D::CorvatWirelessBoot, D::S_PlinketReceiverBoot,
+        D::S_PlinketBoot, D::S_WendleBleAdapterBoot, D::LundenBoot, D::S_GassinBoot, D::S_OrletBoot,
+        D::S_OrletJoyStickBoot, D::S_NorrowKeyBoardBoot, D::S_NorrowKeyBoardReceiverBoot, D::S_TamskKBBoot,
+        D::S_TamskMouseBoot, D::S_TamskKBAdapterBoot, D::S_QuessaProBoot, D::S_BrindleReceiverBoot, D::S_BrindleBoot,
+        D::S_IlvanePlusBoot, D::S_IlvanePlusReceiverBoot, D::S_IlvaneBoot, D::S_IlvaneReceiverBoot,
+        D::S_PlinketProBoot, D::S_PlinketProReceiverBoot, declaredBootKind,
+    };
+    // The normal kinds routed beside them.
+    const QList<D> others = {
+        D::Lunden, D::LundenReceiver, D::Corvat, D::HarnelBlue, D::S_Plinket, D::S_PlinketReceiver,
+        D::S_WendleBleAdapter, D::S_Gassin, D::S_Orlet, D::S_OrletJoyStick, D::S_NorrowKeyBoard,
+        D::S_WirelessDualQuorl, D::S_TamskKB, D::S_TamskKBAdapter, D::S_TamskMouse, D::S_QuessaPro, D::S_Brindle,
+        D::S_BrindleReceiver, D::S_IlvanePlus, D::S_Ilvane, D::S_PlinketPro, D::S_PlinketProReceiver,
+        declaredPlainKind,
+    };
+    const QByteArray report = hexBytes("02 00 04 00 07 00").leftJustified(64, '\0');
+    constexpr qint32 unlisted = 1, mouse = 61;
+    HidDeviceInfo info = record(0x5205);
+    info.id = mouse;
+    hub.appendEntry(hub.makeEntry(D::Mouse, hub.makeMouseDevice(info)));
+    for (const QList<D> *kinds : {&bootloaders, &others}) {
+        const bool boot = kinds == &bootloaders;
+        for (D kind : *kinds) {
+            SCOPED_TRACE(deviceTypeName(kind).toStdString());
+            EXPECT_EQ(ReplyRoutes::isBootloader(kind), boot);
+            setKind(kind);
+            // Where the kind's own reports go: a device that lists no kind
+            // is read as the card's.
+            routed.clear();
+            declaredReplies = 0;
+            hub.hidReadData(unlisted, report);
+            const QList<F> asTheCard = routed;
+            const int declaredAsTheCard = declaredReplies;
+            routed.clear();
+            declaredReplies = 0;
+            hub.hidReadData(mouse, report);
+            EXPECT_EQ(routed, boot ? asTheCard : QList<F>{F::Mouse});
+            EXPECT_EQ(declaredReplies, boot ? declaredAsTheCard : 0);
+        }
+    }
+    EXPECT_FALSE(ReplyRoutes::isBootloader(D::Mouse));
+    EXPECT_FALSE(ReplyRoutes::isBootloader(D::S_Tobren2)); // routed by no family
+    hub.deviceDisconnected(mouse);
+    setKind(D::None);
 }
 
 TEST_F(DispatcherTest, AdapterStatusGoesToItsSlot)

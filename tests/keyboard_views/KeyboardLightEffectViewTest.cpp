@@ -1,7 +1,9 @@
 #include "KeyboardLightFixture.h"
 
 #include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "keyboard/views/LightStats.h"
+#include "kit/KCustomColorPickerView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/LightRows.h"
 
@@ -116,20 +118,32 @@ TEST_F(KeyboardLightEffectViewTest, StarlightAlwaysSendsFullBrightness)
     EXPECT_EQ(v->brightnessRow()->rightLb->text(), QStringLiteral("40%"));
 }
 
-// A swatch in the key-echo effect changes the effect colour only: the
-// record keeps the echo colour it had.
-TEST_F(KeyboardLightEffectViewTest, SwatchKeepsTheEchoColour)
+// A swatch sets the colour the effect shown sends: the echo colour of key
+// reaction and starlight, the effect colour of the single and breathing
+// effects.
+TEST_F(KeyboardLightEffectViewTest, SwatchSetsTheColourTheEffectSends)
 {
+    struct Case {
+        int code;
+        int colourAt; // where the record's colour starts
+    };
+    const QColor swatch(KeyboardLightParts::swatchColours().at(0));
+    QByteArray sent;
+    sent.append(char(swatch.red())).append(char(swatch.green())).append(char(swatch.blue()));
     auto *v = showView();
-    v->effectChosen(1);
-    advance(1000);
-    keyboard->clearRecorded();
-    v->swatchPressed(0);
-    advance(0);
-    const QList<QByteArray> records = packetsOf(0xA6);
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records.first().right(3), hexBytes("01 02 03"));
-    EXPECT_EQ(v->lightStats().color->r, 255);
+    for (const Case &c : {Case{1, 14}, Case{2, 15}, Case{3, 10}, Case{6, 11}}) {
+        SCOPED_TRACE(c.code);
+        v->effectChosen(c.code);
+        advance(1000);
+        keyboard->clearRecorded();
+        v->swatchPressed(0);
+        advance(0);
+        const QList<QByteArray> records = packetsOf(0xA6);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records.first().mid(c.colourAt, 3), sent);
+        EXPECT_EQ(v->picker()->color.rgb(), swatch.rgb());
+        advance(1000);
+    }
 }
 
 // Edits of two sliders 0.2 s apart: the first is written 0.5 s after it,

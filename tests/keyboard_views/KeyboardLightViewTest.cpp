@@ -175,8 +175,8 @@ TEST_F(KeyboardLightViewTest, FailedChainEndsAndTheNextEditWrites)
     }
 }
 
-// A write that fails once the keyboard took the erase leaves its block
-// erased but for the chunks taken: the view reads it back and shows it, or
+// A write that fails once the keyboard took the erase writes back the block
+// the keyboard held before it: the view reads it back and shows it, or
 // says it does not know it when that read fails too. A refused erase
 // leaves the block, and the view shows the colours from before.
 TEST_F(KeyboardLightViewTest, WriteFailingPastTheEraseShowsTheBlockReadBack)
@@ -222,8 +222,7 @@ TEST_F(KeyboardLightViewTest, WriteFailingPastTheEraseShowsTheBlockReadBack)
 
         EXPECT_EQ(v->blockUnknown(), !c.known);
         const QByteArray held = keyboard->colourBlock().mid(9 + 3 * led, 3);
-        if (c.refusedChunk)
-            EXPECT_EQ(held, hexBytes("FF FF FF"));
+        EXPECT_EQ(held, hexBytes("11 11 11"));
         if (c.known)
             EXPECT_EQ(v->grid()->keyColor(KeyConfig::k_A), QColor(quint8(held[0]), quint8(held[1]), quint8(held[2])));
         else
@@ -447,7 +446,9 @@ TEST_F(KeyboardLightViewTest, EffectListClosesOnOutsidePressOrEsc)
 
 namespace {
 
-// A view closed in the middle of a write ends it quietly.
+// A view closed in the middle of a write ends it quietly: its chunk goes
+// once, and once it went unanswered past the erase the block from before is
+// written back, once.
 TEST_F(KeyboardLightViewTest, ClosingDuringAWriteEndsItQuietly)
 {
     keyboard->setColourBlock(keyboardBlock());
@@ -457,7 +458,8 @@ TEST_F(KeyboardLightViewTest, ClosingDuringAWriteEndsItQuietly)
     advance(150);
     delete v;
     advance(5000);
-    EXPECT_EQ(packetsOf(0x0E).size(), 1);
+    EXPECT_EQ(packetsOf(0x0E).size(), 2);
+    EXPECT_EQ(packetsOf(0x0D).size(), 2);
 }
 
 } // namespace

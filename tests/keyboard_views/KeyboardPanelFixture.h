@@ -28,12 +28,18 @@ public:
     };
     explicit StubMacroManager(Scheduler *scheduler) : m_scheduler(scheduler) {}
 
-    void enableMacro(const MacroDataModel &m, int key, Completion c) override { record("enable", m, key, std::move(c)); }
-    void removeMacroBinding(const MacroDataModel &m, int key, Completion c) override
+    void enableMacro(const KeyboardTarget &, const MacroDataModel &m, int key, Completion c) override
+    {
+        record("enable", m, key, std::move(c));
+    }
+    void removeMacroBinding(const KeyboardTarget &, const MacroDataModel &m, int key, Completion c) override
     {
         record("remove", m, key, std::move(c));
     }
-    void deleteMacro(const MacroDataModel &m, int key, Completion c) override { record("delete", m, key, std::move(c)); }
+    void deleteMacro(const KeyboardTarget &, const MacroDataModel &m, int key, Completion c) override
+    {
+        record("delete", m, key, std::move(c));
+    }
 
     QList<Call> calls;
 

@@ -116,7 +116,9 @@ TEST_F(ProfileList, RowsWorkFromTheKeyboard)
 
 // A "more" cell that opens the pop-up menu: opened with Enter, the menu's
 // first row takes the focus and Tab and Space pick a row; opened with a
-// click, the focus stays where it was.
+// click, the menu takes the keys at once with no row marked: Return picks
+// nothing, Down marks the first row and Return picks the row marked, Up
+// from nothing marks the last row, Escape closes it.
 TEST_F(ProfileList, AMenuOpenedFromTheKeyboardTakesTheFocus)
 {
     build(false, {QStringLiteral("Racing")});
@@ -136,8 +138,24 @@ TEST_F(ProfileList, AMenuOpenedFromTheKeyboardTakesTheFocus)
     more->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(more, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), more);
-    menu->hide();
+    ASSERT_EQ(QApplication::focusWidget(), menu) << "the menu opened with the mouse takes no keys";
+    EXPECT_EQ(menu->markedRow(), -1);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(picked.empty()) << "Return picked a row nothing marked";
+    QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->markedRow(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(menu->markedRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(picked, std::vector<int>{1});
+    picked.clear();
+    QTest::mouseClick(more, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_EQ(QApplication::focusWidget(), menu);
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->markedRow(), 1) << "Up marks the last row";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(picked.empty());
 
     QTest::keyClick(more, Qt::Key_Return);
     ASSERT_TRUE(menu->isVisible());

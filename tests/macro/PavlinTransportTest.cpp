@@ -140,7 +140,7 @@ TEST_F(PavlinTransportTest, ARequestTheLinkDoesNotOfferEndsAtOnceAndArmsNothing)
     hub->handlerPavlinErrorReply = [&otherRefusals](const QByteArray &) { ++otherRefusals; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto link = std::make_unique<KeyboardTransferLink>(hub.get());
+        auto link = std::make_unique<KeyboardTransferLink>(hub.get(), KeyboardTarget::connectedOn(hub.get()));
         failures.push_back(std::make_unique<QSignalSpy>(link.get(), &ConfigTransferLink::failed));
         EXPECT_FALSE(link->send(c.kind, c.packet));
         ASSERT_TRUE(hub->handlerPavlinErrorReply);

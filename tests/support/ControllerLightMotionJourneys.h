@@ -14,6 +14,7 @@
 
 #include "gamepad/LightThemes.h"
 #include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/FunctionTopView.h"
 #include "kit/CircleRingView.h"
 #include "kit/ColorMapView.h"
 #include "kit/ColorPicker.h"
@@ -186,6 +187,38 @@ inline ControllerSettingJourney chaseColourSetting(const ControllerLightMotionSo
         .undo = pickHue(180),
         .reopen = reopenTab(s.profile, tab),
     };
+}
+
+// The function page's tab marked on its tab bar, by its number.
+inline JourneyView functionTabShownView()
+{
+    return {
+        .name = QStringLiteral("the tab shown"),
+        .page = [](Journey &j) -> JourneyValue {
+            const QList<FunctionTopView *> bars = j.all<FunctionTopView>();
+            if (bars.isEmpty())
+                return std::nullopt;
+            return QString::number(int(bars.first()->selected()));
+        },
+    };
+}
+
+// On the lighting tab (`light`: its tab's type), after `first` (a mode
+// chosen): the window minimised and restored: the lighting tab stays
+// shown, and the window restored looks as it did (the mode kept).
+inline QList<JourneyRow> lightTabAcrossMinimiseRows(FunctionType light, JourneyStep first)
+{
+    first.holds = QString::number(int(light));
+    return {acrossMinimiseRow(QStringLiteral("the lighting tab across minimise"), {functionTabShownView()}, {first})};
+}
+
+// The custom tab (solid colours) of a controller's lighting tab.
+inline JourneyStep customLightTabStep()
+{
+    return {.what = QStringLiteral("the custom tab"), .act = [](Journey &j) {
+                j.click(QStringLiteral("自定义"));
+                confirmSlotHint(j);
+            }};
 }
 
 // On the lighting tab: the custom tab (solid colours) chosen and the first

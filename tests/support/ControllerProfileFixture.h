@@ -14,6 +14,13 @@
 
 #include <memory>
 
+// A controller put beside a model's own, with the page its card opens.
+struct SecondController {
+    const char *emulator;
+    DeviceType kind;
+    const char *page;
+};
+
 // The shared rig of the controller profile-page tests, parameterised by a
 // small per-model traits struct:
 //

@@ -3,14 +3,23 @@
 #include "support/ControllerProfileFixture.h"
 #include "support/RefusedControlChecks.h"
 
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedConfigController.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "kit/PageFactory.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QKeyEvent>
 
 #include <functional>
 
@@ -410,3 +419,334 @@ REGISTER_TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTh
 // Programs of models whose page is not on the shared slot-rows page include
 // this header without instantiating these cases.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);
+
+// What every page on the shared slot-rows page knows of its controller,
+// checked once for each model that instantiates the suite:
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Model, ControllerHeldSlotsCases, ModelTraits);
+// Beyond ControllerSlotRowsPageCases' traits (Record, confirmsDeletes,
+// heldNames(), profile(), keep(), stored()) a model's traits give:
+//
+//   static constexpr int shownSlots = ...;           // slot rows on the page
+//   static constexpr bool refusedReadCloses = ...;   // an error answer closes the page
+//   static QList<SecondController> seconds();        // controllers put beside it
+template <typename Traits>
+class ControllerHeldSlotsCases : public ControllerSlotRowsPageCases<Traits>
+{
+protected:
+    using Emulator = typename Traits::Emulator;
+
+    // The page made anew over a store holding "Stored" only and the
+    // controller holding its first block again; its first read answered.
+    void fresh()
+    {
+        this->page.reset();
+        if (m_firstBlock.isEmpty())
+            m_firstBlock = this->device->block();
+        this->device->setBlock(m_firstBlock);
+        this->clearStore();
+        Traits::keep(Traits::profile("Stored", 40));
+        this->device->clearFaults();
+        this->open();
+        this->toasts.clear();
+    }
+    // The requests that change what the controller holds: block pieces, the
+    // save, the macro erase and steps, the slot select.
+    int writesSeen() const
+    {
+        int n = 0;
+        for (const auto &r : this->device->requests())
+            n += (r.cmd == 0x01 || r.cmd == 0x06 || r.cmd == 0x15 || r.cmd == 0x0103 || r.cmd == 0x0104) ? 1 : 0;
+        return n;
+    }
+    QString shownSlots() const
+    {
+        return this->slotNames().join(QLatin1Char(',')) + QLatin1Char('|')
+            + this->tableNames(this->page->currentTbView).join(QLatin1Char(','));
+    }
+    // Names a profile in the naming dialog the page has open.
+    void nameInDialog(const QString &name)
+    {
+        CreateNewConfigView *dialog = this->page->newConfigView;
+        ASSERT_EQ(dialog->parent(), this->page.get()) << "the naming dialog is open";
+        dialog->inputTf->setText(name);
+        dialog->finish();
+    }
+    // Pixels of `area` of the page's grab that are not its black background.
+    int drawnIn(const QRect &area)
+    {
+        const QImage shot = this->page->grab().toImage();
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shot.rect().contains(x, y) && QColor(shot.pixel(x, y)).lightness() > 40)
+                    ++drawn;
+        return drawn;
+    }
+
+    QByteArray m_firstBlock;
+
+    struct SlotChange {
+        const char *what;
+        // Whether it is written to the controller.
+        bool writes;
+        std::function<void()> act;
+        // A name it adds to the stored list.
+        QString stores = {};
+    };
+    QList<SlotChange> slotChanges()
+    {
+        using Action = ControllerSlotsPage::MenuAction;
+        return {
+            {"delete slot 1", true,
+             [this] {
+                 this->slotMenu(0, Action::Delete);
+                 this->answerDelete(true);
+             }},
+            {"rename slot 1", true,
+             [this] {
+                 this->slotMenu(0, Action::Rename);
+                 this->nameInDialog(QStringLiteral("Duel"));
+             }},
+            {"use a stored profile in slot 1", true,
+             [this] { this->listMenu(int(this->listNames().indexOf("Stored")), Action::Load, 0); }},
+            {"copy slot 1", false, [this] { this->slotMenu(0, Action::Copy); },
+             Traits::heldNames().first() + L(QStringLiteral("副本"))},
+            {"create a profile", false,
+             [this] {
+                 this->page->showCreateDialog();
+                 this->nameInDialog(QStringLiteral("Fresh"));
+             },
+             QStringLiteral("Fresh")},
+        };
+    }
+};
+
+TYPED_TEST_SUITE_P(ControllerHeldSlotsCases);
+
+// A change the controller refuses leaves the rows as the controller holds
+// them: as read back, or, when the read back is refused too, as they were
+// before the change; only the refusal is told, and the page still knows
+// what the controller holds.
+TYPED_TEST_P(ControllerHeldSlotsCases, ARefusedChangeShowsWhatTheControllerHolds)
+{
+    struct Refusal {
+        const char *what;
+        int refused; // requests refused from the change on
+    };
+    for (const Refusal refusal : {Refusal{"refused", 1}, Refusal{"refused, and the read back too", 3}}) {
+        for (const auto &change : this->slotChanges()) {
+            SCOPED_TRACE(std::string(change.what) + ", " + refusal.what);
+            this->fresh();
+            const QString shown = this->shownSlots();
+            const QByteArray held = this->device->block();
+            const QStringList stored = this->storedNames();
+            this->device->failRequests(EmulatedDevice::anyKind, refusal.refused, EmulatedDevice::RequestFault::Refuse);
+            change.act();
+            this->settle();
+            this->device->clearFaults();
+            EXPECT_EQ(this->shownSlots().toStdString(), shown.toStdString());
+            EXPECT_EQ(this->device->block(), held) << "the controller is left as it was";
+            for (const QString &name : stored)
+                EXPECT_TRUE(this->storedNames().contains(name)) << name.toStdString();
+            if (!change.stores.isEmpty())
+                EXPECT_TRUE(this->storedNames().contains(change.stores)) << change.stores.toStdString();
+            if (change.writes) {
+                EXPECT_EQ(this->toasts.size(), 1) << this->toasts.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_TRUE(!this->toasts.isEmpty() && this->toasts.first().startsWith(L("写入配置失败")))
+                    << "the refusal is told";
+            } else {
+                EXPECT_TRUE(this->toasts.isEmpty()) << this->toasts.join(QStringLiteral(" | ")).toStdString();
+            }
+            EXPECT_TRUE(this->page->knowsHeld());
+            EXPECT_FALSE(this->page->readAgainBtn->isVisible());
+            EXPECT_EQ(this->dismissed, 0);
+        }
+    }
+}
+
+// A page whose read failed (as it opened, or when shown again) does not
+// know what the controller holds: no slot change reaches the controller,
+// nothing stored changes and the rows stay as they were; each asked for is
+// told, and "重新读取" is offered on the page (by the keyboard too) until a
+// read succeeds; then the changes work.
+TYPED_TEST_P(ControllerHeldSlotsCases, AfterAFailedReadNothingIsWrittenUntilItIsReadAgain)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    using Emulator = typename TypeParam::Emulator;
+    struct ReadFailure {
+        const char *what;
+        std::function<void(Emulator &)> fault;
+    };
+    QList<ReadFailure> failures = {
+        {"unanswered",
+         [](Emulator &d) { d.failRequests(EmulatedDevice::anyKind, 1000, EmulatedDevice::RequestFault::Silent); }},
+    };
+    if (!TypeParam::refusedReadCloses)
+        failures.append({"refused", [](Emulator &d) {
+                             d.failRequests(EmulatedDevice::anyKind, 1000, EmulatedDevice::RequestFault::Refuse);
+                         }});
+    struct Control {
+        const char *what;
+        std::function<void()> act;
+        // What it acts on: a slot row (else the stored "Stored" row).
+        bool onSlot = true;
+        int slotsNeeded = 1;
+    };
+    const QList<Control> controls = {
+        {"delete slot 1",
+         [this] {
+             this->slotMenu(0, Action::Delete);
+             this->answerDelete(true);
+         }},
+        {"rename slot 1",
+         [this] {
+             this->slotMenu(0, Action::Rename);
+             this->nameInDialog(QStringLiteral("Duel"));
+         }},
+        {"remove slot 1 into the list", [this] { this->slotMenu(0, Action::Remove); }},
+        {"move slot 1 to slot 2", [this] { this->slotMenu(0, Action::Move, 1); }, true, 2},
+        {"use a stored profile in slot 1",
+         [this] { this->listMenu(int(this->listNames().indexOf("Stored")), Action::Load, 0); }, false},
+        {"open slot 1's function page", [this] { this->page->currentRowClicked(true, 0); }},
+    };
+    for (const ReadFailure &failure : failures) {
+        for (const bool opening : {true, false}) {
+            SCOPED_TRACE(std::string(failure.what) + (opening ? ", as the page opened" : ", when shown again"));
+            this->fresh();
+            if (opening) {
+                this->page.reset();
+                failure.fault(*this->device);
+                this->open();
+            } else {
+                this->page->hide();
+                this->settle();
+                failure.fault(*this->device);
+                this->page->show();
+                this->settle();
+            }
+            this->device->clearFaults();
+            ASSERT_TRUE(this->page->readHasFailed());
+            EXPECT_EQ(this->dismissed, 0);
+            KTitleButton *again = this->page->readAgainBtn;
+            ASSERT_TRUE(again->isVisible()) << "Read again is offered";
+            EXPECT_TRUE(this->page->rect().contains(again->geometry()));
+            EXPECT_GT(this->drawnIn(again->geometry()), 100) << "Read again is drawn";
+            this->toasts.clear();
+            for (const Control &c : controls) {
+                // Only what the page shows can be used.
+                if (c.onSlot ? this->page->currentRows.isEmpty() : !this->listNames().contains("Stored"))
+                    continue;
+                if (c.slotsNeeded > TypeParam::shownSlots)
+                    continue;
+                SCOPED_TRACE(c.what);
+                const QString shown = this->shownSlots();
+                const QByteArray held = this->device->block();
+                const QStringList stored = this->storedNames();
+                const int writes = this->writesSeen();
+                const qsizetype told = this->toasts.size();
+                c.act();
+                this->settle();
+                EXPECT_EQ(this->writesSeen(), writes) << "nothing is written";
+                EXPECT_EQ(this->device->block(), held);
+                EXPECT_EQ(this->storedNames(), stored);
+                EXPECT_EQ(this->shownSlots().toStdString(), shown.toStdString());
+                EXPECT_EQ(this->page->currentChildViewController, nullptr);
+                ASSERT_EQ(this->toasts.size() - told, 1);
+                EXPECT_EQ(this->toasts.last(), L(ControllerSlotsPage::unreadText()));
+            }
+            // Read again, from the keyboard.
+            again->setFocus(Qt::TabFocusReason);
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(again, &space);
+            QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(again, &spaceUp);
+            this->settle();
+            EXPECT_TRUE(this->page->knowsHeld());
+            EXPECT_FALSE(again->isVisible());
+            ASSERT_EQ(this->slotNames().size(), TypeParam::shownSlots);
+            // Now the controller takes the change.
+            const int saves = this->device->saveCount();
+            this->slotMenu(0, Action::Delete);
+            this->answerDelete(true);
+            this->settle();
+            EXPECT_EQ(this->device->saveCount(), saves + 1);
+            EXPECT_EQ(this->slotNames().first(), emptyProfileWord());
+        }
+    }
+}
+
+// A slot change waiting for its turn (another write of the controller is
+// out) while a second controller is connected and its profile page read:
+// it goes to its own controller, with the values the slots share as that
+// controller holds them (bytes 16-19 of every slot block: the platform and
+// the current slot); the second controller is sent nothing.
+TYPED_TEST_P(ControllerHeldSlotsCases, AWaitingChangeCarriesOnlyItsOwnControllersValues)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    const std::shared_ptr<GamepadDevice> first = this->hub->connectedGamepadDevice;
+    for (const SecondController &second : TypeParam::seconds()) {
+        SCOPED_TRACE(second.emulator);
+        this->hub->connectedGamepadDevice = first;
+        KDeviceManager::shared().connectedDevice = TypeParam::kind;
+        TypeParam::prepare();
+        this->fresh();
+        const QByteArray held = this->device->block();
+        // Another write of this controller is out: the change waits.
+        QObject other;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+        line->hold(&other, [] {});
+        this->slotMenu(0, Action::Delete);
+        this->answerDelete(true);
+        this->settle();
+        ASSERT_EQ(this->device->block(), held) << "the change waits for its turn";
+
+        // The second controller: connected, its profile page read.
+        std::unique_ptr<EmulatedDevice> made = DeviceEmulators::make(QString::fromLatin1(second.emulator));
+        auto *beside = qobject_cast<EmulatedConfigController *>(made.get());
+        ASSERT_NE(beside, nullptr);
+        if (second.kind == TypeParam::kind) {
+            // Another platform and current slot than the first's.
+            QByteArray b = held;
+            b[16] = char(b.at(16) == 0 ? 1 : 0);
+            b[18] = char(b.at(18) == 2 ? 1 : 2);
+            beside->setBlock(b);
+        }
+        this->rig->backend->setMatchingList({{this->device->info().vendorId, this->device->info().productId},
+                                             {beside->info().vendorId, beside->info().productId}});
+        this->rig->backend->plug(beside);
+        this->settle();
+        this->hub->connectedGamepadDevice = this->rig->hub.makeGamepadDevice(beside->info());
+        KDeviceManager::shared().connectedDevice = second.kind;
+        std::unique_ptr<BaseVC> page(PageFactory::create(QString::fromLatin1(second.page)));
+        ASSERT_NE(page, nullptr);
+        page->resize(1100, 720);
+        page->show();
+        this->settle();
+        this->scheduler.advance(1000);
+        this->settle();
+        const QByteArray besideHeld = beside->block();
+        beside->clearRequests();
+
+        // The write out ends: the change goes.
+        line->letGo(&other);
+        this->settle();
+        EXPECT_NE(this->device->block(), held) << "the change reached its own controller";
+        EXPECT_EQ(this->device->block().mid(16, 4).toHex().toStdString(), held.mid(16, 4).toHex().toStdString())
+            << "with the values its own controller holds";
+        EXPECT_EQ(beside->block(), besideHeld);
+        for (const auto &r : beside->requests())
+            EXPECT_TRUE(r.cmd != 0x01 && r.cmd != 0x06) << "the second controller was sent " << r.cmd;
+
+        page.reset();
+        this->hub->connectedGamepadDevice = first;
+        this->rig->backend->unplug(beside);
+        this->settle();
+        this->page.reset();
+    }
+    KDeviceManager::shared().connectedDevice = TypeParam::kind;
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ControllerHeldSlotsCases, ARefusedChangeShowsWhatTheControllerHolds,
+                            AfterAFailedReadNothingIsWrittenUntilItIsReadAgain,
+                            AWaitingChangeCarriesOnlyItsOwnControllersValues);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerHeldSlotsCases);

@@ -53,6 +53,12 @@ struct FiledProfileJourney {
     std::function<void(Journey &, const FiledProfileSetting &)> openOwn;
     // From that page: the profile page again, a stored profile applied.
     std::function<void(Journey &)> applyStored;
+    // The same without waiting for anything: back, and at once the stored
+    // profile applied, or a new profile created (none: no such rows). The
+    // rows of a setting answered late then file what the device held once
+    // the change's write ended.
+    std::function<void(Journey &)> applyStoredAtOnce = {};
+    std::function<void(Journey &)> createAtOnce = {};
 };
 
 inline QList<JourneyRow> filedProfileRows(const FiledProfileJourney &o, const QList<FiledProfileSetting> &settings)
@@ -89,6 +95,28 @@ inline QList<JourneyRow> filedProfileRows(const FiledProfileJourney &o, const QL
                  o.applyStored(j);
              }, .holdsEach = appliedEach, .faultsMet = {*s.writeKind}},
         }});
+        const QList<std::pair<QString, std::function<void(Journey &)>>> atOnce{
+            {QStringLiteral("another profile applied"), o.applyStoredAtOnce},
+            {QStringLiteral("a new profile created"), o.createAtOnce},
+        };
+        for (const auto &[what, then] : atOnce) {
+            if (!then)
+                continue;
+            // The device then holds what was applied or created; only the
+            // filed profile is compared.
+            rows.append({s.name + QStringLiteral(" changed on the device (answered late), at once ") + what,
+                         {views.first()}, {
+                {.what = "the device's own profile opened, " + s.name + " changed, its answer late; back and at "
+                         "once " + what,
+                 .act = [o, s, then](Journey &j) {
+                     o.openOwn(j, s);
+                     j.idle();
+                     j.fail(*s.writeKind, 1, EmulatedDevice::RequestFault::Late, s.lateMs);
+                     s.change(j);
+                     then(j);
+                 }, .holds = s.changed, .faultsMet = {*s.writeKind}},
+            }});
+        }
     }
     return rows;
 }
@@ -107,14 +135,35 @@ template <class Page> Page *journeyProfilesAgain(Journey &j)
 
 // From a keyboard's function page: its profile page (`Page`) again, the
 // stored profile `name` applied from its list.
-template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
+template <class Page> void applyJourneyListedProfile(Page *profiles, const QString &name)
 {
-    auto *profiles = journeyProfilesAgain<Page>(j);
     ASSERT_NE(profiles, nullptr);
     for (int row = 0; row < profiles->listRows.size(); ++row)
         if (GlobalTool::utf16BigEndianString(profiles->listRows.at(row).profileName).remove(QChar(0)) == name)
             return profiles->applyListRow(row);
     ADD_FAILURE() << "no stored profile " << name.toStdString() << " listed";
+}
+template <class Page> void applyJourneyStoredProfile(Journey &j, const QString &name)
+{
+    applyJourneyListedProfile(journeyProfilesAgain<Page>(j), name);
+}
+
+// From a keyboard's function page: back, and before anything was answered
+// the stored profile `name` applied, or a new profile `created` made, on
+// its profile page (`Page`).
+template <class Page> void applyJourneyStoredProfileAtOnce(Journey &j, const QString &name)
+{
+    if (!j.pageAs<Page>())
+        j.back();
+    applyJourneyListedProfile(j.pageAs<Page>(), name);
+}
+template <class Page> void createJourneyProfileAtOnce(Journey &j, const QString &created)
+{
+    if (!j.pageAs<Page>())
+        j.back();
+    auto *profiles = j.pageAs<Page>();
+    ASSERT_NE(profiles, nullptr);
+    profiles->createProfile(created);
 }
 
 // The device's profile named `name` as the keyboard family's store holds it.
@@ -141,6 +190,10 @@ struct KeyboardFiledSettings {
     std::function<std::optional<KeyboardMappingInfo>()> filed;
     bool colours = true;
     int another = 6;
+    // The requests that write a key's assignment and an effect's record
+    // (none: no rows of them answered late).
+    std::optional<quint32> keyWrite = {};
+    std::optional<quint32> lightWrite = {};
 };
 
 inline QList<FiledProfileSetting> keyboardFiledSettings(const KeyboardFiledSettings &k)
@@ -158,12 +211,14 @@ inline QList<FiledProfileSetting> keyboardFiledSettings(const KeyboardFiledSetti
          .tab = int(FunctionType::key),
          .change = [k](Journey &j) { k.assignA(j, QStringLiteral("B")); },
          .changed = QStringLiteral("B"),
-         .filed = of([k](const KeyboardMappingInfo &p) { return keyEntryName(p.toBytes(), k.keyA, QStringLiteral("A")).value_or(QString()); })},
+         .filed = of([k](const KeyboardMappingInfo &p) { return keyEntryName(p.toBytes(), k.keyA, QStringLiteral("A")).value_or(QString()); }),
+         .writeKind = k.keyWrite},
         {.name = QStringLiteral("light effect"),
          .tab = int(FunctionType::light),
          .change = [k](Journey &j) { chooseJourneyEffect(j, k.effects(j), k.another); },
          .changed = QString::number(k.another),
-         .filed = of([](const KeyboardMappingInfo &p) { return QString::number(p.currentColorTheme); })},
+         .filed = of([](const KeyboardMappingInfo &p) { return QString::number(p.currentColorTheme); }),
+         .writeKind = k.lightWrite},
         {.name = QStringLiteral("single effect brightness"),
          .tab = int(FunctionType::light),
          .change = [k](Journey &j) { halfBrightJourney(j, k.effects(j)); },

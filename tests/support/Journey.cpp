@@ -354,6 +354,44 @@ bool Journey::backHome()
     return false;
 }
 
+void Journey::minimiseAndRestore()
+{
+    MainWindow *w = m_shell.window();
+    ASSERT_NE(w, nullptr);
+    idle();
+    const QImage before = w->grab().toImage();
+    w->showMinimized();
+    idle();
+    ASSERT_TRUE(w->isMinimized());
+    w->showNormal();
+    idle();
+    ASSERT_FALSE(w->isMinimized());
+    const QImage after = w->grab().toImage();
+    ASSERT_EQ(after.size(), before.size());
+    if (after == before)
+        return;
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ADD_FAILURE() << "the window restored does not look as it did before it was minimised: it differs in "
+                  << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
+}
+
+JourneyRow acrossMinimiseRow(const QString &name, const QList<JourneyView> &views, const QList<JourneyStep> &steps)
+{
+    JourneyRow row{.name = name, .views = views, .steps = {}};
+    for (const JourneyStep &step : steps) {
+        row.steps << step;
+        row.steps << JourneyStep{.what = QStringLiteral("the window minimised and restored"),
+                                 .act = [](Journey &j) { j.minimiseAndRestore(); },
+                                 .holds = step.holds,
+                                 .holdsEach = step.holdsEach};
+    }
+    return row;
+}
+
 void Journey::switchLanguage(const QString &language)
 {
     MainWindow *w = m_shell.window();

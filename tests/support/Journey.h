@@ -182,6 +182,12 @@ public:
     // "zh-Hans") in its language list; the settings window is closed again.
     void switchLanguage(const QString &language);
 
+    // Minimises the window and restores it, as the window system does (its
+    // pages hidden and shown again, spontaneously), each followed by idle().
+    // The window restored looks as it did: a grab after it is the grab
+    // before, else the step fails naming where they differ.
+    void minimiseAndRestore();
+
     // --- Widgets -----------------------------------------------------------
     // A visible widget of the page on top (then of the whole window, then of
     // any top-level window: popups, dialogs) whose object name, accessible
@@ -261,6 +267,11 @@ private:
     friend class JourneyAlertWatch;
     friend QStringList walkJourney(const JourneyStart &, const JourneyRow &);
 };
+
+// A row of `steps`, each followed by the window minimised and restored
+// (Journey::minimiseAndRestore): after it the views still hold what the
+// step left.
+JourneyRow acrossMinimiseRow(const QString &name, const QList<JourneyView> &views, const QList<JourneyStep> &steps);
 
 // Walks one row in a fresh shell on its own virtual clock; the
 // disagreements found, each naming the row, the step and the view (empty:

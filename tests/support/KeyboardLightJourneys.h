@@ -12,6 +12,7 @@
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/LightStats.h"
+#include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
@@ -97,6 +98,77 @@ inline JourneyView singleEffectJourneyView(KeyboardEffectsOf effects, KeyboardBl
             return QStringLiteral("%1 %2").arg(quint8(s[0])).arg(
                 journeyColourText({quint8(s[2]), quint8(s[3]), quint8(s[4])}));
         },
+    };
+}
+
+// The key-reaction effect's echo colour: as the effect view shows it (its
+// picker, while key reaction is the effect shown; the colour the view would
+// send beside it when they differ) and as the keyboard's record holds it
+// (1510: brightness, speed, colour flag, background, echo colour).
+inline JourneyView keyReactionColourJourneyView(KeyboardEffectsOf effects, KeyboardBlockOf block)
+{
+    constexpr qsizetype echoAt = 1510 + 6;
+    return {
+        .name = QStringLiteral("key reaction colour"),
+        .page = [effects](Journey &j) -> JourneyValue {
+            KeyboardLightEffectView *v = effects(j);
+            if (!v || v->lightStats().lightType != LED_THEME_TYPE::KEY_RESONANCE || !v->picker()->isVisible())
+                return std::nullopt;
+            const QString shown = v->picker()->color.name();
+            const std::optional<SHColorStruct> sent = v->lightStats().echoColor;
+            if (!sent || journeyColourText(*sent) == shown)
+                return shown;
+            return QStringLiteral("%1 (sends %2)").arg(shown, journeyColourText(*sent));
+        },
+        .device = [block](Journey &j) -> JourneyValue {
+            const auto b = block(j);
+            if (!b || b->size() < echoAt + 3)
+                return std::nullopt;
+            return journeyColourText({quint8(b->at(echoAt)), quint8(b->at(echoAt + 1)), quint8(b->at(echoAt + 2))});
+        },
+    };
+}
+
+// Key reaction (1) chosen, then the blue swatch: the keyboard's record
+// carries blue as its echo colour, and the page shows it after another tab
+// and after the light tab is opened again; the swatch refused, the page
+// shows the colour the keyboard kept. `l` says how the tab opens and which
+// request a light record is.
+inline QList<JourneyRow> keyReactionSwatchRows(const LightJourney &l, KeyboardEffectsOf effects, KeyboardBlockOf block)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<JourneyView> views{keyReactionColourJourneyView(effects, block)};
+    const JourneyStep keyReaction{.what = QStringLiteral("key reaction chosen"),
+                                  .act = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 1); }};
+    const QString blue = QStringLiteral("#0000ff");
+    return {
+        {"key reaction: a swatch, another tab, reopened",
+         views,
+         {
+             keyReaction,
+             {.what = "the blue swatch", .act = [effects](Journey &j) { swatchJourney(j, effects(j), 2); }, .holds = blue},
+             {.what = "another tab, the light tab again",
+              .act =
+                  [l](Journey &j) {
+                      l.showOtherTab(j);
+                      l.showLightTab(j);
+                  },
+              .holds = blue},
+             {.what = "the light tab opened again", .act = [l](Journey &j) { ASSERT_TRUE(l.openLights(j)); }, .holds = blue},
+         }},
+        {"key reaction: the swatch refused",
+         views,
+         {
+             keyReaction,
+             {.what = "the blue swatch, refused",
+              .act =
+                  [effects, l](Journey &j) {
+                      j.fail(l.lightWrite, 1, Fault::Refuse);
+                      swatchJourney(j, effects(j), 2);
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .faultsMet = {l.lightWrite}},
+         }},
     };
 }
 

@@ -8,13 +8,18 @@
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/VibrationTabPage.h"
+#include "kit/BaseButton.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
 #include "kit/SwitchRows.h"
 #include "kit/SwitchView.h"
+#include "platform/Localizer.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -130,6 +135,64 @@ void check(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Wher
 }
 
 inline void check(const QList<Control> &controls, const Rig &rig) { check<FunctionTabPage, FunctionType>(controls, rig); }
+
+// The same controls on a page that does not know what the controller holds
+// (its read failed): none of them changes the controller (nor what the
+// page shows), each is told `unreadText`, and the page offers to read
+// again, by the keyboard too; once that read succeeds the first control
+// works.
+template <typename Page> struct UnreadRigOn {
+    // Makes the page's read fail (the page `where` names, opened).
+    std::function<void(Page *)> failRead;
+    // The "Read again" control the page offers.
+    std::function<BaseButton *(Page *)> readAgain;
+    QString unreadText;
+};
+
+template <typename Page, typename Where>
+void checkUnread(const QList<ControlOn<Page, Where>> &controls, const RigOn<Page, Where> &rig,
+                 const UnreadRigOn<Page> &unread)
+{
+    ASSERT_FALSE(controls.isEmpty());
+    Page *page = nullptr;
+    for (const ControlOn<Page, Where> &c : controls) {
+        SCOPED_TRACE(c.name + ", the controller's values unread");
+        page = rig.open(c.where);
+        ASSERT_NE(page, nullptr);
+        unread.failRead(page);
+        BaseButton *again = unread.readAgain(page);
+        ASSERT_NE(again, nullptr);
+        // (The rigs' tabs are not shown in a window.)
+        EXPECT_TRUE(again->isVisibleTo(page)) << "Read again is offered";
+        EXPECT_FALSE(again->geometry().isEmpty());
+        const std::string before = c.shown(page).toStdString();
+        const QByteArray held = rig.deviceState();
+        const qsizetype told = rig.toasts->size();
+        c.change(page);
+        rig.settle();
+        EXPECT_EQ(rig.deviceState(), held) << "nothing is written";
+        EXPECT_EQ(c.shown(page).toStdString(), before) << "the page shows what it showed";
+        EXPECT_EQ(rig.toasts->size() - told, 1) << rig.toasts->mid(told).join(QStringLiteral(", ")).toStdString();
+        if (rig.toasts->size() > told)
+            EXPECT_EQ(rig.toasts->last(), L(unread.unreadText));
+        // Read again, from the keyboard.
+        again->setFocus(Qt::TabFocusReason);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(again, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(again, &release);
+        rig.settle();
+        EXPECT_FALSE(again->isVisibleTo(page)) << "read: Read again is no longer offered";
+    }
+    // Read, the page changes the controller again.
+    const ControlOn<Page, Where> &first = controls.first();
+    SCOPED_TRACE(first.name + ", read again");
+    page = rig.open(first.where);
+    const QByteArray held = rig.deviceState();
+    first.change(page);
+    rig.settle();
+    EXPECT_NE(rig.deviceState(), held) << "the control works once read";
+}
 
 inline QString rangeText(const RangeSlider *s)
 {
@@ -323,6 +386,68 @@ inline QList<Control> macroControls(FunctionType tab, const QString &bound, cons
          },
          macroText},
     };
+}
+
+// "Held" and "Dash" kept on this computer for `mode` (their sticks at
+// `centre`), then the macro tab `open` makes and Held bound there to `key`,
+// as a user puts it on the controller; null (a failure added) when it did
+// not take.
+inline ControllerMacroTabPage *macroTabWithHeldBound(ControllerMacroCacheManager &cache, GamepadMode mode,
+                                                     quint16 centre,
+                                                     const std::function<ControllerMacroTabPage *()> &open, int key,
+                                                     const std::function<void()> &settle)
+{
+    cache.saveMacros({cachedMacro(QStringLiteral("Held"), 2, centre), cachedMacro(QStringLiteral("Dash"), 3, centre)},
+                     mode);
+    ControllerMacroTabPage *macros = open();
+    if (!macros) {
+        ADD_FAILURE() << "no macro tab";
+        return nullptr;
+    }
+    macros->selectKey(key);
+    macros->handleMenuChoice(macroRow(macros, QStringLiteral("Held")), ControllerMacroTabPage::Choice::enableOrRemove);
+    settle();
+    const int held = macroRow(macros, QStringLiteral("Held"));
+    if (held < 0 || !macros->list()->rows().at(held).isActive) {
+        ADD_FAILURE() << "Held is not bound";
+        return nullptr;
+    }
+    return macros;
+}
+
+// What a controller holds of its macros: its block (and, with `staged`, its
+// working copy) and the four macro regions of `slot`.
+template <typename Controller> QByteArray macroState(const Controller &c, int slot, bool staged)
+{
+    QByteArray s = c.block();
+    if (staged)
+        s += c.staged();
+    for (int region = 0; region < 4; ++region)
+        s += c.macroRegion(slot, region);
+    return s;
+}
+
+// The macro tab's rig for checkUnread: `refuseReads` makes the
+// controller refuse its macro reads until `clear`; the tab then reads them
+// again (as when it is shown again) and does not know them.
+inline UnreadRigOn<FunctionTabPage> macroUnreadRig(std::function<void()> refuseReads, std::function<void()> clear,
+                                                   std::function<void()> settle)
+{
+    UnreadRigOn<FunctionTabPage> unread;
+    unread.failRead = [refuseReads, clear, settle](FunctionTabPage *p) {
+        auto *macros = qobject_cast<ControllerMacroTabPage *>(p);
+        ASSERT_NE(macros, nullptr);
+        refuseReads();
+        macros->readMacros();
+        settle();
+        clear();
+        EXPECT_TRUE(macros->macrosUnread()) << "the macros' read failed";
+    };
+    unread.readAgain = [](FunctionTabPage *p) -> BaseButton * {
+        return qobject_cast<ControllerMacroTabPage *>(p)->readAgainButton();
+    };
+    unread.unreadText = ControllerMacroTabPage::unreadText();
+    return unread;
 }
 
 } // namespace RefusedControls

@@ -16,7 +16,10 @@
 #include "app/MainWindow.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/BaseButton.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/ConfigTableView.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/PopTableView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/LightRows.h"
 #include "kit/RangeSlider.h"
@@ -42,8 +45,8 @@ const QList<ControllerFamily> functionPages = {
     {"sgassin", DeviceType::S_Gassin, "Shooter"},
 };
 
-// Opens the family's card and its function page with the mouse.
-void openFunctionPage(Walk &w, const ControllerFamily &f)
+// Opens the family's card with the mouse: the page Configure opens.
+void openCard(Walk &w, const ControllerFamily &f)
 {
     Journey &j = w.journey();
     j.plug(QString::fromLatin1(f.emulator));
@@ -51,6 +54,13 @@ void openFunctionPage(Walk &w, const ControllerFamily &f)
     w.idle();
     ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));
     w.idle();
+}
+
+// Opens the family's card and its function page with the mouse.
+void openFunctionPage(Walk &w, const ControllerFamily &f)
+{
+    Journey &j = w.journey();
+    openCard(w, f);
     if (*f.profile) {
         ASSERT_TRUE(w.click(QString::fromLatin1(f.profile)));
         w.idle();
@@ -303,6 +313,94 @@ TEST_F(ControllersKeysWalk, GassinListSliderAndNamingDialogAnswerTheKeysAndAreDr
         w.idle();
         EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape did not cancel the naming dialog";
     }
+}
+
+// Pixels of `rect` (global) on `screen` near the focus frame's blue.
+int focusBluePixels(const QImage &screen, const QRect &rect)
+{
+    int n = 0;
+    const QRect in = rect & screen.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            n += std::abs(c.red() - 0x40) + std::abs(c.green() - 0xA0) + std::abs(c.blue() - 0xFF) < 90;
+        }
+    return n;
+}
+
+// The "…" menu of a profile row, opened with the mouse, takes the arrows at
+// once: Down marks its first row, drawn with the focus mark, and Return
+// acts on the row marked (Rename: the naming dialog, which Escape
+// cancels). On the function page the stick tab's focus frame, round the
+// range slider, follows the slider when the window grows and the tab lays
+// it out anew.
+TEST_F(ControllersKeysWalk, GassinMenuTakesTheArrowsAfterAClickAndTheFocusFrameFollowsAResize)
+{
+    Walk w(scheduler, QSize(1024, 640));
+    const ControllerFamily &f = functionPages[1];
+    openCard(w, f);
+
+    RightTableViewCell *more = nullptr;
+    for (GamepadConfigTableView *list : w.page()->findChildren<GamepadConfigTableView *>())
+        for (int row = 0; row < list->rowCount() && !more; ++row)
+            if (LeftTableViewCell *name = list->nameCell(row); name && name->accessibleName() == QString::fromLatin1(f.profile))
+                more = list->moreCell(row);
+    ASSERT_NE(more, nullptr) << "the profile page shows no \"…\" for " << f.profile;
+    {
+        SCOPED_TRACE("the row's menu opened with the mouse");
+        const QImage before = w.screen();
+        ASSERT_TRUE(w.click(more));
+        w.idle();
+        PopTableView *menu = firstShown<PopTableView>(w.page());
+        ASSERT_NE(menu, nullptr) << "the click opened no menu";
+        ASSERT_TRUE(w.key(XK_Down));
+        ASSERT_TRUE(w.waitFor([&] { return menu->markedRow() == 0; })) << "Down after the click marked no row";
+        EXPECT_TRUE(w.expectDrawn(before, globalRect(menu->cellAt(0)), QColor(0x40, 0xA0, 0xFF),
+                                  QStringLiteral("the mark on the menu's first row")));
+        int rename = -1;
+        for (int row = 0; menu->cellAt(row); ++row)
+            if (menu->cellAt(row)->accessibleName() == L(QStringLiteral("重命名")))
+                rename = row;
+        ASSERT_GT(rename, 0) << "the menu offers no Rename";
+        for (int row = 1; row <= rename; ++row) {
+            ASSERT_TRUE(w.key(XK_Down));
+            ASSERT_TRUE(w.waitFor([&] { return menu->markedRow() == row; })) << "Down did not move the mark";
+        }
+        ASSERT_TRUE(w.key(XK_Return));
+        w.idle();
+        auto *naming = firstShown<CreateNewConfigView>(w.page());
+        ASSERT_NE(naming, nullptr) << "Return on Rename opened no naming dialog";
+        EXPECT_EQ(naming->type(), CreateConfigType::Rename);
+        const QPointer<CreateNewConfigView> shown(naming);
+        ASSERT_TRUE(w.key(XK_Escape));
+        w.idle();
+        EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape did not cancel the naming dialog";
+    }
+
+    ASSERT_TRUE(w.click(QString::fromLatin1(f.profile)));
+    w.idle();
+    ASSERT_TRUE(w.click(QStringLiteral("functionTab_%1").arg(int(FunctionType::lundenJoy))));
+    w.idle();
+    RangeSlider *slider = firstShown<RangeSlider>(w.page());
+    ASSERT_NE(slider, nullptr) << "the stick tab shows no range slider";
+    ASSERT_TRUE(tabTo(w, slider, 60, w.page())) << "Tab never reached the range slider";
+    const auto leftEdge = [&] {
+        const QRect r = globalRect(slider);
+        return QRect(r.left() - 4, r.top() - 2, 3, r.height() + 4);
+    };
+    const QRect before = leftEdge();
+    ASSERT_TRUE(w.waitFor([&] { return focusBluePixels(w.screen(), before) > before.height() / 2; }))
+        << "no focus frame is drawn round the slider";
+    MainWindow *window = w.journey().shell().window();
+    window->resize(1400, 640);
+    ASSERT_TRUE(w.waitFor([&] { return window->size() == QSize(1400, 640); })) << "the window did not grow";
+    w.idle();
+    ASSERT_EQ(QApplication::focusWidget(), slider) << "the resize took the focus off the slider";
+    const QRect after = leftEdge();
+    ASSERT_FALSE(after.intersects(before)) << "the larger window left the slider where it was";
+    EXPECT_TRUE(w.waitFor([&] { return focusBluePixels(w.screen(), after) > after.height() / 2; }))
+        << "the focus frame is not drawn round the slider where it now lies";
+    EXPECT_LT(focusBluePixels(w.screen(), before), 4) << "the focus frame is still drawn where the slider lay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControllersWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),

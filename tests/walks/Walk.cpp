@@ -650,16 +650,9 @@ ProgressHudView *walkToastSaying(const QString &text)
 
 // Where the toast's box belongs: centred on its host, as wide as the box
 // is drawn and as tall as its text needs, in global coordinates.
-QRect toastBox(const ProgressHudView *hud)
-{
-    const int boxWidth = std::max(160, std::min(hud->width() - 40, 320));
-    int textHeight = hud->fontMetrics().height();
-    if (const auto *label = hud->findChild<QLabel *>())
-        textHeight = std::max(textHeight, label->heightForWidth(boxWidth - 40));
-    QRect box(0, 0, boxWidth, textHeight + 40);
-    box.moveCenter(hud->rect().center());
-    return box.translated(hud->mapToGlobal(QPoint(0, 0)));
-}
+// Where the toast draws its box: over the middle of its page, or beside
+// what it keeps clear of.
+QRect toastBox(const ProgressHudView *hud) { return hud->textBox().translated(hud->mapToGlobal(QPoint(0, 0))); }
 
 KCustomAlertView *shownFailureAlert()
 {

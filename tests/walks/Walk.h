@@ -146,8 +146,9 @@ public:
     bool drawn(const QImage &before, const QRect &rect, const QColor &colour, int wallMs) const;
     // The toast whose text starts with `text` (any toast when empty): runs
     // the program until it is shown, then checks that its box and its white
-    // text are drawn over the middle of its page, and still drawn when
-    // most of its time has passed. Whether both held.
+    // text are drawn where it lies (over the middle of its page, or beside
+    // the dialog it keeps clear of), and still drawn when most of its time
+    // has passed. Whether both held.
     bool expectToastDrawn(const QImage &before, const QString &text, const QString &what);
     // A failure told by the step: the toast or the alert saying one of the
     // failure texts, drawn (an alert is confirmed after).

@@ -188,7 +188,10 @@ void ControllerFunctionPage::showEvent(QShowEvent *event)
         showHeader();
     else
         showProfileName();
-    returnToMappingTab();
+    // Opened, the page starts on its mapping tab; the window restored from
+    // minimised shows the tab the user left.
+    if (!event->spontaneous())
+        returnToMappingTab();
     m_tabs.forgetShown();
     showSelectedView();
     switchReportsOnShow();

@@ -57,7 +57,8 @@ struct ControllerFunctionPageOptions {
     // Showing the page shows the title line again (else only the profile's
     // name; the title follows the profile on a language change).
     bool titleOnShow = true;
-    // The window's minimising and restoring show and hide the page too.
+    // The window's minimising and restoring show and hide the page too (the
+    // tab shown is kept).
     bool followsWindowRestore = false;
     // Back runs the opener's handler before it stops the poll (else after).
     bool openerHandlerFirst = false;

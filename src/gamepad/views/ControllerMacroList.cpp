@@ -1,6 +1,7 @@
 #include "gamepad/views/ControllerMacroList.h"
 
 #include "kit/ConfigTableView.h"
+#include "kit/KScrollBars.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -14,6 +15,7 @@
 
 ControllerMacroList::ControllerMacroList(QWidget *parent) : QScrollArea(parent)
 {
+    KScrollBars::style(this);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -43,6 +43,8 @@ constexpr int kMenuRow = 51;
 constexpr int kPanelMargin = 8;
 // The list's bottom in the panel (title, button, list 350 high).
 constexpr int kPanelListBottom = 102 + 350;
+// Below the list: the "重新读取" button, when it is offered.
+constexpr int kPanelBottom = kPanelListBottom + 12 + 40;
 // The panel, the picture and its key columns side by side.
 constexpr int kMacroMinimumWidth = 1000;
 
@@ -111,6 +113,14 @@ void ControllerMacroTabPage::buildUI()
     m_titleLb->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_createBtn = new KTitleButton(m_panel);
     m_createBtn->clickHandle = [this] { createMacro(); };
+    // Offered while the controller's macros could not be read.
+    m_readAgainBtn = new KTitleButton(m_panel);
+    m_readAgainBtn->setObjectName(QStringLiteral("macroReadAgain"));
+    m_readAgainBtn->hide();
+    m_readAgainBtn->clickHandle = [this] {
+        if (!m_walking)
+            readMacros();
+    };
     m_list = new ControllerMacroList(m_panel);
     m_list->clickHandle = [this](bool isName, int row, QPointF, float offset) {
         if (isName)
@@ -146,6 +156,7 @@ void ControllerMacroTabPage::relabel()
     m_backBtn->setAccessibleName(L(QStringLiteral("背面")));
     m_createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
     m_createBtn->setAccessibleName(L(QStringLiteral("新建宏")));
+    m_readAgainBtn->setTitle(L(QStringLiteral("重新读取")), 16, 20);
     m_titleLb->setText(m_key && m_profile.keys ? m_profile.keys->keyConfig(*m_key, mode()).title
                                                : L(QStringLiteral("请选择按键")));
     // The keys' titles, and the list's rows (an empty row's word).
@@ -274,6 +285,7 @@ void ControllerMacroTabPage::readMacros()
         m_macroArrs.clear();
         for (const RecordMacroContent &r : records)
             m_macroArrs.append(ControllerMacroDataModel{r, true, {}});
+        setUnread(false);
         reloadList();
         return;
     }
@@ -283,10 +295,16 @@ void ControllerMacroTabPage::readMacros()
         if (!self)
             return;
         self->m_walking = false;
+        const bool quietly = std::exchange(self->m_walkQuietly, false);
+        // Until a read succeeds the page does not know what the controller
+        // runs: it changes nothing there.
+        self->setUnread(!r);
         if (r) {
             self->m_macroArrs.clear();
             for (const ControllerMacro &m : r->macros)
                 self->m_macroArrs.append(ControllerMacroDataModel{m.record, true, m.steps});
+        } else if (quietly) {
+            debugLog() << "macros not read back after a failed change:" << r.error();
         } else {
             self->toast(r.error());
         }
@@ -361,6 +379,7 @@ void ControllerMacroTabPage::rebuildKeys()
         v->show();
         // The key is joined to its place on the picture, as on the mapping tab.
         auto *line = new KLineView(this);
+        line->setObjectName(QStringLiteral("KLineView_") + m_profile.keys->keyName(k));
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->setVisible(!m_profile.ownButtons);
         line->lower();
@@ -495,10 +514,11 @@ void ControllerMacroTabPage::layoutPanel()
                         s.height());
         m_controllerImg->setGeometry(pic);
         m_panel->setGeometry(std::max(0, pic.left() - m_profile.panelGap - kPanelWidth), 0, kPanelWidth,
-                             std::max(height(), kPanelListBottom));
+                             std::max(height(), kPanelBottom));
         m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
         m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
         m_list->setGeometry(0, 102, kPanelWidth, 350);
+        m_readAgainBtn->setGeometry(0, kPanelListBottom + 12, kPanelWidth, 40);
         m_scroll->laidOut();
         return;
     }
@@ -513,10 +533,11 @@ void ControllerMacroTabPage::layoutPanel()
     m_backBtn->setGeometry(layout.backButton());
     // A narrow page narrows the gap between the panel and the keys.
     m_panel->setGeometry(std::max(kPanelMargin, pic.left() - kPanelGap - kPanelWidth), 0, kPanelWidth,
-                         std::max(height(), kPanelListBottom));
+                         std::max(height(), kPanelBottom));
     m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
     m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
     m_list->setGeometry(0, 102, kPanelWidth, 350);
+    m_readAgainBtn->setGeometry(0, kPanelListBottom + 12, kPanelWidth, 40);
     for (qsizetype i = 0; i < m_keyViews.size(); ++i) {
         const KeyConfigInfo c = m_profile.keys->keyConfig(m_keyViewKeys.at(i), mode());
         const bool left = !m_keyViews.at(i)->property("rightColumn").toBool();
@@ -649,6 +670,8 @@ void ControllerMacroTabPage::enableOrRemove(int index)
         return;
     if (isTransferring())
         return toast(ChunkedTransfer::busyText());
+    if (refuseUnread())
+        return;
     QList<ControllerMacroDataModel> rows = m_list->rows();
     const ControllerMacroDataModel before = rows.at(index);
     ControllerMacroDataModel row = before;
@@ -714,8 +737,13 @@ void ControllerMacroTabPage::enableOrRemove(int index)
             });
         };
     }
+    // A macro on the controller has its region erased and its steps
+    // written again: the steps it held there go back if that write fails.
+    std::optional<QList<RecordContent>> previousSteps;
+    if (!isNew && !before.lundenDatas.isEmpty())
+        previousSteps = before.lundenDatas;
     writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows,
-                   rereadNow, std::move(saved));
+                   rereadNow, std::move(saved), std::move(previousSteps));
 }
 
 void ControllerMacroTabPage::tableKept(const QList<RecordMacroContent> &records,
@@ -772,6 +800,10 @@ ControllerMacroWriter::Observer ControllerMacroTabPage::observeChange(const QLis
                     self->m_macroArrs = (*before)->macros;
                     self->reloadList();
                 }
+                // What the controller holds after what was put back is read
+                // again (its failure is not told over the change's).
+                self->m_walkAgain = true;
+                self->m_walkQuietly = true;
                 return self->finishChange(false, r.error());
             }
             if (reread)
@@ -853,6 +885,20 @@ ControllerMacroTabPage::cacheFollows(std::function<void()> keep, const QList<QBy
             }};
 }
 
+bool ControllerMacroTabPage::refuseUnread()
+{
+    if (!m_unread || !syncing())
+        return false;
+    toast(unreadText());
+    return true;
+}
+
+void ControllerMacroTabPage::setUnread(bool unread)
+{
+    m_unread = unread;
+    m_readAgainBtn->setVisible(unread && syncing());
+}
+
 bool ControllerMacroTabPage::refusedOffController()
 {
     if (m_profile.notSyncingText.isEmpty() || syncing())
@@ -889,6 +935,8 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
     }
     if (isTransferring())
         return toast(ChunkedTransfer::busyText());
+    if (refuseUnread())
+        return;
     QList<ControllerMacroDataModel> rows = m_list->rows();
     for (ControllerMacroDataModel &r : rows)
         if (sameName(r, before))
@@ -929,6 +977,8 @@ void ControllerMacroTabPage::deleteRow(int index)
     const bool onController = row.isActive && row.model.keyMap != 0;
     if (onController && isTransferring())
         return toast(ChunkedTransfer::busyText());
+    if (onController && refuseUnread())
+        return;
     QList<ControllerMacroDataModel> rows = m_list->rows();
     rows.removeIf([&row](const ControllerMacroDataModel &r) { return sameName(r, row); });
     if (!onController) {
@@ -1017,6 +1067,8 @@ void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited,
     // shown and cached.
     if (before.model.keyMap != 0 && isTransferring())
         return toast(ChunkedTransfer::busyText());
+    if (before.model.keyMap != 0 && refuseUnread())
+        return;
     // A cached copy of the bound macro follows the edit once the controller
     // took it.
     auto *cache = m_profile.cache;

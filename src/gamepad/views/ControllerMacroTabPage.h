@@ -167,6 +167,12 @@ public:
     QLabel *titleLabel() const { return m_titleLb; }
     QList<KeyImageView *> keyViews() const { return m_keyViews; }
     bool isTransferring() const;
+    // Whether the last read of the controller's macros failed (none has
+    // succeeded since): the page then changes nothing on the controller,
+    // says so (unreadText()) and offers readAgainButton().
+    bool macrosUnread() const { return m_unread; }
+    KTitleButton *readAgainButton() const { return m_readAgainBtn; }
+    static QString unreadText() { return QStringLiteral("未能读取手柄中的宏，请点击“重新读取”"); }
     // The macro mark a key shows (1-5, the list position of the first
     // active macro bound to it), none when no macro is bound.
     std::optional<int> macroMark(int key) const;
@@ -257,6 +263,10 @@ private:
     // profile of a family that keeps such changes off); the refusal ends
     // the change with the family's text.
     bool refusedOffController();
+    // True (told) when a change of the controller's macros must wait for a
+    // read that succeeds.
+    bool refuseUnread();
+    void setUnread(bool unread);
     void finishChange(bool ok, const QString &error = {});
 
     ControllerMacroProfile m_profile;
@@ -266,6 +276,11 @@ private:
     int m_side = 0;
     bool m_walkAgain = false;
     bool m_walking = false;
+    // The next walk reads back after a failed change: its own failure is
+    // not told.
+    bool m_walkQuietly = false;
+    bool m_unread = false;
+    KTitleButton *m_readAgainBtn = nullptr;
 
     KImageView *m_controllerImg;
     KTitleBackGroundButton *m_frontBtn;

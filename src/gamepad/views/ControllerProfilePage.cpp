@@ -237,11 +237,80 @@ namespace {
 // The page closes this long after the controller answered the read with an error.
 constexpr int kSlotsPageErrorCloseMs = 2000;
 
+// The "重新读取" button beside the slot rows.
+constexpr int kReadAgainWidth = 120;
+constexpr int kReadAgainHeight = 40;
+constexpr int kReadAgainGap = 12;
+
 } // namespace
 
 ControllerSlotsPage::ControllerSlotsPage(QWidget *parent)
     : ControllerProfilePage(parent), m_readTurn(new QObject(this)), m_writeTurn(new QObject(this))
 {
+    readAgainBtn = new KTitleButton(this);
+    readAgainBtn->setObjectName(QStringLiteral("readAgainBtn"));
+    readAgainBtn->hide();
+    QPointer<ControllerSlotsPage> self(this);
+    readAgainBtn->clickHandle = [self] {
+        if (self && !self->isReading())
+            self->startRead();
+    };
+    setTabOrder(createBtn, readAgainBtn);
+    relabelReadAgain();
+    placeReadAgain();
+}
+
+void ControllerSlotsPage::relabelReadAgain()
+{
+    readAgainBtn->setTitle(L(QStringLiteral("重新读取")), 14, kReadAgainHeight / 2.0F);
+}
+
+void ControllerSlotsPage::placeReadAgain()
+{
+    if (!currentTbView)
+        return;
+    const QRect rows = currentTbView->geometry();
+    readAgainBtn->setGeometry(rows.right() + 1 + kReadAgainGap, rows.top(), kReadAgainWidth, kReadAgainHeight);
+}
+
+void ControllerSlotsPage::resizeEvent(QResizeEvent *event)
+{
+    ControllerProfilePage::resizeEvent(event);
+    placeReadAgain();
+}
+
+void ControllerSlotsPage::setHeld(Held held)
+{
+    m_held = held;
+    const bool offer = held == Held::Unknown;
+    if (offer == readAgainBtn->isVisible())
+        return;
+    placeReadAgain();
+    readAgainBtn->setVisible(offer);
+    if (offer)
+        readAgainBtn->raise();
+}
+
+bool ControllerSlotsPage::refuseUnread()
+{
+    if (m_held == Held::Known)
+        return false;
+    if (m_held == Held::Unknown) {
+        debugLog() << "slot change not written: the controller's slots are not known";
+        ProfilePage::showToast(L(unreadText()));
+    }
+    return true;
+}
+
+void ControllerSlotsPage::readBackAfter(const QString &error)
+{
+    // Only an error answer (or a write that never left) says the controller
+    // kept what it held; after no answer it may hold the change.
+    const bool kept = error == GamepadTransferLink::errorAnswerText()
+        || error == GamepadTransferLink::writeFailedText() || error == ChunkedTransfer::noDeviceText()
+        || error == ChunkedTransfer::busyText() || error == QStringLiteral("配置数据无法解析");
+    m_readBack = kept ? ReadBack::Refused : ReadBack::Unknown;
+    startRead();
 }
 
 struct ControllerSlotsPage::WriteOut {
@@ -589,6 +658,8 @@ void ControllerSlotsPage::handleReadResult(const ChunkedTransfer::ReadResult &re
     ControllerWriteSession::shared().blockRead();
     endReadStep();
     m_readPhase = ReadPhase::Idle;
+    m_readBack = ReadBack::None;
+    setHeld(Held::Known);
     releaseReadTurn();
     Hud::shared()->hideLoading();
     debugLog() << "读取配置Success";
@@ -596,22 +667,35 @@ void ControllerSlotsPage::handleReadResult(const ChunkedTransfer::ReadResult &re
     emit slotsRead();
 }
 
-void ControllerSlotsPage::endReadQuietly()
+ControllerSlotsPage::ReadBack ControllerSlotsPage::endReadQuietly()
 {
     endReadStep();
     const bool covered = isReading();
     ++m_readRun;
     m_readPhase = ReadPhase::Idle;
+    const ReadBack readBack = std::exchange(m_readBack, ReadBack::None);
+    // After a refused write the controller holds what it held before the
+    // change; otherwise the page no longer knows what it holds.
+    if (readBack != ReadBack::None)
+        showHeldRows();
+    if (readBack != ReadBack::Refused)
+        setHeld(Held::Unknown);
     releaseReadTurn();
     if (covered)
         Hud::shared()->hideLoading();
     readEnded();
+    return readBack;
 }
 
 void ControllerSlotsPage::failRead(const QString &reason, bool errorAnswer)
 {
-    endReadQuietly();
+    const ReadBack readBack = endReadQuietly();
     debugLog() << "slot read failed:" << reason;
+    if (readBack != ReadBack::None) {
+        // The write's failure has been told; the read's would take its place.
+        emit readFailed(reason);
+        return;
+    }
     if (errorAnswer && readRules.errorAnswerCloses) {
         if (isCurrent) {
             ProfilePage::showToast(L(QStringLiteral("读取配置失败,请升级最新固件")));
@@ -632,6 +716,8 @@ void ControllerSlotsPage::cancelRead()
     if (m_readInLine) {
         // Never sent: it leaves the line.
         releaseReadTurn();
+        if (std::exchange(m_readBack, ReadBack::None) != ReadBack::None)
+            showHeldRows();
         return;
     }
     if (!isReading())
@@ -640,6 +726,10 @@ void ControllerSlotsPage::cancelRead()
     endReadStep();
     ++m_readRun;
     m_readPhase = ReadPhase::Idle;
+    // A read back given up leaves the rows as the controller held them
+    // before the failed change (the next read shows what it holds now).
+    if (std::exchange(m_readBack, ReadBack::None) != ReadBack::None)
+        showHeldRows();
     if (block && m_readPlan.cancelBlock)
         m_readPlan.cancelBlock();
     releaseReadTurn();
@@ -656,10 +746,10 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
         write.done << std::move(done);
     // The link is made as the write is asked for, addressed to the
     // controller asked of: the write may go out after the page has gone,
-    // whatever card is shown then.
+    // and whichever card is shown then, it goes to the one it was asked of.
     write.link = writeLink();
     if (!write.link)
-        write.link = new GamepadTransferLink;
+        write.link = new GamepadTransferLink(nullptr, m_writeTurn);
     write.link->setParent(m_writeTurn);
     DeviceHub *hub = DeviceHub::shared();
     if (const auto device = hub ? hub->connectedGamepadDevice : nullptr) {
@@ -760,7 +850,7 @@ void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
         ProfilePage::showToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
         emit writeFinished(false);
         // What the controller holds now is shown again.
-        startRead();
+        readBackAfter(error);
         return;
     }
     emit writeFinished(true);

@@ -134,7 +134,17 @@ private:
 // Writing: writeBlock() writes a block, then the save command. Changes made
 // while a write runs are written once it has ended, latest block only, and
 // everyone who asked hears how that write ended. A failed write drops the
-// waiting one, shows the failure and reads the controller again.
+// waiting one, shows the failure and reads the controller again
+// (readBackAfter()): the rows show what the controller holds, or, when that
+// read fails too, the rows as the controller held them before the change
+// (showHeldRows()); only the write's failure is told.
+//
+// What the page knows: until a read has succeeded, and again after a read
+// failed (a read back after a write that may have been taken included), the
+// page does not know what the controller holds. Then it writes nothing
+// (refuseUnread(): the model's operations ask first), says so when a change
+// is asked for, and offers "重新读取" beside the slot rows (readAgainBtn, a
+// button reached by the keyboard too) until a read succeeds.
 class ControllerSlotsPage : public ControllerProfilePage
 {
     Q_OBJECT
@@ -164,6 +174,16 @@ public:
 
     bool isReading() const { return m_readPhase != ReadPhase::Idle; }
     bool isWriting() const { return m_writing.has_value(); }
+    // Whether the page knows what the controller holds: its last read
+    // succeeded (or a write the controller refused left it as it was read).
+    bool knowsHeld() const { return m_held == Held::Known; }
+    // A read failed and none has succeeded since.
+    bool readHasFailed() const { return m_held == Held::Unknown; }
+    // Offered while a read has failed and none has succeeded since.
+    KTitleButton *readAgainBtn = nullptr;
+    // What the page says when a change is asked for while it does not know
+    // what the controller holds (a string-table key).
+    static QString unreadText() { return QStringLiteral("未能读取手柄中的配置，请点击“重新读取”"); }
     // Hands the result of a block read to the page: taken and shown, or
     // the read fails with its message.
     void handleReadResult(const ChunkedTransfer::ReadResult &result);
@@ -220,6 +240,23 @@ protected:
     // Every end of a read, once the overlay is down.
     virtual void readEnded() {}
 
+    // True when a change of the slots must not be written: the page does
+    // not know what the controller holds. After a failed read it says so
+    // (unreadText()); before the first read has ended it refuses silently.
+    bool refuseUnread();
+    // After a write that failed with `error`: the controller is read again;
+    // should that read fail too, the rows go back to what the controller
+    // held before the change (showHeldRows()) without a second message and,
+    // unless the controller refused the write (it then holds what it held),
+    // the page no longer knows what it holds.
+    void readBackAfter(const QString &error);
+    // The rows as the controller held them before the changes not taken.
+    virtual void showHeldRows() {}
+    // Places readAgainBtn beside the slot rows (after a model moved them)
+    // and titles it in the language shown.
+    void placeReadAgain();
+    void relabelReadAgain();
+
     using BlockSource = std::function<std::expected<QByteArray, QString>()>;
     // Writes the block `source` gives when the write starts, then the save
     // command; `line` is the console line of a good save; `done` hears
@@ -236,9 +273,16 @@ protected:
     void handOverWrites();
 
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum class ReadPhase { Idle, Steps, Block };
+    // What the page knows of the controller's slots: nothing read yet, the
+    // last read's (or written) rows, or unknown since a read failed.
+    enum class Held { NotYet, Known, Unknown };
+    // The read under way is the read back after a failed write: the
+    // controller kept what it held (refused), or may have taken it.
+    enum class ReadBack { None, Refused, Unknown };
     struct Write {
         BlockSource source;
         ProfilePage::SaveLine line = ProfilePage::SaveLine::BeforeSending;
@@ -259,7 +303,9 @@ private:
     void endReadStep();
     void readBlockNow();
     void failRead(const QString &reason, bool errorAnswer = false);
-    void endReadQuietly();
+    // Ends a failed read; says whether it was a read back (and which).
+    ReadBack endReadQuietly();
+    void setHeld(Held held);
 
     void startWrite(Write write);
     void writeEnded(bool ok, const QString &error);
@@ -271,6 +317,8 @@ private:
     static void endWriteWithoutPage(const std::shared_ptr<WriteOut> &out, bool ok, const QString &error);
 
     ReadPhase m_readPhase = ReadPhase::Idle;
+    Held m_held = Held::NotYet;
+    ReadBack m_readBack = ReadBack::None;
     quint64 m_readRun = 0;
     ReadPlan m_readPlan;
     QMetaObject::Connection m_stepFailed;

@@ -24,6 +24,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The slot menus' titles name their slot by number ("移动到配置2",
@@ -140,6 +141,7 @@ public:
     void refreshUI() override
     {
         retranslateViews(m_decl.createTitleSize);
+        relabelReadAgain();
         if (m_decl.restyleBackButton)
             backBtn->applyEnabled();
         // Empty slots carry the placeholder name of the language in use.
@@ -155,15 +157,19 @@ public:
 
     // --- Rows ---------------------------------------------------------------
 
+    // The slots as this page last read them from its controller.
     void reloadLists()
     {
-        const Block &model = shownBlock();
+        if (!m_lastRead)
+            return;
+        const Block &model = *m_lastRead;
         currentRows.clear();
         for (int i = 0; i < slotCount(); ++i) {
             const auto slot = heldSlot(model, i);
             currentRows << (slot ? *slot : emptyPlaceholder());
         }
         currentTbView->isCurrent = true;
+        m_heldRows = currentRows;
         showCurrentRows();
         refreshStoredList();
     }
@@ -200,6 +206,9 @@ public:
         if (row < 0 || row >= currentRows.size() || (m_decl.emptySlotsInert && isEmptyRow(currentRows.at(row))))
             return;
         if (primary) {
+            // A slot's edits go to the controller over what was read of it.
+            if (refuseUnread())
+                return;
             openFunctionPage(currentRows.at(row), row, true);
             return;
         }
@@ -357,7 +366,8 @@ public:
     void handleCurrentRename(const QString &name, const Record &kept)
     {
         const int row = currentConfigIndex;
-        if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseWhenBusy())
+        if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseUnread()
+            || refuseWhenBusy())
             return;
         setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
         writeConfigToController({}, m_decl.changeLine);
@@ -402,7 +412,7 @@ public:
     void removeCurrentConfig()
     {
         const int row = currentConfigIndex;
-        if (row < 0 || row >= currentRows.size() || refuseWhenBusy())
+        if (row < 0 || row >= currentRows.size() || refuseUnread() || refuseWhenBusy())
             return;
         const Record kept = currentRows.at(row);
         QPointer<ControllerSlotRowsPage> self(this);
@@ -421,7 +431,7 @@ public:
     void deleteCurrentConfig(bool confirmed)
     {
         const int row = currentConfigIndex;
-        if (!confirmed || row < 0 || row >= currentRows.size() || refuseWhenBusy())
+        if (!confirmed || row < 0 || row >= currentRows.size() || refuseUnread() || refuseWhenBusy())
             return;
         setCurrentRow(row, emptyPlaceholder());
         writeConfigToController({}, m_decl.changeLine);
@@ -441,7 +451,7 @@ public:
     {
         const int from = currentConfigIndex;
         if (to < 0 || to >= currentRows.size() || to == from || from < 0 || from >= currentRows.size()
-            || refuseWhenBusy())
+            || refuseUnread() || refuseWhenBusy())
             return;
         const Record &target = currentRows.at(to);
         if (!isEmptyRow(target)) {
@@ -460,11 +470,13 @@ public:
     {
         if (row < 0 || row >= storedRows.size())
             return;
-        if (currentRows.isEmpty() && !m_decl.loadBeforeReadText.isEmpty()) {
+        if (currentRows.isEmpty() && !readHasFailed() && !m_decl.loadBeforeReadText.isEmpty()) {
             // Nothing is known yet of what the controller holds.
             ProfilePage::showToast(L(m_decl.loadBeforeReadText));
             return;
         }
+        if (refuseUnread())
+            return;
         if (to < 0 || to >= currentRows.size() || refuseWhenBusy())
             return;
         // The chosen record is taken before the slot's own joins the list
@@ -562,29 +574,25 @@ public:
     virtual void writeConfigToController(std::function<void(bool)> done = {},
                                          ProfilePage::SaveLine line = ProfilePage::SaveLine::AfterSending)
     {
-        QPointer<ControllerSlotRowsPage> self(this);
-        const auto block = [self]() -> std::expected<QByteArray, QString> {
-            if (!self)
-                return std::unexpected(QStringLiteral("配置数据无法解析"));
-            Block model = Block::fromSlots(self->currentRows);
-            if (self->m_lastRead) {
+        writeRows([this]() -> std::expected<QByteArray, QString> {
+            Block model = Block::fromSlots(currentRows);
+            if (m_lastRead) {
                 // The values the slots share stay as the controller has them.
-                model.crcValue = self->m_lastRead->crcValue;
-                model.gamepadMode = self->m_lastRead->gamepadMode;
-                model.curSlot = self->m_lastRead->curSlot;
+                model.crcValue = m_lastRead->crcValue;
+                model.gamepadMode = m_lastRead->gamepadMode;
+                model.curSlot = m_lastRead->curSlot;
             }
             if constexpr (std::is_same_v<decltype(model.toBytes()), QByteArray>) {
                 return model.toBytes();
             } else {
                 const auto bytes = model.toBytes();
                 if (!bytes) {
-                    debugLog() << self->m_decl.logName + QStringLiteral(" block not written:") << bytes.error();
+                    debugLog() << m_decl.logName + QStringLiteral(" block not written:") << bytes.error();
                     return std::unexpected(QStringLiteral("配置数据无法解析"));
                 }
                 return *bytes;
             }
-        };
-        writeBlock(block, line, std::move(done));
+        }, line, std::move(done));
     }
 
     // --- The function page --------------------------------------------------
@@ -595,6 +603,7 @@ public:
     {
         if (currentList && row >= 0 && row < currentRows.size()) {
             setCurrentRow(row, editedRecord());
+            keepHeldRow(row);
             takeEditsOnceWritten(row);
         } else if (!currentList)
             keepEditedStoredRow(row);
@@ -627,10 +636,9 @@ protected:
     // --- What a model states --------------------------------------------
 
     virtual std::expected<Block, QString> parseBlock(const QByteArray &bytes) = 0;
-    // A good read: the model keeps the block where its pages find it.
+    // A good read: the model keeps the block where its pages find it (the
+    // rows are shown from the page's own copy, m_lastRead).
     virtual void blockRead(const Block &model) = 0;
-    // The block the slot rows are shown from.
-    virtual const Block &shownBlock() const = 0;
     // A new stored profile named `name`.
     virtual Record newRecord(const QString &name)
     {
@@ -684,8 +692,10 @@ protected:
             if (!self || row >= self->currentRows.size() || !(self->currentRows.at(row) == taken))
                 return;
             const Record edited = self->editedRecord();
-            if (edited.fileName.name == taken.fileName.name && !(edited == taken))
+            if (edited.fileName.name == taken.fileName.name && !(edited == taken)) {
                 self->setCurrentRow(row, edited);
+                self->keepHeldRow(row);
+            }
         });
     }
 
@@ -705,9 +715,50 @@ protected:
         configTbView->reloadDataOnMain();
     }
 
+    // Slot `row` as the function page's writes left it on the controller.
+    void keepHeldRow(int row)
+    {
+        if (m_heldRows && row >= 0 && row < m_heldRows->size() && row < currentRows.size())
+            (*m_heldRows)[row] = currentRows.at(row);
+    }
+
     void setCurrentRow(int row, const Record &record)
     {
         currentRows[row] = record;
+        showCurrentRows();
+    }
+
+    // Writes the block `encode` makes of the rows when the write starts
+    // (ControllerSlotsPage::writeBlock()); the rows it was made of are what
+    // the controller holds once it has saved them.
+    void writeRows(std::function<std::expected<QByteArray, QString>()> encode, ProfilePage::SaveLine line,
+                   std::function<void(bool)> done)
+    {
+        QPointer<ControllerSlotRowsPage> self(this);
+        const auto sent = std::make_shared<std::optional<QList<Record>>>();
+        writeBlock(
+            [self, sent, encode]() -> std::expected<QByteArray, QString> {
+                if (!self)
+                    return std::unexpected(QStringLiteral("配置数据无法解析"));
+                *sent = self->currentRows;
+                return encode();
+            },
+            line,
+            [self, sent, done](bool ok) {
+                // A block replaced by a later one before it went was never made.
+                if (ok && self && *sent)
+                    self->rowsSaved(**sent);
+                if (done)
+                    done(ok);
+            });
+    }
+    // The controller saved slots `rows` (a model writing its own way says so).
+    void rowsSaved(const QList<Record> &rows) { m_heldRows = rows; }
+    void showHeldRows() override
+    {
+        if (!m_heldRows || m_heldRows->size() != currentRows.size())
+            return;
+        currentRows = *m_heldRows;
         showCurrentRows();
     }
 
@@ -783,4 +834,7 @@ private:
     QList<Record> m_leaving;
     // Slots whose edits the function page left out (takeEditsOnceWritten()).
     QSet<int> m_editsOut;
+    // The slots as the controller holds them: as last read, or as last
+    // saved by a write of the page.
+    std::optional<QList<Record>> m_heldRows;
 };

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Marks the controls reachable() made, apart from the rows that hold them.
+const char *const kReachable = "reachableControl";
+
 // The frame drawn around the control that has the keyboard focus.
 class FocusFrame : public QWidget
 {
@@ -159,7 +162,12 @@ void ControllerTabPage::reachable(QWidget *control, const QString &name)
 {
     control->setFocusPolicy(Qt::StrongFocus);
     control->setAccessibleName(name);
+    control->setProperty(kReachable, true);
     control->installEventFilter(this);
+    // The rows the control lies in move it when the tab lays them out: the
+    // focus frame follows them too.
+    for (QWidget *row = control->parentWidget(); row && row != this; row = row->parentWidget())
+        row->installEventFilter(this);
 }
 
 int ControllerTabPage::layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first,
@@ -184,6 +192,15 @@ void ControllerTabPage::placeFocusFrame(QWidget *control)
 bool ControllerTabPage::eventFilter(QObject *watched, QEvent *event)
 {
     auto *control = qobject_cast<QWidget *>(watched);
+    if (control && !control->property(kReachable).toBool()) {
+        // A row holding a reachable control moved or changed its size.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            QWidget *focused = focusWidget();
+            if (focused && focused->hasFocus() && m_focusFrame->isVisible() && control->isAncestorOf(focused))
+                placeFocusFrame(focused);
+        }
+        return FunctionTabPage::eventFilter(watched, event);
+    }
     if (control) {
         switch (event->type()) {
         case QEvent::FocusIn:

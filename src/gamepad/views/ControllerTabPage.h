@@ -5,12 +5,33 @@
 #include "gamepad/views/ControllerWrites.h"
 #include "gamepad/views/FunctionTabPage.h"
 
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
+#include <QSize>
 #include <QString>
+
+#include <array>
 
 class QKeyEvent;
 class TabScroll;
 class UnknownValueNote;
+
+// Where the stick tab's controller picture lies and what is laid over it,
+// in the picture's own coordinates (its drawing's size, y down): the
+// sticks' centres, on which the range rings are centred, and the
+// direction-pad arrows (up, left, down, right) that the left stick lights
+// while it stands in for the pad. The tab places them through the
+// rectangle the picture is drawn in, so they stay on what they mark however
+// the drawing fits its frame. The defaults are the Lunden's.
+struct StickPictureLayout {
+    // The picture's frame on the tab.
+    QSize frame{569, 372};
+    QPointF leftStick{160, 167.5};
+    QPointF rightStick{320, 167.5};
+    std::array<QRectF, 4> arrows{
+        {{73.5, 27.5, 20, 18}, {47.5, 56.5, 18, 20}, {73.5, 89.5, 20, 18}, {105.5, 57.5, 18, 20}}};
+};
 
 // What the shared stick, trigger and vibration tabs need of one
 // controller family: its field layout and the pictures the tabs show (a
@@ -19,6 +40,7 @@ class UnknownValueNote;
 struct ControllerTabProfile {
     ControllerFieldProfile fields;
     QString stickPicture;     // the stick tab's controller picture
+    StickPictureLayout stickLayout; // and where its sticks and arrows lie
     QString triggerPicture;   // the trigger tab's
     QString vibrationPicture; // the vibration tab's
     // The picture names as given, without the edition's "_tr".
@@ -65,7 +87,8 @@ struct ControllerTabProfile {
 // the controller's key reporting on while it is shown (under that source)
 // and off when it leaves (the source and "页面离开"); its writes switch it
 // off meanwhile. Controls made reachable through reachable() take focus by Tab, show
-// a focus frame and answer the keyboard: a switch toggles on Space or
+// a focus frame (which follows the control wherever the tab's layout or
+// scrolling moves it or the rows it lies in) and answer the keyboard: a switch toggles on Space or
 // Enter, a range slider moves its ringed knob (Tab goes from the start knob
 // to the end knob) with Left/Right (or Down/Up), and Shift+Left/Right rings
 // and moves the end knob; a level slider steps with

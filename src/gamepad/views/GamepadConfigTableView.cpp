@@ -1,6 +1,7 @@
 #include "gamepad/views/GamepadConfigTableView.h"
 
 #include "kit/ConfigTableView.h"
+#include "kit/KScrollBars.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ void GamepadConfigTableView::resizeEvent(QResizeEvent *event)
 
 void GamepadConfigTableView::setupUI()
 {
-    m_scroll = new QScrollArea(this);
+    m_scroll = KScrollBars::makeArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes to the rows, not to the list's frame (nothing to show a mark on).
     m_scroll->setFocusPolicy(Qt::NoFocus);

@@ -20,13 +20,8 @@ namespace {
 
 namespace B = SpecialFeatureBits;
 
-constexpr int kStickPictureW = 569;
-constexpr int kStickPictureH = 372;
 constexpr int kRing = 144;
 
-// The arrows' frames on the picture (origin at its lower left, y up), in
-// the order up, left, down, right.
-constexpr QRect kArrowFrames[4] = {{118, 298, 20, 18}, {92, 267, 18, 20}, {118, 236, 20, 18}, {150, 266, 18, 20}};
 const char *const kArrowImages[4] = {"mapping_UP_focus", "mapping_LEFT_focus", "mapping_DOWN_focus",
                                      "mapping_RIGHT_focus"};
 
@@ -53,8 +48,6 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
     }
     for (int i = 0; i < 4; ++i) {
         directionHighlights[i] = new KImageView(QString::fromLatin1(kArrowImages[i]), controllerImg);
-        const QRect f = kArrowFrames[i];
-        directionHighlights[i]->setGeometry(f.x(), kStickPictureH - f.y() - f.height(), f.width(), f.height());
         directionHighlights[i]->hide();
     }
 
@@ -317,16 +310,28 @@ void StickTabPage::showArrows(int x, int y)
 void StickTabPage::resizeEvent(QResizeEvent *event)
 {
     ControllerTabPage::resizeEvent(event);
-    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kStickPictureW, kStickPictureH}, 20, leftSliderView, rightSliderView);
+    const StickPictureLayout &picture = profile().stickLayout;
+    const int sliderLeft = layoutPictureAndSliders(controllerImg, picture.frame, 20, leftSliderView, rightSliderView);
     const int yY = rightSliderView->geometry().bottom() + 1 + 60;
     changeYView->setGeometry(sliderLeft, yY, 280, 68);
     changeXView->setGeometry(sliderLeft, yY + 68 + 25, 280, 68);
     changeLeftRightJoyView->setGeometry(sliderLeft, changeXView->geometry().bottom() + 1 + 25, 280, 20);
     changeDirectionLeftJoyView->setGeometry(sliderLeft, changeLeftRightJoyView->geometry().bottom() + 1 + 30, 280, 20);
-    // The rings' centres: 80 either side of the picture's centre, 10 below it.
-    const int cy = kStickPictureH / 2 + 10;
-    leftCircleView->setGeometry(kStickPictureW / 2 - 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
-    rightCircleView->setGeometry(kStickPictureW / 2 + 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
+    // The rings on the sticks and the arrows on the pad, as the picture is
+    // drawn (without its drawing, its frame stands for it).
+    const QRectF drawn = controllerImg->hasImage() ? controllerImg->drawnRect() : QRectF(QPointF(), QSizeF(picture.frame));
+    const QSize natural = controllerImg->hasImage() ? controllerImg->imageSize() : picture.frame;
+    const double scale = natural.width() > 0 ? drawn.width() / natural.width() : 1.0;
+    const auto onPicture = [&](const QPointF &p) { return drawn.topLeft() + p * scale; };
+    const auto ringAt = [&](const QPointF &stick) {
+        return QRectF(onPicture(stick) - QPointF(kRing / 2.0, kRing / 2.0), QSizeF(kRing, kRing)).toRect();
+    };
+    leftCircleView->setGeometry(ringAt(picture.leftStick));
+    rightCircleView->setGeometry(ringAt(picture.rightStick));
+    for (int i = 0; i < 4; ++i) {
+        const QRectF a = picture.arrows[size_t(i)];
+        directionHighlights[i]->setGeometry(QRectF(onPicture(a.topLeft()), a.size() * scale).toRect());
+    }
     scroll()->laidOut();
 }
 

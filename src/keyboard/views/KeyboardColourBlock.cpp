@@ -7,16 +7,19 @@
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyboardRequest.h"
 
-// The transfer's link: each packet goes out as one keyboard request, whose
-// one ending is handed on as the answer or the failure.
+// The transfer's link: each packet goes out as one keyboard request to the
+// keyboard the transfer began on, whose one ending is handed on as the
+// answer or the failure.
 class KeyboardColourBlock::RequestLink : public ConfigTransferLink
 {
 public:
     explicit RequestLink(DeviceHub *hub) : m_request(hub) {}
 
+    KeyboardTarget keyboard;
+
     bool send(Request, const QByteArray &packet) override
     {
-        return m_request.send(packet, [this](const KeyboardRequest::Result &r) {
+        return m_request.send(keyboard, packet, [this](const KeyboardRequest::Result &r) {
             if (r)
                 emit answered(*r);
             else
@@ -42,15 +45,19 @@ KeyboardColourBlock::~KeyboardColourBlock()
     m_transfer.cancel();
 }
 
-bool KeyboardColourBlock::hasKeyboard() const
+KeyboardTarget KeyboardColourBlock::target() const
 {
-    return m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved();
+    return m_addressed.isTaken() ? m_addressed : KeyboardTarget::connectedOn(m_hub);
 }
+
+bool KeyboardColourBlock::hasKeyboard() const { return m_hub && target().device(); }
 
 bool KeyboardColourBlock::begin(const ChunkedTransferFraming &framing)
 {
     if (isBusy() || !hasKeyboard())
         return false;
+    // Every packet of this request goes to the keyboard taken now.
+    m_link->keyboard = target();
     m_transfer.setFraming(framing);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "device/PavlinCmd.h"
 #include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardEdition.h"
+#include "device/KeyboardTarget.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,7 +15,7 @@
 
 class DeviceHub;
 
-// The light pages' requests to the hub's connected Pavlin keyboard, each
+// The light pages' requests to a Pavlin keyboard, each
 // through the one chunked transfer whose packets go out as `KeyboardRequest`s:
 // the custom-colour block read (0x0F, chunks of at most 54 bytes) and write
 // (0x0D erase, then 0x0E chunks), one acknowledged setting write into the
@@ -22,11 +23,15 @@ class DeviceHub;
 // the read of the profile's enable byte (0x02, 1 byte at 36), which the
 // panel's enable check uses too.
 //
-// Every request ends once: with the keyboard's acknowledgement (or data), its
+// A request goes to the keyboard the block is addressed to (address()),
+// else to the keyboard connected when it is asked for; either way every
+// packet of that request goes there, whatever is shown meanwhile. Every
+// request ends once: with the keyboard's acknowledgement (or data), its
 // error reply, the keyboard's removal or the transfer's time-out; its
-// completion hears which (an empty error on success). Without a keyboard, or
-// while a request runs, nothing is sent, the completion is not called and
-// the call returns false, so the caller can tell the user at once.
+// completion hears which (an empty error on success). Without that
+// keyboard, or while a request runs, nothing is sent, the completion is
+// not called and the call returns false, so the caller can tell the user
+// at once.
 class KeyboardColourBlock : public QObject
 {
     Q_OBJECT
@@ -41,6 +46,10 @@ public:
     explicit KeyboardColourBlock(DeviceHub *hub, QObject *parent = nullptr);
     ~KeyboardColourBlock() override;
 
+    // The keyboard every later request goes to (an empty target: the one
+    // connected when each is asked for again).
+    void address(const KeyboardTarget &keyboard) { m_addressed = keyboard; }
+    // The keyboard a request asked for now goes to, while it is there.
     bool hasKeyboard() const;
     bool isBusy() const { return m_transfer.isBusy(); }
 
@@ -57,8 +66,10 @@ public:
 private:
     class RequestLink;
     bool begin(const ChunkedTransferFraming &framing);
+    KeyboardTarget target() const;
 
     QPointer<DeviceHub> m_hub;
+    KeyboardTarget m_addressed;
     std::unique_ptr<RequestLink> m_link; // outlives the transfer using it
     ChunkedTransfer m_transfer;
     bool m_closing = false;

@@ -24,10 +24,11 @@ void KeyboardEnableCheck::holdOff()
     }, this);
 }
 
-void KeyboardEnableCheck::schedule()
+void KeyboardEnableCheck::schedule(const KeyboardTarget &keyboard)
 {
-    if (!m_canShow || !m_hub || m_pendingRead)
+    if (!m_canShow || !m_hub || m_pendingRead || !keyboard.device())
         return;
+    m_block.address(keyboard);
     m_pendingRead = m_hub->scheduler()->schedule(readDelayMs, [this] {
         m_pendingRead.reset();
         read();
@@ -36,6 +37,10 @@ void KeyboardEnableCheck::schedule()
 
 void KeyboardEnableCheck::read()
 {
+    // Its keyboard gone (unplugged, perhaps plugged back as a new device):
+    // nothing is read, nothing shown.
+    if (!m_block.hasKeyboard())
+        return;
     m_block.readEnableByte([this](std::optional<quint8> enable, const QString &error) {
         if (!enable) {
             debugLog() << (QStringLiteral("读取失败: ") + error);
@@ -50,7 +55,8 @@ void KeyboardEnableCheck::read()
 
 void KeyboardEnableCheck::showOpenConfigOverlay()
 {
-    if (!m_host || m_overlay)
+    // Only over the page that asked, while it is on screen.
+    if (!m_host || m_overlay || !m_host->isVisible())
         return;
     QWidget *window = m_host->window();
     auto *overlay = new KKBOpenConfigView(window);

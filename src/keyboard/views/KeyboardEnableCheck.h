@@ -17,8 +17,10 @@ class QWidget;
 // The check that the keyboard's custom configuration is switched on: after
 // a change that needs it, and only when no rebuild of the panel happened in
 // the last second, the profile's enable byte (1 byte at offset 36) is read
-// 0.9 s later; a 0 puts the keyboard's "open the configuration" overlay
-// over the host's window. A failed read is logged ("读取失败: ").
+// 0.9 s later from the keyboard the change went to; a 0 puts the
+// keyboard's "open the configuration" overlay over the host's window while
+// the host is on screen. A failed read is logged ("读取失败: "); a check
+// whose keyboard has gone by then ends quietly, reading nothing.
 class KeyboardEnableCheck : public QObject
 {
     Q_OBJECT
@@ -31,8 +33,8 @@ public:
     // The panel was rebuilt: checks are skipped for the next second.
     void holdOff();
     bool canShow() const { return m_canShow; }
-    // Schedules a check when allowed (see above).
-    void schedule();
+    // Schedules a check of `keyboard` when allowed (see above).
+    void schedule(const KeyboardTarget &keyboard);
     // The overlay shown by the last check, while it is up.
     KKBOpenConfigView *overlay() const { return m_overlay; }
 

@@ -1,5 +1,6 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
 
+#include "device/ChunkedTransfer.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
@@ -185,23 +186,57 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
     h.len = 1;
     h.offset = volumeOffset;
     // The level the keyboard holds is the profile read from it; it changes
-    // once the keyboard has taken the new one. A refusal or silence puts
-    // the slider back to it and says so.
+    // once the keyboard has taken the new one. A refusal puts the slider
+    // back to it and says so. Silence leaves the outcome unknown: the level
+    // is read back from the keyboard, and the slider shows what it holds
+    // (the user told only when that is not the level asked for, or that
+    // read is not answered either).
     QPointer<KeyboardLeftPanel> self(this);
-    request->send(h.toBytes() + QByteArray(1, char(n)), [self, n](const KeyboardRequest::Result &r) {
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    QPointer<DeviceHub> hub(m_hub);
+    request->send(keyboard, h.toBytes() + QByteArray(1, char(n)), [self, hub, keyboard, n](const KeyboardRequest::Result &r) {
         KSaveKeyData &data = KSaveKeyData::shared();
-        if (r) {
-            data.pavlinKbConfig.volumeLv = quint8(n);
-            return;
-        }
-        data.currentPavlinKbConfig.volumeLv = data.pavlinKbConfig.volumeLv;
-        // The level was the keyboard's once asked: a refusal that comes
-        // after the panel went is told on the page shown.
-        if (!self) {
-            Hud::shared()->showToast(L(volumeFailedText()), nullptr);
-            return;
-        }
-        self->showVolumeLevel(data.pavlinKbConfig.volumeLv);
-        self->tell(volumeFailedText());
+        if (r)
+            return volumeHeld(self, n, n);
+        if (r.error() == ChunkedTransfer::noAnswerText())
+            return readVolumeBack(hub, keyboard, self, n);
+        volumeHeld(self, data.pavlinKbConfig.volumeLv, n);
     });
+}
+
+void KeyboardLeftPanel::readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard,
+                                       const QPointer<KeyboardLeftPanel> &panel, int asked)
+{
+    KeyboardRequest *read = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolumeRead"));
+    PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_READ_DATA_CMD);
+    h.len = 1;
+    h.offset = volumeOffset;
+    const auto unknown = [panel, asked] {
+        // Not answered either: the level the keyboard was last known to hold.
+        volumeHeld(panel, KSaveKeyData::shared().pavlinKbConfig.volumeLv, asked, true);
+    };
+    const bool sent = read && read->send(keyboard, h.toBytes(), [unknown, panel, asked](const KeyboardRequest::Result &r) {
+        if (!r || r->isEmpty())
+            return unknown();
+        volumeHeld(panel, quint8(r->at(0)), asked);
+    });
+    if (!sent)
+        unknown();
+}
+
+void KeyboardLeftPanel::volumeHeld(const QPointer<KeyboardLeftPanel> &panel, int held, int asked, bool unanswered)
+{
+    KSaveKeyData &data = KSaveKeyData::shared();
+    data.pavlinKbConfig.volumeLv = quint8(held);
+    data.currentPavlinKbConfig.volumeLv = quint8(held);
+    if (held == asked && !unanswered)
+        return;
+    // The level was the keyboard's once asked: a failure that comes after
+    // the panel went is told on the page shown.
+    if (!panel) {
+        Hud::shared()->showToast(L(volumeFailedText()), nullptr);
+        return;
+    }
+    panel->showVolumeLevel(held);
+    panel->tell(volumeFailedText());
 }

@@ -66,6 +66,10 @@ public:
     ~KeyboardLeftPanel() override;
 
     FunctionType functionType = FunctionType::key;
+    // Runs a macro operation (bind, unbind, delete) once the page knows the
+    // macros the keyboard's keys run (set by the page; none: at once). An
+    // operation it never runs (that read failed) writes nothing.
+    std::function<void(std::function<void()> operation)> afterMacrosKnown;
     // Builds the panel of `functionType`; asks the key picture to redraw
     // and holds the enable check off for a second.
     void reloadForFunctionType();
@@ -143,15 +147,25 @@ private:
     KeyNameChange keyNameChange() const;
     static void applyKeyNameChange(const KeyNameChange &change);
     // A save of this panel ended (none of its saves out: the overlay goes).
-    void keySaveEnded(bool ok);
+    // A save to `keyboard` ended; its configuration check reads that keyboard.
+    void keySaveEnded(bool ok, const KeyboardTarget &keyboard);
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
+    void runMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind, int key, const KeyboardTarget &keyboard);
     void macroTransferEnded(qint64 key, bool ok, const QString &error);
     void reloadMacroList();
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
     PavlinKBDevice *keyboardDevice() const;
+    // The volume level written to `keyboard` went unanswered: it is read
+    // back (`asked`: the level written).
+    static void readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard, const QPointer<KeyboardLeftPanel> &panel,
+                               int asked);
+    // The keyboard holds volume level `held` (`asked` written; `unanswered`:
+    // its read-back went unanswered too): the profiles and the slider show
+    // it, and a level other than the one asked is told.
+    static void volumeHeld(const QPointer<KeyboardLeftPanel> &panel, int held, int asked, bool unanswered = false);
 
     QPointer<DeviceHub> m_hub;
     // The menu lives in the window while shown; the window may outlive or

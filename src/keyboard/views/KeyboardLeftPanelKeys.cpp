@@ -123,7 +123,7 @@ void KeyboardLeftPanel::saveKeyAssignment()
     };
     if (!d.isNeedSync) {
         taken();
-        keySaveEnded(true);
+        keySaveEnded(true, KeyboardTarget::connectedOn(m_hub));
         return;
     }
     KeySaveQueue *saves = KeySaveQueue::of(m_hub);
@@ -136,23 +136,26 @@ void KeyboardLeftPanel::saveKeyAssignment()
     // there, and a save asked for while another is out goes out after it
     // (the saves are the hub's: Back never cancels them). Nothing covers
     // the page meanwhile: the user may go on with the next key.
+    // The save goes to the keyboard shown now, when its turn comes too: a
+    // keyboard shown by then, or plugged in its place, never takes it.
     QPointer<DeviceHub> hub(m_hub);
-    const auto send = [hub, record](const KeySaveQueue::Done &done) {
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    const auto send = [hub, keyboard, record](const KeySaveQueue::Done &done) {
         KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeySave"));
         const bool sent = request && request->send(
-            QByteArray::fromHex("A000") + record, [done](const KeyboardRequest::Result &r) { done(bool(r)); },
-            keySaveTimeoutMs);
+            keyboard, QByteArray::fromHex("A000") + record,
+            [done](const KeyboardRequest::Result &r) { done(bool(r)); }, keySaveTimeoutMs);
         if (!sent)
             done(false);
     };
     ++m_keySavesOut;
-    saves->save(send, taken, this, [this](bool ok) {
+    saves->save(send, taken, this, [this, keyboard](bool ok) {
         --m_keySavesOut;
-        keySaveEnded(ok);
+        keySaveEnded(ok, keyboard);
     });
 }
 
-void KeyboardLeftPanel::keySaveEnded(bool ok)
+void KeyboardLeftPanel::keySaveEnded(bool ok, const KeyboardTarget &keyboard)
 {
     if (!ok) {
         const QString text = L(keySaveFailedText());
@@ -162,7 +165,7 @@ void KeyboardLeftPanel::keySaveEnded(bool ok)
     }
     if (m_keySavesOut == 0)
         sureBtn->hide();
-    enableCheck->schedule();
+    enableCheck->schedule(keyboard);
 }
 
 KeyboardLeftPanel::KeyNameChange KeyboardLeftPanel::keyNameChange() const

@@ -126,6 +126,22 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         tell(noKeyboardText());
         return;
     }
+    // For the key selected and the keyboard shown now, once the page knows
+    // the macros the keyboard's keys run.
+    const int key = KData::shared().keyCode;
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    if (!afterMacrosKnown)
+        return runMacroTransfer(macro, kind, key, keyboard);
+    QPointer<KeyboardLeftPanel> self(this);
+    afterMacrosKnown([self, macro, kind, key, keyboard] {
+        if (self)
+            self->runMacroTransfer(macro, kind, key, keyboard);
+    });
+}
+
+void KeyboardLeftPanel::runMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind, int key,
+                                         const KeyboardTarget &keyboard)
+{
     KeyboardMacroListManager *manager = KeyboardMacroListManager::shared();
     KeyboardMacroRun *run = KeyboardMacroRun::of(m_hub);
     if (!manager || !run) {
@@ -137,24 +153,26 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     // asked for while another is out goes out after it.
     // The operation is for the key selected now, whatever is selected (or
     // whether the page is still there) when it starts.
-    const int key = KData::shared().keyCode;
-    const auto operation = [manager, kind, macro, key](const KeyboardMacroListManager::Completion &done) {
+    // So is the keyboard: the one shown then, wherever the carousel turns
+    // before the operation's turn comes.
+    const auto operation = [manager, kind, keyboard, macro, key](const KeyboardMacroListManager::Completion &done) {
         switch (kind) {
         case MacroTransferKind::Bind:
-            manager->enableMacro(macro, key, done);
+            manager->enableMacro(keyboard, macro, key, done);
             break;
         case MacroTransferKind::Unbind:
-            manager->removeMacroBinding(macro, key, done);
+            manager->removeMacroBinding(keyboard, macro, key, done);
             break;
         case MacroTransferKind::Delete:
-            manager->deleteMacro(macro, key, done);
+            manager->deleteMacro(keyboard, macro, key, done);
             break;
         }
     };
     const bool delete_ = kind == MacroTransferKind::Delete;
     ++m_macroTransfers;
-    const bool started = run->run(operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
-                                  [this, key](bool ok, const QString &error) { macroTransferEnded(key, ok, error); });
+    const bool started =
+        run->run(keyboard, operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
+                 [this, key](bool ok, const QString &error) { macroTransferEnded(key, ok, error); });
     if (!started) {
         --m_macroTransfers;
         tell(macroTransferFailedText());
@@ -165,7 +183,8 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
         return;
     }
     if (kind == MacroTransferKind::Bind)
-        m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
+        m_hub->scheduler()->schedule(KeyboardEnableCheck::holdOffMs, [this, keyboard] { enableCheck->schedule(keyboard); },
+                                     this);
 }
 
 void KeyboardLeftPanel::macroTransferEnded(qint64 key, bool ok, const QString &error)

@@ -486,7 +486,12 @@ void KeyboardLightEffectView::swatchPressed(int index)
     }
     for (auto *s : m_swatches)
         s->setIsSelect(s->ttag == index);
-    m_stats.color = SHColorStruct{quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+    const SHColorStruct v{quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+    m_stats.color = v;
+    // Key reaction and starlight light the keys in their echo colour: that
+    // is the colour their record carries, so the swatch sets it.
+    if (m_stats.lightType == LED_THEME_TYPE::KEY_RESONANCE || m_stats.lightType == LED_THEME_TYPE::STARLIGHT)
+        m_stats.echoColor = v;
     uploadLightStats();
 }
 
@@ -533,10 +538,12 @@ QObject *KeyboardLightEffectView::ledWriteOwner() const { return m_hub.data(); }
 
 KeyboardLedWrites::Sender KeyboardLightEffectView::ledSender() const
 {
-    QPointer<DeviceHub> hub = m_hub;
-    return [hub](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &) {
-        if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
-            hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
+    // To the keyboard shown as the packet is asked for, whatever is shown
+    // when it goes.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    return [keyboard](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &) {
+        if (PavlinKBDevice *device = keyboard.device())
+            device->sendCommand(cmd, packet);
         return false;
     };
 }

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int panelWidth = 300;
@@ -77,12 +78,11 @@ KeyboardLightView::~KeyboardLightView() = default;
 
 void KeyboardLightView::buildPanel()
 {
-    m_scroll = new QScrollArea(this);
+    m_scroll = KScrollBars::makeArea(this);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border-radius: 8px; }"));
-    KScrollBars::style(m_scroll);
 
     auto *panel = new KLayerView(nullptr);
     panel->setBackgroundColor(QColor(0x23, 0x23, 0x23));
@@ -300,6 +300,10 @@ void KeyboardLightView::readCustomColors()
     m_block.readBlock(shown, [this, shown, mark](const std::optional<QByteArray> &block, const QString &error) {
         if (!block) {
             Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
+            // The page does not know the block: nothing is written over it
+            // until a read succeeds.
+            m_heldTheme.reset();
+            m_blockUnknown = true;
             return;
         }
         const auto theme = parseCustomColorBlock(*block, shown);
@@ -402,10 +406,11 @@ void KeyboardLightView::swatchPressed(int index)
     if (index < 0 || index >= KeyboardLightParts::swatchColours().size())
         return;
     const QColor c(KeyboardLightParts::swatchColours().at(index));
-    {
-        const QScopedValueRollback quiet(m_settingPicker, true);
-        m_picker->showColor(c);
-    }
+    // Set and put back by hand: with a scoped rollback here GCC 12 at -O3
+    // warns that `c` may dangle when it is copied below.
+    const bool wasSetting = std::exchange(m_settingPicker, true);
+    m_picker->showColor(c);
+    m_settingPicker = wasSetting;
     if (m_isCanGetColor)
         m_color = c;
     // The picker's report would apply the same colour again 0.5 s later.
@@ -438,6 +443,28 @@ void KeyboardLightView::applyNow()
         return;
     if (m_readingBack) {
         m_applyAfterReadBack = true;
+        return;
+    }
+    if (m_blockUnknown && KSaveKeyData::shared().isNeedSync && !isWriting()) {
+        // The whole block is written: over a block the page does not know
+        // it would replace every other key's colour. It is read first; the
+        // edit goes onto what it holds, and nothing is written when that
+        // read fails too.
+        QPointer<KeyboardLightView> self(this);
+        m_readingBack = true;
+        m_applyAfterReadBack = true;
+        const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
+            if (!self)
+                return;
+            if (!block)
+                self->m_applyAfterReadBack = false;
+            self->showReadBack(block, why, self->m_theme);
+        });
+        if (!reading) {
+            m_readingBack = false;
+            m_applyAfterReadBack = false;
+            Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
+        }
         return;
     }
     const int full = fullColourLength();
@@ -543,10 +570,10 @@ KeyboardColourBlock *keyColourWriteBlock(KeyColourWrite *w, DeviceHub *hub)
     return b;
 }
 
-void keyColourReportOff(DeviceHub *hub)
+void keyColourReportOff(const KeyboardTarget &keyboard)
 {
-    if (hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
-        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+    if (PavlinKBDevice *device = keyboard.device())
+        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
 }
 } // namespace
 
@@ -557,17 +584,25 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
     const PavlinType shown = edition();
     // The enable byte is checked once the page has been shown a while.
     const bool checkEnable = m_canshowView;
-    return [hub, w, shown, checkEnable](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+    // The keyboard shown as the user paints: the write goes there when its
+    // turn comes, every step of it, or fails as that keyboard's loss.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    // What the keyboard's block holds before this write (when the page
+    // knows): a write that fails after the erase writes it back.
+    const std::optional<QByteArray> before =
+        m_heldTheme && !m_blockUnknown ? std::optional(m_heldTheme->toBytes(shown)) : std::nullopt;
+    return [hub, w, shown, checkEnable, keyboard, before](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
         if (!w || !hub)
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         QPointer<KeyboardColourBlock> block = keyColourWriteBlock(w, hub);
+        block->address(keyboard);
         if (!block->hasKeyboard())
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
-        keyColourReportOff(hub);
+        keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [hub, block, bytes, checkEnable, run] {
-            const auto written = [hub, block, checkEnable, run] {
-                Scheduler::instance()->schedule(300, [hub] { keyColourReportOff(hub); }, block.data());
+        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, before, checkEnable, run] {
+            const auto written = [keyboard, block, checkEnable, run] {
+                Scheduler::instance()->schedule(300, [keyboard] { keyColourReportOff(keyboard); }, block.data());
                 KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
                 if (!checkEnable)
                     return run.done({}, std::nullopt);
@@ -581,18 +616,24 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
             };
             const bool sent = block->writeSetting(
                 PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD, KeyboardColourBlock::ledCustomEnableOffset,
-                QByteArray(1, '\1'), [block, bytes, run, written](const QString &error) {
+                QByteArray(1, '\1'), [block, bytes, before, run, written](const QString &error) {
                     if (!error.isEmpty())
                         return run.done(error, std::nullopt);
                     // The erase goes out with the block, in the same
                     // transfer: from here a failure may have left the
                     // block erased.
                     run.erased();
-                    const bool sent = block->writeBlock(bytes, [run, written](const QString &error) {
-                        if (!error.isEmpty())
+                    const bool sent = block->writeBlock(bytes, [block, before, run, written](const QString &error) {
+                        if (error.isEmpty())
+                            return written();
+                        // What the erase took is put back (its own erase and
+                        // chunks); the write's failure is what is told, and
+                        // the page reads what the keyboard holds after it.
+                        const bool restoring = before && block && block->writeBlock(*before, [run, error](const QString &) {
                             run.done(error, std::nullopt);
-                        else
-                            written();
+                        });
+                        if (!restoring)
+                            run.done(error, std::nullopt);
                     });
                     if (!sent)
                         run.done(QStringLiteral("设备未连接"), std::nullopt);

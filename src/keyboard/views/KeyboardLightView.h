@@ -156,6 +156,8 @@ protected:
     bool adoptColours(const LEDCustomTheme &read);
     LEDCustomTheme &editedTheme() { return m_theme; }
     bool isSelfShow() const { return m_isSelfShow; }
+    // The block the keyboard is known to hold (none: not known).
+    const std::optional<LEDCustomTheme> &heldTheme() const { return m_heldTheme; }
     bool isWriting() const;
     KeyColourWrite *colourWrite() const { return KeyColourWrite::of(colourWriteOwner()); }
     QPointer<DeviceHub> hub() const { return m_hub; }

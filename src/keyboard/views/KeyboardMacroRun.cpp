@@ -3,6 +3,7 @@
 #include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ChunkedTransfer.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
@@ -24,23 +25,33 @@ KeyboardMacroRun *KeyboardMacroRun::of(DeviceHub *hub)
 bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context,
                            Completion done)
 {
+    return run(KeyboardTarget::connectedOn(m_hub), std::move(operation), reportsOff, delayMs, timeoutMs, context,
+               std::move(done));
+}
+
+bool KeyboardMacroRun::run(const KeyboardTarget &keyboard, Operation operation, bool reportsOff, int delayMs,
+                           int timeoutMs, QObject *context, Completion done)
+{
     if (!m_hub)
         return false;
     QPointer<KeyboardMacroRun> self(this);
     // The keyboard's answer slots are shared with the profile writes and
     // the colour write: the operation goes out once it has its turn, and
     // its time-out counts from then.
-    const TurnQueue::Start start = [self, operation = std::move(operation), reportsOff, delayMs,
+    const TurnQueue::Start start = [self, keyboard, operation = std::move(operation), reportsOff, delayMs,
                                     timeoutMs](const TurnQueue::End &end) {
         if (!self)
             return end(false, ChunkedTransfer::noDeviceText());
-        self->startInTurn(operation, reportsOff, delayMs, timeoutMs, end);
+        // Its keyboard gone while it waited: nothing goes anywhere else.
+        if (!keyboard.device())
+            return end(false, KeyboardConfigLink::deviceLostText());
+        self->startInTurn(keyboard, operation, reportsOff, delayMs, timeoutMs, end);
     };
     TurnQueue::Operation queued{
         .start = PavlinAnswerTurn::inTurn(m_hub, this, start),
-        .settle = [self, reportsOff](bool, const QString &) {
+        .settle = [self, keyboard, reportsOff](bool, const QString &) {
             if (self)
-                self->settle(reportsOff);
+                self->settle(keyboard, reportsOff);
         },
         .context = context,
         .done = std::move(done),
@@ -54,8 +65,8 @@ bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, in
     return true;
 }
 
-void KeyboardMacroRun::startInTurn(const Operation &operation, bool reportsOff, int delayMs, int timeoutMs,
-                                   const TurnQueue::End &end)
+void KeyboardMacroRun::startInTurn(const KeyboardTarget &keyboard, const Operation &operation, bool reportsOff,
+                                   int delayMs, int timeoutMs, const TurnQueue::End &end)
 {
     if (!m_hub)
         return end(false, ChunkedTransfer::noDeviceText());
@@ -77,11 +88,11 @@ void KeyboardMacroRun::startInTurn(const Operation &operation, bool reportsOff, 
     if (!reportsOff)
         return go();
     // Key reports stay off from here until the operation has ended.
-    sendKeyReports(false);
+    sendKeyReports(keyboard, false);
     m_start = scheduler->schedule(delayMs, go, this);
 }
 
-void KeyboardMacroRun::settle(bool reportsOff)
+void KeyboardMacroRun::settle(const KeyboardTarget &keyboard, bool reportsOff)
 {
     if (m_hub) {
         for (std::optional<quint64> *task : {&m_watch, &m_start})
@@ -91,13 +102,12 @@ void KeyboardMacroRun::settle(bool reportsOff)
     m_watch.reset();
     m_start.reset();
     if (reportsOff)
-        sendKeyReports(true);
+        sendKeyReports(keyboard, true);
 }
 
-void KeyboardMacroRun::sendKeyReports(bool on)
+void KeyboardMacroRun::sendKeyReports(const KeyboardTarget &keyboard, bool on)
 {
     // 2 switches this keyboard's key reports back on.
-    PavlinKBDevice *device = m_hub ? m_hub->connectedPavlinKBDevice.get() : nullptr;
-    if (device && !device->isRemoved())
+    if (PavlinKBDevice *device = keyboard.device())
         device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, on ? '\2' : '\0'));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/KeyboardTarget.h"
 #include "keyboard/TurnQueue.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 
@@ -11,7 +12,7 @@
 
 class DeviceHub;
 
-// One macro operation of the connected Pavlin keyboard (a binding, its
+// One macro operation of a Pavlin keyboard (a binding, its
 // release, a delete), held by the hub so that it outlives the page that
 // asked: with `reportsOff` the keyboard's key reports are switched off, the
 // operation starts `delayMs` later and the reports come back on (2) once it
@@ -26,6 +27,9 @@ class DeviceHub;
 // counts from then. When the hub ends, the
 // running operation and those waiting end failed, their pages told. GUI
 // thread only.
+//
+// The key-report switches go to the keyboard the operation was asked for
+// (whatever is shown when its turn comes); the operation itself carries it.
 class KeyboardMacroRun : public QObject
 {
     Q_OBJECT
@@ -40,6 +44,9 @@ public:
     // An operation runs or waits.
     bool isRunning() const { return m_queue.isBusy(); }
     // False (nothing done) without a hub.
+    bool run(const KeyboardTarget &keyboard, Operation operation, bool reportsOff, int delayMs, int timeoutMs,
+             QObject *context, Completion done);
+    // The same on the keyboard connected now.
     bool run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context, Completion done);
 
 signals:
@@ -50,9 +57,10 @@ private:
     explicit KeyboardMacroRun(DeviceHub *hub);
     // The operation's turn came: its watch, then (after the reports went
     // off and `delayMs`) the operation.
-    void startInTurn(const Operation &operation, bool reportsOff, int delayMs, int timeoutMs, const TurnQueue::End &end);
-    void settle(bool reportsOff);
-    void sendKeyReports(bool on);
+    void startInTurn(const KeyboardTarget &keyboard, const Operation &operation, bool reportsOff, int delayMs,
+                     int timeoutMs, const TurnQueue::End &end);
+    void settle(const KeyboardTarget &keyboard, bool reportsOff);
+    static void sendKeyReports(const KeyboardTarget &keyboard, bool on);
 
     QPointer<DeviceHub> m_hub;
     std::optional<quint64> m_start;

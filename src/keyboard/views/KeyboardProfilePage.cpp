@@ -3,6 +3,7 @@
 #include "device/KData.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
+#include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
 #include "platform/Localizer.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kMenuWidth = 120;
 constexpr int kMenuHeight = 120;
 constexpr int kMenuGap = 5;
+constexpr int kReadAgainWidth = 120;
 // A list menu opened by a click at most this high above the page's bottom
 // edge sits on the list's bottom instead of next to its row.
 constexpr double kBottomMenuZone = 102;
@@ -29,13 +31,21 @@ KeyboardProfilePage::KeyboardProfilePage(ConfigTableView *current, ConfigTableVi
     : ControllerProfilePage(OwnTables{current, list, 62, 312}, parent)
     , currentTbView(current)
     , configTbView(list)
+    , readAgainBtn(new KTitleButton(this))
     , m_options(options)
 {
+    readAgainBtn->setObjectName(QStringLiteral("readAgainBtn"));
+    readAgainBtn->hide();
+    relabelReadAgain();
     currentTbView->setObjectName(QStringLiteral("currentTbView"));
     configTbView->setObjectName(QStringLiteral("configTbView"));
     currentTbView->isCurrent = true;
     configTbView->isCurrent = false;
     QPointer<KeyboardProfilePage> self(this);
+    readAgainBtn->clickHandle = [self] {
+        if (self && !self->isReadingHeld())
+            self->readSlots();
+    };
     currentTbView->clickHandle = [self](bool nameCell, int row, QPointF point, float offset) {
         if (self)
             self->handleCurrentTableClick(nameCell, row, point, offset);
@@ -59,6 +69,41 @@ void KeyboardProfilePage::toast(const QString &text)
 }
 
 bool KeyboardProfilePage::editsKeyboardProfile() { return KSaveKeyData::shared().isNeedSync; }
+
+void KeyboardProfilePage::writeOverHeld(std::function<void()> write)
+{
+    if (m_heldKnown && m_overHeld.isEmpty() && !isReadingHeld() && !keyboardChanging())
+        return write();
+    m_overHeld.append(std::move(write));
+    if (!isReadingHeld())
+        readSlots();
+}
+
+void KeyboardProfilePage::relabelReadAgain()
+{
+    readAgainBtn->setTitle(L(readAgainText()), 16, 10);
+    readAgainBtn->setAccessibleName(L(readAgainText()));
+}
+
+void KeyboardProfilePage::heldReadEnded(bool ok)
+{
+    m_heldKnown = ok;
+    readAgainBtn->setVisible(!ok);
+    QList<std::function<void()>> waiting = std::exchange(m_overHeld, {});
+    // The profiles kept on the computer are shown whatever the keyboard said.
+    if (!ok)
+        reloadList();
+    if (!ok || waiting.isEmpty())
+        return;
+    // The first goes out now; each after it over what the keyboard holds
+    // once the one before has ended.
+    QPointer<KeyboardProfilePage> self(this);
+    waiting.takeFirst()();
+    if (!self)
+        return;
+    for (std::function<void()> &later : waiting)
+        writeOverHeld(std::move(later));
+}
 
 void KeyboardProfilePage::closeFunctionPage()
 {
@@ -90,6 +135,10 @@ void KeyboardProfilePage::resizeEvent(QResizeEvent *event)
     const int room = height() - list.top() - m_options.listBottomGap;
     if (room < list.height())
         configTbView->setGeometry(list.adjusted(0, 0, 0, qMax(2 * ConfigTableView::kRowHeight, room) - list.height()));
+    // Right of the keyboard's profile, as high as its row.
+    const QRect current = currentTbView->geometry();
+    readAgainBtn->setGeometry(current.right() + 1 + kMenuGap, current.top(), kReadAgainWidth,
+                              std::min(current.height(), int(ConfigTableView::kRowHeight)));
 }
 
 bool KeyboardProfilePage::listMenuBesideRow(QPointF point) const

@@ -40,6 +40,9 @@ public:
     // record part's.
     ConfigTableView *currentTbView;
     ConfigTableView *configTbView;
+    // "Read again", beside the keyboard's profile while its last read
+    // failed (see writeOverHeld()).
+    KTitleButton *readAgainBtn;
 
     // The names of the current row, then those of the list rows.
     virtual QStringList allProfileNames() const = 0;
@@ -114,6 +117,32 @@ protected:
     virtual bool listMenuBesideRow(QPointF point) const;
 
     void toast(const QString &text);
+
+    // --- Writing over what the keyboard holds -------------------------------------
+    // A write that replaces or files the keyboard's profile (apply, create,
+    // remove, delete, rename) runs through writeOverHeld(): at once while
+    // the page knows what the keyboard holds and nothing asked of the
+    // keyboard is still out; otherwise once the page has read the keyboard
+    // again (readSlots(), which waits for the writes out), and only when
+    // that read succeeded, so that what it files is what the keyboard held
+    // with every change before it. A read that fails writes nothing (the
+    // read's failure is told). Writes asked for meanwhile go in the order
+    // asked, each over what the keyboard holds after the one before.
+    void writeOverHeld(std::function<void()> write);
+    // The model's read of the keyboard's profile ended (readSlots()).
+    void heldReadEnded(bool ok);
+    // Whether the last read of the keyboard's profile succeeded. While the
+    // last one failed, "Read again" stands beside the keyboard's profile.
+    bool knowsHeld() const { return m_heldKnown; }
+    // The button's title in the language shown (a model's refreshUI()).
+    void relabelReadAgain();
+    static QString readAgainText() { return QStringLiteral("重新读取"); }
+    // Whether the model's read of the keyboard's profile is out or waiting,
+    // and whether something asked of the keyboard (by any of its pages) may
+    // still change what it holds.
+    virtual bool isReadingHeld() const { return false; }
+    virtual bool keyboardChanging() const { return false; }
+
     // The function page closed: the page's handlers come back, the menu goes.
     void closeFunctionPage();
     // Whether the function page edits the keyboard's own profile
@@ -129,6 +158,8 @@ protected:
 
 private:
     Options m_options;
+    bool m_heldKnown = false;
+    QList<std::function<void()>> m_overHeld;
 };
 
 // The records behind the rows: the keyboard's profile (currentRows, one row

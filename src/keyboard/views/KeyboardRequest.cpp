@@ -24,10 +24,16 @@ KeyboardRequest *KeyboardRequest::ofHub(DeviceHub *hub, const QString &name)
 
 bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int timeoutMs)
 {
+    return send(KeyboardTarget::connectedOn(m_hub), packet, std::move(completion), timeoutMs);
+}
+
+bool KeyboardRequest::send(const KeyboardTarget &keyboard, const QByteArray &packet, Completion completion,
+                           int timeoutMs)
+{
     cancel();
     DeviceHub *hub = m_hub.data();
-    PavlinKBDevice *device = hub ? hub->connectedPavlinKBDevice.get() : nullptr;
-    if (!device || device->isRemoved() || packet.size() < PavlinHeader::size || !hub->backend())
+    PavlinKBDevice *device = keyboard.device();
+    if (!hub || !device || packet.size() < PavlinHeader::size || !hub->backend())
         return false;
     m_deviceId = device->deviceId();
     m_cmd = quint8(packet.at(0));

@@ -10,11 +10,12 @@
 #include <functional>
 #include <optional>
 
+#include "device/KeyboardTarget.h"
 #include "platform/Scheduler.h"
 
 class DeviceHub;
 
-// One request to the connected Pavlin keyboard that waits for its answer:
+// One request to a Pavlin keyboard that waits for its answer:
 // the packet (keyboard header and payload) goes out after the report id
 // and mode byte (81 04), and the wait ends exactly once -- with the
 // answer's payload when the keyboard acknowledges the command (cmd 3
@@ -39,8 +40,12 @@ public:
     // end whatever becomes of the page that sent it. Null without a hub.
     static KeyboardRequest *ofHub(DeviceHub *hub, const QString &name);
 
-    // False, and the completion is never called, when no Pavlin keyboard is
-    // connected.
+    // Sends to `keyboard` (taken by the step that asks). False, and the
+    // completion is never called, when that keyboard has gone or was never
+    // there.
+    bool send(const KeyboardTarget &keyboard, const QByteArray &packet, Completion completion,
+              int timeoutMs = defaultTimeoutMs);
+    // Sends to the keyboard connected now.
     bool send(const QByteArray &packet, Completion completion, int timeoutMs = defaultTimeoutMs);
     bool isWaiting() const { return bool(m_completion); }
     // Ends the wait without calling the completion.

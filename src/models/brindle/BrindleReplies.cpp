@@ -9,6 +9,7 @@ namespace {
 
 const bool registeredBrindleReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_Brindle, DeviceType::S_BrindleBoot, DeviceType::S_BrindleReceiver, DeviceType::S_BrindleReceiverBoot},
+    .bootloaders = {DeviceType::S_BrindleBoot, DeviceType::S_BrindleReceiverBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route =

@@ -67,8 +67,6 @@ void CorvatConfigVC::blockRead(const CorvatModel &model)
         keyReportsOn();
 }
 
-const CorvatModel &CorvatConfigVC::shownBlock() const { return CorvatConfigData::shared().corvatConfig; }
-
 void CorvatConfigVC::setEditedRecord(const CorvatSlotModel &record)
 {
     CorvatConfigData::shared().currentCorvatConfig = record;

@@ -37,7 +37,6 @@ protected:
     ReadPlan readPlan() override;
     std::expected<CorvatModel, QString> parseBlock(const QByteArray &bytes) override;
     void blockRead(const CorvatModel &model) override;
-    const CorvatModel &shownBlock() const override;
     void setEditedRecord(const CorvatSlotModel &record) override;
     void configureFunctionPage(BaseVC *page, const CorvatSlotModel &record, int row) override;
 

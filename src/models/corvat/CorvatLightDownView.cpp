@@ -48,9 +48,11 @@ LightRingLayout LightRingLayout::corvat(int variant)
 {
     LightRingLayout l;
     l.picture = CorvatFunctionLightDownView::pictureName(variant);
-    // The sticks of every Corvat picture.
-    l.leftStick = QPointF(170, 140);
-    l.rightStick = QPointF(290, 190);
+    // The sticks of every Corvat picture: the left ring's square 57 from
+    // the picture's left edge and 67 from its top, the right one's 128 from
+    // its right edge and 136 from its bottom.
+    l.leftStick = QPointF(57 + kRingPlace / 2.0, 67 + kRingPlace / 2.0);
+    l.rightStick = QPointF(479 - 128 - kRingPlace / 2.0, 370 - 136 - kRingPlace / 2.0);
     l.place = kRingPlace;
     return l;
 }

@@ -29,6 +29,7 @@
 #include "kit/KOpenConfigView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
+#include "kit/KTextButtons.h"
 #include "kit/LightRows.h"
 #include "kit/KScrollBars.h"
 #include "kit/SelectTableView.h"
@@ -176,10 +177,9 @@ void CorvatLightView::buildUi()
     m_down = new CorvatFunctionLightDownView(m_profile.rings, this);
     bindRings();
 
-    m_column = new QScrollArea(this);
+    m_column = KScrollBars::makeArea(this);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->setStyleSheet(QStringLiteral("QScrollArea { background: #000000; border: none; }"));
-    KScrollBars::style(m_column);
     m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("lightPanel"));
     m_panel->setStyleSheet(QStringLiteral("#lightPanel { background: #232323; border-radius: 8px; }"));
@@ -241,6 +241,11 @@ void CorvatLightView::buildUi()
     };
     m_picker->brightSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
 
+    m_readAgain = new KTitleButton(m_panel);
+    m_readAgain->setObjectName(QStringLiteral("lightReadAgain"));
+    m_readAgain->hide();
+    m_readAgain->clickHandle = [this] { requestLightMode(); };
+
     m_effectList = new SelectTableView(m_panel);
     m_effectList->hide();
     m_effectList->clickHandle = [this](int row) { chooseEffect(row); };
@@ -259,6 +264,7 @@ void CorvatLightView::buildUi()
 
 void CorvatLightView::relabel()
 {
+    m_readAgain->setTitle(L(QStringLiteral("重新读取")), 16, 20);
     m_presetTab->setText(L(QStringLiteral("预设")));
     m_customTab->setText(L(QStringLiteral("自定义")));
     m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
@@ -413,6 +419,10 @@ void CorvatLightView::layoutPanel()
             m_swatches[k]->setGeometry(24 + k * (24 + 14), row, 24, 24);
         m_picker->setGeometry(0, row + 24 + 80 - 60, w, 300);
         height = m_picker->geometry().bottom() + 1 + 24;
+    }
+    if (m_readAgain->isVisibleTo(m_panel)) {
+        m_readAgain->setGeometry(24, height, w - 48, 40);
+        height += 40 + 24;
     }
     m_panel->resize(w, std::max(height, 450));
 }
@@ -695,6 +705,20 @@ void CorvatLightView::writeTrigger()
     // memory only.
     if (!KSaveKeyData::shared().isNeedSync || !ControllerMacroLayout::currentSlot())
         return;
+    if (m_modeUnread) {
+        // The controller's effect was not read: nothing is written over it,
+        // and the tab shows again what it showed.
+        debugLog() << "light change not written: the light mode is not known";
+        rgbtype = m_shownMode;
+        currentModel = m_heldThemes;
+        storeThemes();
+        setRingsSegmented(rgbtype == RGBType::solid);
+        loadLightColors();
+        updateViews();
+        syncPickerToTheme();
+        Hud::shared()->showToast(L(unreadText()), messageHostFor(this), 1.5);
+        return;
+    }
     m_dirty = true;
     pump();
 }
@@ -819,6 +843,16 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
         requestLightMode();
 }
 
+void CorvatLightView::setModeUnread(bool unread)
+{
+    m_modeUnread = unread;
+    m_shownMode = rgbtype;
+    if (m_readAgain->isVisibleTo(m_panel) == unread)
+        return;
+    m_readAgain->setVisible(unread);
+    layoutPanel();
+}
+
 void CorvatLightView::requestLightMode()
 {
     if (m_writing || m_querying)
@@ -846,9 +880,11 @@ void CorvatLightView::requestLightMode()
                            // page keeps: the answer tells what was before it.
                            if (run != m_run || m_dirty || m_writing)
                                debugLog() << "light mode query answered after a change: not shown";
-                           else if (r)
+                           else if (r) {
+                               setModeUnread(false);
                                onLightModeReply(r->payload);
-                           else {
+                           } else {
+                               setModeUnread(true);
                                debugLog() << "light mode query ended unanswered:" << int(r.error());
                                // Told while the tab is still shown (a read has
                                // nothing to tell once the user left it), when it

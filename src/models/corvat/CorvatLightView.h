@@ -28,6 +28,7 @@ class LightTextAndSliderView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class KTitleButton;
 class ReadingNote;
 class SelectTableView;
 class TabScroll;
@@ -122,6 +123,13 @@ public:
     // The slot row the function page opened (0-2; 10 before it says).
     int currentRow = 10;
 
+    // Whether the controller's light mode could not be read (its last
+    // query failed): the tab then writes no light change, says so
+    // (unreadText()) and offers readAgainButton() until a query succeeds.
+    bool modeUnread() const { return m_modeUnread; }
+    KTitleButton *readAgainButton() const { return m_readAgain; }
+    static QString unreadText() { return QStringLiteral("未能读取手柄的灯光模式，请点击“重新读取”"); }
+
     RGBType rgbtype = RGBType::off;
     ColorType colorType = ColorType::backgroundColor;
     Themes currentModel;
@@ -205,6 +213,7 @@ private:
     static QString failureText(const QString &error);
     void endWrite(bool ok, const QString &error);
     void requestLightMode();
+    void setModeUnread(bool unread);
     void keyboardKeyReports(quint8 value);
     static void keyboardKeyReports(bool keyboard, quint8 value);
     static constexpr int kKeyReportsResumeMs = 100;
@@ -238,6 +247,11 @@ private:
     bool m_writing = false;
     bool m_dirty = false;
     bool m_querying = false;
+    bool m_modeUnread = false;
+    // The effect shown when the mode query failed: a change asked for
+    // meanwhile goes back to it.
+    RGBType m_shownMode = RGBType::off;
+    KTitleButton *m_readAgain = nullptr;
     qint64 m_lastUpdate = -1;
     quint64 m_pumpTask = 0;
     quint64 m_readyTask = 0;

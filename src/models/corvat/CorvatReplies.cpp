@@ -7,6 +7,7 @@ namespace {
 
 const bool registeredCorvatReplies = ReplyRoutes::add({
     .kinds = {DeviceType::Corvat, DeviceType::CorvatBoot},
+    .bootloaders = {DeviceType::CorvatBoot},
     .heard = ReplyRoute::Heard::UnlessInputState,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::controllerReplies(),

@@ -15,6 +15,7 @@ ControllerTabProfile profile()
     ControllerTabProfile p;
     p.fields = CorvatProfile::fields();
     p.stickPicture = CorvatProfile::frontPicture();
+    p.stickLayout = stickLayout();
     p.triggerPicture = CorvatProfile::triggerPicture();
     p.vibrationPicture = CorvatProfile::frontPicture();
     p.plainPictureNames = true;
@@ -25,6 +26,17 @@ ControllerTabProfile profile()
     p.vibrationHint = QStringLiteral("* 请按住 LT / RT 键测试振动");
     p.vibrationTestDelayMs = 200;
     return p;
+}
+
+StickPictureLayout stickLayout()
+{
+    StickPictureLayout l;
+    l.frame = {479, 370};
+    l.leftStick = {30 + 72, 40 + 72};
+    l.rightStick = {479 / 2.0 + 68, 370 / 2.0 + 2};
+    // The pad's arrows, up, left, down, right.
+    l.arrows = {{{165, 156, 20, 18}, {138, 181, 18, 20}, {165, 208, 20, 18}, {193, 181, 18, 20}}};
+    return l;
 }
 
 MappingViewProfile mappingProfile()

@@ -16,5 +16,11 @@ inline const QString family = QStringLiteral("corvat");
 
 ControllerTabProfile profile();
 MappingViewProfile mappingProfile();
+// The stick tab's picture (479 x 370, its sticks and direction pad where
+// every Corvat front picture draws them; the S_Gassin's front picture draws
+// them in the same places): the left ring 30 from the picture's left edge
+// and 40 from its top, the right one centred 68 right of and 2 below the
+// picture's centre.
+StickPictureLayout stickLayout();
 
 } // namespace CorvatTabs

@@ -21,6 +21,7 @@ const bool registeredGassinReceiverReplies = ReplyRoutes::add({
 
 const bool registeredGassinBootReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_GassinBoot},
+    .bootloaders = {DeviceType::S_GassinBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::bootloaderReplies(),

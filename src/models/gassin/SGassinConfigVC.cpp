@@ -127,8 +127,6 @@ void SGassinConfigVC::blockRead(const SGassinModel &model)
                                                                        : GamepadMode::xinputMode;
 }
 
-const SGassinModel &SGassinConfigVC::shownBlock() const { return SGassinConfigData::shared().sgassinModel; }
-
 // --- Operations --------------------------------------------------------------
 
 SGassinProfileTransfer &SGassinConfigVC::transfer() { return SGassinProfileTransfer::shared(); }
@@ -156,8 +154,11 @@ void SGassinConfigVC::slotTaken(int slot, const SGassinSlotModel &source, const 
         return pending && edited.fileName.name == source.fileName.name ? edited.recordMacroFun
                                                                        : source.recordMacroFun;
     };
-    transfer().readSlotMacros(slot, table, [self, target, done](const QJsonArray &macros) {
+    const auto held = m_slotMacros;
+    transfer().readSlotMacros(slot, table, [self, slot, held, target, done](const QJsonArray &macros) {
         debugLog() << QStringLiteral("获取到 %1 个宏").arg(macros.size());
+        // What the slot holds, for a load into it whose macros fail.
+        held->insert(slot, macros);
         if (self)
             emit self->macrosRead(int(macros.size()));
         SGassinSlotModel stored = target;
@@ -178,15 +179,19 @@ void SGassinConfigVC::writeLoad(int slot, std::function<void(bool)> done)
             if (self)
                 self->keepMacroTable(slot, table);
         },
-        [self, done](bool ok, const QString &error) {
+        [self, done, held = m_slotMacros, slot](bool ok, const QString &error) {
+            held->remove(slot);
             if (self) {
+                if (ok)
+                    self->rowsSaved(self->currentRows);
                 done(ok);
                 self->writeEnded(ok, error, {});
                 return;
             }
             done(ok);
             tellFailureWithoutPage(ok, error);
-        });
+        },
+        [held = m_slotMacros, slot] { return held->value(slot); });
 }
 
 void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &records)
@@ -206,8 +211,11 @@ void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &
 void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done, ProfilePage::SaveLine)
 {
     QPointer<SGassinConfigVC> self(this);
-    transfer().writeSlots(currentRows, m_lastRead, true, [self, done](bool ok, const QString &error) {
+    const auto rows = currentRows;
+    transfer().writeSlots(currentRows, m_lastRead, true, [self, done, rows](bool ok, const QString &error) {
         if (self) {
+            if (ok)
+                self->rowsSaved(rows);
             self->writeEnded(ok, error, done);
             return;
         }
@@ -238,7 +246,7 @@ void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<vo
     }
     emit writeFinished(ok);
     if (!ok)
-        readConfig(); // what the controller holds now is shown again
+        readBackAfter(error); // what the controller holds now is shown again
 }
 
 // --- The function page -------------------------------------------------------

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonArray>
+
 #include "device/ChunkedTransfer.h"
 #include "device/DeviceType.h"
 #include "device/GamepadCustomCommand.h"
@@ -78,7 +81,6 @@ protected:
     ReadPlan readPlan() override;
     std::expected<SGassinModel, QString> parseBlock(const QByteArray &bytes) override;
     void blockRead(const SGassinModel &model) override;
-    const SGassinModel &shownBlock() const override;
     SGassinSlotModel newRecord(const QString &name) override;
     void slotTaken(int slot, const SGassinSlotModel &source, const SGassinSlotModel &target,
                    std::function<void(const SGassinSlotModel &)> done) override;
@@ -101,4 +103,7 @@ private:
     // While the slot just opened is read back: the hold of the function
     // page's "Reading…", given once that page is made.
     std::weak_ptr<std::shared_ptr<void>> m_slotReadShown;
+    // The macros each slot held when last read (slotTaken()), until a load
+    // into it has ended: kept beside the page, as the load may outlive it.
+    std::shared_ptr<QHash<int, QJsonArray>> m_slotMacros = std::make_shared<QHash<int, QJsonArray>>();
 };

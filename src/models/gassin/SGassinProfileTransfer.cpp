@@ -2,10 +2,10 @@
 
 #include "device/DeviceHub.h"
 #include "device/GamepadDevice.h"
-#include "gamepad/GamepadTransferLink.h"
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "macro/ControllerMacroDataModel.h"
@@ -26,7 +26,9 @@ ConfigSlotState slotState(int row)
 } // namespace
 
 SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
-    : QObject(parent), m_link(new GamepadTransferLink(nullptr, this)), m_macros(new ControllerMacroTransfer(m_link, this))
+    : QObject(parent),
+      m_link(new GamepadTransferLink(nullptr, this)),
+      m_macros(new ControllerMacroTransfer(m_link, this))
 {
     setObjectName(QStringLiteral("SGassinProfileTransfer"));
 }
@@ -59,13 +61,15 @@ void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> opera
     const std::weak_ptr<GamepadDevice> device = asked;
     const bool addressed = asked != nullptr;
     const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(asked);
+    // Its kind, platform and slot as they stand now, too.
+    const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
     m_lines.removeIf([](const std::weak_ptr<ControllerWriteLine> &l) { return l.expired(); });
     if (std::ranges::none_of(m_lines, [&line](const auto &l) { return l.lock() == line; }))
         m_lines.append(line);
     ++m_queued;
     QPointer<SGassinProfileTransfer> self(this);
     const QObject *me = this;
-    line->hold(this, [self, line, me, device, addressed, operation = std::move(operation), dropped] {
+    line->hold(this, [self, line, me, device, addressed, target, operation = std::move(operation), dropped] {
         if (!self)
             return;
         --self->m_queued;
@@ -76,16 +80,30 @@ void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> opera
                 dropped(GamepadTransferLink::deviceLostText());
             return;
         }
-        // Every request of the operation goes to its controller.
-        self->m_target = to;
+        // Every request of the operation goes to its controller, framed for
+        // its kind, platform and slot as they were when it was asked for.
         self->m_link->address(to);
-        operation([line, me] { line->letGo(me); });
+        self->m_macros->setTarget(target);
+        operation([self, line, me] {
+            if (self) {
+                self->m_link->address(nullptr);
+                self->m_macros->setTarget(std::nullopt);
+            }
+            line->letGo(me);
+        });
     }, [self, dropped] {
         if (self)
             --self->m_queued;
         if (dropped)
             dropped(ChunkedTransfer::cancelledText());
     });
+}
+
+ControllerMacroLayout::Target SGassinProfileTransfer::withSlot(int slot) const
+{
+    ControllerMacroLayout::Target t = m_macros->target();
+    t.slotState = int(slotState(slot));
+    return t;
 }
 
 QList<RecordMacroContent> SGassinProfileTransfer::boundMacros(const RecordMacroFunRecord &table)
@@ -137,10 +155,7 @@ void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, con
 
 void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, Done done)
 {
-    auto *link = new GamepadTransferLink;
-    link->address(m_target.lock());
-    m_writer = new GamepadWriteConfigManager(link, this);
-    link->setParent(m_writer);
+    m_writer = new GamepadWriteConfigManager(m_link, this);
     QPointer<SGassinProfileTransfer> self(this);
     m_writer->write(block, [self, done](const ChunkedTransfer::WriteResult &result) {
         if (!self)
@@ -159,7 +174,8 @@ void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, D
 }
 
 void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared,
-                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                                  std::function<QJsonArray()> former)
 {
     if (slot < 0 || slot >= rows.size()) {
         done(false, ControllerMacroTransfer::badSlotText());
@@ -175,23 +191,25 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
         macros << v;
     const QList<RecordMacroContent> records = boundMacros(rows.at(slot).recordMacroFun);
     QPointer<SGassinProfileTransfer> self(this);
-    inTurn([self, block = *bytes, slot, macros, records, table, done](const Finished &finished) {
+    inTurn([self, block = *bytes, slot, macros, records, table, done, former](const Finished &finished) {
         if (!self)
             return;
         self->loadNow(block, slot, macros, records, table, [finished, done](bool ok, const QString &error) {
             finished();
             done(ok, error);
-        });
+        }, former);
     }, [done](const QString &why) { done(false, why); });
 }
 
 void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros,
                                      QList<RecordMacroContent> records,
-                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+                                     std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                                     std::function<QJsonArray()> former)
 {
     m_busy = true;
+    m_erased.clear();
     QPointer<SGassinProfileTransfer> self(this);
-    writeSlotsNow(block, false, [self, slot, macros, records, table, done](bool ok, const QString &error) {
+    writeSlotsNow(block, false, [self, slot, macros, records, table, done, former](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok) {
@@ -200,15 +218,23 @@ void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJ
             done(false, error);
             return;
         }
-        // The macro requests address the current slot.
+        // The macro requests address the slot loaded.
         GamepadManager::shared().currentSlot = slotState(slot);
-        self->writeMacros(macros, records, [self, table, done](const MacrosWritten &written) {
+        self->m_macros->setTarget(self->withSlot(slot));
+        self->writeMacros(macros, records, [self, table, done, former](const MacrosWritten &written) {
             if (!self)
                 return;
             if (!written) {
-                // A macro the controller did not take ends the load unsaved.
-                self->m_busy = false;
-                done(false, written.error());
+                // A macro the controller did not take ends the load unsaved;
+                // the steps the slot's macros held where it erased go back
+                // first.
+                const QJsonArray held = former ? former() : QJsonArray();
+                self->putBackErased(QList<QJsonValue>(held.begin(), held.end()),
+                                    [self, done, error = written.error()] {
+                                        if (self)
+                                            self->m_busy = false;
+                                        done(false, error);
+                                    });
                 return;
             }
             if (table)
@@ -245,6 +271,7 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         }
         QPointer<SGassinProfileTransfer> self(this);
         const QList<RecordMacroContent> next = binding->records;
+        m_erased.append(binding->region);
         m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
                              [self, macros, next, done](const ControllerMacroTransfer::WriteOutcome &r) {
                                  if (!self)
@@ -259,6 +286,28 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
         return;
     }
     done(records);
+}
+
+void SGassinProfileTransfer::putBackErased(QList<QJsonValue> former, std::function<void()> then)
+{
+    while (!former.isEmpty()) {
+        const auto macro = ControllerMacroDataModel::fromJson(former.takeFirst());
+        if (!macro || macro->lundenDatas.isEmpty() || !m_erased.contains(macro->model.offset))
+            continue;
+        QPointer<SGassinProfileTransfer> self(this);
+        m_macros->restoreSteps(macro->model.offset, macro->lundenDatas,
+                               [self, former, then, name = macro->model.nameText()](const ControllerMacroTransfer::Done &r) {
+                                   if (!r)
+                                       debugLog() << "macro steps not put back:" << name << r.error();
+                                   if (self)
+                                       self->putBackErased(former, then);
+                                   else
+                                       then();
+                               });
+        return;
+    }
+    m_erased.clear();
+    then();
 }
 
 void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroFunRecord()> table,
@@ -289,6 +338,7 @@ void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroConten
                                                std::function<void(const QJsonArray &)> done)
 {
     GamepadManager::shared().currentSlot = slotState(slot);
+    m_macros->setTarget(withSlot(slot));
     m_busy = true;
     QPointer<SGassinProfileTransfer> self(this);
     m_macros->readAll(records, [self, done](const ControllerMacroTransfer::WalkOutcome &outcome) {

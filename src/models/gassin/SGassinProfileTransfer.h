@@ -2,6 +2,8 @@
 
 #include "models/gassin/SGassinModel.h"
 
+#include "gamepad/ControllerMacroTransfer.h"
+
 #include "device/RecordMacroFunRecord.h"
 
 #include <QJsonArray>
@@ -16,7 +18,6 @@
 
 class ControllerMacroTransfer;
 class ControllerWriteLine;
-class GamepadDevice;
 class GamepadTransferLink;
 class GamepadWriteConfigManager;
 
@@ -32,13 +33,14 @@ class GamepadWriteConfigManager;
 // keeps what it held).
 //
 // Each operation is made on the controller connected when it is asked for
-// and takes one turn in that controller's line of writes
-// (ControllerWriteSession::lineOf()): it starts once the writes asked before
-// it have ended, and writes asked for while it runs wait for it; all its
-// requests go to that controller, whatever card is shown by then (it ends
-// as the device lost once that controller has gone). Each ends exactly once
-// in its completion, after its turn has ended; one still waiting when its
-// owner goes (the program's end) ends cancelled. GUI thread.
+// (its kind, platform and slot with it) and takes one turn in that
+// controller's line of writes (ControllerWriteSession::lineOf()): it starts
+// once the writes asked before it have ended, and writes asked for while it
+// runs wait for it; all its requests go to that controller, whatever card is
+// shown by then (it ends as the device lost once that controller has gone).
+// Each ends exactly once in its completion, after its turn has ended; one
+// still waiting when its owner goes (the program's end) ends cancelled. GUI
+// thread.
 //
 // The profile page does not own its transfers: shared() is owned by the
 // controller's write session, so leaving the page during a load or a write
@@ -70,8 +72,12 @@ public:
                     Done done);
     // Writes `rows` and then the macros of `rows[slot]` into that slot,
     // then the save. `table` hears the slot's macro table as written.
+    // `former` gives the macros the slot held (as readSlotMacros() read
+    // them): a macro write that fails after its region was erased puts back
+    // the steps those held there.
     void load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared, int slot,
-              std::function<void(const QList<RecordMacroContent> &table)> table, Done done);
+              std::function<void(const QList<RecordMacroContent> &table)> table, Done done,
+              std::function<QJsonArray()> former = {});
     // Reads the steps of slot `slot`'s bound macros, as stored profiles
     // keep them (a failed read gives none). `table` is asked for the slot's
     // macro table in the read's turn, once the writes asked before it have
@@ -91,8 +97,14 @@ private:
     void inTurn(std::function<void(Finished finished)> operation, std::function<void(const QString &why)> dropped);
     void writeSlotsNow(const QByteArray &block, bool save, Done done);
     void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                 std::function<void(const QList<RecordMacroContent> &)> table, Done done);
+                 std::function<void(const QList<RecordMacroContent> &)> table, Done done,
+                 std::function<QJsonArray()> former);
+    // Writes back the steps of the `former` macros whose regions a failed
+    // load erased, one after another; then `then`.
+    void putBackErased(QList<QJsonValue> former, std::function<void()> then);
     void readSlotMacrosNow(int slot, QList<RecordMacroContent> records, std::function<void(const QJsonArray &)> done);
+    // The operation's controller, its slot `slot`.
+    ControllerMacroLayout::Target withSlot(int slot) const;
 
     // The slot's macro table as written, or the error of the macro the
     // controller did not take (the macros after it are not sent).
@@ -100,11 +112,13 @@ private:
     void writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
                      std::function<void(const MacrosWritten &)> done);
 
-    // The controller of the operation whose turn it is.
-    std::weak_ptr<GamepadDevice> m_target;
+    // The link of every request; addressed, for each operation, to the
+    // controller connected when it was asked for.
     GamepadTransferLink *m_link;
     ControllerMacroTransfer *m_macros;
     GamepadWriteConfigManager *m_writer = nullptr;
+    // The regions the running load's macro writes erased (or were about to).
+    QList<quint16> m_erased;
     bool m_busy = false;
     int m_queued = 0;
     // The lines this transfer took turns in (the controller's line is made

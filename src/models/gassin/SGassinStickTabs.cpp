@@ -2,6 +2,8 @@
 
 #include "models/gassin/SGassinFieldProfile.h"
 
+#include "models/corvat/CorvatTabs.h"
+
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
@@ -14,6 +16,7 @@ ControllerTabProfile profile(const QString &source)
     p.fields = SGassinFieldProfile::fields(source);
     p.fields.savedFields = ControllerFieldProfile::fieldBit(ControllerField::specialFeatures);
     p.stickPicture = QStringLiteral("Gassin-map-正面");
+    p.stickLayout = CorvatTabs::stickLayout();
     p.triggerPicture = QStringLiteral("VexleyBT2_Trigger");
     p.vibrationPicture = QStringLiteral("Gassin-map-正面");
     p.plainPictureNames = true;

@@ -23,6 +23,7 @@ const bool registeredHarnelReceiverReplies = ReplyRoutes::add({
 
 const bool registeredHarnelBlueReplies = ReplyRoutes::add({
     .kinds = {DeviceType::HarnelBlue, DeviceType::CorvatWirelessBoot},
+    .bootloaders = {DeviceType::CorvatWirelessBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::awaitedToDataManager(DataManagerFamily::HarnelBlue),

@@ -8,6 +8,7 @@ namespace {
 
 const bool registeredIlvaneReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_IlvanePlus, DeviceType::S_IlvanePlusBoot, DeviceType::S_IlvanePlusReceiver, DeviceType::S_IlvanePlusReceiverBoot, DeviceType::S_Ilvane, DeviceType::S_IlvaneBoot, DeviceType::S_IlvaneReceiver, DeviceType::S_IlvaneReceiverBoot},
+    .bootloaders = {DeviceType::S_IlvanePlusBoot, DeviceType::S_IlvanePlusReceiverBoot, DeviceType::S_IlvaneBoot, DeviceType::S_IlvaneReceiverBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::toDataManager(DataManagerFamily::IlvanePlus),

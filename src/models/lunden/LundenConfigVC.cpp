@@ -58,8 +58,6 @@ std::expected<CustomConfigRecord, QString> LundenConfigVC::parseBlock(const QByt
 
 void LundenConfigVC::blockRead(const CustomConfigRecord &record) { KSaveGamepadData::shared().gamepadConfig = record; }
 
-const CustomConfigRecord &LundenConfigVC::shownBlock() const { return KSaveGamepadData::shared().gamepadConfig; }
-
 void LundenConfigVC::setEditedRecord(const GamepadSlotConfig &record)
 {
     KSaveGamepadData::shared().currentGamepadConfig = record;

@@ -43,7 +43,6 @@ protected:
     ReadPlan readPlan() override;
     std::expected<CustomConfigRecord, QString> parseBlock(const QByteArray &bytes) override;
     void blockRead(const CustomConfigRecord &record) override;
-    const CustomConfigRecord &shownBlock() const override;
     void setEditedRecord(const GamepadSlotConfig &record) override;
     // A new profile maps the keys by the Lunden's own default table.
     GamepadSlotConfig newRecord(const QString &name) override;

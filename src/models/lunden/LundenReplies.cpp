@@ -14,6 +14,7 @@ const bool registeredLundenReplies = ReplyRoutes::add({
 
 const bool registeredLundenReceiverReplies = ReplyRoutes::add({
     .kinds = {DeviceType::LundenReceiver, DeviceType::LundenReceiverBoot},
+    .bootloaders = {DeviceType::LundenReceiverBoot},
     .heard = ReplyRoute::Heard::UnlessInputStateOrAwaited,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::receiverReplies(),
@@ -21,6 +22,7 @@ const bool registeredLundenReceiverReplies = ReplyRoutes::add({
 
 const bool registeredLundenBootReplies = ReplyRoutes::add({
     .kinds = {DeviceType::LundenBootDock, DeviceType::LundenBoot},
+    .bootloaders = {DeviceType::LundenBootDock, DeviceType::LundenBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::bootloaderReplies(),

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 
 namespace {
@@ -90,7 +91,9 @@ void MouseFunctionVC::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
     refreshUI();
-    selectTab(buttonsTab);
+    // The window restored from minimised shows the tab the user left.
+    if (!event->spontaneous())
+        selectTab(buttonsTab);
 }
 
 void MouseFunctionVC::resizeEvent(QResizeEvent *event)

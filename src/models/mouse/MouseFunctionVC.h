@@ -19,8 +19,9 @@ class QStackedWidget;
 // The mouse's function page, opened from its profile list: the tab bar
 // (MouseFunctionTopView: "映射", "灵敏度", "性能", "宏") over one panel at a time.
 // The panels are built once; the shown one loads as it appears. Each
-// appearance of the page shows the button tab; a language change relabels
-// the shown panel only (the others relabel as they appear).
+// appearance of the page (but the window's restoring from minimised) shows
+// the button tab; a language change relabels the shown panel only (the
+// others relabel as they appear).
 class MouseFunctionVC : public BaseVC
 {
     Q_OBJECT

@@ -58,6 +58,8 @@ QComboBox *keyPanelPicker(QWidget *parent)
                                     "QComboBox QAbstractItemView { color: white; background: #2B2B2B; "
                                     "selection-background-color: #296785; }"));
     c->setMaxVisibleItems(10);
+    // The list it opens scrolls past ten entries.
+    KScrollBars::style(c->view());
     return c;
 }
 
@@ -107,11 +109,10 @@ MacroDataModel mouseMacroFromRead(const MacroData &read, int position)
 MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, QWidget *parent)
     : MousePanel(mouse, parent), m_macroMode(macroMode)
 {
-    m_scroll = new QScrollArea(this);
+    m_scroll = KScrollBars::makeArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
-    KScrollBars::style(m_scroll);
     content = new QWidget;
     content->setObjectName(QStringLiteral("mouseKeyContent"));
     content->setAttribute(Qt::WA_StyledBackground);

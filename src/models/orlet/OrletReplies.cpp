@@ -9,6 +9,7 @@ namespace {
 
 const bool registeredOrletReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_Orlet, DeviceType::S_OrletBoot},
+    .bootloaders = {DeviceType::S_OrletBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::awaitedToDataManager(DataManagerFamily::SOrlet),
@@ -23,6 +24,7 @@ const bool registeredOrletJoyStickReplies = ReplyRoutes::add({
 
 const bool registeredOrletJoyStickBootReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_OrletJoyStickBoot},
+    .bootloaders = {DeviceType::S_OrletJoyStickBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::RoutedOn,
     .route = ReplyRoutes::awaitedToDataManager(DataManagerFamily::SOrletJoy),

@@ -8,13 +8,16 @@
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/GamepadEnums.h"
+#include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
 #include "kit/PageFactory.h"
 #include "platform/HidBackend.h"
 #include "platform/Localizer.h"
+#include "update/BlockFirmwareEngine.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -83,6 +87,20 @@ OrletStickCheckPage::OrletStickCheckPage(QWidget *parent) : BaseVC(parent)
     bgImg->hide();
     ringView->hide();
     updateStatusViews();
+
+    DeviceHub *hub = DeviceHub::shared();
+    if (!hub)
+        return;
+    if (hub->connectedGamepadDevice && !hub->connectedGamepadDevice->isRemoved())
+        m_deviceId = hub->connectedGamepadDevice->deviceId();
+    if (hub->backend())
+        connect(hub->backend(), &HidBackend::deviceRemoved, this, [this](qint32 id) {
+            if (id != m_deviceId || std::exchange(m_toldGone, true))
+                return;
+            deviceLeft();
+            // Said over the window: the page closes with its device.
+            Hud::shared()->showToast(L(BlockFirmwareEngine::deviceLostText()), topContentView());
+        });
 }
 
 void OrletStickCheckPage::resizeEvent(QResizeEvent *event)
@@ -163,11 +181,6 @@ SOrletSingleJoyCheckVC::SOrletSingleJoyCheckVC(QWidget *parent) : OrletStickChec
         if (auto *m = SOrletJoyDataManager::of())
             m->pollCheckData();
     });
-    if (hub && hub->backend())
-        connect(hub->backend(), &HidBackend::deviceRemoved, this, [this, hub] {
-            if (!hub->connectedGamepadDevice || hub->connectedGamepadDevice->isRemoved())
-                stopPoll();
-        });
 }
 
 SOrletSingleJoyCheckVC::~SOrletSingleJoyCheckVC()

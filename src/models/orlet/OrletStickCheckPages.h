@@ -17,6 +17,9 @@ class QLabel;
 // the meaning of their two buttons in each state (UnStart -> Starting ->
 // Finish -> Starting ...); each page states how it starts a run, reads the
 // check data and leaves. Built once; relabelled on a language change.
+// The page checks the controller or joystick connected when it was made:
+// when that device leaves (the shell then closes the page), the page says
+// "the device was disconnected" over the window, once.
 class OrletStickCheckPage : public BaseVC
 {
     Q_OBJECT
@@ -45,11 +48,17 @@ public:
     virtual void backButtonClicked() = 0;
 
 protected:
+    // The checked device has gone: the page's own work stops.
+    virtual void deviceLeft() {}
     void toggleStatus();
     // The ring of a fresh run: nothing reached, shown.
     void freshRing();
     void resizeEvent(QResizeEvent *event) override;
     void layoutViews();
+
+private:
+    qint32 m_deviceId = -1;
+    bool m_toldGone = false;
 };
 
 // The Orlet joystick's check: the start is asked for (81 05 01 36) and the
@@ -70,6 +79,9 @@ public:
     void backButtonClicked() override;
     void handleCheckData(const QByteArray &report);
     bool isPolling() const { return m_timer.isActive(); }
+
+protected:
+    void deviceLeft() override { stopPoll(); }
 
 private:
     void startRun();

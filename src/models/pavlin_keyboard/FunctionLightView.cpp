@@ -28,19 +28,28 @@ class PavlinCombineLightView : public KeyboardLightEffectView
 {
 public:
     PavlinCombineLightView(DeviceHub *hub, PavlinLightRequests *requests, QWidget *parent)
-        : KeyboardLightEffectView(hub, parent), m_requests(requests)
+        : KeyboardLightEffectView(hub, parent), m_hub(hub), m_requests(requests)
     {
     }
 
 protected:
     KeyboardLedWrites::Sender ledSender() const override
     {
+        // Taken as the packet is asked for: it goes to this keyboard when
+        // its turn comes, whatever is shown by then.
         QPointer<PavlinLightRequests> requests = m_requests;
-        return [requests](PavlinCmd, const QByteArray &packet, const LedAnswer &done) {
-            const bool sent = requests && requests->request(packet, [done](const ChunkedTransfer::WriteResult &r) {
-                if (!r)
-                    debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
-                done(r.has_value());
+        const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+        return [requests, keyboard](PavlinCmd, const QByteArray &packet, const LedAnswer &done) {
+            const bool sent = requests && requests->request(keyboard, packet, [requests, keyboard, packet,
+                                                                               done](const ChunkedTransfer::WriteResult &r) {
+                if (r)
+                    return done(true);
+                debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
+                // Unanswered, the keyboard may have taken it: what it holds
+                // decides (a read that fails too counts as not taken).
+                if (r.error() != ChunkedTransfer::noAnswerText() || !requests)
+                    return done(false);
+                requests->holds(keyboard, packet, done);
             });
             if (!sent)
                 done(false);
@@ -49,6 +58,7 @@ protected:
     }
 
 private:
+    QPointer<DeviceHub> m_hub;
     QPointer<PavlinLightRequests> m_requests;
 };
 } // namespace
@@ -153,7 +163,8 @@ void FunctionLightView::writeFlag(bool custom)
     // interest: only the last flag matters to the user.
     const int generation = ++m_generation;
     QPointer<FunctionLightView> self(this);
-    const bool sent = m_channel->request(flagPacket(custom), [self, generation, custom](const ChunkedTransfer::WriteResult &r) {
+    const bool sent = m_channel->request(KeyboardTarget::connectedOn(m_hub), flagPacket(custom),
+                                         [self, generation, custom](const ChunkedTransfer::WriteResult &r) {
         if (r) {
             if (self && generation == self->m_generation)
                 emit self->flagWritten(custom);

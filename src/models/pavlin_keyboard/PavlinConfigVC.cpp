@@ -85,6 +85,7 @@ void PavlinConfigVC::refreshUI()
 {
     retranslateViews(16);
     relabelPlaceholderRows();
+    relabelReadAgain();
 }
 
 void PavlinConfigVC::installHandlers()
@@ -111,88 +112,95 @@ void PavlinConfigVC::readCurrentConfig()
     }, this);
 }
 
+bool PavlinConfigVC::keyboardChanging() const
+{
+    DeviceHub *h = hub();
+    if (!h)
+        return false;
+    const KeyboardMacroRun *run = KeyboardMacroRun::of(h);
+    const PavlinLightRequests *lights = PavlinLightRequests::of(h);
+    const KeySaveQueue *saves = KeySaveQueue::of(h);
+    const KeyboardLedWrites *leds = KeyboardLedWrites::of(h);
+    return isWriting() || (run && run->isRunning()) || (lights && lights->isBusy()) || (saves && saves->pending() > 0)
+        || (leds && leds->isBusy());
+}
+
+bool PavlinConfigVC::waitForKeyboard(const std::function<void()> &then)
+{
+    DeviceHub *h = hub();
+    if (!h)
+        return false;
+    const auto after = [this, &then](auto *owner, auto signal) {
+        connect(owner, signal, this, [then] { then(); }, Qt::SingleShotConnection);
+        return true;
+    };
+    // A macro operation of the keyboard still out or waiting (its page left
+    // before) holds the keyboard's answers: the read waits for them to end.
+    if (KeyboardMacroRun *run = KeyboardMacroRun::of(h); run && run->isRunning())
+        return after(run, &KeyboardMacroRun::ended);
+    // So does a profile write still out (this page's or one whose page went).
+    if (PavlinProfileWrites *w = writes(); w && w->isRunning())
+        return after(w, &PavlinProfileWrites::ended);
+    // And the light tab's writes still out (its page left before): the read
+    // would take their answers, and show the lighting as it was before them.
+    if (PavlinLightRequests *l = PavlinLightRequests::of(h); l && l->isBusy())
+        return after(l, &PavlinLightRequests::idle);
+    // And a key save or a light packet of the function page still out: the
+    // read goes out once the keyboard has answered it (or refused it, told
+    // as its own), so that it takes no answer of theirs.
+    if (KeySaveQueue *saves = KeySaveQueue::of(h); saves && saves->pending() > 0)
+        return after(saves, &KeySaveQueue::ended);
+    if (KeyboardLedWrites *lights = KeyboardLedWrites::of(h); lights && lights->isBusy())
+        return after(lights, &KeyboardLedWrites::settled);
+    return false;
+}
+
 void PavlinConfigVC::startConfigRead()
 {
     QPointer<PavlinConfigVC> self(this);
     // While the read waits for what the keyboard is still doing (a write
     // whose page went) the page is not covered: the user may leave, for
     // another keyboard among others. It is covered while the read is out.
-    // A macro operation of the keyboard still out or waiting (its page left
-    // before) holds the keyboard's answers: the read waits for them to end.
-    if (KeyboardMacroRun *run = KeyboardMacroRun::of(hub()); run && run->isRunning()) {
-        connect(run, &KeyboardMacroRun::ended, this, [self] {
+    if (waitForKeyboard([self] {
             if (self)
                 self->startConfigRead();
-        }, Qt::SingleShotConnection);
+        })) {
         coverRead(false);
         return;
     }
-    // So does a profile write still out (this page's or one whose page went).
-    if (PavlinProfileWrites *w = writes(); w && w->isRunning()) {
-        connect(w, &PavlinProfileWrites::ended, this, [self] {
-            if (self)
-                self->startConfigRead();
-        }, Qt::SingleShotConnection);
-        coverRead(false);
-        return;
-    }
-    // And the light tab's writes still out (its page left before): the read
-    // would take their answers, and show the lighting as it was before them.
-    if (PavlinLightRequests *l = hub() ? PavlinLightRequests::of(hub()) : nullptr; l && l->isBusy()) {
-        connect(l, &PavlinLightRequests::idle, this, [self] {
-            if (self)
-                self->startConfigRead();
-        }, Qt::SingleShotConnection);
-        coverRead(false);
-        return;
-    }
-    // And a key save or a light packet of the function page still out: the
-    // read goes out once the keyboard has answered it (or refused it, told
-    // as its own), so that it takes no answer of theirs.
-    if (KeySaveQueue *saves = KeySaveQueue::of(hub()); saves && saves->pending() > 0) {
-        connect(saves, &KeySaveQueue::ended, this, [self] {
-            if (self)
-                self->startConfigRead();
-        }, Qt::SingleShotConnection);
-        coverRead(false);
-        return;
-    }
-    if (KeyboardLedWrites *lights = KeyboardLedWrites::of(hub()); lights && lights->isBusy()) {
-        connect(lights, &KeyboardLedWrites::settled, this, [self] {
-            if (self)
-                self->startConfigRead();
-        }, Qt::SingleShotConnection);
-        coverRead(false);
-        return;
-    }
-    {
-        coverRead(true);
-        const bool started = self->m_reader->readConfig([self](const PavlinConfigManager::ReadResult &result) {
-            if (!self)
-                return;
-            self->m_reading = false;
-            self->coverRead(false);
-            if (!result) {
-                debugLog() << "错误" << result.error();
-                self->toast(L(readFailedText()) + QStringLiteral(": ") + L(result.error()));
-                emit self->readFailed(result.error());
-                return;
-            }
-            debugLog() << "result " << result->size();
-            PavlinConfigManager::parseConfigData(*result, [self] {
-                if (self)
-                    self->showCurrentConfig();
-            });
-        });
-        if (!started) {
-            // No keyboard, or a transfer of the page still runs: the rows
-            // stay as they are.
-            self->m_reading = false;
-            self->coverRead(false);
-            self->toast(L(noKeyboardText()));
-            emit self->readFailed(noKeyboardText());
+    const auto failed = [self](const QString &why, const QString &told) {
+        self->m_reading = false;
+        self->coverRead(false);
+        // A write's read-back that fails leaves the rows from before the
+        // write: the write's failure was told.
+        if (!std::exchange(self->m_quietRead, false))
+            self->toast(told);
+        emit self->readFailed(why);
+        self->heldReadEnded(false);
+    };
+    coverRead(true);
+    const bool started = m_reader->readConfig([self, failed](const PavlinConfigManager::ReadResult &result) {
+        if (!self)
+            return;
+        if (!result) {
+            debugLog() << "错误" << result.error();
+            return failed(result.error(), L(readFailedText()) + QStringLiteral(": ") + L(result.error()));
         }
-    }
+        self->m_reading = false;
+        self->m_quietRead = false;
+        self->coverRead(false);
+        debugLog() << "result " << result->size();
+        PavlinConfigManager::parseConfigData(*result, [self] {
+            if (self)
+                self->showCurrentConfig();
+        });
+        if (self)
+            self->heldReadEnded(true);
+    });
+    // No keyboard, or a transfer of the page still runs: the rows stay as
+    // they are.
+    if (!started)
+        failed(noKeyboardText(), L(noKeyboardText()));
 }
 
 void PavlinConfigVC::showCurrentConfig()
@@ -236,19 +244,34 @@ void PavlinConfigVC::writeBlock(const KeyboardMappingInfo &profile,
     }
 }
 
-void PavlinConfigVC::writeFailed(const QString &error)
+void PavlinConfigVC::writeFailed(const QString &error, const QList<KeyboardMappingInfo> &before)
 {
     Hud::shared()->hideLoading();
     toast(L(writeFailedText()) + QStringLiteral(": ") + L(error));
-    // The rows show what the keyboard holds, not what was asked of it.
-    if (hub() && hub()->connectedPavlinKBDevice)
+    // The rows show what the keyboard holds, not what was asked of it: as
+    // they were before the write until the read-back says otherwise.
+    currentRows = before;
+    reloadCurrent();
+    if (KeyboardTarget::connectedOn(hub()).device()) {
+        m_quietRead = true;
         readCurrentConfig();
+    }
 }
 
 void PavlinConfigVC::createProfile(const QString &name)
 {
     if (name.isEmpty())
         return;
+    QPointer<PavlinConfigVC> self(this);
+    writeOverHeld([self, name] {
+        if (self)
+            self->writeNewProfile(name);
+    });
+}
+
+void PavlinConfigVC::writeNewProfile(const QString &name)
+{
+    const QList<KeyboardMappingInfo> before = currentRows;
     if (!currentRows.isEmpty()) {
         currentConfig = currentRows.first();
         archiveCurrentProfile();
@@ -275,11 +298,11 @@ void PavlinConfigVC::createProfile(const QString &name)
                 self->toast(L(writeFailedText()) + QStringLiteral(": ") + L(error));
         });
     };
-    writeBlock(created, [self, created](bool ok, const QString &error) {
+    writeBlock(created, [self, created, before](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok)
-            return self->writeFailed(error);
+            return self->writeFailed(error, before);
         debugLog() << "配置写完了";
         self->setCurrentRow(created);
         Hud::shared()->hideLoading();
@@ -308,12 +331,33 @@ void PavlinConfigVC::archiveCurrentProfile()
 
 void PavlinConfigVC::clearKeyboard()
 {
+    QPointer<PavlinConfigVC> self(this);
+    writeOverHeld([self] {
+        if (self)
+            self->writeBlankProfile();
+    });
+}
+
+void PavlinConfigVC::removeCurrent()
+{
+    QPointer<PavlinConfigVC> self(this);
+    writeOverHeld([self] {
+        if (!self)
+            return;
+        self->archiveCurrentProfile();
+        self->writeBlankProfile();
+    });
+}
+
+void PavlinConfigVC::writeBlankProfile()
+{
+    const QList<KeyboardMappingInfo> before = currentRows;
     setCurrentRow(blankProfile());
     KData::shared().configName.clear();
     QPointer<PavlinConfigVC> self(this);
-    writeBlock(blankProfile(), [self](bool ok, const QString &error) {
+    writeBlock(blankProfile(), [self, before](bool ok, const QString &error) {
         if (self && !ok)
-            self->writeFailed(error);
+            self->writeFailed(error, before);
     });
 }
 
@@ -323,9 +367,21 @@ void PavlinConfigVC::renameCurrent(const QString &name)
 {
     if (currentRows.isEmpty() || name.isEmpty() || name == nameOf(currentRows.first()))
         return;
+    QPointer<PavlinConfigVC> self(this);
+    writeOverHeld([self, name] {
+        if (self)
+            self->writeName(name);
+    });
+}
+
+void PavlinConfigVC::writeName(const QString &name)
+{
+    if (currentRows.isEmpty() || name == nameOf(currentRows.first()))
+        return;
+    const QList<KeyboardMappingInfo> before = currentRows;
     setCurrentRow(withName(currentRows.first(), name));
     KData::shared().configName = name;
-    if (!hub() || !hub()->connectedPavlinKBDevice)
+    if (!KeyboardTarget::connectedOn(hub()).device())
         return;
     QPointer<PavlinConfigVC> self(this);
     // The keyboard builds the field from KData::configName.
@@ -333,17 +389,17 @@ void PavlinConfigVC::renameCurrent(const QString &name)
         PavlinWriteConfigManager::makePacket(kPavlinWriteProfileName, KeyboardMappingInfo::nameSize, 4);
     ++m_writesOut;
     PavlinProfileWrites *w = writes();
-    const bool sent = w && w->writePacket(packet, this, [self](bool ok, const QString &error) {
+    const bool sent = w && w->writePacket(packet, this, [self, before](bool ok, const QString &error) {
         if (!self)
             return;
         --self->m_writesOut;
         emit self->writeEnded(ok);
         if (!ok)
-            self->writeFailed(error);
+            self->writeFailed(error, before);
     });
     if (!sent) {
         --m_writesOut;
-        writeFailed(noKeyboardText());
+        writeFailed(noKeyboardText(), before);
     }
 }
 
@@ -351,8 +407,19 @@ void PavlinConfigVC::applyListRow(int row)
 {
     if (row < 0 || row >= listRows.size())
         return;
-    KeyboardMappingInfo chosen = listRows.at(row);
+    // The stored profile chosen now, applied over what the keyboard holds
+    // once its writes out have ended.
+    QPointer<PavlinConfigVC> self(this);
+    writeOverHeld([self, chosen = listRows.at(row)] {
+        if (self)
+            self->applyProfile(chosen);
+    });
+}
+
+void PavlinConfigVC::applyProfile(KeyboardMappingInfo chosen)
+{
     chosen.volumeLv = keyboardVolume();
+    const QList<KeyboardMappingInfo> before = currentRows;
     // The keyboard's own profile goes into the list; the placeholder does not.
     if (!currentRows.isEmpty()) {
         const QString name = nameOf(currentRows.first());
@@ -366,13 +433,13 @@ void PavlinConfigVC::applyListRow(int row)
     // The applied profile leaves the list once the keyboard holds it, with
     // or without this page.
     const auto taken = [store, chosen] { store->removeConfig(chosen); };
-    writeBlock(chosen, [self](bool ok, const QString &error) {
+    writeBlock(chosen, [self, before](bool ok, const QString &error) {
         if (!self)
             return;
         // A failed apply keeps the profile listed; the keyboard is read again.
         self->reloadList();
         if (!ok)
-            return self->writeFailed(error);
+            return self->writeFailed(error, before);
         Hud::shared()->hideLoading();
     }, 0, taken);
 }
@@ -381,6 +448,14 @@ void PavlinConfigVC::applyListRow(int row)
 
 void PavlinConfigVC::openCurrentProfile()
 {
+    // The keyboard's own profile opens once the page has read it.
+    if (!knowsHeld()) {
+        QPointer<PavlinConfigVC> self(this);
+        return writeOverHeld([self] {
+            if (self && !self->currentRows.isEmpty())
+                self->openCurrentProfile();
+        });
+    }
     const PavlinType edition = KeyBoardType::shared().type;
     if (edition == PavlinType::K_Xbox || edition == PavlinType::K_Blue || edition == PavlinType::K_Special1
         || edition == PavlinType::K_Special2)

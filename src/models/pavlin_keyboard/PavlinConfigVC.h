@@ -32,10 +32,19 @@ class PavlinProfileWrites;
 // page's: Back or the carousel while one is out never ends it, and the
 // store follows the keyboard's acknowledgement with or without the page.
 // Every write ends once: acknowledged, or failed with the reason told to
-// the user (over the page shown when this one went) and the keyboard's
-// profile read again, so the rows show what the keyboard really holds; a
-// failed apply keeps the profile listed. A read waits for the writes out.
-// The loading overlay never outlives its request.
+// the user (over the page shown when this one went), the rows put back as
+// they were before it and the keyboard's profile read again, so the rows
+// show what the keyboard really holds (a read-back that fails too leaves
+// the rows from before and tells nothing more); a failed apply keeps the
+// profile listed. A read waits for the writes out.
+//
+// The page writes only over what it read: an apply, a new profile, a
+// remove, a delete or a rename asked for while the page's read has failed,
+// is out, or waits for the keyboard's writes (a key save, a light packet,
+// a macro operation, another profile write), goes out once the keyboard has
+// been read again after them, and files what that read found; when that
+// read fails nothing is written. The keyboard's own profile opens only
+// once it was read. The loading overlay never outlives its request.
 class PavlinConfigVC : public KeyboardMappingProfilePage
 {
     Q_OBJECT
@@ -63,6 +72,7 @@ public:
     void applyListRow(int row) override;
     // Writes the blank profile to the keyboard (remove and delete).
     void clearKeyboard() override;
+    void removeCurrent() override;
     // A profile write of the keyboard is out or waiting.
     bool isWriting() const;
 
@@ -88,6 +98,8 @@ signals:
 
 protected:
     void readSlots() override { readCurrentConfig(); }
+    bool isReadingHeld() const override { return m_reading; }
+    bool keyboardChanging() const override;
     // The edition's function page: the layout editions (UK) have their own.
     void openCurrentProfile() override;
     void openListProfile(int row) override;
@@ -104,7 +116,17 @@ private:
                     int delayMs = 0, std::function<void()> taken = {});
     // The zero theme written after a new profile, in the light area's bytes.
     QByteArray clearedLightTheme();
-    void writeFailed(const QString &error);
+    // A write failed: told, the rows back to `before`, the keyboard read
+    // again (quietly: the failure told is the write's).
+    void writeFailed(const QString &error, const QList<KeyboardMappingInfo> &before);
+    // The actions themselves, once the page knows what the keyboard holds.
+    void applyProfile(KeyboardMappingInfo chosen);
+    void writeNewProfile(const QString &name);
+    void writeBlankProfile();
+    void writeName(const QString &name);
+    // Runs `then` once the first of the keyboard's requests out has ended;
+    // false when none is out.
+    bool waitForKeyboard(const std::function<void()> &then);
     void openFunctionPageOf(const KeyboardMappingInfo &profile, bool uk);
 
     std::unique_ptr<PavlinConfigManager> m_reader;
@@ -112,6 +134,8 @@ private:
     int m_writesOut = 0;
     std::unique_ptr<LEDCustomTheme> m_lightStats;
     bool m_reading = false;
+    // The read running is a write's read-back: its failure is not told.
+    bool m_quietRead = false;
     // The loading cover of the read is up: from its start, and while it is
     // out, not while it waits for the keyboard's writes.
     bool m_readCovered = false;

@@ -4,6 +4,7 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "device/KeyboardTarget.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/views/FunctionTopView.h"
@@ -68,6 +69,11 @@ PavlinFunctionVC::PavlinFunctionVC(bool uk, QWidget *parent)
     , m_macros(PavlinMacroManager::of(DeviceHub::shared()))
 {
     setObjectName(uk ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"));
+    QPointer<PavlinFunctionVC> self(this);
+    leftView->afterMacrosKnown = [self](std::function<void()> operation) {
+        if (self)
+            self->afterMacrosKnown(std::move(operation));
+    };
     frameOptions.titlesOnLightTab = true;
     frameOptions.resumeKeyHandlingOnTab = false;
     frameOptions.focusEditor = false;
@@ -184,6 +190,7 @@ void PavlinFunctionVC::readFromKeyboard()
         reloadMacrosFromDevice(holdReading());
         return;
     }
+    m_macrosReading = true;
     sendKeyReports(false);
     QPointer<PavlinFunctionVC> self(this);
     Scheduler::instance()->schedule(macroReloadDelayMs, [self, reading = holdReading()] {
@@ -214,8 +221,8 @@ void PavlinFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
     QPointer<PavlinFunctionVC> self(this);
     // A failure is told unless no read went out: there was no keyboard to
     // ask, or another transfer of the macros ran (its own end is told).
-    DeviceHub *h = hub();
-    const bool asked = h && h->connectedPavlinKBDevice && !h->connectedPavlinKBDevice->isRemoved();
+    const bool asked = KeyboardTarget::connectedOn(hub()).device() != nullptr;
+    m_macrosReading = true;
     m_macros->readMacros([self, reading, asked](bool ok, const QString &error) {
         if (!self)
             return;
@@ -225,7 +232,26 @@ void PavlinFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
                 ReadingNote::markFailed(reading);
         }
         self->handleMacrosRead();
+        self->m_macrosReading = false;
+        self->m_macrosKnown = ok;
+        // What waited for the read goes now, or, the read failed, never
+        // (told here when no note of the page's opening read tells it).
+        const QList<std::function<void()>> waiting = std::exchange(self->m_afterMacros, {});
+        if (!ok && !waiting.isEmpty() && !reading)
+            Hud::shared()->showToast(L(readFailedText()), topContentView());
+        if (ok)
+            for (const std::function<void()> &operation : waiting)
+                operation();
     });
+}
+
+void PavlinFunctionVC::afterMacrosKnown(std::function<void()> operation)
+{
+    if (m_macrosKnown)
+        return operation();
+    m_afterMacros.append(std::move(operation));
+    if (!m_macrosReading)
+        reloadMacrosFromDevice();
 }
 
 void PavlinFunctionVC::handleMacrosRead()

@@ -67,6 +67,10 @@ public:
     // `reading` is held (the opening reads' hold, or none).
     void reloadMacrosFromDevice(ReadingNote::Hold reading = {});
     void handleMacrosRead();
+    // Runs `operation` once the macros the profile binds were read: at once
+    // when they were, else after reading them again, and never when that
+    // read fails (told once).
+    void afterMacrosKnown(std::function<void()> operation);
 
 protected:
     PavlinFunctionVC(bool uk, QWidget *parent);
@@ -95,6 +99,11 @@ private:
     PavlinKeyboardFlashTransport m_transport;
     // The hub's: its operations outlive this page.
     QPointer<PavlinMacroManager> m_macros;
+    // The macros the profile binds: being read (or about to be), read by
+    // the last read, and the macro operations waiting for a read of them.
+    bool m_macrosReading = false;
+    bool m_macrosKnown = false;
+    QList<std::function<void()>> m_afterMacros;
 };
 
 class UKPavlinFunctionVC : public PavlinFunctionVC

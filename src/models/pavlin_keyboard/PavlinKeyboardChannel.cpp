@@ -14,12 +14,14 @@ constexpr quint8 kErase4k = 0x05;
 
 // --- PavlinCommandLink -------------------------------------------------------
 
-PavlinCommandLink::PavlinCommandLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
+PavlinCommandLink::PavlinCommandLink(DeviceHub *hub, const KeyboardTarget &keyboard, QObject *parent)
+    : ConfigTransferLink(parent), m_hub(hub)
 {
-    if (!hub || !hub->connectedPavlinKBDevice)
+    const std::shared_ptr<PavlinKBDevice> device = keyboard.lock();
+    if (!hub || !device)
         return;
-    m_device = hub->connectedPavlinKBDevice;
-    m_deviceId = hub->connectedPavlinKBDevice->deviceId();
+    m_device = device;
+    m_deviceId = device->deviceId();
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             if (id == m_deviceId)
@@ -145,10 +147,9 @@ PavlinKeyboardChannel::~PavlinKeyboardChannel()
     removeFeeds();
 }
 
-bool PavlinKeyboardChannel::hasKeyboard() const
-{
-    return m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved();
-}
+bool PavlinKeyboardChannel::hasKeyboard() const { return connected().device() != nullptr; }
+
+KeyboardTarget PavlinKeyboardChannel::connected() const { return KeyboardTarget::connectedOn(m_hub); }
 
 ChunkedTransferFraming PavlinKeyboardChannel::framing(quint8 readCmd, quint8 writeCmd, quint32 base, int chunk)
 {
@@ -223,19 +224,18 @@ void PavlinKeyboardChannel::removeFeeds()
     clear(h.handlerPavlinErrorReply);
 }
 
-bool PavlinKeyboardChannel::begin(const ChunkedTransferFraming &framing)
+bool PavlinKeyboardChannel::begin(const KeyboardTarget &keyboard, const ChunkedTransferFraming &framing)
 {
-    if (isBusy() || !hasKeyboard())
+    if (isBusy() || !m_hub || !keyboard.device())
         return false;
     // A completion may start the next transfer while the link that carried
     // the answer is still emitting it: the link of the same keyboard is
     // kept, another one is let go once control is back in the event loop.
-    const qint32 id = m_hub->connectedPavlinKBDevice->deviceId();
-    if (!m_link || m_link->deviceId() != id) {
+    if (!m_link || m_link->deviceId() != keyboard.deviceId()) {
         m_transfer.setLink(nullptr);
         if (m_link)
             m_link.release()->deleteLater();
-        m_link = std::make_unique<PavlinCommandLink>(m_hub.data());
+        m_link = std::make_unique<PavlinCommandLink>(m_hub.data(), keyboard);
     }
     m_transfer.setLink(m_link.get());
     m_transfer.setFraming(framing);
@@ -243,10 +243,10 @@ bool PavlinKeyboardChannel::begin(const ChunkedTransferFraming &framing)
     return true;
 }
 
-bool PavlinKeyboardChannel::read(const ChunkedTransferFraming &framing, quint32 length,
-                                 ChunkedTransfer::ReadCompletion done)
+bool PavlinKeyboardChannel::read(const KeyboardTarget &keyboard, const ChunkedTransferFraming &framing,
+                                 quint32 length, ChunkedTransfer::ReadCompletion done)
 {
-    if (!begin(framing))
+    if (!begin(keyboard, framing))
         return false;
     m_transfer.read(length, [this, done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
         removeFeeds();
@@ -256,10 +256,10 @@ bool PavlinKeyboardChannel::read(const ChunkedTransferFraming &framing, quint32 
     return true;
 }
 
-bool PavlinKeyboardChannel::write(const ChunkedTransferFraming &framing, const QByteArray &data, bool save,
-                                  ChunkedTransfer::WriteCompletion done)
+bool PavlinKeyboardChannel::write(const KeyboardTarget &keyboard, const ChunkedTransferFraming &framing,
+                                  const QByteArray &data, bool save, ChunkedTransfer::WriteCompletion done)
 {
-    if (!begin(framing))
+    if (!begin(keyboard, framing))
         return false;
     m_transfer.write(data, save, [this, done = std::move(done)](const ChunkedTransfer::WriteResult &r) {
         removeFeeds();
@@ -269,11 +269,12 @@ bool PavlinKeyboardChannel::write(const ChunkedTransferFraming &framing, const Q
     return true;
 }
 
-bool PavlinKeyboardChannel::request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
+bool PavlinKeyboardChannel::request(const KeyboardTarget &keyboard, const QByteArray &packet,
+                                    ChunkedTransfer::WriteCompletion done)
 {
     ChunkedTransferFraming f;
     f.answerTimeoutMs = answerTimeoutMs;
     f.openEmpty = true;
     f.openPacket = [packet] { return packet; };
-    return write(f, {}, false, std::move(done));
+    return write(keyboard, f, {}, false, std::move(done));
 }

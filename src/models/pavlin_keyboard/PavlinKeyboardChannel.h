@@ -2,6 +2,7 @@
 
 #include "device/ChunkedTransfer.h"
 #include "device/ConfigTransferLink.h"
+#include "device/KeyboardTarget.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,8 +14,8 @@
 class DeviceHub;
 class PavlinKBDevice;
 
-// One Pavlin keyboard request after another over the hub's connected
-// keyboard: each packet (an 8-byte keyboard header and its payload) goes
+// One Pavlin keyboard request after another to one keyboard (the one it is
+// made for, whatever is shown later): each packet (an 8-byte keyboard header and its payload) goes
 // out as the keyboard command it names (0x81 0x04 ...); the pending request
 // is answered only by cmd 3 naming that command, failed by an error reply
 // (cmd 4) or the keyboard's removal. A key-assignment packet (0xA3 with its
@@ -24,7 +25,7 @@ class PavlinCommandLink : public ConfigTransferLink
 {
     Q_OBJECT
 public:
-    PavlinCommandLink(DeviceHub *hub, QObject *parent = nullptr);
+    PavlinCommandLink(DeviceHub *hub, const KeyboardTarget &keyboard, QObject *parent = nullptr);
 
     bool send(Request kind, const QByteArray &packet) override;
     void release() override { m_pending.reset(); }
@@ -47,10 +48,13 @@ private:
 
 // The Pavlin transfers' one way to the keyboard: the chunked transfer over a
 // PavlinCommandLink, with the hub's answer slots fed to the link while a
-// transfer runs (and emptied again after it). Each transfer ends once:
-// with its data or acknowledgement, an error reply, the keyboard's removal
-// or the engine's time-out. Without a keyboard, or while a transfer runs,
-// nothing is sent and the call returns false. GUI thread only.
+// transfer runs (and emptied again after it). Each transfer goes to the
+// keyboard it is given (taken by the step that asked for it; without one,
+// the keyboard connected when it starts), every packet of it, whatever is
+// shown meanwhile. Each transfer ends once: with its data or
+// acknowledgement, an error reply, the keyboard's removal or the engine's
+// time-out. Without that keyboard, or while a transfer runs, nothing is
+// sent and the call returns false. GUI thread only.
 class PavlinKeyboardChannel : public QObject
 {
     Q_OBJECT
@@ -61,6 +65,7 @@ public:
     explicit PavlinKeyboardChannel(DeviceHub *hub, QObject *parent = nullptr);
     ~PavlinKeyboardChannel() override;
 
+    // A keyboard is connected now.
     bool hasKeyboard() const;
     bool isBusy() const { return m_transfer.isBusy(); }
 
@@ -70,17 +75,33 @@ public:
     // a shorter one is continued from the bytes it carried.
     static ChunkedTransferFraming framing(quint8 readCmd, quint8 writeCmd, quint32 base = 0, int chunk = chunkSize);
 
-    bool read(const ChunkedTransferFraming &framing, quint32 length, ChunkedTransfer::ReadCompletion done);
-    bool write(const ChunkedTransferFraming &framing, const QByteArray &data, bool save,
-               ChunkedTransfer::WriteCompletion done);
+    bool read(const KeyboardTarget &keyboard, const ChunkedTransferFraming &framing, quint32 length,
+              ChunkedTransfer::ReadCompletion done);
+    bool write(const KeyboardTarget &keyboard, const ChunkedTransferFraming &framing, const QByteArray &data,
+               bool save, ChunkedTransfer::WriteCompletion done);
     // One packet, answered by its acknowledgement.
-    bool request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done);
+    bool request(const KeyboardTarget &keyboard, const QByteArray &packet, ChunkedTransfer::WriteCompletion done);
+    // The same to the keyboard connected now.
+    bool read(const ChunkedTransferFraming &framing, quint32 length, ChunkedTransfer::ReadCompletion done)
+    {
+        return read(connected(), framing, length, std::move(done));
+    }
+    bool write(const ChunkedTransferFraming &framing, const QByteArray &data, bool save,
+               ChunkedTransfer::WriteCompletion done)
+    {
+        return write(connected(), framing, data, save, std::move(done));
+    }
+    bool request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
+    {
+        return request(connected(), packet, std::move(done));
+    }
 
     void cancel() { m_transfer.cancel(); }
 
 private:
     struct Feed;
-    bool begin(const ChunkedTransferFraming &framing);
+    KeyboardTarget connected() const;
+    bool begin(const KeyboardTarget &keyboard, const ChunkedTransferFraming &framing);
     void installFeeds();
     void removeFeeds();
 

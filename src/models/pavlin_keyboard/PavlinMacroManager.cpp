@@ -5,6 +5,7 @@
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignmentNames.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
@@ -241,19 +242,23 @@ std::optional<QString> PavlinMacroManager::refusalOf(const MacroDataModel &macro
 
 // --- Operations ------------------------------------------------------------------
 
-bool PavlinMacroManager::begin(const Completion &completion)
+KeyboardTarget PavlinMacroManager::connected() const { return KeyboardTarget::connectedOn(m_hub); }
+
+bool PavlinMacroManager::begin(const KeyboardTarget &keyboard, const Completion &completion)
 {
     if (m_busy) {
         if (completion)
             completion(false, busyText());
         return false;
     }
-    if (!m_channel.hasKeyboard()) {
+    if (!keyboard.device()) {
         if (completion)
-            completion(false, ChunkedTransfer::noDeviceText());
+            completion(false, keyboard.isTaken() ? KeyboardConfigLink::deviceLostText() : ChunkedTransfer::noDeviceText());
         return false;
     }
     m_busy = true;
+    m_keyboard = keyboard;
+    m_transport.address(keyboard);
     return true;
 }
 
@@ -270,7 +275,7 @@ PavlinMacroManager::Completion PavlinMacroManager::finisher(Completion completio
     };
 }
 
-void PavlinMacroManager::readMacros(Completion completion)
+void PavlinMacroManager::readMacros(const KeyboardTarget &keyboard, Completion completion)
 {
     macroArrs.clear();
     QList<KeyboardMapping> entries;
@@ -282,7 +287,7 @@ void PavlinMacroManager::readMacros(Completion completion)
             completion(true, {});
         return;
     }
-    if (!begin(completion))
+    if (!begin(keyboard, completion))
         return;
     readNext(entries, finisher(std::move(completion)));
 }
@@ -294,7 +299,7 @@ void PavlinMacroManager::readNext(QList<KeyboardMapping> entries, Completion don
     const KeyboardMapping entry = entries.takeFirst();
     QPointer<PavlinMacroManager> self(this);
     const auto headerFraming = PavlinKeyboardChannel::framing(kReadFlash, kWriteFlash, entry.mapping);
-    const bool sent = m_channel.read(headerFraming, headerReadLength, [self, entry, entries, done](
+    const bool sent = m_channel.read(m_keyboard, headerFraming, headerReadLength, [self, entry, entries, done](
                                                                           const ChunkedTransfer::ReadResult &head) {
         if (!self)
             return;
@@ -311,7 +316,7 @@ void PavlinMacroManager::readNext(QList<KeyboardMapping> entries, Completion don
             PavlinKeyboardChannel::framing(kReadFlash, kWriteFlash, entry.mapping + quint32(headerReadLength));
         const QByteArray header = *head;
         // The channel is free again once its completion runs.
-        const bool more = self->m_channel.read(framing, rest, [self, header, entry, entries,
+        const bool more = self->m_channel.read(self->m_keyboard, framing, rest, [self, header, entry, entries,
                                                                done](const ChunkedTransfer::ReadResult &tail) {
             if (!self)
                 return;
@@ -329,14 +334,15 @@ void PavlinMacroManager::readNext(QList<KeyboardMapping> entries, Completion don
         done(false, ChunkedTransfer::noDeviceText());
 }
 
-void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion)
+void PavlinMacroManager::saveMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, const QString &name,
+                                   int key, Completion completion)
 {
     if (const auto refused = refusalOf(macro, key)) {
         if (completion)
             completion(false, *refused);
         return;
     }
-    if (!begin(completion))
+    if (!begin(keyboard, completion))
         return;
     Completion done = finisher(std::move(completion));
     const quint32 offset = nextFreeMacroOffset();
@@ -375,7 +381,7 @@ void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &n
 void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completion done)
 {
     QPointer<PavlinMacroManager> self(this);
-    const bool sent = m_channel.request(PavlinMacroDataUpdate::keyAssignmentPacket(quint8(key), 0, 0),
+    const bool sent = m_channel.request(m_keyboard, PavlinMacroDataUpdate::keyAssignmentPacket(quint8(key), 0, 0),
                                         [self, key, applied, done](const ChunkedTransfer::WriteResult &r) {
                                             if (!self)
                                                 return;
@@ -393,23 +399,23 @@ void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completi
         done(false, ChunkedTransfer::noDeviceText());
 }
 
-bool PavlinMacroManager::beginUnbind(int key, const Completion &completion)
+bool PavlinMacroManager::beginUnbind(const KeyboardTarget &keyboard, int key, const Completion &completion)
 {
     if (key < 0 || key > maxKeyIndex) {
         if (completion)
             completion(false, badKeyText());
         return false;
     }
-    if (!begin(completion))
+    if (!begin(keyboard, completion))
         return false;
     nextFreeMacroOffset(); // logged with every write
     return true;
 }
 
-void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QString &name, int key,
-                                         Completion completion)
+void PavlinMacroManager::releaseKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro,
+                                         const QString &name, int key, Completion completion)
 {
-    if (!beginUnbind(key, completion))
+    if (!beginUnbind(keyboard, key, completion))
         return;
     QPointer<PavlinMacroManager> self(this);
     const QString storedName = name.isEmpty() ? macro.name : name;
@@ -432,9 +438,10 @@ void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QStr
     }, finisher(std::move(completion)));
 }
 
-void PavlinMacroManager::clearKeyMacro(const MacroDataModel &macro, bool keepMacro, int key, Completion completion)
+void PavlinMacroManager::clearKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, bool keepMacro,
+                                       int key, Completion completion)
 {
-    if (!beginUnbind(key, completion))
+    if (!beginUnbind(keyboard, key, completion))
         return;
     QPointer<PavlinMacroManager> self(this);
     unbind(key, [self, macro, keepMacro, key] {

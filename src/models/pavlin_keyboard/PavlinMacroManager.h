@@ -66,30 +66,53 @@ public:
     // whose step count is 0, 0xFFFF (an erased sector) or above 1008 is
     // skipped; a failed read ends the read-back with its reason, the macros
     // before it kept.
-    void readMacros(Completion completion);
+    //
+    // Each operation goes to the keyboard it is given (every read, erase,
+    // piece and assignment of it), or to the keyboard connected now; it
+    // fails as that keyboard's loss once it has gone.
+    void readMacros(const KeyboardTarget &keyboard, Completion completion);
+    void readMacros(Completion completion) { readMacros(connected(), std::move(completion)); }
     // Writes `macro` into a free sector and binds `key` (a firmware key
     // index) to it. `name` is the stored macro's name when it differs
     // (after a rename), else empty.
-    void saveMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion);
+    void saveMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, const QString &name, int key,
+                   Completion completion);
+    void saveMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion)
+    {
+        saveMacro(connected(), macro, name, key, std::move(completion));
+    }
     // Clears `key`'s binding; the key leaves the stored macro (`name`, or
     // the macro's own), which is unbound when no key is left.
-    void releaseKeyMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion);
+    void releaseKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, const QString &name, int key,
+                         Completion completion);
+    void releaseKeyMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion)
+    {
+        releaseKeyMacro(connected(), macro, name, key, std::move(completion));
+    }
     // Clears `key`'s binding; with keepMacro the key leaves every stored
     // macro, without it `macro` is removed from the store.
-    void clearKeyMacro(const MacroDataModel &macro, bool keepMacro, int key, Completion completion);
+    void clearKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, bool keepMacro, int key,
+                       Completion completion);
+    void clearKeyMacro(const MacroDataModel &macro, bool keepMacro, int key, Completion completion)
+    {
+        clearKeyMacro(connected(), macro, keepMacro, key, std::move(completion));
+    }
 
     // The macro list's seam: save, release, and clear with removal.
-    void enableMacro(const MacroDataModel &macro, int key, Completion completion) override
+    void enableMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, int key,
+                     Completion completion) override
     {
-        saveMacro(macro, {}, key, std::move(completion));
+        saveMacro(keyboard, macro, {}, key, std::move(completion));
     }
-    void removeMacroBinding(const MacroDataModel &macro, int key, Completion completion) override
+    void removeMacroBinding(const KeyboardTarget &keyboard, const MacroDataModel &macro, int key,
+                            Completion completion) override
     {
-        releaseKeyMacro(macro, {}, key, std::move(completion));
+        releaseKeyMacro(keyboard, macro, {}, key, std::move(completion));
     }
-    void deleteMacro(const MacroDataModel &macro, int key, Completion completion) override
+    void deleteMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, int key,
+                     Completion completion) override
     {
-        clearKeyMacro(macro, false, key, std::move(completion));
+        clearKeyMacro(keyboard, macro, false, key, std::move(completion));
     }
 
     // The lowest sector no open stored macro and no macro binding of the
@@ -114,17 +137,21 @@ public:
     static QString tooManyKeysText() { return QStringLiteral("绑定的按键过多"); }
 
 private:
+    KeyboardTarget connected() const;
     void readNext(QList<KeyboardMapping> entries, Completion done);
     // Sends the cleared assignment of `key`; then `applied` on the acknowledgement.
     void unbind(int key, std::function<void()> applied, Completion done);
-    bool begin(const Completion &completion);
+    // The start of an operation on `keyboard` (false, told, when it cannot).
+    bool begin(const KeyboardTarget &keyboard, const Completion &completion);
     // The checks and start of a release or clear of `key`.
-    bool beginUnbind(int key, const Completion &completion);
+    bool beginUnbind(const KeyboardTarget &keyboard, int key, const Completion &completion);
     Completion finisher(Completion completion);
 
     QPointer<DeviceHub> m_hub;
     PavlinKeyboardChannel m_channel;
     PavlinKeyboardFlashTransport m_transport;
     QPointer<PavlinMacroDataUpdate> m_writer;
+    // The keyboard of the operation running.
+    KeyboardTarget m_keyboard;
     bool m_busy = false;
 };

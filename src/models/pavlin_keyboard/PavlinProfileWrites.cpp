@@ -1,6 +1,7 @@
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 
 #include "device/DeviceHub.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/PavlinAnswerTurn.h"
 #include "kit/Hud.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
@@ -38,21 +39,21 @@ bool PavlinProfileWrites::writeBlock(const QByteArray &block, int delayMs, QObje
     if (block.size() > PavlinConfigManager::totalDataLength)
         return false;
     QPointer<PavlinProfileWrites> self(this);
-    const Operation write = [block](PavlinKeyboardChannel &channel, Done end) {
+    const Operation write = [block](PavlinKeyboardChannel &channel, const KeyboardTarget &keyboard, Done end) {
         if (block.isEmpty())
             return end(true, {});
         const auto framing = PavlinKeyboardChannel::framing(kProfileReadData, kProfileWriteData, 0, PavlinConfigManager::supportSize);
-        if (!channel.write(framing, block, false, profileWriteEnding(end)))
+        if (!channel.write(keyboard, framing, block, false, profileWriteEnding(end)))
             end(false, ChunkedTransfer::noDeviceText());
     };
     Operation operation = write;
     if (delayMs > 0) {
-        operation = [self, write, delayMs](PavlinKeyboardChannel &channel, Done end) {
-            self->m_delay = self->m_hub->scheduler()->schedule(delayMs, [self, write, end] {
+        operation = [self, write, delayMs](PavlinKeyboardChannel &channel, const KeyboardTarget &keyboard, Done end) {
+            self->m_delay = self->m_hub->scheduler()->schedule(delayMs, [self, write, keyboard, end] {
                 if (!self)
                     return;
                 self->m_delay.reset();
-                write(self->m_channel, end);
+                write(self->m_channel, keyboard, end);
             }, self.data());
             Q_UNUSED(channel);
         };
@@ -63,8 +64,8 @@ bool PavlinProfileWrites::writeBlock(const QByteArray &block, int delayMs, QObje
 bool PavlinProfileWrites::writePacket(const QByteArray &packet, QObject *context, Done done,
                                       std::function<void()> taken)
 {
-    const Operation operation = [packet](PavlinKeyboardChannel &channel, Done end) {
-        if (!channel.request(packet, profileWriteEnding(end)))
+    const Operation operation = [packet](PavlinKeyboardChannel &channel, const KeyboardTarget &keyboard, Done end) {
+        if (!channel.request(keyboard, packet, profileWriteEnding(end)))
             end(false, ChunkedTransfer::noDeviceText());
     };
     return enqueue(operation, context, std::move(done), std::move(taken));
@@ -73,18 +74,42 @@ bool PavlinProfileWrites::writePacket(const QByteArray &packet, QObject *context
 bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done)
 {
     QPointer<PavlinProfileWrites> self(this);
-    const Operation operation = [self, erase, theme](PavlinKeyboardChannel &channel, Done end) {
-        const bool sent = channel.request(erase, [self, theme, end](const ChunkedTransfer::WriteResult &erased) {
-            if (!erased)
-                return end(false, erased.error());
+    const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
+    // The area as the keyboard holds it is read first; when the theme is
+    // not taken after the erase, that is written back (erased again, then
+    // its bytes), and the theme's failure is what is told. An area that
+    // could not be read is cleared all the same: nothing is put back then.
+    const Operation operation = [self, erase, theme, framing](PavlinKeyboardChannel &channel,
+                                                              const KeyboardTarget &keyboard, Done end) {
+        const auto eraseThen = [self, keyboard, erase](const QByteArray &bytes, Done then) {
             if (!self)
-                return;
-            // The channel is free again once its completion runs.
-            const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
-            if (!self->m_channel.write(framing, theme, false, profileWriteEnding(end)))
-                end(false, ChunkedTransfer::noDeviceText());
-        });
-        if (!sent)
+                return then(false, ChunkedTransfer::noDeviceText());
+            const bool sent = self->m_channel.request(keyboard, erase, [self, keyboard, bytes, then](
+                                                                           const ChunkedTransfer::WriteResult &erased) {
+                if (!erased)
+                    return then(false, erased.error());
+                if (!self)
+                    return then(false, ChunkedTransfer::noDeviceText());
+                // The channel is free again once its completion runs.
+                const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
+                if (!self->m_channel.write(keyboard, framing, bytes, false, profileWriteEnding(then)))
+                    then(false, ChunkedTransfer::noDeviceText());
+            });
+            if (!sent)
+                then(false, ChunkedTransfer::noDeviceText());
+        };
+        const auto cleared = [eraseThen, theme, end](const std::optional<QByteArray> &before) {
+            eraseThen(theme, [eraseThen, before, end](bool ok, const QString &error) {
+                if (ok || !before)
+                    return end(ok, error);
+                eraseThen(*before, [end, error](bool, const QString &) { end(false, error); });
+            });
+        };
+        const bool reading = channel.read(keyboard, framing, quint32(theme.size()),
+                                          [cleared](const ChunkedTransfer::ReadResult &r) {
+                                              cleared(r ? std::optional(*r) : std::nullopt);
+                                          });
+        if (!reading)
             end(false, ChunkedTransfer::noDeviceText());
     };
     return enqueue(operation, context, std::move(done), {});
@@ -92,15 +117,20 @@ bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArr
 
 bool PavlinProfileWrites::enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken)
 {
-    if (!m_hub || !m_channel.hasKeyboard())
+    // The write goes to the keyboard shown as it is asked for, when its turn
+    // comes too (or fails as that keyboard's loss).
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    if (!m_hub || !keyboard.device())
         return false;
     QPointer<PavlinProfileWrites> self(this);
     // The keyboard's answer slots are shared with the macro operations and
     // the colour write: the write goes out once it has its turn.
-    const TurnQueue::Start start = [self, operation = std::move(operation)](const TurnQueue::End &end) {
+    const TurnQueue::Start start = [self, keyboard, operation = std::move(operation)](const TurnQueue::End &end) {
         if (!self)
             return end(false, ChunkedTransfer::noDeviceText());
-        operation(self->m_channel, end);
+        if (!keyboard.device())
+            return end(false, KeyboardConfigLink::deviceLostText());
+        operation(self->m_channel, keyboard, end);
     };
     m_queue.run({
         .start = PavlinAnswerTurn::inTurn(m_hub, this, start),

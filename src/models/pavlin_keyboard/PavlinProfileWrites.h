@@ -13,7 +13,8 @@
 
 class DeviceHub;
 
-// The profile page's writes to the connected Pavlin keyboard, held by the
+// The profile page's writes to a Pavlin keyboard (the one connected when
+// each is asked for, wherever the carousel turns before it goes), held by the
 // device hub so that each runs to its end whatever becomes of the page
 // that asked: the whole configuration block (a profile applied, created or
 // cleared), the profile's name field (0xA4), and the custom light area's
@@ -57,7 +58,7 @@ signals:
     void ended();
 
 private:
-    using Operation = std::function<void(PavlinKeyboardChannel &channel, Done done)>;
+    using Operation = std::function<void(PavlinKeyboardChannel &channel, const KeyboardTarget &keyboard, Done done)>;
     explicit PavlinProfileWrites(DeviceHub *hub);
     bool enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken);
     void settle(bool ok, const QString &error, const std::function<void()> &taken);

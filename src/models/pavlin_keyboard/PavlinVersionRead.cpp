@@ -1,6 +1,8 @@
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
 
 #include "device/DeviceHub.h"
+#include "device/KeyboardTarget.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/PavlinAnswerTurn.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -42,13 +44,16 @@ VersionSlot &versionSlot(DeviceHub &hub, PavlinCmd cmd)
 void readPavlinVersion(DeviceHub *hub, PavlinCmd cmd, QObject *context,
                        std::function<void(const QByteArray &record)> answered, int timeoutMs)
 {
-    if (!hub || !hub->connectedPavlinKBDevice)
+    // The keyboard shown as the read is asked for, when its turn comes too.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(hub);
+    if (!keyboard.device())
         return;
     const QPointer<DeviceHub> h(hub);
     const QPointer<QObject> caller(context);
     const bool hasCaller = context != nullptr;
-    const TurnQueue::Start start = [h, cmd, caller, hasCaller, answered, timeoutMs](const TurnQueue::End &end) {
-        if (!h || !h->connectedPavlinKBDevice || h->connectedPavlinKBDevice->isRemoved())
+    const TurnQueue::Start start = [h, keyboard, cmd, caller, hasCaller, answered, timeoutMs](const TurnQueue::End &end) {
+        PavlinKBDevice *device = keyboard.device();
+        if (!h || !device)
             return end(false, {});
         VersionSlot &slot = versionSlot(*h, cmd);
         auto take = std::make_shared<std::function<void(const QByteArray &)>>();
@@ -71,7 +76,7 @@ void readPavlinVersion(DeviceHub *hub, PavlinCmd cmd, QObject *context,
             finish(true);
         };
         slot = VersionFeed{take, slot};
-        if (!h->connectedPavlinKBDevice->sendCommand(cmd)) {
+        if (!device->sendCommand(cmd)) {
             debugLog() << "version read: the request could not be written";
             return finish(false);
         }

@@ -8,6 +8,7 @@ namespace {
 
 const bool registeredPlinketReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_Plinket, DeviceType::S_PlinketReceiver, DeviceType::S_PlinketReceiverBoot, DeviceType::S_PlinketBoot},
+    .bootloaders = {DeviceType::S_PlinketReceiverBoot, DeviceType::S_PlinketBoot},
     .heard = ReplyRoute::Heard::UnlessInputState,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = [](const RoutedReply &r) {

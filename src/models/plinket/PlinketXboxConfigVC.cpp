@@ -83,6 +83,7 @@ void PlinketXboxConfigVC::layoutRows()
     currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, kCurrentTableHeight);
     configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
     configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
+    placeReadAgain();
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -172,13 +173,14 @@ void PlinketXboxConfigVC::blockRead(const CustomConfigRecord &record)
         dm->noteMode(*m_readFrom, mode);
 }
 
-const CustomConfigRecord &PlinketXboxConfigVC::shownBlock() const { return KSaveGamepadData::shared().plinketConfig; }
-
 // --- Writing ---------------------------------------------------------------
 
 QByteArray PlinketXboxConfigVC::deviceBlock() const
 {
-    const CustomConfigRecord defaults = CustomConfigRecord::defaultRecord(listMode());
+    // The slots not shown are the defaults of this controller's platform.
+    const GamepadMode mode =
+        m_lastRead ? gamepadModeFromRaw(m_lastRead->gamepadMode).value_or(listMode()) : listMode();
+    const CustomConfigRecord defaults = CustomConfigRecord::defaultRecord(mode);
     QList<GamepadSlotConfig> rows;
     for (int i = 0; i < CustomConfigRecord::slotCount; ++i) {
         if (i < currentRows.size())
@@ -187,21 +189,19 @@ QByteArray PlinketXboxConfigVC::deviceBlock() const
             rows << defaults.slotConfig(i).value_or(GamepadSlotConfig{});
     }
     CustomConfigRecord record = CustomConfigRecord::fromSlots(rows);
-    // The values the slots share stay as the controller has them.
-    const CustomConfigRecord &read = KSaveGamepadData::shared().plinketConfig;
-    record.crcValue = read.crcValue;
-    record.gamepadMode = read.gamepadMode;
-    record.curSlot = read.curSlot;
+    // The values the slots share stay as this controller has them.
+    if (m_lastRead) {
+        record.crcValue = m_lastRead->crcValue;
+        record.gamepadMode = m_lastRead->gamepadMode;
+        record.curSlot = m_lastRead->curSlot;
+    }
     return record.toBytes();
 }
 
 void PlinketXboxConfigVC::writeConfigToController(std::function<void(bool)> done, ProfilePage::SaveLine line)
 {
     // The rows as they are when the write starts are written.
-    QPointer<PlinketXboxConfigVC> self(this);
-    writeBlock(
-        [self]() -> std::expected<QByteArray, QString> { return self ? self->deviceBlock() : QByteArray(); }, line,
-        std::move(done));
+    writeRows([this]() -> std::expected<QByteArray, QString> { return deviceBlock(); }, line, std::move(done));
 }
 
 ConfigTransferLink *PlinketXboxConfigVC::writeLink() { return new PlinketTransferLink; }
@@ -228,6 +228,7 @@ void PlinketXboxConfigVC::functionPageClosed(int row, bool)
         keepEditedStoredRow(row);
     } else if (row >= 0 && row < currentRows.size()) {
         setCurrentRow(row, editedRecord());
+        keepHeldRow(row);
         takeEditsOnceWritten(row);
         KSaveGamepadData::shared().plinketConfig =
             CustomConfigRecord::fromBytes(deviceBlock()).value_or(CustomConfigRecord{});

@@ -66,7 +66,6 @@ protected:
     std::expected<void, QString> takeBlock(const QByteArray &block) override;
     std::expected<CustomConfigRecord, QString> parseBlock(const QByteArray &bytes) override;
     void blockRead(const CustomConfigRecord &record) override;
-    const CustomConfigRecord &shownBlock() const override;
     void readEnded() override;
     ConfigTransferLink *writeLink() override;
     void writesEnded() override;

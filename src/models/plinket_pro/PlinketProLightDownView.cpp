@@ -2,6 +2,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
+#include "keyboard/KeyTracking.h"
 #include "kit/KImageView.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -10,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QShowEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -31,6 +35,17 @@ bool touches(const QRectF &a, const QRectF &b)
 {
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
+
+// The key handler a lighting picture installs; told apart from every
+// other handler by its type.
+struct PlinketProCommandKeyHandler {
+    QPointer<PlinketProLightDownView> view;
+    void operator()(int key, int, bool pressed) const
+    {
+        if (view)
+            view->commandKeyChanged(key, pressed);
+    }
+};
 
 } // namespace
 
@@ -97,6 +112,10 @@ QString PlinketProLightDownView::pictureName(int colourVariant, GamepadMode plat
 PlinketProLightDownView::PlinketProLightDownView(QWidget *parent) : QWidget(parent)
 {
     m_picture = new KImageView(this);
+    // The picture holds the keys: a picture passes the pointer through, and
+    // its children with it, so the keys would take no click; a press beside
+    // them goes on to this view (a box).
+    m_picture->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_tipsLb = new QLabel(this);
     relabel();
     QFont f = m_tipsLb->font();
@@ -117,6 +136,55 @@ PlinketProLightDownView::PlinketProLightDownView(QWidget *parent) : QWidget(pare
     }
     refreshPicture();
     setMinimumSize(700, plinketProLightPictureBottom() + m_tipsLb->heightForWidth(int(kPlinketProLightPicture.width())));
+}
+
+PlinketProLightDownView::~PlinketProLightDownView() { handKeyHandlerBack(); }
+
+void PlinketProLightDownView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        takeKeyHandler();
+}
+
+void PlinketProLightDownView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        handKeyHandlerBack();
+}
+
+void PlinketProLightDownView::takeKeyHandler()
+{
+    if (m_holdsKeyHandler)
+        return;
+    KeyManager &keys = KeyManager::shared();
+    m_previousKeyHandler = std::exchange(keys.handlerKey, PlinketProCommandKeyHandler{this});
+    m_holdsKeyHandler = true;
+}
+
+void PlinketProLightDownView::handKeyHandlerBack()
+{
+    if (!std::exchange(m_holdsKeyHandler, false))
+        return;
+    KeyManager &keys = KeyManager::shared();
+    const auto *installed = keys.handlerKey.target<PlinketProCommandKeyHandler>();
+    if (installed && installed->view == this)
+        keys.handlerKey = std::move(m_previousKeyHandler);
+    m_previousKeyHandler = nullptr;
+    m_pressCmdKey = false;
+}
+
+void PlinketProLightDownView::commandKeyChanged(int key, bool pressed)
+{
+    if (key != commandKey)
+        return;
+    m_pressCmdKey = pressed;
+    if (!pressed || chooseKey.isEmpty())
+        return;
+    chooseKey.clear();
+    refreshSelection();
+    report();
 }
 
 int PlinketProLightDownView::tallestHeight() const { return plinketProLightPictureBottom() + kPlinketProTipsGap + kPlinketProTipsHeight; }
@@ -217,7 +285,7 @@ void PlinketProLightDownView::selectKeysInDragRect()
     const QRectF box = m_selectionRect.normalized();
     chooseKey.clear();
     for (PlinketProLedButton *b : std::as_const(m_buttons))
-        if (touches(box, buttonFrame(b)))
+        if (!buttonFrame(b).isEmpty() && touches(box, buttonFrame(b)))
             chooseKey.append(b->key());
     refreshSelection();
 }

@@ -39,13 +39,24 @@ private:
 // key, its ring in the key's LED colour. Keys are picked by a click (the
 // key alone; the same key again: none), a Ctrl-click (adds or removes the
 // key) or a box dragged over the picture (the keys whose buttons it
-// touches, in button order, replacing the pick). The view keeps the picked
-// keys and the ring colours; it knows nothing of the configuration record.
+// touches, in button order, replacing the pick; the keys without a place
+// on the picture are never picked). The view keeps the picked keys and the
+// ring colours; it knows nothing of the configuration record.
+//
+// While the view is on screen it takes the key manager's key handler
+// (KeyManager::handlerKey, a Kestrune keyboard's key reports): a press of
+// the keyboard's Command key (Ctrl, key 3) empties the pick, so that the
+// Ctrl-clicks after it start a new one. When the view goes (the lighting
+// tab left, the page closed) it hands the handler back to the one it took
+// it from, unless another has taken it meanwhile.
 class PlinketProLightDownView : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int commandKey = 3;
+
     explicit PlinketProLightDownView(QWidget *parent = nullptr);
+    ~PlinketProLightDownView() override;
 
     // The LED (column of a light row) of a key; none for a key without one.
     static std::optional<int> ledIndex(PlinketProKeyType key);
@@ -66,6 +77,11 @@ public:
     QRectF buttonFrame(const PlinketProLedButton *b) const;
 
     void keyClicked(PlinketProKeyType key, bool multi);
+    // A key of the keyboard's report changed: the Command key's press
+    // empties the pick (rings redrawn, reported).
+    void commandKeyChanged(int key, bool pressed);
+    bool commandKeyHeld() const { return m_pressCmdKey; }
+    bool holdsKeyHandler() const { return m_holdsKeyHandler; }
     void refreshSelection();
     void applyKeyColors(const QHash<int, QColor> &colors);
     // No key list: every key (and currentRingColor).
@@ -88,14 +104,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // On screen the view holds the key handler (a minimised window keeps
+    // it).
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void layoutPicture();
     void report();
+    void takeKeyHandler();
+    void handKeyHandlerBack();
 
     KImageView *m_picture;
     QLabel *m_tipsLb;
     QList<PlinketProLedButton *> m_buttons;
     QRectF m_selectionRect;
     bool m_selecting = false;
+    bool m_pressCmdKey = false;
+    bool m_holdsKeyHandler = false;
+    // The key handler installed before this view took it.
+    std::function<void(int key, int ms, bool pressed)> m_previousKeyHandler;
 };

@@ -13,9 +13,11 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
+#include "kit/KScrollBars.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
 #include "kit/LightRows.h"
@@ -146,7 +148,7 @@ int PlinketProLightView::storedMode() const { return std::max<int>(record().ligh
 
 void PlinketProLightView::setupLeftPanel()
 {
-    m_scroll = new QScrollArea(this);
+    m_scroll = KScrollBars::makeArea(this);
     m_scroll->setObjectName(QStringLiteral("plinketProLightPanel"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border: none; border-radius: 8px; }"));
@@ -320,22 +322,20 @@ void PlinketProLightView::refreshFromModel()
 QList<int> PlinketProLightView::pickedLeds() const
 {
     QList<int> leds;
-    if (m_down->chooseKey.isEmpty()) {
-        for (int i = 0; i < AW20144S_RGB_Config::keys; ++i)
-            leds << i;
-        return leds;
-    }
     for (PlinketProKeyType k : m_down->chooseKey)
         if (const auto led = PlinketProLightDownView::ledIndex(k))
             leds << *led;
     return leds;
 }
 
-std::optional<QList<PlinketProKeyType>> PlinketProLightView::pickedKeysOrAll() const
+bool PlinketProLightView::refuseWithoutLeds()
 {
-    if (m_down->chooseKey.isEmpty())
-        return std::nullopt;
-    return m_down->chooseKey;
+    if (!pickedLeds().isEmpty())
+        return false;
+    // Nothing to light: the controls show what the slot holds again.
+    refreshFromModel();
+    Hud::shared()->showToast(L(QStringLiteral("请先选择按键")), messageHostFor(this));
+    return true;
 }
 
 void PlinketProLightView::toggleEffectList()
@@ -402,6 +402,8 @@ void PlinketProLightView::brightnessDidChange(double value)
 {
     if (m_isUpdatingUI)
         return;
+    if (refuseWithoutLeds())
+        return;
     const int b = std::clamp(int(value * 100), 0, 100);
     m_light->rightLb->setText(QStringLiteral("%1%").arg(b));
     AW20144S_RGB_Config &rgb = record();
@@ -432,26 +434,26 @@ void PlinketProLightView::applyColorToModel(const QColor &color)
 
 void PlinketProLightView::colorDidChange(const QColor &color, double brightness)
 {
-    if (m_isUpdatingUI)
+    if (m_isUpdatingUI || refuseWithoutLeds())
         return;
     const QColor hsv = QColor::fromHsvF(std::max(0.0f, color.hsvHueF()), color.hsvSaturationF(),
                                         float(std::clamp(brightness, 0.0, 1.0)), 1.0f);
     m_color = hsv.toRgb();
     applyColorToModel(m_color);
-    m_down->setColor(m_color, pickedKeysOrAll());
+    m_down->setColor(m_color, m_down->chooseKey);
     m_colorDebounce.start();
 }
 
 void PlinketProLightView::presetColorClicked(int index)
 {
-    if (index < 0 || index >= presetColors().size())
+    if (index < 0 || index >= presetColors().size() || refuseWithoutLeds())
         return;
     const QColor c = colorFromHexString(presetColors().at(index));
     m_isUpdatingUI = true;
     m_picker->showColor(c);
     m_isUpdatingUI = false;
     applyColorToModel(c);
-    m_down->setColor(c, pickedKeysOrAll());
+    m_down->setColor(c, m_down->chooseKey);
     writeRGBConfig();
 }
 

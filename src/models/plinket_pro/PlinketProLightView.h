@@ -25,12 +25,15 @@ class TabScroll;
 
 // The PlinketPro's lighting tab: the light mode of the edited slot, the
 // speed of the animated modes, and a brightness and a colour per mode and
-// per LED, for the keys picked on the picture beside it (all 13 LEDs when
-// none is picked). The edits change the slot record in memory
-// (rgbConfig of KSaveGamepadData's current PlinketPro slot) and reach the
-// controller through the PlinketPro RGB writer: a mode or a swatch at once,
-// the sliders and the colour wheel 0.3 s after their last move, and
-// whatever is pending at once when the tab is hidden.
+// per LED, for the keys picked on the picture beside it (all of them: a
+// box over the picture). A brightness or colour edit with no lit key
+// picked changes nothing and writes nothing: the page says to pick keys
+// first and its controls show the slot's values again. The edits change
+// the slot record in memory (rgbConfig of KSaveGamepadData's current
+// PlinketPro slot) and reach the controller through the PlinketPro RGB
+// writer: a mode or a swatch at once, the sliders and the colour wheel
+// 0.3 s after their last move, and whatever is pending at once when the
+// tab is hidden.
 //
 // Modes (list row r selects light mode r + 1): 1 key reaction, 2 breath,
 // 3 steady, 4 waterfall, 5 ripple, 6 off. The speed of modes 2, 4 and 5 is
@@ -101,8 +104,10 @@ private:
     void writeRGBConfig();
     AW20144S_RGB_Config &record() const;
     int storedMode() const;
+    // The LEDs of the keys picked.
     QList<int> pickedLeds() const;
-    std::optional<QList<PlinketProKeyType>> pickedKeysOrAll() const;
+    // True (and said) when no LED is picked for a brightness or colour edit.
+    bool refuseWithoutLeds();
 
     PlinketProLightDownView *m_down;
     QScrollArea *m_scroll;

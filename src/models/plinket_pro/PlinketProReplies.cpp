@@ -9,6 +9,7 @@ namespace {
 
 const bool registeredPlinketProReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_PlinketPro, DeviceType::S_PlinketProBoot, DeviceType::S_PlinketProReceiver, DeviceType::S_PlinketProReceiverBoot},
+    .bootloaders = {DeviceType::S_PlinketProBoot, DeviceType::S_PlinketProReceiverBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route =

@@ -7,6 +7,7 @@ namespace {
 
 const bool registeredQuessaProReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_QuessaPro, DeviceType::S_QuessaProVost, DeviceType::S_QuessaProBoot},
+    .bootloaders = {DeviceType::S_QuessaProBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::loggedToDataManager(DataManagerFamily::QuessaPro),

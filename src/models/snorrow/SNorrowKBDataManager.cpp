@@ -79,9 +79,6 @@ SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
         if (self)
             self->handleInputReport(report);
     });
-    hub->registerAnswerProbe(m_family.family, [self](qint32 deviceId, const QByteArray &report) {
-        return self && self->awaitsOn(deviceId, report);
-    });
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             std::vector<WaitKey> lost;
@@ -106,6 +103,16 @@ SNorrowKBDataManager::~SNorrowKBDataManager()
     // end, their callers told -- the queued ones run against no keyboard
     // and end at once.
     m_ending = true;
+    // Its turns leave the devices' lines (another family's go on there);
+    // what it still has queued runs here, against no keyboard.
+    for (auto &[id, line] : m_lines) {
+        if (const std::shared_ptr<DeviceLine> shared = std::exchange(line->shared, nullptr)) {
+            for (DeviceLine::Turn t : std::exchange(line->tickets, {}))
+                shared->end(t);
+            if (const auto t = std::exchange(line->turn, std::nullopt))
+                shared->end(*t);
+        }
+    }
     for (auto &[id, line] : m_lines)
         line->engine->cancel();
     const auto queued = [this] {
@@ -292,27 +299,6 @@ bool SNorrowKBDataManager::isWaiting(Reply kind) const
     return m_waiters.contains({idOf(device()), int(kind)});
 }
 
-bool SNorrowKBDataManager::awaitsOn(qint32 deviceId, const QByteArray &report) const
-{
-    if (const Line *line = findLine(deviceId);
-        line && line->link && line->link->isWaiting() && line->link->deviceId() == deviceId)
-        return true;
-    const auto waits = [this, deviceId](Reply kind) { return m_waiters.contains({deviceId, int(kind)}); };
-    if (byteAt(report, 1) == 5)
-        return waits(Reply::Version) || waits(Reply::Battery);
-    const auto reply = KeyboardReply::parse(report);
-    if (!reply || (reply->header.cmd != RSP_OK && reply->header.cmd != RSP_ERROR))
-        return false;
-    if (reply->header.cmd == RSP_ERROR && reply->header.cmdParams == 0) {
-        for (const auto &[key, pending] : m_waiters)
-            if (key.first == deviceId)
-                return true;
-        return false;
-    }
-    const auto kind = ackKind(reply->header.cmdParams, m_family.quorlAckIsDataWrite);
-    return kind && waits(Reply(*kind));
-}
-
 void SNorrowKBDataManager::finish(const WaitKey &key, const Result &result)
 {
     auto it = m_waiters.find(key);
@@ -322,10 +308,38 @@ void SNorrowKBDataManager::finish(const WaitKey &key, const Result &result)
     m_waiters.erase(it);
     if (p.timer && m_hub)
         m_hub->scheduler()->cancel(p.timer);
+    noteOwed(key, p, result);
     // What the waiter does next speaks to its own keyboard.
     Speaking speaking(this, key.first, p.device);
     if (p.done)
         p.done(result);
+}
+
+void SNorrowKBDataManager::noteOwed(const WaitKey &key, const Pending &p, const Result &result)
+{
+    // Only a packet the keyboard answered is known to be answered again for
+    // each other sending of it; one never answered may never be (a
+    // keyboard that ignores it), and owing its answers would take the
+    // answers of the requests after it.
+    const bool answered = result.has_value() || result.error() == errorReplyText();
+    const int owed = p.sends - 1;
+    if (!answered || owed <= 0 || !m_hub || key.first < 0 || p.packet.isEmpty())
+        return;
+    const auto header = PavlinHeader::fromBytes(p.packet);
+    if (!header)
+        return;
+    const std::shared_ptr<DeviceLine> line = m_hub->line(key.first);
+    const quint8 cmd = header->cmd;
+    const quint32 offset = header->offset;
+    const auto matches = [cmd, offset](const QByteArray &report) {
+        const auto reply = KeyboardReply::parse(report);
+        return reply && (reply->header.cmd == RSP_OK || reply->header.cmd == RSP_ERROR) && reply->header.cmdParams == cmd
+            && reply->header.offset == offset;
+    };
+    // Long enough for the last sending's answer to come late.
+    const qint64 until = m_hub->scheduler()->now() + KeyboardConfigLink::trevelWaitMs;
+    for (int i = 0; i < owed; ++i)
+        line->owe(matches, until);
 }
 
 void SNorrowKBDataManager::failAll(const QString &reason)
@@ -342,7 +356,36 @@ bool SNorrowKBDataManager::isTrevel()
     return KDeviceManager::shared().connectedDevice == DeviceType::S_TrevelKeyboard;
 }
 
+bool SNorrowKBDataManager::speaksTrevel() const
+{
+    const PavlinKBDevice *d = device();
+    return d ? d->ownKind() == DeviceType::S_TrevelKeyboard : isTrevel();
+}
+
 bool SNorrowKBDataManager::send(const QByteArray &packet)
+{
+    if (!needsTurn())
+        return write(packet);
+    if (!device())
+        return false;
+    // Nothing waits for its answer, but the answer comes all the same: the
+    // packet holds the keyboard's line until it is in, so that it is not
+    // taken as another request's.
+    const std::optional<int> kind = packet.isEmpty() ? std::nullopt : ackKind(quint8(packet.at(0)), m_family.quorlAckIsDataWrite);
+    QPointer<SNorrowKBDataManager> self(this);
+    transaction([self, packet, kind](End end) {
+        if (!self)
+            return end();
+        if (!kind) {
+            self->write(packet);
+            return end();
+        }
+        self->request(Reply(*kind), packet, [end](const Result &) { end(); });
+    });
+    return true;
+}
+
+bool SNorrowKBDataManager::write(const QByteArray &packet)
 {
     PavlinKBDevice *d = device();
     if (!d)
@@ -352,8 +395,8 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
         written = d->writePadded(m_family.prefix(packet, *d) + packet);
     // The Trevel keyboard takes its commands behind 0x81 and the mode byte,
     // written once: its acknowledgements are matched to the waiters here.
-    else if (isTrevel())
-        written = d->writePadded(PavlinKBDevice::trevelPrefix(packet, true) + packet);
+    else if (speaksTrevel())
+        written = d->writePadded(PavlinKBDevice::trevelPrefix(packet, true, d->ownKind()) + packet);
     else
         written = d->sendReport(packet, true);
     if (written && packet.size() > 1 && quint8(packet.at(0)) == 0x08)
@@ -368,16 +411,55 @@ bool SNorrowKBDataManager::owesReportsOn() const
     return d && line && line->reportsLeftOff;
 }
 
+bool SNorrowKBDataManager::needsTurn() const
+{
+    if (!m_family.queued || m_ending)
+        return false;
+    const PavlinKBDevice *d = device();
+    if (!d)
+        return false;
+    const Line *line = findLine(d->deviceId());
+    return !line || !line->running;
+}
+
+template <typename R>
+bool SNorrowKBDataManager::ownTransaction(std::function<void(const std::function<void(const R &)> &)> ask,
+                                          std::function<void(const R &)> done, R lost)
+{
+    if (!needsTurn())
+        return false;
+    QPointer<SNorrowKBDataManager> self(this);
+    transaction([self, ask, done, lost](End end) {
+        const std::function<void(const R &)> ended = [end, done](const R &r) {
+            end();
+            if (done)
+                done(r);
+        };
+        // `ask` speaks to this hub: not run once it has gone.
+        if (!self)
+            return ended(lost);
+        ask(ended);
+    });
+    return true;
+}
+
 void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
 {
+    if (ownTransaction<Result>([this, kind, packet, timeoutMs](const Waiter &ended) { request(kind, packet, ended, timeoutMs); },
+                               done, std::unexpected(deviceLostText())))
+        return;
     // The Trevel keyboard's packets are written again every second until
     // answered, at most five times; the waiter ends one second after the
     // last.
     const bool resend = resends();
     const WaitKey key{idOf(device()), int(kind)};
     expect(kind, std::move(done), resend ? KeyboardConfigLink::trevelWaitMs : timeoutMs);
-    if (!send(packet))
+    if (!write(packet))
         return finish(key, std::unexpected(noDeviceText()));
+    if (const auto it = m_waiters.find(key); it != m_waiters.end()) {
+        it->second.packet = packet;
+        it->second.sends = 1;
+    }
     if (const auto it = m_waiters.find(key); resend && it != m_waiters.end())
         resendWhileWaiting(key, it->second.serial, packet, 1);
 }
@@ -397,10 +479,12 @@ void SNorrowKBDataManager::resendWhileWaiting(WaitKey key, quint64 serial, const
         {
             // Written again to the keyboard it first went to.
             Speaking speaking(self, key.first, it->second.device);
-            sent = self->send(packet);
+            sent = self->write(packet);
         }
         if (!sent)
             return self->finish(key, std::unexpected(noDeviceText()));
+        if (const auto again = self->m_waiters.find(key); again != self->m_waiters.end())
+            ++again->second.sends;
         self->resendWhileWaiting(key, serial, packet, resend + 1);
     }, this);
 }
@@ -422,15 +506,58 @@ void SNorrowKBDataManager::transaction(std::function<void(End end)> body)
     if (target)
         line.device = target;
     line.transactions.append(std::move(body));
+    // A keyboard's transactions take turns on its device's one line, with
+    // those of every other family speaking through that device; one asked
+    // with no keyboard there runs on a line of this hub alone.
+    if (line.deviceId >= 0 && m_hub) {
+        if (!line.shared)
+            line.shared = m_hub->line(line.deviceId);
+        return askTurn(line);
+    }
     if (!line.running)
         nextTransaction(line);
+}
+
+void SNorrowKBDataManager::askTurn(Line &line)
+{
+    QPointer<SNorrowKBDataManager> self(this);
+    const qint32 id = line.deviceId;
+    const std::shared_ptr<DeviceLine> shared = line.shared;
+    const std::weak_ptr<DeviceLine> held = shared;
+    auto started = std::make_shared<bool>(false);
+    const DeviceLine::Turn turn = shared->ask(m_family.family, [self, id, held, started](DeviceLine::Turn t) {
+        *started = true;
+        Line *l = self ? self->findLine(id) : nullptr;
+        if (!l || l->shared != held.lock() || l->transactions.isEmpty()) {
+            // Nothing of this hub left to run in it: the turn goes on.
+            if (l)
+                l->tickets.removeOne(t);
+            if (const std::shared_ptr<DeviceLine> line = held.lock())
+                line->end(t);
+            return;
+        }
+        l->tickets.removeOne(t);
+        l->turn = t;
+        self->nextTransaction(*l);
+    });
+    if (!*started)
+        if (Line *l = findLine(id))
+            l->tickets.append(turn);
+}
+
+void SNorrowKBDataManager::endTurn(Line &line)
+{
+    const std::shared_ptr<DeviceLine> shared = line.shared;
+    const std::optional<DeviceLine::Turn> turn = std::exchange(line.turn, std::nullopt);
+    if (shared && turn)
+        shared->end(*turn);
 }
 
 void SNorrowKBDataManager::nextTransaction(Line &line)
 {
     if (line.transactions.isEmpty()) {
         line.running = false;
-        return;
+        return endTurn(line);
     }
     auto body = line.transactions.takeFirst();
     line.running = true;
@@ -447,6 +574,10 @@ void SNorrowKBDataManager::nextTransaction(Line &line)
         if (!l || l->serial != serial || !l->running)
             return;
         l->running = false;
+        // On a device's line the next transaction of this hub comes with
+        // its own turn; else it starts now.
+        if (l->turn)
+            return self->endTurn(*l);
         self->nextTransaction(*l);
     });
 }
@@ -480,7 +611,7 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
             });
         line.link->setKeepAnswersAhead(m_family.keepAnswersAhead);
         if (resends()) {
-            line.link->setTrevelReports(isTrevel());
+            line.link->setTrevelReports(speaksTrevel());
             line.link->setAnswerOffsets(true);
             line.link->setResends(KeyboardConfigLink::trevelResendLimit, KeyboardConfigLink::trevelResendIntervalMs);
         }
@@ -501,6 +632,10 @@ ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFrami
 void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quint32 total,
                                      ChunkedTransfer::ReadCompletion done)
 {
+    if (ownTransaction<ChunkedTransfer::ReadResult>(
+            [this, framing, total](const ChunkedTransfer::ReadCompletion &ended) { readBlock(framing, total, ended); }, done,
+            std::unexpected(noDeviceText())))
+        return;
     Line &line = currentLine();
     if (line.engine->isBusy())
         return done(std::unexpected(ChunkedTransfer::busyText()));
@@ -513,6 +648,10 @@ void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quin
 void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
                                       ChunkedTransfer::WriteCompletion done)
 {
+    if (ownTransaction<ChunkedTransfer::WriteResult>(
+            [this, framing, block](const ChunkedTransfer::WriteCompletion &ended) { writeBlock(framing, block, ended); },
+            done, std::unexpected(noDeviceText())))
+        return;
     Line &line = currentLine();
     if (line.engine->isBusy())
         return done(std::unexpected(ChunkedTransfer::busyText()));
@@ -527,6 +666,10 @@ void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, con
 void SNorrowKBDataManager::handleInputReport(const QByteArray &report)
 {
     if (report.size() < 3)
+        return;
+    // An answer owed to a request that has ended answers nothing now,
+    // whichever family's request is out on the device.
+    if (const qint32 source = reportSource(); source > 0 && m_hub && m_hub->takeOwedAnswer(source, report))
         return;
     if (updatesFrom(reportSource()))
         parseUpdateReply(report);

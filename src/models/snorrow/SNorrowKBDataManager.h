@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DataManagerFamily.h"
+#include "device/DeviceLine.h"
 #include "device/DeviceType.h"
 #include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
@@ -58,7 +59,9 @@ struct SNorrowKBError {
 // of transactions, its waiters, its block transfer and whether its key
 // reports were left off. Two keyboards plugged side by side therefore
 // never wait for each other, and neither's answer ends the other's
-// request. Whatever runs on behalf of a keyboard's line -- a transaction's
+// request. Its transactions take their turns on the physical device's
+// line (DeviceLine), shared with every other hub that speaks to the same
+// device (the Tamsk adapter's keyboard and mouse): one out at a time. Whatever runs on behalf of a keyboard's line -- a transaction's
 // body, a waiter told, a block transfer's completion -- talks to that
 // keyboard (device()); anything else talks to the keyboard shown.
 //
@@ -165,29 +168,31 @@ public:
     void expect(Reply kind, Waiter done, int timeoutMs = answerTimeoutMs);
     // Whether a waiter of `kind` waits on device()'s keyboard.
     bool isWaiting(Reply kind) const;
-    // Whether `report` answers something this hub has out on the device
-    // `deviceId`: a waiter there of the command it names (an error naming
-    // none: any waiter there), or that device's block transfer waiting.
-    // For a device that carries two families' requests (an adapter with
-    // the devices behind it), to tell whose answer a report is.
-    bool awaitsOn(qint32 deviceId, const QByteArray &report) const;
     // Ends every waiter with `reason`.
     void failAll(const QString &reason);
     // Writes one keyboard packet (header and payload) as 81 04 ... padded
     // to 64 bytes (the Trevel keyboard's prefix for that kind); false when
-    // no keyboard is connected or writing failed.
+    // no keyboard is connected or writing failed. Sent while no
+    // transaction of this hub runs on the keyboard, it takes a turn of its
+    // own on the keyboard's line and holds it until its acknowledgement
+    // (or that waiter's time-out): true then once it is in line.
     bool send(const QByteArray &packet);
     // Whether the connected keyboard is a Trevel keyboard (its reports
     // reach this hub through the Trevel hub).
     static bool isTrevel();
     // expect() then send(); when nothing could be sent the waiter ends at
-    // once with noDeviceText().
+    // once with noDeviceText(). Asked while no transaction of this hub runs
+    // on the keyboard, it is a transaction of its own (it waits for its
+    // turn on the keyboard's line).
     void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);
 
     // --- Transactions ------------------------------------------------------------
     // Runs `body` once no other transaction of the keyboard's line runs (the
     // line of the keyboard spoken to inside a line's work, else of the
-    // keyboard shown), in call order
+    // keyboard shown), in call order. The transactions of every hub that
+    // speaks to one physical device (the Tamsk adapter's keyboard and
+    // mouse) take their turns on that device's one line (DeviceHub::line),
+    // so a report that comes while a transaction runs answers it
     // (at once when none runs, and always at once for a family that does not
     // queue). `body` calls its `end` exactly once, when its last answer is
     // in, before it reports to its caller. When the hub ends, the running
@@ -200,9 +205,11 @@ public:
     bool inTransaction() const;
 
     // --- The chunked engine ----------------------------------------------------------
-    // Reads or writes a block with `framing` on the keyboard link; busy
-    // (ChunkedTransfer::busyText()) while another block transfer runs, no
-    // device (noDeviceText()) without a keyboard.
+    // Reads or writes a block with `framing` on the keyboard link, no
+    // device (noDeviceText()) without a keyboard. Asked while no
+    // transaction of this hub runs on the keyboard, it is a transaction of
+    // its own; inside one, busy (ChunkedTransfer::busyText()) while another
+    // block transfer of the keyboard runs.
     void readBlock(const ChunkedTransferFraming &framing, quint32 total, ChunkedTransfer::ReadCompletion done);
     void writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
                     ChunkedTransfer::WriteCompletion done);
@@ -294,7 +301,10 @@ private:
     void resendWhileWaiting(WaitKey key, quint64 serial, const QByteArray &packet, int resend);
     ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing) const;
     SNorrowKBDataManager(DeviceHub *hub, const Family &family);
-    bool resends() const { return isTrevel() || m_family.resends; }
+    bool resends() const { return speaksTrevel() || m_family.resends; }
+    // Whether device()'s keyboard is a Trevel keyboard (its own kind,
+    // whichever card is shown; the card shown without a keyboard).
+    bool speaksTrevel() const;
 
     // One keyboard's line: its transactions, its block transfer, whether
     // the last key-report switch written to it was 08 00. Line -1 holds
@@ -307,6 +317,12 @@ private:
         bool running = false;
         quint64 serial = 0;
         bool reportsLeftOff = false;
+        // The physical device's line (shared with the other families
+        // speaking to it), the turn this hub has out on it, and the turns
+        // asked for and not started (one per transaction waiting).
+        std::shared_ptr<DeviceLine> shared;
+        std::optional<DeviceLine::Turn> turn;
+        QList<DeviceLine::Turn> tickets;
         std::unique_ptr<ChunkedTransfer> engine;
         std::unique_ptr<KeyboardConfigLink> link;
         QPointer<PavlinKBDevice> linkDevice;
@@ -316,7 +332,14 @@ private:
         quint64 serial = 0;
         QPointer<PavlinKBDevice> device;
         quint64 timer = 0;
+        // The packet its request wrote, and how many times.
+        QByteArray packet;
+        int sends = 0;
     };
+    // The answers a waiter's request still owes once it was answered (one
+    // per other sending of its packet) go on its device's line as owed:
+    // none of them is taken for a later request's answer.
+    void noteOwed(const WaitKey &key, const Pending &p, const Result &result);
     // While alive, the work of the line of `deviceId` (its keyboard
     // `device`) runs: device() is that keyboard.
     class Speaking
@@ -359,6 +382,23 @@ private:
     // The line of device()'s keyboard (-1 without one).
     Line &currentLine();
     void nextTransaction(Line &line);
+    // Asks the device's line for the turn of the transaction just queued
+    // on `line`.
+    void askTurn(Line &line);
+    // Gives `line`'s turn back to the device's line (the next family's, or
+    // this hub's next transaction's, starts).
+    void endTurn(Line &line);
+    // Whether what is asked now goes as a transaction of its own: no
+    // transaction of this hub runs on device()'s keyboard.
+    bool needsTurn() const;
+    // When it does: `ask` (given the completion to end with) run as that
+    // transaction, `done` told once it has ended; true then. `lost` ends
+    // it when the hub went before its turn.
+    template <typename R>
+    bool ownTransaction(std::function<void(const std::function<void(const R &)> &)> ask,
+                        std::function<void(const R &)> done, R lost);
+    // Writes `packet` to device() now.
+    bool write(const QByteArray &packet);
     // A composite command as one transaction: `run` gets a `done` that ends
     // the transaction and then reports.
     void transact(std::function<void(Done done)> run, Done done);

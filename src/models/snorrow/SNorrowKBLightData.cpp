@@ -21,10 +21,15 @@ QByteArray SNorrowKBLightDataUpdater::encodeTheme(const LEDCustomTheme &t)
 
 void SNorrowKBLightDataUpdater::writeNextChunk(std::function<void(bool)> completion)
 {
+    write([completion](const QString &error) { completion(error.isEmpty()); });
+}
+
+void SNorrowKBLightDataUpdater::write(std::function<void(const QString &)> completion)
+{
     if (!m_data)
-        return completion(false);
+        return completion(SNorrowKBDataManager::noDeviceText());
     m_data->writeBlock(sNorrowLightFraming(), themeData, [completion](const ChunkedTransfer::WriteResult &r) {
-        completion(r.has_value());
+        completion(r ? QString() : r.error());
     });
 }
 

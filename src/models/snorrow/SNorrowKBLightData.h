@@ -29,6 +29,9 @@ public:
 
     // Writes the whole theme; true after the last chunk's acknowledgement.
     void writeNextChunk(std::function<void(bool)> completion);
+    // The same, telling why it failed (a string-table key: the keyboard's
+    // refusal, its silence, its removal); empty once written.
+    void write(std::function<void(const QString &error)> completion);
 
 private:
     QPointer<SNorrowKBDataManager> m_data;

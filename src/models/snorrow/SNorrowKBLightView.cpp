@@ -4,6 +4,7 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 SNorrowKBLightView::SNorrowKBLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
@@ -73,5 +74,8 @@ void SNorrowKBLightView::setVisible(bool visible)
 void SNorrowKBLightView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    reload();
+    // The window restored from its minimised state shows the editor the
+    // user left on screen.
+    if (!event->spontaneous())
+        reload();
 }

@@ -13,9 +13,10 @@ class SNorrowKBSingleLightView;
 
 // The light tab of the SNorrow function page: the combined-effect editor or
 // the per-key editor, exactly one on screen, filling the tab below a
-// 20-point margin. reload() (and every show of the tab) shows the per-key
-// editor exactly when the edited profile's led_custom_enable is 1; each
-// editor's mode tab swaps to the other one until the next reload.
+// 20-point margin. reload() (and every show of the tab, but the window's
+// restoring from minimised) shows the per-key editor exactly when the
+// edited profile's led_custom_enable is 1; each editor's mode tab swaps to
+// the other one until the next reload.
 // Both editors are built once, with the container. GUI thread only.
 class SNorrowKBLightView : public QWidget
 {

@@ -164,28 +164,58 @@ QObject *SNorrowKBSingleLightView::colourWriteOwner() const { return data(); }
 
 namespace {
 // The write's end: key reports back on (unless the chain's own last step
-// already tried), then the outcome.
+// already tried), acknowledged before the outcome is told, so that the
+// transaction holds the keyboard's line until its last answer is in.
 void sNorrowKeyColourWriteEnd(const QPointer<SNorrowKBDataManager> &d, const KeyColourWrite::Run &run,
                               const QString &error, bool reportsBackOn = true)
 {
     debugLog() << QStringLiteral("完成！！！") << error;
     if (reportsBackOn && d && d->isConnected())
-        d->switchKeyReports(false, {});
+        return d->switchKeyReports(false, [run, error](bool) { run.done(error, std::nullopt); });
     run.done(error, std::nullopt);
 }
 
-// The block written whole in chunks once the erase was taken, then key
-// reports on again.
-void sNorrowWriteColourBlock(const QPointer<SNorrowKBDataManager> &d, LEDCustomTheme block, PavlinType edition,
-                             const KeyColourWrite::Run &run)
+LEDCustomTheme sNorrowFullBlock(LEDCustomTheme block, PavlinType edition)
 {
     block.color = block.color.leftJustified(3 * LEDCustomTheme::colourKeyCount(edition), '\0', true);
-    SNorrowKBLightDataUpdater updater(d, block);
-    updater.writeNextChunk([d, run](bool ok) {
-        if (!ok)
-            return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText());
+    return block;
+}
+
+// A write cut short after the erase took the block: the block the keyboard
+// held before is erased in and written back whole (when it is known), then
+// the write ends with the failure that cut it short. What the keyboard
+// holds afterwards is read back by the page.
+void sNorrowPutBackColourBlock(const QPointer<SNorrowKBDataManager> &d, const std::optional<LEDCustomTheme> &before,
+                               PavlinType edition, const KeyColourWrite::Run &run, const QString &error)
+{
+    if (!before || !d || !d->isConnected())
+        return sNorrowKeyColourWriteEnd(d, run, error, d && d->isConnected());
+    const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
+    d->request(SNorrowKBDataManager::Reply::EraseColour, erase,
+               [d, before, edition, run, error](const SNorrowKBDataManager::Result &e) {
+                   if (!e || !d || !d->isConnected())
+                       return sNorrowKeyColourWriteEnd(d, run, error, d && d->isConnected());
+                   auto updater = std::make_shared<SNorrowKBLightDataUpdater>(d, sNorrowFullBlock(*before, edition));
+                   updater->write([d, run, error, updater](const QString &putBack) {
+                       if (!putBack.isEmpty())
+                           debugLog() << "the colour block could not be put back:" << putBack;
+                       sNorrowKeyColourWriteEnd(d, run, error, d && d->isConnected());
+                   });
+               });
+}
+
+// The block written whole in chunks once the erase was taken, then key
+// reports on again. A chunk refused or unanswered puts back `before`.
+void sNorrowWriteColourBlock(const QPointer<SNorrowKBDataManager> &d, const LEDCustomTheme &block,
+                             const std::optional<LEDCustomTheme> &before, PavlinType edition,
+                             const KeyColourWrite::Run &run)
+{
+    auto updater = std::make_shared<SNorrowKBLightDataUpdater>(d, sNorrowFullBlock(block, edition));
+    updater->write([d, before, edition, run, updater](const QString &error) {
+        if (!error.isEmpty())
+            return sNorrowPutBackColourBlock(d, before, edition, run, error);
         if (!d || !d->isConnected())
-            return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText(), false);
+            return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::deviceLostText(), false);
         // The last step: key reports on again, acknowledged.
         d->switchKeyReports(false, [d, run](bool on) {
             if (!on)
@@ -202,13 +232,20 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
 {
     QPointer<SNorrowKBDataManager> data = this->data();
     const PavlinType shown = edition();
-    return [data, shown](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
+    // The block the keyboard holds before the write, as known when the
+    // write goes out (the page's, when it is still there).
+    QPointer<SNorrowKBSingleLightView> page(this);
+    const std::optional<LEDCustomTheme> heldNow = heldTheme();
+    const auto heldBefore = [page, heldNow]() -> std::optional<LEDCustomTheme> {
+        return page ? page->heldTheme() : heldNow;
+    };
+    return [data, shown, heldBefore](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
         QPointer<SNorrowKBDataManager> d = data;
         if (!d || !d->isConnected())
             return whole.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
         // One transaction of the hub: a profile read asked for meanwhile
         // (the profiles shown again after Back) waits for its end.
-        d->transaction([d, theme, shown, whole](SNorrowKBDataManager::End end) {
+        d->transaction([d, theme, shown, whole, heldBefore](SNorrowKBDataManager::End end) {
             const KeyColourWrite::Run run{.erased = whole.erased,
                                           .done = [end, whole](const QString &error, std::optional<quint8> enable) {
                                               end();
@@ -216,14 +253,15 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
                                           }};
             if (!d || !d->isConnected())
                 return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
-            d->switchKeyReports(true, [d, theme, shown, run](bool off) {
+            d->switchKeyReports(true, [d, theme, shown, run, heldBefore](bool off) {
                 if (!off)
                     return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText());
                 if (!d)
                     return run.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
                 const QByteArray flag = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD), 0,
                                                       QByteArray(1, '\1'), KeyboardColourBlock::ledCustomEnableOffset);
-                d->request(SNorrowKBDataManager::Reply::Reserve2, flag, [d, theme, shown, run](const SNorrowKBDataManager::Result &r) {
+                d->request(SNorrowKBDataManager::Reply::Reserve2, flag, [d, theme, shown, run, heldBefore](
+                                                                            const SNorrowKBDataManager::Result &r) {
                     if (!r)
                         return sNorrowKeyColourWriteEnd(d, run, r.error());
                     if (!d)
@@ -232,12 +270,17 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
                     // From the erase sent on the block may be erased, answered
                     // or not.
                     run.erased();
+                    const std::optional<LEDCustomTheme> before = heldBefore();
                     d->request(SNorrowKBDataManager::Reply::EraseColour, erase,
-                               [d, theme, shown, run](const SNorrowKBDataManager::Result &e) {
+                               [d, theme, shown, run, before](const SNorrowKBDataManager::Result &e) {
+                                   // Refused, the block is as it was; unanswered,
+                                   // it may be erased: put back.
+                                   if (!e && e.error() == SNorrowKBDataManager::noAnswerText())
+                                       return sNorrowPutBackColourBlock(d, before, shown, run, e.error());
                                    if (!e)
                                        return sNorrowKeyColourWriteEnd(d, run, e.error());
                                    // The block is erased: it is written whole now.
-                                   sNorrowWriteColourBlock(d, theme, shown, run);
+                                   sNorrowWriteColourBlock(d, theme, before, shown, run);
                                });
                 });
             });
@@ -250,13 +293,15 @@ bool SNorrowKBSingleLightView::readBlockBack(ReadBack done)
     SNorrowKBDataManager *d = data();
     if (!d || !d->isConnected())
         return false;
-    SNorrowKBLightDataReadManager reader(d, SNorrowKBLightDataReadManager::blockSizeOf(edition()));
-    reader.readNextChunk([done = std::move(done)](bool ok, const QByteArray &block) {
-        if (ok)
-            done(block, {});
-        else
-            done(std::nullopt, SNorrowKBDataManager::noAnswerText());
-    });
+    // In line on the keyboard's line (a transaction of its own): a read
+    // asked for meanwhile (the profiles shown again) waits for it.
+    d->readBlock(sNorrowLightFraming(), quint32(SNorrowKBLightDataReadManager::blockSizeOf(edition())),
+                 [done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
+                     if (r)
+                         done(*r, {});
+                     else
+                         done(std::nullopt, r.error());
+                 });
     return true;
 }
 

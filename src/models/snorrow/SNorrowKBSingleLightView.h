@@ -24,8 +24,12 @@ class SNorrowKBDataManager;
 // (a chain that fails or stops leaves the mark as it was). Each step waits for the keyboard's
 // acknowledgement and ends on its error reply, its silence (time-out) or
 // its removal; the loading overlay shown meanwhile goes away whichever way
-// the transfer ends, and a failure is told. A failure after the erase was
-// taken reads the block back (0x0F, no key-report switch) and shows it.
+// the transfer ends, and a failure is told once, with its cause (the
+// keyboard's refusal, its silence). A chunk refused or unanswered after
+// the erase was taken (or the erase unanswered) has the block the keyboard
+// held before erased in and written back whole, in the same transaction;
+// then the block is read back (0x0F, no key-report switch, in its turn on
+// the keyboard's line) and shown.
 // The chain belongs to the keyboard: it runs in the write held by the
 // family's reply hub and goes on to its end when the page is left or gone.
 //

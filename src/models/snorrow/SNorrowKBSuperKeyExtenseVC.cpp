@@ -1,5 +1,6 @@
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 
+#include "kit/KScrollBars.h"
 #include "kit/PageFactory.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/views/KeySaveQueue.h"
@@ -76,7 +77,7 @@ SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent, const SN
     cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
     unbindBtn = new KImgAndTitleButton(this);
     unbindBtn->setObjectName(QStringLiteral("unbindBtn"));
-    keysContainerView = new QScrollArea(this);
+    keysContainerView = KScrollBars::makeArea(this);
     keysContainerView->setObjectName(QStringLiteral("keysContainerView"));
     rowsStackView = new QWidget;
     rowsStackView->setObjectName(QStringLiteral("rowsStackView"));

@@ -28,6 +28,7 @@ const bool registeredSNorrowKeyboardReplies = ReplyRoutes::add({
 
 const bool registeredSNorrowBootReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_NorrowKeyBoardBoot, DeviceType::S_NorrowKeyBoardReceiverBoot, DeviceType::S_WirelessDualQuorl, DeviceType::S_WirelessSingleQuorl, DeviceType::S_WirelessStickQuorl},
+    .bootloaders = {DeviceType::S_NorrowKeyBoardBoot, DeviceType::S_NorrowKeyBoardReceiverBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = keyboardReplies(),

@@ -24,9 +24,10 @@ bool isMouseKind(DeviceType kind) { return kind == DeviceType::S_TamskMouse || k
 // Whose answer the report is. A device listed for one family only (a
 // keyboard or a mouse on its cable) answers that family. The adapter
 // carries the keyboard's and the mouse's requests alike and its replies
-// name neither: the report goes to the family that has out what it
-// answers on the adapter. A report both or neither awaits (a live key
-// report) goes by the kind the device reads as.
+// name neither: both families' requests take turns on the adapter's one
+// line, so a report that comes while a turn is out answers the family
+// whose turn it is. One that comes while none is out (a live key report)
+// goes by the kind the device reads as.
 DataManagerFamily answeredBy(const RoutedReply &r)
 {
     const DataManagerFamily byKind = isMouseKind(r.kind()) ? DataManagerFamily::STamskMouse : DataManagerFamily::STamskKB;
@@ -37,10 +38,9 @@ DataManagerFamily answeredBy(const RoutedReply &r)
         return keyboard ? DataManagerFamily::STamskKB : DataManagerFamily::STamskMouse;
     if (!keyboard)
         return byKind;
-    const bool keyboardAwaits = r.hub().awaitsAnswer(DataManagerFamily::STamskKB, r.deviceId(), r.report());
-    const bool mouseAwaits = r.hub().awaitsAnswer(DataManagerFamily::STamskMouse, r.deviceId(), r.report());
-    if (keyboardAwaits != mouseAwaits)
-        return keyboardAwaits ? DataManagerFamily::STamskKB : DataManagerFamily::STamskMouse;
+    const std::optional<DataManagerFamily> holder = r.hub().lineHolder(r.deviceId());
+    if (holder == DataManagerFamily::STamskKB || holder == DataManagerFamily::STamskMouse)
+        return *holder;
     return byKind;
 }
 
@@ -72,6 +72,7 @@ void routeTamsk(const RoutedReply &r)
 
 const bool registeredTamskKeyboardReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_TamskKB, DeviceType::S_TamskKBBoot, DeviceType::S_TamskKBAdapter, DeviceType::S_TamskKBAdapterBoot},
+    .bootloaders = {DeviceType::S_TamskKBBoot, DeviceType::S_TamskKBAdapterBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = routeTamsk,
@@ -79,6 +80,7 @@ const bool registeredTamskKeyboardReplies = ReplyRoutes::add({
 
 const bool registeredTamskMouseReplies = ReplyRoutes::add({
     .kinds = {DeviceType::S_TamskMouse, DeviceType::S_TamskMouseBoot},
+    .bootloaders = {DeviceType::S_TamskMouseBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = routeTamsk,

@@ -118,13 +118,47 @@ void STamskMouseConfigVC::installHandlers()
 
 // --- Reading ----------------------------------------------------------------------------
 
+STamskMouseFieldWriter &STamskMouseConfigVC::writer() const
+{
+    return STamskMouseFieldWriter::of(m_mouse);
+}
+
+void STamskMouseConfigVC::whenRead(std::function<void()> write)
+{
+    QPointer<STamskMouseConfigVC> self(this);
+    // Once the mouse's writes out have ended: the profile the page files
+    // or replaces is the mouse's with them.
+    auto go = [self, write] {
+        if (!self)
+            return;
+        self->writer().whenIdle([self, write] {
+            if (self)
+                write();
+        });
+    };
+    if (m_read && !m_reading && writer().heldKnown())
+        return go();
+    m_afterRead.append(go);
+    readConfigFromDevice();
+}
+
 void STamskMouseConfigVC::readConfigFromDevice()
 {
     if (m_reading)
         return;
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    // The mouse the page is for: the one spoken to as it first reads.
+    if (!std::exchange(m_mouseTaken, true) && io)
+        m_mouse = io->mouseSpokenTo();
     QPointer<STamskMouseConfigVC> self(this);
-    auto finished = [self](const STamskMouseInOutManager::ReadResult &result) {
+    QPointer<STamskMouseFieldWriter> own(&writer());
+    auto finished = [self, own](const STamskMouseInOutManager::ReadResult &result) {
+        if (result && own) {
+            // What the mouse holds, whether or not the page is still there.
+            const STamskMouseStruct held = parseMouseConfig(*result);
+            own->record() = held;
+            own->noteHeld(held);
+        }
         if (!self)
             return;
         if (self->m_reading) {
@@ -132,20 +166,24 @@ void STamskMouseConfigVC::readConfigFromDevice()
             if (std::exchange(self->m_readCovered, false))
                 Hud::shared()->hideLoading();
         }
+        const QList<std::function<void()>> after = std::exchange(self->m_afterRead, {});
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
+            // Nothing asked for meanwhile is written over what was not read.
+            self->m_read = false;
             self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noMouseText() : readFailedText()));
             emit self->readFailed(result.error().domain);
             return;
         }
+        self->m_read = true;
         const STamskMouseStruct held = parseMouseConfig(*result);
         debugLog() << "Config parsed successfully: " << nameOf(held);
-        currentTamskMouseStruct() = held;
-        STamskMouseFieldWriter::ofMouse().noteHeld(held);
         self->showMouseProfile(held);
         emit self->currentConfigShown();
+        for (const auto &write : after)
+            write();
     };
-    if (!io)
+    if (!io || !m_mouse)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
     m_reading = true;
     // The page is covered while its read is out, not while the read waits
@@ -157,7 +195,13 @@ void STamskMouseConfigVC::readConfigFromDevice()
         self->m_readCovered = true;
         Hud::shared()->showLoading(topContentView());
     };
-    io->readConfig(finished, started);
+    // The field writes asked for before it (the function page's, on its way
+    // back here) go out first: the read shows the mouse with them.
+    own->whenIdle([io = QPointer<STamskMouseInOutManager>(io), mouse = m_mouse, finished, started] {
+        if (!io)
+            return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        io->readConfig(finished, started, mouse);
+    });
 }
 
 void STamskMouseConfigVC::showMouseProfile(const STamskMouseStruct &held)
@@ -177,12 +221,15 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
     }
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
     QPointer<STamskMouseConfigVC> self(this);
-    auto finished = [self, done, profile](const STamskMouseInOutManager::WriteResult &result) {
+    QPointer<STamskMouseFieldWriter> own(&writer());
+    auto finished = [self, own, done, profile](const STamskMouseInOutManager::WriteResult &result) {
         debugLog() << "配置写完了";
         // Taken by the mouse, the stored list and the working record follow
         // whether or not the page is still there (`done` sees to the page).
-        if (result)
-            STamskMouseFieldWriter::ofMouse().noteHeld(profile);
+        if (result && own) {
+            own->noteHeld(profile);
+            own->record() = profile;
+        }
         if (!self) {
             if (result)
                 done();
@@ -199,21 +246,39 @@ void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::fu
         if (!result) {
             debugLog() << "profile write failed:" << result.error().domain << result.error().detail;
             const bool gone = result.error().is(SNorrowKBError::deviceNotConnected());
-            self->toast(L(gone ? noMouseText() : writeFailedText()));
+            // Neither the write nor its read-back answered: what the mouse
+            // holds is not known, and nothing is written over it until a
+            // read succeeds.
+            const bool unknown = result.error().is(SNorrowKBError::readFailed());
+            if (unknown)
+                self->m_read = false;
+            self->toast(L(gone ? noMouseText() : unknown ? STamskMousePanel::noAnswerText() : writeFailedText()));
             emit self->writeEnded(false);
             // What the mouse holds now is shown again.
-            if (!gone)
+            if (!gone && !unknown)
                 self->readConfigFromDevice();
             return;
         }
         done();
         emit self->writeEnded(true);
     };
-    if (!io)
+    if (!io || !m_mouse)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
-    io->writeConfig(profile.toBytes(), 0, finished);
+    // A write the mouse did not answer may have been taken: the block read
+    // back tells (taken when the mouse holds the profile written).
+    QPointer<PavlinKBDevice> mouse = m_mouse;
+    io->writeConfig(profile.toBytes(), 0, [io = QPointer<STamskMouseInOutManager>(io), mouse, profile, finished](
+                                              const STamskMouseInOutManager::WriteResult &result) {
+        if (result || !io || !STamskMouseInOutManager::unanswered(result.error()))
+            return finished(result);
+        io->readConfig([profile, result, finished](const STamskMouseInOutManager::ReadResult &read) {
+            if (read && *read == profile.toBytes())
+                return finished({});
+            finished(read ? result : std::unexpected(SNorrowKBError::readFailed(SNorrowKBDataManager::noAnswerText())));
+        }, {}, mouse);
+    }, m_mouse);
 }
 
 // --- Actions ----------------------------------------------------------------------------
@@ -226,24 +291,28 @@ void STamskMouseConfigVC::createProfile(const QString &name)
     if (created.profileName.size() > STamskMouseStruct::nameSize)
         return toast(L(QStringLiteral("文件名过长")));
     QPointer<STamskMouseConfigVC> self(this);
-    const std::optional<STamskMouseStruct> leaving = leavingProfile();
-    writeProfile(created, [self, created, name, leaving] {
-        // The profile leaving the mouse stays on the computer.
-        if (leaving)
-            STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
-        KData::shared().configName = name;
-        currentTamskMouseStruct() = created;
-        if (!self)
-            return;
-        self->reloadList();
-        self->setCurrentRow(created);
-        self->currentConfig = created;
+    whenRead([self, created, name] {
+        const std::optional<STamskMouseStruct> leaving = self->leavingProfile();
+        self->writeProfile(created, [self, created, name, leaving] {
+            // The profile leaving the mouse stays on the computer.
+            if (leaving)
+                STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
+            KData::shared().configName = name;
+            if (!self)
+                return;
+            self->reloadList();
+            self->setCurrentRow(created);
+            self->currentConfig = created;
+        });
     });
 }
 
 std::optional<STamskMouseStruct> STamskMouseConfigVC::leavingProfile() const
 {
-    const STamskMouseStruct p = currentRows.isEmpty() ? currentConfig : currentRows.first();
+    // What the mouse holds (its field writes taken), once the page read it.
+    STamskMouseStruct p = currentRows.isEmpty() ? currentConfig : currentRows.first();
+    if (m_read && writer().heldKnown() && writer().mouse())
+        p = writer().held();
     if (isPlaceholderName(nameOf(p)))
         return std::nullopt;
     return p;
@@ -261,19 +330,25 @@ void STamskMouseConfigVC::archiveCurrentProfile()
 
 void STamskMouseConfigVC::renameCurrent(const QString &name)
 {
-    const STamskMouseStruct profile = currentRows.isEmpty() ? STamskMouseStruct::defaultConfig() : currentRows.first();
-    if (name.isEmpty() || name == nameOf(profile))
+    const STamskMouseStruct shown = currentRows.isEmpty() ? STamskMouseStruct::defaultConfig() : currentRows.first();
+    if (name.isEmpty() || name == nameOf(shown))
         return;
-    const STamskMouseStruct renamed = withName(profile, name);
-    if (renamed.profileName.size() > STamskMouseStruct::nameSize)
+    if (withName(shown, name).profileName.size() > STamskMouseStruct::nameSize)
         return toast(L(QStringLiteral("文件名过长")));
     QPointer<STamskMouseConfigVC> self(this);
-    writeProfile(renamed, [self, renamed, name] {
-        KData::shared().configName = name;
-        if (!self)
-            return;
-        self->setCurrentRow(renamed);
-        self->currentConfig = renamed;
+    whenRead([self, name] {
+        // The profile as the mouse holds it, renamed.
+        const std::optional<STamskMouseStruct> held = self->leavingProfile();
+        const STamskMouseStruct profile =
+            held ? *held : (self->currentRows.isEmpty() ? STamskMouseStruct::defaultConfig() : self->currentRows.first());
+        const STamskMouseStruct renamed = withName(profile, name);
+        self->writeProfile(renamed, [self, renamed, name] {
+            KData::shared().configName = name;
+            if (!self)
+                return;
+            self->setCurrentRow(renamed);
+            self->currentConfig = renamed;
+        });
     });
 }
 
@@ -283,20 +358,22 @@ void STamskMouseConfigVC::applyListRow(int row)
         return;
     const STamskMouseStruct chosen = listRows.at(row);
     QPointer<STamskMouseConfigVC> self(this);
-    const std::optional<STamskMouseStruct> leaving = currentRows.isEmpty() ? std::nullopt : leavingProfile();
-    writeProfile(chosen, [self, chosen, leaving] {
-        // The two change places, with or without the page: the mouse's
-        // profile (unless the placeholder) into the list, the chosen one
-        // out of it.
-        if (leaving)
-            STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
-        STamskMouseProfileStore::shared().removeConfig(chosen);
-        currentTamskMouseStruct() = chosen;
-        if (!self)
-            return;
-        self->setCurrentRow(chosen);
-        self->currentConfig = chosen;
-        self->reloadList();
+    whenRead([self, chosen] {
+        const std::optional<STamskMouseStruct> leaving =
+            self->currentRows.isEmpty() ? std::nullopt : self->leavingProfile();
+        self->writeProfile(chosen, [self, chosen, leaving] {
+            // The two change places, with or without the page: the mouse's
+            // profile (unless the placeholder) into the list, the chosen one
+            // out of it.
+            if (leaving)
+                STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
+            STamskMouseProfileStore::shared().removeConfig(chosen);
+            if (!self)
+                return;
+            self->setCurrentRow(chosen);
+            self->currentConfig = chosen;
+            self->reloadList();
+        });
     });
 }
 
@@ -307,16 +384,18 @@ void STamskMouseConfigVC::removeCurrent() { clearMouse(true); }
 void STamskMouseConfigVC::clearMouse(bool fileIt)
 {
     QPointer<STamskMouseConfigVC> self(this);
-    const std::optional<STamskMouseStruct> leaving = fileIt ? leavingProfile() : std::nullopt;
-    writeProfile(blankProfile(), [self, leaving] {
-        if (leaving)
-            STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
-        KData::shared().configName.clear();
-        if (!self)
-            return;
-        self->currentConfig = leaving.value_or(self->currentConfig);
-        self->reloadList();
-        self->setCurrentRow(blankProfile());
+    whenRead([self, fileIt] {
+        const std::optional<STamskMouseStruct> leaving = fileIt ? self->leavingProfile() : std::nullopt;
+        self->writeProfile(blankProfile(), [self, leaving] {
+            if (leaving)
+                STamskMouseProfileStore::shared().addOrUpdateConfig(*leaving);
+            KData::shared().configName.clear();
+            if (!self)
+                return;
+            self->currentConfig = leaving.value_or(self->currentConfig);
+            self->reloadList();
+            self->setCurrentRow(blankProfile());
+        });
     });
 }
 
@@ -324,8 +403,18 @@ void STamskMouseConfigVC::clearMouse(bool fileIt)
 
 void STamskMouseConfigVC::openCurrentProfile()
 {
-    openedOnCurrentRow();
-    openFunctionPage(currentRows.first());
+    // The mouse's own profile is edited on the mouse: only once the page
+    // knows what it holds.
+    QPointer<STamskMouseConfigVC> self(this);
+    const auto open = [self] {
+        if (!self || self->currentRows.isEmpty())
+            return;
+        self->openedOnCurrentRow();
+        self->openFunctionPage(self->currentRows.first());
+    };
+    if (m_read && !m_reading)
+        return open();
+    whenRead(open);
 }
 
 void STamskMouseConfigVC::openListProfile(int row)
@@ -354,5 +443,5 @@ void STamskMouseConfigVC::openFunctionPage(const STamskMouseStruct &profile)
 
 void STamskMouseConfigVC::functionPageClosed()
 {
-    finishFunctionPage([this] { readConfigFromDevice(); }, [] { return currentTamskMouseStruct(); });
+    finishFunctionPage([this] { readConfigFromDevice(); }, [this] { return writer().record(); });
 }

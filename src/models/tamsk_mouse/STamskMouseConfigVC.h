@@ -3,7 +3,11 @@
 #include "keyboard/views/KeyboardProfilePage.h"
 #include "models/tamsk_mouse/TamskMouseData.h"
 
+class PavlinKBDevice;
+class STamskMouseFieldWriter;
+
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -39,6 +43,11 @@ STamskMouseStruct &currentTamskMouseStruct();
 // chosen one with it, removing files it and deleting drops it, each then
 // leaving the placeholder profile (named "空") in the mouse. A write that is
 // refused or fails changes neither list, says so and reads the mouse again.
+// The page's reads and writes go to the mouse it was opened for. While its
+// last read failed the page writes nothing that depends on what the mouse
+// holds: a change asked for then reads the mouse first and goes out only
+// once that read succeeded; a profile moved into the list is the mouse's
+// as it holds it once the writes out on it have ended.
 // A profile's name opens "STamskMouseFunctionVC" on it; when that closes,
 // the mouse is read again (its own profile was edited) or the stored
 // profile is replaced by the edited record. GUI thread only.
@@ -102,7 +111,23 @@ private:
     void writeProfile(const STamskMouseStruct &profile, std::function<void()> done);
     void showMouseProfile(const STamskMouseStruct &held);
     void clearMouse(bool fileIt);
+    // The writer of the page's mouse: its field writes, the block it holds
+    // and the record its pages edit.
+    STamskMouseFieldWriter &writer() const;
+    // Runs `write` (a change that replaces or depends on what the mouse
+    // holds) once the page knows it: once the mouse's field writes have
+    // ended, and after a read of the mouse that succeeded when the page's
+    // last read failed or is still out. A read that fails is told and
+    // `write` is dropped: nothing is written over what was not read.
+    void whenRead(std::function<void()> write);
 
+    // The mouse the page was opened for (taken at its first read): every
+    // read and write of the page goes to it, or fails as no mouse.
+    QPointer<PavlinKBDevice> m_mouse;
+    bool m_mouseTaken = false;
+    // The page's last read of the mouse succeeded.
+    bool m_read = false;
+    QList<std::function<void()>> m_afterRead;
     bool m_reading = false;
     // The page covered while its read is out.
     bool m_readCovered = false;

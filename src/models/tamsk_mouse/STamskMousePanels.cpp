@@ -32,13 +32,29 @@ using Field = STamskMouseStruct::Field;
 
 namespace {
 
+using Writer = QPointer<STamskMouseFieldWriter>;
+
+// The writer of the mouse the user's step spoke to, taken as it asks.
+Writer writerNow() { return Writer(&STamskMouseFieldWriter::ofMouse()); }
+
+// The profile the pages of the writer's mouse edit (the writer gone: the
+// pages' of the mouse spoken to).
+STamskMouseStruct &recordOf(const Writer &w) { return w ? w->record() : currentTamskMouseStruct(); }
+
+// What a failed write of `w` tells: refused (the value is back), or not
+// answered and not known.
+QString failureOf(const Writer &w)
+{
+    return w && !w->heldKnown() ? STamskMousePanel::noAnswerText() : STamskMousePanel::writeFailedText();
+}
+
 // A write refused after its panel went: told over the page on screen (once
 // for the writes that share `told`).
-void tellFailedLate(const std::shared_ptr<bool> &told = {})
+void tellFailedLate(const Writer &w, const std::shared_ptr<bool> &told = {})
 {
     if (told && std::exchange(*told, true))
         return;
-    Hud::shared()->showToast(L(STamskMousePanel::writeFailedText()), topContentView(), Hud::kToastSeconds);
+    Hud::shared()->showToast(L(failureOf(w)), topContentView(), Hud::kToastSeconds);
 }
 
 constexpr int kImageWidth = 188;
@@ -71,6 +87,15 @@ STamskMouseFieldWriter &STamskMouseFieldWriter::ofMouse()
     return *writer;
 }
 
+STamskMouseFieldWriter &STamskMouseFieldWriter::of(PavlinKBDevice *mouse)
+{
+    SNorrowKBDataManager *data = STamskMouseDataManager::of();
+    STamskMouseFieldWriter *found = nullptr;
+    if (data && mouse)
+        data->onKeyboard(mouse, [&found] { found = &ofMouse(); });
+    return found ? *found : ofMouse();
+}
+
 void STamskMouseFieldWriter::write(const QByteArray &bytes, int offset, Done done)
 {
     for (Pending &p : m_waiting) {
@@ -85,10 +110,32 @@ void STamskMouseFieldWriter::write(const QByteArray &bytes, int offset, Done don
         startNext();
 }
 
+STamskMouseFieldWriter::~STamskMouseFieldWriter()
+{
+    // Whoever waits for the writes' end is not left waiting.
+    const QList<std::function<void()>> idle = std::exchange(m_whenIdle, {});
+    for (const auto &then : idle)
+        then();
+}
+
+void STamskMouseFieldWriter::whenIdle(std::function<void()> then)
+{
+    if (!then)
+        return;
+    if (isIdle())
+        return then();
+    m_whenIdle.append(std::move(then));
+}
+
 void STamskMouseFieldWriter::startNext()
 {
-    if (m_waiting.isEmpty())
+    if (m_waiting.isEmpty()) {
+        // Nothing more asked: whoever waits for the writes' end goes on.
+        const QList<std::function<void()>> idle = std::exchange(m_whenIdle, {});
+        for (const auto &then : idle)
+            then();
         return;
+    }
     const Pending next = m_waiting.takeFirst();
     // Ends once: with the transfer's answer, or when the transfer itself
     // goes (the mouse's hub went with its device).
@@ -114,19 +161,45 @@ void STamskMouseFieldWriter::startNext()
             self->startNext();
     };
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
-    SNorrowKBDataManager *data = STamskMouseDataManager::of();
-    if (!io || !data || !m_mouse)
+    if (!io || !m_mouse)
         return finish(false);
     m_running = true;
     *ownerGone = connect(io, &QObject::destroyed, this, [finish] { finish(false); });
     // To this writer's mouse, whichever is shown when a queued write goes.
-    data->onKeyboard(m_mouse, [io, next, finish] {
-        io->writeConfig(next.bytes, next.offset, [finish](const STamskMouseInOutManager::WriteResult &r) {
-            if (!r)
-                debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
-            finish(r.has_value());
-        });
-    });
+    io->writeConfig(next.bytes, next.offset, [self, next, finish](const STamskMouseInOutManager::WriteResult &r) {
+        if (r)
+            return finish(true);
+        debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
+        if (self && STamskMouseInOutManager::unanswered(r.error()))
+            return self->readBack(next, finish);
+        finish(false);
+    }, m_mouse);
+}
+
+void STamskMouseFieldWriter::readBack(const Pending &next, const std::function<void(bool ok)> &finish)
+{
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    if (!io)
+        return finish(false);
+    QPointer<STamskMouseFieldWriter> self(this);
+    io->readConfig([self, next, finish](const STamskMouseInOutManager::ReadResult &r) {
+        std::optional<STamskMouseStruct> read;
+        if (r)
+            if (const auto parsed = STamskMouseStruct::fromBytes(*r))
+                read = *parsed;
+        if (!self)
+            return finish(false);
+        if (!read) {
+            // Neither the write nor the read was answered: what the mouse
+            // holds is not known.
+            self->m_heldKnown = false;
+            return finish(false);
+        }
+        self->m_held = *read;
+        self->m_heldKnown = true;
+        const QByteArray block = read->toBytes();
+        finish(next.offset + next.bytes.size() <= block.size() && block.mid(next.offset, next.bytes.size()) == next.bytes);
+    }, {}, m_mouse);
 }
 
 void STamskMouseFieldWriter::taken(const QByteArray &bytes, int offset)
@@ -148,6 +221,75 @@ STamskMousePanel::STamskMousePanel(QWidget *parent) : QWidget(parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
+    // The notice of a value not known: over the panel's top, hidden.
+    m_notice = new QWidget(this);
+    m_notice->setObjectName(QStringLiteral("unknownValueNotice"));
+    m_notice->setAutoFillBackground(true);
+    QPalette np = m_notice->palette();
+    np.setColor(QPalette::Window, QColor(0x3A, 0x3A, 0x3A));
+    m_notice->setPalette(np);
+    m_noticeLb = new QLabel(m_notice);
+    m_noticeLb->setFont(Kit::systemFont(14));
+    Kit::setTextColor(m_noticeLb, Qt::white);
+    m_readAgain = new KTitleButton(m_notice);
+    m_readAgain->setObjectName(QStringLiteral("readAgainButton"));
+    m_readAgain->setFocusPolicy(Qt::StrongFocus);
+    QPointer<STamskMousePanel> self(this);
+    m_readAgain->clickHandle = [self] {
+        if (self)
+            self->readAgain();
+    };
+    m_notice->hide();
+}
+
+QWidget *STamskMousePanel::readAgainButton() const { return m_readAgain; }
+
+void STamskMousePanel::showNotice(bool unknown)
+{
+    if (!unknown) {
+        m_notice->hide();
+        return;
+    }
+    m_noticeLb->setText(L(unknownText()));
+    m_readAgain->setTitle(L(readAgainText()), 14, 10);
+    const int buttonWidth = std::max(90, QFontMetrics(Kit::systemFont(14)).horizontalAdvance(L(readAgainText())) + 24);
+    m_notice->setGeometry(0, 0, width(), 36);
+    m_noticeLb->setGeometry(12, 0, std::max(0, width() - buttonWidth - 36), 36);
+    m_readAgain->setGeometry(std::max(0, width() - buttonWidth - 12), 5, buttonWidth, 26);
+    m_notice->raise();
+    m_notice->show();
+}
+
+void STamskMousePanel::writeFailed(const QPointer<STamskMouseFieldWriter> &writer)
+{
+    fail(failureOf(writer));
+    showNotice(writer && !writer->heldKnown());
+}
+
+void STamskMousePanel::readAgain()
+{
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    const Writer writer = writerNow();
+    if (!io || !writer)
+        return;
+    QPointer<STamskMousePanel> self(this);
+    io->readConfig([self, writer](const STamskMouseInOutManager::ReadResult &r) {
+        if (!r) {
+            if (self)
+                self->toast(STamskMouseConfigVC::readFailedText());
+            return;
+        }
+        const STamskMouseStruct held = STamskMouseConfigVC::parseMouseConfig(*r);
+        if (writer) {
+            writer->noteHeld(held);
+            writer->record() = held;
+        }
+        if (!self)
+            return;
+        self->showNotice(false);
+        self->load();
+        self->refreshUI();
+    }, {}, writer->mouse());
 }
 
 bool STamskMousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
@@ -160,6 +302,7 @@ void STamskMousePanel::showEvent(QShowEvent *event)
     if (!m_language.isEmpty() && m_language != language)
         refreshUI();
     m_language = language;
+    showNotice(talksToMouse() && !STamskMouseFieldWriter::ofMouse().heldKnown());
 }
 
 void STamskMousePanel::fail(const QString &message)
@@ -553,7 +696,8 @@ void STamskKeyView::saveAssignment()
     if (!chosen)
         return fail(QStringLiteral("该功能无法设置到鼠标"));
     const int index = currentKeyIndex;
-    STamskMouseStruct &record = currentTamskMouseStruct();
+    const Writer writer = writerNow();
+    STamskMouseStruct &record = recordOf(writer);
     const KeyboardMapping before = record.keyboardMappings.at(std::size_t(index));
     if (!talksToMouse()) {
         record.keyboardMappings[std::size_t(index)] = *chosen;
@@ -568,16 +712,19 @@ void STamskKeyView::saveAssignment()
     reloadKeys();
     KSaveKeyData::shared().keyCurrentValue = {shared.keyEndValue.first, shared.keyEndValue.second};
     QPointer<STamskKeyView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(
+    writer->write(
         written.fieldBytes(Field::keyboardMappings), STamskMouseStruct::offsetOf(Field::keyboardMappings),
-        [self, index, before](bool ok) {
+        [self, writer, index, before](bool ok) {
             if (!ok) {
-                currentTamskMouseStruct().keyboardMappings[std::size_t(index)] = before;
+                // What the mouse holds (read back when it did not answer),
+                // else what it held before.
+                recordOf(writer).keyboardMappings[std::size_t(index)] =
+                    writer && writer->heldKnown() ? writer->held().keyboardMappings.at(std::size_t(index)) : before;
                 if (self) {
                     self->reloadKeys();
-                    self->fail(writeFailedText());
+                    self->writeFailed(writer);
                 } else {
-                    tellFailedLate();
+                    tellFailedLate(writer);
                 }
                 return;
             }
@@ -594,7 +741,8 @@ void STamskKeyView::setHandMode(bool isLeft)
     }
     const int previous = handMode;
     handMode = isLeft ? 0 : 1;
-    STamskMouseStruct &record = currentTamskMouseStruct();
+    const Writer writer = writerNow();
+    STamskMouseStruct &record = recordOf(writer);
     if (!talksToMouse()) {
         record.left_right_swap = isLeft ? 1 : 0;
         reloadKeys();
@@ -602,21 +750,23 @@ void STamskKeyView::setHandMode(bool isLeft)
     }
     reloadKeys();
     QPointer<STamskKeyView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(
+    writer->write(
         QByteArray(1, char(isLeft ? 1 : 0)), STamskMouseStruct::offsetOf(Field::leftRightSwap),
-        [self, isLeft, previous](bool ok) {
+        [self, writer, isLeft, previous](bool ok) {
             if (ok) {
-                currentTamskMouseStruct().left_right_swap = isLeft ? 1 : 0;
+                recordOf(writer).left_right_swap = isLeft ? 1 : 0;
                 return;
             }
             if (!self)
-                return tellFailedLate();
-            // The switch goes back to what the mouse still holds.
-            self->handMode = previous;
+                return tellFailedLate(writer);
+            // The switch goes back to what the mouse holds (read back when
+            // it did not answer), else to what it held before.
+            const int held = writer && writer->heldKnown() ? (writer->held().left_right_swap ? 0 : 1) : previous;
+            self->handMode = held;
             self->leftModeView->rightSwitch->setUserInitiated(false);
-            self->leftModeView->rightSwitch->setOn(previous == 0);
+            self->leftModeView->rightSwitch->setOn(held == 0);
             self->reloadKeys();
-            self->fail(writeFailedText());
+            self->writeFailed(writer);
         });
 }
 
@@ -693,16 +843,18 @@ void STamskSensetiveView::load()
     STamskMouseFieldWriter &writer = STamskMouseFieldWriter::ofMouse();
     // With no write out, the record shows what the mouse holds; with one
     // out, the writer knows better than a record that may carry it.
-    if (talksToMouse() && writer.isIdle())
+    if (talksToMouse() && writer.isIdle() && writer.heldKnown())
         writer.noteHeld(currentTamskMouseStruct());
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
     reloadLevels();
 }
 
-void STamskSensetiveView::restoreHeldLevels(Field field)
+void STamskSensetiveView::restoreHeldLevels(const Writer &writer, Field field)
 {
-    const STamskMouseStruct &held = STamskMouseFieldWriter::ofMouse().held();
-    STamskMouseStruct &record = currentTamskMouseStruct();
+    if (!writer)
+        return;
+    const STamskMouseStruct &held = writer->held();
+    STamskMouseStruct &record = writer->record();
     // Only the refused field: a change of the other one still out keeps
     // its value.
     if (field == Field::dpiConfig)
@@ -711,20 +863,20 @@ void STamskSensetiveView::restoreHeldLevels(Field field)
         record.dpiIndex = held.dpiIndex;
 }
 
-void STamskSensetiveView::settleOnHeld(const QPointer<STamskSensetiveView> &panel)
+void STamskSensetiveView::settleOnHeld(const Writer &writer, const QPointer<STamskSensetiveView> &panel)
 {
     // Taken after a refusal had put the record back (or one write's
     // refusal ended while another was out): with nothing more to write,
     // the record and the panel show what the mouse now holds.
-    if (!STamskMouseFieldWriter::ofMouse().isIdle())
+    if (!writer || !writer->isIdle())
         return;
-    const STamskMouseStruct &held = STamskMouseFieldWriter::ofMouse().held();
-    const STamskMouseStruct &record = currentTamskMouseStruct();
+    const STamskMouseStruct &held = writer->held();
+    const STamskMouseStruct &record = writer->record();
     if (record.fieldBytes(Field::dpiConfig) == held.fieldBytes(Field::dpiConfig) && record.dpiIndex == held.dpiIndex
         && (!panel || panel->currentLevelNum == held.dpiIndex))
         return;
-    restoreHeldLevels(Field::dpiConfig);
-    restoreHeldLevels(Field::dpiIndex);
+    restoreHeldLevels(writer, Field::dpiConfig);
+    restoreHeldLevels(writer, Field::dpiIndex);
     if (panel)
         panel->showHeld();
 }
@@ -825,7 +977,8 @@ void STamskSensetiveView::refreshSelection()
 
 void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
 {
-    STamskMouseStruct &record = currentTamskMouseStruct();
+    const Writer writer = writerNow();
+    STamskMouseStruct &record = recordOf(writer);
     if (index < 0 || index >= int(record.dpiConfig.size()) || index >= levelViews.size())
         return;
     KTamskMouseLevelView *row = levelViews.at(index);
@@ -854,9 +1007,9 @@ void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
     applyLevelChange(row, isOn, isSelection);
     // One step, one failure told, however many of its writes fail.
     const auto told = std::make_shared<bool>(false);
-    writeLevels(told);
+    writeLevels(writer, told);
     if (selects)
-        writeIndex(quint8(index), told);
+        writeIndex(writer, quint8(index), told);
 }
 
 void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection)
@@ -868,23 +1021,25 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
     refreshSelection();
 }
 
-void STamskSensetiveView::writeIndex(quint8 index, std::shared_ptr<bool> told)
+void STamskSensetiveView::writeIndex(const Writer &writer, quint8 index, std::shared_ptr<bool> told)
 {
+    if (!writer)
+        return;
     QPointer<STamskSensetiveView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(
-        QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index, told](bool ok) {
+    writer->write(
+        QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, writer, index, told](bool ok) {
             if (ok) {
-                currentTamskMouseStruct().dpiIndex = index;
-                settleOnHeld(self);
+                recordOf(writer).dpiIndex = index;
+                settleOnHeld(writer, self);
                 return;
             }
             // Put back whether or not the panel is still there.
-            restoreHeldLevels(Field::dpiIndex);
+            restoreHeldLevels(writer, Field::dpiIndex);
             if (!self)
-                return tellFailedLate(told);
+                return tellFailedLate(writer, told);
             self->showHeld();
             if (!told || !std::exchange(*told, true))
-                self->fail(writeFailedText());
+                self->writeFailed(writer);
         });
 }
 
@@ -908,37 +1063,38 @@ void STamskSensetiveView::sliderChanged(double dpi)
 
 void STamskSensetiveView::setLevelDPI(int index, int dpi)
 {
-    STamskMouseStruct &record = currentTamskMouseStruct();
+    const Writer writer = writerNow();
+    STamskMouseStruct &record = recordOf(writer);
     if (index < 0 || index >= int(record.dpiConfig.size()))
         return;
     record.dpiConfig[std::size_t(index)].xValue = quint16(dpi);
     record.dpiConfig[std::size_t(index)].yValue = quint16(dpi);
     if (!talksToMouse())
         return;
-    writeLevels();
+    writeLevels(writer);
 }
 
-void STamskSensetiveView::writeLevels(std::shared_ptr<bool> told)
+void STamskSensetiveView::writeLevels(const Writer &writer, std::shared_ptr<bool> told)
 {
-    const STamskMouseStruct &record = currentTamskMouseStruct();
-    const QByteArray bytes = record.fieldBytes(Field::dpiConfig);
+    if (!writer)
+        return;
+    const QByteArray bytes = writer->record().fieldBytes(Field::dpiConfig);
     QPointer<STamskSensetiveView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(
-        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, told](bool ok) {
-            if (!ok) {
-                // Put back whether or not the panel is still there.
-                restoreHeldLevels(Field::dpiConfig);
-                if (self) {
-                    self->showHeld();
-                    if (!told || !std::exchange(*told, true))
-                        self->fail(writeFailedText());
-                } else {
-                    tellFailedLate(told);
-                }
-                return;
+    writer->write(bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, writer, told](bool ok) {
+        if (!ok) {
+            // Put back whether or not the panel is still there.
+            restoreHeldLevels(writer, Field::dpiConfig);
+            if (self) {
+                self->showHeld();
+                if (!told || !std::exchange(*told, true))
+                    self->writeFailed(writer);
+            } else {
+                tellFailedLate(writer, told);
             }
-            settleOnHeld(self);
-        });
+            return;
+        }
+        settleOnHeld(writer, self);
+    });
 }
 
 // --- Property panel ---------------------------------------------------------------------------
@@ -1058,7 +1214,8 @@ void STamskPropertyView::resizeEvent(QResizeEvent *)
 void STamskPropertyView::setReportRate(int index)
 {
     const quint16 rate = R::rateAt(index);
-    STamskMouseStruct &record = currentTamskMouseStruct();
+    const Writer writer = writerNow();
+    STamskMouseStruct &record = recordOf(writer);
     if (!talksToMouse()) {
         record.pollrate = rate;
         return;
@@ -1067,59 +1224,67 @@ void STamskPropertyView::setReportRate(int index)
     bytes[0] = char(rate & 0xFF);
     bytes[1] = char(rate >> 8);
     QPointer<STamskPropertyView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(bytes, STamskMouseStruct::offsetOf(Field::pollrate), [self, rate](bool ok) {
+    writer->write(bytes, STamskMouseStruct::offsetOf(Field::pollrate), [self, writer, rate](bool ok) {
         debugLog() << "设置完成";
         if (ok)
-            currentTamskMouseStruct().pollrate = rate;
+            recordOf(writer).pollrate = rate;
+        else if (writer && writer->heldKnown())
+            recordOf(writer).pollrate = writer->held().pollrate;
         if (!self)
-            return ok ? void() : tellFailedLate();
+            return ok ? void() : tellFailedLate(writer);
         self->showValues();
         if (!ok)
-            self->fail(writeFailedText());
+            self->writeFailed(writer);
     });
 }
 
 void STamskPropertyView::setWheelDirection(int index)
 {
     const quint8 direction = quint8(index == 1 ? 1 : 0);
+    const Writer writer = writerNow();
     if (!talksToMouse()) {
-        currentTamskMouseStruct().wheelDirection = direction;
+        recordOf(writer).wheelDirection = direction;
         return;
     }
     QPointer<STamskPropertyView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(QByteArray(1, char(direction)),
-                                           STamskMouseStruct::offsetOf(Field::wheelDirection), [self, direction](bool ok) {
-                                               debugLog() << "设置完成";
-                                               if (ok)
-                                                   currentTamskMouseStruct().wheelDirection = direction;
-                                               if (!self)
-                                                   return ok ? void() : tellFailedLate();
-                                               self->showValues();
-                                               if (!ok)
-                                                   self->fail(writeFailedText());
-                                           });
+    writer->write(QByteArray(1, char(direction)), STamskMouseStruct::offsetOf(Field::wheelDirection),
+                  [self, writer, direction](bool ok) {
+                      debugLog() << "设置完成";
+                      if (ok)
+                          recordOf(writer).wheelDirection = direction;
+                      else if (writer && writer->heldKnown())
+                          recordOf(writer).wheelDirection = writer->held().wheelDirection;
+                      if (!self)
+                          return ok ? void() : tellFailedLate(writer);
+                      self->showValues();
+                      if (!ok)
+                          self->writeFailed(writer);
+                  });
 }
 
 void STamskPropertyView::setWheelSpeed(int speed)
 {
     const quint8 value = quint8(R::wheelSpeedOf(speed));
+    const Writer writer = writerNow();
     if (!talksToMouse()) {
-        currentTamskMouseStruct().wheelSpeed = value;
+        recordOf(writer).wheelSpeed = value;
         return;
     }
     QPointer<STamskPropertyView> self(this);
-    STamskMouseFieldWriter::ofMouse().write(QByteArray(1, char(value)), STamskMouseStruct::offsetOf(Field::wheelSpeed),
-                                           [self, value](bool ok) {
-                                               debugLog() << "设置完成";
-                                               if (ok)
-                                                   currentTamskMouseStruct().wheelSpeed = value;
-                                               if (ok)
-                                                   return;
-                                               if (!self)
-                                                   return tellFailedLate();
-                                               // Only the last value asked for shows.
-                                               if (STamskMouseFieldWriter::ofMouse().isIdle())
-                                                   self->showValues();
-                                               self->fail(writeFailedText());
-                                           });
+    writer->write(QByteArray(1, char(value)), STamskMouseStruct::offsetOf(Field::wheelSpeed),
+                  [self, writer, value](bool ok) {
+                      debugLog() << "设置完成";
+                      if (ok) {
+                          recordOf(writer).wheelSpeed = value;
+                          return;
+                      }
+                      if (writer && writer->heldKnown())
+                          recordOf(writer).wheelSpeed = writer->held().wheelSpeed;
+                      if (!self)
+                          return tellFailedLate(writer);
+                      // Only the last value asked for shows.
+                      if (!writer || writer->isIdle())
+                          self->showValues();
+                      self->writeFailed(writer);
+                  });
 }

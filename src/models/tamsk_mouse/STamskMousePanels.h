@@ -44,7 +44,14 @@ class SelectTableView;
 // the mouse holds it (as read, then as each write was taken), so that a
 // refusal puts back the mouse's value whichever page is shown. Each mouse
 // has its own writer (two mice side by side never wait for each other's
-// writes), kept with the mouse's queues in its reply hub. GUI thread.
+// writes), kept with the mouse's queues in its reply hub, and its writes go
+// to that mouse, on its line, whichever is shown when they go out.
+//
+// A write the mouse did not answer may have been taken: the block is read
+// back (on the mouse's line) and the write counts as taken when the mouse
+// holds its bytes, as refused when it holds others (the block read is what
+// it holds); when that read fails too, what the mouse holds is not known
+// (heldKnown() false) until a read of the block succeeds. GUI thread.
 class STamskMouseFieldWriter : public QObject
 {
     Q_OBJECT
@@ -53,34 +60,54 @@ public:
     // The writer of the mouse spoken to: inside the work of a mouse's line
     // (a write's end among them) that mouse's, else the shown mouse's; with
     // no mouse there, the last mouse's, or one of its own (either fails
-    // every write as no mouse).
+    // every write as no mouse). A page takes it when the user's step asks
+    // for a write, and the write's end speaks to that writer.
     static STamskMouseFieldWriter &ofMouse();
+    // The writer of `mouse` (none, or gone: as ofMouse() with no mouse).
+    static STamskMouseFieldWriter &of(PavlinKBDevice *mouse);
     void write(const QByteArray &bytes, int offset, Done done);
     bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
+    // Runs `then` once every write asked for so far has ended (at once
+    // when none is out or waiting, and when the writer goes first).
+    void whenIdle(std::function<void()> then);
     // The block as the mouse holds it: set from a read of the mouse (or,
     // with no write out, from the record a page shows), then moved on by
     // each write the mouse took.
-    void noteHeld(const STamskMouseStruct &held) { m_held = held; }
+    void noteHeld(const STamskMouseStruct &held)
+    {
+        m_held = held;
+        m_heldKnown = true;
+    }
     const STamskMouseStruct &held() const { return m_held; }
+    // False after a write whose outcome is unknown (no answer, and the
+    // block could not be read back): held() is what the mouse held before.
+    bool heldKnown() const { return m_heldKnown; }
     // The profile this mouse's pages edit (currentTamskMouseStruct()): the
     // end of one mouse's write never changes what another's page shows or
     // writes next.
     STamskMouseStruct &record() { return m_record; }
+    // The mouse its writes go to (null: none, or it has gone).
+    PavlinKBDevice *mouse() const { return m_mouse.data(); }
 
 private:
     explicit STamskMouseFieldWriter(QObject *owner = nullptr) : QObject(owner) {}
+    ~STamskMouseFieldWriter() override;
     struct Pending {
         QByteArray bytes;
         int offset = 0;
         QList<Done> done;
     };
     void startNext();
+    // The write `next` had no answer: the block read back decides.
+    void readBack(const Pending &next, const std::function<void(bool ok)> &finish);
     // The mouse its writes go to (unset: the one without a mouse).
     QPointer<PavlinKBDevice> m_mouse;
     void taken(const QByteArray &bytes, int offset);
     bool m_running = false;
     QList<Pending> m_waiting;
+    QList<std::function<void()>> m_whenIdle;
     STamskMouseStruct m_held;
+    bool m_heldKnown = true;
     STamskMouseStruct m_record = STamskMouseStruct::defaultConfig();
 };
 
@@ -96,6 +123,18 @@ public:
     // The last failure shown ("" when none).
     QString lastError() const { return m_error; }
     static QString writeFailedText() { return QStringLiteral("设置未能写入鼠标，已恢复原值"); }
+    static QString unknownText() { return QStringLiteral("鼠标没有响应，它保存的值未知"); }
+    static QString readAgainText() { return QStringLiteral("重新读取"); }
+    // Shown while what the mouse holds is not known (a write it did not
+    // answer, nor the read after it): says so and offers "Read again",
+    // until a read of the mouse succeeds.
+    QWidget *unknownNotice() const { return m_notice; }
+    QWidget *readAgainButton() const;
+    // Reads the mouse's block: its record and the panel take it.
+    void readAgain();
+    // A write neither answered nor read back: what the mouse holds is not
+    // known.
+    static QString noAnswerText() { return QStringLiteral("鼠标没有响应，无法确定设置是否已写入"); }
 
 signals:
     void failed(const QString &message);
@@ -103,11 +142,19 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
+    // A write of `writer`'s mouse failed: told, and the notice shown while
+    // what the mouse holds is not known.
+    void writeFailed(const QPointer<STamskMouseFieldWriter> &writer);
     void toast(const QString &message);
 
 private:
+    void showNotice(bool unknown);
+
     QString m_error;
     QString m_language;
+    QWidget *m_notice = nullptr;
+    QLabel *m_noticeLb = nullptr;
+    KTitleButton *m_readAgain = nullptr;
 };
 
 // --- Buttons ---------------------------------------------------------------------------
@@ -246,21 +293,23 @@ private:
     void reloadLevels();
     void refreshSelection();
     void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
-    // `told`, shared by the writes of one step, makes their failure told once.
-    void writeIndex(quint8 index, std::shared_ptr<bool> told = {});
+    // `told`, shared by the writes of one step, makes their failure told
+    // once. Each write goes through `writer`, the writer of the mouse the
+    // step spoke to, and its end changes that mouse's record alone.
+    void writeIndex(const QPointer<STamskMouseFieldWriter> &writer, quint8 index, std::shared_ptr<bool> told = {});
     // Writes the working record's levels; the writer's held block takes
     // them once the mouse has, and a refusal puts the record's levels and
     // the panel back at what the mouse holds (not at a value an earlier, unconfirmed
     // write had set), with or without the panel.
-    void writeLevels(std::shared_ptr<bool> told = {});
+    void writeLevels(const QPointer<STamskMouseFieldWriter> &writer, std::shared_ptr<bool> told = {});
     void showHeld();
     void layoutRows();
     // The record's levels (dpiConfig) or its current level (dpiIndex) back
     // at what the mouse holds.
-    static void restoreHeldLevels(STamskMouseStruct::Field field);
+    static void restoreHeldLevels(const QPointer<STamskMouseFieldWriter> &writer, STamskMouseStruct::Field field);
     // Once the last write has ended, the record (and `panel`, when there)
     // take the levels and current level the mouse holds.
-    static void settleOnHeld(const QPointer<STamskSensetiveView> &panel);
+    static void settleOnHeld(const QPointer<STamskMouseFieldWriter> &writer, const QPointer<STamskSensetiveView> &panel);
 
     static constexpr int kSliderHeight = 56;
     int m_rowsTop = 50;

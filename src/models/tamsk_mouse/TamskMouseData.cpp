@@ -39,55 +39,47 @@ STamskMouseInOutManager *STamskMouseInOutManager::of(DeviceHub *hub)
 
 STamskMouseInOutManager::STamskMouseInOutManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
 
-bool STamskMouseInOutManager::refusesWhileBusy(bool read) const
+PavlinKBDevice *STamskMouseInOutManager::mouseSpokenTo() const
 {
-    // The hub's transactions run one after another: a read asked for while
-    // a transfer is out (a write running on after its page was left) waits
-    // for it there and reads what the mouse holds at its end. A write is
-    // refused then: it would be built on what the page showed before.
-    if (read && m_data->family().queued)
-        return false;
-    return isBusy() || m_data->isBlockBusy();
+    return m_data ? m_data->device() : nullptr;
 }
 
-qint32 STamskMouseInOutManager::mouseId() const
+bool STamskMouseInOutManager::unanswered(const SNorrowKBError &error)
 {
-    const PavlinKBDevice *mouse = m_data ? m_data->device() : nullptr;
-    return mouse ? mouse->deviceId() : -1;
+    return error.is(SNorrowKBError::writeFailed()) && error.detail == SNorrowKBDataManager::noAnswerText();
 }
 
-std::function<void()> STamskMouseInOutManager::asked()
+void STamskMouseInOutManager::onMouseLine(PavlinKBDevice *mouse,
+                                          std::function<void(SNorrowKBDataManager::End, bool)> body)
 {
-    const qint32 id = mouseId();
-    ++m_asked[id];
-    QPointer<STamskMouseInOutManager> self(this);
-    return [self, id] {
-        if (self && --self->m_asked[id] <= 0)
-            self->m_asked.remove(id);
+    QPointer<SNorrowKBDataManager> data = m_data;
+    const auto run = [data, body] {
+        data->transaction([data, body](SNorrowKBDataManager::End end) { body(end, data && data->isConnected()); });
     };
+    if (mouse)
+        m_data->onKeyboard(mouse, run);
+    else
+        run();
 }
 
 void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion,
-                                         std::function<void()> started)
+                                         std::function<void()> started, PavlinKBDevice *mouse)
 {
-    if (!m_data || !m_data->isConnected())
+    PavlinKBDevice *target = mouse ? mouse : mouseSpokenTo();
+    if (!m_data || !target || target->isRemoved())
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    if (refusesWhileBusy(true))
-        return completion(std::unexpected(SNorrowKBError::operationInProgress()));
-    const std::function<void()> ended = asked();
     QPointer<STamskMouseInOutManager> self(this);
-    m_data->transaction([self, completion, started, ended](SNorrowKBDataManager::End end) {
-        auto finish = [ended, completion, end](const ReadResult &r) {
+    onMouseLine(target, [self, completion, started](SNorrowKBDataManager::End end, bool there) {
+        auto finish = [completion, end](const ReadResult &r) {
             end();
-            ended();
             completion(r);
         };
-        if (!self || !self->m_data)
+        if (!self || !self->m_data || !there)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
         if (started)
             started();
         self->m_data->switchKeyReports(true, [self, finish](bool off) {
-            if (!self || !self->m_data)
+            if (!self || !self->m_data || !self->m_data->isConnected())
                 return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
             if (!off)
                 return finish(std::unexpected(SNorrowKBError::reportControl()));
@@ -102,31 +94,28 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
 }
 
 void STamskMouseInOutManager::writeConfig(const QByteArray &data, int offset,
-                                          std::function<void(const WriteResult &)> completion)
+                                          std::function<void(const WriteResult &)> completion, PavlinKBDevice *mouse)
 {
-    if (!m_data || !m_data->isConnected())
+    PavlinKBDevice *target = mouse ? mouse : mouseSpokenTo();
+    if (!m_data || !target || target->isRemoved())
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
     if (data.isEmpty() || offset < 0 || offset + data.size() > totalDataLength)
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
-    if (refusesWhileBusy(false))
-        return completion(std::unexpected(SNorrowKBError::operationInProgress()));
-    const std::function<void()> ended = asked();
     QPointer<STamskMouseInOutManager> self(this);
     ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
     framing.writePacket = [base = quint32(offset), put = framing.writePacket](quint32 at, QByteArrayView piece,
                                                                               quint32 total) {
         return put(base + at, piece, total);
     };
-    m_data->transaction([self, completion, framing, data, ended](SNorrowKBDataManager::End end) {
-        auto finish = [ended, completion, end](const WriteResult &r) {
+    onMouseLine(target, [self, completion, framing, data](SNorrowKBDataManager::End end, bool there) {
+        auto finish = [completion, end](const WriteResult &r) {
             end();
-            ended();
             completion(r);
         };
-        if (!self || !self->m_data)
+        if (!self || !self->m_data || !there)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
         self->m_data->switchKeyReports(true, [self, finish, framing, data](bool off) {
-            if (!self || !self->m_data)
+            if (!self || !self->m_data || !self->m_data->isConnected())
                 return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
             if (!off)
                 return finish(std::unexpected(SNorrowKBError::reportControl()));

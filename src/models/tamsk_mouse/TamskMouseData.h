@@ -28,13 +28,14 @@ struct STamskMouseDataManager {
 // then reads of 54, 54 and 32 bytes, or a write of any range in checksummed
 // chunks of at most 54 bytes, on the hub's chunked engine. A short read
 // answer moves the next request on by the bytes it carried; an empty one
-// fails the read. A read asked for while another transfer is out waits for
-// it in the hub's queue. Every transfer ends once: with the block or
-// success, or with a transfer error (-1 no mouse, -2 past the block, -3
-// failed read or write, -4 another transfer running -- for a read only on a
-// hub that does not queue, -5 key reports not switched off); a refused
-// transfer sends nothing. Each mouse's transfers are its own: one mouse's
-// write out neither refuses nor holds up another's. GUI thread only.
+// fails the read. Each transfer goes to the mouse taken when it is asked
+// for (`mouse`, else the mouse spoken to then) and takes its turn on that
+// mouse's line (behind what the mouse, or the keyboard behind the same
+// adapter, has out or waiting): none is refused for another's being out.
+// Every transfer ends once: with the block or success, or with a transfer
+// error (-1 no mouse, or it has gone; -2 past the block; -3 failed read or
+// write, its detail the engine's reason; -5 key reports not switched off);
+// a refused transfer sends nothing. GUI thread only.
 class STamskMouseInOutManager : public QObject
 {
     Q_OBJECT
@@ -46,27 +47,28 @@ public:
 
     static STamskMouseInOutManager *of(DeviceHub *hub = nullptr);
 
+    // The mouse spoken to now (inside the work of a mouse's line that
+    // mouse, else the one shown); null when none.
+    PavlinKBDevice *mouseSpokenTo() const;
+
     // `started` is called as the read goes out (once the transfers before
-    // it in the hub's queue have ended).
-    void readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started = {});
+    // it on the mouse's line have ended).
+    void readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started = {},
+                    PavlinKBDevice *mouse = nullptr);
     // `data` written from `offset`; nothing (and past the block) refused.
-    void writeConfig(const QByteArray &data, int offset, std::function<void(const WriteResult &)> completion);
-    // A transfer of the mouse spoken to asked for and not ended yet
-    // (running or waiting).
-    bool isBusy() const { return m_asked.value(mouseId()) > 0; }
+    void writeConfig(const QByteArray &data, int offset, std::function<void(const WriteResult &)> completion,
+                     PavlinKBDevice *mouse = nullptr);
+    // Whether a failed write's outcome is unknown: the mouse did not answer
+    // (it may have taken the write), rather than refusing it.
+    static bool unanswered(const SNorrowKBError &error);
 
 private:
     explicit STamskMouseInOutManager(SNorrowKBDataManager *data);
-    bool refusesWhileBusy(bool read) const;
-    // The device id of the mouse spoken to (-1: none).
-    qint32 mouseId() const;
-    // Counts a transfer of the mouse spoken to as asked; the returned
-    // call counts it as ended.
-    std::function<void()> asked();
+    // Runs `body` as a transaction on `mouse`'s line (the one spoken to
+    // when null); `body` gets no mouse when it has gone.
+    void onMouseLine(PavlinKBDevice *mouse, std::function<void(SNorrowKBDataManager::End end, bool there)> body);
 
     QPointer<SNorrowKBDataManager> m_data;
-    // The transfers asked for and not ended, by mouse.
-    QHash<qint32, int> m_asked;
 };
 
 // The user's Tamsk mouse profiles: one JSON list in the settings under

@@ -8,6 +8,7 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeySaveQueue.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
@@ -70,6 +71,7 @@ KeyBoardTrevelConfigVC::~KeyBoardTrevelConfigVC()
 void KeyBoardTrevelConfigVC::refreshUI()
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 5);
+    relabelReadAgain();
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // The empty slot's word in the language shown.
@@ -118,33 +120,50 @@ void KeyBoardTrevelConfigVC::showMessage(const QString &key)
 
 // --- Reading ------------------------------------------------------------------------
 
+bool KeyBoardTrevelConfigVC::keyboardChanging() const
+{
+    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
+    SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
+    if (!keyboard)
+        return false;
+    const SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
+    const KeySaveQueue *saves = KeySaveQueue::of(keyboard);
+    return m_transfers > 0 || keyboard->inTransaction() || (macros && macros->userOperationsOut())
+        || (saves && saves->pending() > 0);
+}
+
 void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
 {
     KeyBoardTrevelDataConfigManager *t = transfer();
     if (!t)
         return handleConfigRead(std::nullopt);
+    m_reading = true;
     // A macro's binding still out (its page left before) takes the
     // keyboard's line one request after another: read between them, the
-    // profile would be shown (and filed) without the binding. The read goes
-    // once it has ended; nothing covers the page meanwhile.
+    // profile would be shown (and filed) without the binding. So do key
+    // saves still waiting for their turn. The read goes once they have
+    // ended; nothing covers the page meanwhile.
     KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
-    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data ? data->keyboard() : nullptr);
-        macros && macros->userOperationsOut()) {
+    SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
+    QPointer<KeyBoardTrevelConfigVC> self(this);
+    const auto readAfter = [this, self](auto *owner, auto signal) {
         if (m_readWaiting)
             return;
         m_readWaiting = true;
-        QPointer<KeyBoardTrevelConfigVC> self(this);
-        connect(macros, &SNorrowKBMacroManager::userOperationsEnded, this, [self] {
+        connect(owner, signal, this, [self] {
             if (!self)
                 return;
             self->m_readWaiting = false;
             self->readConfigFromKeyboard();
         }, Qt::SingleShotConnection);
-        return;
-    }
+    };
+    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
+        macros && macros->userOperationsOut())
+        return readAfter(macros, &SNorrowKBMacroManager::userOperationsEnded);
+    if (KeySaveQueue *saves = KeySaveQueue::of(keyboard); saves && saves->pending() > 0)
+        return readAfter(saves, &KeySaveQueue::ended);
     Hud::shared()->showLoading(topContentView());
     ++m_transfers;
-    QPointer<KeyBoardTrevelConfigVC> self(this);
     t->readConfig([self](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
         Hud::shared()->hideLoading();
         if (!self)
@@ -156,28 +175,33 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
 
 void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &image)
 {
-    if (!image) {
-        showMessage(QStringLiteral("读取键盘配置失败，请检查连接后重试"));
-        return;
+    const bool quiet = std::exchange(m_quietRead, false);
+    const auto decoded = image ? std::optional(KeyboardTrevelMappingInfo::fromBytes(*image)) : std::nullopt;
+    if (!decoded || !*decoded) {
+        m_reading = false;
+        // A write's read-back that fails leaves the rows from before the
+        // write: the write's failure was told.
+        if (!quiet)
+            showMessage(QStringLiteral("读取键盘配置失败，请检查连接后重试"));
+        return heldReadEnded(false);
     }
-    const auto decoded = KeyboardTrevelMappingInfo::fromBytes(*image);
-    if (!decoded) {
-        showMessage(QStringLiteral("读取键盘配置失败，请检查连接后重试"));
-        return;
-    }
-    KeyBoardTrevelConfigManager::shared().editedProfile = *decoded;
+    KeyBoardTrevelConfigManager::shared().editedProfile = **decoded;
     // The picture names what the keyboard holds, remaps made elsewhere or
     // in an earlier run among them.
     KeyNames::rebuildFromBlock(*image);
     showCurrentConfig();
+    // The profile is known once its colour table is in too (filed beside
+    // it): what waits for the read goes then.
     readColoursFromKeyboard();
 }
 
 void KeyBoardTrevelConfigVC::readColoursFromKeyboard()
 {
     KeyBoardTrevelDataConfigManager *t = transfer();
-    if (!t)
-        return;
+    if (!t) {
+        m_reading = false;
+        return heldReadEnded(true);
+    }
     ++m_transfers;
     QPointer<KeyBoardTrevelConfigVC> self(this);
     t->readColourTable([self](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
@@ -187,6 +211,8 @@ void KeyBoardTrevelConfigVC::readColoursFromKeyboard()
         // Without it a profile is stored without colours, as before.
         if (r)
             self->m_keyboardColours = *r;
+        self->m_reading = false;
+        self->heldReadEnded(true);
     });
 }
 
@@ -219,16 +245,21 @@ void KeyBoardTrevelConfigVC::showCurrentConfig()
 
 // --- Writing ------------------------------------------------------------------------
 
-void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &profile)
+void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &profile,
+                                             const QList<KeyboardTrevelMappingInfo> &before)
 {
     KeyBoardTrevelDataConfigManager *t = transfer();
     QPointer<KeyBoardTrevelConfigVC> self(this);
-    auto failed = [self] {
+    auto failed = [self, before] {
         // A refusal that comes after the page went is told on the page shown.
         if (!self)
             return Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
         self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
-        // Show what the keyboard really holds.
+        // Show what the keyboard really holds: the rows from before until
+        // it has been read.
+        self->currentRows = before;
+        self->reloadCurrent();
+        self->m_quietRead = true;
         self->readConfigFromKeyboard();
     };
     if (!t)
@@ -304,13 +335,23 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const 
 
 void KeyBoardTrevelConfigVC::createProfile(const QString &name)
 {
+    QPointer<KeyBoardTrevelConfigVC> self(this);
+    writeOverHeld([self, name] {
+        if (self)
+            self->writeNewProfile(name);
+    });
+}
+
+void KeyBoardTrevelConfigVC::writeNewProfile(const QString &name)
+{
+    const QList<KeyboardTrevelMappingInfo> before = currentRows;
     // The profile it replaces goes into the store.
     archiveCurrentProfile();
     KData::shared().configName = name;
     const KeyboardTrevelMappingInfo profile = newProfile(name);
     setCurrentRow(profile);
     currentConfig = profile;
-    writeToKeyboard(profile);
+    writeToKeyboard(profile, before);
 }
 
 void KeyBoardTrevelConfigVC::archiveCurrentProfile()
@@ -357,9 +398,16 @@ void KeyBoardTrevelConfigVC::storedDeleted(const KeyboardTrevelMappingInfo &gone
 
 void KeyBoardTrevelConfigVC::renameCurrent(const QString &name)
 {
-    const KeyboardTrevelMappingInfo row = currentRow().value_or(KeyboardTrevelMappingInfo{});
     if (name.isEmpty())
         return;
+    if (!knowsHeld() || isReadingHeld() || keyboardChanging()) {
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        return writeOverHeld([self, name] {
+            if (self)
+                self->renameCurrent(name);
+        });
+    }
+    const KeyboardTrevelMappingInfo row = currentRow().value_or(KeyboardTrevelMappingInfo{});
     const KeyboardTrevelMappingInfo renamed = withName(row, name);
     if (renamed.profileName.size() > KeyboardTrevelMappingInfo::nameSize || (currentRow() && name == nameOf(row)))
         return;
@@ -373,8 +421,14 @@ void KeyBoardTrevelConfigVC::renameCurrent(const QString &name)
 
 void KeyBoardTrevelConfigVC::removeCurrent()
 {
-    archiveCurrentProfile();
-    clearKeyboard();
+    // Files what the keyboard holds.
+    QPointer<KeyBoardTrevelConfigVC> self(this);
+    writeOverHeld([self] {
+        if (!self)
+            return;
+        self->archiveCurrentProfile();
+        self->clearKeyboard();
+    });
 }
 
 void KeyBoardTrevelConfigVC::clearKeyboard()
@@ -387,18 +441,37 @@ void KeyBoardTrevelConfigVC::applyListRow(int row)
 {
     if (row < 0 || row >= listRows.size())
         return;
-    const KeyboardTrevelMappingInfo chosen = listRows.at(row);
+    // The stored profile chosen now, applied over what the keyboard holds
+    // once its requests out have ended.
+    QPointer<KeyBoardTrevelConfigVC> self(this);
+    writeOverHeld([self, chosen = listRows.at(row)] {
+        if (self)
+            self->applyProfile(chosen);
+    });
+}
+
+void KeyBoardTrevelConfigVC::applyProfile(const KeyboardTrevelMappingInfo &chosen)
+{
+    const QList<KeyboardTrevelMappingInfo> before = currentRows;
     archiveCurrentProfile();
     setCurrentRow(chosen);
     currentConfig = chosen;
     KData::shared().configName = nameOf(chosen);
-    writeToKeyboard(chosen);
+    writeToKeyboard(chosen, before);
 }
 
 // --- Clicks and the editor page -----------------------------------------------------
 
 void KeyBoardTrevelConfigVC::openCurrentProfile()
 {
+    // The keyboard's own profile opens once the page has read it.
+    if (!knowsHeld()) {
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        return writeOverHeld([self] {
+            if (self && !self->currentRows.isEmpty())
+                self->openCurrentProfile();
+        });
+    }
     openedOnCurrentRow();
     openFunctionPage();
 }

@@ -27,9 +27,17 @@ class KeyBoardTrevelDataConfigManager;
 // bottom.
 //
 // Every write and read shows the loading overlay until the transfer ends;
-// a failed write or read says so, and a failed write reads the keyboard
-// again so the page shows what it really holds. Names are unique across
+// a failed write or read says so, and a failed write puts the row back as
+// it was before it and reads the keyboard again (quietly: its failure was
+// told) so the page shows what it really holds. Names are unique across
 // both lists: the naming dialogs refuse any name either list shows.
+//
+// The page writes only over what it read: a new profile, an applied one, a
+// remove or a rename asked for while the page's read has failed, is out,
+// or waits behind the keyboard's requests (a key save, a light write, a
+// macro operation), goes once the keyboard has been read again after them
+// and files what that read found; when that read fails nothing is
+// written. The keyboard's own profile opens only once it was read.
 // GUI thread only.
 class KeyBoardTrevelConfigVC : public KeyboardProfilePageOf<KeyboardTrevelMappingInfo, KeyBoardTrevelConfigManager>
 {
@@ -78,6 +86,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void readSlots() override { readConfigFromKeyboard(); }
+    bool isReadingHeld() const override { return m_reading; }
+    bool keyboardChanging() const override;
     void openCurrentProfile() override;
     // The editor works on the clicked profile; the keyboard's own profile
     // comes back when it closes.
@@ -90,8 +100,12 @@ protected:
 private:
     std::optional<KeyboardTrevelMappingInfo> currentRow() const;
     void handleConfigRead(const std::optional<QByteArray> &image);
-    // Writes `profile` to the keyboard (it is the current row already).
-    void writeToKeyboard(const KeyboardTrevelMappingInfo &profile);
+    // Writes `profile` to the keyboard (it is the current row already; the
+    // rows were `before` it).
+    void writeToKeyboard(const KeyboardTrevelMappingInfo &profile, const QList<KeyboardTrevelMappingInfo> &before);
+    // The actions themselves, once the page knows what the keyboard holds.
+    void writeNewProfile(const QString &name);
+    void applyProfile(const KeyboardTrevelMappingInfo &chosen);
     // Sends the current row's new name; one the keyboard refuses or leaves
     // unanswered puts `before` (the row as the keyboard holds it) back.
     void sendProfileName(const QByteArray &nameBytes, const KeyboardTrevelMappingInfo &before);
@@ -106,6 +120,10 @@ private:
     int m_transfers = 0;
     // A read waits for the keyboard's macro operations to end.
     bool m_readWaiting = false;
+    // The keyboard's profile is being read (or waits to be).
+    bool m_reading = false;
+    // The read running is a write's read-back: its failure is not told.
+    bool m_quietRead = false;
     std::optional<KeyboardTrevelMappingInfo> m_keyboardProfile;
     std::optional<QByteArray> m_keyboardColours;
 };

@@ -44,6 +44,11 @@ KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
     setObjectName(QStringLiteral("KeyBoardTrevelFunctionVC"));
     buildFrame(leftView, dwonView, macroCreateView, lightView);
     setupUI();
+    QPointer<KeyBoardTrevelFunctionVC> self(this);
+    leftView->afterMacrosKnown = [self](std::function<void()> operation) {
+        if (self)
+            self->afterMacrosKnown(std::move(operation));
+    };
 }
 
 KeyBoardTrevelFunctionVC::~KeyBoardTrevelFunctionVC()
@@ -251,9 +256,27 @@ void KeyBoardTrevelFunctionVC::handleMacrosRead(bool ok)
     if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data()))
         MacroDataManager::shared().mergeMacros(macros->macroArrs, kTrevelStore);
     leftView->reloadMacroList();
-    if (!ok)
+    m_macrosKnown = ok;
+    const QList<std::function<void()>> waiting = std::exchange(m_afterMacros, {});
+    if (!ok) {
+        // What the keyboard's keys run is not known: nothing asked meanwhile
+        // is written.
+        if (!waiting.isEmpty())
+            Hud::shared()->showToast(L(readFailedText()), this);
         return endRead(false);
+    }
+    for (const std::function<void()> &operation : waiting)
+        operation();
     pushQuorlKeyData();
+}
+
+void KeyBoardTrevelFunctionVC::afterMacrosKnown(std::function<void()> operation)
+{
+    if (m_macrosKnown)
+        return operation();
+    m_afterMacros.append(std::move(operation));
+    if (!m_reading)
+        reloadMacrosFromDevice();
 }
 
 void KeyBoardTrevelFunctionVC::pushQuorlKeyData()
@@ -291,6 +314,9 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
     if (!ok)
         ReadingNote::markFailed(m_readingShown);
     m_readingShown.reset();
+    // Macro operations still waiting for the macros' read: it never came.
+    if (!ok && !std::exchange(m_afterMacros, {}).isEmpty())
+        Hud::shared()->showToast(L(readFailedText()), this);
     // A step that failed may have left the keyboard's key reports off.
     if (!ok && (currentSelectedType() == FunctionType::key || currentSelectedType() == FunctionType::macro))
         sendKeyReports(true);

@@ -78,10 +78,18 @@ private:
     void copyProfileIn();
     void copyProfileOut();
     void handleMacrosRead(bool ok);
+    // Runs `operation` once the macros the keyboard binds were read: at once
+    // when they were, else after reading them again, and never when that
+    // read fails (told once).
+    void afterMacrosKnown(std::function<void()> operation);
     void pushQuorlKeyData();
     void endRead(bool ok);
 
     bool m_reading = false;
+    // The macros the keyboard binds were read (the last read succeeded),
+    // and the macro operations waiting for a read of them.
+    bool m_macrosKnown = false;
+    QList<std::function<void()>> m_afterMacros;
     // "Reading…" on the page while the read that opened it is out.
     ReadingNote::Hold m_readingShown;
     bool m_dismissWrapped = false;

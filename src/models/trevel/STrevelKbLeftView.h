@@ -59,6 +59,10 @@ public:
     // The stored macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
     bool isMacroTransferRunning() const { return m_macrosOut > 0; }
+    // Runs a macro operation once the page knows the macros the keyboard
+    // holds (set by the page; none: at once). An operation it never runs
+    // (that read failed) writes nothing.
+    std::function<void(std::function<void()> operation)> afterMacrosKnown;
 
 protected:
     void toggleMacroBinding(const MacroDataModel &macro) override;
@@ -73,6 +77,7 @@ private:
 
     enum class MacroTransfer { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind);
+    void runMacroTransfer(const MacroDataModel &macro, MacroTransfer kind);
     // `limited`: the macro manager found every slot taken.
     void macroTransferEnded(bool ok, bool limited);
 

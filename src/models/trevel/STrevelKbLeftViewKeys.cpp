@@ -3,6 +3,7 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
@@ -178,16 +179,19 @@ void STrevelKbLeftView::saveKeyAssignment()
     // The entry and the key's name change once the keyboard has taken the
     // record, whether or not this panel is still there; a save asked for
     // while another is out goes out after it (the saves are the hub's, and
-    // its own waits end them). Nothing covers the page meanwhile.
+    // its own waits end them). Nothing covers the page meanwhile. The save
+    // goes to the keyboard shown now, whichever is shown when its turn
+    // comes (or fails once that one has gone).
     const KeyAfterSave::NameChange name = KeyAfterSave::nameChange();
     QPointer<SNorrowKBDataManager> hub(keyboard);
+    QPointer<PavlinKBDevice> target(keyboard->device());
     const QByteArray packet = QByteArray::fromHex("0100") + record;
     ++m_keySavesOut;
     saves->save(
-        [hub, packet](const KeySaveQueue::Done &done) {
+        [hub, target, packet](const KeySaveQueue::Done &done) {
             if (!hub)
                 return done(false);
-            hub->writeKeyData(packet, done);
+            hub->onKeyboard(target, [&hub, &packet, &done] { hub->writeKeyData(packet, done); });
         },
         [store, name] {
             store();
@@ -226,18 +230,21 @@ void STrevelKbLeftView::saveAccessoryAssignment()
     // out it goes after it, and the accessory's own record changes once the
     // keyboard has taken it, whether or not this panel is still there.
     QPointer<SNorrowKBDataManager> hub(keyboard);
+    QPointer<PavlinKBDevice> target(keyboard->device());
     const QByteArray packet = QByteArray::fromHex("1200") + record;
     const quint32 flagOffset = quint32(kKeyPanelAccessoryRecordSize * slot);
     ++m_keySavesOut;
     saves->save(
-        [hub, packet, flagOffset](const KeySaveQueue::Done &done) {
+        [hub, target, packet, flagOffset](const KeySaveQueue::Done &done) {
             if (!hub)
                 return done(false);
-            hub->writeMacroKeyData(packet, [hub, flagOffset, done](bool ok) {
-                if (!ok || !hub)
-                    return done(false);
-                // The slot's flag marks the accessory record as holding keys.
-                hub->writeMacroFlag(true, flagOffset, done);
+            hub->onKeyboard(target, [&] {
+                hub->writeMacroKeyData(packet, [hub, target, flagOffset, done](bool ok) {
+                    if (!ok || !hub)
+                        return done(false);
+                    // The slot's flag marks the accessory record as holding keys.
+                    hub->onKeyboard(target, [&] { hub->writeMacroFlag(true, flagOffset, done); });
+                });
             });
         },
         [slot, keyNumber, entry] {

@@ -48,6 +48,19 @@ void STrevelKbLeftView::deleteMacroAt(int index)
 
 void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)
 {
+    // A binding takes a free slot, and an unbinding or a delete changes what
+    // the keyboard's keys run: each goes only over the macros the page read.
+    if (!afterMacrosKnown)
+        return runMacroTransfer(macro, kind);
+    QPointer<STrevelKbLeftView> self(this);
+    afterMacrosKnown([self, macro, kind] {
+        if (self)
+            self->runMacroTransfer(macro, kind);
+    });
+}
+
+void STrevelKbLeftView::runMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)
+{
     SNorrowKBDataManager *keyboard = data();
     SNorrowKBMacroManager *manager = keyboard && keyboard->isConnected() ? macros() : nullptr;
     if (!manager)

@@ -75,7 +75,8 @@ LEDTrevelCustomTheme clearedTheme()
 // The light block written as one transaction of the keyboard's hub (key
 // reports off, the block, key reports on again whatever became of it): the
 // hub holds it to its end, whether or not the page that asked is still
-// there; a profile read asked for meanwhile waits for it.
+// there; a profile read asked for meanwhile waits for it. A block left
+// unanswered is read back: taken when the keyboard holds it.
 void sendLightBlock(SNorrowKBDataManager *kb, const KeyboardTrevelMappingInfo &config,
                     std::function<void(bool)> done)
 {
@@ -99,7 +100,20 @@ void sendLightBlock(SNorrowKBDataManager *kb, const KeyboardTrevelMappingInfo &c
             if (!off || !hub)
                 return reportsOn(false);
             hub->request(SNorrowKBDataManager::Reply::WriteData, packet,
-                         [reportsOn](const SNorrowKBDataManager::Result &r) { reportsOn(r.has_value()); });
+                         [hub, packet, reportsOn](const SNorrowKBDataManager::Result &r) {
+                             if (r || !hub || r.error() != SNorrowKBDataManager::noAnswerText())
+                                 return reportsOn(r.has_value());
+                             // Unanswered, the keyboard may have taken it:
+                             // the light block read back decides (a read that
+                             // fails too counts as not taken).
+                             const QByteArray lighting = packet.mid(PavlinHeader::size);
+                             const QByteArray read = sNorrowPacket(
+                                 0x02, 0, {}, quint32(KeyboardTrevelMappingInfo::lightingOffset), quint8(lighting.size()));
+                             hub->request(SNorrowKBDataManager::Reply::ReadData, read,
+                                          [lighting, reportsOn](const SNorrowKBDataManager::Result &held) {
+                                              reportsOn(held && held->left(lighting.size()) == lighting);
+                                          });
+                         });
         });
     });
 }

@@ -2,6 +2,7 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
+#include "kit/KScrollBars.h"
 #include "kit/KSymbolView.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
@@ -112,7 +113,7 @@ void EffectModeButton::resizeEvent(QResizeEvent *event)
 
 STrevelEffectButtonGrid::STrevelEffectButtonGrid(QWidget *parent)
     : QWidget(parent)
-    , scrollView(new QScrollArea(this))
+    , scrollView(KScrollBars::makeArea(this))
     , contentView(new QWidget)
     , effects(STrevelLightEffect::allEffects())
     , m_overlayScroller(new QScrollBar(Qt::Vertical, this))
@@ -132,11 +133,7 @@ STrevelEffectButtonGrid::STrevelEffectButtonGrid(QWidget *parent)
     QScrollBar *inner = scrollView->verticalScrollBar();
     m_overlayScroller->hide();
     m_overlayScroller->setFocusPolicy(Qt::NoFocus);
-    m_overlayScroller->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,90); border-radius: 3px; min-height: 20px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
+    KScrollBars::style(m_overlayScroller);
     connect(inner, &QScrollBar::rangeChanged, this, [this](int min, int max) {
         m_overlayScroller->setRange(min, max);
         m_overlayScroller->setPageStep(scrollView->verticalScrollBar()->pageStep());

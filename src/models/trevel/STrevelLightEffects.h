@@ -104,9 +104,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The scroller's width at the grid's right edge, and the gap the tiles
-    // leave beside it when they scroll.
-    static constexpr int scrollerWidth = 8;
+    // The scroller's width at the grid's right edge (the kit's bar), and
+    // the gap the tiles leave beside it when they scroll.
+    static constexpr int scrollerWidth = 12;
     static constexpr int scrollerGap = 4;
     QScrollBar *m_overlayScroller;
 };

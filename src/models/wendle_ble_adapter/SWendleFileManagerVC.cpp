@@ -9,6 +9,7 @@
 #include "kit/KImageButtons.h"
 #include "kit/KImageView.h"
 #include "kit/KLayerView.h"
+#include "kit/KScrollBars.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
@@ -166,6 +167,7 @@ SWendleFileManagerVC::SWendleFileManagerVC(QWidget *parent) : BaseVC(parent), as
         "QListWidget { background: #1A1A1A; border-radius: 8px; border: 1px solid #3A3A3A; color: white; }"
         "QListWidget::item { height: 44px; border-bottom: 1px solid #2A2A2A; }"
         "QListWidget::item:selected { background: #2A2A2A; border-radius: 6px; }"));
+    KScrollBars::style(localTableView);
     localTableView->setAccessibleName(QStringLiteral("local saves"));
     right->addWidget(localTableView, 1);
     auto *localButtons = new QHBoxLayout;

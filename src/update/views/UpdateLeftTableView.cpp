@@ -5,6 +5,7 @@
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
 #include "kit/KLayerView.h"
+#include "kit/KScrollBars.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -96,7 +97,7 @@ void UpdateLeftTableViewCell::paintEvent(QPaintEvent *)
 
 UpdateLeftTableView::UpdateLeftTableView(QWidget *parent) : QWidget(parent)
 {
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = KScrollBars::makeArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes to the rows, not to the list's frame (nothing to show a mark on).

@@ -270,6 +270,10 @@ TEST(CorvatJourneys, LightEffectChosenWhileItsReadIsOut)
     expectJourneys(startOn(QStringLiteral("灯光")), controllerReadThenEditRows(lightEffectSetting(corvatHolds), 0x41, 1900));
 }
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(lightEffectSetting(corvatHolds))); }
+TEST(CorvatJourneys, LightTabKeptAcrossMinimise)
+{
+    expectJourneys(startOn(QStringLiteral("灯光")), lightTabAcrossMinimiseRows(FunctionType::light, customLightTabStep()));
+}
 TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(chaseColourSetting(corvatHolds))); }
 TEST(CorvatJourneys, SolidColour)
 {

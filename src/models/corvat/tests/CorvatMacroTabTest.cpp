@@ -10,7 +10,13 @@
 #include "gamepad/views/GamePadMacroRecordView.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedConfigController.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "kit/BaseVC.h"
 #include "kit/KCustomAlertView.h"
+#include "kit/OverlayHost.h"
+#include "kit/PageFactory.h"
 #include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
@@ -467,6 +473,174 @@ TEST_F(CorvatMacroTabTest, ARefusalAfterTheTableWasTakenPutsBackWhatTheControlle
                 EXPECT_EQ(m.lundenDatas, held);
         corvat->clearFaults();
     }
+}
+
+// A change that erases a bound macro's region and writes its steps again
+// (the macro bound to a second key, or its steps edited): when a step
+// write fails after the erase, at the first, a middle or the last chunk,
+// the steps the region held are written back and the table too, then the
+// macros are read again; the controller runs what it ran, the list shows
+// it and the failure is told once.
+TEST_F(CorvatMacroTabTest, AStepWriteFailingAfterTheEraseWritesBackWhatTheEraseTook)
+{
+    constexpr quint16 kStepsWrite = 0x0103;
+    using Fault = EmulatedDevice::RequestFault;
+    // Ten steps: 100 bytes, four chunks of 32.
+    const auto held = steps(10, 0x40);
+    struct Case {
+        const char *what;
+        bool edit; // Held's steps edited (else Held bound to A as well)
+        int failing; // the step chunk refused (from 1)
+    };
+    const Case cases[] = {
+        {"bound to a second key, the first chunk refused", false, 1},
+        {"bound to a second key, a middle chunk refused", false, 2},
+        {"bound to a second key, the last chunk refused", false, 4},
+        {"its steps edited, the first chunk refused", true, 1},
+        {"its steps edited, a middle chunk refused", true, 2},
+        {"its steps edited, the last chunk refused", true, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.reset();
+        cache().saveMacros({}, M::switchMode);
+        seedActive({macro(QStringLiteral("Held"), held, bit(CK::Key_B), 0x0000)});
+        messages.clear();
+        auto *p = openTab();
+        ASSERT_NE(p, nullptr);
+        const auto tableBefore = memoryTable();
+        const QByteArray regionBefore = corvat->macroRegion(kSlot, 0);
+        ASSERT_EQ(regionBefore.left(100), stepBytes(held));
+        corvat->clearRequests();
+        corvat->failRequests(kStepsWrite, c.failing - 1, Fault::Late, 0);
+        corvat->thenFailRequests(kStepsWrite, 1, Fault::Refuse);
+        if (c.edit) {
+            p->editMacro(int(names(p->list()->rows()).indexOf("Held")));
+            GamePadMacroRecordView *e = p->editor();
+            ASSERT_TRUE(e && e->handlerDiss);
+            ControllerMacroDataModel changed = e->model;
+            changed.lundenDatas = steps(10, 0x70);
+            e->handlerDiss(changed);
+        } else {
+            p->selectKey(int(CK::Key_A));
+            choose(p, QStringLiteral("Held"), Choice::enableOrRemove);
+        }
+        scheduler.runUntilIdle();
+        EXPECT_EQ(corvat->requestFaultsLeft(kStepsWrite), 0) << "the refusal was met";
+        EXPECT_EQ(messages.size(), 1) << messages.join(", ").toStdString();
+        // (Written in 32-byte chunks, the last one padded.)
+        EXPECT_EQ(corvat->macroRegion(kSlot, 0).left(100), regionBefore.left(100)) << "Held's steps are back";
+        const QByteArray staged = corvat->staged().mid(kTableBase + kTableStride * kSlot, RecordMacroFunRecord::size);
+        EXPECT_EQ(ControllerMacroTestData::tableRecords(staged), tableBefore) << "the working copy's table";
+        EXPECT_EQ(memoryTable(), tableBefore);
+        EXPECT_FALSE(p->macroMark(int(CK::Key_A)).value_or(0) > 0) << "A runs nothing";
+        // Read again once put back.
+        const auto requests = corvat->requests();
+        qsizetype lastWrite = -1, lastRead = -1;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            if (requests.at(i).cmd == kStepsWrite)
+                lastWrite = i;
+            if (requests.at(i).cmd == kCmdMacroRead)
+                lastRead = i;
+        }
+        EXPECT_GT(lastRead, lastWrite) << "the macros are read after the steps went back";
+        bool shown = false;
+        for (const auto &m : p->activeMacros())
+            if (m.model.nameText() == QStringLiteral("Held")) {
+                shown = true;
+                EXPECT_EQ(m.lundenDatas, held);
+            }
+        EXPECT_TRUE(shown);
+        corvat->clearFaults();
+    }
+}
+
+// A macro bound while another write of this Corvat is out waits for its
+// turn; meanwhile a second controller (another Corvat, an S_Gassin) is
+// connected, its profile page read and another of its slots opened. The
+// bind then goes out as it was asked for: to this Corvat, into the bind
+// table of its own slot, with its own platform and slot in every request;
+// the second controller is sent nothing.
+TEST_F(CorvatMacroTabTest, AWaitingMacroChangeCarriesOnlyItsOwnControllersValues)
+{
+    struct Second {
+        const char *emulator;
+        DeviceType kind;
+        const char *page;
+    };
+    const Second seconds[] = {{"corvat", DeviceType::Corvat, "CorvatConfigVC"},
+                              {"sgassin", DeviceType::S_Gassin, "SGassinConfigVC"}};
+    const std::shared_ptr<GamepadDevice> first = rig->hub->connectedGamepadDevice;
+    for (const Second &second : seconds) {
+        SCOPED_TRACE(second.emulator);
+        tab.reset();
+        rig->hub->connectedGamepadDevice = first;
+        KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+        GamepadManager::shared().currentPlatform = M::switchMode;
+        GamepadManager::shared().currentSlot = ConfigSlotState(kSlot);
+        cache().saveMacros({}, M::switchMode);
+        cache().addMacro(macro(QStringLiteral("Dash"), steps(4, 0x10)), M::switchMode);
+        seedActive({});
+        auto *p = openTab();
+        ASSERT_NE(p, nullptr);
+        // Another write of this Corvat is out: the bind waits for it.
+        QObject other;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+        line->hold(&other, [] {});
+        p->selectKey(int(CK::Key_A));
+        choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(requestsOf(kCorvatCmdWrite).isEmpty()) << "the bind waits for its turn";
+
+        // The second controller, its profile page read, its third slot opened.
+        std::unique_ptr<EmulatedDevice> made = DeviceEmulators::make(QString::fromLatin1(second.emulator));
+        auto *other2 = qobject_cast<EmulatedConfigController *>(made.get());
+        ASSERT_NE(other2, nullptr);
+        rig->backend->setMatchingList({{corvat->info().vendorId, corvat->info().productId},
+                                       {other2->info().vendorId, other2->info().productId}});
+        rig->backend->plug(other2);
+        scheduler.runUntilIdle();
+        rig->hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(other2->info());
+        KDeviceManager::shared().connectedDevice = second.kind;
+        std::unique_ptr<BaseVC> page(PageFactory::create(QString::fromLatin1(second.page)));
+        ASSERT_NE(page, nullptr);
+        page->resize(1100, 720);
+        setOverlayHost(page.get());
+        page->show();
+        scheduler.runUntilIdle();
+        QCoreApplication::processEvents();
+        scheduler.runUntilIdle();
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot3;
+        const QByteArray secondHeld = other2->block();
+        other2->clearRequests();
+
+        // The write out ends: the bind goes.
+        line->letGo(&other);
+        scheduler.runUntilIdle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(named(controllerTable(), QStringLiteral("Dash")).keyMap, bit(CK::Key_A))
+            << "bound in this Corvat's own slot";
+        const quint16 own = quint16((rawValue(M::switchMode) << 8) | kSlot);
+        int macroRequests = 0;
+        for (const auto &r : corvat->requests())
+            if (r.cmd == kCorvatCmdWrite || r.cmd == 0x0103 || r.cmd == 0x0104) {
+                ++macroRequests;
+                EXPECT_EQ(r.cmdParams, own) << "command " << r.cmd;
+            }
+        EXPECT_GT(macroRequests, 0);
+        for (const auto &r : other2->requests())
+            EXPECT_TRUE(r.cmd != kCorvatCmdWrite && r.cmd != kCorvatCmdSave && r.cmd != 0x0103 && r.cmd != 0x0104)
+                << "the second controller was sent " << r.cmd;
+        EXPECT_EQ(other2->block(), secondHeld);
+
+        setOverlayHost(nullptr);
+        page.reset();
+        rig->hub->connectedGamepadDevice = first;
+        rig->backend->unplug(other2);
+        scheduler.runUntilIdle();
+        corvat->clearRequests();
+    }
+    KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
 }
 
 // A bound macro edited and saved in the editor: this computer's copy of it

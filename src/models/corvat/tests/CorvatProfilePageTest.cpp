@@ -74,6 +74,12 @@ struct CorvatProfileTraits {
     static constexpr const char *storePrefix = "CorvatCacheManager_";
     static constexpr int blockSize = kBlock;
     static constexpr bool confirmsDeletes = true;
+    static constexpr int shownSlots = 3;
+    static constexpr bool refusedReadCloses = false;
+    static QList<SecondController> seconds()
+    {
+        return {{"corvat", DeviceType::Corvat, "CorvatConfigVC"}, {"sgassin", DeviceType::S_Gassin, "SGassinConfigVC"}};
+    }
     // The platform is set only once the block is read.
     static constexpr bool setsPlatformAfterRead = true;
     static constexpr bool newProfileTagsKeyMap = true;
@@ -243,7 +249,8 @@ TEST_F(CorvatProfilePageTest, AFailedWriteIsShownAndTheSlotsAreReadAgain)
         EXPECT_EQ(reads, c.readsBack ? 1 : 0);
         ASSERT_FALSE(toasts.isEmpty());
         EXPECT_TRUE(toasts.first().startsWith(L("写入配置失败"))) << toasts.first().toStdString();
-        EXPECT_EQ(toasts.size(), c.readsBack ? 1 : 2);
+        // The read back's failure does not take the write's place.
+        EXPECT_EQ(toasts.size(), 1);
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_FALSE(page->isWriting());
         if (!c.readsBack) {
@@ -262,6 +269,7 @@ TEST_F(CorvatProfilePageTest, AFailedWriteIsShownAndTheSlotsAreReadAgain)
 
 // The ways a read fails are the shared cases' rows (readFaults()).
 INSTANTIATE_TYPED_TEST_SUITE_P(Corvat, ControllerSlotRowsPageCases, CorvatProfileTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(Corvat, ControllerHeldSlotsCases, CorvatProfileTraits);
 
 TEST_F(CorvatProfilePageTest, ABlockThatDoesNotParseLeavesTheRows)
 {

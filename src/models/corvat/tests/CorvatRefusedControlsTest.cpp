@@ -26,6 +26,21 @@ protected:
         GamepadManager::shared().currentKey = KeyMap::K_N;
         CorvatTabTest::TearDown();
     }
+    // "Held" and "Dash" cached, Held bound to B through the macro tab.
+    bool bindHeldOnB()
+    {
+        return RefusedControls::macroTabWithHeldBound(
+                   ControllerMacroCacheManager::shared(), GamepadMode::switchMode, 0x8080,
+                   [this] { return open<ControllerMacroTabPage>(FunctionType::lundenMacro); },
+                   int(CorvatKeyType::Key_B), [this] { wait(3000); })
+            != nullptr;
+    }
+    RefusedControls::Rig lightRig()
+    {
+        return RefusedControls::lightRig(
+            corvat, rig(), [this](FunctionType type) { return open<FunctionTabPage>(type); },
+            [this](qint64 ms) { wait(ms); });
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -100,13 +115,7 @@ TEST_F(CorvatRefusedControlsTest, EveryControlWhoseSaveIsRefusedShowsWhatTheCont
 
 TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    corvat->setLightMode(int(RGBType::dynamic));
-    RefusedControls::Rig r = rig();
-    r.open = [this](FunctionType type) -> FunctionTabPage * {
-        FunctionTabPage *t = open<FunctionTabPage>(type);
-        wait(1000); // the colour picker takes colours from then on
-        return t;
-    };
+    RefusedControls::Rig r = lightRig();
     // The tab's first request is the theme or, for off, the mode.
     r.refuseNextWrite = [this](int lateMs) {
         corvat->clearFaults();
@@ -125,19 +134,8 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedLightControlShowsWhatTheController
 
 TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
-    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
-                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
-                     GamepadMode::switchMode);
     // Held goes onto B through the tab, as a user puts it there.
-    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
-    ASSERT_NE(macros, nullptr);
-    macros->selectKey(int(CorvatKeyType::Key_B));
-    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
-                             ControllerMacroTabPage::Choice::enableOrRemove);
-    wait(3000);
-    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
-
+    ASSERT_TRUE(bindHeldOnB());
     RefusedControls::Rig r = rig();
     // Every macro change begins with the bind table (the editor's own
     // requests as it opens are not the change).
@@ -146,15 +144,37 @@ TEST_F(CorvatRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
         corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return corvat->requestFaultsLeft(1) == 0; };
-    r.deviceState = [this] {
-        QByteArray s = corvat->block();
-        for (int region = 0; region < 4; ++region)
-            s += corvat->macroRegion(kSlot, region);
-        return s;
-    };
+    r.deviceState = [this] { return RefusedControls::macroState(*corvat, kSlot, false); };
     RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                                           int(CorvatKeyType::Key_B), int(CorvatKeyType::Key_X)),
                            r);
+}
+
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(CorvatRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    // Held goes onto B through the tab, as a user puts it there.
+    ASSERT_TRUE(bindHeldOnB());
+    RefusedControls::Rig r = rig();
+    r.deviceState = [this] { return RefusedControls::macroState(*corvat, kSlot, true); };
+    const auto unread = RefusedControls::macroUnreadRig(
+        [this] { corvat->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
+        [this] { corvat->clearFaults(); }, r.settle);
+    RefusedControls::checkUnread(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"),
+                                                                QStringLiteral("Dash"), int(CorvatKeyType::Key_B),
+                                                                int(CorvatKeyType::Key_X)),
+                                 r, unread);
+}
+
+// A lighting tab whose read of the controller's light mode failed writes
+// no light change until it has read it again.
+TEST_F(CorvatRefusedControlsTest, EveryLightControlWaitsForAReadThatSucceeds)
+{
+    RefusedControls::Rig r = lightRig();
+    r.deviceState = [this] { return corvat->block() + corvat->staged() + QByteArray::number(corvat->lightMode()); };
+    RefusedControls::checkUnread(RefusedControls::lightControls(), r,
+                                 RefusedControls::lightUnreadRig(corvat, [this] { wait(3000); }));
 }
 
 } // namespace corvat_refused

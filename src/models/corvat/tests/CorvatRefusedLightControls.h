@@ -60,4 +60,41 @@ inline QList<Control> lightControls()
     };
 }
 
+// `r` for the lighting tab: the controller `device` runs the chase effect,
+// and the tab `open` makes is past the moment its colour picker starts
+// taking colours (`wait`).
+template <typename Controller>
+Rig lightRig(Controller *device, Rig r, std::function<FunctionTabPage *(FunctionType)> open,
+             std::function<void(qint64)> wait)
+{
+    device->setLightMode(int(RGBType::dynamic));
+    r.open = [open, wait](FunctionType type) -> FunctionTabPage * {
+        FunctionTabPage *t = open(type);
+        wait(1000);
+        return t;
+    };
+    return r;
+}
+
+// The lighting tab's rig for checkUnread over `device` (an emulated
+// controller that answers the light-mode query): the query refused until
+// the tab reads again.
+template <typename Controller>
+UnreadRigOn<FunctionTabPage> lightUnreadRig(Controller *device, std::function<void()> settle)
+{
+    UnreadRigOn<FunctionTabPage> unread;
+    unread.failRead = [device, settle](FunctionTabPage *p) {
+        device->failRequests(EmulatedDevice::anyKind, 100, EmulatedDevice::RequestFault::Refuse);
+        p->tabShown();
+        settle();
+        device->clearFaults();
+        EXPECT_TRUE(qobject_cast<CorvatLightView *>(p)->modeUnread()) << "the light mode's read failed";
+    };
+    unread.readAgain = [](FunctionTabPage *p) -> BaseButton * {
+        return qobject_cast<CorvatLightView *>(p)->readAgainButton();
+    };
+    unread.unreadText = CorvatLightView::unreadText();
+    return unread;
+}
+
 } // namespace RefusedControls

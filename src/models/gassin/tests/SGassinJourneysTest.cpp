@@ -233,6 +233,11 @@ TEST(SGassinJourneys, TriggerSwap)
                                         QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
 TEST(SGassinJourneys, LightEffect) { expectSettingJourneys(lightEffectSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, LightTabKeptAcrossMinimise)
+{
+    expectJourneys(openTabOf(lightEffectSetting(gassinHolds), withChase),
+                   lightTabAcrossMinimiseRows(FunctionType::light, customLightTabStep()));
+}
 TEST(SGassinJourneys, LightColour) { expectSettingJourneys(chaseColourSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, SolidColour) { expectSettingJourneys(solidColourSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, HotwheelSpeed)

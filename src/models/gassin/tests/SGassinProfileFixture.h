@@ -6,6 +6,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "models/gassin/SGassinCacheManager.h"
 #include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
@@ -16,6 +17,14 @@ class SGassinConfigVC;
 struct SGassinProfileTraits {
     using Emulator = EmulatedGassin;
     using Page = SGassinConfigVC;
+    using Record = SGassinSlotModel;
+    static constexpr bool confirmsDeletes = true;
+    static constexpr int shownSlots = 3;
+    static constexpr bool refusedReadCloses = false;
+    static QList<SecondController> seconds()
+    {
+        return {{"sgassin", DeviceType::S_Gassin, "SGassinConfigVC"}, {"corvat", DeviceType::Corvat, "CorvatConfigVC"}};
+    }
     static constexpr const char *emulator = "sgassin";
     static constexpr DeviceType kind = DeviceType::S_Gassin;
     static constexpr const char *storePrefix = "SGassinCacheManager_";
@@ -38,6 +47,18 @@ struct SGassinProfileTraits {
         SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         SGassinConfigData::shared().sgassinModel = SGassinModel::defaultModel();
     }
+    // The emulator's slots, and the profiles of the page's list.
+    static QStringList heldNames() { return {"Shooter", "Drive", "Arena"}; }
+    static SGassinSlotModel profile(const QString &name, quint8 stickStart = 17)
+    {
+        SGassinSlotModel p = SGassinSlotModel::defaultModel();
+        p.flag = recordTag;
+        p.fileName = ConfigFileName::fromText(name);
+        p.joystick.range[0].startValue = stickStart;
+        return p;
+    }
+    static void keep(const SGassinSlotModel &p) { SGassinCacheManager::shared().addOrUpdateConfig(p); }
+    static QList<SGassinSlotModel> stored() { return SGassinCacheManager::shared().keyboardMappingInfos(); }
 };
 
 // What the S_Gassin tests add to the shared rig (`Base` is the rig with or
@@ -48,11 +69,7 @@ class SGassinRig : public Base
 protected:
     static SGassinSlotModel profile(const QString &name, quint8 stickStart = 17)
     {
-        SGassinSlotModel p = SGassinSlotModel::defaultModel();
-        p.flag = recordTag;
-        p.fileName = ConfigFileName::fromText(name);
-        p.joystick.range[0].startValue = stickStart;
-        return p;
+        return SGassinProfileTraits::profile(name, stickStart);
     }
 
     EmulatedGassin *&gassin = this->device;

@@ -86,6 +86,7 @@ protected:
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(SGassin, ControllerProfilePageCases, SGassinProfileTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(SGassin, ControllerHeldSlotsCases, SGassinProfileTraits);
 
 // The requests before the block read depend on the connected kind and the
 // platform; the read then asks for the block in 37 pieces and the block's
@@ -385,6 +386,56 @@ TEST_F(SGassinProfilePageTest, ARefusedBlockEndsTheLoadBeforeItsMacros)
     EXPECT_TRUE(storedNames().contains("Macros"));
     // Read again: the controller's slots as they are.
     EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+}
+
+// A load whose macro steps fail after their region was erased (at the
+// first, a middle or the last chunk) writes back the steps the slot's own
+// macro held there, then reads the slots again: the controller runs what
+// it ran, the slot shows its profile and the failure is told once.
+TEST_F(SGassinProfilePageTest, ALoadFailingAfterAnEraseWritesBackTheSlotsMacro)
+{
+    // Slot 2 runs "Old" from region 0; the stored "Macros" brings "Burst",
+    // which takes that region.
+    const auto old = macro("Old", steps(10, 0x500), quint32(rawValue(KeyMap::K_B)));
+    auto model = SGassinModel::fromBytes(EmulatedGassin::defaultBlock());
+    ASSERT_TRUE(model);
+    model->recordMacroFun[1].flag = recordTag;
+    model->recordMacroFun[1].totalCnt = 1;
+    model->recordMacroFun[1].record[0] = old.model;
+    const QByteArray block = *model->toBytes();
+    QByteArray region(0x1000, char(0xFF));
+    region.replace(0, 100, stepBytes(old.lundenDatas));
+    struct Case {
+        const char *what;
+        int failing; // the step chunk refused (from 1; ten steps are four chunks)
+    };
+    for (const Case c : {Case{"the first chunk refused", 1}, Case{"a middle chunk refused", 2},
+                         Case{"the last chunk refused", 4}}) {
+        SCOPED_TRACE(c.what);
+        page.reset();
+        clearStore();
+        gassin->clearFaults();
+        gassin->setBlock(block);
+        gassin->setMacroRegion(1, 0, region);
+        SGassinSlotModel stored = profile("Macros");
+        stored.macros = QJsonArray{macro("Burst", steps(10, 0x100), quint32(rawValue(KeyMap::K_A))).toJson()};
+        SGassinCacheManager::shared().addOrUpdateConfig(stored);
+        open();
+        ASSERT_EQ(slotNames().at(1), "Drive");
+        toasts.clear();
+        gassin->failRequests(kMacroWrite, c.failing - 1, EmulatedDevice::RequestFault::Late, 0);
+        gassin->thenFailRequests(kMacroWrite, 1, EmulatedDevice::RequestFault::Refuse);
+        chooseStored(0, L("加载到配置2"));
+        settle();
+        EXPECT_EQ(gassin->requestFaultsLeft(kMacroWrite), 0) << "the refusal was met";
+        EXPECT_EQ(gassin->macroRegion(1, 0).left(100), stepBytes(old.lundenDatas)) << "Old's steps are back";
+        EXPECT_EQ(gassin->block(), block);
+        EXPECT_EQ(gassin->saveCount(), 0);
+        ASSERT_EQ(toasts.size(), 1) << toasts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(toasts.first().startsWith(L("写入配置失败")));
+        EXPECT_EQ(slotNames().at(1), "Drive");
+        EXPECT_TRUE(storedNames().contains("Macros"));
+    }
 }
 
 // Copying or removing a slot reads its macros from the controller into the

@@ -19,6 +19,21 @@ protected:
         SGassinTabTest::SetUp();
         QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
     }
+    // "Held" and "Dash" cached, Held bound to B through the macro tab.
+    bool bindHeldOnB()
+    {
+        return RefusedControls::macroTabWithHeldBound(
+                   ControllerMacroCacheManager::sgassin(), GamepadMode::xinputMode, 0x7F7F,
+                   [this] { return open<ControllerMacroTabPage>(FunctionType::macro); },
+                   int(SGassinMacroKeys::Key_B), [this] { wait(3000); })
+            != nullptr;
+    }
+    RefusedControls::Rig lightRig()
+    {
+        return RefusedControls::lightRig(
+            gassin, rig(), [this](FunctionType type) { return open<FunctionTabPage>(type); },
+            [this](qint64 ms) { wait(ms); });
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -80,13 +95,7 @@ TEST_F(SGassinRefusedControlsTest, EverySwitchWhoseSaveIsRefusedShowsWhatTheCont
 
 TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    gassin->setLightMode(int(RGBType::dynamic));
-    RefusedControls::Rig r = rig();
-    r.open = [this](FunctionType type) -> FunctionTabPage * {
-        FunctionTabPage *t = open<FunctionTabPage>(type);
-        wait(1000); // the colour picker takes colours from then on
-        return t;
-    };
+    RefusedControls::Rig r = lightRig();
     // The tab's first request is the theme or, for off, the mode.
     r.refuseNextWrite = [this](int lateMs) {
         gassin->clearFaults();
@@ -105,19 +114,8 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedLightControlShowsWhatTheControlle
 
 TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::sgassin();
-    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x7F7F),
-                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x7F7F)},
-                     GamepadMode::xinputMode);
     // Held goes onto B through the tab, as a user puts it there.
-    auto *macros = open<ControllerMacroTabPage>(FunctionType::macro);
-    ASSERT_NE(macros, nullptr);
-    macros->selectKey(int(SGassinMacroKeys::Key_B));
-    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
-                             ControllerMacroTabPage::Choice::enableOrRemove);
-    wait(3000);
-    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
-
+    ASSERT_TRUE(bindHeldOnB());
     RefusedControls::Rig r = rig();
     // Every macro change begins with the bind table (the editor's own
     // requests as it opens are not the change).
@@ -126,17 +124,41 @@ TEST_F(SGassinRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControlle
         gassin->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return gassin->requestFaultsLeft(1) == 0; };
-    r.deviceState = [this] {
-        QByteArray s = gassin->block();
-        for (int region = 0; region < 4; ++region)
-            s += gassin->macroRegion(0, region);
-        return s;
-    };
+    r.deviceState = [this] { return RefusedControls::macroState(*gassin, 0, false); };
     RefusedControls::check(RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                                           int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
                            r);
-    cache.saveMacros({}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
     GamepadManager::shared().currentKey = KeyMap::K_N;
+}
+
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(SGassinRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    // Held goes onto B through the tab, as a user puts it there.
+    ASSERT_TRUE(bindHeldOnB());
+    RefusedControls::Rig r = rig();
+    r.deviceState = [this] { return RefusedControls::macroState(*gassin, 0, true); };
+    RefusedControls::checkUnread(
+        RefusedControls::macroControls(FunctionType::macro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                       int(SGassinMacroKeys::Key_B), int(SGassinMacroKeys::Key_X)),
+        r,
+        RefusedControls::macroUnreadRig(
+            [this] { gassin->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
+            [this] { gassin->clearFaults(); }, r.settle));
+    ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+}
+
+// A lighting tab whose read of the controller's light mode failed writes
+// no light change until it has read it again.
+TEST_F(SGassinRefusedControlsTest, EveryLightControlWaitsForAReadThatSucceeds)
+{
+    RefusedControls::Rig r = lightRig();
+    r.deviceState = [this] { return gassin->block() + gassin->staged() + QByteArray::number(gassin->lightMode()); };
+    RefusedControls::checkUnread(RefusedControls::lightControls(), r,
+                                 RefusedControls::lightUnreadRig(gassin, [this] { wait(3000); }));
 }
 
 } // namespace sgassin_refused

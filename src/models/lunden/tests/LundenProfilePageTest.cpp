@@ -59,6 +59,10 @@ struct LundenProfileTraits {
     static constexpr int blockSize = CustomConfigRecord::size;
     // Deletes are not asked about; the platform is set before the read.
     static constexpr bool confirmsDeletes = false;
+    static constexpr int shownSlots = 3;
+    // An error answer to a read closes the page.
+    static constexpr bool refusedReadCloses = true;
+    static QList<SecondController> seconds() { return {{"lunden", DeviceType::Lunden, "LundenConfigVC"}}; }
     static constexpr bool setsPlatformAfterRead = false;
     static constexpr bool newProfileTagsKeyMap = false;
     static void prepare() { GamepadManager::shared().currentPlatform = GamepadMode::switchMode; }
@@ -222,6 +226,7 @@ TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
 // Every slot change's write and the ways a read fails are the shared cases'
 // rows.
 INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerSlotRowsPageCases, LundenProfileTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerHeldSlotsCases, LundenProfileTraits);
 INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerProfilePageCases, LundenProfileTraits);
 
 TEST_F(LundenProfilePageTest, CopiesAreNamedOnceAndNeverPastTheNameField)

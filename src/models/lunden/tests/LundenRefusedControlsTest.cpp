@@ -25,6 +25,15 @@ protected:
         GamepadManager::shared().currentKey = KeyMap::K_N;
         LundenTabTest::TearDown();
     }
+    // "Held" and "Dash" cached, Held bound to B through the macro tab.
+    bool bindHeldOnB()
+    {
+        return RefusedControls::macroTabWithHeldBound(
+                   ControllerMacroCacheManager::shared(), GamepadMode::switchMode, 0x8080,
+                   [this] { return open<ControllerMacroTabPage>(FunctionType::lundenMacro); },
+                   int(LundenKeyType::Key_B), [this] { wait(3000); })
+            != nullptr;
+    }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -86,19 +95,8 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHolds
 TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
 {
     using K = LundenKeyType;
-    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
-    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
-                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
-                     GamepadMode::switchMode);
     // Held goes onto B through the tab, as a user puts it there.
-    auto *macros = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
-    ASSERT_NE(macros, nullptr);
-    macros->selectKey(int(K::Key_B));
-    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
-                             ControllerMacroTabPage::Choice::enableOrRemove);
-    wait(3000);
-    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
-
+    ASSERT_TRUE(bindHeldOnB());
     RefusedControls::Rig r = rig();
     // Every macro change begins with the bind table (the editor's own
     // requests as it opens are not the change).
@@ -107,15 +105,28 @@ TEST_F(LundenRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheController
         lunden->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return lunden->requestFaultsLeft(1) == 0; };
-    r.deviceState = [this] {
-        QByteArray s = lunden->block();
-        for (int region = 0; region < 4; ++region)
-            s += lunden->macroRegion(0, region);
-        return s;
-    };
+    r.deviceState = [this] { return RefusedControls::macroState(*lunden, 0, false); };
     RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
                                                           int(K::Key_B), int(K::Key_X)),
                            r);
+}
+
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(LundenRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    using K = LundenKeyType;
+    // Held goes onto B through the tab, as a user puts it there.
+    ASSERT_TRUE(bindHeldOnB());
+    RefusedControls::Rig r = rig();
+    r.deviceState = [this] { return RefusedControls::macroState(*lunden, 0, true); };
+    RefusedControls::checkUnread(
+        RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                       int(K::Key_B), int(K::Key_X)),
+        r,
+        RefusedControls::macroUnreadRig(
+            [this] { lunden->failRequests(0x0102, 100, EmulatedDevice::RequestFault::Refuse); },
+            [this] { lunden->clearFaults(); }, r.settle));
 }
 
 } // namespace lunden_refused

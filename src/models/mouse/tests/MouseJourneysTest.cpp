@@ -86,6 +86,23 @@ JourneyStart startWith(const QString &emulator)
     };
 }
 
+// The properties tab, the window minimised and restored: the page keeps its
+// tab (and looks as it did).
+TEST(MouseJourneys, TabKeptAcrossMinimise)
+{
+    const JourneyView tab{
+        .name = QStringLiteral("the tab shown"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *f = j.pageAs<MouseFunctionVC>();
+            return f ? JourneyValue(QString::number(f->shownTab())) : std::nullopt;
+        },
+    };
+    const QString properties = QString::number(MouseFunctionVC::propertyTab);
+    expectJourneys(startWith(QStringLiteral("mouse")),
+                   {acrossMinimiseRow(QStringLiteral("the tab across minimise"), {tab},
+                                      {{.what = "the properties tab shown", .act = [](Journey &) {}, .holds = properties}})});
+}
+
 const JourneyView liftOff{
     .name = QStringLiteral("lift-off distance"),
     .page = [](Journey &j) -> JourneyValue {

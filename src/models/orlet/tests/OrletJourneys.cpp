@@ -5,6 +5,7 @@
 #include "support/Journey.h"
 #include "support/QuietPageJourneys.h"
 
+#include "kit/Hud.h"
 #include "models/orlet/OrletStickCheckPages.h"
 #include "models/orlet/emulator/EmulatedOrlet.h"
 
@@ -70,6 +71,30 @@ JourneyRow orletStartLeaveReopen(const JourneyView &view, const std::function<vo
     }};
 }
 
+// A run started, then the device unplugged: the page goes with it, and the
+// user is told the device was disconnected (a toast drawn over the home
+// page), once. A device plugged back has restarted: the emulators do not
+// model that power cycle, so the row ends here.
+JourneyRow orletUnpluggedDuringTheCheck(const JourneyView &view)
+{
+    return {QStringLiteral("unplugged during the check"), {view}, {
+        {.what = "start", .act = orletStart, .holds = "running"},
+        {.what = "the device leaves",
+         .act = [](Journey &j) {
+             QStringList told;
+             const QMetaObject::Connection watch =
+                 QObject::connect(Hud::shared(), &Hud::toastShown, [&told](const QString &m) { told << m; });
+             j.unplug();
+             j.idle();
+             QObject::disconnect(watch);
+             EXPECT_EQ(told, QStringList{QStringLiteral("The device was disconnected")});
+             EXPECT_FALSE(j.pageAs<OrletStickCheckPage>()) << "the check page stays without its device";
+         },
+         .outcome = JourneyOutcome::ToldFailure,
+         .toldOnce = true},
+    }};
+}
+
 TEST(OrletJourneys, ControllerStickCheck)
 {
     const auto open = [](Journey &j) { ASSERT_TRUE(j.openCard(DeviceType::S_Orlet, Journey::CardButton::Configure)); };
@@ -87,18 +112,7 @@ TEST(OrletJourneys, ControllerStickCheck)
              },
              .holds = "not started"},
         }},
-        {QStringLiteral("unplugged during the check"), {controllerCheckView}, {
-            {.what = "start", .act = orletStart, .holds = "running"},
-            // The page goes with the controller (a controller plugged back
-            // has restarted: the emulator does not model that power cycle,
-            // so the row ends here).
-            {.what = "the controller leaves",
-             .act = [](Journey &j) {
-                 j.unplug();
-                 j.idle();
-                 EXPECT_FALSE(j.pageAs<OrletStickCheckPage>()) << "the check page stays without its controller";
-             }},
-        }},
+        orletUnpluggedDuringTheCheck(controllerCheckView),
     };
     expectJourneys([open](Journey &j) {
         j.plug(QStringLiteral("orlet"));
@@ -131,6 +145,7 @@ TEST(OrletJourneys, JoystickStickCheck)
              },
              .holds = "running"},
         }},
+        orletUnpluggedDuringTheCheck(joystickCheckView),
     };
     expectJourneys([open](Journey &j) {
         j.plug(QStringLiteral("orlet-joystick"));

@@ -234,6 +234,57 @@ TEST(KeyboardControlRefusals, PavlinVolumeOutlivesThePage)
     expectJourneys(pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk")), outlivingRows(volume));
 }
 
+// The volume level's write unanswered in time: the outcome is unknown, so
+// the level is read back and the slider shows what the keyboard holds. The
+// answer after the time-out (the keyboard took it): nothing is told. Never
+// taken: the keyboard holds the level before, and that is told. The
+// read-back unanswered too: the level before, told once.
+TEST(KeyboardControlRefusals, PavlinVolumeTimeOutIsReadBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto reopen = [](Journey &j) {
+        j.back();
+        j.idle();
+        auto *profiles = j.pageAs<PavlinConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->handleCurrentTableClick(true, 0, {}, 0);
+        j.idle();
+        auto *f = j.pageAs<PavlinFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        j.click(f->topView->button(FunctionType::volume));
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Journey &)> faults;
+        JourneyOutcome outcome;
+        QString holds;
+    };
+    const QList<Case> cases{
+        {"answered after its time-out",
+         [](Journey &j) { j.fail(0x01, 1, Fault::Late, 3500); }, JourneyOutcome::Agree, QStringLiteral("3")},
+        {"never taken", [](Journey &j) { j.fail(0x01, 1, Fault::Silent); }, JourneyOutcome::ToldFailure,
+         QStringLiteral("2")},
+        {"never taken, its read-back unanswered too",
+         [](Journey &j) {
+             j.fail(0x01, 1, Fault::Silent);
+             j.fail(0x02, 1, Fault::Silent);
+         },
+         JourneyOutcome::ToldFailure, QStringLiteral("2")},
+    };
+    QList<JourneyRow> rows;
+    for (const Case &c : cases)
+        rows.append({QStringLiteral("the volume level ") + QString::fromLatin1(c.name), {pvRefusalVolume}, {
+            {.what = "the slider stepped up",
+             .act = [c](Journey &j) {
+                 c.faults(j);
+                 pvRefusalVolumeStep(j);
+             },
+             .outcome = c.outcome, .holds = c.holds, .toldOnce = c.outcome == JourneyOutcome::ToldFailure},
+            {.what = "the tab opened again", .act = reopen, .holds = c.holds},
+        }});
+    expectJourneys(pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk")), rows);
+}
+
 TEST(KeyboardControlRefusals, PavlinProfilePage)
 {
     // A profile goes out in pieces of the configuration block (0x01), the

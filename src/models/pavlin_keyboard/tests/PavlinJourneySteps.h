@@ -7,11 +7,13 @@
 
 #include "support/KeyMapJourneys.h"
 #include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/FunctionLightView.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
 #include "device/GlobalTool.h"
@@ -29,6 +31,23 @@ inline PavlinFunctionVC *pvJourneyPage(Journey &j) { return j.pageAs<PavlinFunct
 // The entry of a key in the configuration block (40 + 12 per firmware index).
 inline qsizetype pvJourneyKeyEntry(KeyConfig key) { return 40 + 12 * qsizetype(keyInfoForIndex(key).mapIndex); }
 inline qsizetype pvJourneyKeyAEntry() { return pvJourneyKeyEntry(KeyConfig::k_A); }
+
+// What `key` does on the journey's Pavlin: the name of the macro it runs
+// (its record in the macro flash), else `own`.
+inline JourneyValue pvJourneyMacroOn(Journey &j, KeyConfig key, const QString &own)
+{
+    EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    const auto mapping = macroOfKey(k->configBlock(), KeyLayoutTable::Standard, key);
+    if (!mapping)
+        return std::nullopt;
+    if (!*mapping)
+        return own;
+    const auto m = PavlinMacroManager::parseMacroRecord(
+        k->flash(**mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), **mapping);
+    return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
+}
 
 inline bool pvJourneyOpenTab(Journey &j, FunctionType tab)
 {

@@ -9,6 +9,7 @@
 #include "support/OutlivingJourneys.h"
 #include "support/KeyboardLightJourneys.h"
 #include "support/QuietPageJourneys.h"
+#include "support/UnreadPageJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
@@ -170,6 +171,33 @@ TEST(PavlinJourneys, LightEffectBesideASNorrow)
                                        chooseJourneyEffect(j, snJourneyEffectView(j), 6);
                                    })}));
 }
+// An effect chosen, its record unanswered in time: the outcome is unknown,
+// so the record's bytes are read back. Answered after its time-out (the
+// keyboard took it): nothing is told and the page shows it. Never taken:
+// the page shows what the keyboard holds, and that is told.
+TEST(PavlinJourneys, AnEffectUnansweredInTimeIsReadBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView effect = keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock);
+    const auto reopen = [](Journey &j) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::light)); };
+    QList<JourneyRow> rows;
+    for (const auto &[what, fault, outcome, holds] :
+         QList<std::tuple<QString, Fault, JourneyOutcome, QString>>{
+             {QStringLiteral("answered after its time-out"), Fault::Late, JourneyOutcome::Agree, QStringLiteral("6")},
+             {QStringLiteral("never taken"), Fault::Silent, JourneyOutcome::ToldFailure, QStringLiteral("3")}})
+        rows.append({QStringLiteral("an effect's record ") + what, {effect}, {
+            {.what = "breathing chosen, its record " + what,
+             .act = [fault](Journey &j) {
+                 j.fail(pvLightWrite, 1, fault, 3500);
+                 chooseJourneyEffect(j, pvJourneyEffects(j), 6);
+             },
+             .outcome = outcome, .holds = holds, .toldOnce = outcome == JourneyOutcome::ToldFailure,
+             .faultsMet = {pvLightWrite}},
+            {.what = "the light tab opened again", .act = reopen, .holds = holds},
+        }});
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
 // The effect view's tables: its settings in pairs, its waiting brightness,
 // two effects while the first is out, an effect refused after leaving.
 TEST(PavlinJourneys, EffectViewChangesAreNeverLost)
@@ -205,6 +233,39 @@ TEST(PavlinJourneys, LightModes)
     expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
 }
 
+// A swatch on key reaction sets the colour the keyboard lights the keys
+// pressed in; the page shows what the keyboard holds.
+TEST(PavlinJourneys, KeyReactionSwatchSetsTheEchoColour)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   keyReactionSwatchRows(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects,
+                                         pvJourneyBlock));
+}
+// The per-key colours, the window minimised and restored: the light tab
+// keeps its mode (and looks as it did).
+TEST(PavlinJourneys, LightModeKeptAcrossMinimise)
+{
+    const JourneyView mode{
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            PavlinFunctionVC *f = pvJourneyPage(j);
+            if (!f || !f->lightView || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("preset");
+        },
+    };
+    const JourneyStep perKey{.what = "the per-key tab",
+                             .act =
+                                 [](Journey &j) {
+                                     PavlinFunctionVC *f = pvJourneyPage(j);
+                                     ASSERT_NE(f, nullptr);
+                                     j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+                                 },
+                             .holds = "custom"};
+    const QList<JourneyRow> rows = {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {mode}, {perKey})};
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
 TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
@@ -214,8 +275,9 @@ TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 // --- The keyboard's profile filed ------------------------------------------
 
 // The keyboard's own profile "Home" changed on the keyboard, back on the
-// profiles, then the stored "Office" applied: "Home" is filed as the
-// keyboard held it.
+// profiles, then the stored "Office" applied (or, with the change's answer
+// late, at once "Office" applied or "Fresh" created): "Home" is filed as
+// the keyboard held it, the change included.
 TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
 {
     const JourneyStart start = [](Journey &j) {
@@ -228,6 +290,8 @@ TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
     const FiledProfileJourney filing{
         .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType(s.tab))); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .applyStoredAtOnce = [](Journey &j) { applyJourneyStoredProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .createAtOnce = [](Journey &j) { createJourneyProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Fresh")); },
     };
     expectJourneys(start, filedProfileRows(filing, keyboardFiledSettings({
                                                        .assignA = pvJourneyAssignA,
@@ -235,6 +299,8 @@ TEST(PavlinJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
                                                        .effects = pvJourneyEffects,
                                                        .filed = filedKeyboardProfile(&KeyboardProfileStore::pavlin,
                                                                                      QStringLiteral("Home")),
+                                                       .keyWrite = 0xA0,
+                                                       .lightWrite = pvLightWrite,
                                                    })));
 }
 
@@ -332,6 +398,80 @@ TEST(PavlinJourneys, KeyColourOutlivesThePage)
                                       QStringLiteral("key colour"), pvKeyColourJourney(KeyConfig::k_B, QStringLiteral("B"), 0)));
 }
 
+// A painted blue, a chunk of its block refused and the read-back refused
+// too: the page no longer knows the block it writes whole. B painted then
+// reads the block first; refused again, nothing is written (every other
+// key's colour stays) and the read's failure is told once; answered, B is
+// painted over what the keyboard holds.
+TEST(PavlinJourneys, NoKeyColourWrittenOverAnUnreadBlock)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 pvColourRead = 0x0F, pvColourChunk = 0x0E;
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const QString blue = QColor(KeyboardLightParts::swatchColours().at(2)).name();
+    const QList<JourneyView> views{pvKeyColourOf(KeyConfig::k_B, QStringLiteral("B")), written};
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true), {
+        {"the block unknown after a failed write, then B painted", views, {
+            {.what = "A painted blue, a chunk refused, the read-back refused too",
+             .act = [](Journey &j) {
+                 j.fail(pvColourChunk, 1, Fault::Refuse);
+                 j.fail(pvColourRead, 1, Fault::Refuse);
+                 pvKeyColourPaint(j, KeyConfig::k_A, 2);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("#000000"), std::nullopt},
+             .faultsMet = {pvColourChunk, pvColourRead}},
+            {.what = "B painted blue, the read before it refused too",
+             .act = [](Journey &j) {
+                 pvJourneyKeyboard(j)->clearRecorded();
+                 j.fail(pvColourRead, 1, Fault::Refuse);
+                 pvKeyColourPaint(j, KeyConfig::k_B, 2);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("#000000"), QStringLiteral("0")},
+             .toldOnce = true, .faultsMet = {pvColourRead}},
+            {.what = "B painted blue again, the keyboard answering",
+             .act = [](Journey &j) { pvKeyColourPaint(j, KeyConfig::k_B, 2); },
+             .holdsEach = {blue, std::nullopt}},
+        }},
+    });
+}
+
+// A painted blue, the keyboard refusing a chunk of the colour block after
+// its erase (the first, a middle one, the last): the block the keyboard
+// held (every LED dark) is written back, the refusal is told once, and the
+// editor shows what the keyboard holds: A dark, and B, never painted, dark.
+TEST(PavlinJourneys, AKeyColourWriteCutShortPutsBackTheColours)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 pvColourChunk = 0x0E;
+    const int chunks = int((LEDCustomTheme::blockSize(PavlinType::K_UK) + 53) / 54);
+    QList<JourneyRow> rows;
+    for (const auto &[what, refused] : QList<std::pair<QString, int>>{
+             {QStringLiteral("the first"), 1}, {QStringLiteral("a middle"), chunks / 2}, {QStringLiteral("the last"), chunks}})
+        rows.append({QStringLiteral("A painted, ") + what + QStringLiteral(" chunk refused"),
+                     {pvKeyColourOf(KeyConfig::k_A, QStringLiteral("A")), pvKeyColourOf(KeyConfig::k_B, QStringLiteral("B"))},
+                     {{.what = "A painted blue, " + what + " chunk of its block refused",
+                       .act = [refused](Journey &j) {
+                           if (refused > 1) {
+                               j.fail(pvColourChunk, refused - 1, Fault::Late, 0);
+                               j.thenFail(pvColourChunk, 1, Fault::Refuse);
+                           } else {
+                               j.fail(pvColourChunk, 1, Fault::Refuse);
+                           }
+                           pvKeyColourPaint(j, KeyConfig::k_A, 2);
+                       },
+                       .outcome = JourneyOutcome::ToldFailure,
+                       .holdsEach = {QStringLiteral("#000000"), QStringLiteral("#000000")},
+                       .toldOnce = true,
+                       .faultsMet = {pvColourChunk}}}});
+    expectJourneys(pvJourneyStartOn(FunctionType::light, true), rows);
+}
+
 // --- Macros ----------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
 // the keyboard: a stored profile cannot be opened while no keyboard is
@@ -413,6 +553,8 @@ TEST(PavlinJourneys, ApplyingAStoredProfileFilesTheMacroBinding)
     const FiledProfileJourney filing{
         .openOwn = [](Journey &j, const FiledProfileSetting &) { ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::macro)); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .applyStoredAtOnce = [](Journey &j) { applyJourneyStoredProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Office")); },
+        .createAtOnce = [](Journey &j) { createJourneyProfileAtOnce<PavlinConfigVC>(j, QStringLiteral("Fresh")); },
     };
     expectJourneys(start, filedProfileRows(filing, {macroFiledSetting<PavlinFunctionVC>(
                                                        pvKeyBIn, pvHeldBlock,
@@ -430,23 +572,7 @@ const JourneyView pvJourneyKeyC{
             return std::nullopt;
         return f->dwonView->tipFor(KeyConfig::k_C).lower;
     },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const QByteArray entry = k->configBlock().mid(pvJourneyKeyEntry(KeyConfig::k_C), 12);
-        ByteReader r(entry);
-        r.u32();
-        const quint32 mapping = r.u32();
-        const quint32 type = r.u32();
-        if (!r.ok())
-            return std::nullopt;
-        if (type != 4)
-            return QStringLiteral("C");
-        const auto m = PavlinMacroManager::parseMacroRecord(
-            k->flash(mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), mapping);
-        return m ? m->name : QStringLiteral("(no macro at %1)").arg(mapping);
-    },
+    .device = [](Journey &j) { return pvJourneyMacroOn(j, KeyConfig::k_C, QStringLiteral("C")); },
 };
 
 // C clicked on the key picture, then "Next"'s row bound to it.
@@ -720,4 +846,182 @@ TEST(PavlinJourneys, ProfileApplyAndCreate)
         rows += outlivingRows(o);
         expectJourneys(pvProfileStart(), rows);
     }
+}
+
+// The keyboard's profile read again on coming back from its function page,
+// refused: the page shows "Home" as it read it before, but no longer knows
+// what the keyboard holds. Each control that would write over it reads
+// again first and writes only once that read succeeded: refused again,
+// nothing is written, nothing filed, the read's failure told once.
+TEST(PavlinJourneys, NothingWrittenOverAnUnreadProfile)
+{
+    const auto profiles = [](Journey &j) -> PavlinConfigVC * { return j.pageAs<PavlinConfigVC>(); };
+    const UnreadPage page{
+        .view = pvJourneyProfile,
+        .start = QStringLiteral("Home"),
+        .readKind = 0x02,
+        .reopen = [profiles](Journey &j) {
+            PavlinConfigVC *p = profiles(j);
+            ASSERT_NE(p, nullptr);
+            p->handleCurrentTableClick(true, 0, {}, 0);
+            j.idle();
+            ASSERT_NE(pvJourneyPage(j), nullptr);
+            j.back();
+        },
+        .readAgain = [profiles](Journey &j) {
+            PavlinConfigVC *p = profiles(j);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
+            // Drawn inside the window, beside the profile's row, not over it.
+            QWidget *window = p->window();
+            const QRect at(p->readAgainBtn->mapTo(window, QPoint(0, 0)), p->readAgainBtn->size());
+            const QRect row(p->currentTbView->mapTo(window, QPoint(0, 0)), p->currentTbView->size());
+            EXPECT_TRUE(window->rect().contains(at));
+            EXPECT_FALSE(at.intersects(row));
+            p->readAgainBtn->hide();
+            const QImage without = window->grab(at).toImage();
+            p->readAgainBtn->show();
+            EXPECT_NE(window->grab(at).toImage(), without) << "\"Read again\" is not drawn";
+            j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
+        },
+    };
+    const auto menu = [profiles](int index) {
+        return [profiles, index](Journey &j) {
+            PavlinConfigVC *p = profiles(j);
+            ASSERT_NE(p, nullptr);
+            p->handleCurrentMenu(index);
+        };
+    };
+    expectJourneys(pvProfileStart(), unreadPageRows(page, {
+        {QStringLiteral("Game applied"), pvApplyGame, QStringLiteral("Game")},
+        {QStringLiteral("a profile created"), pvCreateFresh, pvCreatedName()},
+        {QStringLiteral("the keyboard's profile removed"), menu(2), QStringLiteral("(blank)")},
+    }));
+}
+
+// A profile write the keyboard refuses: the refusal is told, once, and the
+// page shows what the keyboard holds ("Home"), read back; with the read-back
+// refused too, the rows from before the write (the read's failure is not
+// told over the refusal).
+TEST(PavlinJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
+{
+    expectJourneys(pvProfileStart(), refusedWriteRows(pvJourneyProfile, {
+        {QStringLiteral("Game applied"), pvApplyGame, {}},
+        {QStringLiteral("a profile created"), pvCreateFresh, {}},
+        {QStringLiteral("the keyboard's profile removed"), pvRemoveHome, {}},
+    }, 0x01, 0x02, QStringLiteral("Home")));
+}
+
+// A profile created: its block, then the custom light area's erase and its
+// cleared theme. The theme refused after the erase (its first chunk, or a
+// later one): the area the keyboard held is written back and the refusal
+// is told once.
+TEST(PavlinJourneys, ACreatedProfilesLightAreaCutShortIsPutBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto area = [](EmulatedPavlinFlashKeyboard &k) {
+        LEDCustomTheme theme;
+        theme.brightness = 200;
+        theme.colorFlag = 1;
+        theme.type = 1;
+        theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(KeyBoardType::shared().type), '\x22');
+        theme.isDone = 1;
+        k.setColourBlock(theme.toBytes(KeyBoardType::shared().type));
+    };
+    const JourneyStart start = [area](Journey &j) {
+        pvProfileStart()(j);
+        area(*pvJourneyKeyboard(j));
+    };
+    const JourneyView lightArea{
+        .name = QStringLiteral("the keyboard's light area"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            const QByteArray c = k->colourBlock();
+            if (c.size() < 12)
+                return std::nullopt;
+            return QString::fromLatin1(c.mid(9, 3).toHex());
+        },
+    };
+    QList<JourneyRow> rows;
+    for (const int refused : {1, 3})
+        rows.append({QStringLiteral("a profile created, chunk %1 of its cleared light area refused").arg(refused),
+                     {lightArea}, {
+            {.what = "a profile created, a chunk of its light area refused",
+             .act = [refused](Journey &j) {
+                 if (refused > 1) {
+                     j.fail(0x0E, refused - 1, Fault::Late, 0);
+                     j.thenFail(0x0E, 1, Fault::Refuse);
+                 } else {
+                     j.fail(0x0E, 1, Fault::Refuse);
+                 }
+                 pvCreateFresh(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = QStringLiteral("222222"), .toldOnce = true,
+             .faultsMet = {0x0E}},
+        }});
+    expectJourneys(start, rows);
+}
+
+// The keyboard's key C runs the macro "Old" from its first sector; the
+// computer keeps "Free" and "Next" only. The macro tab's read of the bound
+// macros refused: the page does not know what the keyboard's keys run.
+// "Free" bound to B reads them first; refused again, nothing is written
+// and the read's failure is told once; answered, Free is bound to B in a
+// free sector and C keeps Old.
+TEST(PavlinJourneys, NoMacroWrittenOverUnreadMacros)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 pvMacroRead = 0x07;
+    const auto keyIn = [](KeyConfig key, const QString &own) {
+        return JourneyView{.name = QStringLiteral("what %1 runs").arg(own),
+                           .device = [key, own](Journey &j) { return pvJourneyMacroOn(j, key, own); }};
+    };
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        pvMacroStart()(j);
+        // From the profile page: C bound to Old, the profile read again.
+        ASSERT_TRUE(j.backHome());
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        KeyboardMappingInfo held = *KeyboardMappingInfo::fromBytes(pvJourneyHomeBlock());
+        const qsizetype c = (pvJourneyKeyEntry(KeyConfig::k_C) - 40) / 12;
+        held.keyboardMappings[std::size_t(c)].mapping = 0;
+        held.keyboardMappings[std::size_t(c)].mappingType = 4;
+        k->setConfigBlock(held.toBytes());
+        k->setFlash(0, PavlinMacroManager::encodeMacroRecord(unboundJourneyMacro(QStringLiteral("Old")), MacroLoopSettings{},
+                                                              quint8(c)));
+        k->clearRecorded();
+    };
+    const QList<JourneyView> views{keyIn(KeyConfig::k_C, QStringLiteral("C")), keyIn(KeyConfig::k_B, QStringLiteral("B")),
+                                   written};
+    expectJourneys(start, {
+        {"the bound macros unread, then Free bound to B", views, {
+            {.what = "the macro tab opened, the bound macros' read refused",
+             .act = [](Journey &j) {
+                 j.fail(pvMacroRead, 1, Fault::Refuse);
+                 ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::macro));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .faultsMet = {pvMacroRead}},
+            {.what = "Free bound to B, the read before it refused too",
+             .act = [](Journey &j) {
+                 j.fail(pvMacroRead, 1, Fault::Refuse);
+                 macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free"));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .toldOnce = true, .faultsMet = {pvMacroRead}},
+            {.what = "Free bound to B again, the keyboard answering",
+             .act = [](Journey &j) { macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free")); },
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("Free"), std::nullopt}},
+        }},
+    });
 }

@@ -449,7 +449,7 @@ TEST_F(PavlinMacroManagerTest, MacroBindAndProfileWriteTakeTurns)
         Outcome bound, written;
         const auto bind = [&] {
             ASSERT_TRUE(run->run([manager](const KeyboardMacroRun::Completion &done) {
-                manager->enableMacro(macroOf(3, QStringLiteral("T")), 12, done);
+                manager->saveMacro(macroOf(3, QStringLiteral("T")), {}, 12, done);
             }, false, 0, 15000, &page, [&](bool ok, const QString &error) {
                 order << QStringLiteral("macro");
                 record(bound)(ok, error);

@@ -51,6 +51,19 @@ QStringList namesOf(const QList<GamepadSlotConfig> &list)
 struct PlinketXboxProfileTraits {
     using Emulator = EmulatedPlinket;
     using Page = PlinketXboxConfigVC;
+    using Record = GamepadSlotConfig;
+    static constexpr bool confirmsDeletes = false;
+    // One slot shown.
+    static constexpr int shownSlots = 1;
+    static constexpr bool refusedReadCloses = false;
+    static QList<SecondController> seconds()
+    {
+        return {{"plinket", DeviceType::S_Plinket, "PlinketXboxConfigVC"}};
+    }
+    static QStringList heldNames() { return {"Arcade"}; }
+    static GamepadSlotConfig profile(const QString &name, quint8 stickStart = 17) { return ::stored(name, stickStart); }
+    static void keep(const GamepadSlotConfig &p) { PlinketCacheManager::shared().addOrUpdateConfig(p, kMode); }
+    static QList<GamepadSlotConfig> stored() { return PlinketCacheManager::shared().configs(kMode); }
     static constexpr const char *emulator = "plinket";
     static constexpr DeviceType kind = DeviceType::S_Plinket;
     static constexpr const char *storePrefix = "PlinketCacheManager_";
@@ -139,6 +152,7 @@ protected:
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(PlinketXbox, ControllerProfilePageCases, PlinketXboxProfileTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(PlinketXbox, ControllerHeldSlotsCases, PlinketXboxProfileTraits);
 
 TEST_F(PlinketXboxConfigTest, TheReadStartsHalfASecondAfterShowingAndShowsSlotOneOrEmpty)
 {

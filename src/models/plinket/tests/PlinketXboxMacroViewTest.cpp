@@ -380,6 +380,13 @@ TEST_F(PlinketXboxMacroViewTest, AFailedBindChangesNeitherTableNorCacheAndSendsN
         plinket->setErrorAnswer(-1);
         plinket->setAnswerLimit(-1);
         plinket->resetAnswerCount();
+        // A controller that fell silent was not read back either: the page
+        // reads it again first (its "Read again").
+        if (page->macrosUnread()) {
+            page->readAgainButton()->click();
+            run();
+        }
+        EXPECT_FALSE(page->macrosUnread());
         choose(QStringLiteral("Combo"), Choice::enableOrRemove);
         EXPECT_EQ(storedTable(plinket->block()).count, 2);
         EXPECT_EQ(plinket->saveCount(), savesBefore + 1);

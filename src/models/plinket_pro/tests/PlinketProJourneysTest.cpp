@@ -19,6 +19,7 @@
 #include "kit/KeyPictureButtons.h"
 #include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 #include "models/plinket_pro/PlinketProMacroView.h"
 #include "models/plinket_pro/PlinketProMappingView.h"
@@ -354,6 +355,25 @@ const JourneyView lightBrightness{
     },
 };
 
+// P5 (LED 0, the key the view reads) picked on the picture as the user
+// clicks it, unless it is picked already: an edit with no key picked
+// changes no LED.
+void pickFirstLedKey(Journey &j)
+{
+    const QList<PlinketProLightDownView *> pictures = j.all<PlinketProLightDownView>();
+    ASSERT_FALSE(pictures.isEmpty());
+    if (!pictures.first()->chooseKey.contains(PlinketProKeyType::Key_P5))
+        j.click(static_cast<QWidget *>(pictures.first()->button(PlinketProKeyType::Key_P5)));
+}
+
+std::function<void(Journey &)> stepBrightness(Qt::Key key)
+{
+    return [key](Journey &j) {
+        pickFirstLedKey(j);
+        j.pressOn(QStringLiteral("亮度"), key);
+    };
+}
+
 // The slider waits for the user's pause before it writes.
 const ControllerSettingJourney brightness{
     .setting = QStringLiteral("light brightness"),
@@ -361,9 +381,9 @@ const ControllerSettingJourney brightness{
     .view = lightBrightness,
     .start = QStringLiteral("0%"),
     .changed = QStringLiteral("1%"),
-    .change = [](Journey &j) { j.pressOn(QStringLiteral("亮度"), Qt::Key_Right); },
-    .changeOther = [](Journey &j) { j.pressOn(QStringLiteral("亮度"), Qt::Key_Right); },
-    .undo = [](Journey &j) { j.pressOn(QStringLiteral("亮度"), Qt::Key_Left); },
+    .change = stepBrightness(Qt::Key_Right),
+    .changeOther = stepBrightness(Qt::Key_Right),
+    .undo = stepBrightness(Qt::Key_Left),
     .reopen = [](Journey &j) {
         j.click(QStringLiteral("灯光"));
         j.idle();
@@ -557,6 +577,11 @@ TEST(PlinketProJourneys, Combo) { expectJourneys(startOnMapping, controllerSetti
 TEST(PlinketProJourneys, Macros) { expectJourneys(openMacroTab(plinketProMacros), controllerMacroRows(plinketProMacros)); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
+TEST(PlinketProJourneys, LightTabKeptAcrossMinimise)
+{
+    expectJourneys(startOnLighting,
+                   lightTabAcrossMinimiseRows(FunctionType::light, {.what = "breathing chosen", .act = chooseEffect("呼吸")}));
+}
 TEST(PlinketProJourneys, MappingOutlivesThePage) { expectJourneys(startOnMapping, outliving(mapping)); }
 // A second PlinketPro written while the first's answer is late: each write
 // ends on its own controller.

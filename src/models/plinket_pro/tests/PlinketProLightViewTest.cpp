@@ -3,7 +3,9 @@
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 
+#include "keyboard/KeyTracking.h"
 #include "models/plinket_pro/PlinketProModel.h"
+#include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/LightRows.h"
@@ -26,6 +28,22 @@ void mouse(QWidget *w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers mods
 
 // Qt's list comparison is not defined for two empty lists here.
 std::vector<PK> v(const QList<PK> &l) { return {l.begin(), l.end()}; }
+
+// A click where the window delivers it: to whatever lies on top at the
+// widget's centre.
+void plinketProClickOnScreen(QWidget *w, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *top = w->window();
+    const QPoint at = w->mapTo(top, w->rect().center());
+    QWidget *target = top->childAt(at);
+    if (!target)
+        target = top;
+    QTest::mouseClick(target, Qt::LeftButton, mods, target->mapFrom(top, at));
+}
+
+// A Kestrune keyboard's key report with its Command key (Ctrl, key 3) down
+// or up, as the key manager takes it.
+void plinketProCommandKey(bool down) { KeyManager::shared().processKeyBitmap(QByteArray(1, down ? '\x08' : '\0')); }
 
 } // namespace
 
@@ -66,6 +84,10 @@ TEST(PlinketProLightDownView, ClicksCtrlClicksAndDragBoxesPickKeys)
          {},
          {{Step::drag, PK::Key_N, QRectF(QPointF(240, 175), QPointF(257.5, 180)), {PK::Key_A}}}},
         {"a press on the background empties the pick", {PK::Key_L1}, {{Step::drag, PK::Key_N, QRectF(600 - 150, 5, 0, 0), {}}}},
+        // The keys without a place sit, unseen, at the picture's corner.
+        {"a box over the picture's corner picks nothing",
+         {PK::Key_A},
+         {{Step::drag, PK::Key_N, QRectF(QPointF(-4, -4), QPointF(30, 30)), {}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +169,7 @@ TEST_F(PlinketProLightViewTest, ThreeSliderMovesWithinTheDelayGiveOneWriteAndHid
 {
     rgb().lightmode = 2;
     open();
+    page->downView()->chooseKey = {PK::Key_P5};
     for (double v : {0.2, 0.3, 0.4}) {
         page->brightnessDidChange(v);
         scheduler.advance(100);
@@ -168,11 +191,42 @@ TEST_F(PlinketProLightViewTest, ThreeSliderMovesWithinTheDelayGiveOneWriteAndHid
     EXPECT_FALSE(page->hasPendingWrite());
 }
 
-TEST_F(PlinketProLightViewTest, EditsGoToThePickedLedsOrToAllThirteen)
+// An edit goes to the LEDs of the keys picked: with none picked it changes
+// nothing, writes nothing and says so, the slider back at what the slot
+// holds; a box over the whole picture picks every lit key.
+TEST_F(PlinketProLightViewTest, EditsGoToThePickedLedsOnly)
 {
     rgb().lightmode = 2;
     rgb().lightbrightness[2].fill(100);
+    rgb().modelightbrightness[0] = 100;
     open();
+    QStringList told;
+    QObject::connect(Hud::shared(), &Hud::toastShown, page.get(), [&told](const QString &m) { told << m; });
+    const AW20144S_RGB_Config before = rgb();
+    page->brightnessDidChange(0.4);
+    page->colorDidChange(QColor(Qt::green), 1.0);
+    page->presetColorClicked(1);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(rgb(), before);
+    EXPECT_EQ(rgbWrites(), 0);
+    EXPECT_EQ(page->brightnessRow()->rightLb->text(), QStringLiteral("100%"));
+    EXPECT_EQ(told, QStringList(3, QStringLiteral("Choose a key first")));
+
+    PlinketProLightDownView *picture = page->downView();
+    const QRectF all = picture->picture()->geometry();
+    picture->chooseKey.clear();
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, all.topLeft() - QPointF(2, 2), picture->mapToGlobal(all.topLeft()),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &press);
+        QMouseEvent move(QEvent::MouseMove, all.bottomRight(), picture->mapToGlobal(all.bottomRight()), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, all.bottomRight(), picture->mapToGlobal(all.bottomRight()),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &release);
+    }
+    EXPECT_EQ(picture->chooseKey.size(), 13);
     page->brightnessDidChange(0.4);
     for (int led = 0; led < 13; ++led)
         EXPECT_EQ(rgb().lightbrightness[2][led], 40) << led;
@@ -196,11 +250,94 @@ TEST_F(PlinketProLightViewTest, EditsGoToThePickedLedsOrToAllThirteen)
     EXPECT_FALSE(page->hasPendingWrite());
 }
 
+// Keys picked on screen, then the keyboard's Command key pressed: the pick
+// is empty, reported, and no ring shows a key still picked (the picture
+// as it was before the pick, in a grab); the Ctrl-clicks after it start a
+// new pick, which the key's release keeps.
+TEST_F(PlinketProLightViewTest, TheCommandKeyEmptiesThePickAndItsRingsGo)
+{
+    KeyManager::shared().reset();
+    open();
+    PlinketProLightDownView *picture = page->downView();
+    QList<QList<PK>> reported;
+    picture->onSelectedKeysChanged = [&](const QList<PK> &keys) { reported << keys; };
+    const auto look = [&](PK key) {
+        QApplication::processEvents();
+        PlinketProLedButton *b = picture->button(key);
+        return page->grab().toImage().copy(QRect(b->mapTo(page.get(), QPoint(0, 0)), b->size()));
+    };
+    const QImage unpickedA = look(PK::Key_A);
+    const QImage unpickedB = look(PK::Key_B);
+    plinketProClickOnScreen(picture->button(PK::Key_A));
+    plinketProClickOnScreen(picture->button(PK::Key_B), Qt::ControlModifier);
+    ASSERT_EQ(v(picture->chooseKey), v({PK::Key_A, PK::Key_B}));
+    EXPECT_NE(look(PK::Key_A), unpickedA) << "a picked key looks picked";
+
+    reported.clear();
+    plinketProCommandKey(true);
+    EXPECT_TRUE(picture->chooseKey.isEmpty());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().isEmpty());
+    EXPECT_EQ(look(PK::Key_A), unpickedA) << "A's ring still shows it picked";
+    EXPECT_EQ(look(PK::Key_B), unpickedB) << "B's ring still shows it picked";
+
+    plinketProClickOnScreen(picture->button(PK::Key_L1), Qt::ControlModifier);
+    plinketProClickOnScreen(picture->button(PK::Key_Up), Qt::ControlModifier);
+    plinketProCommandKey(false);
+    EXPECT_EQ(v(picture->chooseKey), v({PK::Key_L1, PK::Key_Up}));
+    KeyManager::shared().reset();
+}
+
+// The key handler is the lighting's only while it is on screen: a keyboard
+// macro editor's handler installed before gets every key back when the tab
+// goes (hidden, or the page closed while shown), and one installed while
+// the tab is shown is left in place when it goes.
+TEST_F(PlinketProLightViewTest, TheCommandKeyHandlerIsHandedBackWhenTheLightingGoes)
+{
+    KeyManager::shared().reset();
+    QList<std::pair<int, bool>> editorHeard;
+    const auto editor = [&editorHeard](int key, int, bool pressed) {
+        if (key == PlinketProLightDownView::commandKey)
+            editorHeard.append({key, pressed});
+    };
+    KeyManager::shared().handlerKey = editor;
+    open();
+    PlinketProLightDownView *picture = page->downView();
+    picture->chooseKey = {PK::Key_A};
+    plinketProCommandKey(true);
+    plinketProCommandKey(false);
+    EXPECT_TRUE(picture->chooseKey.isEmpty());
+    EXPECT_TRUE(editorHeard.isEmpty()) << "the editor heard keys while the lighting was shown";
+
+    page->hide();
+    picture->chooseKey = {PK::Key_A};
+    plinketProCommandKey(true);
+    plinketProCommandKey(false);
+    EXPECT_EQ(editorHeard.size(), 2) << "the handler was not handed back";
+    EXPECT_EQ(v(picture->chooseKey), v({PK::Key_A}));
+
+    editorHeard.clear();
+    page->show();
+    page.reset();
+    plinketProCommandKey(true);
+    EXPECT_EQ(editorHeard.size(), 1) << "a page closed while shown kept the handler";
+
+    // Taken by another while the tab is shown: theirs stays.
+    open();
+    int othersHeard = 0;
+    KeyManager::shared().handlerKey = [&othersHeard](int, int, bool) { ++othersHeard; };
+    page->hide();
+    plinketProCommandKey(false);
+    EXPECT_GT(othersHeard, 0);
+    KeyManager::shared().reset();
+}
+
 TEST_F(PlinketProLightViewTest, ModesShowTheirRowsAndAStoredModeZeroIsShownAndWrittenAsOne)
 {
     rgb().lightmode = 0;
     open();
     EXPECT_FALSE(page->speedRow()->isVisibleTo(page.get()));
+    page->downView()->chooseKey = {PK::Key_A};
     page->brightnessDidChange(0.5);
     EXPECT_EQ(rgb().lightmode, 1);
 

@@ -58,6 +58,19 @@ protected:
         PlinketProHubTest::TearDown();
     }
 
+    // The slot's table empty, "Held" and "Dash" cached, Held bound to B
+    // through the macro tab of `r`.
+    bool bindHeldOnB(const RefusedControls::Rig &r)
+    {
+        slot().recordMacroFun = RecordMacroFunRecord{};
+        slot().recordMacroFun.flag = PlinketProWire::validFlag;
+        return RefusedControls::macroTabWithHeldBound(
+                   ControllerMacroCacheManager::plinketPro(), GamepadMode::switchMode, 0x8080,
+                   [&r] { return qobject_cast<ControllerMacroTabPage *>(r.open(FunctionType::lundenMacro)); },
+                   int(PK::Key_B), r.settle)
+            != nullptr;
+    }
+    QByteArray macroState() const { return pro->block() + pro->savedBlock() + pro->macroFlash(); }
     RefusedControls::Rig rig()
     {
         RefusedControls::Rig r;
@@ -162,8 +175,18 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerH
                 },
                 socdText};
     };
+    // The brightness and colour edits go to the keys picked: every lit key.
     const auto light = [&](const char *name, std::function<void(PlinketProLightView *)> change) -> Control {
-        return {name, FunctionType::light, [lv, change](FunctionTabPage *p) { change(lv(p)); }, lightText};
+        return {name, FunctionType::light,
+                [lv, change](FunctionTabPage *p) {
+                    PlinketProLightView *v = lv(p);
+                    v->downView()->chooseKey.clear();
+                    for (PK key : PlinketProLightDownView::shownKeys())
+                        if (PlinketProLightDownView::ledIndex(key))
+                            v->downView()->chooseKey << key;
+                    change(v);
+                },
+                lightText};
     };
     const QList<Control> controls = {
         mapping("mapping: A sends B", [](PlinketProMappingView *v) { v->applyMapping(K::K_A, K::K_B, PK::Key_B); }),
@@ -203,21 +226,10 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerH
 // Every macro action of the macro tab, refused by the controller.
 TEST_F(PlinketProRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheControllerHoldsAndTellsIt)
 {
-    slot().recordMacroFun = RecordMacroFunRecord{};
-    slot().recordMacroFun.flag = PlinketProWire::validFlag;
     ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
-    cache.saveMacros({RefusedControls::cachedMacro(QStringLiteral("Held"), 2, 0x8080),
-                      RefusedControls::cachedMacro(QStringLiteral("Dash"), 3, 0x8080)},
-                     GamepadMode::switchMode);
     RefusedControls::Rig r = rig();
     // Held goes onto B through the tab, as a user puts it there.
-    auto *macros = qobject_cast<ControllerMacroTabPage *>(r.open(FunctionType::lundenMacro));
-    ASSERT_NE(macros, nullptr);
-    macros->selectKey(int(PK::Key_B));
-    macros->handleMenuChoice(RefusedControls::macroRow(macros, QStringLiteral("Held")),
-                             ControllerMacroTabPage::Choice::enableOrRemove);
-    r.settle();
-    ASSERT_TRUE(macros->list()->rows().at(RefusedControls::macroRow(macros, QStringLiteral("Held"))).isActive);
+    ASSERT_TRUE(bindHeldOnB(r));
 
     // Every macro change begins with a write (the editor's own requests as
     // it opens are not the change).
@@ -226,10 +238,31 @@ TEST_F(PlinketProRefusedControlsTest, EveryRefusedMacroControlShowsWhatTheContro
         pro->failRequests(PlinketProWire::writeDataCmd, 1, EmulatedDevice::RequestFault::Refuse, lateMs);
     };
     r.refusalMet = [this] { return pro->requestFaultsLeft(PlinketProWire::writeDataCmd) == 0; };
-    r.deviceState = [this] { return pro->block() + pro->savedBlock() + pro->macroFlash(); };
+    r.deviceState = [this] { return macroState(); };
     RefusedControls::check(RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"),
                                                           QStringLiteral("Dash"), int(PK::Key_B), int(PK::Key_X)),
                            r);
+    for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
+        cache.saveMacros({}, m);
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+}
+
+// A macro tab whose read of the controller's macros failed changes nothing
+// on the controller until it has read them again.
+TEST_F(PlinketProRefusedControlsTest, EveryMacroControlWaitsForAReadThatSucceeds)
+{
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
+    RefusedControls::Rig r = rig();
+    // Held goes onto B through the tab, as a user puts it there.
+    ASSERT_TRUE(bindHeldOnB(r));
+    r.deviceState = [this] { return macroState(); };
+    RefusedControls::checkUnread(
+        RefusedControls::macroControls(FunctionType::lundenMacro, QStringLiteral("Held"), QStringLiteral("Dash"),
+                                       int(PK::Key_B), int(PK::Key_X)),
+        r,
+        RefusedControls::macroUnreadRig(
+            [this] { pro->failRequests(EmulatedDevice::anyKind, 100, EmulatedDevice::RequestFault::Refuse); },
+            [this] { pro->clearFaults(); }, r.settle));
     for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
         cache.saveMacros({}, m);
     GamepadManager::shared().currentKey = KeyMap::K_N;

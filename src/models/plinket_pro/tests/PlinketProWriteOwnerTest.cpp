@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 #include "models/plinket_pro/PlinketProModel.h"
 
@@ -48,6 +49,7 @@ TEST_F(PlinketProWriteOwnerTest, TheLightingChangeOutlivesItsTab)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         open();
+        page->downView()->chooseKey = {PlinketProKeyType::Key_P5};
         page->brightnessDidChange(0.4);
         scheduler.advance(c.leaveAfterMs);
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
+#include "kit/KScrollBars.h"
 #include "platform/Localizer.h"
 
 #include <QEvent>
@@ -158,7 +159,7 @@ QuessaMouseFirmwareView::QuessaMouseFirmwareView(QWidget *parent)
     loadingLabel = firmwareLabel(this, 12, QStringLiteral("#808080"));
     loadingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    scrollView = new QScrollArea(this);
+    scrollView = KScrollBars::makeArea(this);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView->setWidgetResizable(true);

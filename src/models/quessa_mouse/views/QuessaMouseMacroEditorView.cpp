@@ -10,6 +10,7 @@
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
+#include "kit/KScrollBars.h"
 #include "kit/KSymbolView.h"
 #include "macro/CommandKeyMonitor.h"
 #include "platform/Localizer.h"
@@ -227,7 +228,7 @@ void QuessaMouseMacroEditorView::buildLayout()
         typeRows << row;
     }
 
-    actionScroll = new QScrollArea(actionPanel);
+    actionScroll = KScrollBars::makeArea(actionPanel);
     actionScroll->setFrameShape(QFrame::NoFrame);
     actionScroll->setWidgetResizable(true);
     actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

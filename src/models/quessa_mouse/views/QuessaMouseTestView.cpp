@@ -4,6 +4,7 @@
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
 #include "kit/KImageView.h"
+#include "kit/KScrollBars.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -231,7 +232,7 @@ QuessaMouseRecordPanelView::QuessaMouseRecordPanelView(QWidget *parent)
     clearButton = QuessaMousePageLook::button(this, QString(), 12, QStringLiteral("#8A8A8A"), QStringLiteral("transparent"), 4,
                                               QStringLiteral("quessa_sym_trash"), 12);
     clearButton->setFixedSize(20, 20);
-    scrollView = new QScrollArea(this);
+    scrollView = KScrollBars::makeArea(this);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

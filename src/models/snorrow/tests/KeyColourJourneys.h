@@ -12,8 +12,8 @@
 // lighting on, the block's erase (0x0D), the block in 0x0E chunks of 54
 // bytes, key reports on. The shared light rows refuse or silence the erase,
 // so a keyboard that refuses keeps its block; the rows of a write that
-// fails part way refuse a chunk after the erase was taken, which leaves the
-// block erased (0xFF) but for the chunks taken before.
+// fails part way refuse a chunk after the erase was taken, and the block
+// held before is written back.
 
 #include "support/LightJourneys.h"
 
@@ -26,6 +26,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/LightRows.h"
 #include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
@@ -45,6 +46,9 @@ struct KeyColourJourney {
     PavlinType edition = PavlinType::K_NorrowKB;
     // The LED of the key the journeys paint.
     int led = 20;
+    // How many times the keyboard is sent an unanswered packet (the Tamsk
+    // writes one again every second, five times).
+    int sendings = 1;
 };
 
 inline constexpr qsizetype keyColourJourneyColoursAt = 9; // the LED colours in the colour block
@@ -95,6 +99,22 @@ inline JourneyView keyColourJourneyView(const KeyColourJourney &kc)
             if (c.size() < 3)
                 return std::nullopt;
             return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
+        },
+    };
+}
+
+// The keyboard's own profile as the profile page lists it, once its read
+// is in (the page reads the keyboard each time it is shown).
+inline JourneyView keyColourJourneyProfileShown()
+{
+    return {
+        .name = QStringLiteral("the keyboard's profile listed"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *profiles = qobject_cast<SNorrowKBConfigVC *>(j.page());
+            if (!profiles)
+                return std::nullopt;
+            return profiles->currentRows.isEmpty() ? QStringLiteral("(not read)")
+                                                   : SNorrowKBConfigVC::nameOf(profiles->currentRows.first());
         },
     };
 }
@@ -161,36 +181,40 @@ inline LightJourney keyColourLightJourney(const KeyColourJourney &kc)
     };
 }
 
-// The colour block's chunk at `offset` meets `fault`; the erase and the
-// chunks before it are taken.
-inline void failKeyColourChunkAt(Journey &j, quint32 offset, EmulatedDevice::RequestFault fault)
+// The colour block's chunk at `offset` meets `fault` (its first `sendings`
+// sendings); the erase and the chunks before it are taken.
+inline void failKeyColourChunkAt(Journey &j, quint32 offset, EmulatedDevice::RequestFault fault, int sendings = 1)
 {
     EmulatedSNorrowKeyboard *k = keyColourJourneyKeyboard(j);
-    auto armed = std::make_shared<bool>(true);
-    k->onOutput = [k, offset, fault, armed](const QByteArray &report) {
+    auto left = std::make_shared<int>(sendings);
+    k->onOutput = [k, offset, fault, left](const QByteArray &report) {
         const auto p = k->packetOf(report);
-        if (*armed && p && p->cmd == keyColourJourneyChunk && p->offset == offset) {
-            *armed = false;
+        if (*left > 0 && p && p->cmd == keyColourJourneyChunk && p->offset == offset) {
+            --*left;
             k->failRequests(keyColourJourneyChunk, 1, fault);
         }
     };
 }
 
 // A write the keyboard fails part way, the page left while the erase is
-// answered, the keyboard gone after the erase. The painted key's chunk
-// refused leaves the block's settings written when it is not the first;
-// the first refused leaves the block all erased, no theme in it.
+// answered, the keyboard gone after the erase. A chunk refused or
+// unanswered once the erase took the block (the first, the painted key's,
+// the last) has the block the keyboard held before written back: the key
+// is dark again, one failure told, the block read back shown.
 inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
 {
     using Fault = EmulatedDevice::RequestFault;
     const QList<JourneyView> views{keyColourJourneyView(kc)};
     const QString erased = QStringLiteral("#ffffff");
     const QString blue = keyColourJourneySwatch(2);
+    const QString dark = QStringLiteral("#000000");
     const quint32 keyChunk =
         quint32(keyColourJourneyColoursAt + 3 * kc.led) / keyColourJourneyChunkSize * keyColourJourneyChunkSize;
+    const quint32 lastChunk = quint32(9 + 3 * LEDCustomTheme::colourKeyCount(kc.edition)) / keyColourJourneyChunkSize
+                              * keyColourJourneyChunkSize;
     const auto paintBlueFailingAt = [kc](quint32 offset, Fault fault) {
         return [kc, offset, fault](Journey &j) {
-            failKeyColourChunkAt(j, offset, fault);
+            failKeyColourChunkAt(j, offset, fault, fault == Fault::Silent ? kc.sendings : 1);
             keyColourJourneyPaint(j, kc, 2);
         };
     };
@@ -198,16 +222,20 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
                                  .act = [kc](Journey &j) { keyColourJourneyPaint(j, kc, 0); },
                                  .holds = keyColourJourneySwatch(0)};
     QList<JourneyRow> rows;
-    for (const auto &[chunk, offset] : {std::pair{"the key's", keyChunk}, std::pair{"the first", 0u}})
-        rows.append({QStringLiteral("the erase taken, %1 chunk refused").arg(QLatin1String(chunk)),
-                     views,
-                     {
-                         {.what = QStringLiteral("the key painted blue, %1 chunk refused").arg(QLatin1String(chunk)),
-                          .act = paintBlueFailingAt(offset, Fault::Refuse),
-                          .outcome = JourneyOutcome::ToldFailure,
-                          .holds = erased},
-                         paintedRed,
-                     }});
+    for (const auto &[chunk, offset] :
+         {std::pair{"the first", 0u}, std::pair{"the key's", keyChunk}, std::pair{"the last", lastChunk}})
+        for (const auto &[how, fault] : {std::pair{"refused", Fault::Refuse}, std::pair{"unanswered", Fault::Silent}})
+            rows.append({QStringLiteral("the erase taken, %1 chunk %2").arg(QLatin1String(chunk), QLatin1String(how)),
+                         views,
+                         {
+                             {.what = QStringLiteral("the key painted blue, %1 chunk %2")
+                                          .arg(QLatin1String(chunk), QLatin1String(how)),
+                              .act = paintBlueFailingAt(offset, fault),
+                              .outcome = JourneyOutcome::ToldFailure,
+                              .holds = dark,
+                              .toldOnce = true},
+                             paintedRed,
+                         }});
     return rows + QList<JourneyRow>{
         {"a chunk refused, then the read-back refused",
          views,
@@ -219,8 +247,25 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
                       paintBlueFailingAt(keyChunk, Fault::Refuse)(j);
                   },
               .outcome = JourneyOutcome::ToldFailure,
-              .holds = erased},
+              .holds = dark},
              paintedRed,
+         }},
+        {"a chunk refused, Back while the block is read back",
+         {keyColourJourneyView(kc), keyColourJourneyProfileShown()},
+         {
+             {.what = "the key painted blue, its chunk refused; Back while the block is read back",
+              .act =
+                  [paintBlueFailingAt, keyChunk](Journey &j) {
+                      j.fail(keyColourJourneyRead, 1, Fault::Late, 600);
+                      paintBlueFailingAt(keyChunk, Fault::Refuse)(j);
+                      for (qint64 waited = 0; j.device()->requestFaultsLeft(keyColourJourneyRead) > 0 && waited < 8000;
+                           waited += 10)
+                          j.scheduler().advance(10);
+                      j.back();
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holdsEach = {dark, QStringLiteral("Home")},
+              .toldOnce = true},
          }},
         {"a chunk refused, another change while the block is read back",
          views,

@@ -15,6 +15,7 @@
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSingleLightView.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
 #include "keyboard/views/KeyPanelRules.h"
@@ -158,4 +159,39 @@ inline OutlivingBeside sNorrowMacroBeside()
         },
         QStringLiteral("B"), QStringLiteral("Next"),
         [](Journey &j) { macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Next")); });
+}
+
+// The light tab's mode as the tab shows it: the effects or the per-key
+// colours (the keyboard's per-key switch follows only once a colour of
+// its own is shown or written).
+inline JourneyView sNorrowLightModeView()
+{
+    return {
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            SNorrowKBFunctionVC *f = snJourneyPage(j);
+            if (!f || !f->lightView || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->shownEditor() == f->lightView->singlelightView() ? QStringLiteral("custom")
+                                                                                   : QStringLiteral("preset");
+        },
+    };
+}
+
+// On the light tab: the custom tab, the window minimised and restored, the
+// preset tab, minimised and restored again: each mode is kept, and the
+// window restored looks as it did.
+inline QList<JourneyRow> sNorrowLightModeAcrossMinimiseRows()
+{
+    const auto modeTab = [](bool custom) {
+        return [custom](Journey &j) {
+            SNorrowKBFunctionVC *f = snJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            j.click(custom ? static_cast<QWidget *>(f->lightView->lightView()->customTab())
+                           : static_cast<QWidget *>(f->lightView->singlelightView()->presetTab()));
+        };
+    };
+    return {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {sNorrowLightModeView()},
+                              {{.what = "the custom tab", .act = modeTab(true), .holds = "custom"},
+                               {.what = "the preset tab", .act = modeTab(false), .holds = "preset"}})};
 }

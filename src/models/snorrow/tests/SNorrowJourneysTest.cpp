@@ -259,10 +259,24 @@ TEST(SNorrowJourneys, LightEffect)
     expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
         snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
 }
+// A swatch on key reaction sets the colour the keyboard lights the keys
+// pressed in; the page shows what the keyboard holds.
+TEST(SNorrowJourneys, KeyReactionSwatchSetsTheEchoColour)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light),
+                   keyReactionSwatchRows(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView,
+                                         snJourneyBlock));
+}
 TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
         snLightJourney(singleEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
+}
+
+// The light tab's mode is kept across the window's minimising.
+TEST(SNorrowJourneys, LightModeKeptAcrossMinimise)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light), sNorrowLightModeAcrossMinimiseRows());
 }
 
 // The effect view's tables: its settings in pairs, its waiting brightness,

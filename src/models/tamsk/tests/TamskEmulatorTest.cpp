@@ -24,6 +24,20 @@ protected:
         (void)device;
         return answers.isEmpty() ? 0 : quint8(answers.first().at(2));
     }
+    // The adapter plugged and listed, the hubs attached; its mouse's block
+    // zero but for 7 at byte 5.
+    EmulatedTamsk::Adapter *plugAdapter()
+    {
+        auto *adapter = static_cast<EmulatedTamsk::Adapter *>(plug(EmulatedTamsk::adapter()));
+        settle(10000);
+        if (!hub.connectedPavlinKBDevice)
+            return nullptr;
+        STamskDataManager::attach(hub);
+        QByteArray block(140, '\0');
+        block[5] = 7;
+        adapter->linkedMouse().setConfigBlock(block);
+        return adapter;
+    }
 };
 
 // The refusal table: each row is refused with the error answer and leaves
@@ -229,13 +243,9 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
         {"keyboard's write, a Pavlin's card shown", Asks::keyboard, DeviceType::S_TamskKB, DeviceType::PavlinKeyBoard},
         {"mouse's read, an SNorrow's card shown", Asks::mouse, DeviceType::S_TamskMouse, DeviceType::S_NorrowKeyBoard},
     };
-    auto *adapter = plug(EmulatedTamsk::adapter());
-    settle(10000);
-    ASSERT_TRUE(hub.connectedPavlinKBDevice);
-    STamskDataManager::attach(hub);
-    QByteArray block(140, '\0');
-    block[5] = 7;
-    adapter->linkedMouse().setConfigBlock(block);
+    EmulatedTamsk::Adapter *adapter = plugAdapter();
+    ASSERT_NE(adapter, nullptr);
+    const QByteArray block = adapter->linkedMouse().configBlock();
     const KeyboardMapping m{0x04, 0, 1};
     QList<QByteArray> toSNorrow;
     hub.registerDataManager(DataManagerFamily::SNorrowKB, [&](const QByteArray &r) { toSNorrow.append(r); });
@@ -259,6 +269,128 @@ TEST_F(TamskEmulators, AdapterRepliesReachTheFamilyThatAsked)
     }
     hub.unregisterDataManager(DataManagerFamily::SNorrowKB);
     EXPECT_EQ(adapter->configBlock().mid(76, 12), m.toBytes());
+}
+
+// The adapter's keyboard and mouse speak through its one line: with one
+// family's request out and answered late, and the other's asked meanwhile
+// and answered late too -- the same command (a block chunk) or another,
+// the card of the other shown -- each ends once, in its own answer, and a
+// refusal ends only the refused one.
+TEST_F(TamskEmulators, AdapterFamiliesTakeTurnsOnItsLine)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    enum class Asks { keyboardWrite, keyboardRead, mouseRead, mouseWrite };
+    // The fault the first `sendings` of one family's requests of `kind`
+    // meet, `lateMs` late.
+    struct Met {
+        quint8 kind;
+        Fault fault;
+        int lateMs;
+        int sendings;
+    };
+    struct Row {
+        const char *name;
+        Asks first;
+        Met firstMeets;
+        Asks second;
+        Met secondMeets;
+        // The card the user turns to meanwhile.
+        DeviceType shownThen;
+        bool firstTaken, secondTaken;
+    };
+    const Row rows[] = {
+        {"keyboard's write late, the mouse's read slow", Asks::keyboardWrite, {0x01, Fault::Late, 900, 1},
+         Asks::mouseRead, {0x02, Fault::Late, 2500, 3}, DeviceType::S_TamskMouse, true, true},
+        {"mouse's read slow, the keyboard's profile read (the same command)", Asks::mouseRead,
+         {0x02, Fault::Late, 1500, 3}, Asks::keyboardRead, {0x02, Fault::Late, 100, 1}, DeviceType::S_TamskKB, true,
+         true},
+        {"mouse's write late, the keyboard's write late (the same command)", Asks::mouseWrite,
+         {0x01, Fault::Late, 900, 1}, Asks::keyboardWrite, {0x01, Fault::Late, 800, 1}, DeviceType::S_TamskKB, true,
+         true},
+        {"keyboard's write refused late, the mouse's write late", Asks::keyboardWrite, {0x01, Fault::Refuse, 400, 1},
+         Asks::mouseWrite, {0x01, Fault::Late, 600, 1}, DeviceType::S_TamskMouse, false, true},
+        {"mouse's write refused late, the keyboard's write late", Asks::mouseWrite, {0x01, Fault::Refuse, 400, 1},
+         Asks::keyboardWrite, {0x01, Fault::Late, 600, 1}, DeviceType::S_TamskKB, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EmulatedTamsk::Adapter *adapter = plugAdapter();
+        ASSERT_NE(adapter, nullptr);
+        const QByteArray block = adapter->linkedMouse().configBlock();
+        const QByteArray keys = adapter->configBlock();
+        adapter->setLatency(60);
+        // Each family's packets come behind their own prefix.
+        const auto prefixOf = [](Asks a) {
+            return hex(a == Asks::keyboardWrite || a == Asks::keyboardRead ? "8104" : "8144");
+        };
+        struct Left {
+            QByteArray prefix;
+            Met met;
+            int left;
+        };
+        QList<Left> faults{{prefixOf(row.first), row.firstMeets, row.firstMeets.sendings},
+                           {prefixOf(row.second), row.secondMeets, row.secondMeets.sendings}};
+        adapter->onOutput = [&faults, adapter](const QByteArray &r) {
+            for (Left &f : faults)
+                if (f.left > 0 && r.startsWith(f.prefix + char(f.met.kind))) {
+                    --f.left;
+                    adapter->failRequests(f.met.kind, 1, f.met.fault, f.met.lateMs);
+                }
+        };
+        const KeyboardMapping m{0x04, 0, 1};
+        const auto ask = [&](Asks what, std::optional<bool> &done, int &ends) {
+            if (what == Asks::keyboardWrite) {
+                KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+                STamskDataManager::of(&hub)->writeKeyData(sNorrowPacket(0x01, 0, m.toBytes(), 40 + 12 * 3),
+                                                          [&](bool ok) {
+                                                              ++ends;
+                                                              done = ok;
+                                                          });
+                return;
+            }
+            if (what == Asks::keyboardRead) {
+                KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+                STamskDataConfigManager::of(&hub)->readConfig([&](const SPavlinConfigManager::ReadResult &r) {
+                    ++ends;
+                    done = r.has_value() && *r == keys;
+                });
+                return;
+            }
+            KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskMouse);
+            if (what == Asks::mouseRead) {
+                STamskMouseInOutManager::of(&hub)->readConfig([&](const STamskMouseInOutManager::ReadResult &r) {
+                    ++ends;
+                    done = r.has_value() && *r == block;
+                });
+                return;
+            }
+            STamskMouseInOutManager::of(&hub)->writeConfig(QByteArray(1, '\x09'), 5,
+                                                           [&](const STamskMouseInOutManager::WriteResult &r) {
+                                                               ++ends;
+                                                               done = r.has_value();
+                                                           });
+        };
+        std::optional<bool> firstDone, secondDone;
+        int firstEnds = 0, secondEnds = 0;
+        ask(row.first, firstDone, firstEnds);
+        settle(150);
+        ask(row.second, secondDone, secondEnds);
+        KDeviceManager::shared().setConnectedDevice(row.shownThen);
+        settle();
+        EXPECT_EQ(firstEnds, 1);
+        EXPECT_EQ(secondEnds, 1);
+        EXPECT_EQ(firstDone, std::optional<bool>(row.firstTaken));
+        EXPECT_EQ(secondDone, std::optional<bool>(row.secondTaken));
+        const bool keyboardTook = (row.first == Asks::keyboardWrite && row.firstTaken)
+            || (row.second == Asks::keyboardWrite && row.secondTaken);
+        EXPECT_EQ(adapter->configBlock().mid(76, 12), keyboardTook ? m.toBytes() : keys.mid(76, 12));
+        const bool mouseWrote = (row.first == Asks::mouseWrite && row.firstTaken)
+            || (row.second == Asks::mouseWrite && row.secondTaken);
+        EXPECT_EQ(adapter->linkedMouse().configBlock().at(5), mouseWrote ? '\x09' : '\x07');
+        adapter->onOutput = nullptr;
+        unplug(adapter);
+        settle(100);
+    }
 }
 
 // Keys held on a second Tamsk keyboard never show as pressed on the one

@@ -125,7 +125,7 @@ JourneyView tamskKeyView(KeyConfig key, const QString &own)
 const JourneyView tamskKeyA = tamskKeyView(KeyConfig::k_A, QStringLiteral("A"));
 
 const KeyColourJourney tamskKeyColours{
-    .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
+    .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB, .sendings = 6};
 
 // The keyboard holds the profile "Home", its lighting the single effect
 // (3), or per-key lighting (its LEDs dark) when `keyColours`.
@@ -625,6 +625,16 @@ TEST(TamskKeyboardJourneys, LightEffectOnTheCable)
 TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
+}
+
+// The light tab's mode is kept across the window's minimising, on the
+// cable and behind the adapter.
+TEST(TamskKeyboardJourneys, LightModeKeptAcrossMinimise)
+{
+    for (const char *emulator : {"tamsk-keyboard", "tamsk-adapter"}) {
+        SCOPED_TRACE(emulator);
+        expectJourneys(tamskStartOn(QString::fromLatin1(emulator), FunctionType::light), sNorrowLightModeAcrossMinimiseRows());
+    }
 }
 
 // The effect view's tables (the keyboard takes no colours; its effects

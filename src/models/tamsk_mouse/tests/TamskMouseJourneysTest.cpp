@@ -107,20 +107,25 @@ const JourneyView secondLevel{
 
 using Fault = EmulatedDevice::RequestFault;
 constexpr quint32 kBlockWrite = 0x01; // a configuration block chunk
+constexpr quint32 kBlockRead = 0x02;  // a configuration block chunk read
 
 // The mouse refuses the next `count` block writes with its error answer
 // (0: it takes them again).
 const auto refuseWrites = [](Journey &j, int count) { j.fail(kBlockWrite, count, Fault::Refuse); };
+
+// Back to the profiles, then the sensitivity opened again: 2000 all along.
+const JourneyStep backHolding2000{.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"};
+const JourneyStep reopenedHolding2000{.what = "open the sensitivity again",
+                                      .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+                                      .holds = "2000"};
 
 const QList<JourneyRow> sensitivityRows = {
     {"change, leave, reopen",
      {secondLevel},
      {
          {.what = "enter 2000", .act = [](Journey &j) { enterLevel(j, 2000); }, .holds = "2000"},
-         {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"},
-         {.what = "open the sensitivity again",
-          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
-          .holds = "2000"},
+         backHolding2000,
+         reopenedHolding2000,
      }},
     {"two quick changes, both refused",
      {secondLevel},
@@ -173,6 +178,61 @@ const QList<JourneyRow> sensitivityRows = {
               [](Journey &j) {
                   j.device()->clearFaults();
                   j.replug();
+                  j.idle();
+                  ASSERT_NE(openSensitivity(j), nullptr);
+              },
+          .holds = "1200"},
+     }},
+    {"answered after its time-out, left and reopened",
+     {secondLevel},
+     {
+         {.what = "enter 2000, answered after the write's time-out",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 1, Fault::Late, 3500);
+                  enterLevel(j, 2000);
+              },
+          .holds = "2000",
+          .faultsMet = {kBlockWrite}},
+         backHolding2000,
+         reopenedHolding2000,
+     }},
+    {"a second change while the first is out, then Back",
+     {secondLevel},
+     {
+         {.what = "enter 2000, answered late; 2500 meanwhile; Back at once",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 1, Fault::Late, 600);
+                  enterLevel(j, 2000);
+                  j.scheduler().advance(50);
+                  enterLevel(j, 2500);
+                  j.scheduler().advance(50);
+                  j.back();
+              },
+          .holds = "2500",
+          .faultsMet = {kBlockWrite}},
+         {.what = "open the sensitivity again",
+          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+          .holds = "2500"},
+     }},
+    {"unanswered, and its read-back unanswered too",
+     {secondLevel},
+     {
+         {.what = "enter 2000, the write and the block read after it unanswered",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 1, Fault::Silent);
+                  j.fail(kBlockRead, 1, Fault::Silent);
+                  enterLevel(j, 2000);
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "1200",
+          .toldOnce = true},
+         {.what = "back, the sensitivity opened again",
+          .act =
+              [](Journey &j) {
+                  j.back();
                   j.idle();
                   ASSERT_NE(openSensitivity(j), nullptr);
               },
@@ -539,6 +599,65 @@ TEST(TamskMouseJourneys, ApplyingAStoredProfileFilesWhatTheMouseHeld)
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<STamskMouseConfigVC>(j, QStringLiteral("Office")); },
     };
     expectJourneys(startWithStored, filedProfileRows(filing, settings));
+}
+
+// The mouse's own "Home" given 2000 on its second level, the answer late;
+// at once back on the profiles and the stored "Office" applied while the
+// write is still out: "Home" is filed as the mouse holds it once that
+// write ended (2000), and the mouse holds Office.
+TEST(TamskMouseJourneys, ApplyingWhileAWriteIsOutFilesItsChange)
+{
+    const JourneyView filedHome{
+        .name = QStringLiteral("second level of Home as filed"),
+        .stored = [](Journey &) -> JourneyValue {
+            for (const STamskMouseStruct &p : STamskMouseCacheManager::shared().loadConfigs())
+                if (GlobalTool::utf16BigEndianString(p.profileName) == QStringLiteral("Home"))
+                    return QString::number(p.dpiConfig[kLevel].xValue);
+            return std::nullopt;
+        },
+    };
+    const JourneyView heldName{
+        .name = QStringLiteral("the mouse's profile"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *m = tamskMouseOf(j);
+            if (!m || !m->isPlugged())
+                return std::nullopt;
+            const auto held = STamskMouseStruct::fromBytes(m->configBlock());
+            if (!held)
+                return std::nullopt;
+            return GlobalTool::utf16BigEndianString(held->profileName).remove(QChar(0));
+        },
+    };
+    const QList<JourneyRow> rows = {
+        {"the level answered late, Office applied at once",
+         {filedHome, heldName},
+         {
+             {.what = "Home's level to 2000, late; back, Office applied at once",
+              .act =
+                  [](Journey &j) {
+                      auto *profiles = j.pageAs<STamskMouseConfigVC>();
+                      ASSERT_NE(profiles, nullptr);
+                      profiles->handleCurrentTableClick(true, 0, {}, 0);
+                      j.idle();
+                      auto *f = j.pageAs<STamskMouseFunctionVC>();
+                      ASSERT_NE(f, nullptr);
+                      f->selectFunction(FunctionType::mouseInsensitive);
+                      j.idle();
+                      j.fail(kBlockWrite, 1, Fault::Late, 2000);
+                      enterLevel(j, 2000);
+                      j.shell().settle(50);
+                      j.back();
+                      j.shell().settle(50);
+                      profiles = j.pageAs<STamskMouseConfigVC>();
+                      ASSERT_NE(profiles, nullptr);
+                      ASSERT_EQ(profiles->listRows.size(), 1);
+                      profiles->applyListRow(0);
+                  },
+              .holdsEach = {"2000", "Office"},
+              .faultsMet = {kBlockWrite}},
+         }},
+    };
+    expectJourneys(startWithStored, rows);
 }
 
 // Every page of the Tamsk mouse shown, relabelled, its tabs, reopened:

@@ -4,6 +4,7 @@
 // silent or vanished mouse leaves on screen.
 
 #include "app/ShellHarness.h"
+#include "support/DrawnMessage.h"
 
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
 #include "models/tamsk_mouse/STamskMouseFunctionVC.h"
@@ -29,6 +30,7 @@
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "platform/Localizer.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -431,6 +433,95 @@ TEST_F(TamskMousePages, RefusedOrFailedWritesChangeNothingAndReadAgain)
     h->settle();
 }
 
+// The page's opening read refused: no control that writes over what the
+// mouse holds writes anything; each reads the mouse again first, and with
+// that read refused too the failure is told, the mouse and the list stay
+// as they were. Once a read succeeds the control works.
+TEST_F(TamskMousePages, NothingIsWrittenOverAProfileThatWasNotRead)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    mouse->failCommand(0x02);
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    h->settle(3000);
+    const QByteArray before = mouse->configBlock();
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"create", [&] { page->createProfile(QStringLiteral("Work")); }},
+        {"enable", [&] { page->applyListRow(0); }},
+        {"remove", [&] { page->removeCurrent(); }},
+        {"rename", [&] { page->renameCurrent(QStringLiteral("Desk")); }},
+        {"clear", [&] { page->clearKeyboard(); }},
+        {"open the mouse's own profile", [&] { page->handleCurrentTableClick(true, 0, {}, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList told;
+        auto toasts = QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { told << m; });
+        mouse->clearRecorded();
+        c.action();
+        h->settle(10000);
+        QObject::disconnect(toasts);
+        EXPECT_TRUE(writes().isEmpty()) << "written over a profile that was not read";
+        EXPECT_EQ(mouse->configBlock(), before);
+        EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Office")});
+        EXPECT_EQ(page->currentChildViewController.data(), nullptr);
+        EXPECT_LE(told.size(), 1) << told.join(", ").toStdString();
+        EXPECT_FALSE(page->isBusy());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    }
+    // The mouse answers again: the same control reads first, then writes.
+    mouse->failCommand(0x02, false);
+    mouse->clearRecorded();
+    page->createProfile(QStringLiteral("Work"));
+    h->settle(10000);
+    EXPECT_EQ(Page::nameOf(page->currentRows.value(0)), QStringLiteral("Work"));
+    EXPECT_EQ(tamskMouseStoredNames(), (QStringList{QStringLiteral("Office"), QStringLiteral("Home")}));
+    const auto held = STamskMouseStruct::fromBytes(mouse->configBlock());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Page::nameOf(*held), QStringLiteral("Work"));
+    page->dismiss();
+    h->settle();
+}
+
+// A profile write whose last chunk is answered only after its time-out: the
+// mouse may hold it, so the block is read back; it holds the new profile,
+// so the write counts as taken: the profile it replaced is filed, the page
+// shows the new one, nothing is told.
+TEST_F(TamskMousePages, AProfileWriteAnsweredAfterItsTimeOutIsTaken)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    bool armed = true;
+    mouse->onOutput = [&](const QByteArray &r) {
+        const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+        if (armed && header && header->cmd == 0x01 && header->offset == 108) {
+            armed = false;
+            mouse->failRequests(0x01, 1, EmulatedDevice::RequestFault::Late, 3500);
+        }
+    };
+    QStringList told;
+    auto toasts = QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { told << m; });
+    page->createProfile(QStringLiteral("Work"));
+    h->settle(10000);
+    QObject::disconnect(toasts);
+    mouse->onOutput = nullptr;
+    EXPECT_FALSE(armed);
+    EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+    const auto held = STamskMouseStruct::fromBytes(mouse->configBlock());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Page::nameOf(*held), QStringLiteral("Work"));
+    EXPECT_EQ(Page::nameOf(page->currentRows.value(0)), QStringLiteral("Work"));
+    EXPECT_EQ(tamskMouseStoredNames(), (QStringList{QStringLiteral("Office"), QStringLiteral("Home")}));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    page->dismiss();
+    h->settle();
+}
+
 TEST_F(TamskMousePages, SilenceOrRemovalWhileReadingLeavesNothingStuck)
 {
     struct Case {
@@ -772,10 +863,11 @@ TEST_F(TamskMousePages, RefusedSensitivityChangesShowWhatTheMouseHolds)
     h->settle();
 }
 
-// A change refused at once (another transfer holds the mouse): the rows
-// are refreshed in place under the handler that asked, and show what the
-// mouse holds; the failure is told. Each action on the rows, in turn.
-TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
+// A change asked for while a read of the block holds the mouse waits for
+// that read and then goes out: it is never refused for the read being out.
+// The rows show the change all along, the mouse holds it, nothing is told.
+// Each action on the rows, in turn.
+TEST_F(TamskMousePages, SensitivityChangeAskedWhileAReadIsOutWaitsItsTurn)
 {
     struct Case {
         const char *name;
@@ -803,12 +895,15 @@ TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
     f->selectFunction(FunctionType::mouseInsensitive);
     auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
     ASSERT_NE(dpi, nullptr);
-    const STamskMouseStruct before = held();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // A read of the block holds the mouse while the change is asked.
         bool readEnded = false;
-        STamskMouseInOutManager::of()->readConfig([&readEnded](const auto &) { readEnded = true; });
+        bool writesBeforeReadEnded = false;
+        STamskMouseInOutManager::of()->readConfig([&](const auto &) {
+            readEnded = true;
+            writesBeforeReadEnded = !writes().isEmpty();
+        });
         mouse->clearRecorded();
         QString told;
         auto watch = QObject::connect(dpi, &STamskMousePanel::failed, dpi, [&told](const QString &m) { told = m; });
@@ -816,18 +911,58 @@ TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
         h->settle(3000);
         QObject::disconnect(watch);
         EXPECT_TRUE(readEnded);
-        EXPECT_TRUE(writes().isEmpty());
-        EXPECT_FALSE(told.isEmpty());
-        EXPECT_EQ(held().toBytes(), before.toBytes());
-        EXPECT_EQ(currentTamskMouseStruct().fieldBytes(Field::dpiConfig), before.fieldBytes(Field::dpiConfig));
-        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, before.dpiIndex);
-        EXPECT_EQ(dpi->currentLevelNum, before.dpiIndex);
+        EXPECT_FALSE(writesBeforeReadEnded) << "the write went out while the read held the mouse";
+        EXPECT_FALSE(writes().isEmpty());
+        EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        const STamskMouseStruct now = held();
+        EXPECT_EQ(currentTamskMouseStruct().fieldBytes(Field::dpiConfig), now.fieldBytes(Field::dpiConfig));
+        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, now.dpiIndex);
+        EXPECT_EQ(dpi->currentLevelNum, now.dpiIndex);
         ASSERT_EQ(dpi->levelViews.size(), 6);
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(before.dpiConfig[std::size_t(i)].xValue));
-            EXPECT_EQ(dpi->levelViews[i]->enableBtn->isSelect(), before.dpiConfig[std::size_t(i)].enable == 1);
-        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(now.dpiConfig[std::size_t(i)].xValue));
     }
+    page->dismiss();
+    h->settle();
+}
+
+// A level's DPI the mouse neither answers nor lets be read back: the
+// failure is told, and the panel says (drawn over its top) that what the
+// mouse holds is not known, until "Read again" reads it: then the panel
+// shows what the mouse holds and the notice goes.
+TEST_F(TamskMousePages, AWriteNeitherAnsweredNorReadBackIsShownAsUnknownUntilARead)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    h->settle(500);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const int held = dpi->levelViews[1]->xyBtn->text().toInt();
+    const QImage before = windowShot(dpi);
+    mouse->ignoreCommand(0x01);
+    mouse->ignoreCommand(0x02);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    h->settle(10000);
+    EXPECT_EQ(dpi->lastError(), STamskMousePanel::noAnswerText());
+    QWidget *notice = dpi->unknownNotice();
+    ASSERT_NE(notice, nullptr);
+    auto *label = notice->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(messageNotDrawn(label, before), QString());
+    EXPECT_TRUE(dpi->rect().contains(notice->geometry()));
+    // The mouse answers again; Read again.
+    mouse->ignoreCommand(0x01, false);
+    mouse->ignoreCommand(0x02, false);
+    QTest::mouseClick(dpi->readAgainButton(), Qt::LeftButton, {}, dpi->readAgainButton()->rect().center());
+    h->settle(5000);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(held));
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, held);
+    EXPECT_TRUE(STamskMouseFieldWriter::ofMouse().heldKnown());
     page->dismiss();
     h->settle();
 }

@@ -6,8 +6,11 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
+#include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
+#include "support/UnreadPageJourneys.h"
 
+#include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
@@ -138,6 +141,72 @@ TEST(TrevelJourneys, KeyMap) { expectJourneys(trJourneyStart, keyMapJourneyRows(
 // keyboard's and runs to its end, whatever the user does meanwhile.
 TEST(TrevelJourneys, KeyMapOutlivesThePage) { expectJourneys(trJourneyStart, keyMapOutlivingRows(trJourneyKeys)); }
 
+// A saved with B, its answer late, and B saved with C behind it; meanwhile
+// home and the carousel turned to a SNorrow plugged beside (the two
+// families share one reply hub), or its profiles opened: both
+// saves go to the Trevel, the SNorrow is sent nothing that changes it, and
+// nothing failed is told.
+TEST(TrevelJourneys, QueuedKeySavesBesideASNorrow)
+{
+    constexpr int snorrow = 1;
+    const auto held = [](int entry, const QString &own) {
+        return [entry, own](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), entry, own);
+        };
+    };
+    const QList<JourneyView> views{
+        {.name = QStringLiteral("A on the Trevel"), .device = held(trJourneyKeyAEntry, QStringLiteral("A"))},
+        {.name = QStringLiteral("B on the Trevel"), .device = held(trJourneyKeyBEntry, QStringLiteral("B"))},
+        {.name = QStringLiteral("requests that change the SNorrow"),
+         .device = [](Journey &j) -> JourneyValue {
+             EmulatedDevice *d = j.device(snorrow);
+             return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+         }},
+    };
+    const JourneyStart start = [](Journey &j) {
+        trJourneyStart(j);
+        ASSERT_TRUE(j.backHome());
+        EmulatedDevice *beside = j.plug(QStringLiteral("norrow-keyboard"));
+        ASSERT_NE(beside, nullptr);
+        beside->clearRecorded();
+        ASSERT_TRUE(trJourneyOpenKeys(j));
+    };
+    const QList<std::pair<QString, std::function<void(Journey &)>>> meanwhile{
+        {QStringLiteral("home, the SNorrow's card shown"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+         }},
+        {QStringLiteral("the SNorrow's profiles opened"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+         }},
+    };
+    QList<JourneyRow> rows;
+    for (const auto &[what, act] : meanwhile)
+        rows.append({QStringLiteral("two key saves, the first late; ") + what, views, {
+            {.what = "A given B, answered late; B given C; " + what,
+             .act = [act](Journey &j) {
+                 j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 2800);
+                 const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                 const qint64 turn = std::exchange(j.turnSettleMs, 50);
+                 trJourneyAssignA(j, QStringLiteral("B"));
+                 awaitWriteOut(j, 0x01);
+                 trJourneyAssign(j, KeyConfig::k_B, QStringLiteral("C"));
+                 act(j);
+                 j.idleLimitMs = limit;
+                 j.turnSettleMs = turn;
+             },
+             .holdsEach = {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("0")},
+             .faultsMet = {0x01}},
+        }});
+    expectJourneys(start, rows);
+}
+
 // --- Light effect --------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
 // the keyboard: the stored-profile row is left out.)
@@ -243,6 +312,59 @@ const LightJourney trLightJourney = trLightJourneyOf({
 });
 
 TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, lightJourneyRows(trLightJourney)); }
+
+// An effect chosen, its light block never answered in time (its resends
+// too): the outcome is unknown, so the block is read back. Taken late: the
+// page shows it and nothing is told. Never taken: the page shows what the
+// keyboard holds, and that is told.
+TEST(TrevelJourneys, AnEffectUnansweredInTimeIsReadBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    for (const auto &[what, fault, outcome, holds] :
+         QList<std::tuple<QString, Fault, JourneyOutcome, QString>>{
+             {QStringLiteral("taken, answered after its time-out"), Fault::Late, JourneyOutcome::Agree, QStringLiteral("5")},
+             {QStringLiteral("never taken"), Fault::Silent, JourneyOutcome::ToldFailure, QStringLiteral("1")}})
+        rows.append({QStringLiteral("the light block ") + what, {trLightJourney.view}, {
+            {.what = "effect 5 chosen, its block " + what,
+             .act = [fault](Journey &j) {
+                 // The block and each of its resends.
+                 j.fail(trLightWrite, 6, fault, 6500);
+                 trJourneyChoose(j, 5);
+             },
+             .outcome = outcome, .holds = holds, .toldOnce = outcome == JourneyOutcome::ToldFailure,
+             .faultsMet = {trLightWrite}},
+            {.what = "the light tab opened again",
+             .act = [](Journey &j) { ASSERT_TRUE(trJourneyOpenLights(j)); },
+             .holds = holds},
+        }});
+    expectJourneys(trLightStart, rows);
+}
+
+// The custom colours chosen, the window minimised and restored: the light
+// tab keeps its mode (and looks as it did).
+TEST(TrevelJourneys, LightModeKeptAcrossMinimise)
+{
+    const JourneyView mode{
+        .name = QStringLiteral("light mode"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->lightView->isVisible())
+                return std::nullopt;
+            return f->lightView->editor()->isCustomMode() ? QStringLiteral("custom") : QStringLiteral("basic");
+        },
+    };
+    const JourneyStep custom{.what = "the custom colours",
+                             .act =
+                                 [](Journey &j) {
+                                     KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                                     ASSERT_NE(f, nullptr);
+                                     f->lightView->modeSegmented()->select(1);
+                                 },
+                             .holds = "custom"};
+    const QList<JourneyRow> rows = {acrossMinimiseRow(QStringLiteral("the light mode across minimise"), {mode}, {custom})};
+    expectJourneys(trLightStart, rows);
+}
 
 // --- Brightness, speed and colour ------------------------------------------------
 
@@ -560,7 +682,9 @@ namespace {
 
 // The keyboard's own profile "Home" (as the light journeys start it)
 // changed on the keyboard, back on the profiles, then the stored "Office"
-// applied: "Home" is filed as the keyboard held it.
+// applied (or, with the change's answer late, at once "Office" applied or
+// "Fresh" created): "Home" is filed as the keyboard held it, the change
+// included.
 TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
 {
     // Office keeps a colour table of its own: key 17 (W) blue.
@@ -613,11 +737,13 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
          .changed = QStringLiteral("B"),
          .filed = of([](const KeyboardTrevelMappingInfo &p) {
              return keyEntryName(p.toBytes(), trJourneyKeyAEntry, QStringLiteral("A")).value_or(QString());
-         })},
+         }),
+         .writeKind = 0x01},
         {.name = QStringLiteral("light effect"), .tab = lights,
          .change = [](Journey &j) { trJourneyChoose(j, 5); },
          .changed = QStringLiteral("5"),
-         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.theme); })},
+         .filed = of([](const KeyboardTrevelMappingInfo &p) { return QString::number(p.theme); }),
+         .writeKind = 0x01},
         {.name = QStringLiteral("effect colour"), .tab = lights,
          .change = [](Journey &j) { trJourneySwatch(j, 2); },
          .changed = QStringLiteral("#ff3b30"),
@@ -676,8 +802,210 @@ TEST(TrevelJourneys, ApplyingAStoredProfileFilesWhatTheKeyboardHeld)
     const FiledProfileJourney filing{
         .openOwn = [](Journey &j, const FiledProfileSetting &s) { ASSERT_TRUE(trJourneyOpenTab(j, FunctionType(s.tab))); },
         .applyStored = [](Journey &j) { applyJourneyStoredProfile<KeyBoardTrevelConfigVC>(j, QStringLiteral("Office")); },
+        .applyStoredAtOnce =
+            [](Journey &j) { applyJourneyStoredProfileAtOnce<KeyBoardTrevelConfigVC>(j, QStringLiteral("Office")); },
+        .createAtOnce = [](Journey &j) { createJourneyProfileAtOnce<KeyBoardTrevelConfigVC>(j, QStringLiteral("Fresh")); },
     };
     expectJourneys(start, filedProfileRows(filing, settings));
 }
 
 } // namespace
+
+namespace {
+
+// --- The profile page -------------------------------------------------------
+// The keyboard holds "Home", the computer keeps "Game".
+
+KeyboardTrevelMappingInfo trNamedProfile(const QString &name)
+{
+    KeyboardTrevelMappingInfo p = KeyBoardTrevelConfigVC::newProfile(name);
+    if (name == QStringLiteral("Game"))
+        p.theme = 4;
+    return p;
+}
+
+QString trProfileName(const KeyboardTrevelMappingInfo &p)
+{
+    return GlobalTool::utf16BigEndianString(p.profileName).remove(QChar(0));
+}
+
+// The keyboard's profile: the page's top row, the keyboard's block (by
+// name), and the store (of "Home" and "Game", the one it does not list).
+const JourneyView trJourneyProfile{
+    .name = QStringLiteral("the keyboard's profile"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<KeyBoardTrevelConfigVC>();
+        if (!p || p->isTransferring() || p->currentRows.isEmpty())
+            return std::nullopt;
+        return trProfileName(p->currentRows.first());
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const auto held = KeyboardTrevelMappingInfo::fromBytes(k->configBlock());
+        return held ? JourneyValue(trProfileName(*held)) : JourneyValue(QStringLiteral("(no profile)"));
+    },
+    .stored = [](Journey &) -> JourneyValue {
+        QSet<QString> listed;
+        for (const KeyboardTrevelMappingInfo &p : KeyBoardTrevelConfigManager::shared().loadConfigs())
+            listed.insert(trProfileName(p));
+        const bool home = listed.contains(QStringLiteral("Home")), game = listed.contains(QStringLiteral("Game"));
+        if (home == game)
+            return std::nullopt;
+        return home ? QStringLiteral("Game") : QStringLiteral("Home");
+    },
+};
+
+const JourneyStart trProfileStart = [](Journey &j) {
+    KeyBoardTrevelConfigManager::shared().saveConfigs({trNamedProfile(QStringLiteral("Game"))});
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    trJourneyKeyboard(j)->setConfigBlock(trNamedProfile(QStringLiteral("Home")).toBytes());
+    ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure));
+    j.idle();
+    ASSERT_NE(j.pageAs<KeyBoardTrevelConfigVC>(), nullptr);
+};
+
+KeyBoardTrevelConfigVC *trProfiles(Journey &j) { return j.pageAs<KeyBoardTrevelConfigVC>(); }
+
+void trApplyGame(Journey &j)
+{
+    KeyBoardTrevelConfigVC *p = trProfiles(j);
+    ASSERT_NE(p, nullptr);
+    for (int row = 0; row < p->listRows.size(); ++row)
+        if (trProfileName(p->listRows.at(row)) == QStringLiteral("Game"))
+            return p->handleListMenu(0, row);
+    ADD_FAILURE() << "no stored profile Game listed";
+}
+
+void trCreateFresh(Journey &j)
+{
+    KeyBoardTrevelConfigVC *p = trProfiles(j);
+    ASSERT_NE(p, nullptr);
+    p->createProfile(QStringLiteral("Fresh"));
+}
+
+} // namespace
+
+// The keyboard's profile read again on coming back from its function page,
+// refused: the page shows "Home" as it read it before, but no longer knows
+// what the keyboard holds. A control that would write over it reads again
+// first and writes only once that read succeeded.
+TEST(TrevelJourneys, NothingWrittenOverAnUnreadProfile)
+{
+    const UnreadPage page{
+        .view = trJourneyProfile,
+        .start = QStringLiteral("Home"),
+        .readKind = 0x02,
+        .reopen = [](Journey &j) {
+            KeyBoardTrevelConfigVC *p = trProfiles(j);
+            ASSERT_NE(p, nullptr);
+            p->currentTbView->leftCell(0)->clickHandle();
+            j.idle();
+            ASSERT_NE(trJourneyPage(j), nullptr);
+            j.back();
+        },
+        .readAgain = [](Journey &j) {
+            KeyBoardTrevelConfigVC *p = trProfiles(j);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->readAgainBtn->isVisible()) << "no \"Read again\" beside the unread profile";
+            j.pressOn(QStringLiteral("readAgainBtn"), Qt::Key_Space);
+        },
+    };
+    expectJourneys(trProfileStart, unreadPageRows(page, {
+        {QStringLiteral("Game applied"), trApplyGame, QStringLiteral("Game")},
+        {QStringLiteral("a profile created"), trCreateFresh, QStringLiteral("Fresh")},
+    }));
+}
+
+// A profile write the keyboard refuses: the refusal is told once and the
+// page shows "Home", read back; with the read-back refused too, the row
+// from before the write, and the read's failure is not told over it.
+TEST(TrevelJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
+{
+    expectJourneys(trProfileStart, refusedWriteRows(trJourneyProfile, {
+        {QStringLiteral("Game applied"), trApplyGame, {}},
+        {QStringLiteral("a profile created"), trCreateFresh, {}},
+    }, 0x01, 0x02, QStringLiteral("Home")));
+}
+
+// The keyboard's key C runs the macro "Old" from its first slot; the
+// computer keeps "Free" and "Next" only. The macro tab's read of the bound
+// macros refused: the page does not know which slots the keyboard uses.
+// "Free" bound to B reads them first; refused again, nothing is written
+// (C still runs Old) and the read's failure is told once; answered, Free
+// goes to a free slot and C keeps Old.
+TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 trMacroRead = 0x07;
+    const auto keyIn = [](KeyConfig key, const QString &own) {
+        return JourneyView{
+            .name = QStringLiteral("what %1 runs").arg(own),
+            .device = [key, own](Journey &j) -> JourneyValue {
+                EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+                if (!k || !k->isPlugged())
+                    return std::nullopt;
+                return macroJourneyKeyIn(k->configBlock(), k->macroArea(), KeyLayoutTable::Default, key, own);
+            },
+        };
+    };
+    const JourneyView written{
+        .name = QStringLiteral("requests that change the keyboard"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        KeyBoardTrevelConfigManager::shared().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::SNorrowPavlinKb);
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+        KeyboardTrevelMappingInfo held;
+        held.flag = KeyboardTrevelMappingInfo::storedFlag;
+        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+        const auto codes = defaultKeyCodesByMapIndex();
+        for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
+            held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
+        KeyboardMapping &c = held.keyboardMappings[std::size_t(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_C).mapIndex)];
+        c.mapping = 0;
+        c.mappingType = SNorrowKBMacroManager::mappingMacro;
+        trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        MacroDataModel old = unboundJourneyMacro(QStringLiteral("Old"));
+        old.isOpen = true;
+        old.mapping = 0;
+        trJourneyKeyboard(j)->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
+        trJourneyKeyboard(j)->clearRecorded();
+    };
+    const QList<JourneyView> views{keyIn(KeyConfig::k_C, QStringLiteral("C")), keyIn(KeyConfig::k_B, QStringLiteral("B")),
+                                   written};
+    expectJourneys(start, {
+        {"the bound macros unread, then Free bound to B", views, {
+            {.what = "the macro tab opened, the bound macros' read refused",
+             .act = [](Journey &j) {
+                 j.fail(trMacroRead, 1, Fault::Refuse);
+                 ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .faultsMet = {trMacroRead}},
+            {.what = "Free bound to B, the read before it refused too",
+             .act = [](Journey &j) {
+                 j.fail(trMacroRead, 1, Fault::Refuse);
+                 macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free"));
+             },
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("0")},
+             .toldOnce = true, .faultsMet = {trMacroRead}},
+            {.what = "Free bound to B again, the keyboard answering",
+             .act = [](Journey &j) { macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free")); },
+             .holdsEach = {QStringLiteral("Old"), QStringLiteral("Free"), std::nullopt}},
+        }},
+    });
+}

@@ -1,0 +1,1 @@
+// Compiles the precompiled header the benchmarks that link widgets share.

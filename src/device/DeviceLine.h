@@ -1,0 +1,79 @@
+#pragma once
+
+#include "device/DataManagerFamily.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+// The line of one physical HID device (one device id): every request to
+// the device, from every family that speaks through it (a Tamsk adapter
+// carries its keyboard's and its mouse's), takes a turn on it, one turn
+// out at a time, in the order asked. A turn is one whole exchange of its
+// family (a transaction: key reports off, the commands, key reports on),
+// so an answer that comes while a turn is out is that turn's: nothing has
+// to guess whose it is from the card shown. A turn waits, it is never
+// refused for another's being out.
+//
+// A turn starts within ask() when the line is free and nothing waits, else
+// when every turn asked before it has ended. It is out until end(turn) is
+// called for it (once its last answer is in, or it gave up); end() of a
+// turn still waiting takes it out of the line, unstarted. Ending a turn
+// twice, or one not of this line, does nothing. Whoever sends on the line
+// holds it (a std::shared_ptr from DeviceHub::line()) from the moment the
+// request is asked for to its end: the line outlives its device's removal
+// while anyone holds it. GUI thread only.
+class DeviceLine
+{
+public:
+    using Turn = quint64;
+    using Start = std::function<void(Turn turn)>;
+
+    explicit DeviceLine(qint32 deviceId) : m_deviceId(deviceId) {}
+    DeviceLine(const DeviceLine &) = delete;
+    DeviceLine &operator=(const DeviceLine &) = delete;
+
+    qint32 deviceId() const { return m_deviceId; }
+
+    // Puts a turn of `family` in line; `start` runs when it comes.
+    Turn ask(DataManagerFamily family, Start start);
+    void end(Turn turn);
+
+    // The family whose turn is out; none while the line is free.
+    std::optional<DataManagerFamily> holder() const;
+    bool isOut(Turn turn) const { return m_out && m_out->turn == turn; }
+    bool isFree() const { return !m_out; }
+    int waiting() const { return int(m_waiting.size()); }
+
+    // An answer the device still owes to a request that has ended (a
+    // packet written again and answered for an earlier sending, or one
+    // given up on at its time-out): the first report `matches` takes
+    // before `untilMs` (on the scheduler's clock) is nobody's answer, and
+    // takeOwed() says so, whichever family's turn is out then.
+    void owe(std::function<bool(const QByteArray &report)> matches, qint64 untilMs);
+    bool takeOwed(const QByteArray &report, qint64 nowMs);
+
+private:
+    struct Asked {
+        Turn turn = 0;
+        DataManagerFamily family = DataManagerFamily::SNorrowKB;
+        Start start;
+    };
+    void next();
+
+    qint32 m_deviceId;
+    Turn m_turns = 0;
+    std::optional<Asked> m_out;
+    QList<Asked> m_waiting;
+    struct Owed {
+        std::function<bool(const QByteArray &)> matches;
+        qint64 untilMs = 0;
+    };
+    QList<Owed> m_owed;
+    // next() is on the stack: a turn that ends while it starts is followed
+    // by the loop there.
+    bool m_advancing = false;
+};

@@ -1,0 +1,305 @@
+// The Pavlin keyboard with a SNorrow plugged beside it: two changes made on
+// the Pavlin's page, the first answered late and the second waiting behind
+// it, while the user turns the carousel to the SNorrow, opens its page or
+// unplugs the Pavlin. Each change goes to the Pavlin it was made on or fails
+// as its loss: the SNorrow receives no request that changes what it holds,
+// and what is told is true. The configuration check after a key save reads
+// the Pavlin the save went to, and never covers another page.
+
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
+#include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
+
+#include "kit/KOpenConfigView.h"
+#include "macro/MacroDataManager.h"
+
+#include <QApplication>
+
+namespace {
+
+using Fault = EmulatedDevice::RequestFault;
+
+constexpr int pvBesideLateMs = 2800; // inside the 3 s a keyboard's request waits
+constexpr int pvBesideIndex = 1;     // the SNorrow: plugged after the Pavlin
+
+EmulatedSNorrowKeyboard *pvBesideSNorrow(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(pvBesideIndex); }
+
+// The Pavlin holds "Home", the SNorrow beside it holds its "Home" with its
+// configuration switched off (a check reading it would ask for the
+// configuration key); the Pavlin's `tab` opened from its card.
+JourneyStart pvBesideStart(FunctionType tab)
+{
+    return [tab](Journey &j) {
+        KeyboardProfileStore::pavlin().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::PavlinKb);
+        ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+        pvJourneyKeyboard(j)->setConfigBlock(pvJourneyHomeBlock());
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        KeyboardMappingInfo held = *KeyboardMappingInfo::fromBytes(snJourneyHomeBlock());
+        held.enable = 0;
+        pvBesideSNorrow(j)->setConfigBlock(held.toBytes());
+        pvBesideSNorrow(j)->clearRecorded();
+        j.idle();
+        ASSERT_TRUE(pvJourneyOpenTab(j, tab));
+    };
+}
+
+// What the SNorrow was sent that changes what it holds.
+JourneyView pvBesideUntouched()
+{
+    return {
+        .name = QStringLiteral("requests that change the SNorrow"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *k = pvBesideSNorrow(j);
+            return k ? std::optional(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+}
+
+// What the Pavlin holds of one setting (its block read, whatever the page
+// shows: the page is compared once reopened).
+JourneyView pvBesideHeld(const QString &name, std::function<JourneyValue(const QByteArray &)> of)
+{
+    return {
+        .name = name,
+        .device = [of](Journey &j) -> JourneyValue {
+            EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return of(k->configBlock());
+        },
+    };
+}
+
+// What `key` does on the Pavlin: the name of the macro it runs (its record
+// in the macro flash), else its own name.
+JourneyView pvBesideMacroOn(KeyConfig key, const QString &own)
+{
+    return {
+        .name = own + QStringLiteral(" on the Pavlin"),
+        .device = [key, own](Journey &j) { return pvJourneyMacroOn(j, key, own); },
+    };
+}
+
+// Two changes of one kind on the Pavlin's page: the first's request answered
+// late, the second asked for while it is out (it waits behind it).
+struct PvBesidePair {
+    QString name;
+    FunctionType tab;
+    quint32 writeKind;
+    // How many requests of `writeKind` the first change sends (a light
+    // record follows its effect switch).
+    int firstRequests = 1;
+    std::function<void(Journey &)> first;
+    std::function<void(Journey &)> second;
+    QList<JourneyView> views;
+    QList<JourneyValue> start;
+    QList<JourneyValue> changed;
+};
+
+QList<PvBesidePair> pvBesidePairs()
+{
+    const auto keyEntry = [](KeyConfig key, const QString &own) {
+        return [key, own](const QByteArray &block) { return keyEntryName(block, pvJourneyKeyEntry(key), own); };
+    };
+    const auto effect = [](const QByteArray &block) -> JourneyValue {
+        constexpr qsizetype effectAt = 1482;
+        return block.size() > effectAt ? std::optional(QString::number(quint8(block.at(effectAt)))) : std::nullopt;
+    };
+    return {
+        {.name = QStringLiteral("key saves"),
+         .tab = FunctionType::key,
+         .writeKind = 0xA0,
+         .first = [](Journey &j) { pvJourneyAssignA(j, QStringLiteral("B")); },
+         .second = [](Journey &j) { pvJourneyAssign(j, KeyConfig::k_B, QStringLiteral("C")); },
+         .views = {pvBesideHeld(QStringLiteral("A on the Pavlin"), keyEntry(KeyConfig::k_A, QStringLiteral("A"))),
+                   pvBesideHeld(QStringLiteral("B on the Pavlin"), keyEntry(KeyConfig::k_B, QStringLiteral("B")))},
+         .start = {QStringLiteral("A"), QStringLiteral("B")},
+         .changed = {QStringLiteral("B"), QStringLiteral("C")}},
+        {.name = QStringLiteral("light records"),
+         .tab = FunctionType::light,
+         .writeKind = 0xA6,
+         .first = [](Journey &j) { chooseJourneyEffect(j, pvJourneyEffects(j), 6); },
+         .second = [](Journey &j) { chooseJourneyEffect(j, pvJourneyEffects(j), 7); },
+         .views = {pvBesideHeld(QStringLiteral("the Pavlin's effect"), effect)},
+         .start = {QStringLiteral("3")},
+         .changed = {QStringLiteral("7")}},
+        // A binding's record (0x06, two chunks) answered late, the second
+        // binding waiting for the macro operation out.
+        {.name = QStringLiteral("macro bindings"),
+         .tab = FunctionType::macro,
+         .writeKind = 0x06,
+         .first = [](Journey &j) { macroJourneyActionOn<PavlinFunctionVC>(j, KeyConfig::k_B, QStringLiteral("Free")); },
+         .second = [](Journey &j) { macroJourneyActionOn<PavlinFunctionVC>(j, KeyConfig::k_C, QStringLiteral("Next")); },
+         .views = {pvBesideMacroOn(KeyConfig::k_B, QStringLiteral("B")), pvBesideMacroOn(KeyConfig::k_C, QStringLiteral("C"))},
+         .start = {QStringLiteral("B"), QStringLiteral("C")},
+         .changed = {QStringLiteral("Free"), QStringLiteral("Next")}},
+    };
+}
+
+// While both wait, what the user does.
+struct PvBesideWhile {
+    QString what;
+    std::function<void(Journey &)> act;
+    // The Pavlin left meanwhile: its changes end as it went (told or not),
+    // and the views agree once it is back.
+    bool unplugs = false;
+};
+
+QList<PvBesideWhile> pvBesideWhiles()
+{
+    return {
+        {QStringLiteral("home, the carousel turned to the SNorrow until both ended"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+         }},
+        {QStringLiteral("home, the carousel turned to the SNorrow and back"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::PavlinKeyBoard, 0, 50));
+         }},
+        {QStringLiteral("the SNorrow's profiles opened"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+         }},
+        {QStringLiteral("the Pavlin unplugged"), [](Journey &j) { j.unplug(); }, true},
+    };
+}
+
+QList<JourneyRow> pvBesideRows()
+{
+    QList<JourneyRow> rows;
+    for (const PvBesidePair &pair : pvBesidePairs())
+        for (const PvBesideWhile &meanwhile : pvBesideWhiles()) {
+            QList<JourneyView> views = pair.views;
+            views.append(pvBesideUntouched());
+            const auto with = [](QList<JourneyValue> values) {
+                values.append(QStringLiteral("0"));
+                return values;
+            };
+            QList<JourneyStep> steps{
+                {.what = QStringLiteral("the first changed, answered late; the second changed; ") + meanwhile.what,
+                 .act = [pair, meanwhile](Journey &j) {
+                     j.fail(pair.writeKind, pair.firstRequests, Fault::Late, pvBesideLateMs);
+                     // The user does not wait for the answer.
+                     const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                     const qint64 turn = std::exchange(j.turnSettleMs, 50);
+                     pair.first(j);
+                     awaitWriteOut(j, pair.writeKind);
+                     pair.second(j);
+                     meanwhile.act(j);
+                     j.idleLimitMs = limit;
+                     j.turnSettleMs = turn;
+                 },
+                 .outcome = meanwhile.unplugs ? JourneyOutcome::Settled : JourneyOutcome::Agree,
+                 .holdsEach = meanwhile.unplugs ? QList<JourneyValue>{} : with(pair.changed),
+                 .faultsMet = {pair.writeKind}},
+            };
+            if (meanwhile.unplugs)
+                steps.append({.what = QStringLiteral("plugged back"),
+                              .act = [](Journey &j) { j.replug(); },
+                              .outcome = JourneyOutcome::Settled});
+            steps.append({.what = QStringLiteral("the Pavlin's page reopened"),
+                          .act = [pair](Journey &j) {
+                              if (!j.pageAs<RootVC>())
+                                  ASSERT_TRUE(j.backHome());
+                              ASSERT_TRUE(pvJourneyOpenTab(j, pair.tab));
+                          },
+                          .holdsEach = meanwhile.unplugs ? QList<JourneyValue>{} : with(pair.changed)});
+            // Whatever became of the Pavlin's changes, the SNorrow was never
+            // written.
+            for (JourneyStep &s : steps)
+                if (s.holdsEach.isEmpty()) {
+                    s.holdsEach = QList<JourneyValue>(pair.views.size(), std::nullopt);
+                    s.holdsEach.append(QStringLiteral("0"));
+                }
+            rows.append({pair.name + QStringLiteral(": first late, second queued, ") + meanwhile.what, views, steps});
+        }
+    return rows;
+}
+
+// The rows of the pair named `pair`, walked on its page's tab.
+void expectPvBesideRows(const QString &pair)
+{
+    for (const PvBesidePair &p : pvBesidePairs()) {
+        if (p.name != pair)
+            continue;
+        QList<JourneyRow> rows;
+        for (const JourneyRow &r : pvBesideRows())
+            if (r.name.startsWith(pair + QLatin1Char(':')))
+                rows.append(r);
+        return expectJourneys(pvBesideStart(p.tab), rows);
+    }
+    ADD_FAILURE() << "no pair " << pair.toStdString();
+}
+
+TEST(PavlinBesideJourneys, KeySavesGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("key saves")); }
+TEST(PavlinBesideJourneys, MacroBindingsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("macro bindings")); }
+TEST(PavlinBesideJourneys, LightRecordsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("light records")); }
+
+// The "press the configuration key" notice on screen (over any page).
+JourneyView pvBesideNotice()
+{
+    return {
+        .name = QStringLiteral("the configuration notice"),
+        .page = [](Journey &) -> JourneyValue {
+            for (QWidget *w : QApplication::allWidgets())
+                if (qobject_cast<KKBOpenConfigView *>(w) && w->isVisible())
+                    return QStringLiteral("shown");
+            return QStringLiteral("none");
+        },
+    };
+}
+
+// A key saved and answered; before its configuration check (0.9 s later)
+// the Pavlin unplugged and plugged back at once (its page stays: the same
+// keyboard back under a new id, its configuration switched off by then),
+// or the user gone home and the carousel turned to the SNorrow, whose
+// configuration is off: the check reads the Pavlin the save went to, or
+// nothing once that one has gone, and the notice never covers another
+// page.
+TEST(PavlinBesideJourneys, TheConfigurationCheckReadsTheSavedKeyboard)
+{
+    const auto saved = [](Journey &j) {
+        const qint64 limit = std::exchange(j.idleLimitMs, 100);
+        pvJourneyAssignA(j, QStringLiteral("B"));
+        j.shell().settle(100);
+        j.idleLimitMs = limit;
+    };
+    const QList<JourneyView> views{pvBesideNotice(), pvBesideUntouched()};
+    const QList<JourneyValue> none{QStringLiteral("none"), QStringLiteral("0")};
+    expectJourneys(pvBesideStart(FunctionType::key), {
+        {"key saved, the Pavlin unplugged and plugged back before its check", views, {
+            {.what = "A given B, answered; its configuration off; unplugged and plugged back at once",
+             .act = [saved](Journey &j) {
+                 saved(j);
+                 QByteArray block = pvJourneyKeyboard(j)->configBlock();
+                 block[36] = '\0';
+                 pvJourneyKeyboard(j)->setConfigBlock(block);
+                 j.unplug();
+                 j.replug();
+                 // Past the check's time, as the replugged keyboard is taken in.
+                 j.shell().settle(2000);
+             },
+             .outcome = JourneyOutcome::Settled, .holdsEach = none},
+        }},
+        {"key saved, home and the carousel turned to the SNorrow before its check", views, {
+            {.what = "A given B, answered; home, the SNorrow's card shown at once",
+             .act = [saved](Journey &j) {
+                 saved(j);
+                 ASSERT_TRUE(j.backHome());
+                 ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+             },
+             .holdsEach = none},
+        }},
+    });
+}
+
+} // namespace
