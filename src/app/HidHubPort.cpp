@@ -215,7 +215,7 @@ void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, quint16 com
     // Written in its turn: behind the controller's writes out and the
     // requests asked before it. It lets the line go once written; its
     // answer is awaited on its device.
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::of(*m_hub).line();
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::of(*m_hub).lineOf(device);
     QPointer<HidHubPort> self(this);
     const quint64 waiting = ++m_waitSerial;
     m_waiting.append({waiting, device->deviceId(), done});

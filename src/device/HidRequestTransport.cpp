@@ -98,9 +98,10 @@ quint64 HidRequestTransport::sendTo(const std::shared_ptr<GamepadDevice> &to, co
     return sendKeyed(data, kind, expectsResponse, std::move(completion), requestKey(data), to);
 }
 
-quint64 HidRequestTransport::sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion)
+quint64 HidRequestTransport::sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion,
+                                          const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendKeyed(data, kind, true, std::move(completion), awaited);
+    return sendKeyed(data, kind, true, std::move(completion), awaited, to);
 }
 
 quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse,
@@ -153,10 +154,10 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     return entry->ticket;
 }
 
-bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind)
+bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to)
 {
     watchHub();
-    return write(framed(data, kind));
+    return write(framed(data, kind), to);
 }
 
 void HidRequestTransport::scheduleRetry()

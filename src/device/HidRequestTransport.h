@@ -87,7 +87,8 @@ public:
     // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
     // is resent and the resending of a waiting request goes on (a command on
     // which the controller restarts). False when it could not be written.
-    bool sendOnce(const QByteArray &data, quint8 kind);
+    // To `to` (null: the connected controller).
+    bool sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to = nullptr);
     // Ends the request of `ticket` without calling its completion.
     void drop(quint64 ticket);
     // Ends every request with `reason` (the device went away).
@@ -125,8 +126,10 @@ public:
     };
     static std::optional<Key> requestKey(const QByteArray &data);
     // As send(), expecting a reply, for a request whose data carries no
-    // header: the reply naming `awaited` answers it.
-    quint64 sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion);
+    // header: the reply naming `awaited` answers it. Sent to `to` as
+    // sendTo() sends (null: the connected controller).
+    quint64 sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion,
+                         const std::shared_ptr<GamepadDevice> &to = nullptr);
 
 private:
     struct Pending {
