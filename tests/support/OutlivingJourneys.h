@@ -150,6 +150,10 @@ struct OutlivingJourney {
     // user to reach the device beside and change its setting before the
     // answer, shorter than the controller's own give-up.
     int besideLateMs = 6000;
+    // Whether the rows that plug another device (the carousel turned to
+    // it, it plugged and unplugged) also check that it received nothing
+    // that changes it (its emulator's count of such requests).
+    bool otherStaysUnwritten = false;
 };
 
 // A device of emulator type `Emulated` plugged beside the journey's own:
