@@ -1314,10 +1314,14 @@ TEST_P(UpdateFaultMatrixTest, ADeviceBesideReceivesNothingWhileTheCarouselTurnsT
     showOwn();
     other->clearRecorded();
 
+    // The flow's device answers a little late, so that the run is still
+    // going when the carousel turns and the other device comes and goes.
+    run->device()->setLatency(5);
     run->start();
     scheduler.advance(20);
+    ASSERT_TRUE(run->ends.isEmpty()) << "the run ended before the carousel turned";
     showOther();
-    scheduler.advance(2500);
+    scheduler.advance(300);
     served.backend->unplug(other.get());
     scheduler.advance(300);
     plugOther();
