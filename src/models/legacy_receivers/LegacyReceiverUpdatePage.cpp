@@ -863,15 +863,23 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path, bool downloaded)
 DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 {
     DeviceHub *hub = DeviceHub::shared();
-    // Written only to the controller the update was asked for: one that
-    // left meanwhile ends the run, whatever the hub addresses by now.
-    const auto target = m_updateTarget.lock();
-    if (!hub || !hub->connectedGamepadDevice || hub->connectedGamepadDevice->isRemoved() || !servesKind(kind)
-        || (target && hub->connectedGamepadDevice != target)) {
+    if (!hub || !updateTarget() || !servesKind(kind)) {
         finishUpdate(false, BlockFirmwareEngine::deviceLostText());
         return nullptr;
     }
     return hub;
+}
+
+std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::updateTarget() const
+{
+    // Written only to the controller the update was asked for: one that
+    // left meanwhile ends the run, whatever the hub addresses by now.
+    DeviceHub *hub = DeviceHub::shared();
+    const auto addressed = hub ? hub->connectedGamepadDevice : nullptr;
+    const auto target = m_updateTarget.lock();
+    if (!addressed || addressed->isRemoved() || (target && addressed != target))
+        return nullptr;
+    return addressed;
 }
 
 void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)

@@ -257,6 +257,9 @@ protected:
     // The program's hub when it has a controller connected that this page
     // serves as `kind`; else the page's run ends (device lost) and nullptr.
     DeviceHub *hubWithDeviceFor(DeviceType kind);
+    // The controller the running update was asked for (the one served at
+    // the click) while the hub still addresses it; null once it left.
+    std::shared_ptr<GamepadDevice> updateTarget() const;
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
     // The same with a message of several parts (string-table keys), each
