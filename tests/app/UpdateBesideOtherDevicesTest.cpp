@@ -50,6 +50,23 @@ protected:
         VirtualTimeTest::TearDown();
     }
 
+    // Clicks the firmware button of the card shown and waits for the update
+    // page's list (null: no update page opened); the update's ends go to
+    // `ends` while `listener` lives.
+    QPointer<LegacyReceiverUpdatePage> openUpdatePage(QObject &listener, QList<bool> &ends)
+    {
+        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        QPointer<LegacyReceiverUpdatePage> page =
+            qobject_cast<LegacyReceiverUpdatePage *>(h->home()->currentChildViewController.data());
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(h->settleUntil([&] { return page && page->rows().size() == 1; })) << "no firmware listed";
+        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
+                         [&ends](bool ok, const QString &) { ends.append(ok); });
+        return page;
+    }
+
     FirmwareTestServer server;
     std::unique_ptr<ShellHarness> h;
 };
@@ -83,16 +100,10 @@ TEST_F(UpdateBesideOtherDevices, TheUpdatePageStaysAndTheUpdateEndsOnItsDevice)
             h->settle(2000);
         }
         ASSERT_TRUE(h->showOnCarousel(DeviceType::S_Plinket));
-        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
-        h->settle();
-        QPointer<LegacyReceiverUpdatePage> page =
-            qobject_cast<LegacyReceiverUpdatePage *>(h->home()->currentChildViewController.data());
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(h->settleUntil([&] { return page && page->rows().size() == 1; }));
         QObject listener;
         QList<bool> ends;
-        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
-                         [&](bool ok, const QString &) { ends.append(ok); });
+        QPointer<LegacyReceiverUpdatePage> page = openUpdatePage(listener, ends);
+        ASSERT_NE(page, nullptr);
         page->updateBtn->clickHandle();
         // Once the controller is in its bootloader, the other device comes
         // or goes.
@@ -163,16 +174,10 @@ TEST_F(UpdateBesideOtherDevices, TheUpdateOfOneOfTwoTwinsWritesOnlyThatOne)
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->deviceInfo().serialNumber, QStringLiteral("twin-1")) << "the second twin's card is not shown";
     twins[0]->clearRecorded();
-    QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
-    h->settle();
-    QPointer<LegacyReceiverUpdatePage> page =
-        qobject_cast<LegacyReceiverUpdatePage *>(h->home()->currentChildViewController.data());
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(h->settleUntil([&] { return page && page->rows().size() == 1; }));
     QObject listener;
     QList<bool> ends;
-    QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
-                     [&](bool ok, const QString &) { ends.append(ok); });
+    QPointer<LegacyReceiverUpdatePage> page = openUpdatePage(listener, ends);
+    ASSERT_NE(page, nullptr);
     page->updateBtn->clickHandle();
     ASSERT_TRUE(h->settleUntil([&] { return !twins[1]->bootCommands().isEmpty() || !ends.isEmpty(); }));
     page->refreshUI();
