@@ -157,6 +157,17 @@ JourneyStep initialiseUnanswered(const char *what, EmulatedDevice::RequestFault 
             .holdsEach = std::move(holds)};
 }
 
+// Back home, then the page again: it reads the adapter afresh.
+JourneyStep wendleLeftAndReopened(QList<JourneyValue> holds)
+{
+    return {.what = QStringLiteral("leave, reopen"),
+            .act = [](Journey &j) {
+                wendleLeave(j);
+                wendleOpenPage(j);
+            },
+            .holdsEach = std::move(holds)};
+}
+
 // Initialises with the next `refusals` requests of `command` refused
 // (0: none left over from an earlier step).
 JourneyStep initialiseRefusing(const char *what, quint16 command, int refusals, const char *holds)
@@ -190,24 +201,14 @@ const QList<JourneyRow> wendleRows = {
     {QStringLiteral("a packet after the erase never answered"), {builtinSaveView, keptSaveView}, {
         initialiseUnanswered("initialise, a packet unanswered", EmulatedDevice::RequestFault::Silent,
                              {"默认存档", "kept"}),
-        {.what = "leave, reopen",
-         .act = [](Journey &j) {
-             wendleLeave(j);
-             wendleOpenPage(j);
-         },
-         .holdsEach = {"默认存档", "kept"}},
+        wendleLeftAndReopened({"默认存档", "kept"}),
     }},
     // Answered only after the program gave it up (and the adapter busy with
     // those answers while the save goes back): the outcome is not known,
     // so the page reads the adapter and shows what it holds.
     {QStringLiteral("a packet answered after its time-out"), {builtinSaveView}, {
         initialiseUnanswered("initialise, a packet answered late", EmulatedDevice::RequestFault::Late, {"默认存档"}),
-        {.what = "leave, reopen",
-         .act = [](Journey &j) {
-             wendleLeave(j);
-             wendleOpenPage(j);
-         },
-         .holds = "默认存档"},
+        wendleLeftAndReopened({"默认存档"}),
     }},
     {QStringLiteral("unplugged mid-write"), {builtinSaveView}, {
         {.what = "initialise, the adapter leaves",
