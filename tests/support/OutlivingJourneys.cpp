@@ -325,12 +325,25 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         {.what = "reopened", .act = reopen, .holds = a.changed},
     });
 
+    // The other device plugged by a row, as it is once its arrival was
+    // answered: from then on it receives nothing that changes it.
+    const auto othersFromNow = [](Journey &j) {
+        for (int i = 1; j.device(i); ++i)
+            j.device(i)->clearRecorded();
+    };
+    const auto othersUnwritten = [o](Journey &j) {
+        if (!o.otherStaysUnwritten)
+            return;
+        for (int i = 1; j.device(i); ++i)
+            EXPECT_EQ(j.device(i)->stateChangingRequests(), 0) << "the device beside was written";
+    };
     add(OutlivingRow::CarouselTurned, QStringLiteral("carousel turned while out"), {a.view}, {
         {.what = "a second device plugged, the page reopened",
-         .act = [o](Journey &j) {
+         .act = [o, othersFromNow](Journey &j) {
              goHomeOutliving(j, o);
              ASSERT_NE(j.plug(o.other), nullptr);
              reopenOutliving(j, o);
+             othersFromNow(j);
          },
          .holds = a.start},
         {.what = "change, the answer late; home, the carousel turned to the other device and back",
@@ -345,7 +358,12 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              ASSERT_TRUE(j.shell().showOnCarousel(o.kind));
          },
          .holds = a.changed, .faultsMet = {a.writeKind}},
-        {.what = "reopened", .act = reopen, .holds = a.changed},
+        {.what = "reopened",
+         .act = [reopen, othersUnwritten](Journey &j) {
+             reopen(j);
+             othersUnwritten(j);
+         },
+         .holds = a.changed},
     });
 
     if (o.second) {
@@ -398,6 +416,7 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  while (j.device(other))
                      ++other;
                  ASSERT_NE(j.plug(o.other), nullptr);
+                 j.device(other)->clearRecorded();
                  EXPECT_EQ(j.page(), page.data()) << "the page closed when another device arrived";
                  j.unplug(other);
                  j.idle();
@@ -406,6 +425,9 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  ASSERT_NE(home, nullptr);
                  EXPECT_EQ(home->devices.value(home->currentIndex).device, o.kind)
                      << "the carousel under the page turned away from its device";
+                 if (o.otherStaysUnwritten)
+                     EXPECT_EQ(j.device(other) ? j.device(other)->stateChangingRequests() : 0, 0)
+                         << "the device beside was written";
              },
              .holds = a.changed, .faultsMet = {a.writeKind}},
             {.what = "reopened", .act = reopen, .holds = a.changed},

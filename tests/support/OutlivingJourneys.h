@@ -159,6 +159,10 @@ struct OutlivingJourney {
     // write waits behind the first's late one (`o.second` must be set). It
     // receives no request that changes what it holds.
     QString queuedBeside = {};
+    // Whether the rows that plug another device (the carousel turned to
+    // it, it plugged and unplugged) also check that it received nothing
+    // that changes it (its emulator's count of such requests).
+    bool otherStaysUnwritten = false;
 };
 
 // A device of emulator type `Emulated` plugged beside the journey's own:
