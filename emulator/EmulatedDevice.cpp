@@ -143,6 +143,7 @@ void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<v
         m_latencyMs += f.lateMs;
         handle(report);
         m_latencyMs = before;
+        m_lateFeatureMs = f.lateMs;
         return;
     }
     case RequestFault::Unplug:
@@ -205,6 +206,7 @@ bool EmulatedDevice::receiveSetFeature(const QByteArray &incoming)
     if (m_writesFail)
         return false;
     QByteArray report = incoming;
+    m_lateFeatureMs = 0;
     if (m_featureTraffic) {
         const auto passed = passOutputFaults(incoming);
         if (!passed)

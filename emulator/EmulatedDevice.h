@@ -97,7 +97,7 @@ public:
     enum class RequestFault {
         Refuse, // answered as the device answers what it does not carry out (`lateMs` later); nothing changes
         Silent, // never taken: nothing changes, nothing is answered
-        Late,   // carried out, its answers sent `lateMs` later
+        Late,   // carried out, its answers sent (or, taken as a feature report, readable) `lateMs` later
         Unplug, // the device leaves the bus as the request arrives; nothing changes
     };
     static constexpr quint32 anyKind = 0xFFFFFFFF;
@@ -210,4 +210,7 @@ private:
     QList<PendingRequestFault> m_requestFaults;
     int m_unrefusable = 0;
     std::optional<QByteArray> m_staleFeature;
+    // How much later than the latency the feature write being taken is
+    // answered (its Late fault), for the read of that exchange.
+    int m_lateFeatureMs = 0;
 };

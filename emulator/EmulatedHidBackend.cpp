@@ -3,6 +3,8 @@
 #include "emulator/EmulatedDevice.h"
 #include "platform/Scheduler.h"
 
+#include <utility>
+
 EmulatedHidBackend::EmulatedHidBackend(Scheduler *scheduler, QObject *parent)
     : HidBackend(parent), m_scheduler(scheduler)
 {
@@ -115,7 +117,8 @@ void EmulatedHidBackend::exchangeFeatureReport(qint32 id, const QByteArray &repo
     EmulatedDevice *d = find(id);
     const bool asked = !report.isEmpty() || length > 0;
     const bool written = d && asked && (report.isEmpty() || d->receiveSetFeature(report));
-    const int latency = written && length > 0 ? qMax(0, d->m_latencyMs) : 0;
+    const int late = d ? std::exchange(d->m_lateFeatureMs, 0) : 0;
+    const int latency = written && length > 0 ? qMax(0, d->m_latencyMs + late) : 0;
     scheduler()->schedule(latency, [this, id, reportId, length, written, done] {
         EmulatedDevice *device = written ? find(id) : nullptr;
         std::optional<QByteArray> answer;

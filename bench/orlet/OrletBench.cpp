@@ -1,7 +1,8 @@
 // Measures a 256 KiB Orlet controller update (enter, 3.5 s, one erase,
 // 5699 acknowledged packets, 0.1 s, the record erase, the record write,
 // 0.5 s, the restart) and a Wendle save backup (713 reads) and restore (the
-// erase and 713 writes) through the hub, the device object and the emulated
+// 713 reads of the save it replaces, kept to be put back if the write fails,
+// the erase and 713 writes) through the hub, the device object and the emulated
 // HID backend on the real event loop, with devices that answer each report
 // after 1 ms, against the least time the round trips and pauses need.
 
@@ -68,7 +69,7 @@ void BM_WendleBackupAndRestore(benchmark::State &state)
 {
     using M = SWendleDataManager;
     const int packets = int((M::saveSize + M::savePacketSize - 1) / M::savePacketSize);
-    const BenchHarness::Floor floor = BenchHarness::commands(packets) + BenchHarness::commands(1 + packets);
+    const BenchHarness::Floor floor = BenchHarness::commands(2 * packets) + BenchHarness::commands(1 + packets);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("wendle"));

@@ -215,7 +215,7 @@ void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, quint16 com
     // Written in its turn: behind the controller's writes out and the
     // requests asked before it. It lets the line go once written; its
     // answer is awaited on its device.
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::of(*m_hub).line();
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::of(*m_hub).lineOf(device);
     QPointer<HidHubPort> self(this);
     const quint64 waiting = ++m_waitSerial;
     m_waiting.append({waiting, device->deviceId(), done});
@@ -409,10 +409,16 @@ void HidHubPort::sendKeyReportingSwitch(bool stop, Completion done)
     const bool controllerKind = kind == T::Lunden || kind == T::LundenBoot || kind == T::Corvat || kind == T::S_Gassin
                                 || kind == T::S_Plinket;
     if (controllerKind) {
+        // Framed and addressed when asked: written in its turn to this
+        // controller, whichever the hub addresses by then.
         const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
         const auto command = quint16(GamepadCustomCommand::customHidReportDataSwitchCmd);
-        track(device, command, headerAnswer(command), std::move(done),
-              [device, stop] { return ::sendKeyReportingSwitch(stop) && device->isWaitingForResponse(); });
+        const KeyReportingFrame frame = controllerKeyReportingFrame(stop, kind, KSaveGamepadData::shared().connectType);
+        track(device, command, headerAnswer(command), std::move(done), [device, frame] {
+            device->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
+                                       QByteArray(1, char(frame.data)), frame.param);
+            return device->isWaitingForResponse();
+        });
         return;
     }
     const bool written = m_hub && ::sendKeyReportingSwitch(stop);

@@ -7,10 +7,10 @@
 #include "device/KDeviceManager.h"
 #include "platform/Logging.h"
 
-std::function<QByteArray(quint8)> HidRequestRules::prefixByConnectedKind(QList<std::pair<DeviceType, QByteArray>> table)
+std::function<QByteArray(quint8, DeviceType)> HidRequestRules::prefixByDeviceKind(
+    QList<std::pair<DeviceType, QByteArray>> table)
 {
-    return [table = std::move(table)](quint8) {
-        const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    return [table = std::move(table)](quint8, DeviceType kind) {
         for (const auto &[k, prefix] : table)
             if (k == kind)
                 return prefix;
@@ -72,18 +72,31 @@ void HidRequestTransport::watchHub()
     });
 }
 
+std::shared_ptr<GamepadDevice> HidRequestTransport::target(const std::shared_ptr<GamepadDevice> &to) const
+{
+    if (to)
+        return to;
+    DeviceHub *h = hub();
+    return h ? h->connectedGamepadDevice : nullptr;
+}
+
 bool HidRequestTransport::write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to)
 {
-    DeviceHub *h = hub();
-    const auto device = to ? to : h ? h->connectedGamepadDevice : nullptr;
+    const auto device = target(to);
     if (!device || device->isRemoved())
         return false;
     m_device = device;
     return device->writeRawReport(packet);
 }
 
-QByteArray HidRequestTransport::framed(const QByteArray &data, quint8 kind) const
+QByteArray HidRequestTransport::framed(const QByteArray &data, quint8 kind,
+                                       const std::shared_ptr<GamepadDevice> &to) const
 {
+    if (m_rules.prefixFor) {
+        DeviceHub *h = hub();
+        const DeviceType deviceKind = h && to ? h->kindOf(to->deviceId()) : KDeviceManager::shared().connectedDevice;
+        return m_rules.prefixFor(kind, deviceKind) + data;
+    }
     return (m_rules.prefix ? m_rules.prefix(kind) : QByteArray()) + data;
 }
 
@@ -98,9 +111,10 @@ quint64 HidRequestTransport::sendTo(const std::shared_ptr<GamepadDevice> &to, co
     return sendKeyed(data, kind, expectsResponse, std::move(completion), requestKey(data), to);
 }
 
-quint64 HidRequestTransport::sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion)
+quint64 HidRequestTransport::sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion,
+                                          const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendKeyed(data, kind, true, std::move(completion), awaited);
+    return sendKeyed(data, kind, true, std::move(completion), awaited, to);
 }
 
 quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse,
@@ -108,7 +122,8 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
                                        const std::shared_ptr<GamepadDevice> &to)
 {
     watchHub();
-    const QByteArray packet = framed(data, kind);
+    const std::shared_ptr<GamepadDevice> device = target(to);
+    const QByteArray packet = framed(data, kind, device);
 
     auto entry = std::make_shared<Pending>();
     entry->ticket = m_nextTicket++;
@@ -127,7 +142,7 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     m_retryTimer.stop();
     m_retryData = packet;
     m_retryCount = 0;
-    if (!write(packet, to)) {
+    if (!write(packet, device)) {
         m_retryData.clear();
         const qsizetype i = m_pending.indexOf(entry);
         if (i >= 0)
@@ -153,10 +168,11 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     return entry->ticket;
 }
 
-bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind)
+bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to)
 {
     watchHub();
-    return write(framed(data, kind));
+    const std::shared_ptr<GamepadDevice> device = target(to);
+    return write(framed(data, kind, device), device);
 }
 
 void HidRequestTransport::scheduleRetry()

@@ -36,9 +36,14 @@ struct HidRequestRules {
     // such a reply ends its request with refusedText().
     std::optional<quint16> refusedStatus;
 
-    // A prefix chosen at each send by the hub's connected kind from `table`
-    // (a kind not in it: no prefix).
-    static std::function<QByteArray(quint8)> prefixByConnectedKind(QList<std::pair<DeviceType, QByteArray>> table);
+    // The same chosen by the kind of the device the request goes to (the
+    // hub's kindOf() it), also while another device's card is on show; when
+    // set, `prefix` is not asked.
+    std::function<QByteArray(quint8 packetKind, DeviceType deviceKind)> prefixFor;
+
+    // A prefix chosen by the kind of the device written to from `table` (a
+    // kind not in it: no prefix), for prefixFor.
+    static std::function<QByteArray(quint8, DeviceType)> prefixByDeviceKind(QList<std::pair<DeviceType, QByteArray>> table);
 };
 
 // The request transport of the controllers that frame every request as a
@@ -87,7 +92,8 @@ public:
     // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
     // is resent and the resending of a waiting request goes on (a command on
     // which the controller restarts). False when it could not be written.
-    bool sendOnce(const QByteArray &data, quint8 kind);
+    // To `to` (null: the connected controller).
+    bool sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to = nullptr);
     // Ends the request of `ticket` without calling its completion.
     void drop(quint64 ticket);
     // Ends every request with `reason` (the device went away).
@@ -125,8 +131,13 @@ public:
     };
     static std::optional<Key> requestKey(const QByteArray &data);
     // As send(), expecting a reply, for a request whose data carries no
-    // header: the reply naming `awaited` answers it.
-    quint64 sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion);
+    // header: the reply naming `awaited` answers it. Sent to `to` as
+    // sendTo() sends (null: the connected controller).
+    quint64 sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion,
+                         const std::shared_ptr<GamepadDevice> &to = nullptr);
+
+    // The device a request goes to: `to`, else the hub's controller now.
+    std::shared_ptr<GamepadDevice> target(const std::shared_ptr<GamepadDevice> &to = {}) const;
 
 private:
     struct Pending {
@@ -140,7 +151,9 @@ private:
     DeviceHub *hub() const;
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
                       std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to = {});
-    QByteArray framed(const QByteArray &data, quint8 kind) const;
+    // `data` behind its prefix, as framed for `to`.
+    QByteArray framed(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to) const;
+
     // Writes to `to`, or to the connected controller.
     bool write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
     void scheduleRetry();

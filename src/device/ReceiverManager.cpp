@@ -103,20 +103,19 @@ void ReceiverManager::getVersion(std::function<void(QString, QString)> completio
         device->send(QByteArray::fromHex("00210100"), true, true);
 }
 
-void ReceiverManager::finishUpdate()
+void ReceiverManager::finishUpdate(std::weak_ptr<GamepadDevice> receiver)
 {
     canRequest = false;
     m_updating = false;
     emit toastRequested(QStringLiteral("固件更新成功"));
-    after(2500, [this] { sendRebootRequest(); });
+    after(2500, [this, receiver = std::move(receiver)] { sendRebootRequest(receiver.lock()); });
 }
 
-void ReceiverManager::sendRebootRequest()
+void ReceiverManager::sendRebootRequest(const std::shared_ptr<GamepadDevice> &device)
 {
     KSaveKeyData::shared().isUpdateStatus = false;
     if (m_hub)
         m_hub->updateStatusEnded();
-    GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
     if (!device || device->isRemoved())
         return;
     GamepadHeader h{};

@@ -8,10 +8,12 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class DeviceHub;
+class GamepadDevice;
 
 // Controller information of a receiver's 0xC0 reply (44 bytes on the wire,
 // little-endian, in this order).
@@ -69,11 +71,13 @@ public:
     void getVersion(std::function<void(QString, QString)> completion, std::function<void()> timedOut = {});
     static constexpr int versionTimeoutMs = 7000;
     bool isVersionQueryPending() const { return m_versionTimeout != 0; }
-    // After a successful update: replies are no longer parsed, the toast
-    // "固件更新成功" is asked for and the receiver restarted 2.5 s later.
-    void finishUpdate();
-    // The controller reboot request (header cmd 7, len 8, totalLen 8).
-    void sendRebootRequest();
+    // After a successful update of `receiver`: replies are no longer
+    // parsed, the toast "固件更新成功" is asked for and that receiver (not
+    // the device addressed by then) is restarted 2.5 s later.
+    void finishUpdate(std::weak_ptr<GamepadDevice> receiver);
+    // The controller reboot request (header cmd 7, len 8, totalLen 8) to
+    // `receiver`, while it is there.
+    void sendRebootRequest(const std::shared_ptr<GamepadDevice> &receiver);
 
     void handleInputReport(const QByteArray &report);
     void parseReply(const QByteArray &bytes);

@@ -26,7 +26,7 @@ public:
 
     void queue()
     {
-        m_line = ControllerWriteSession::shared().line();
+        m_line = ControllerWriteSession::shared().lineOf(m_device.lock());
         QPointer<AskTurn> self(this);
         m_line->hold(this, [self] {
             if (self)

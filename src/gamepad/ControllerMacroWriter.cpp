@@ -64,9 +64,11 @@ void ControllerMacroWriter::run(Operation operation, std::function<void(const QS
     // The controller the user asked of: every request of the operation
     // goes there.
     DeviceHub *hub = DeviceHub::shared();
-    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::shared_ptr<GamepadDevice> asked = m_hasDevice ? m_device.lock()
+                                                 : hub ? hub->connectedGamepadDevice
+                                                       : nullptr;
     const std::weak_ptr<GamepadDevice> device = asked;
-    const bool toDevice = asked != nullptr;
+    const bool toDevice = m_hasDevice || asked != nullptr;
     // Its kind, platform and slot as they stand now, too.
     const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
     const auto onTurn = [self, operation = std::move(operation), open, device, toDevice,

@@ -27,10 +27,10 @@ class GamepadDevice;
 // updated once the controller took it, then the save command; the caller's
 // observer hears each stage while it is still there.
 //
-// Every operation goes to the controller connected when it was asked for,
-// all its requests (the table, the erase, the steps, the save), whatever
-// card the carousel shows before it ends; it fails once that controller has
-// gone. Every operation takes one turn in the controller's line of writes (the
+// Every operation goes to the controller connected when it was asked for
+// (or the one setDevice() names), all its requests (the table, the erase,
+// the steps, the save), whatever card the carousel shows before it ends;
+// it fails once that controller has gone. Every operation takes one turn in the controller's line of writes (the
 // ControllerWriteLine its field writers share, or a family's own queue,
 // setTurns()): it starts once the writes asked before it have ended, and
 // writes asked for while it runs wait for it. Each operation ends exactly
@@ -56,6 +56,13 @@ public:
     void setLine(std::shared_ptr<ControllerWriteLine> line);
     // A family's own queue of the controller's writes, in place of a line.
     void setTurns(Turns turns) { m_turns = std::move(turns); }
+    // The controller every operation goes to (its write session's); unset:
+    // the controller connected when the operation is asked for.
+    void setDevice(const std::shared_ptr<GamepadDevice> &device)
+    {
+        m_device = device;
+        m_hasDevice = device != nullptr;
+    }
 
     // Whether an operation is on its way or waiting for its turn.
     bool isBusy() const;
@@ -142,4 +149,6 @@ private:
     Turns m_turns;
     QList<std::shared_ptr<Open>> m_open;
     bool m_closing = false;
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_hasDevice = false;
 };

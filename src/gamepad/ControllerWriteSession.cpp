@@ -7,22 +7,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-// A writer of the controller before goes once its writes have ended.
-template <typename Writer>
-void retireSessionWriter(Writer *writer)
-{
-    if (!writer->isBusy()) {
-        writer->deleteLater();
-        return;
-    }
-    debugLog() << "controller writes: the writes to the controller before end on their own";
-    QObject::connect(writer, &Writer::idle, writer, &QObject::deleteLater);
-}
-
-} // namespace
-
 ControllerWriteSession::ControllerWriteSession(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ControllerWriteSession"));
@@ -70,39 +54,78 @@ QString ControllerWriteSession::keyOf(const ControllerFieldProfile &p, const QSt
     return parts.join(QLatin1Char('|'));
 }
 
-void ControllerWriteSession::followDevice()
+std::shared_ptr<GamepadDevice> ControllerWriteSession::connectedDevice() const
 {
     DeviceHub *hub = qobject_cast<DeviceHub *>(parent());
-    const std::shared_ptr<GamepadDevice> now = hub ? hub->connectedGamepadDevice : nullptr;
-    const std::shared_ptr<GamepadDevice> before = m_device.lock();
-    if (now == before && (now || !m_hasDevice))
-        return;
-    // Another controller (or none): the writes of the one before are not
-    // this one's.
-    m_device = now;
-    m_hasDevice = now != nullptr;
-    m_line = std::make_shared<ControllerWriteLine>();
-    const auto writers = std::exchange(m_writers, {});
-    for (SlotFieldWriter *w : writers)
-        retireSessionWriter(w);
-    const auto macroWriters = std::exchange(m_macroWriters, {});
-    for (ControllerMacroWriter *w : macroWriters)
-        retireSessionWriter(w);
+    return hub ? hub->connectedGamepadDevice : nullptr;
+}
+
+void ControllerWriteSession::letGoOfGone()
+{
+    for (auto it = m_controllers.begin(); it != m_controllers.end();) {
+        const std::shared_ptr<GamepadDevice> device = it->second.device.lock();
+        // A controller that has gone keeps its writers until their writes
+        // (its unplug ends them with the device lost) and what waits for
+        // them have ended; plugged again it is a new controller.
+        if (it->first == 0 || (device && !device->isRemoved()) || isBusy(it->second)
+            || !it->second.afterWrites.isEmpty()) {
+            ++it;
+            continue;
+        }
+        const Controller gone = std::move(it->second);
+        it = m_controllers.erase(it);
+        for (SlotFieldWriter *w : gone.writers)
+            w->deleteLater();
+        for (ControllerMacroWriter *w : gone.macroWriters)
+            w->deleteLater();
+    }
+}
+
+ControllerWriteSession::Controller &ControllerWriteSession::controllerOf(const std::shared_ptr<GamepadDevice> &device)
+{
+    const qint32 id = device && !device->isRemoved() ? device->deviceId() : 0;
+    if (id != 0) {
+        // A controller object of the same device made again is the same
+        // controller.
+        if (auto it = m_controllers.find(id); it != m_controllers.end())
+            it->second.device = device;
+    }
+    letGoOfGone();
+    auto [it, made] = m_controllers.try_emplace(id);
+    if (made && id != 0)
+        it->second.device = device;
+    return it->second;
+}
+
+ControllerWriteSession::Controller &ControllerWriteSession::connected() { return controllerOf(connectedDevice()); }
+
+const ControllerWriteSession::Controller *ControllerWriteSession::connectedIfKnown() const
+{
+    const std::shared_ptr<GamepadDevice> device = connectedDevice();
+    const auto it = m_controllers.find(device && !device->isRemoved() ? device->deviceId() : 0);
+    return it == m_controllers.end() ? nullptr : &it->second;
 }
 
 SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &profile, const QString &linkTag,
                                                 const LinkMaker &makeLink)
 {
-    followDevice();
+    Controller &c = connected();
     const QString key = keyOf(profile, linkTag);
-    if (SlotFieldWriter *w = m_writers.value(key))
+    if (SlotFieldWriter *w = c.writers.value(key)) {
+        // (The controller's object may have been made again.)
+        if (const auto device = c.device.lock())
+            w->setDevice(device);
         return *w;
+    }
     ConfigTransferLink *link = makeLink ? makeLink() : nullptr;
     auto *w = new SlotFieldWriter(profile, link, this);
-    w->setLine(m_line);
+    // Every write of this writer goes to its controller, whatever card is
+    // shown when its turn comes.
+    w->setDevice(c.device.lock());
+    w->setLine(c.line);
     if (link)
         link->setParent(w); // the link lives as long as the writer that uses it
-    m_writers.insert(key, w);
+    c.writers.insert(key, w);
     connect(w, &SlotFieldWriter::idle, this, &ControllerWriteSession::writerIdle, Qt::QueuedConnection);
     return *w;
 }
@@ -110,36 +133,41 @@ SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &pr
 ControllerMacroWriter &ControllerWriteSession::macroWriter(const QString &linkTag,
                                                           const ControllerMacroWriter::LinkMaker &makeLink)
 {
-    followDevice();
-    if (ControllerMacroWriter *w = m_macroWriters.value(linkTag))
+    Controller &c = connected();
+    if (ControllerMacroWriter *w = c.macroWriters.value(linkTag)) {
+        if (const auto device = c.device.lock())
+            w->setDevice(device);
         return *w;
+    }
     auto *w = new ControllerMacroWriter(makeLink, this);
-    w->setLine(m_line);
-    m_macroWriters.insert(linkTag, w);
+    w->setDevice(c.device.lock());
+    w->setLine(c.line);
+    c.macroWriters.insert(linkTag, w);
     connect(w, &ControllerMacroWriter::idle, this, &ControllerWriteSession::writerIdle, Qt::QueuedConnection);
     return *w;
 }
 
-std::shared_ptr<ControllerWriteLine> ControllerWriteSession::line()
+std::shared_ptr<ControllerWriteLine> ControllerWriteSession::line() { return connected().line; }
+
+std::shared_ptr<ControllerWriteLine> ControllerWriteSession::lineOf(const std::shared_ptr<GamepadDevice> &device)
 {
-    followDevice();
-    return m_line;
+    return device ? controllerOf(device).line : line();
 }
 
 void ControllerWriteSession::afterWrites(std::function<void()> fn)
 {
-    if (!isBusy()) {
-        runInTurn(std::move(fn));
+    Controller &c = connected();
+    if (!isBusy(c)) {
+        runInTurn(c.line, std::move(fn));
         return;
     }
-    m_afterWrites.append(std::move(fn));
+    c.afterWrites.append(std::move(fn));
 }
 
-void ControllerWriteSession::runInTurn(std::function<void()> fn)
+void ControllerWriteSession::runInTurn(const std::shared_ptr<ControllerWriteLine> &line, std::function<void()> fn)
 {
     // Behind the writes out that are no writer's of this session (the
     // motion tab's): those hold the controller's line, not a writer.
-    const std::shared_ptr<ControllerWriteLine> line = this->line();
     line->hold(this, [this, line, fn = std::move(fn)] {
         fn();
         line->letGo(this);
@@ -148,20 +176,44 @@ void ControllerWriteSession::runInTurn(std::function<void()> fn)
 
 void ControllerWriteSession::writerIdle()
 {
-    if (isBusy() || m_afterWrites.isEmpty())
-        return;
-    const auto waiting = std::exchange(m_afterWrites, {});
-    for (const auto &fn : waiting)
-        runInTurn(fn);
+    // Taken out first: what runs may ask the session again.
+    QList<std::pair<std::shared_ptr<ControllerWriteLine>, std::function<void()>>> due;
+    for (auto &[id, c] : m_controllers) {
+        if (isBusy(c))
+            continue;
+        for (auto &fn : std::exchange(c.afterWrites, {}))
+            due.append({c.line, std::move(fn)});
+    }
+    for (const auto &[line, fn] : due)
+        runInTurn(line, fn);
+    letGoOfGone();
+}
+
+bool ControllerWriteSession::isBusy(const Controller &c)
+{
+    for (const SlotFieldWriter *w : c.writers)
+        if (w->isBusy())
+            return true;
+    for (const ControllerMacroWriter *w : c.macroWriters)
+        if (w->isBusy())
+            return true;
+    return false;
 }
 
 bool ControllerWriteSession::isBusy() const
 {
-    for (const SlotFieldWriter *w : m_writers)
-        if (w->isBusy())
-            return true;
-    for (const ControllerMacroWriter *w : m_macroWriters)
-        if (w->isBusy())
-            return true;
-    return false;
+    const Controller *c = connectedIfKnown();
+    return c && isBusy(*c);
+}
+
+void ControllerWriteSession::blockRead()
+{
+    for (SlotFieldWriter *w : connected().writers)
+        w->forgetUnknown();
+}
+
+int ControllerWriteSession::writerCount() const
+{
+    const Controller *c = connectedIfKnown();
+    return c ? int(c->writers.size()) : 0;
 }

@@ -36,7 +36,7 @@ void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bo
     // object's), so what follows it is not held up by a late answer.
     const KeyReportingFrame frame = controllerKeyReportingFrame(stop, kind, KSaveGamepadData::shared().connectType);
     ControllerWriteSession &session = ControllerWriteSession::shared();
-    const std::shared_ptr<ControllerWriteLine> line = session.line();
+    const std::shared_ptr<ControllerWriteLine> line = session.lineOf(device);
     auto *turn = new QObject(&session);
     const QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;

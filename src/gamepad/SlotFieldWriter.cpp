@@ -6,6 +6,7 @@
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 
+#include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
@@ -217,7 +218,22 @@ SlotFieldWriter::SlotFieldWriter(const ControllerFieldProfile &profile, ConfigTr
 {
     if (!link)
         link = m_ownLink = new GamepadTransferLink(nullptr, this);
+    m_link = link;
     m_transfer.setLink(link);
+}
+
+void SlotFieldWriter::setDevice(const std::shared_ptr<GamepadDevice> &device)
+{
+    m_device = device;
+    m_hasDevice = device != nullptr;
+}
+
+std::shared_ptr<GamepadDevice> SlotFieldWriter::target() const
+{
+    if (m_hasDevice)
+        return m_device.lock();
+    DeviceHub *hub = DeviceHub::shared();
+    return hub ? hub->connectedGamepadDevice : nullptr;
 }
 
 SlotFieldWriter::~SlotFieldWriter()
@@ -320,23 +336,21 @@ void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
 
 bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
 {
-    DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice)
+    const std::shared_ptr<GamepadDevice> device = target();
+    if (!device || device->isRemoved())
         return false;
     if (isBusy()) {
         // Written after the field writes, so that nothing they wait for is
         // disturbed; a stop is never lost.
-        m_deferredTest = std::pair{leftLevel, rightLevel};
+        m_deferredTest = DeferredTest{leftLevel, rightLevel, device};
         return true;
     }
-    return writeRumbleTest(leftLevel, rightLevel);
+    return writeRumbleTest(device, leftLevel, rightLevel);
 }
 
-bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
+bool SlotFieldWriter::writeRumbleTest(const std::shared_ptr<GamepadDevice> &device, int leftLevel, int rightLevel)
 {
-    DeviceHub *hub = DeviceHub::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-    if (!device)
+    if (!device || device->isRemoved())
         return false;
     const quint8 l = m_profile.rumbleTestAmplitude(leftLevel);
     const quint8 r = m_profile.rumbleTestAmplitude(rightLevel);
@@ -368,7 +382,11 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
         m_held.insert(offset, std::move(before));
         m_heldBytes.insert(offset, heldPayload);
     }
-    auto waiting = std::ranges::find_if(m_queue, [offset](const Pending &p) { return p.offset == offset; });
+    // The controller the write goes to is the one it is asked for now.
+    const std::shared_ptr<GamepadDevice> device = target();
+    auto waiting = std::ranges::find_if(m_queue, [offset, &device](const Pending &p) {
+        return p.offset == offset && !p.readOnly && !p.putBack && p.device.lock() == device;
+    });
     if (waiting != m_queue.end()) {
         waiting->payload = payload;
         waiting->written = std::move(after);
@@ -376,23 +394,155 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
             waiting->done.push_back(std::move(done));
     } else {
         Pending p{offset, payload, crc, m_profile.saves(field), {}, std::move(after)};
+        p.device = device;
+        p.addressed = m_hasDevice || device != nullptr;
+        p.field = field;
+        p.index = index;
+        p.platform = GamepadManager::shared().currentPlatform;
         if (done)
             p.done.push_back(std::move(done));
-        m_queue.append(std::move(p));
-        if (m_line) {
-            // Its place among the controller's writes is taken now.
-            pausePoll();
-            const QPointer<SlotFieldWriter> self(this);
-            m_line->hold(this, [self] {
-                if (self)
-                    self->takeTurn();
-            });
-            return;
-        }
+        enqueue(std::move(p));
+        return;
     }
     pausePoll();
     if (!m_current && !m_line)
         sendNext();
+}
+
+void SlotFieldWriter::enqueue(Pending p)
+{
+    m_queue.append(std::move(p));
+    pausePoll();
+    if (m_line) {
+        // Its place among the controller's writes is taken now.
+        const QPointer<SlotFieldWriter> self(this);
+        m_line->hold(this, [self] {
+            if (self)
+                self->takeTurn();
+        });
+        return;
+    }
+    if (!m_current)
+        sendNext();
+}
+
+namespace {
+
+// The bytes one field of a slot takes in the block.
+qsizetype fieldLength(ControllerField field)
+{
+    switch (field) {
+    case ControllerField::rumble:
+        return RumbleParamsRecord::size;
+    case ControllerField::stickRanges:
+    case ControllerField::triggerRanges:
+        return RangeParamsRecord::size;
+    case ControllerField::specialFeatures:
+        return JoyTriggerSpecialFeatureStruct::size;
+    case ControllerField::keyMap:
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SlotFieldWriter::forgetUnknown()
+{
+    if (m_unknown.isEmpty())
+        return;
+    m_unknown.clear();
+    emit unknownChanged();
+}
+
+bool SlotFieldWriter::takeHeld(ControllerField field, int index, const QByteArray &bytes)
+{
+    ControllerSlotBase &record = m_profile.record();
+    const auto take = [&bytes](auto &member) {
+        const auto decoded = std::remove_reference_t<decltype(member)>::fromBytes(bytes);
+        if (!decoded)
+            return false;
+        member = *decoded;
+        return true;
+    };
+    switch (field) {
+    case ControllerField::rumble:
+        return take(record.rumble);
+    case ControllerField::stickRanges:
+        return take(record.joystick);
+    case ControllerField::triggerRanges:
+        return take(record.trigger);
+    case ControllerField::specialFeatures:
+        return take(record.specialFeature);
+    case ControllerField::keyMap: {
+        MapKeyRecord &keys = m_profile.keyMapEntries();
+        if (bytes.size() != 4 || index < 0 || index >= int(keys.key.size()))
+            return false;
+        ByteReader r(bytes);
+        keys.key[std::size_t(index)] = r.u32();
+        return true;
+    }
+    }
+    return false;
+}
+
+bool SlotFieldWriter::isUnknown(ControllerField field, int index) const
+{
+    const auto slot = ControllerMacroLayout::currentSlot();
+    return slot && m_unknown.contains(m_profile.offset(field, *slot, index));
+}
+
+bool SlotFieldWriter::hasUnknown(std::optional<ControllerField> field) const
+{
+    const auto slot = ControllerMacroLayout::currentSlot();
+    if (!slot)
+        return false;
+    for (auto it = m_unknown.cbegin(); it != m_unknown.cend(); ++it)
+        if ((!field || it->field == *field) && m_profile.offset(it->field, *slot, it->index) == it.key())
+            return true;
+    return false;
+}
+
+void SlotFieldWriter::readAgain(std::function<void(bool read)> done)
+{
+    const auto slot = ControllerMacroLayout::currentSlot();
+    QList<Pending> reads;
+    for (auto it = m_unknown.cbegin(); it != m_unknown.cend(); ++it) {
+        if (!slot || m_profile.offset(it->field, *slot, it->index) != it.key())
+            continue;
+        const bool queued = std::ranges::any_of(m_queue, [&it](const Pending &p) { return p.readOnly && p.offset == it.key(); });
+        if (queued)
+            continue;
+        Pending p{.offset = it.key(), .payload = QByteArray(fieldLength(it->field), '\0')};
+        p.field = it->field;
+        p.index = it->index;
+        p.platform = it->platform;
+        p.readOnly = true;
+        reads.append(std::move(p));
+    }
+    if (reads.isEmpty()) {
+        if (done)
+            done(!hasUnknown());
+        return;
+    }
+    // Every read heard, `done` hears whether all were read.
+    struct Count {
+        qsizetype left = 0;
+        bool read = true;
+        std::function<void(bool)> done;
+    };
+    auto count = std::make_shared<Count>(Count{reads.size(), true, std::move(done)});
+    const std::shared_ptr<GamepadDevice> device = target();
+    for (Pending &p : reads) {
+        p.device = device;
+        p.addressed = m_hasDevice || device != nullptr;
+        p.readDone = [count](bool read) {
+            count->read = count->read && read;
+            if (--count->left == 0 && count->done)
+                count->done(count->read);
+        };
+        enqueue(std::move(p));
+    }
 }
 
 void SlotFieldWriter::sendNext()
@@ -409,7 +559,7 @@ void SlotFieldWriter::sendNext()
 void SlotFieldWriter::goIdle()
 {
     if (const auto test = std::exchange(m_deferredTest, std::nullopt))
-        writeRumbleTest(test->first, test->second);
+        writeRumbleTest(test->device.lock(), test->left, test->right);
     resumePollLater();
     emit idle();
 }
@@ -429,6 +579,25 @@ void SlotFieldWriter::takeTurn()
 void SlotFieldWriter::sendFirst()
 {
     m_current = m_queue.takeFirst();
+    if (m_current->addressed) {
+        const std::shared_ptr<GamepadDevice> to = m_current->device.lock();
+        if (!to || to->isRemoved()) {
+            // Its controller has gone: nothing goes to another one.
+            const QString lost = GamepadTransferLink::deviceLostText();
+            if (m_current->readOnly)
+                readBackEnded(std::unexpected(lost));
+            else
+                written(std::unexpected(lost));
+            return;
+        }
+        m_link->address(to);
+    } else {
+        m_link->address(nullptr);
+    }
+    if (m_current->readOnly) {
+        readBack();
+        return;
+    }
     const quint32 base = m_current->offset;
     const quint32 total = m_profile.blockLength;
     const bool crc = m_current->crc;
@@ -445,36 +614,122 @@ void SlotFieldWriter::sendFirst()
     };
     f.savePacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
     m_transfer.setFraming(f);
-    m_transfer.write(m_current->payload, m_current->save, [this](const ChunkedTransfer::WriteResult &r) {
-        Pending p = std::move(*m_current);
-        m_current.reset();
-        // Every piece acknowledged, the save refused (an error answer; an
-        // unanswered save may have been taken): the controller's working
-        // copy holds the change its saved block does not.
-        p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
-                        && r.error() == GamepadTransferLink::errorAnswerText();
-        const QPointer<SlotFieldWriter> self(this);
-        // Told before the controller's next write goes, so that the field's
-        // later writes still wait in this writer's queue while it settles.
-        finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
-        if (!self || m_closing)
+    m_transfer.write(m_current->payload, m_current->save,
+                     [this](const ChunkedTransfer::WriteResult &r) { written(r); });
+}
+
+void SlotFieldWriter::written(const ChunkedTransfer::WriteResult &r)
+{
+    if (!r && r.error() == GamepadTransferLink::noAnswerText() && !m_current->putBack && !m_closing) {
+        // Unanswered is not refused: the controller may hold the change.
+        // What it holds is read back in this same turn.
+        m_current->readOnly = true;
+        readBack();
+        return;
+    }
+    Pending p = std::move(*m_current);
+    m_current.reset();
+    // Every piece acknowledged, the save refused (an error answer; an
+    // unanswered save may have been taken): the controller's working
+    // copy holds the change its saved block does not.
+    p.saveRefused = !r && p.save && m_transfer.position() >= m_transfer.total()
+                    && r.error() == GamepadTransferLink::errorAnswerText();
+    const QPointer<SlotFieldWriter> self(this);
+    // Told before the controller's next write goes, so that the field's
+    // later writes still wait in this writer's queue while it settles.
+    finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
+    if (!self || m_closing)
+        return;
+    afterEnded();
+}
+
+void SlotFieldWriter::afterEnded()
+{
+    const QPointer<SlotFieldWriter> self(this);
+    if (m_line && m_holdingTurn && !m_queue.isEmpty() && m_queue.first().putBack) {
+        // What the controller saved goes back into its working copy in
+        // this same turn, before any other write (and its save) goes.
+        sendFirst();
+        return;
+    }
+    if (m_line && std::exchange(m_holdingTurn, false)) {
+        // The controller's next write in line goes now, whichever
+        // writer asked for it.
+        m_line->letGo(this);
+        if (!self)
             return;
-        if (m_line && m_holdingTurn && !m_queue.isEmpty() && m_queue.first().putBack) {
-            // What the controller saved goes back into its working copy in
-            // this same turn, before any other write (and its save) goes.
-            sendFirst();
-            return;
-        }
-        if (m_line && std::exchange(m_holdingTurn, false)) {
-            // The controller's next write in line goes now, whichever
-            // writer asked for it.
-            m_line->letGo(this);
-            if (!self)
-                return;
-        }
-        if (!m_current)
-            sendNext();
+    }
+    if (!m_current)
+        sendNext();
+}
+
+void SlotFieldWriter::readBack()
+{
+    const quint32 base = m_current->offset;
+    const quint32 block = m_profile.blockLength;
+    ChunkedTransferFraming f = controllerConfigFraming(m_current->platform);
+    f.chunkSize = 46;
+    f.exactAnswers = true;
+    // The field's bytes, asked for where they lie in the block.
+    f.readRequest = [request = f.readRequest, base, block](quint32 at, quint16 length, quint32) {
+        return request(base + at, length, block);
+    };
+    m_transfer.setFraming(f);
+    m_transfer.read(quint32(m_current->payload.size()),
+                    [this](const ChunkedTransfer::ReadResult &r) { readBackEnded(r); });
+}
+
+void SlotFieldWriter::readBackEnded(const ChunkedTransfer::ReadResult &r)
+{
+    Pending p = std::move(*m_current);
+    m_current.reset();
+    const QPointer<SlotFieldWriter> self(this);
+    // Whether a later write of the field waits: the record holds its value.
+    const bool later = std::ranges::any_of(m_queue, [&p](const Pending &q) {
+        return q.offset == p.offset && !q.readOnly && !q.putBack;
     });
+    const bool wasUnknown = m_unknown.contains(p.offset);
+    // (With a later write waiting the record keeps its value; the bytes
+    // are what the later write comes back to if it fails.)
+    if (r && r->size() == p.payload.size() && (later || takeHeld(p.field, p.index, *r))) {
+        const QByteArray held = *r;
+        m_unknown.remove(p.offset);
+        if (later) {
+            // The later write may fail and come back to what is held now.
+            const ControllerField field = p.field;
+            const int index = p.index;
+            m_held.insert(p.offset, [this, field, index, held] { takeHeld(field, index, held); });
+            m_heldBytes.insert(p.offset, held);
+        } else {
+            m_held.remove(p.offset);
+            m_heldBytes.remove(p.offset);
+        }
+        if (p.readDone) {
+            p.readDone(true);
+        } else if (held == p.payload) {
+            // The controller took the change (and kept it, where a save
+            // followed).
+            tell(p, Outcome::Saved);
+        } else {
+            // The controller kept another value: its working copy gets
+            // that value back, unsaved, before anything else goes.
+            m_queue.prepend(Pending{.offset = p.offset, .payload = held, .crc = p.crc, .save = false,
+                                    .putBack = true, .device = p.device, .addressed = p.addressed});
+            tell(p, std::unexpected(notTakenText()));
+        }
+    } else if (p.readDone) {
+        p.readDone(false);
+    } else {
+        // Not known what the controller holds: the record goes back to
+        // what it last held, and the field is unknown until it is read.
+        m_unknown.insert(p.offset, {p.field, p.index, p.platform});
+        finish(p, std::unexpected(GamepadTransferLink::noAnswerText()));
+    }
+    if (self && wasUnknown != m_unknown.contains(p.offset))
+        emit unknownChanged();
+    if (!self || m_closing)
+        return;
+    afterEnded();
 }
 
 void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
@@ -504,12 +759,22 @@ void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
     // controller saved goes back there (unsaved, and untold: the refusal
     // is told already).
     if (p.saveRefused && !heldBytes.isEmpty())
-        m_queue.prepend(Pending{.offset = p.offset, .payload = heldBytes, .crc = p.crc, .save = false, .putBack = true});
+        m_queue.prepend(Pending{.offset = p.offset, .payload = heldBytes, .crc = p.crc, .save = false, .putBack = true,
+                                .device = p.device, .addressed = p.addressed});
 }
 
 void SlotFieldWriter::finish(Pending &p, const Result &r)
 {
     settleHeld(p, r.has_value());
+    if (r && m_unknown.remove(p.offset)) {
+        // The controller took a value of the field: it is known again.
+        emit unknownChanged();
+    }
+    tell(p, r);
+}
+
+void SlotFieldWriter::tell(Pending &p, const Result &r)
+{
     if (p.putBack) {
         if (!r)
             debugLog() << "field at" << p.offset << "not put back:" << r.error();

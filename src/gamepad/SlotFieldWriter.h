@@ -21,6 +21,7 @@
 #include <utility>
 
 class ConfigTransferLink;
+class GamepadDevice;
 
 // The single fields of a slot the function pages write one at a time.
 enum class ControllerField { rumble, stickRanges, triggerRanges, specialFeatures, keyMap };
@@ -192,7 +193,15 @@ private:
 // error answer, device lost, no device). A write whose pieces were taken
 // but whose save was refused (an error answer) is put back in the
 // controller's working copy (its saved bytes written again, unsaved)
-// before the next write goes. While writes are on their way
+// before the next write goes. A write that timed out was not refused:
+// the controller may have taken it. In the same turn the field is read
+// back from the controller: holding what was written, the write is Saved
+// (nothing is told); holding another value, the record takes that value,
+// the controller's working copy is given it again (unsaved) and the write
+// fails with notTakenText(); the read unanswered too, the record goes back
+// to the value last known, the write fails with the time-out and the field
+// is unknown (isUnknown()) until a read of it (readAgain()) or a write of
+// it succeeds. While writes are on their way
 // GamepadManager::controlNeedStop is set (the live-input poll pauses); it
 // is cleared resumePollAfterMs after the last ends. GUI thread only.
 class SlotFieldWriter : public QObject
@@ -209,6 +218,11 @@ public:
     ~SlotFieldWriter() override;
 
     const ControllerFieldProfile &profile() const { return m_profile; }
+    // The controller every write of this writer goes to (its write
+    // session's): a write whose turn comes once it has gone ends as the
+    // device lost, sending nothing. Unset: each write goes to the
+    // controller connected when it was asked for.
+    void setDevice(const std::shared_ptr<GamepadDevice> &device);
     // The line this writer's writes take turns in (null: none, each goes
     // as soon as the one before it of this writer has ended).
     void setLine(std::shared_ptr<ControllerWriteLine> line) { m_line = std::move(line); }
@@ -241,9 +255,25 @@ public:
     // controller is connected or the report could not be written.
     bool sendRumbleTest(int leftLevel, int rightLevel);
 
+    // Whether what the controller holds of `field` of the slot being edited
+    // (entry `index` of the key map) is not known: its write and the read
+    // after it went unanswered.
+    bool isUnknown(ControllerField field, int index = 0) const;
+    // Whether any field of the slot being edited (of `field`, any entry of
+    // the key map, when given) is unknown.
+    bool hasUnknown(std::optional<ControllerField> field = std::nullopt) const;
+    // Reads the unknown fields of the slot being edited again, in this
+    // writer's turn among the controller's writes; `done` hears whether
+    // every one was read (the record then holds what the controller holds).
+    void readAgain(std::function<void(bool read)> done = {});
+    // The controller's block was read (the record holds what it holds): no
+    // field is unknown any more.
+    void forgetUnknown();
+
     // Error texts (string-table keys).
     static QString badSlotText();
     static QString notMappableText() { return QStringLiteral("该按键无法映射"); }
+    static QString notTakenText() { return QStringLiteral("控制器未接受此设置"); }
 
 signals:
     // A write asked of this writer failed (refused at once, no answer,
@@ -253,6 +283,8 @@ signals:
     void writeFailed(const QString &error);
     // The last write on its way has ended and none waits.
     void idle();
+    // A field became unknown, or known again.
+    void unknownChanged();
 
 private:
     // Completes `done` with `error` at once and reports the failure.
@@ -272,7 +304,31 @@ private:
         // Puts what the controller saved back into its working copy after
         // a refused save: no save, no completion, never told.
         bool putBack = false;
+        // The controller it was asked for (addressed; else none was
+        // connected then).
+        std::weak_ptr<GamepadDevice> device = {};
+        bool addressed = false;
+        // The field it writes, and the platform its slot is read for.
+        ControllerField field = ControllerField::rumble;
+        int index = 0;
+        GamepadMode platform = GamepadMode::switchMode;
+        // Not a write: a read of the field (a read-back after a time-out,
+        // or readAgain()); `done` of a readAgain() then hears it.
+        bool readOnly = false;
+        std::function<void(bool)> readDone = {};
     };
+    // Sets the record's `field` from the bytes the controller holds; false
+    // when they do not decode.
+    bool takeHeld(ControllerField field, int index, const QByteArray &bytes);
+    // Reads the field of m_current back from the controller.
+    void readBack();
+    void readBackEnded(const ChunkedTransfer::ReadResult &r);
+    // What follows a write or read that ended in this writer's turn.
+    void afterEnded();
+    // The controller a write asked for now goes to.
+    std::shared_ptr<GamepadDevice> target() const;
+    // The write out has ended with `r`.
+    void written(const ChunkedTransfer::WriteResult &r);
 
     // Stores nothing itself: the caller has updated the record. Sends the
     // field when syncing, else completes with StoredOnly. `before` puts the
@@ -296,7 +352,12 @@ private:
     // Sends the first write waiting.
     void sendFirst();
     void goIdle();
+    // Settles the record and the fields known, then tells.
     void finish(Pending &p, const Result &r);
+    // Runs the write's completions and reports a failure.
+    void tell(Pending &p, const Result &r);
+    // Puts one write (or read) in this writer's queue and in line.
+    void enqueue(Pending p);
     void pausePoll();
     void resumePollLater();
 
@@ -313,7 +374,13 @@ private:
     QHash<quint32, Restore> m_held;
     // By offset: the bytes the controller holds there.
     QHash<quint32, QByteArray> m_heldBytes;
-    bool writeRumbleTest(int leftLevel, int rightLevel);
+    // By offset: the fields whose value the controller holds is not known.
+    struct Unknown {
+        ControllerField field;
+        int index = 0;
+        GamepadMode platform = GamepadMode::switchMode;
+    };
+    QHash<quint32, Unknown> m_unknown;
 
     quint64 m_resumeTask = 0;
     bool m_closing = false;
@@ -321,5 +388,15 @@ private:
     bool m_reportingWasOn = false;
     bool m_reportingPaused = false;
     void setPollPaused(bool paused);
-    std::optional<std::pair<int, int>> m_deferredTest;
+    // A vibration test waiting for the field writes, and its controller.
+    struct DeferredTest {
+        int left = 0;
+        int right = 0;
+        std::weak_ptr<GamepadDevice> device;
+    };
+    std::optional<DeferredTest> m_deferredTest;
+    bool writeRumbleTest(const std::shared_ptr<GamepadDevice> &device, int leftLevel, int rightLevel);
+    ConfigTransferLink *m_link = nullptr;
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_hasDevice = false;
 };

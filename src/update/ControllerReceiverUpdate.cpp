@@ -8,6 +8,7 @@
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
@@ -162,15 +163,20 @@ bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
     }
     m_segments = image;
     m_bootHeader = m_options.bootHeader.value_or(BootHeader{});
+    m_besideIds.clear();
     m_running = true;
     if (!m_options.enterBootloader) {
         beginWriting();
         return true;
     }
     // The receiver leaves its normal mode (and may come back as another
-    // device); the controller object must not repeat what it had pending.
-    if (m_hub && m_hub->connectedGamepadDevice)
-        m_hub->connectedGamepadDevice->autoRetryTick(true);
+    // device); its controller object must not repeat what it had pending.
+    if (const auto receiver = m_link->device())
+        receiver->autoRetryTick(true);
+    const qint32 receiverId = m_link->deviceId();
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
+        if (const qint32 id = DeviceHub::entryDeviceId(entry); id != 0 && id != receiverId)
+            m_besideIds.insert(id);
     // The entry's write failing later ends the update during the pause.
     connect(m_link.get(), &BlockFirmwareLink::sendFailed, this, [this] {
         if (m_running && !m_engine.isUpdating())
@@ -186,10 +192,17 @@ bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
 
 void ControllerReceiverUpdate::beginWriting()
 {
-    // The bootloader is whatever the hub now serves as its controller.
+    // The bootloader is the receiver switched over: its own object while it
+    // stays on the bus, else the receiver back under a new id, which the
+    // hub serves as its controller then; a device that was there beside it
+    // all along is never taken for it.
+    const auto switched = m_link ? m_link->device() : nullptr;
     m_engine.setLink(nullptr);
-    m_link = std::make_unique<HubCustomLink>(m_hub.data());
-    if (!m_link->hasDevice())
+    if (switched)
+        m_link = std::make_unique<HubCustomLink>(m_hub.data(), switched);
+    else
+        m_link = std::make_unique<HubCustomLink>(m_hub.data());
+    if (!m_link->hasDevice() || m_besideIds.contains(m_link->deviceId()))
         return end(false, BlockFirmwareEngine::deviceLostText());
     m_engine.setFraming(std::make_shared<AddressedBlockFraming>(m_options.writeTotalLength));
     m_engine.setLink(m_link.get());

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 class DeviceHub;
@@ -43,7 +44,9 @@ struct CheckSumData {
 };
 
 // Writes one firmware image into a receiver's bootloader, on the block
-// firmware engine over the hub's connected device:
+// firmware engine over the device the hub addresses when the run starts
+// (the device the update was asked for; every packet of the run goes to
+// it, or to the receiver back in its bootloader under a new id):
 //   [0x0C (the receiver switches to its bootloader; the controller object's
 //   resends are stopped), 2.0 s (or as the options say),] product id 8, boot information 0xC1 →
 //   BootHeader; the image is the last segment without its first
@@ -138,5 +141,8 @@ private:
     SchedulerTimer m_pause;
     QList<FirmwareModel> m_segments;
     BootHeader m_bootHeader;
+    // The devices listed beside the receiver when it was switched to its
+    // bootloader (none of them is the bootloader).
+    QSet<qint32> m_besideIds;
     bool m_running = false;
 };

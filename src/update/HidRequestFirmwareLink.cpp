@@ -1,5 +1,6 @@
 #include "update/HidRequestFirmwareLink.h"
 
+#include "device/GamepadDevice.h"
 #include "device/HidRequestTransport.h"
 
 HidRequestFirmwareLink::HidRequestFirmwareLink(HidRequestTransport *transport, quint8 packetKind, Refusal isRefusal,
@@ -13,6 +14,18 @@ HidRequestFirmwareLink::~HidRequestFirmwareLink()
     *m_alive = false;
     if (m_ticket)
         m_transport->drop(m_ticket);
+}
+
+void HidRequestFirmwareLink::bind()
+{
+    m_device = m_transport ? m_transport->target() : nullptr;
+    m_bound = true;
+}
+
+std::shared_ptr<GamepadDevice> HidRequestFirmwareLink::device() const
+{
+    const auto d = m_device.lock();
+    return d && !d->isRemoved() ? d : nullptr;
 }
 
 void HidRequestFirmwareLink::dropPending()
@@ -29,7 +42,10 @@ bool HidRequestFirmwareLink::sendPacket(const QByteArray &packet)
     auto inSend = std::make_shared<bool>(true);
     auto sendFailed = std::make_shared<bool>(false);
     HidRequestTransport *t = m_transport;
-    const quint64 ticket = t->send(packet, m_packetKind, false, [this, alive, t, inSend, sendFailed](const auto &result) {
+    const auto to = device();
+    if (m_bound && !to)
+        return false;
+    const auto done = [this, alive, t, inSend, sendFailed](const auto &result) {
         if (alive.expired())
             return;
         if (*inSend) {
@@ -49,7 +65,9 @@ bool HidRequestFirmwareLink::sendPacket(const QByteArray &packet)
             emit replyRefused(header->cmdParams, header->offset);
         else
             emit replyReceived(header->cmdParams, header->offset, *result);
-    });
+    };
+    const quint64 ticket = m_bound ? t->sendTo(to, packet, m_packetKind, false, done)
+                                   : t->send(packet, m_packetKind, false, done);
     *inSend = false;
     if (*sendFailed)
         return false;

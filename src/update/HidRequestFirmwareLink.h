@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class GamepadDevice;
 class HidRequestTransport;
 
 // The block firmware engine's packets reach a controller through its
@@ -26,6 +27,14 @@ public:
                            QObject *parent = nullptr);
     ~HidRequestFirmwareLink() override;
 
+    // Takes the controller the transport addresses now (the one the update
+    // was asked for): every packet of the run goes to it and is framed for
+    // its kind, whichever controller is addressed later; none goes once it
+    // has left.
+    void bind();
+    // The bound controller (null before bind() or once it left).
+    std::shared_ptr<GamepadDevice> device() const;
+
     bool sendPacket(const QByteArray &packet) override;
     // Ends the last packet's wait without an answer (a packet the device
     // does not answer, sent last).
@@ -34,6 +43,8 @@ public:
 
 private:
     HidRequestTransport *m_transport;
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_bound = false;
     quint8 m_packetKind;
     Refusal m_isRefusal;
     quint64 m_ticket = 0;

@@ -44,6 +44,11 @@ HubControllerLink::HubControllerLink(DeviceHub *hub, QObject *parent)
 {
 }
 
+HubControllerLink::HubControllerLink(DeviceHub *hub, const std::shared_ptr<GamepadDevice> &controller, QObject *parent)
+    : HubDeviceLink(hub, controller, parent)
+{
+}
+
 std::shared_ptr<GamepadDevice> HubControllerLink::device() const
 {
     return std::static_pointer_cast<GamepadDevice>(object());
@@ -112,4 +117,15 @@ bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomL
     engine.firmwareArray = image;
     engine.setPlan(std::move(plan));
     return true;
+}
+
+BlockFirmwareStep configurationUpdatedStep(const std::unique_ptr<HubCustomLink> &link)
+{
+    return BlockFirmwareStep::act([&link]() -> std::optional<QString> {
+        const auto device = link ? link->device() : nullptr;
+        if (!device || !device->writeCommand(GamepadCustomCommand::customDataUpdatedCmd, {}, 0, 0,
+                                             HIDGamepadWriteControlType::Type_None))
+            return BlockFirmwareEngine::sendFailedText();
+        return std::nullopt;
+    });
 }

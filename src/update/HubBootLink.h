@@ -49,9 +49,15 @@ class HubControllerLink : public HubDeviceLink
 {
     Q_OBJECT
 public:
+    // Bound to the hub's controller as it is now.
     explicit HubControllerLink(DeviceHub *hub, QObject *parent = nullptr);
+    // Bound to `controller` (one of the hub's objects).
+    HubControllerLink(DeviceHub *hub, const std::shared_ptr<GamepadDevice> &controller, QObject *parent = nullptr);
 
-protected:
+    // The controller the link was made for while it is there (null once it
+    // left): a step of the update outside the engine's packets (a command
+    // between segments, the switch into the bootloader) goes to it, never
+    // to the controller the hub addresses by then.
     std::shared_ptr<GamepadDevice> device() const;
 };
 
@@ -98,3 +104,8 @@ protected:
 // when the hub has no device.
 bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, DeviceHub *hub,
                          const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan);
+
+// A plan step telling the controller of `link` (as the link is when the
+// step runs) that its configuration area was rewritten
+// (customDataUpdatedCmd); the step fails when that controller has left.
+BlockFirmwareStep configurationUpdatedStep(const std::unique_ptr<HubCustomLink> &link);

@@ -94,7 +94,7 @@ void ReceiverFirmwareUpdate::end(bool success, const QString &message)
         ReceiverManager &receiver = m_hub->receiverManager();
         receiver.setUpdateRunning(false);
         if (success)
-            receiver.finishUpdate();
+            receiver.finishUpdate(m_link ? m_link->device() : nullptr);
     }
     emit finished(success, message);
 }

@@ -492,6 +492,48 @@ TEST_F(HubWiring, AShellRequestWaitsForTheControllersWriteOut)
     }
 }
 
+// The key-reporting switch asked of one controller while a write to it is
+// out, and the carousel turned to another controller before its turn: it
+// is written, in its turn, to the controller it was asked of, framed as
+// that controller's; the other receives nothing.
+TEST_F(HubWiring, AKeyReportingSwitchWaitingItsTurnGoesToTheControllerItWasAskedOf)
+{
+    KDeviceManager::shared().setDevices({});
+    port = std::make_unique<HidHubPort>();
+    EmulatedDevice *gassin = device(kGassin);
+    EmulatedDevice *plinket = device(kPlinket);
+    startHub();
+    port->applyEntry(entryOf(D::S_Gassin));
+    port->setConnectedDevice(D::S_Gassin);
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    QObject write;
+    line->hold(&write, [] {});
+    gassin->clearRecorded();
+    plinket->clearRecorded();
+    std::optional<DeviceHubPort::Outcome> heard;
+    port->sendKeyReportingSwitch(true, [&heard](DeviceHubPort::Outcome o, const QByteArray &) { heard = o; });
+    // The carousel turned while the switch waits.
+    port->applyEntry(entryOf(D::S_Plinket));
+    port->setConnectedDevice(D::S_Plinket);
+    line->letGo(&write);
+    scheduler.advance(DeviceHubPort::answerTimeoutMs + 1000);
+    const auto switches = [](const EmulatedDevice *d) {
+        int n = 0;
+        for (const QByteArray &r : d->outputReports())
+            if (r.startsWith(QByteArray::fromHex("81040700")))
+                ++n;
+        return n;
+    };
+    EXPECT_GT(switches(gassin), 0) << "the controller asked of did not get its switch";
+    EXPECT_EQ(switches(plinket), 0) << "the controller shown got the switch";
+    EXPECT_TRUE(heard.has_value());
+    port.reset();
+    for (EmulatedDevice *d : {gassin, plinket})
+        if (d->isPlugged())
+            backend.unplug(d);
+    scheduler.runDue();
+}
+
 // A removal closes the loading and text overlays; the hub's messages show
 // as toasts of 1.5 s.
 TEST_F(HubWiring, RemovalClosesOverlaysAndHubMessagesShowAsToasts)

@@ -12,6 +12,7 @@
 #include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "device/GamepadDevice.h"
 #include "device/KData.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
@@ -49,6 +50,23 @@ protected:
         VirtualTimeTest::TearDown();
     }
 
+    // Clicks the firmware button of the card shown and waits for the update
+    // page's list (null: no update page opened); the update's ends go to
+    // `ends` while `listener` lives.
+    QPointer<LegacyReceiverUpdatePage> openUpdatePage(QObject &listener, QList<bool> &ends)
+    {
+        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        QPointer<LegacyReceiverUpdatePage> page =
+            qobject_cast<LegacyReceiverUpdatePage *>(h->home()->currentChildViewController.data());
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(h->settleUntil([&] { return page && page->rows().size() == 1; })) << "no firmware listed";
+        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
+                         [&ends](bool ok, const QString &) { ends.append(ok); });
+        return page;
+    }
+
     FirmwareTestServer server;
     std::unique_ptr<ShellHarness> h;
 };
@@ -82,16 +100,10 @@ TEST_F(UpdateBesideOtherDevices, TheUpdatePageStaysAndTheUpdateEndsOnItsDevice)
             h->settle(2000);
         }
         ASSERT_TRUE(h->showOnCarousel(DeviceType::S_Plinket));
-        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
-        h->settle();
-        QPointer<LegacyReceiverUpdatePage> page =
-            qobject_cast<LegacyReceiverUpdatePage *>(h->home()->currentChildViewController.data());
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(h->settleUntil([&] { return page && page->rows().size() == 1; }));
         QObject listener;
         QList<bool> ends;
-        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
-                         [&](bool ok, const QString &) { ends.append(ok); });
+        QPointer<LegacyReceiverUpdatePage> page = openUpdatePage(listener, ends);
+        ASSERT_NE(page, nullptr);
         page->updateBtn->clickHandle();
         // Once the controller is in its bootloader, the other device comes
         // or goes.
@@ -131,6 +143,58 @@ TEST_F(UpdateBesideOtherDevices, TheUpdatePageStaysAndTheUpdateEndsOnItsDevice)
         h->unplug(plinket);
         h->settle();
     }
+}
+
+// Two Plinkets plugged, the second's firmware page opened and its update
+// started, the language switched while it runs (the page redraws and asks
+// its device again): every write goes to the second, the first receives
+// nothing that changes it, and the update ends once, truly, on the second.
+TEST_F(UpdateBesideOtherDevices, TheUpdateOfOneOfTwoTwinsWritesOnlyThatOne)
+{
+    const QByteArray image = patternBytes(300, 10);
+    serveFirmwareList(server, {{QStringLiteral("fw.dat"), segmentBytes(image, 0x0203, 0x600B), QStringLiteral("2024-06-01")}});
+    EmulatedPlinket *twins[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto *device = qobject_cast<EmulatedPlinket *>(h->makeDevice(QStringLiteral("plinket")));
+        ASSERT_NE(device, nullptr);
+        HidDeviceInfo info = device->info();
+        info.systemHandle += QString::number(i);
+        info.serialNumber = QStringLiteral("twin-%1").arg(i);
+        device->setInfo(info);
+        device->version = 123;
+        device->beta = 2;
+        device->versionPid = 0x600B;
+        h->plug(device);
+        h->settle(2000);
+        twins[i] = device;
+    }
+    const QByteArray firstFlash = twins[0]->flash(kImageBase, image.size());
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_Plinket, 1));
+    const std::shared_ptr<GamepadDevice> shown = h->hub.deviceHub()->connectedGamepadDevice;
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->deviceInfo().serialNumber, QStringLiteral("twin-1")) << "the second twin's card is not shown";
+    twins[0]->clearRecorded();
+    QObject listener;
+    QList<bool> ends;
+    QPointer<LegacyReceiverUpdatePage> page = openUpdatePage(listener, ends);
+    ASSERT_NE(page, nullptr);
+    page->updateBtn->clickHandle();
+    ASSERT_TRUE(h->settleUntil([&] { return !twins[1]->bootCommands().isEmpty() || !ends.isEmpty(); }));
+    page->refreshUI();
+    ASSERT_TRUE(h->settleUntil([&] { return !ends.isEmpty(); }));
+    h->settle(20000);
+    EXPECT_EQ(ends, QList<bool>{true});
+    EXPECT_EQ(twins[1]->flash(kImageBase, image.size()), image);
+    EXPECT_EQ(twins[0]->flash(kImageBase, image.size()), firstFlash);
+    EXPECT_TRUE(twins[0]->bootCommands().isEmpty()) << "the twin beside was put into its bootloader or written";
+    EXPECT_EQ(twins[0]->stateChangingRequests(), 0);
+    if (page)
+        page->dismiss();
+    h->settle(2000);
+    for (EmulatedPlinket *d : twins)
+        if (d->isPlugged())
+            h->unplug(d);
+    h->settle();
 }
 
 } // namespace

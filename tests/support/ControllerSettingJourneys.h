@@ -153,6 +153,38 @@ inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const Controll
     return outlivingRows(o);
 }
 
+// `b` changed while the write of `a` is out, answered `lateMs` late, and
+// the carousel turned to the controller `beside` (an emulator) meanwhile
+// (queuedBesideRows()): both writes reach the first controller, the one
+// beside receives none.
+inline QList<JourneyRow> controllerQueuedBesideRows(DeviceType kind, const ControllerSettingJourney &a,
+                                                    const ControllerSettingJourney &b, const QString &beside,
+                                                    int lateMs = 2450)
+{
+    return queuedBesideRows({
+        .name = a.setting + QStringLiteral(" and ") + b.setting,
+        .kind = kind,
+        .first = outlivingSetting(a),
+        .second = outlivingSetting(b),
+        .reopen = a.reopen,
+        .lateMs = lateMs,
+        .queuedBeside = beside,
+    });
+}
+
+// The writes of `a` and `b` of one tab answered after their time-out
+// (timeOutRows()); `savesEachWrite`: the save command follows each write.
+inline QList<JourneyRow> controllerTimeOutRows(DeviceType kind, const ControllerSettingJourney &a,
+                                               const ControllerSettingJourney &b, bool savesEachWrite = true)
+{
+    return timeOutRows({.name = a.setting + QStringLiteral(" then ") + b.setting,
+                        .kind = kind,
+                        .first = outlivingSetting(a),
+                        .second = outlivingSetting(b),
+                        .reopen = a.reopen},
+                       {.saveKind = savesEachWrite ? 6u : 0u, .readKind = 2});
+}
+
 // A setting whose write waits for the user's pause (a range), then the
 // language switched, Back, home or another tab (the mapping tab) at once
 // (waitingChangeRows()): the change reaches the controller and the tab
@@ -209,15 +241,11 @@ template <class ProfilePage> void loadOfficeIntoFirstSlot(Journey &j)
     ADD_FAILURE() << "no stored profile Office listed";
 }
 
-// Office (kept on the computer) loaded into the first slot "Shooter" while
-// the controller answers late or refuses late, the profile page left at
-// once for home: the load is the controller's and runs to its end, or its
-// refusal is told on the page shown. `held` is the name of the first slot
-// the controller keeps.
-template <class ProfilePage>
-QList<JourneyRow> loadOutlivingRows(DeviceType kind, std::function<JourneyValue(Journey &)> held)
+// The first slot's profile as the profile page lists it and as the
+// controller holds it (`held`).
+template <class ProfilePage> JourneyView firstSlotView(std::function<JourneyValue(Journey &)> held)
 {
-    const JourneyView firstSlot{
+    return {
         .name = QStringLiteral("the first slot's profile"),
         .page = [](Journey &j) -> JourneyValue {
             auto *profiles = j.pageAs<ProfilePage>();
@@ -227,6 +255,62 @@ QList<JourneyRow> loadOutlivingRows(DeviceType kind, std::function<JourneyValue(
         },
         .device = std::move(held),
     };
+}
+
+// From the profile page, the first slot's function page on `tab`.
+template <class ProfilePage> std::function<void(Journey &)> openFirstSlotOn(const QString &tab)
+{
+    return [tab](Journey &j) {
+        auto *profiles = j.pageAs<ProfilePage>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->currentRowClicked(true, 0);
+        j.idle();
+        j.click(tab);
+        j.idle();
+    };
+}
+
+// `first` changed on the first slot's `tab` with its answer late; back on
+// the profile page Office (stored to hold `first`'s change) loaded into
+// the first slot, the load waiting behind it; home, the carousel turned to
+// the controller `beside` and back (queuedBesideRows()): the load reaches
+// the first controller, the one beside receives nothing. `held`: the
+// first slot's profile as the controller holds it.
+template <class ProfilePage>
+QList<JourneyRow> queuedLoadRows(DeviceType kind, const OutlivingSetting &first, const QString &tab,
+                                 std::function<JourneyValue(Journey &)> held, const QString &beside)
+{
+    OutlivingJourney o{
+        .name = first.view.name + QStringLiteral(", then Office loaded"),
+        .kind = kind,
+        .first = first,
+        .second = OutlivingSetting{.view = firstSlotView<ProfilePage>(std::move(held)),
+                                   .start = QStringLiteral("Shooter"),
+                                   .changed = QStringLiteral("Office"),
+                                   .change = [](Journey &j) {
+                                       j.back();
+                                       loadOfficeIntoFirstSlot<ProfilePage>(j);
+                                   },
+                                   .writeKind = 1},
+        .reopen = openFirstSlotOn<ProfilePage>(tab),
+        .lateMs = 2450,
+        .queuedBeside = beside,
+    };
+    QList<JourneyRow> rows = queuedBesideRows(o);
+    // (Unplugged, the load ends with its controller: the carousel row alone.)
+    rows.removeIf([](const JourneyRow &r) { return r.name.contains(QStringLiteral("unplugged")); });
+    return rows;
+}
+
+// Office (kept on the computer) loaded into the first slot "Shooter" while
+// the controller answers late or refuses late, the profile page left at
+// once for home: the load is the controller's and runs to its end, or its
+// refusal is told on the page shown. `held` is the name of the first slot
+// the controller keeps.
+template <class ProfilePage>
+QList<JourneyRow> loadOutlivingRows(DeviceType kind, std::function<JourneyValue(Journey &)> held)
+{
+    const JourneyView firstSlot = firstSlotView<ProfilePage>(std::move(held));
     const OutlivingJourney load{
         .name = QStringLiteral("load"),
         .kind = kind,

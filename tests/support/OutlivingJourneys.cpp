@@ -1,10 +1,13 @@
 #include "support/OutlivingJourneys.h"
 
+#include "support/DrawnMessage.h"
+
 #include "app/RootVC.h"
 #include "kit/BaseVC.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
@@ -198,6 +201,95 @@ void addBesideRows(const OutlivingJourney &o, const OutlivingBeside &b, const Ad
         a.start);
 }
 
+// The rows of a second write queued behind the first's late one while a
+// controller beside (OutlivingJourney::queuedBeside) is shown: each write
+// goes to the controller it was made on, or ends as that controller gone;
+// the one beside receives no request that changes what it holds, whatever
+// card the carousel shows when a write's turn comes.
+template <typename Add>
+void addQueuedBesideRows(const OutlivingJourney &o, const Add &add)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    if (!o.second || o.queuedBeside.isEmpty())
+        return;
+    const OutlivingSetting &a = o.first;
+    const OutlivingSetting &b = *o.second;
+    const auto besideIndex = std::make_shared<int>(-1);
+    const JourneyStep plugged{
+        .what = "a controller plugged beside (" + o.queuedBeside + "), the page reopened",
+        .act = [o, besideIndex](Journey &j) {
+            goHomeOutliving(j, o);
+            int n = 0;
+            while (j.device(n))
+                ++n;
+            *besideIndex = n;
+            ASSERT_NE(j.plug(o.queuedBeside), nullptr);
+            reopenOutliving(j, o);
+        },
+        .holdsEach = {a.start, b.start},
+    };
+    // The first changed with its answer late, the second changed while it
+    // is out; from then on the one beside's requests are counted.
+    const auto bothChanged = [o, a, b, besideIndex](Journey &j) {
+        if (EmulatedDevice *beside = j.device(*besideIndex))
+            beside->clearRecorded();
+        j.fail(a.writeKind, 1, Fault::Late, o.lateMs);
+        if (a.requestsPerWrite > 1)
+            j.thenFail(a.writeKind, a.requestsPerWrite - 1, Fault::Late, 0);
+        a.change(j);
+        b.change(j);
+    };
+    // The one beside's card on show while the first's answer comes.
+    const auto showBeside = [o, besideIndex](Journey &j) {
+        EmulatedDevice *beside = j.device(*besideIndex);
+        ASSERT_NE(beside, nullptr);
+        const QList<DeviceType> shown = j.shell().carousel();
+        const auto other = std::find_if(shown.begin(), shown.end(), [&o](DeviceType t) { return t != o.kind; });
+        ASSERT_NE(other, shown.end()) << "no card of the controller beside on the carousel";
+        ASSERT_TRUE(j.shell().showOnCarousel(*other, 0, o.lateMs + 1000));
+    };
+    const auto besideGotNothing = [besideIndex](Journey &j) {
+        EmulatedDevice *beside = j.device(*besideIndex);
+        ASSERT_NE(beside, nullptr);
+        EXPECT_EQ(beside->stateChangingRequests(), 0) << "the controller beside received a write";
+    };
+    const auto reopen = [o, besideGotNothing](Journey &j) {
+        reopenOutliving(j, o);
+        besideGotNothing(j);
+    };
+    add(OutlivingRow::QueuedCarouselTurned,
+        QStringLiteral("the second queued behind the first's late answer, the carousel turned to a controller beside"),
+        {a.view, b.view},
+        {plugged,
+         {.what = "the first changed, answered late; the second changed; home, the carousel to the one beside and back",
+          .act = [o, bothChanged, showBeside, besideGotNothing](Journey &j) {
+              bothChanged(j);
+              goHomeOutliving(j, o);
+              showBeside(j);
+              ASSERT_TRUE(j.shell().showOnCarousel(o.kind));
+              j.idle();
+              besideGotNothing(j);
+          },
+          .holdsEach = {a.changed, b.changed}, .faultsMet = {a.writeKind}},
+         {.what = "reopened", .act = reopen, .holdsEach = {a.changed, b.changed}}});
+    add(OutlivingRow::QueuedUnplugged,
+        QStringLiteral("the second queued behind the first's late answer, the first unplugged, a controller beside"),
+        {a.view, b.view},
+        {plugged,
+         {.what = "the first changed, answered late; the second changed; home; the first unplugged before the answer",
+          .act = [o, a, bothChanged, besideGotNothing](Journey &j) {
+              bothChanged(j);
+              awaitWriteOut(j, a.writeKind);
+              goHomeOutliving(j, o);
+              j.unplug();
+              j.idle();
+              besideGotNothing(j);
+          },
+          .outcome = JourneyOutcome::Settled, .faultsMet = {a.writeKind}},
+         {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
+         {.what = "reopened: the page shows what the controller holds", .act = reopen}});
+}
+
 } // namespace
 
 QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
@@ -233,12 +325,25 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
         {.what = "reopened", .act = reopen, .holds = a.changed},
     });
 
+    // The other device plugged by a row, as it is once its arrival was
+    // answered: from then on it receives nothing that changes it.
+    const auto othersFromNow = [](Journey &j) {
+        for (int i = 1; j.device(i); ++i)
+            j.device(i)->clearRecorded();
+    };
+    const auto othersUnwritten = [o](Journey &j) {
+        if (!o.otherStaysUnwritten)
+            return;
+        for (int i = 1; j.device(i); ++i)
+            EXPECT_EQ(j.device(i)->stateChangingRequests(), 0) << "the device beside was written";
+    };
     add(OutlivingRow::CarouselTurned, QStringLiteral("carousel turned while out"), {a.view}, {
         {.what = "a second device plugged, the page reopened",
-         .act = [o](Journey &j) {
+         .act = [o, othersFromNow](Journey &j) {
              goHomeOutliving(j, o);
              ASSERT_NE(j.plug(o.other), nullptr);
              reopenOutliving(j, o);
+             othersFromNow(j);
          },
          .holds = a.start},
         {.what = "change, the answer late; home, the carousel turned to the other device and back",
@@ -253,7 +358,12 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
              ASSERT_TRUE(j.shell().showOnCarousel(o.kind));
          },
          .holds = a.changed, .faultsMet = {a.writeKind}},
-        {.what = "reopened", .act = reopen, .holds = a.changed},
+        {.what = "reopened",
+         .act = [reopen, othersUnwritten](Journey &j) {
+             reopen(j);
+             othersUnwritten(j);
+         },
+         .holds = a.changed},
     });
 
     if (o.second) {
@@ -306,6 +416,7 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  while (j.device(other))
                      ++other;
                  ASSERT_NE(j.plug(o.other), nullptr);
+                 j.device(other)->clearRecorded();
                  EXPECT_EQ(j.page(), page.data()) << "the page closed when another device arrived";
                  j.unplug(other);
                  j.idle();
@@ -314,6 +425,9 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  ASSERT_NE(home, nullptr);
                  EXPECT_EQ(home->devices.value(home->currentIndex).device, o.kind)
                      << "the carousel under the page turned away from its device";
+                 if (o.otherStaysUnwritten)
+                     EXPECT_EQ(j.device(other) ? j.device(other)->stateChangingRequests() : 0, 0)
+                         << "the device beside was written";
              },
              .holds = a.changed, .faultsMet = {a.writeKind}},
             {.what = "reopened", .act = reopen, .holds = a.changed},
@@ -445,17 +559,130 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
 
     for (const OutlivingBeside &beside : o.besides)
         addBesideRows(o, beside, add);
+    addQueuedBesideRows(o, add);
     return rows;
 }
 
-QList<JourneyRow> besideRows(OutlivingJourney o)
+namespace {
+
+// `o` without the rows of its device alone.
+OutlivingJourney besideRowsJourney(OutlivingJourney o)
 {
     o.without = {OutlivingRow::LeftWhileLate,     OutlivingRow::CarouselTurned,   OutlivingRow::FirstRefused,
                  OutlivingRow::SecondRefused,     OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged,
                  OutlivingRow::AnotherPlugged,    OutlivingRow::RefusedLateLeft,  OutlivingRow::RefusedLateTabShown,
                  OutlivingRow::RefusedThenLeft,   OutlivingRow::RefusedThenHome,  OutlivingRow::SecondThenHome,
                  OutlivingRow::ResentAfterHome};
+    return o;
+}
+
+} // namespace
+
+QList<JourneyRow> besideRows(OutlivingJourney o)
+{
+    o.queuedBeside.clear();
+    return outlivingRows(besideRowsJourney(std::move(o)));
+}
+
+QList<JourneyRow> queuedBesideRows(OutlivingJourney o)
+{
+    EXPECT_TRUE(o.second && !o.queuedBeside.isEmpty()) << "queued rows need a second setting and a controller beside";
+    o = besideRowsJourney(std::move(o));
+    o.besides.clear();
     return outlivingRows(o);
+}
+
+JourneyView unknownValueNote()
+{
+    return {
+        .name = QStringLiteral("value unknown note"),
+        .page = [](Journey &j) -> JourneyValue {
+            QWidget *note = j.find(QStringLiteral("unknownValueNote"));
+            if (!note)
+                return QStringLiteral("hidden");
+            // Shown is what the window draws: the note's text in a grab.
+            auto *text = note->findChild<QLabel *>();
+            const QString why = text ? shownMessageNotDrawn(text) : QStringLiteral("it has no text");
+            return why.isEmpty() ? QStringLiteral("shown") : QStringLiteral("shown, not drawn: ") + why;
+        },
+    };
+}
+
+QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    if (!o.second) {
+        ADD_FAILURE() << "the time-out rows need a second setting";
+        return rows;
+    }
+    const OutlivingSetting &a = o.first;
+    const OutlivingSetting &b = *o.second;
+    const JourneyView note = unknownValueNote();
+    const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
+    if (t.saveKind)
+        rows.append({o.name + QStringLiteral(": its save answered after the time-out"), {a.view, note}, {
+            {.what = "change, its save answered after the program gave up",
+             .act = [a, t](Journey &j) {
+                 // The device answers in order: its answers to the resends
+                 // come behind the late one.
+                 j.fail(t.saveKind, 1, Fault::Late, t.lateMs);
+                 a.change(j);
+             },
+             .holdsEach = {a.changed, QStringLiteral("hidden")}, .faultsMet = {t.saveKind}},
+            {.what = "reopened", .act = reopen, .holdsEach = {a.changed, QStringLiteral("hidden")}},
+        }});
+    // Taken late, the write reads back as taken where reads answer the
+    // working copy; elsewhere the device kept its saved value.
+    const JourneyValue held = t.readsWorkingCopy ? a.changed : a.start;
+    rows.append({o.name + QStringLiteral(": its write answered after the time-out, a second setting changed"),
+                 {a.view, b.view, note}, {
+        {.what = "change, its write answered after the program gave up",
+         .act = [a, t](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Late, t.lateMs);
+             a.change(j);
+         },
+         .outcome = t.readsWorkingCopy ? JourneyOutcome::Agree : JourneyOutcome::ToldFailure,
+         .holdsEach = {held, b.start, QStringLiteral("hidden")}, .toldOnce = !t.readsWorkingCopy,
+         .faultsMet = {a.writeKind}},
+        {.what = "the second setting changed", .act = b.change,
+         .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
+        {.what = "reopened", .act = reopen, .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
+    }});
+    const JourneyStep unanswered{
+        .what = "change, the write and the read after it unanswered",
+        .act = [a, t](Journey &j) {
+            // Every resend unanswered too.
+            j.fail(a.writeKind, 2 * t.sendings, Fault::Silent);
+            j.fail(t.readKind, 2 * t.sendings, Fault::Silent);
+            a.change(j);
+            // Past the write's give-up and the read's after it.
+            j.shell().settle(2 * qint64(t.lateMs));
+        },
+        .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, QStringLiteral("shown")}, .toldOnce = true};
+    rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered"), {a.view, note}, {
+        unanswered,
+        {.what = "read again, answered",
+         .act = [](Journey &j) {
+             if (EmulatedDevice *d = j.device())
+                 d->clearFaults();
+             j.click(QStringLiteral("unknownValueReadAgain"));
+         },
+         .holdsEach = {a.start, QStringLiteral("hidden")}},
+        {.what = "reopened", .act = reopen, .holdsEach = {a.start, QStringLiteral("hidden")}},
+    }});
+    rows.append({o.name + QStringLiteral(": neither its write nor the read after it answered, the page reopened"),
+                 {a.view, note}, {
+        unanswered,
+        {.what = "reopened, the device answering again: the page's own read shows what it holds",
+         .act = [reopen](Journey &j) {
+             if (EmulatedDevice *d = j.device())
+                 d->clearFaults();
+             reopen(j);
+         },
+         .holdsEach = {a.start, QStringLiteral("hidden")}},
+    }});
+    return rows;
 }
 
 QList<JourneyRow> readThenEditRows(const OutlivingJourney &o)

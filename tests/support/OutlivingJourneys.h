@@ -63,7 +63,11 @@ enum class OutlivingRow {
     BesideAnswered,    // the first late, the one beside answered: both saved, nothing told
     BesideRefused,     // the first late, the one beside refused: its refusal alone told
     FirstRefusedBeside, // the first refused late, the one beside answered: the first's refusal alone told
-    FirstUnansweredBeside // the first never answered, the one beside answered: one time-out told
+    FirstUnansweredBeside, // the first never answered, the one beside answered: one time-out told
+    // A controller beside (OutlivingJourney::queuedBeside) while the second
+    // setting's write waits behind the first's late one.
+    QueuedCarouselTurned, // home, the carousel turned to the one beside and back: both reach the first
+    QueuedUnplugged,      // the first unplugged before its answer, the one beside shown, replugged
 };
 
 // A device plugged beside the journey's own whose answers are of the same
@@ -150,6 +154,15 @@ struct OutlivingJourney {
     // user to reach the device beside and change its setting before the
     // answer, shorter than the controller's own give-up.
     int besideLateMs = 6000;
+    // A controller plugged beside (its emulator; none: the Queued* rows are
+    // not made) whose card the carousel shows while the second setting's
+    // write waits behind the first's late one (`o.second` must be set). It
+    // receives no request that changes what it holds.
+    QString queuedBeside = {};
+    // Whether the rows that plug another device (the carousel turned to
+    // it, it plugged and unplugged) also check that it received nothing
+    // that changes it (its emulator's count of such requests).
+    bool otherStaysUnwritten = false;
 };
 
 // A device of emulator type `Emulated` plugged beside the journey's own:
@@ -207,6 +220,43 @@ QList<JourneyRow> outlivingRows(const OutlivingJourney &o);
 
 // The rows of the devices beside alone (OutlivingJourney::besides).
 QList<JourneyRow> besideRows(OutlivingJourney o);
+
+// The rows of a second write queued behind a late one while a controller
+// beside is shown (OutlivingJourney::queuedBeside) alone.
+QList<JourneyRow> queuedBesideRows(OutlivingJourney o);
+
+// How a family's writes end, for timeOutRows().
+struct TimeOutRules {
+    // The request that makes the device keep a write (0: none follows each
+    // write, the family saves later), and the read of a setting.
+    quint32 saveKind = 0;
+    quint32 readKind = 0;
+    // How often the program sends one request before it gives up on it
+    // (its resends), and how late the first sending's answer comes: after
+    // that give-up (the device answers in order: the resends' answers come
+    // behind it), before the give-up of the read that follows.
+    int sendings = 4;
+    int lateMs = 9000;
+    // The device's reads answer what it runs with (its working copy), not
+    // only what it saved: a write taken late reads back as taken.
+    bool readsWorkingCopy = false;
+};
+
+// The note a page shows over a setting whose value it does not know (its
+// write and the read after it unanswered), as "shown" or "hidden"; its
+// "read again" button reads the setting.
+JourneyView unknownValueNote();
+
+// A write of `o.first` answered only after the program gave up on it (a
+// time-out, not a refusal: the device may have taken it): the page shows
+// what the device holds, as a read after the time-out found it, and says
+// the write failed only when the device kept its value. Its save answered
+// late: the device took it, nothing is told. Neither the write nor the read
+// after it answered: told once, the page says it does not know the value;
+// "read again" once the device answers shows what it holds. `o.second`,
+// changed afterwards on the same page, keeps nothing of the first the
+// device did not keep; the page left and reopened agrees.
+QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t);
 
 // A setting the page reads as it is shown, changed by the user before the
 // read's answer comes: the answer is what the device held before the

@@ -13,6 +13,7 @@
 // Every registered flow then runs with each fault at each of its steps.
 
 #include "UpdateTestHelpers.h"
+#include "support/TestHub.h"
 #include "support/TestSupport.h"
 
 #include "device/GamepadManager.h"
@@ -56,6 +57,15 @@ public:
     virtual void startFile(const QByteArray &file) = 0;
     // Whether the device received anything that changes its flash.
     virtual bool flashTouched() const = 0;
+
+    // The backend and hub the flow's device is served by, for the runs with
+    // another device beside it (null: the flow writes its device without
+    // the hub).
+    struct Served {
+        EmulatedHidBackend *backend = nullptr;
+        TestHub *hub = nullptr;
+    };
+    virtual Served served() { return {}; }
 
     Ends ends;
 };

@@ -134,6 +134,7 @@ protected:
         m_backend.start();
     }
     ~HubRun() override { KDeviceManager::shared().setDevices({}); }
+    Served served() override { return {&m_backend, &m_testHub}; }
 
     void plug(EmulatedDevice *device)
     {
@@ -1256,6 +1257,91 @@ TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashI
             EXPECT_FALSE(run->flashTouched());
         }
     }
+}
+
+// A device of another family plugged beside the one updated (a Plinket, or
+// a Lunden beside the Plinkets): while the update runs the carousel turns
+// to it (the hub's slots and the shown kind are its), it is unplugged,
+// plugged back and shown again. The update ends truly on its own device,
+// and the device beside receives nothing that changes it.
+TEST_P(UpdateFaultMatrixTest, ADeviceBesideReceivesNothingWhileTheCarouselTurnsToIt)
+{
+    const Flow &flow = GetParam();
+    auto run = flow.make(scheduler);
+    const FlowRun::Served served = run->served();
+    if (!served.hub)
+        GTEST_SKIP() << "the flow writes its device without the hub";
+    DeviceHub &hub = **served.hub;
+    const DeviceType ownKind = KDeviceManager::shared().connectedDevice;
+    const std::shared_ptr<GamepadDevice> ownController = hub.connectedGamepadDevice;
+    const std::shared_ptr<PavlinKBDevice> ownKeyboard = hub.connectedPavlinKBDevice;
+    const std::shared_ptr<HidDeviceObject> own = ownController ? std::shared_ptr<HidDeviceObject>(ownController)
+                                                               : std::shared_ptr<HidDeviceObject>(ownKeyboard);
+    ASSERT_TRUE(own) << "the flow addresses its device through the hub";
+    const bool plinketFlow = QByteArrayView(flow.name).startsWith("Plinket") && !QByteArrayView(flow.name).startsWith("PlinketPro");
+    const QString otherEmulator = plinketFlow ? QStringLiteral("lunden") : QStringLiteral("plinket");
+    const DeviceType otherKind = plinketFlow ? DeviceType::Lunden : DeviceType::S_Plinket;
+    std::unique_ptr<EmulatedDevice> other = DeviceEmulators::make(otherEmulator);
+    ASSERT_TRUE(other);
+
+    // Both listed as the shell lists them; the flow's device addressed.
+    std::shared_ptr<GamepadDevice> otherObject;
+    const auto list = [&] {
+        if (!served.hub->hasEntry([&](const AllDeviceModel &e) { return DeviceHub::entryDeviceId(e) == own->deviceId(); }))
+            served.hub->appendEntry(served.hub->makeEntry(ownKind, own));
+        otherObject = served.hub->makeGamepadDevice(other->info());
+        served.hub->appendEntry(served.hub->makeEntry(otherKind, otherObject));
+    };
+    const auto plugOther = [&] {
+        auto matching = served.backend->matchingList();
+        matching.append({other->info().vendorId, other->info().productId});
+        served.backend->setMatchingList(matching);
+        served.backend->plug(other.get());
+        scheduler.runDue();
+        list();
+    };
+    const auto showOwn = [&] {
+        KDeviceManager::shared().setConnectedDevice(ownKind);
+        hub.connectedGamepadDevice = ownController;
+        hub.connectedPavlinKBDevice = ownKeyboard;
+    };
+    const auto showOther = [&] {
+        KDeviceManager::shared().setConnectedDevice(otherKind);
+        hub.connectedGamepadDevice = otherObject;
+    };
+    plugOther();
+    scheduler.advance(3000);
+    showOwn();
+    other->clearRecorded();
+
+    // The flow's device answers a little late, so that the run is still
+    // going when the carousel turns and the other device comes and goes.
+    run->device()->setLatency(5);
+    run->start();
+    scheduler.advance(20);
+    ASSERT_TRUE(run->ends.isEmpty()) << "the run ended before the carousel turned";
+    showOther();
+    scheduler.advance(300);
+    served.backend->unplug(other.get());
+    scheduler.advance(300);
+    plugOther();
+    showOther();
+    runToEnd(*run);
+    ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
+    EXPECT_TRUE(run->ends.first().first) << run->ends.first().second.toStdString();
+    EXPECT_TRUE(run->deviceHoldsImage());
+    // The close of an update (81 04 13: the configuration area was
+    // rewritten) counts as well: the emulators do not count it, as a
+    // Lunden's pages send it when they open.
+    QStringList sent;
+    int closes = 0;
+    for (const QByteArray &r : other->outputReports()) {
+        sent << QString::fromLatin1(r.left(20).toHex());
+        if (r.startsWith(QByteArray::fromHex("81041300")))
+            ++closes;
+    }
+    EXPECT_EQ(other->stateChangingRequests() + closes, 0)
+        << "the device beside was written: " << sent.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, UpdateFaultMatrixTest, ::testing::ValuesIn(flows()),

@@ -8,6 +8,7 @@
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/CustomImageView.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -89,6 +90,9 @@ ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget
       m_profile(std::move(profile)), m_scroll(new TabScroll(this))
 {
     setObjectName(QStringLiteral("mappingView"));
+    m_unknownNote = UnknownValueNote::ofWriter([this]() -> SlotFieldWriter & { return writer(); },
+                                               [] { return QList<ControllerField>{ControllerField::keyMap}; },
+                                               [this] { refreshFromModel(); }, this);
     controllerImg = new KImageView(this);
     controllerImg->setObjectName(QStringLiteral("controllerImg"));
     controllerImg->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,12 +123,15 @@ ControllerMappingView::~ControllerMappingView()
         return;
     // Remaps chosen during the macro walk are the controller's, not the
     // tab's: they go out once the walk this tab ran has ended with it.
+    // The writer is the controller's this tab was for (taken now, not when
+    // they go: the card shown then may be another's).
     const auto waiting = std::exchange(m_waitingRemaps, {});
-    const ControllerFieldProfile fields = m_profile.fields;
+    const QPointer<SlotFieldWriter> writer(&ControllerWrites::writer(m_profile.fields));
     ControllerWriteSession *session = &ControllerWriteSession::shared();
-    Scheduler::instance()->schedule(0, [fields, waiting] {
+    Scheduler::instance()->schedule(0, [writer, waiting] {
         for (const auto &[source, target] : waiting)
-            ControllerWrites::writer(fields).remapKey(source, target);
+            if (writer)
+                writer->remapKey(source, target);
     }, session);
 }
 
@@ -182,6 +189,8 @@ void ControllerMappingView::resizeEvent(QResizeEvent *event)
 {
     FunctionTabPage::resizeEvent(event);
     layoutViews();
+    if (m_unknownNote)
+        m_unknownNote->refresh();
 }
 
 void ControllerMappingView::layoutViews()
@@ -227,6 +236,8 @@ void ControllerMappingView::switchSide(bool back)
 
 void ControllerMappingView::refreshFromModel()
 {
+    if (m_unknownNote)
+        m_unknownNote->refresh();
     applySide();
     layoutViews();
     const auto &keyMap = m_profile.fields.keyMapEntries().key;

@@ -68,6 +68,8 @@ struct MappingViewProfile {
 // controller's macros are read on show and after writes, one walk at a
 // time; writes asked for during a walk wait for its end. The tab wants no
 // live-input poll.
+class UnknownValueNote;
+
 class ControllerMappingView : public FunctionTabPage
 {
     Q_OBJECT
@@ -161,4 +163,6 @@ private:
     bool m_shown = false;
     // A macro walk is on its way.
     bool m_walking = false;
+    // Says when what the controller holds of a key is not known.
+    UnknownValueNote *m_unknownNote = nullptr;
 };

@@ -654,6 +654,8 @@ void ControllerSlotsPage::handleReadResult(const ChunkedTransfer::ReadResult &re
             failRead(taken.error());
         return;
     }
+    // What the controller holds is known again, every field of it.
+    ControllerWriteSession::shared().blockRead();
     endReadStep();
     m_readPhase = ReadPhase::Idle;
     m_readBack = ReadBack::None;
@@ -739,18 +741,21 @@ void ControllerSlotsPage::cancelRead()
 
 void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine line, std::function<void(bool)> done)
 {
-    Write write{std::move(source), line, {}, {}};
+    Write write{std::move(source), line, {}, {}, {}};
     if (done)
         write.done << std::move(done);
-    // The link is made as the write is asked for: the write may go out
-    // after the page has gone, and whichever controller is shown then, it
-    // goes to the one it was asked of.
+    // The link is made as the write is asked for, addressed to the
+    // controller asked of: the write may go out after the page has gone,
+    // and whichever card is shown then, it goes to the one it was asked of.
     write.link = writeLink();
     if (!write.link)
         write.link = new GamepadTransferLink(nullptr, m_writeTurn);
     write.link->setParent(m_writeTurn);
-    if (DeviceHub *hub = DeviceHub::shared(); hub && hub->connectedGamepadDevice)
-        write.link->address(hub->connectedGamepadDevice);
+    DeviceHub *hub = DeviceHub::shared();
+    if (const auto device = hub ? hub->connectedGamepadDevice : nullptr) {
+        write.link->address(device);
+        write.device = device;
+    }
     if (m_readInLine) {
         // A read still waiting for its turn would show the rows as they
         // were before this change: the write goes in its place, and the
@@ -774,9 +779,9 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
 void ControllerSlotsPage::startWrite(Write write)
 {
     m_writing = std::move(write);
-    // The block goes out on its turn among the controller's requests: after
+    // The block goes out on its turn among its controller's requests: after
     // the writes of its tabs that are out, before those asked later.
-    m_writeLine = ControllerWriteSession::shared().line();
+    m_writeLine = ControllerWriteSession::shared().lineOf(m_writing->device.lock());
     const auto out = std::make_shared<WriteOut>();
     m_writeOut = out;
     QPointer<ControllerSlotsPage> self(this);

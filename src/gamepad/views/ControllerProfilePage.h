@@ -22,6 +22,7 @@
 
 class ConfigTransferLink;
 class ControllerWriteLine;
+class GamepadDevice;
 class GamepadConfigTableView;
 class GamepadWriteConfigManager;
 class KBackTextImgButton;
@@ -286,9 +287,10 @@ private:
         BlockSource source;
         ProfilePage::SaveLine line = ProfilePage::SaveLine::BeforeSending;
         QList<std::function<void(bool)>> done;
-        // The link it goes over (null: the connected controller's), made
-        // when it was asked for.
+        // The link it goes over, made when it was asked for and addressed
+        // to the controller it was asked of (`device`).
         QPointer<ConfigTransferLink> link;
+        std::weak_ptr<GamepadDevice> device;
     };
 
     // The read's turn in the controller's line has come.

@@ -7,6 +7,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/BaseKeyView.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "kit/Hud.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
@@ -57,6 +58,9 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
     : FunctionTabPage(parent), m_profile(profile), m_focusFrame(new FocusFrame(this)),
       m_scroll(new TabScroll(this))
 {
+    m_unknownNote = UnknownValueNote::ofWriter([this]() -> SlotFieldWriter & { return writer(); },
+                                               [this] { return shownFields(); }, [this] { refreshFromModel(); },
+                                               this);
     // The frame follows its control, also while the tab scrolls.
     m_focusFrame->setProperty(TabScroll::followsAnotherWidget(), true);
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
@@ -77,7 +81,25 @@ quint32 ControllerTabPage::currentFeatures() const
     return m_profile.fields.record().specialFeature.feature;
 }
 
-void ControllerTabPage::tabShown() { startLive(); }
+QList<ControllerField> ControllerTabPage::shownFields() const
+{
+    return {ControllerField::rumble, ControllerField::stickRanges, ControllerField::triggerRanges,
+            ControllerField::specialFeatures};
+}
+
+void ControllerTabPage::refreshUnknown() { m_unknownNote->refresh(); }
+
+void ControllerTabPage::resizeEvent(QResizeEvent *event)
+{
+    FunctionTabPage::resizeEvent(event);
+    m_unknownNote->refresh();
+}
+
+void ControllerTabPage::tabShown()
+{
+    startLive();
+    refreshUnknown();
+}
 
 void ControllerTabPage::tabHidden() { stopLive(); }
 
@@ -85,6 +107,7 @@ void ControllerTabPage::showEvent(QShowEvent *event)
 {
     FunctionTabPage::showEvent(event);
     startLive();
+    refreshUnknown();
 }
 
 void ControllerTabPage::hideEvent(QHideEvent *event)
@@ -124,10 +147,14 @@ SlotFieldWriter::Done ControllerTabPage::reportFailure(ControllerField field)
 {
     QPointer<ControllerTabPage> self(this);
     return [self, field](const SlotFieldWriter::Result &r) {
-        if (r || !self)
+        if (!self)
             return;
-        // The writer has put the record back to what the controller holds.
-        self->showHeld(field);
+        // The writer has put the record back to what the controller holds
+        // (or, when it could not read it, to what it last held: the note
+        // says so).
+        if (!r)
+            self->showHeld(field);
+        self->refreshUnknown();
     };
 }
 

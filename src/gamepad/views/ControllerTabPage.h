@@ -15,6 +15,7 @@
 
 class QKeyEvent;
 class TabScroll;
+class UnknownValueNote;
 
 // Where the stick tab's controller picture lies and what is laid over it,
 // in the picture's own coordinates (its drawing's size, y down): the
@@ -155,8 +156,15 @@ protected:
         refreshFromModel();
     }
 
+    // The fields this tab shows: while what the controller holds of one
+    // is not known (SlotFieldWriter::hasUnknown), the tab says so.
+    virtual QList<ControllerField> shownFields() const;
+    // Shows or hides that note as the writer says now.
+    void refreshUnknown();
+
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -168,5 +176,6 @@ private:
     ControllerTabProfile m_profile;
     QWidget *m_focusFrame;
     TabScroll *m_scroll;
+    UnknownValueNote *m_unknownNote;
     bool m_live = false;
 };

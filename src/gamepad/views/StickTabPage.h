@@ -66,6 +66,7 @@ protected:
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void resizeEvent(QResizeEvent *event) override;
+    QList<ControllerField> shownFields() const override { return {ControllerField::stickRanges, ControllerField::specialFeatures}; }
     void showHeld(ControllerField field) override;
 
 private:

@@ -50,6 +50,7 @@ protected:
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void resizeEvent(QResizeEvent *event) override;
+    QList<ControllerField> shownFields() const override { return {ControllerField::triggerRanges, ControllerField::specialFeatures}; }
     void showHeld(ControllerField field) override;
 
 private:

@@ -40,6 +40,7 @@ protected:
     void installInputHandlers() override;
     void liveInputChanged(bool live) override;
     void resizeEvent(QResizeEvent *event) override;
+    QList<ControllerField> shownFields() const override { return {ControllerField::rumble}; }
 
 private:
     void writeLevels();

@@ -5,7 +5,7 @@ BrindleDataManager::BrindleDataManager(QObject *parent) : HidRequestTransport(ru
 HidRequestRules BrindleDataManager::rules()
 {
     HidRequestRules r;
-    r.prefix = HidRequestRules::prefixByConnectedKind({
+    r.prefixFor = HidRequestRules::prefixByDeviceKind({
         {DeviceType::S_BrindleReceiver, QByteArray::fromHex("8104")},
         {DeviceType::S_BrindleReceiverBoot, QByteArray::fromHex("05")},
         {DeviceType::S_BrindleBoot, QByteArray::fromHex("05")},

@@ -67,8 +67,12 @@ bool BrindleFirmwareUpdate::start(const QList<FirmwareModel> &segments)
     m_running = true;
     m_segments = segments;
     const quint64 run = ++m_run;
+    // The run is the controller's addressed now: its product id query and
+    // every packet go to it.
+    m_link->bind();
     QPointer<BrindleFirmwareUpdate> self(this);
-    m_ticket = m_transport->send(productIdRequest(), 0, true, [self, run](const HidRequestTransport::Result &r) {
+    m_ticket = m_transport->sendTo(m_link->device(), productIdRequest(), 0, true,
+                                   [self, run](const HidRequestTransport::Result &r) {
         if (!self || run != self->m_run || !self->m_running)
             return;
         self->m_ticket = 0;

@@ -1,8 +1,11 @@
 #include "models/corvat/CorvatLightWrite.h"
 
 #include "device/ChunkedTransfer.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/GamepadConfigManager.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/SlotFieldWriter.h"
@@ -24,8 +27,10 @@ constexpr int kLightSlotReadAfterModeMs = 500;
 // --- LightRequests -------------------------------------------------------------
 
 LightRequests::LightRequests(QObject *parent)
-    : QObject(parent), m_link(new GamepadTransferLink(nullptr, this)), m_writer(new ControllerFieldWriter(m_link, this))
+    : QObject(parent), m_link(new GamepadTransferLink(nullptr, this)), m_writer(new ControllerFieldWriter(m_link, this)),
+      m_slotRead(new ChunkedTransfer(this))
 {
+    m_slotRead->setLink(m_link);
 }
 
 LightRequests::~LightRequests()
@@ -35,6 +40,8 @@ LightRequests::~LightRequests()
     disconnect(m_failed);
     if (m_writer->isBusy())
         m_writer->transfer().cancel();
+    if (m_slotRead->isBusy())
+        m_slotRead->cancel();
     m_link->release();
 }
 
@@ -76,7 +83,13 @@ void CorvatLightWrite::start(Plan plan, std::function<void(const Outcome &)> end
 {
     ControllerWriteSession &session = ControllerWriteSession::shared();
     auto *write = new CorvatLightWrite(std::move(plan), std::move(ended), &session);
-    write->m_line = session.line();
+    // Made on the controller shown as the user asks; it goes there.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+    write->m_device = device;
+    write->m_addressed = device != nullptr;
+    write->m_requests->address(device);
+    write->m_line = session.lineOf(device);
     QPointer<CorvatLightWrite> self(write);
     write->m_line->hold(write, [self] {
         if (self)
@@ -102,6 +115,10 @@ CorvatLightWrite::CorvatLightWrite(Plan plan, std::function<void(const Outcome &
 
 void CorvatLightWrite::begin()
 {
+    if (const auto device = m_device.lock(); m_addressed && (!device || device->isRemoved())) {
+        finish({std::unexpected(GamepadTransferLink::deviceLostText()), std::nullopt});
+        return;
+    }
     Scheduler::instance()->schedule(kLightThemePauseMs, [this] { writeTheme(); }, this);
 }
 
@@ -154,8 +171,10 @@ void CorvatLightWrite::sendSave(qint64 modeSentAt)
                          }
                          const int wait = int(std::max<qint64>(0, modeSentAt + kLightSlotReadAfterModeMs - Scheduler::instance()->now()));
                          Scheduler::instance()->schedule(wait, [this] {
-                             CorvatConfigManager::shared().readCurrentSlot(
-                                 [self = QPointer(this)](const CorvatConfigManager::SlotResult &slot) {
+                             // From the controller the light was written to.
+                             readControllerCurrentSlot(
+                                 m_requests->slotRead(), CorvatConfigManager::curSlotOffset,
+                                 [self = QPointer(this)](const ControllerSlotResult &slot) {
                                      if (!self)
                                          return;
                                      // The controller holds the light; the read only

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 
+class ChunkedTransfer;
 class ControllerFieldWriter;
 class ControllerWriteLine;
+class GamepadDevice;
 
 // The requests of the lighting tab over one link of its own: one at a
 // time, each ended by its answer, the link's failure or the tab's own
@@ -30,10 +32,17 @@ public:
     // after this call returns when nothing could be sent).
     void send(ConfigTransferLink::Request kind, const QByteArray &packet, std::function<void(const Reply &)> done);
     ControllerFieldWriter &fieldWriter() const { return *m_writer; }
+    // Every request (the field writer's and the slot read's too) goes to
+    // `device`.
+    void address(const std::shared_ptr<GamepadDevice> &device) { m_link->address(device); }
+    // The transfer the controller's current slot is read with, on the same
+    // link.
+    ChunkedTransfer &slotRead() const { return *m_slotRead; }
 
 private:
     ConfigTransferLink *m_link;
     ControllerFieldWriter *m_writer;
+    ChunkedTransfer *m_slotRead;
     QMetaObject::Connection m_answered;
     QMetaObject::Connection m_failed;
     quint64 m_request = 0;
@@ -45,9 +54,11 @@ private:
 // another tab) does not cut it short: after a short pause the theme (none
 // for off), once acknowledged the mode command (a second time for off when
 // asked), the save, then, when asked, a read of the controller's current
-// slot. It takes one turn in the controller's line of writes and ends
-// exactly once; `ended` hears how (the slot the controller runs, when it
-// was read). It deletes itself once ended.
+// slot. It is made on the controller connected when it is asked for: it
+// takes one turn in that controller's line of writes, every request goes
+// there (it ends as the device lost once that controller has gone), and it
+// ends exactly once; `ended` hears how (the slot the controller runs, when
+// it was read). It deletes itself once ended.
 class CorvatLightWrite : public QObject
 {
     Q_OBJECT
@@ -87,4 +98,7 @@ private:
     bool m_done = false;
     bool m_closing = false;
     std::shared_ptr<ControllerWriteLine> m_line;
+    // The controller it was asked for.
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_addressed = false;
 };

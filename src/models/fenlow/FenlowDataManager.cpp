@@ -5,7 +5,7 @@ FenlowDataManager::FenlowDataManager(QObject *parent) : HidRequestTransport(rule
 HidRequestRules FenlowDataManager::rules()
 {
     HidRequestRules r;
-    r.prefix = HidRequestRules::prefixByConnectedKind({{DeviceType::S_Fenlow, QByteArray::fromHex("8105")}});
+    r.prefixFor = HidRequestRules::prefixByDeviceKind({{DeviceType::S_Fenlow, QByteArray::fromHex("8105")}});
     r.replyHeaderAt = 4;
     r.awaitedRepliesOnly = true;
     return r;

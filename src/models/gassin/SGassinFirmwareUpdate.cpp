@@ -142,7 +142,6 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
     BlockSegmentPlan image = AddressedBlockFraming::erasedImageReadBack(
         *order.application, imageBase, {gassinPlainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
     const quint32 tag = AppConfig::bootInfoTag();
-    QPointer<DeviceHub> hub = m_hub;
     image.closing = {
         Step::pause(infoPauseMs),
         Step::command(Code::SaveHeader, [boot, tag](const FirmwareModel *written) {
@@ -163,14 +162,8 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
             w.u32(written ? headerOf(*written).desLen : 0);
             return AddressedBlockFraming::packet(quint16(Code::SaveHeader), w.result(), 16);
         }),
-        Step::act([hub]() -> std::optional<QString> {
-            // The controller takes its new configuration area.
-            const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-            if (!device || !device->writeCommand(GamepadCustomCommand::customDataUpdatedCmd, {}, 0, 0,
-                                                 HIDGamepadWriteControlType::Type_None))
-                return BlockFirmwareEngine::sendFailedText();
-            return std::nullopt;
-        }),
+        // The controller takes its new configuration area.
+        configurationUpdatedStep(m_link),
         Step::pause(restartPauseMs),
         gassinPlainCommand(Code::Restart, 0, 0, false),
     };

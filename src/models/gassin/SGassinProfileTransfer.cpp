@@ -1,11 +1,11 @@
 #include "models/gassin/SGassinProfileTransfer.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadTransferLink.h"
-#include "device/DeviceHub.h"
-#include "device/GamepadDevice.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "macro/ControllerMacroDataModel.h"
@@ -53,25 +53,36 @@ SGassinProfileTransfer &SGassinProfileTransfer::shared()
 
 bool SGassinProfileTransfer::isBusy() const { return m_busy || m_writer || m_macros->isBusy() || m_queued > 0; }
 
-void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped)
+void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> operation,
+                                    std::function<void(const QString &why)> dropped)
 {
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::weak_ptr<GamepadDevice> device = asked;
+    const bool addressed = asked != nullptr;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(asked);
+    // Its kind, platform and slot as they stand now, too.
+    const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
     m_lines.removeIf([](const std::weak_ptr<ControllerWriteLine> &l) { return l.expired(); });
     if (std::ranges::none_of(m_lines, [&line](const auto &l) { return l.lock() == line; }))
         m_lines.append(line);
     ++m_queued;
     QPointer<SGassinProfileTransfer> self(this);
     const QObject *me = this;
-    // The controller asked of, with its kind, platform and slot.
-    DeviceHub *hub = DeviceHub::shared();
-    const std::shared_ptr<GamepadDevice> asked = hub ? hub->connectedGamepadDevice : nullptr;
-    const ControllerMacroLayout::Target target = ControllerMacroLayout::currentTarget();
-    line->hold(this, [self, line, me, asked, target, operation = std::move(operation)] {
+    line->hold(this, [self, line, me, device, addressed, target, operation = std::move(operation), dropped] {
         if (!self)
             return;
         --self->m_queued;
-        if (asked)
-            self->m_link->address(asked);
+        const std::shared_ptr<GamepadDevice> to = device.lock();
+        if (addressed && (!to || to->isRemoved())) {
+            line->letGo(me);
+            if (dropped)
+                dropped(GamepadTransferLink::deviceLostText());
+            return;
+        }
+        // Every request of the operation goes to its controller, framed for
+        // its kind, platform and slot as they were when it was asked for.
+        self->m_link->address(to);
         self->m_macros->setTarget(target);
         operation([self, line, me] {
             if (self) {
@@ -80,11 +91,11 @@ void SGassinProfileTransfer::inTurn(std::function<void(Finished finished)> opera
             }
             line->letGo(me);
         });
-    }, [self, dropped = std::move(dropped)] {
+    }, [self, dropped] {
         if (self)
             --self->m_queued;
         if (dropped)
-            dropped();
+            dropped(ChunkedTransfer::cancelledText());
     });
 }
 
@@ -139,7 +150,7 @@ void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, con
             finished();
             done(ok, error);
         });
-    }, [done] { done(false, ChunkedTransfer::cancelledText()); });
+    }, [done](const QString &why) { done(false, why); });
 }
 
 void SGassinProfileTransfer::writeSlotsNow(const QByteArray &block, bool save, Done done)
@@ -187,7 +198,7 @@ void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std
             finished();
             done(ok, error);
         }, former);
-    }, [done] { done(false, ChunkedTransfer::cancelledText()); });
+    }, [done](const QString &why) { done(false, why); });
 }
 
 void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros,
@@ -320,7 +331,7 @@ void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroF
             finished();
             done(macros);
         });
-    }, [done] { done({}); });
+    }, [done](const QString &) { done({}); });
 }
 
 void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroContent> records,

@@ -17,8 +17,8 @@
 #include <optional>
 
 class ControllerMacroTransfer;
-class GamepadTransferLink;
 class ControllerWriteLine;
+class GamepadTransferLink;
 class GamepadWriteConfigManager;
 
 // What the SGassin profile list moves to and from the controller: the
@@ -32,15 +32,14 @@ class GamepadWriteConfigManager;
 // the controller does not take ends it before the save (the controller
 // keeps what it held).
 //
-// Each operation goes to the controller connected when it was asked for
-// (its kind, platform and slot with it), whatever controller is shown when
-// it goes; it fails once that controller has gone.
-//
-// Each operation takes one turn in the controller's line of writes
-// (ControllerWriteSession::line()): it starts once the writes asked before it
-// have ended, and writes asked for while it runs wait for it. Each ends
-// exactly once in its completion, after its turn has ended; one still
-// waiting when its owner goes (the program's end) ends cancelled. GUI
+// Each operation is made on the controller connected when it is asked for
+// (its kind, platform and slot with it) and takes one turn in that
+// controller's line of writes (ControllerWriteSession::lineOf()): it starts
+// once the writes asked before it have ended, and writes asked for while it
+// runs wait for it; all its requests go to that controller, whatever card is
+// shown by then (it ends as the device lost once that controller has gone).
+// Each ends exactly once in its completion, after its turn has ended; one
+// still waiting when its owner goes (the program's end) ends cancelled. GUI
 // thread.
 //
 // The profile page does not own its transfers: shared() is owned by the
@@ -90,11 +89,12 @@ public:
     static QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table);
 
 private:
-    // Runs `operation` in its turn; it calls `finished` once it has ended
-    // (the turn is over before its caller is told). `dropped` runs instead
-    // when the turn never comes.
+    // Runs `operation` in its turn, its requests addressed to the controller
+    // connected now; it calls `finished` once it has ended (the turn is
+    // over before its caller is told). `dropped` runs instead, with the
+    // reason, when the turn never comes or that controller has gone.
     using Finished = std::function<void()>;
-    void inTurn(std::function<void(Finished finished)> operation, std::function<void()> dropped);
+    void inTurn(std::function<void(Finished finished)> operation, std::function<void(const QString &why)> dropped);
     void writeSlotsNow(const QByteArray &block, bool save, Done done);
     void loadNow(const QByteArray &block, int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
                  std::function<void(const QList<RecordMacroContent> &)> table, Done done,

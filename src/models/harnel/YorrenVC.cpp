@@ -81,7 +81,7 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> YorrenVC::splitFile(cons
 void YorrenVC::startWriter()
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
+    if (!hub || !updateTarget() || !servesKind(currentGDevice.device))
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (m_writer && m_writer->isRunning())
         return finishUpdate(false, BlockFirmwareEngine::busyText());

@@ -10,7 +10,7 @@ HidRequestRules IlvanePlusDataManager::rules()
     const QByteArray receiver = QByteArray::fromHex("8104");
     const QByteArray boot = QByteArray::fromHex("05");
     HidRequestRules r;
-    const auto byKind = HidRequestRules::prefixByConnectedKind({
+    const auto byKind = HidRequestRules::prefixByDeviceKind({
         {DeviceType::S_IlvanePlus, controller},
         {DeviceType::S_IlvanePlusBoot, boot},
         {DeviceType::S_IlvanePlusReceiver, receiver},
@@ -20,7 +20,9 @@ HidRequestRules IlvanePlusDataManager::rules()
         {DeviceType::S_IlvaneReceiver, receiver},
         {DeviceType::S_IlvaneReceiverBoot, boot},
     });
-    r.prefix = [byKind](quint8 packetKind) { return packetKind == asGiven ? QByteArray() : byKind(packetKind); };
+    r.prefixFor = [byKind](quint8 packetKind, DeviceType kind) {
+        return packetKind == asGiven ? QByteArray() : byKind(packetKind, kind);
+    };
     r.replyHeaderAt = 2;
     r.awaitedRepliesOnly = true;
     return r;

@@ -473,10 +473,36 @@ void LegacyReceiverUpdatePage::reloadDeviceRow()
 
 std::optional<AllDeviceModel> LegacyReceiverUpdatePage::entryOfKind(DeviceType kind) const
 {
-    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
-        if (entry.device == kind)
+    // The device the page serves: the one it was opened for (the hub's
+    // device then) while it is there, else the first device of the kind
+    // that was not beside it (the device back under a new id after its
+    // restart). Another device of the kind listed beside it is never taken
+    // for it, so nothing the page sends later goes there.
+    DeviceHub *hub = DeviceHub::shared();
+    const auto present = [hub](const AllDeviceModel &e) {
+        return hub && e.connectedLundenDevice ? hub->entryObject(e.connectedLundenDevice.data()) != nullptr
+                                              : DeviceHub::entryDeviceId(e) != 0;
+    };
+    qint32 own = present(currentGDevice) ? DeviceHub::entryDeviceId(currentGDevice) : 0;
+    if (own == 0 && hub && hub->connectedGamepadDevice && !hub->connectedGamepadDevice->isRemoved())
+        own = hub->connectedGamepadDevice->deviceId();
+    if (own == 0 && hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
+        own = hub->connectedPavlinKBDevice->deviceId();
+    std::optional<AllDeviceModel> other;
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
+        if (entry.device != kind)
+            continue;
+        const qint32 id = DeviceHub::entryDeviceId(entry);
+        if (own != 0 && id == own) {
+            for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+                if (const qint32 besideId = DeviceHub::entryDeviceId(e); besideId != 0 && besideId != own)
+                    m_besideIds.insert(besideId);
             return entry;
-    return std::nullopt;
+        }
+        if (!other && !m_besideIds.contains(id))
+            other = entry;
+    }
+    return other;
 }
 
 void LegacyReceiverUpdatePage::refreshCurrentDevice()
@@ -748,6 +774,9 @@ bool LegacyReceiverUpdatePage::refusedAsUnavailable()
 void LegacyReceiverUpdatePage::beginUpdate()
 {
     showOutcome(true, QStringList());
+    // The update goes to the controller served when it was asked for.
+    DeviceHub *hub = DeviceHub::shared();
+    m_updateTarget = hub ? hub->connectedGamepadDevice : nullptr;
     m_updating = true;
     ++m_run;
     KSaveKeyData::shared().isUpdateStatus = true;
@@ -834,11 +863,23 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path, bool downloaded)
 DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice || !servesKind(kind)) {
+    if (!hub || !updateTarget() || !servesKind(kind)) {
         finishUpdate(false, BlockFirmwareEngine::deviceLostText());
         return nullptr;
     }
     return hub;
+}
+
+std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::updateTarget() const
+{
+    // Written only to the controller the update was asked for: one that
+    // left meanwhile ends the run, whatever the hub addresses by now.
+    DeviceHub *hub = DeviceHub::shared();
+    const auto addressed = hub ? hub->connectedGamepadDevice : nullptr;
+    const auto target = m_updateTarget.lock();
+    if (!addressed || addressed->isRemoved() || (target && addressed != target))
+        return nullptr;
+    return addressed;
 }
 
 void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)

@@ -16,12 +16,15 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <expected>
 #include <optional>
 
 class DeviceHub;
+class GamepadDevice;
 class KBackTextImgButton;
 class KTextLineButton;
 class KTitleButton;
@@ -177,8 +180,10 @@ protected:
     // the user choose) and the rows of its device list (that kind's row).
     virtual DeviceType pageKind() const { return KDeviceManager::shared().connectedDevice; }
     virtual QList<ImgStatusName> deviceRows() const { return {devicePictures(pageKind())}; }
-    // The device list's entry of the connected kind (none: the page has no
-    // device to serve).
+    // The device list's entry of `kind` for the device the page serves
+    // (the one it was opened for, or that device back under a new id; never
+    // another of the kind listed beside it); none: the page has no device
+    // to serve.
     virtual std::optional<AllDeviceModel> entryOfKind(DeviceType kind) const;
     // Asks the device for its version (after the device entry is set).
     virtual void queryVersion() = 0;
@@ -252,6 +257,9 @@ protected:
     // The program's hub when it has a controller connected that this page
     // serves as `kind`; else the page's run ends (device lost) and nullptr.
     DeviceHub *hubWithDeviceFor(DeviceType kind);
+    // The controller the running update was asked for (the one served at
+    // the click) while the hub still addresses it; null once it left.
+    std::shared_ptr<GamepadDevice> updateTarget() const;
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
     // The same with a message of several parts (string-table keys), each
@@ -304,4 +312,9 @@ private:
     quint64 m_run = 0;
     // The title's own pixel size (0: not known yet).
     int m_titlePixelSize = 0;
+    // The devices listed beside the one the page serves (none of them is
+    // that device back after its restart).
+    mutable QSet<qint32> m_besideIds;
+    // The controller an update was asked for (the one served at the click).
+    std::weak_ptr<GamepadDevice> m_updateTarget;
 };

@@ -88,7 +88,7 @@ void RRRRRRVC::handleBootReply(int command, quint16 value, const QByteArray &pay
 void RRRRRRVC::startWriter()
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice || currentGDevice.device != DeviceType::CorvatReceiver)
+    if (!hub || !updateTarget() || currentGDevice.device != DeviceType::CorvatReceiver)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     // A fresh link per run, bound to the receiver as it is now.
     m_engine.setLink(nullptr);

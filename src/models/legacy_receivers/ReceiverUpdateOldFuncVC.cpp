@@ -158,7 +158,7 @@ void ReceiverUpdateOldFuncVC::startWriter()
         return;
     }
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice)
+    if (!hub || !updateTarget())
         return finishUpdate(false, kNoDevice);
     if (m_receiverUpdate && m_receiverUpdate->isRunning())
         return finishUpdate(false, kFailure);

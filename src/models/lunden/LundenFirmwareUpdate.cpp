@@ -139,7 +139,6 @@ std::optional<BlockFirmwarePlan> LundenFirmwareUpdate::controllerPlan(const QLis
         BlockSegmentPlan entry = AddressedBlockFraming::erasedImageReadBack(
             remaining.first(), imageBase, {plainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
         const quint32 tag = AppConfig::bootInfoTag();
-        QPointer<DeviceHub> hub = m_hub;
         entry.closing = {
             Step::pause(infoPauseMs),
             infoHeader([first, tag](const FirmwareModel *image) {
@@ -150,14 +149,8 @@ std::optional<BlockFirmwarePlan> LundenFirmwareUpdate::controllerPlan(const QLis
                 w.u32(image && image->header ? image->header->desLen : 0);
                 return w.result();
             }),
-            Step::act([hub]() -> std::optional<QString> {
-                // The controller takes its new configuration area.
-                const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-                if (!device || !device->writeCommand(GamepadCustomCommand::customDataUpdatedCmd, {}, 0, 0,
-                                                     HIDGamepadWriteControlType::Type_None))
-                    return BlockFirmwareEngine::sendFailedText();
-                return std::nullopt;
-            }),
+            // The controller takes its new configuration area.
+            configurationUpdatedStep(m_link),
             Step::pause(restartPauseMs),
             plainCommand(Code::Restart, 0, 0, false),
         };

@@ -17,8 +17,11 @@
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
+#include "platform/Logging.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 #include <set>
@@ -152,12 +155,94 @@ MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     // No function page of this list is open yet.
     putBackMouseProfile();
     setCurrentRow(blankProfile());
+    // Shown while the mouse's profile is not read.
+    m_unreadRow = new QWidget(this);
+    m_unreadRow->setObjectName(QStringLiteral("mouseUnreadNotice"));
+    auto *row = new QHBoxLayout(m_unreadRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_unreadLb = new QLabel(m_unreadRow);
+    m_unreadLb->setWordWrap(true);
+    m_unreadLb->setStyleSheet(QStringLiteral("color: #FFB4AB; background: transparent; font-size: 12px;"));
+    m_readAgainBtn = new KTitleButton(m_unreadRow);
+    m_readAgainBtn->setObjectName(QStringLiteral("mouseReadAgain"));
+    m_readAgainBtn->setFixedSize(120, 32);
+    m_readAgainBtn->clickHandle = [this] { reload(); };
+    row->addWidget(m_unreadLb, 1);
+    row->addWidget(m_readAgainBtn);
+    m_unreadRow->hide();
     refreshUI();
+}
+
+QWidget *MouseConfigVC::readAgainButton() const { return m_readAgainBtn; }
+
+void MouseConfigVC::resizeEvent(QResizeEvent *event)
+{
+    KeyboardProfilePageOf::resizeEvent(event);
+    placeUnreadNotice();
+}
+
+void MouseConfigVC::placeUnreadNotice()
+{
+    if (!m_unreadRow || !currentTbView || m_unreadRow->isHidden())
+        return;
+    // Under the mouse's profile; the list and its caption make room below.
+    constexpr int noticeHeight = 48, gap = 6;
+    const QRect current = currentTbView->geometry();
+    m_unreadRow->setGeometry(current.left(), current.bottom() + gap, current.width(), noticeHeight);
+    m_unreadRow->raise();
+    const int shift = noticeHeight + gap;
+    for (QWidget *below : std::initializer_list<QWidget *>{configListLb, configTbView})
+        if (below)
+            below->move(below->x(), below->y() + shift);
+    if (configTbView)
+        configTbView->resize(configTbView->width(),
+                             std::max(2 * ConfigTableView::kRowHeight, configTbView->height() - shift));
+}
+
+void MouseConfigVC::showUnread(bool unread)
+{
+    m_nameRead = !unread;
+    const bool shown = m_unreadRow && !m_unreadRow->isHidden();
+    if (!m_unreadRow || shown == unread)
+        return;
+    m_unreadRow->setVisible(unread);
+    // The page laid out again, with the notice or without it.
+    QResizeEvent relayout(size(), size());
+    resizeEvent(&relayout);
+}
+
+bool MouseConfigVC::readFirst()
+{
+    if (m_nameRead)
+        return true;
+    showUnread(true);
+    showMessage(unreadText());
+    if (m_readAgainBtn)
+        m_readAgainBtn->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void MouseConfigVC::createRequested()
+{
+    if (readFirst())
+        KeyboardProfilePageOf::createRequested();
+}
+
+void MouseConfigVC::copyCurrentRow()
+{
+    if (readFirst())
+        KeyboardProfilePageOf::copyCurrentRow();
 }
 
 void MouseConfigVC::refreshUI()
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 27);
+    if (m_unreadLb) {
+        m_unreadLb->setText(L(unreadText()));
+        m_readAgainBtn->setTitle(L(readAgainText()), 14, 8);
+        m_readAgainBtn->setAccessibleName(L(readAgainText()));
+    }
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // The placeholder takes the word of the language shown.
@@ -283,10 +368,10 @@ void MouseConfigVC::putBack(const Held &h)
     if (const std::optional<Names> names = putBackStored(h))
         showProfiles(names->mouse);
     // Then what the mouse holds is read again.
-    reload();
+    reload(false);
 }
 
-void MouseConfigVC::reload()
+void MouseConfigVC::reload(bool tellFailure)
 {
     // The stored list needs no mouse; the current row waits for its name.
     reloadList();
@@ -300,7 +385,7 @@ void MouseConfigVC::reload()
     if (loading && backBtn)
         backBtn->raise();
     QPointer<MouseConfigVC> self(this);
-    m_mouse->readDeviceName([self, loading, late = m_lateRead](const MouseManager::Result<QString> &r) {
+    m_mouse->readDeviceName([self, loading, tellFailure, late = m_lateRead](const MouseManager::Result<QString> &r) {
         if (loading && Hud::shared()->loadHud() == loading.data())
             Hud::shared()->hideLoading();
         if (!self) {
@@ -308,16 +393,36 @@ void MouseConfigVC::reload()
                 late(r.error());
             return;
         }
-        if (r)
-            self->showProfiles(*r);
+        if (!r) {
+            // The page does not know what the mouse holds: told, and nothing
+            // is written over it until a read succeeds.
+            self->showUnread(true);
+            if (tellFailure)
+                self->showMessage(unreadText());
+            return;
+        }
+        // Read with no name write out, the name is the mouse's for the
+        // store and the edited record too.
+        if (MouseNameWrites::of(self->m_mouse)->out.empty()) {
+            const QString name = r->section(QChar(0), 0, 0).trimmed();
+            if (!name.isEmpty() && name != emptyProfileWord()) {
+                KData::shared().configName = name;
+                currentMouseSlotConfig().configName = name;
+            }
+        }
+        self->showUnread(false);
+        self->showProfiles(*r);
     });
 }
 
 void MouseConfigVC::archiveCurrentProfile()
 {
-    if (currentRows.isEmpty() || isPlaceholder(currentRows.first()))
+    if (currentRows.isEmpty() || isPlaceholder(currentRows.first()) || !m_nameRead)
         return;
-    MouseSlotConfig leaving = currentRows.first().toConfig();
+    // The profile as the mouse holds it now (each change it took, each
+    // setting read from it), under the row's name.
+    MouseSlotConfig leaving = currentMouseSlotConfig();
+    leaving.configName = currentRows.first().toConfig().configName;
     // Filed, each macro button names the macro the mouse runs there now,
     // so that the profile applies that macro later, whatever the mouse's
     // bindings have become.
@@ -338,6 +443,8 @@ void MouseConfigVC::archiveCurrentProfile()
 
 void MouseConfigVC::renameCurrent(const QString &rawName)
 {
+    if (!readFirst())
+        return;
     const QString name = rawName.trimmed();
     if (currentRows.isEmpty() || name.isEmpty() || name == currentRowName())
         return;
@@ -371,13 +478,27 @@ void MouseConfigVC::renameCurrent(const QString &rawName)
 
 void MouseConfigVC::removeCurrent()
 {
-    const Held before = startNameWrite(Files::yes, Record::kept);
-    archiveCurrentProfile();
-    KData::shared().configName.clear();
-    clearMouseName(before);
+    if (!readFirst())
+        return;
+    // Filed as the mouse holds it once the writes out have ended.
+    QPointer<MouseConfigVC> self(this);
+    m_mouse->afterRequests([self] {
+        if (!self)
+            return tellMouseWriteFailedLate(notAppliedText());
+        if (!self->readFirst())
+            return;
+        const Held before = self->startNameWrite(Files::yes, Record::kept);
+        self->archiveCurrentProfile();
+        KData::shared().configName.clear();
+        self->clearMouseName(before);
+    });
 }
 
-void MouseConfigVC::clearKeyboard() { clearMouseName(startNameWrite(Files::no, Record::kept)); }
+void MouseConfigVC::clearKeyboard()
+{
+    if (readFirst())
+        clearMouseName(startNameWrite(Files::no, Record::kept));
+}
 
 void MouseConfigVC::clearMouseName(const Held &started)
 {
@@ -423,6 +544,27 @@ bool MouseConfigVC::startProfile(const QString &rawName)
         showMessage(MouseManager::noMouseText());
         return false;
     }
+    // The list files the profile leaving the mouse as the mouse holds it
+    // once the writes still out (and a read of its name) have ended.
+    QPointer<MouseConfigVC> self(this);
+    m_mouse->afterRequests([self, name] {
+        if (self)
+            self->startNamed(name);
+        else
+            tellMouseWriteFailedLate(notAppliedText());
+    });
+    return true;
+}
+
+void MouseConfigVC::startNamed(const QString &name)
+{
+    if (!m_mouse->hasMouse()) {
+        showMessage(MouseManager::noMouseText());
+        return;
+    }
+    // Nothing goes over a profile the page did not read.
+    if (!readFirst())
+        return;
     // The profile leaving the mouse goes into the list; the new one is a
     // default profile under the new name.
     Held before = startNameWrite(Files::yes, Record::replaced);
@@ -436,8 +578,9 @@ bool MouseConfigVC::startProfile(const QString &rawName)
     QPointer<MouseConfigVC> self(this);
     QPointer<MouseManager> mouse(m_mouse);
     const auto reset = RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset);
-    m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
-                     [self, mouse, name, before](const MouseManager::Result<QByteArray> &r) {
+    // The reset left unanswered may have been carried out: the mouse's
+    // name is read back from it (a reset mouse has none), and that decides.
+    const auto resetEnded = [self, mouse, name, before](const MouseManager::Result<QByteArray> &r) {
                          if (!r) {
                              // The mouse was not reset: it keeps its profile.
                              if (!self) {
@@ -464,7 +607,7 @@ bool MouseConfigVC::startProfile(const QString &rawName)
                                  }
                                  if (!n) {
                                      // Not named: the name it has is read again.
-                                     self->reload();
+                                     self->reload(false);
                                      self->showMessage(n.error());
                                      return;
                                  }
@@ -475,8 +618,22 @@ bool MouseConfigVC::startProfile(const QString &rawName)
                                  return named(std::unexpected(MouseManager::noMouseText()));
                              mouse->addressing(target, [&] { mouse->writeDeviceName(name, named); });
                          });
+    };
+    m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
+                     [mouse, resetEnded](const MouseManager::Result<QByteArray> &r) {
+                         if (r || r.error() != MouseManager::noAnswerText() || !mouse)
+                             return resetEnded(r);
+                         mouse->firstInLine([&] {
+                             mouse->readDeviceName([resetEnded, r](const MouseManager::Result<QString> &held) {
+                                 if (held && held->section(QChar(0), 0, 0).trimmed().isEmpty())
+                                     return resetEnded(QByteArray());
+                                 resetEnded(held ? MouseManager::Result<QByteArray>(
+                                                       std::unexpected(MouseManager::notTakenText()))
+                                                 : MouseManager::Result<QByteArray>(
+                                                       std::unexpected(MouseManager::unknownText())));
+                             });
+                         });
                      });
-    return true;
 }
 
 std::optional<QString> MouseConfigVC::profileProblem(const MouseSlotConfig &c)
@@ -501,7 +658,11 @@ void MouseConfigVC::applyStored(int row)
     // A stale row is not acted on: the profile is looked up afresh by name.
     if (row < 0 || row >= listRows.size())
         return;
-    const QString wanted = listRows[row].toConfig().configName;
+    applyNamed(listRows[row].toConfig().configName, false);
+}
+
+void MouseConfigVC::applyNamed(const QString &wanted, bool waited)
+{
     std::optional<MouseSlotConfig> found;
     for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
         if (c.configName == wanted) {
@@ -531,6 +692,23 @@ void MouseConfigVC::applyStored(int row)
         emit applyEnded(false);
         return;
     }
+    // The list files the profile leaving the mouse as the mouse holds it
+    // once the writes still out (and a read of its name) have ended.
+    if (!waited && m_mouse->pendingRequests() > 0) {
+        QPointer<MouseConfigVC> self(this);
+        m_mouse->afterRequests([self, wanted] {
+            if (self)
+                self->applyNamed(wanted, true);
+            else
+                tellMouseWriteFailedLate(notAppliedText());
+        });
+        return;
+    }
+    // Nothing goes over a profile the page did not read.
+    if (!readFirst()) {
+        emit applyEnded(false);
+        return;
+    }
     // The profile leaving the mouse goes into the list; the applied one is
     // shown as the mouse's.
     Held before = startNameWrite(Files::yes, Record::replaced);
@@ -539,9 +717,10 @@ void MouseConfigVC::applyStored(int row)
     currentMouseSlotConfig() = c;
     before.wrote = namesNow(c.configName);
     QPointer<MouseConfigVC> self(this);
+    QPointer<MouseManager> mouse(m_mouse);
     // The mouse's writer holds the apply to its end, with or without this
     // page; the page hears the end while it lives.
-    MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c, before](bool answered) {
+    const auto ended = [self, c, before](bool answered) {
         // Unlisted only once every write was answered.
         if (answered) {
             MouseDataManager::shared().remove(c);
@@ -564,6 +743,22 @@ void MouseConfigVC::applyStored(int row)
         self->showMessage(QString());
         self->reload();
         emit self->applyEnded(true);
+    };
+    MouseProfileWriter::of(m_mouse).writeCounting(c, *macros, [mouse, before, ended](bool answered, int taken) {
+        // Past the reset the mouse holds neither profile whole: what it
+        // held (as filed) is written back, then it is read.
+        if (answered || taken < 1 || !mouse)
+            return ended(answered);
+        MouseSlotConfig held = before.config;
+        if (!before.filedName.isEmpty())
+            held.configName = before.filedName;
+        for (const MouseSlotConfig &filed : MouseDataManager::shared().loadConfigs())
+            if (!before.filedName.isEmpty() && filed.configName == before.filedName)
+                held = filed;
+        const auto heldMacros = MouseProfileWriter::macrosFor(held, MacroDataManager::shared().macros(MacroDeviceType::Mouse));
+        debugLog() << "Mouse profile not applied whole: the profile it held is written back";
+        MouseProfileWriter::of(mouse).write(held, heldMacros.value_or(QMap<quint8, MacroDataModel>()),
+                                            [ended](bool) { ended(false); });
     });
 }
 

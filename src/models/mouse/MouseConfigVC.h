@@ -9,7 +9,9 @@
 
 #include <optional>
 
+class KTitleButton;
 class MouseManager;
+class QLabel;
 
 // A mouse profile as a row of the shared profile page: its name as the page
 // handles names (UTF-16 big-endian; the mouse holds 16 units, 32 bytes)
@@ -61,12 +63,15 @@ public:
 
     void refreshUI() override;
 
-    // Re-reads the mouse's name and the stored list.
-    void reload();
+    // Re-reads the mouse's name and the stored list. A read that follows a
+    // failure told (`tellFailure` false) leaves that failure the one told:
+    // not getting the name, the page only shows that it does not know it.
+    void reload(bool tellFailure = true);
     // Starts a new profile on the mouse named `name`; false (with the
     // message shown) when the name is refused.
     bool startProfile(const QString &name);
-    // Writes stored row `row` to the mouse.
+    // Writes stored row `row` to the mouse, once the mouse's writes still
+    // out have ended (the list files what it holds then).
     void applyStored(int row);
     // Opens the function page on the mouse (-1) or on stored row `row`.
     void openFunctionPage(int row);
@@ -86,13 +91,24 @@ public:
     static QString invalidProfileText() { return QStringLiteral("配置数据无效"); }
     static QString macroMissingText() { return QStringLiteral("配置中按键绑定的宏已不在宏列表中，请重新为该按键设置宏后再应用"); }
 
-    // The shared page's hooks.
+    // The shared page's hooks. While the mouse's profile is not read
+    // (its name read refused or unanswered), nothing that replaces it or
+    // files it is done: the page says so and offers "重新读取".
     void createProfile(const QString &name) override { startProfile(name); }
     void archiveCurrentProfile() override;
     void renameCurrent(const QString &name) override;
     void applyListRow(int row) override { applyStored(row); }
     void removeCurrent() override;
     void clearKeyboard() override;
+    void copyCurrentRow() override;
+
+    // Whether the mouse's profile was read (its last read answered).
+    bool profileRead() const { return m_nameRead; }
+    // The notice shown while it is not, and its "重新读取" button.
+    QWidget *unreadNotice() const { return m_unreadRow; }
+    QWidget *readAgainButton() const;
+    static QString unreadText() { return QStringLiteral("未能读取鼠标的配置，读取成功前不会更改鼠标"); }
+    static QString readAgainText() { return QStringLiteral("重新读取"); }
 
 signals:
     // A stored profile was written to the mouse (or failed to be).
@@ -103,6 +119,8 @@ protected:
     void openCurrentProfile() override { openFunctionPage(-1); }
     void openListProfile(int row) override { openFunctionPage(row); }
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void createRequested() override;
 
 private:
     // The names of the mouse's profile: the mouse's own, the one the store
@@ -144,10 +162,26 @@ private:
     void clearMouseName(const Held &before);
     void showMessage(const QString &key);
     void showProfiles(const QString &rawName);
+    // The stored profile named `name` written to the mouse; `waited` once
+    // the requests that were out when it was asked for have ended.
+    void applyNamed(const QString &name, bool waited);
+    // The new profile's reset and name, the mouse's writes out ended.
+    void startNamed(const QString &name);
+    static QString notAppliedText() { return QStringLiteral("未能应用配置：配置页面已关闭"); }
     void functionPageClosed(int row);
     bool isPlaceholder(const MouseProfileRow &row) const;
 
+    // False while the mouse's profile is not read: refuses the action,
+    // saying why (true when it may go on).
+    bool readFirst();
+    void showUnread(bool unread);
+    void placeUnreadNotice();
+
     MouseManager *m_mouse;
+    bool m_nameRead = false;
+    QWidget *m_unreadRow = nullptr;
+    QLabel *m_unreadLb = nullptr;
+    KTitleButton *m_readAgainBtn = nullptr;
     QString m_currentName;
     QString m_message;
     MouseLateReadTeller m_lateRead;

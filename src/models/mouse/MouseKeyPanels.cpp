@@ -528,22 +528,30 @@ void MouseButtonPanel::setLeftHanded(bool left)
         return;
     }
     QPointer<MouseButtonPanel> self(this);
-    m_mouse->setHandMode(left, reportOr<bool>(
-                                   [self](const bool &) {
-                                       if (!self)
-                                           return;
-                                       self->m_mouse->readFunctionKeys(
-                                           self->reportFailure<QList<MouseFunctionKeyModel>>(
-                                               [self](const QList<MouseFunctionKeyModel> &t) {
-                                                   if (self)
-                                                       self->showTable(t, true);
-                                               }));
-                                   },
-                                   [self, left] {
-                                       // Refused: the switch shows the hand the mouse keeps.
-                                       if (self)
-                                           self->setLeftHandedShown(!left);
-                                   }));
+    const auto taken = [self](const bool &) {
+        if (!self)
+            return;
+        self->m_mouse->readFunctionKeys(
+            self->reportFailure<QList<MouseFunctionKeyModel>>([self](const QList<MouseFunctionKeyModel> &t) {
+                if (self)
+                    self->showTable(t, true);
+            }));
+    };
+    const auto refused = reportOr<bool>(taken, [self, left] {
+        // Refused: the switch shows the hand the mouse keeps.
+        if (self)
+            self->setLeftHandedShown(!left);
+    });
+    m_mouse->setHandMode(left, [self, refused](const MouseManager::Result<bool> &r) {
+        // Neither the write nor the read after it answered: what the mouse
+        // holds is read again (the switch shows it once it is known).
+        if (!r && r.error() == MouseManager::unknownText() && self) {
+            emit self->failed(r.error());
+            self->load();
+            return;
+        }
+        refused(r);
+    });
 }
 
 // --- MouseMacroPanel --------------------------------------------------------
@@ -648,10 +656,17 @@ void MouseMacroPanel::resync()
 {
     m_macros.clear();
     QPointer<MouseMacroPanel> self(this);
-    m_mouse->readFunctionKeys(reportFailure<QList<MouseFunctionKeyModel>>([self](const QList<MouseFunctionKeyModel> &t) {
+    const auto shown = reportFailure<QList<MouseFunctionKeyModel>>([self](const QList<MouseFunctionKeyModel> &t) {
         if (self)
             self->showTable(t, true);
-    }));
+    });
+    m_mouse->readFunctionKeys([self, shown](const MouseManager::Result<QList<MouseFunctionKeyModel>> &r) {
+        // Not read, the buttons' macros are not known: nothing is written
+        // to them (nor put back) until they are.
+        if (!r && self)
+            self->setUnread(true);
+        shown(r);
+    });
 }
 
 void MouseMacroPanel::showTable(const QList<MouseFunctionKeyModel> &table, bool fromMouse)
@@ -663,6 +678,7 @@ void MouseMacroPanel::showTable(const QList<MouseFunctionKeyModel> &table, bool 
     }
     m_heldTable = table;
     m_heldMacros.clear();
+    setUnread(false);
     // The bindings are rebuilt from what the mouse holds: cleared only now
     // that its table has come, then filled by the reads.
     MacroDataManager::shared().clearMouseKeyBindings();
@@ -693,6 +709,8 @@ void MouseMacroPanel::readNext()
         if (r)
             self->m_heldMacros.insert(index, mouseMacroFromRead(*r, index));
         if (!r) {
+            // A macro the panel could not put back if a write failed.
+            self->setUnread(true);
             debugLog() << QStringLiteral("读取失败: ") + L(r.error().description);
         } else if (!r->name.isEmpty()) {
             MacroDataModel stored = storedMouseMacro(r->name);
@@ -903,6 +921,8 @@ void MouseMacroPanel::enableOrRemove(int row)
     MacroDataModel m = list[row];
     const quint8 k = quint8(KData::shared().keyCode);
     const int picked = m_current;
+    if (!readFirst())
+        return;
     if (!talksToMouse()) {
         // The edited profile's button runs the macro its entry names, or
         // gets its factory function back; nothing is sent, and the macro
@@ -959,6 +979,9 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     }
     MacroDataModel m = list[row];
     const QString oldName = m.name;
+    // A bound macro's rename is written to its buttons.
+    if (!m.macroKeyCode.isEmpty() && !readFirst())
+        return;
     if (storedMouseMacroNames().contains(name)) {
         toast(QStringLiteral("已经存在"));
         return;
@@ -1050,6 +1073,8 @@ void MouseMacroPanel::deleteRow(int row)
     if (row < 0 || row >= list.size())
         return;
     const MacroDataModel m = list[row];
+    if (!m.macroKeyCode.isEmpty() && !readFirst())
+        return;
     MacroDataManager::shared().removeMacro(m, MacroDeviceType::Mouse);
     reloadList();
     // The macro stays on the mouse; the picked button it ran gets its
@@ -1067,7 +1092,7 @@ void MouseMacroPanel::rewriteEdited()
 {
     reloadList();
     const QList<MacroDataModel> list = rows();
-    if (selectRow < 0 || selectRow >= list.size() || !talksToMouse())
+    if (selectRow < 0 || selectRow >= list.size() || !talksToMouse() || !readFirst())
         return;
     const MacroDataModel m = list[selectRow];
     // The buttons that did not take the macro are told once, and the

@@ -72,7 +72,15 @@ MouseManager &MouseManager::shared()
 MouseManager::MouseManager(QObject *parent) : QObject(parent)
 {
     m_timeout.setSingleShot(true);
-    m_timeout.setCallback([this] { finish(std::unexpected(noAnswerText())); });
+    m_timeout.setCallback([this] {
+        // A write's answer may still come: it answers nothing else. (A read
+        // left unanswered is read again as it was; the mouse answers
+        // nothing to what it refuses, so no read is owed.)
+        if (m_inFlight && m_inFlight->paced.isEmpty() && m_inFlight->to
+            && m_inFlight->answer.access == MousePacket::writeAnswer)
+            m_owed.append({m_inFlight->answer, m_inFlight->to->deviceId(), Scheduler::instance()->now() + lateAnswerMs});
+        finish(std::unexpected(noAnswerText()));
+    });
     m_pacing.setSingleShot(true);
 }
 
@@ -198,14 +206,63 @@ MouseManager::Done<T> mouseKeptInProfile(MouseManager::Done<T> done, std::functi
     };
 }
 
+// A write the builder refuses (a value out of range) ends at once, refused;
+// true then.
+template <typename T>
+bool mouseRefusedUnbuilt(const std::optional<QByteArray> &packet, const MouseManager::Done<T> &done)
+{
+    if (packet)
+        return false;
+    debugLog() << "Mouse request refused: a value out of range";
+    if (done)
+        done(std::unexpected(MouseManager::refusedText()));
+    return true;
+}
+
+// A setting read from the mouse while the pages edit its own profile: the
+// profile takes what the mouse holds (what the list files for it).
+template <typename T>
+MouseManager::Done<T> mouseReadIntoProfile(MouseManager::Done<T> done, std::function<void(MouseSlotConfig &, const T &)> keep)
+{
+    return [done = std::move(done), keep = std::move(keep)](const MouseManager::Result<T> &r) {
+        if (r && KSaveKeyData::shared().isNeedSync)
+            keep(currentMouseSlotConfig(), *r);
+        if (done)
+            done(r);
+    };
+}
+
 } // namespace
 
 void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteArray> done)
 {
     Pending p{packet, answer, std::move(done)};
     p.to = addressed();
+    if (m_firstInLine)
+        m_queue.push_front(std::move(p));
+    else
+        m_queue.push_back(std::move(p));
+    pump();
+}
+
+void MouseManager::afterRequests(std::function<void()> then)
+{
+    Pending p;
+    p.barrier = true;
+    p.to = addressed();
+    p.done = [then = std::move(then)](const Result<QByteArray> &) {
+        if (then)
+            then();
+    };
     m_queue.push_back(std::move(p));
     pump();
+}
+
+void MouseManager::firstInLine(const std::function<void()> &f)
+{
+    const bool before = std::exchange(m_firstInLine, true);
+    f();
+    m_firstInLine = before;
 }
 
 void MouseManager::requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done)
@@ -257,6 +314,12 @@ void MouseManager::pump()
     while (!m_inFlight && !m_queue.empty()) {
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
+        if (next.barrier) {
+            // What it asks for goes to the mouse it was asked on.
+            if (next.done)
+                addressing(next.to, [&next] { next.done(QByteArray()); });
+            continue;
+        }
         if (!next.paced.isEmpty()) {
             m_inFlight = std::move(next);
             m_pacedFrom = Scheduler::instance()->now();
@@ -362,18 +425,40 @@ void MouseManager::handleInputReport(const QByteArray &report)
     const ConnectionType link = sender ? connectionOf(sender.get()) : connectionType();
     if (kind == kindMouse && mouseFirstByteRuled(group, command) && dropByFirstByte(first, link))
         return;
+    const qint32 from = source != 0 ? source : m_inFlight && m_inFlight->to ? m_inFlight->to->deviceId() : 0;
+    bool answers = false;
     if (m_inFlight && m_inFlight->paced.isEmpty()) {
         const Answer &a = m_inFlight->answer;
         // Another mouse's report never answers this one's request.
         const bool fromAsked = source == 0 || !m_inFlight->to || m_inFlight->to->deviceId() == source;
-        if (fromAsked && a.kind == kind && a.group == group && a.command == command && a.access == access) {
-            if (payload.size() < a.minPayload)
-                finish(std::unexpected(shortAnswerText()));
-            else
-                finish(payload);
-        }
+        answers = fromAsked && a.kind == kind && a.group == group && a.command == command && a.access == access;
+    }
+    if (takeOwed(kind, group, command, access, from)) {
+        debugLog() << "Mouse answer after its request's time-out: taken for no other request";
+    } else if (answers) {
+        // Answered in order: what the mouse owed before this is not coming.
+        m_owed.removeIf([from](const Owed &o) { return o.mouse == from; });
+        if (payload.size() < m_inFlight->answer.minPayload)
+            finish(std::unexpected(shortAnswerText()));
+        else
+            finish(payload);
     }
     announce(kind, group, command, access, payload);
+}
+
+bool MouseManager::takeOwed(quint8 kind, quint8 group, quint8 command, quint8 access, qint32 mouse)
+{
+    const qint64 now = Scheduler::instance()->now();
+    m_owed.removeIf([now](const Owed &o) { return o.until < now; });
+    for (qsizetype i = 0; i < m_owed.size(); ++i) {
+        const Owed &o = m_owed[i];
+        if (o.mouse == mouse && o.answer.kind == kind && o.answer.group == group && o.answer.command == command
+            && o.answer.access == access) {
+            m_owed.removeAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void MouseManager::announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &p)
@@ -651,6 +736,51 @@ QByteArray mousePacket(RequestType::Kind k) { return *buildMouseRequest(RequestT
 
 using Kind = RequestType::Kind;
 
+template <typename T, typename V>
+void MouseManager::writeSetting(const QByteArray &packet, Answer answer, std::function<T(const QByteArray &)> parse,
+                                T taken, V wanted, std::function<void(Done<V>)> read,
+                                std::function<void(MouseSlotConfig &, const V &)> keep, Done<T> done,
+                                ReadBack<V> readBack)
+{
+    // The pages edit the mouse's own profile: it takes what the mouse holds.
+    const auto kept = [keep](const V &v) {
+        if (keep && KSaveKeyData::shared().isNeedSync)
+            keep(currentMouseSlotConfig(), v);
+    };
+    request(packet, answer, [this, parse, taken, wanted, read, kept, done, readBack](const Result<QByteArray> &r) {
+        if (r) {
+            const T value = parse(*r);
+            if (value == taken)
+                kept(wanted);
+            if (done)
+                done(value);
+            return;
+        }
+        if (r.error() != noAnswerText() || !read) {
+            if (done)
+                done(std::unexpected(r.error()));
+            return;
+        }
+        // Unanswered: the mouse may hold it. Read from the same mouse (this
+        // runs addressed to it), before whatever waits.
+        firstInLine([&] {
+            read([wanted, taken, kept, done, readBack](const Result<V> &held) {
+                if (readBack)
+                    readBack(held ? std::optional<V>(*held) : std::nullopt);
+                if (!held) {
+                    if (done)
+                        done(std::unexpected(unknownText()));
+                    return;
+                }
+                kept(*held);
+                if (done)
+                    done(*held == wanted ? Result<T>(taken) : Result<T>(std::unexpected(notTakenText())));
+            });
+        });
+    });
+}
+
+
 void MouseManager::readReceiverVersion(Done<QString> done)
 {
     const QByteArray p = mousePacket(Kind::mouseReceiverVersion);
@@ -682,12 +812,22 @@ void MouseManager::readMouseType(Done<quint8> done)
 void MouseManager::readDPI(Done<DPIConfig> done)
 {
     const QByteArray p = mousePacket(Kind::mouseDpiValue);
-    request(p, answerFor(p, 18), mouseTyped<DPIConfig>(std::move(done), mouseDpiOf));
+    const auto kept = mouseReadIntoProfile<DPIConfig>(
+        std::move(done), [](MouseSlotConfig &c, const DPIConfig &d) { c.mouseReportRateLevel = d.currentIndex; });
+    request(p, answerFor(p, 18), mouseTyped<DPIConfig>(kept, mouseDpiOf));
 }
 
 void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::xyAxisDPI(axis));
+    done = mouseReadIntoProfile<XYAxisDPIConfig>(std::move(done), [](MouseSlotConfig &c, const XYAxisDPIConfig &read) {
+        for (XYAxisDPIConfig &a : c.xyAxisDPIConfig)
+            if (a.axis == read.axis) {
+                a = read;
+                return;
+            }
+        c.xyAxisDPIConfig.append(read);
+    });
     request(p, answerFor(p, 14), [axis, done = std::move(done)](const Result<QByteArray> &r) {
         if (!done)
             return;
@@ -704,26 +844,32 @@ void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
 
 void MouseManager::writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done)
 {
-    const RequestType t = RequestType::xyAxisDPIConfig(levels);
-    const auto p = buildMouseRequest(t);
-    const auto kept = mouseKeptInProfile<bool>(std::move(done), [levels](MouseSlotConfig &c) {
-        for (XYAxisDPIConfig &axis : c.xyAxisDPIConfig)
-            if (axis.axis == levels.axis) {
-                axis = levels;
-                return;
-            }
-        c.xyAxisDPIConfig.append(levels);
-    });
-    request(t, p ? answerFor(*p) : Answer{}, mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    const auto p = buildMouseRequest(RequestType::xyAxisDPIConfig(levels));
+    if (mouseRefusedUnbuilt(p, done))
+        return;
+    writeSetting<bool, XYAxisDPIConfig>(
+        *p, answerFor(*p), [](const QByteArray &) { return true; }, true, levels,
+        [this, axis = levels.axis](Done<XYAxisDPIConfig> held) { readXYAxisDPI(axis, held); },
+        [](MouseSlotConfig &c, const XYAxisDPIConfig &held) {
+            for (XYAxisDPIConfig &axis : c.xyAxisDPIConfig)
+                if (axis.axis == held.axis) {
+                    axis = held;
+                    return;
+                }
+            c.xyAxisDPIConfig.append(held);
+        },
+        std::move(done));
 }
 
 void MouseManager::readReportRate(Done<ReportRates> done)
 {
     const QByteArray p = mousePacket(Kind::mouseReportRate);
-    request(p, answerFor(p, 16), mouseTyped<ReportRates>(std::move(done), mouseRatesOf));
+    const auto kept = mouseReadIntoProfile<ReportRates>(
+        std::move(done), [](MouseSlotConfig &c, const ReportRates &r) { c.dpiConfig.currentIndex = r.current; });
+    request(p, answerFor(p, 16), mouseTyped<ReportRates>(kept, mouseRatesOf));
 }
 
-void MouseManager::setReportRate(int index, Done<bool> done)
+void MouseManager::setReportRate(int index, Done<bool> done, ReadBack<int> readBack)
 {
     if (index < 0 || index > 255) {
         if (done)
@@ -731,9 +877,15 @@ void MouseManager::setReportRate(int index, Done<bool> done)
         return;
     }
     const QByteArray p = *buildMouseRequest(RequestType::reportRateConfig(quint8(index)));
-    const auto kept = mouseKeptInProfile<bool>(std::move(done),
-                                               [index](MouseSlotConfig &c) { c.dpiConfig.currentIndex = quint8(index); });
-    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    writeSetting<bool, int>(
+        p, answerFor(p), [](const QByteArray &) { return true; }, true, index,
+        [this](Done<int> held) {
+            readReportRate([held](const Result<ReportRates> &r) {
+                held(r ? Result<int>(r->current) : Result<int>(std::unexpected(r.error())));
+            });
+        },
+        [](MouseSlotConfig &c, const int &v) { c.dpiConfig.currentIndex = quint8(v); }, std::move(done),
+        std::move(readBack));
 }
 
 namespace {
@@ -743,76 +895,118 @@ quint8 mouseFirstByte(const QByteArray &a) { return quint8(a[0]); }
 void MouseManager::readLODDistance(Done<quint8> done)
 {
     const QByteArray p = mousePacket(Kind::readLODDistance);
-    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept = mouseReadIntoProfile<quint8>(std::move(done),
+                                                   [](MouseSlotConfig &c, const quint8 &v) { c.mouseLODDistance = v; });
+    request(p, answerFor(p, 1), mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
-void MouseManager::setLODDistance(quint8 distance, Done<quint8> done)
+namespace {
+// A one-byte setting read, as the value written is compared.
+MouseManager::Done<quint8> mouseHeldByte(MouseManager::Done<int> held)
+{
+    return [held](const MouseManager::Result<quint8> &r) {
+        held(r ? MouseManager::Result<int>(*r) : MouseManager::Result<int>(std::unexpected(r.error())));
+    };
+}
+} // namespace
+
+void MouseManager::setLODDistance(quint8 distance, Done<quint8> done, ReadBack<int> readBack)
 {
     const auto p = buildMouseRequest(RequestType::lodDistance(distance));
-    const auto kept =
-        mouseKeptInProfile<quint8>(std::move(done), [distance](MouseSlotConfig &c) { c.mouseLODDistance = distance; });
-    request(RequestType::lodDistance(distance), p ? answerFor(*p, 1) : Answer{}, mouseTyped<quint8>(kept, mouseFirstByte));
+    if (mouseRefusedUnbuilt(p, done))
+        return;
+    // The answer echoes the distance the mouse took.
+    writeSetting<quint8, int>(
+        *p, answerFor(*p, 1), mouseFirstByte, distance, distance,
+        [this](Done<int> held) { readLODDistance(mouseHeldByte(held)); },
+        [](MouseSlotConfig &c, const int &v) { c.mouseLODDistance = v; }, std::move(done), std::move(readBack));
 }
 
 void MouseManager::readWheelSpeed(Done<quint8> done)
 {
     const QByteArray p = mousePacket(Kind::mouseWheelSpeed);
-    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept =
+        mouseReadIntoProfile<quint8>(std::move(done), [](MouseSlotConfig &c, const quint8 &v) { c.mouseSpeed = v; });
+    request(p, answerFor(p, 1), mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
-void MouseManager::setWheelSpeed(quint8 speed, Done<bool> done)
+void MouseManager::setWheelSpeed(quint8 speed, Done<bool> done, ReadBack<int> readBack)
 {
     const QByteArray p = *buildMouseRequest(RequestType::wheelSpeed(speed));
-    const auto kept = mouseKeptInProfile<bool>(std::move(done), [speed](MouseSlotConfig &c) { c.mouseSpeed = speed; });
-    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    writeSetting<bool, int>(
+        p, answerFor(p), [](const QByteArray &) { return true; }, true, speed,
+        [this](Done<int> held) { readWheelSpeed(mouseHeldByte(held)); },
+        [](MouseSlotConfig &c, const int &v) { c.mouseSpeed = v; }, std::move(done), std::move(readBack));
 }
 
 void MouseManager::readWheelDirection(Done<quint8> done)
 {
     const QByteArray p = mousePacket(Kind::mouseWheelDirection);
-    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+    const auto kept = mouseReadIntoProfile<quint8>(
+        std::move(done), [](MouseSlotConfig &c, const quint8 &v) { c.mouseWheelDirection = v; });
+    request(p, answerFor(p, 1), mouseTyped<quint8>(kept, mouseFirstByte));
 }
 
-void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done)
+void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done, ReadBack<int> readBack)
 {
     const auto p = buildMouseRequest(RequestType::wheelDirection(direction));
-    const auto kept = mouseKeptInProfile<quint8>(std::move(done),
-                                                 [direction](MouseSlotConfig &c) { c.mouseWheelDirection = direction; });
-    request(RequestType::wheelDirection(direction), p ? answerFor(*p, 1) : Answer{},
-            mouseTyped<quint8>(kept, mouseFirstByte));
+    if (mouseRefusedUnbuilt(p, done))
+        return;
+    writeSetting<quint8, int>(
+        *p, answerFor(*p, 1), mouseFirstByte, direction, direction,
+        [this](Done<int> held) { readWheelDirection(mouseHeldByte(held)); },
+        [](MouseSlotConfig &c, const int &v) { c.mouseWheelDirection = v; }, std::move(done), std::move(readBack));
 }
 
 void MouseManager::readHandMode(Done<bool> done)
 {
     const QByteArray p = mousePacket(Kind::mouseHandMode);
-    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+    const auto kept = mouseReadIntoProfile<bool>(std::move(done), [](MouseSlotConfig &c, const bool &left) {
+        c.handMode = left ? HandMode::leftHand : HandMode::rightHand;
+    });
+    request(p, answerFor(p, 1), mouseTyped<bool>(kept, [](const QByteArray &a) { return a[0] == 1; }));
 }
 
 void MouseManager::setHandMode(bool leftHanded, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::handModeConfig(leftHanded));
-    const auto kept = mouseKeptInProfile<bool>(std::move(done), [leftHanded](MouseSlotConfig &c) {
-        c.handMode = leftHanded ? HandMode::leftHand : HandMode::rightHand;
-    });
     // The caller learns that the mouse answered, not what it answered.
-    request(p, answerFor(p), mouseTyped<bool>(kept, [](const QByteArray &) { return true; }));
+    writeSetting<bool, bool>(
+        p, answerFor(p), [](const QByteArray &) { return true; }, true, leftHanded,
+        [this](Done<bool> held) { readHandMode(held); },
+        [](MouseSlotConfig &c, const bool &left) { c.handMode = left ? HandMode::leftHand : HandMode::rightHand; },
+        std::move(done));
 }
 
 void MouseManager::configureKey(quint8 key, quint32 function, Done<bool> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::functionKeyConfig(key, function));
-    const auto kept = mouseKeptInProfile<bool>(
-        std::move(done),
-        [key, function](MouseSlotConfig &c) {
+    // Read back, the button's entry of the table (a macro's entry is no
+    // plain function).
+    const auto read = [this, key](Done<quint32> held) {
+        readFunctionKeys([key, held](const Result<QList<MouseFunctionKeyModel>> &table) {
+            if (!table)
+                return held(std::unexpected(table.error()));
+            for (const MouseFunctionKeyModel &k : *table)
+                if (k.hardwareIndex == key)
+                    return held(k.isMacro ? quint32(0xFFFFFFFF) : k.functionIndex);
+            held(std::unexpected(shortAnswerText()));
+        });
+    };
+    writeSetting<bool, quint32>(
+        p, answerFor(p, 1), [](const QByteArray &a) { return a[0] == 1; }, true, function, read,
+        [key](MouseSlotConfig &c, const quint32 &held) {
+            // A macro read back stays as the profile names it.
+            if (held == 0xFFFFFFFF)
+                return;
             for (MouseFunctionKeyModel &k : c.functionKey)
                 if (k.hardwareIndex == key) {
-                    k = {false, key, function};
+                    k = {false, key, held};
                     return;
                 }
-            c.functionKey.append({false, key, function});
+            c.functionKey.append({false, key, held});
         },
-        [](const bool &taken) { return taken; });
-    request(p, answerFor(p, 1), mouseTyped<bool>(kept, [](const QByteArray &a) { return a[0] == 1; }));
+        std::move(done));
 }
 
 QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &payload, int count)
@@ -830,6 +1024,10 @@ QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &
 
 void MouseManager::readFunctionKeys(Done<QList<MouseFunctionKeyModel>> done)
 {
+    // The table read whole is the profile's (its macro entries named when
+    // the profile is filed).
+    done = mouseReadIntoProfile<QList<MouseFunctionKeyModel>>(
+        std::move(done), [](MouseSlotConfig &c, const QList<MouseFunctionKeyModel> &table) { c.functionKey = table; });
     readFunctionKeyChunk(0, connectionType() == ConnectionType::usb ? 7 : 2, {}, std::move(done), false);
 }
 
@@ -927,15 +1125,40 @@ QList<QByteArray> MouseManager::deviceNamePackets(const QString &name)
 void MouseManager::writeDeviceName(const QString &name, Done<QString> done)
 {
     const auto packets = deviceNamePackets(name);
+    // A packet left unanswered may have been taken: the name is read back
+    // from the same mouse, first in line, and the write ends as the mouse
+    // holds it (the first ten units reach it).
+    const QString wanted = name.left(10);
+    const auto readBack = [this, wanted, done] {
+        firstInLine([&] {
+            readDeviceName([wanted, done](const Result<QString> &held) {
+                if (!done)
+                    return;
+                if (!held)
+                    return done(std::unexpected(unknownText()));
+                if (held->section(QChar(0), 0, 0) == wanted)
+                    return done(QStringLiteral("Success"));
+                done(std::unexpected(notTakenText()));
+            });
+        });
+    };
     request(packets[0], answerFor(packets[0]),
-            [this, second = packets[1], done = std::move(done)](const Result<QByteArray> &r) mutable {
+            [this, second = packets[1], done, readBack](const Result<QByteArray> &r) {
                 if (!r) {
+                    if (r.error() == noAnswerText())
+                        return readBack();
                     if (done)
                         done(std::unexpected(r.error()));
                     return;
                 }
-                requestNext(second, answerFor(second), mouseTyped<QString>(std::move(done), [](const QByteArray &) {
-                            return QStringLiteral("Success");
-                        }));
+                requestNext(second, answerFor(second), [done, readBack](const Result<QByteArray> &r2) {
+                    if (!r2 && r2.error() == noAnswerText())
+                        return readBack();
+                    if (!done)
+                        return;
+                    if (!r2)
+                        return done(std::unexpected(r2.error()));
+                    done(QStringLiteral("Success"));
+                });
             });
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class DeviceHub;
 class MouseDevice;
@@ -30,7 +31,16 @@ class MouseDevice;
 // kind needs, when no answer came within answerTimeoutMs, when the mouse
 // left, or at once when no mouse is connected or the request is refused by
 // the packet builder. Every answer, asked for or not, is also announced by
-// the typed signal of its kind. Receiver notices bring the wireless mouse
+// the typed signal of its kind. A setting write left unanswered may have
+// been carried out: the setting is read back from that mouse, first in
+// line, and the write ends as the mouse holds it (taken, "not taken", or
+// "no answer" when that read goes unanswered too: the value is unknown);
+// the read's answer (access 0x11) is never the write's late one (0x14).
+// A write's answer that comes after its time-out is never taken for a
+// later request: the mouse answers in order, so while it owes answers to
+// writes that timed out, the first answers of their kinds are theirs, and
+// once it answers a later request (the read back) it owes none. Receiver notices bring
+// the wireless mouse
 // on and off the carousel, its card carrying the receiver's own object (a
 // wired mouse keeps its card beside it); the receiver's own requests (its
 // version, the mouse's activity) go to the receiver whatever mouse the hub's
@@ -55,6 +65,8 @@ public:
     };
 
     static constexpr int answerTimeoutMs = 1000;
+    // How long after its time-out a request's answer may still come.
+    static constexpr int lateAnswerMs = 5000;
     static constexpr int activityCheckDelayMs = 100;
     static constexpr int offlineSilenceMs = 1500;
     static constexpr int nameUnits = 16;
@@ -95,6 +107,12 @@ public:
     // after the last one. `done` hears success, or the failure when the
     // mouse was gone as a packet was due (the rest is then not sent).
     void sendPaced(const QList<QByteArray> &packets, int gapMs, Done<QByteArray> done);
+    // Runs `then` once every request asked for before it (and the reads
+    // back they lead to) has ended.
+    void afterRequests(std::function<void()> then);
+    // Runs `f` with the requests it makes going first in line (a read back
+    // of the request that just ended, before whatever waits).
+    void firstInLine(const std::function<void()> &f);
     // A catalogue request; refused at once when the builder refuses it.
     void request(const RequestType &type, Answer answer, Done<QByteArray> done);
     // The answer a catalogue request is recognised by.
@@ -110,19 +128,24 @@ public:
     void readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done);
     // Writes one axis's levels: 01 06 28 04, axis, mask, six LE16 values.
     void writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done);
+    // After a setting write left unanswered: the value the mouse was read
+    // back to hold, or nothing when that read went unanswered too (the
+    // value is unknown). Called before the write's completion.
+    template <typename V>
+    using ReadBack = std::function<void(const std::optional<V> &held)>;
     struct ReportRates {
         quint8 count = 0;
         quint8 current = 0;
         QList<quint16> rates;
     };
     void readReportRate(Done<ReportRates> done);
-    void setReportRate(int index, Done<bool> done);
+    void setReportRate(int index, Done<bool> done, ReadBack<int> readBack = {});
     void readLODDistance(Done<quint8> done);
-    void setLODDistance(quint8 distance, Done<quint8> done);
+    void setLODDistance(quint8 distance, Done<quint8> done, ReadBack<int> readBack = {});
     void readWheelSpeed(Done<quint8> done);
-    void setWheelSpeed(quint8 speed, Done<bool> done);
+    void setWheelSpeed(quint8 speed, Done<bool> done, ReadBack<int> readBack = {});
     void readWheelDirection(Done<quint8> done);
-    void setWheelDirection(quint8 direction, Done<quint8> done);
+    void setWheelDirection(quint8 direction, Done<quint8> done, ReadBack<int> readBack = {});
     void readHandMode(Done<bool> done);
     void setHandMode(bool leftHanded, Done<bool> done);
     void configureKey(quint8 key, quint32 function, Done<bool> done);
@@ -152,6 +175,10 @@ public:
     static QString shortAnswerText() { return QStringLiteral("设备返回的数据长度不对"); }
     static QString refusedText() { return QStringLiteral("参数超出范围"); }
     static QString wrongAnswerText() { return QStringLiteral("设备返回错误"); }
+    // A setting write read back after its time-out: the mouse kept its value.
+    static QString notTakenText() { return QStringLiteral("鼠标未接受这项设置"); }
+    // ... and the read went unanswered too.
+    static QString unknownText() { return QStringLiteral("鼠标无响应，这项设置现在的值未知"); }
 
 signals:
     void receiverVersionRead(const QString &version);
@@ -194,6 +221,8 @@ private:
         // The receiver's own requests go to the receiver, whatever mouse
         // the hub's slot holds; every other request goes to that mouse.
         std::shared_ptr<MouseDevice> to = {};
+        // Sends nothing: `done` runs when its turn comes (afterRequests()).
+        bool barrier = false;
     };
     // The receiver a receiver's own request goes to: the one addressed,
     // else the first one present (null without one).
@@ -226,6 +255,27 @@ private:
     void failGone();
     void readFunctionKeyChunk(int start, int chunk, QList<MouseFunctionKeyModel> found,
                               Done<QList<MouseFunctionKeyModel>> done, bool next);
+    // A setting write (see the class comment): `packet` answered, `done`
+    // hears `parse` of the answer and `keep` puts `wanted` into the profile
+    // the pages edit (when they edit the mouse's); unanswered, `read` reads
+    // the setting back and `done` hears `taken` or the failure, `keep` the
+    // value read.
+    template <typename T, typename V>
+    void writeSetting(const QByteArray &packet, Answer answer, std::function<T(const QByteArray &)> parse, T taken,
+                      V wanted, std::function<void(Done<V>)> read, std::function<void(MouseSlotConfig &, const V &)> keep,
+                      Done<T> done, ReadBack<V> readBack = {});
+    bool m_firstInLine = false;
+    // The answers owed by writes that timed out, each of its mouse
+    // (device id), until when it may still come.
+    struct Owed {
+        Answer answer;
+        qint32 mouse = 0;
+        qint64 until = 0;
+    };
+    QList<Owed> m_owed;
+    // Whether `answer` from `mouse` is one still owed (it is then owed no
+    // longer).
+    bool takeOwed(quint8 kind, quint8 group, quint8 command, quint8 access, qint32 mouse);
 
     QPointer<DeviceHub> m_hub;
     std::deque<Pending> m_queue;

@@ -11,6 +11,7 @@
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/SwitchRows.h"
 #include "platform/Logging.h"
@@ -59,7 +60,44 @@ MousePanel::MousePanel(MouseManager *mouse, QWidget *parent)
     m_readingLb = new QLabel(this);
     m_readingLb->setStyleSheet(QStringLiteral("color: #B0B0B0; font-size: 13px; background: transparent;"));
     m_readingLb->hide();
+    m_readAgainBtn = new KTitleButton(this);
+    m_readAgainBtn->setObjectName(QStringLiteral("mousePanelReadAgain"));
+    m_readAgainBtn->setFixedSize(110, 28);
+    m_readAgainBtn->clickHandle = [this] { load(); };
+    m_readAgainBtn->hide();
     connect(this, &MousePanel::failed, this, &MousePanel::fail);
+}
+
+QWidget *MousePanel::readAgainButton() const { return m_readAgainBtn; }
+
+void MousePanel::setUnread(bool unread)
+{
+    m_unread = unread;
+    m_readAgainBtn->setVisible(unread);
+    if (unread) {
+        m_readAgainBtn->setTitle(L(QStringLiteral("重新读取")), 13, 8);
+        m_readAgainBtn->setAccessibleName(L(QStringLiteral("重新读取")));
+        placeReadAgain();
+    }
+}
+
+void MousePanel::placeReadAgain()
+{
+    // Beside the failure told, at the panel's foot.
+    const int x = m_errorLb->isVisibleTo(this) ? m_errorLb->geometry().right() + 12 : 0;
+    m_readAgainBtn->move(x, height() - m_readAgainBtn->height());
+    m_readAgainBtn->raise();
+    if (m_readingLb->isVisibleTo(this))
+        placeReading();
+}
+
+bool MousePanel::readFirst()
+{
+    if (!m_unread || !talksToMouse())
+        return true;
+    fail(unreadText());
+    m_readAgainBtn->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool MousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
@@ -91,8 +129,11 @@ std::shared_ptr<MousePanel::Reading> MousePanel::readingShown()
 void MousePanel::placeReading()
 {
     m_readingLb->adjustSize();
-    // Where a failure is told, beside it when one is shown.
-    const int x = m_errorLb->isVisible() ? m_errorLb->geometry().right() + 12 : 0;
+    // Where a failure is told, beside it (and beside "Read again") when
+    // they are shown.
+    int x = m_errorLb->isVisibleTo(this) ? m_errorLb->geometry().right() + 12 : 0;
+    if (m_readAgainBtn && m_readAgainBtn->isVisibleTo(this))
+        x = m_readAgainBtn->geometry().right() + 12;
     m_readingLb->move(x, height() - m_readingLb->height());
     m_readingLb->raise();
 }
@@ -120,6 +161,8 @@ void MousePanel::fail(const QString &message)
     m_errorLb->raise();
     if (m_readingLb->isVisible())
         placeReading();
+    if (m_unread)
+        placeReadAgain();
     // Said where the user looks as well, as the other pages do.
     if (!message.isEmpty() && window())
         KeyPanelRules::toast(window(), message);
@@ -285,11 +328,19 @@ void MouseSensitiveView::loadDPIData()
         if (self && self->m_load == load)
             self->currentLevelNum = d.currentIndex;
     }));
-    for (quint8 axis : {quint8(0), quint8(1)})
-        m_mouse->readXYAxisDPI(axis, reportFailure<XYAxisDPIConfig>([self, load](const XYAxisDPIConfig &a) {
+    for (quint8 axis : {quint8(0), quint8(1)}) {
+        const auto arrived = reportFailure<XYAxisDPIConfig>([self, load](const XYAxisDPIConfig &a) {
             if (self)
                 self->recordArrived(load, a);
-        }));
+        });
+        m_mouse->readXYAxisDPI(axis, [self, load, arrived](const MouseManager::Result<XYAxisDPIConfig> &r) {
+            // An axis not read: the levels shown are not known to be the
+            // mouse's, and none is written until they are read.
+            if (!r && self && self->m_load == load)
+                self->setUnread(true);
+            arrived(r);
+        });
+    }
 }
 
 void MouseSensitiveView::recordArrived(quint64 load, const XYAxisDPIConfig &axis)
@@ -301,6 +352,7 @@ void MouseSensitiveView::recordArrived(quint64 load, const XYAxisDPIConfig &axis
         return;
     dpiDataList = {*m_arriving[0], *m_arriving[1]};
     m_arriving = {};
+    setUnread(false);
     reloadLevelViews();
 }
 
@@ -349,6 +401,11 @@ void MouseSensitiveView::setXYMode(KMouseLevelView *card, bool enabled, bool sep
 
 void MouseSensitiveView::levelActionRequested(KMouseLevelView *card, bool enabled, bool separate, bool select)
 {
+    // The levels were not read: the card shows again what the tab showed.
+    if (!readFirst()) {
+        reloadLevelViews();
+        return;
+    }
     if (!enabled && (dpiDataList.isEmpty() || dpiDataList[0].enables.count(true) <= 1)) {
         toast(keepOneText());
         card->enableBtn->setIsSelect(true);
@@ -381,16 +438,27 @@ void MouseSensitiveView::applyLevelAction(KMouseLevelView *card, bool enabled, b
             if (talksToMouse()) {
                 const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(card->ttag), 0);
                 QPointer<MouseSensitiveView> self(this);
-                // Refused: the level the mouse keeps is read and shown again.
+                const int level = card->ttag;
+                // Not answered: the level the mouse keeps is read and shown
+                // again; it failed only when that is not the level asked
+                // for (or the read went unanswered too).
                 m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)),
-                                 reportOr<QByteArray>({}, [self] {
-                                     if (!self)
+                                 [self, level](const MouseManager::Result<QByteArray> &done) {
+                                     if (done)
                                          return;
-                                     self->m_mouse->readDPI(self->reportFailure<DPIConfig>([self](const DPIConfig &d) {
-                                         self->currentLevelNum = d.currentIndex;
+                                     if (!self)
+                                         return tellMouseWriteFailedLate(done.error());
+                                     self->m_mouse->readDPI([self, level](const MouseManager::Result<DPIConfig> &d) {
+                                         if (!self)
+                                             return;
+                                         if (!d)
+                                             return emit self->failed(MouseManager::unknownText());
+                                         self->currentLevelNum = d->currentIndex;
                                          self->reloadLevelViews();
-                                     }));
-                                 }));
+                                         if (d->currentIndex != level)
+                                             emit self->failed(MouseManager::notTakenText());
+                                     });
+                                 });
                 // The level's values as shown become its stored ones.
                 if (separate) {
                     commitXValue(card);
@@ -467,6 +535,10 @@ void MouseSensitiveView::commitValue(KMouseLevelView *card, Field field)
     f->setText(QString::number(d));
     // The value goes to the level of the card whose field it was.
     const int level = card->ttag;
+    if (!readFirst()) {
+        reloadLevelViews();
+        return;
+    }
     if (level == currentLevelNum)
         (field == Field::combined ? kDPISlider : field == Field::x ? kSlider1 : kSlider2)->showDpi(d);
     if (store(level, field, d))
@@ -482,6 +554,10 @@ void MouseSensitiveView::sliderChanged(Field field, double dpi)
     if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
         return;
     const int d = int(dpi);
+    if (!readFirst()) {
+        reloadLevelViews();
+        return;
+    }
     fieldOf(levelViews[currentLevelNum], field)->setText(QString::number(d));
     if (store(currentLevelNum, field, d))
         saveDPIData();
@@ -720,6 +796,12 @@ void MousePropertyPanel::refreshUI()
     m_liftLb->setText(lift + QStringLiteral(" (mm)"));
     m_directionLb->setText(L(QStringLiteral("滚轮方向")));
     m_speedLb->setText(L(QStringLiteral("滚轮速度")));
+    // A row whose value the mouse was not read to hold says so.
+    const QList<std::pair<int Held::*, QLabel *>> rows = {
+        {&Held::rate, m_rateLb}, {&Held::lod, m_liftLb}, {&Held::direction, m_directionLb}, {&Held::speed, m_speedLb}};
+    for (const auto &[field, label] : rows)
+        if (m_unknown.contains(field))
+            label->setText(label->text() + L(unknownText()));
     lift1->setText(QStringLiteral("1.0"));
     lift2->setText(QStringLiteral("2.0"));
     standardBtn->setText(L(QStringLiteral("标准")));
@@ -751,6 +833,7 @@ void MousePropertyPanel::load()
     m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>(
         [self, shown, mark = m_changed.mark(RateRow)](const MouseManager::ReportRates &r) {
             self->m_held.rate = r.current;
+            self->setKnown(&Held::rate, true);
             int selected = r.current;
             if (!shown(RateRow, mark))
                 for (int i = 0; i < self->rateCells.size(); ++i)
@@ -760,17 +843,20 @@ void MousePropertyPanel::load()
         }));
     m_mouse->readLODDistance(reportFailure<quint8>([self, shown, mark = m_changed.mark(LiftRow)](const quint8 &v) {
         self->m_held.lod = v;
+        self->setKnown(&Held::lod, true);
         if (shown(LiftRow, mark))
             self->showValues(v, -1, -1);
     }));
     m_mouse->readWheelDirection(
         reportFailure<quint8>([self, shown, mark = m_changed.mark(DirectionRow)](const quint8 &v) {
             self->m_held.direction = v;
+            self->setKnown(&Held::direction, true);
             if (shown(DirectionRow, mark))
                 self->showValues(-1, v, -1);
         }));
     m_mouse->readWheelSpeed(reportFailure<quint8>([self, shown, mark = m_changed.mark(SpeedRow)](const quint8 &v) {
         self->m_held.speed = v;
+        self->setKnown(&Held::speed, true);
         if (shown(SpeedRow, mark))
             self->showValues(-1, -1, v);
     }));
@@ -788,6 +874,47 @@ void MousePropertyPanel::showHeld(int Held::*field)
     }
     showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
                field == &Held::speed ? held : -1);
+}
+
+MouseManager::ReadBack<int> MousePropertyPanel::readBack(int Held::*field)
+{
+    QPointer<MousePropertyPanel> panel(this);
+    return [panel, field](const std::optional<int> &held) {
+        if (!panel)
+            return;
+        panel->m_held.*field = held.value_or(-1);
+        panel->setKnown(field, held.has_value());
+        if (held)
+            panel->showHeld(field);
+    };
+}
+
+void MousePropertyPanel::setKnown(int Held::*field, bool known)
+{
+    if (known == !m_unknown.contains(field))
+        return;
+    if (known) {
+        m_unknown.removeAll(field);
+    } else {
+        m_unknown.append(field);
+        // No choice is marked: none is known to be the mouse's.
+        if (field == &Held::rate)
+            for (MouseNumView *c : rateCells)
+                c->setSelected(false);
+        else if (field == &Held::lod)
+            for (MouseNumView *c : {lift1, lift2})
+                c->setSelected(false);
+        else if (field == &Held::direction)
+            for (MouseNumView *c : {standardBtn, naturalBtn})
+                c->setSelected(false);
+    }
+    refreshUI();
+}
+
+bool MousePropertyPanel::showsUnknown(int row) const
+{
+    const QList<int Held::*> fields = {&Held::rate, &Held::lod, &Held::direction, &Held::speed};
+    return row >= 0 && row < fields.size() && m_unknown.contains(fields[row]);
 }
 
 void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
@@ -823,7 +950,7 @@ void MousePropertyPanel::pickRate(int index)
     for (int i = 0; i < rateCells.size(); ++i)
         rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
-        m_mouse->setReportRate(index, heldOr<bool>(&Held::rate, index));
+        m_mouse->setReportRate(index, heldOr<bool>(&Held::rate, index), readBack(&Held::rate));
         return;
     }
     currentMouseSlotConfig().dpiConfig.currentIndex = quint8(index);
@@ -834,7 +961,7 @@ void MousePropertyPanel::pickLiftOff(int distance)
     m_changed.changed(LiftRow);
     showValues(distance, -1, -1);
     if (talksToMouse()) {
-        m_mouse->setLODDistance(quint8(distance), heldOr<quint8>(&Held::lod, distance));
+        m_mouse->setLODDistance(quint8(distance), heldOr<quint8>(&Held::lod, distance), readBack(&Held::lod));
         return;
     }
     currentMouseSlotConfig().mouseLODDistance = distance;
@@ -845,7 +972,8 @@ void MousePropertyPanel::pickDirection(int direction)
     m_changed.changed(DirectionRow);
     showValues(-1, direction, -1);
     if (talksToMouse()) {
-        m_mouse->setWheelDirection(quint8(direction), heldOr<quint8>(&Held::direction, direction));
+        m_mouse->setWheelDirection(quint8(direction), heldOr<quint8>(&Held::direction, direction),
+                                  readBack(&Held::direction));
         return;
     }
     currentMouseSlotConfig().mouseWheelDirection = direction;
@@ -857,7 +985,7 @@ void MousePropertyPanel::pickSpeed(int speed)
     speed = std::clamp(speed, 0, MousePageRules::wheelSpeedMax);
     showValues(-1, -1, speed);
     if (talksToMouse()) {
-        m_mouse->setWheelSpeed(quint8(speed), heldOr<bool>(&Held::speed, speed));
+        m_mouse->setWheelSpeed(quint8(speed), heldOr<bool>(&Held::speed, speed), readBack(&Held::speed));
         return;
     }
     currentMouseSlotConfig().mouseSpeed = speed;

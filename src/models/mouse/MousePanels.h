@@ -45,6 +45,7 @@ class CustomSpeedSliderView;
 class CustomTextField;
 class KInputButton;
 class KMouseLevelView;
+class KTitleButton;
 class KMouseSlider;
 class MouseNumView;
 
@@ -82,6 +83,12 @@ public:
     virtual void refreshUI() = 0;
     // The last failure shown ("" when none).
     QString lastError() const { return m_error; }
+    // Whether the panel's values are read from the mouse: while not (its
+    // read refused or unanswered), nothing that replaces or depends on them
+    // is written, the panel says so and offers "重新读取" (which loads it).
+    bool valuesRead() const { return !m_unread; }
+    QWidget *readAgainButton() const;
+    static QString unreadText() { return QStringLiteral("未能读取鼠标的设置，读取成功前不会更改这些设置"); }
 
 signals:
     void failed(const QString &message);
@@ -162,6 +169,9 @@ protected:
     std::shared_ptr<Reading> readingShown();
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
+    void setUnread(bool unread);
+    // False (the refusal told) while the values are not read.
+    bool readFirst();
     // A passing message over the window (also kept as the last failure).
     void toast(const QString &key);
     MouseManager *m_mouse;
@@ -170,6 +180,9 @@ protected:
 private:
     QString m_error;
     MouseLateReadTeller m_lateRead;
+    bool m_unread = false;
+    KTitleButton *m_readAgainBtn = nullptr;
+    void placeReadAgain();
     QLabel *m_readingLb;
     std::weak_ptr<Reading> m_reading;
     void placeReading();
@@ -321,7 +334,9 @@ private:
     ChangedSinceRead m_changed;
     // A write's completion: taken, the value becomes the held one; refused,
     // the row shows the held value again and the failure is told (over the
-    // page shown when the panel is gone).
+    // page shown when the panel is gone). Unanswered, the mouse's manager
+    // read the setting back: `readBack` takes what it holds, or marks the
+    // row unknown when that read went unanswered too.
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> heldOr(int Held::*field, int value)
     {
@@ -334,6 +349,7 @@ private:
             }
             if (r) {
                 panel->m_held.*field = value;
+                panel->setKnown(field, true);
                 return;
             }
             const int held = panel->m_held.*field;
@@ -342,7 +358,18 @@ private:
             emit panel->failed(r.error());
         };
     }
+    MouseManager::ReadBack<int> readBack(int Held::*field);
     void showHeld(int Held::*field);
+    // Whether the row of `field` shows a value the mouse was read to hold:
+    // unknown, it marks none and its label says so.
+    void setKnown(int Held::*field, bool known);
+    QList<int Held::*> m_unknown;
+
+public:
+    // Whether row `row` (0 the report rate, 1 the lift-off distance, 2 the
+    // wheel direction, 3 the wheel speed) says its value is unknown.
+    bool showsUnknown(int row) const;
+    static QString unknownText() { return QStringLiteral("（未知）"); }
 
 public:
 

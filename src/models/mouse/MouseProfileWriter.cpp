@@ -69,6 +69,15 @@ std::optional<QMap<quint8, MacroDataModel>> MouseProfileWriter::macrosFor(const 
 void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, MacroDataModel> &macros,
                                std::function<void(bool)> done)
 {
+    writeCounting(c, macros, [done = std::move(done)](bool answered, int) {
+        if (done)
+            done(answered);
+    });
+}
+
+void MouseProfileWriter::writeCounting(const MouseSlotConfig &c, const QMap<quint8, MacroDataModel> &macros,
+                                       std::function<void(bool, int)> done)
+{
     stop();
     MouseManager *mouse = m_mouse;
     // The whole run goes to the mouse addressed as it starts, whatever card
@@ -136,7 +145,7 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
             return;
         if (i == steps->size()) {
             if (done)
-                done(true);
+                done(true, int(i));
             return;
         }
         const auto self = weakStep.lock();
@@ -148,7 +157,7 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, Macr
                     return;
                 if (!ok) {
                     if (done)
-                        done(false);
+                        done(false, int(i));
                     return;
                 }
                 (*self)(i + 1);

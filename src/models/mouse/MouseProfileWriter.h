@@ -48,6 +48,11 @@ public:
     {
         write(profile, {}, std::move(done));
     }
+    // The same; `done` also hears how many of the run's requests were
+    // answered before it ended (past the first, the reset, the mouse no
+    // longer holds its own profile).
+    void writeCounting(const MouseSlotConfig &profile, const QMap<quint8, MacroDataModel> &macros,
+                       std::function<void(bool answered, int taken)> done);
 
     // The stored mouse macro each macro button of `profile` runs (the macro
     // its entry names; for an entry that names none, the macro whose

@@ -119,10 +119,17 @@ QByteArray littleEndianWord(quint32 v)
     return w.result();
 }
 
-Step rawAction(QPointer<DeviceHub> hub, QByteArray report)
+// The controller or joystick the update's link was made for (null once it
+// left): the steps outside the engine's packets go to it.
+std::shared_ptr<GamepadDevice> linkedDevice(const std::unique_ptr<BlockFirmwareLink> &link)
 {
-    return Step::act([hub, report]() -> std::optional<QString> {
-        const auto d = hub ? hub->connectedGamepadDevice : nullptr;
+    return link ? static_cast<const HubControllerLink *>(link.get())->device() : nullptr;
+}
+
+Step rawAction(const std::unique_ptr<BlockFirmwareLink> &link, QByteArray report)
+{
+    return Step::act([&link, report]() -> std::optional<QString> {
+        const auto d = linkedDevice(link);
         if (!d || !d->sendRaw(report))
             return BlockFirmwareEngine::sendFailedText();
         return std::nullopt;
@@ -175,17 +182,16 @@ std::expected<QList<FirmwareModel>, QString> OrletFirmwareUpdate::splitFile(cons
 
 BlockFirmwarePlan OrletFirmwareUpdate::controllerPlan(const FirmwareModel &segment, bool boot, bool dinput) const
 {
-    QPointer<DeviceHub> hub = m_hub;
     BlockSegmentPlan entry;
     entry.segment = 0;
     entry.mode = BlockSegmentPlan::Mode::Image;
     entry.baseAddress = segment.header->desAddress;
     if (!boot) {
         if (dinput) {
-            entry.opening.append(rawAction(hub, QByteArray::fromHex("810050")));
+            entry.opening.append(rawAction(m_link, QByteArray::fromHex("810050")));
         } else {
-            entry.opening.append(Step::act([hub]() -> std::optional<QString> {
-                const auto d = hub ? hub->connectedGamepadDevice : nullptr;
+            entry.opening.append(Step::act([this]() -> std::optional<QString> {
+                const auto d = linkedDevice(m_link);
                 if (!d)
                     return BlockFirmwareEngine::sendFailedText();
                 d->armAndWriteCommand(GamepadCustomCommand::customGETWORKMODE);
@@ -220,12 +226,11 @@ BlockFirmwarePlan OrletFirmwareUpdate::controllerPlan(const FirmwareModel &segme
 
 BlockFirmwarePlan OrletFirmwareUpdate::joystickPlan(const FirmwareModel &segment, bool boot)
 {
-    QPointer<DeviceHub> hub = m_hub;
     BlockSegmentPlan entry;
     entry.segment = 0;
     entry.mode = BlockSegmentPlan::Mode::Image;
     if (!boot) {
-        entry.opening.append(rawAction(hub, Orlet::joyEnterUpdate));
+        entry.opening.append(rawAction(m_link, Orlet::joyEnterUpdate));
         entry.opening.append(Step::pause(Orlet::joystickEnterPauseMs));
     }
     Step first = Step::command(Code::BootInfo, [header = segment.header->toBytes()](const FirmwareModel *) {

@@ -146,14 +146,15 @@ void OrletUpdateVC::showBootManagerVersion(quint16 mainVersion, quint16 betaNumb
     pid = Orlet::controllerProductId;
 }
 
-void OrletUpdateVC::awaitRestart(qint32 updatedId)
+void OrletUpdateVC::awaitRestart(qint32 updatedId, const QSet<qint32> &beside)
 {
     // The controller restarts when its update ends and says nothing: it
     // leaves the bus and comes back under a new id. Once its entry is back
-    // the page addresses it and reads the version it now runs.
+    // the page addresses it and reads the version it now runs; a controller
+    // that was beside it when the update began is not it.
     disconnect(m_restartWatch);
     const quint64 watch = ++m_restartWatchRun;
-    m_restartWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this, updatedId] {
+    m_restartWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this, updatedId, beside] {
         DeviceHub *hub = DeviceHub::shared();
         if (!hub || isUpdating())
             return;
@@ -161,7 +162,8 @@ void OrletUpdateVC::awaitRestart(qint32 updatedId)
             if (entry.device != DeviceType::S_Orlet && entry.device != DeviceType::S_OrletBoot)
                 continue;
             const auto object = hub->entryObjectAs<GamepadDevice>(entry.connectedLundenDevice.data());
-            if (!object || object->isRemoved() || object->deviceId() == updatedId)
+            if (!object || object->isRemoved() || object->deviceId() == updatedId
+                || beside.contains(object->deviceId()))
                 continue;
             disconnect(m_restartWatch);
             ++m_restartWatchRun;
@@ -221,8 +223,15 @@ bool OrletUpdateVC::isAlreadyInstalled() const
 
 void OrletUpdateVC::sendLightReport()
 {
+    // To the controller the page serves (its entry's, else the one the
+    // hub addressed as the page opened), also when the light follows a
+    // query or a pause.
     DeviceHub *hub = DeviceHub::shared();
-    const auto d = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!hub)
+        return;
+    auto d = currentGDevice.connectedLundenDevice
+                 ? hub->entryObjectAs<GamepadDevice>(currentGDevice.connectedLundenDevice.data())
+                 : hub->connectedGamepadDevice;
     if (!d || d->isRemoved())
         return;
     d->cancelPendingRequest();
@@ -245,10 +254,12 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> OrletUpdateVC::splitFile
 
 void OrletUpdateVC::startWriter()
 {
-    DeviceHub *hub = DeviceHub::shared();
     const DeviceType kind = currentGDevice.device;
-    if (!hub || !hub->connectedGamepadDevice || kind == DeviceType::CorvatWirelessBoot)
+    if (kind == DeviceType::CorvatWirelessBoot)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    DeviceHub *hub = hubWithDeviceFor(kind);
+    if (!hub)
+        return;
     // The writers hear their device's replies through the kind addressed.
     KDeviceManager::shared().setConnectedDevice(kind);
     m_writer = std::make_unique<OrletFirmwareUpdate>(hub);
@@ -256,11 +267,15 @@ void OrletUpdateVC::startWriter()
     connect(m_writer.get(), &OrletFirmwareUpdate::progressChanged, this, [](double f) { postProgress(f); });
     const bool restarts = kind == DeviceType::S_Orlet || kind == DeviceType::S_OrletBoot;
     const qint32 updatedId = hub->connectedGamepadDevice->deviceId();
+    QSet<qint32> beside;
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
+        if (const qint32 id = DeviceHub::entryDeviceId(entry); id != 0 && id != updatedId)
+            beside.insert(id);
     connect(m_writer.get(), &OrletFirmwareUpdate::finished, this,
-            [this, restarts, updatedId](bool success, const QString &message) {
+            [this, restarts, updatedId, beside](bool success, const QString &message) {
         finishUpdate(success, message);
         if (success && restarts)
-            awaitRestart(updatedId);
+            awaitRestart(updatedId, beside);
     });
     const quint16 productId = pid != 0 ? pid : Orlet::controllerProductId;
     m_writer->start(kind, firmwareArray, productId,

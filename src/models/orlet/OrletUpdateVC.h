@@ -2,6 +2,7 @@
 
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
+#include <QSet>
 #include <memory>
 
 class OrletFirmwareUpdate;
@@ -55,7 +56,7 @@ protected:
 private:
     void versionAnswered(std::optional<QByteArray> bytes, bool lightAfter);
     void queryBootVersion(bool lightAfter);
-    void awaitRestart(qint32 updatedId);
+    void awaitRestart(qint32 updatedId, const QSet<qint32> &beside);
     void sendLightReport();
 
     std::unique_ptr<OrletFirmwareUpdate> m_writer;

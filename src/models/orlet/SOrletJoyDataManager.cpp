@@ -31,12 +31,13 @@ SOrletJoyDataManager::SOrletJoyDataManager(DeviceHub *hub) : QObject(hub), m_hub
         if (self)
             self->handleInputReport(r);
     });
+    // A joystick that goes ends what waits for it.
     if (HidBackend *backend = hub->backend())
-        connect(backend, &HidBackend::deviceRemoved, this, [this] {
-            if (!device()) {
+        connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
+            if (id == m_versionFrom)
                 endVersion(std::nullopt);
+            if (id == m_startFrom)
                 endStart(StartResult::noJoystick);
-            }
         });
 }
 
@@ -61,6 +62,7 @@ void SOrletJoyDataManager::getVersion(bool bootLoader, std::function<void(std::o
             completion(std::nullopt);
         return;
     }
+    m_versionFrom = d->deviceId();
     m_versionDone = std::move(completion);
     m_versionTimer.start(answerTimeoutMs);
     if (bootLoader)
@@ -78,6 +80,9 @@ void SOrletJoyDataManager::startCalibration(std::function<void(StartResult)> com
             completion(StartResult::noJoystick);
         return;
     }
+    // The run is this joystick's: its polls and its data are this one's.
+    m_calibrated = d;
+    m_startFrom = d->deviceId();
     m_startDone = std::move(completion);
     m_startTimer.start(answerTimeoutMs);
     d->send(QByteArray::fromHex("0136"), true, true);
@@ -86,7 +91,8 @@ void SOrletJoyDataManager::startCalibration(std::function<void(StartResult)> com
 void SOrletJoyDataManager::pollCheckData()
 {
     // The poll is answered by check data or not at all: nothing is armed.
-    if (const auto d = device())
+    // It goes to the joystick the run was started on, never to another.
+    if (const auto d = m_calibrated.lock(); d && !d->isRemoved())
         d->sendRaw(QByteArray::fromHex("81050236"));
 }
 
@@ -111,13 +117,22 @@ void SOrletJoyDataManager::handleInputReport(const QByteArray &r)
         return;
     KData::shared().keyCode = 0;
     const auto at = [&](qsizetype i) { return quint8(r.at(i)); };
-    if (at(0) == 0x36 && at(3) == 0x36)
-        return endStart(at(1) == 0x00 && at(2) == 0x00 ? StartResult::accepted : StartResult::refused);
+    // An answer counts only from the joystick its request went to.
+    const qint32 from = m_hub ? m_hub->currentReportSource() : 0;
+    const auto fromDevice = [from](qint32 id) { return from == 0 || from == id; };
+    if (at(0) == 0x36 && at(3) == 0x36) {
+        if (fromDevice(m_startFrom))
+            endStart(at(1) == 0x00 && at(2) == 0x00 ? StartResult::accepted : StartResult::refused);
+        return;
+    }
     if (at(0) == 0x00 && at(1) == 0x00 && at(2) == 0x0F) {
-        if (handlerCheckData)
+        const auto calibrated = m_calibrated.lock();
+        if (handlerCheckData && (!calibrated || fromDevice(calibrated->deviceId())))
             handlerCheckData(r);
         return;
     }
+    if (!fromDevice(m_versionFrom))
+        return;
     if (at(0) == 0x10 && at(1) == 0x00 && at(2) == 0x16 && n >= 15)
         return endVersion(r.mid(8, 7));
     if (at(0) == 0x10 && at(1) == 0x05 && at(2) == 0x04 && n >= 9)

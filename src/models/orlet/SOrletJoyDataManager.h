@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GamepadDevice;
@@ -41,7 +42,8 @@ public:
     // was replaced by a newer one.
     enum class StartResult { accepted, refused, noAnswer, noJoystick, replaced };
     void startCalibration(std::function<void(StartResult)> completion);
-    // One check-data poll (no answer of its own is awaited).
+    // One check-data poll (no answer of its own is awaited), to the
+    // joystick the last start went to (none while it is gone).
     void pollCheckData();
 
     std::function<void(const QByteArray &)> handlerCheckData;
@@ -59,4 +61,8 @@ private:
     std::function<void(StartResult)> m_startDone;
     SchedulerTimer m_versionTimer;
     SchedulerTimer m_startTimer;
+    // The joysticks the requests out went to, and the one calibrating.
+    qint32 m_versionFrom = 0;
+    qint32 m_startFrom = 0;
+    std::weak_ptr<GamepadDevice> m_calibrated;
 };

@@ -37,11 +37,13 @@ SOrletManager::SOrletManager(DeviceHub *hub) : QObject(hub), m_hub(hub)
     });
     // A controller that goes ends what waits for it.
     if (HidBackend *backend = hub->backend())
-        connect(backend, &HidBackend::deviceRemoved, this, [this] {
-            if (!device()) {
+        connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
+            if (id == m_versionFrom)
                 endVersion(std::nullopt);
+            if (id == m_checkFrom)
                 endCheck(false);
-            }
+            if (const auto calibrated = m_calibrated.lock(); !calibrated || calibrated->deviceId() == id)
+                m_calibrated.reset();
         });
 }
 
@@ -103,6 +105,7 @@ void SOrletManager::askVersion(const QByteArray &request, bool reportId,
             completion(std::nullopt);
         return;
     }
+    m_versionFrom = d->deviceId();
     m_versionDone = std::move(completion);
     m_versionTimer.start(answerTimeoutMs);
     d->send(request, reportId, true);
@@ -110,23 +113,35 @@ void SOrletManager::askVersion(const QByteArray &request, bool reportId,
 
 void SOrletManager::startCalibration(std::function<void(bool)> completion)
 {
-    sendCalibration(0x36, std::move(completion));
+    // The calibration is the controller's addressed now: its end and the
+    // data it reports meanwhile are that controller's alone.
+    m_calibrated = device();
+    sendCalibration(m_calibrated.lock(), 0x36, std::move(completion));
 }
 
 void SOrletManager::endCalibration(std::function<void(bool)> completion)
 {
-    sendCalibration(0x38, std::move(completion));
+    // To the controller calibrating (none started: the one addressed now);
+    // one that left is not replaced by another.
+    const bool started = !m_calibrated.expired() || m_calibrating;
+    const auto d = started ? m_calibrated.lock() : device();
+    m_calibrated.reset();
+    m_calibrating = false;
+    sendCalibration(d && !d->isRemoved() ? d : nullptr, 0x38, std::move(completion));
 }
 
-void SOrletManager::sendCalibration(quint8 request, std::function<void(bool)> completion)
+void SOrletManager::sendCalibration(const std::shared_ptr<GamepadDevice> &d, quint8 request,
+                                    std::function<void(bool)> completion)
 {
     endCheck(false);
-    const auto d = device();
     if (!d) {
         if (completion)
             completion(false);
         return;
     }
+    if (request == 0x36)
+        m_calibrating = true;
+    m_checkFrom = d->deviceId();
     m_checkDone = std::move(completion);
     m_checkTimer.start(answerTimeoutMs);
     if (GamepadManager::shared().currentPlatform == GamepadMode::dinputMode)
@@ -154,10 +169,21 @@ void SOrletManager::handleInputReport(const QByteArray &r)
     if (r.size() < 6)
         return;
     KData::shared().keyCode = 0;
-    if (const auto version = versionBytes(r))
-        return endVersion(*version);
-    if (quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x37)
-        return endCheck(quint8(r.at(2)) == 0x01);
-    if (isCheckData(r) && handlerCheckData)
+    // An answer counts only from the controller its request went to; the
+    // calibration data only from the controller calibrating.
+    const qint32 from = m_hub ? m_hub->currentReportSource() : 0;
+    const auto fromDevice = [from](qint32 id) { return from == 0 || from == id; };
+    if (const auto version = versionBytes(r)) {
+        if (m_versionDone && fromDevice(m_versionFrom))
+            endVersion(*version);
+        return;
+    }
+    if (quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x37) {
+        if (m_checkDone && fromDevice(m_checkFrom))
+            endCheck(quint8(r.at(2)) == 0x01);
+        return;
+    }
+    const auto calibrated = m_calibrated.lock();
+    if (isCheckData(r) && handlerCheckData && (!calibrated || fromDevice(calibrated->deviceId())))
         handlerCheckData(r);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GamepadDevice;
@@ -39,7 +40,10 @@ public:
     // answered with the same six bytes.
     void readVersionRecord(std::function<void(std::optional<QByteArray>)> completion);
     // The controller's acknowledgement of the calibration start / end
-    // (02 37 01: true), or false.
+    // (02 37 01: true), or false. The start goes to the controller
+    // addressed then, and the end to that controller (false, nothing sent,
+    // when it has left), whatever the hub addresses meanwhile; without a
+    // start, the end goes to the controller addressed.
     void startCalibration(std::function<void(bool)> completion);
     void endCalibration(std::function<void(bool)> completion);
 
@@ -56,7 +60,7 @@ public:
 private:
     explicit SOrletManager(DeviceHub *hub);
     std::shared_ptr<GamepadDevice> device() const;
-    void sendCalibration(quint8 request, std::function<void(bool)> completion);
+    void sendCalibration(const std::shared_ptr<GamepadDevice> &d, quint8 request, std::function<void(bool)> completion);
     void endVersion(std::optional<QByteArray> answer);
     void askVersion(const QByteArray &request, bool reportId, std::function<void(std::optional<QByteArray>)> completion);
     void endCheck(bool ok);
@@ -66,4 +70,10 @@ private:
     std::function<void(bool)> m_checkDone;
     SchedulerTimer m_versionTimer;
     SchedulerTimer m_checkTimer;
+    // The controllers the version and calibration requests out went to,
+    // and the one calibrating (from the start to the end).
+    qint32 m_versionFrom = 0;
+    qint32 m_checkFrom = 0;
+    std::weak_ptr<GamepadDevice> m_calibrated;
+    bool m_calibrating = false;
 };

@@ -21,10 +21,16 @@ PlinketBootLink::~PlinketBootLink() { listen(false); }
 
 DeviceHub *PlinketBootLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
-std::shared_ptr<GamepadDevice> PlinketBootLink::device() const
+void PlinketBootLink::bind()
 {
     DeviceHub *h = hub();
-    return h ? h->connectedGamepadDevice : nullptr;
+    m_device = h ? h->connectedGamepadDevice : nullptr;
+}
+
+std::shared_ptr<GamepadDevice> PlinketBootLink::device() const
+{
+    const auto d = m_device.lock();
+    return d && !d->isRemoved() ? d : nullptr;
 }
 
 bool PlinketBootLink::sendPacket(const QByteArray &packet)
@@ -235,17 +241,24 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
     m_engine.firmwareArray = {fwArrs.first()};
     m_engine.setPlan(plan(receiver));
     KSaveKeyData::shared().isUpdateStatus = true;
-    const auto device = m_link.hub() ? m_link.hub()->connectedGamepadDevice : nullptr;
+    m_link.bind();
+    const auto device = m_link.device();
     const qint32 updatedId = device ? device->deviceId() : -1;
+    // The controllers beside it now are not the one coming back.
+    QSet<qint32> beside;
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
+        if (const qint32 id = DeviceHub::entryDeviceId(entry); id != 0 && id != updatedId)
+            beside.insert(id);
     const quint32 imageVersion = fwArrs.first().header->version;
     QPointer<PlinketFirmwareUpdate> self(this);
-    return m_engine.startUpdate([self, completion, receiver, updatedId, imageVersion](bool ok, const QString &message) {
+    return m_engine.startUpdate([self, completion, receiver, updatedId, beside, imageVersion](bool ok,
+                                                                                             const QString &message) {
         if (self) {
             self->m_link.listen(false);
             if (DeviceHub *h = self->m_link.hub())
                 PlinketDataManager::of(h)->canRequest = true;
             if (ok && !receiver)
-                return self->awaitReturn(updatedId, imageVersion, completion);
+                return self->awaitReturn(updatedId, beside, imageVersion, completion);
         }
         KSaveKeyData::shared().isUpdateStatus = false;
         if (completion)
@@ -255,22 +268,25 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
 
 // --- After the restart ---------------------------------------------------------
 
-void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, quint32 imageVersion, Completion completion)
+void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, const QSet<qint32> &beside, quint32 imageVersion,
+                                        Completion completion)
 {
     DeviceHub *hub = m_link.hub();
     m_awaitingReturn = true;
     m_returnCompletion = std::move(completion);
     const quint64 run = ++m_returnRun;
     // The controller is back once the carousel holds a controller entry
-    // under another id than the one updated.
-    const auto check = [this, hub, updatedId, imageVersion] {
+    // under another id than the one updated, and than those of the
+    // controllers that were beside it when the update began.
+    const auto check = [this, hub, updatedId, beside, imageVersion] {
         if (!hub || !m_awaitingReturn)
             return;
         for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
             if (entry.device != DeviceType::S_Plinket)
                 continue;
             const auto object = hub->entryObjectAs<GamepadDevice>(entry.connectedLundenDevice.data());
-            if (!object || object->isRemoved() || object->deviceId() == updatedId)
+            if (!object || object->isRemoved() || object->deviceId() == updatedId
+                || beside.contains(object->deviceId()))
                 continue;
             disconnect(m_returnWatch);
             // The entry of the controller that left goes now, so that the

@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -35,11 +36,16 @@ public:
     void listen(bool on);
     // The hub it reaches the controller through.
     DeviceHub *hub() const;
-
-private:
+    // Takes the hub's controller as it is now (the one the update was asked
+    // for): every packet of the run goes to it, whichever controller the
+    // hub addresses later, and none goes once it has left.
+    void bind();
+    // The bound controller while it is there.
     std::shared_ptr<GamepadDevice> device() const;
 
+private:
     QPointer<DeviceHub> m_hub;
+    std::weak_ptr<GamepadDevice> m_device;
     QMetaObject::Connection m_removed;
 };
 
@@ -123,7 +129,7 @@ private:
     bool start(bool receiver, Completion completion);
     // After the controller's restart: waits for it to come back under a new
     // id, then reads its version and ends the run with `completion`.
-    void awaitReturn(qint32 updatedId, quint32 imageVersion, Completion completion);
+    void awaitReturn(qint32 updatedId, const QSet<qint32> &beside, quint32 imageVersion, Completion completion);
     void readReturnedVersion(const std::shared_ptr<GamepadDevice> &device, quint32 imageVersion);
     void endReturn(bool ok, const QString &message);
 

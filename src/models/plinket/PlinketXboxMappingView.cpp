@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
@@ -164,6 +165,9 @@ PlinketXboxMappingView::PlinketXboxMappingView(DeviceHub *hub, QWidget *parent)
     // The tooltip places itself beside its key.
     ss->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketXboxMappingView"));
+    m_unknownNote = UnknownValueNote::ofWriter([this]() -> SlotFieldWriter & { return writer(); },
+                                               [] { return QList<ControllerField>{ControllerField::keyMap}; },
+                                               [this] { refreshChangedKeys(); }, this);
     controllerImg->setObjectName(QStringLiteral("plinketControllerImg"));
     configShowLb->setObjectName(QStringLiteral("configShowLb"));
     configShowLb->setAlignment(Qt::AlignCenter);
@@ -201,13 +205,16 @@ PlinketXboxMappingView::~PlinketXboxMappingView()
     // Changes chosen during the macro read are the controller's, not the
     // tab's: they go out once the read this tab ran has ended with it. The
     // entry holds the latest value.
+    // The writer is the controller's this tab was for (taken now, not when
+    // they go: the card shown then may be another's).
     const auto waiting = takeWaiting(m_waiting);
-    const QPointer<DeviceHub> hub(m_hub);
-    Scheduler::instance()->schedule(0, [waiting, hub] {
+    const QPointer<SlotFieldWriter> writer(&this->writer());
+    Scheduler::instance()->schedule(0, [waiting, writer] {
         for (const auto &[index, previous] : waiting) {
             quint32 &entry = edited().mapKey.key[std::size_t(index)];
             const quint32 value = std::exchange(entry, previous);
-            PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), hub.data()).writeKeyMapEntry(index, value);
+            if (writer)
+                writer->writeKeyMapEntry(index, value);
         }
     }, &ControllerWriteSession::shared());
 }
@@ -270,6 +277,8 @@ void PlinketXboxMappingView::resizeEvent(QResizeEvent *event)
                                pictureSize.height());
     layoutCallout();
     m_scroll->laidOut();
+    if (m_unknownNote)
+        m_unknownNote->refresh();
 }
 
 void PlinketXboxMappingView::layoutCallout()
@@ -330,6 +339,8 @@ void PlinketXboxMappingView::refreshChangedKeys()
         list << QStringLiteral("%1:%2").arg(index).arg(PlinketChooseKeyView::keyName(stick));
     debugLog() << "Plinket mapping: changed keys" << list.join(u' ');
     refreshButtonStates();
+    if (m_unknownNote)
+        m_unknownNote->refresh();
 }
 
 void PlinketXboxMappingView::refreshButtonStates()

@@ -53,6 +53,8 @@ class TabScroll;
 // shown, and the keys keep the macros the slot's bind table names. The tab keeps the
 // function page's live-input poll off (GamepadManager::controlNeedStop)
 // from its creation. GUI thread.
+class UnknownValueNote;
+
 class PlinketXboxMappingView : public FunctionTabPage
 {
     Q_OBJECT
@@ -163,4 +165,6 @@ private:
     bool m_readWanted = false;
     // Changes chosen during a macro read: (entry, value).
     QList<std::pair<int, quint32>> m_waiting;
+    // Says when what the controller holds of a key is not known.
+    UnknownValueNote *m_unknownNote = nullptr;
 };

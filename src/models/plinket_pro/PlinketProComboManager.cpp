@@ -70,13 +70,18 @@ bool PlinketProComboManager::inUse(const ComboContent &c)
 void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys,
                                        PlinketProConfigManager::Done done)
 {
+    saveCombo(slot, trigger, keys, isXInput(), std::move(done));
+}
+
+void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, bool xinput,
+                                       PlinketProConfigManager::Done done)
+{
     auto &edited = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig;
     if (slot < 0 || slot >= ComboConfig::comboCount) {
         if (done)
             done(std::unexpected(refusedText()));
         return;
     }
-    const bool xinput = isXInput();
     std::array<quint32, 6> masks{};
     quint32 triggerValue = 0;
     if (!keys.isEmpty()) {
@@ -151,9 +156,9 @@ QSet<KeyMap> PlinketProComboManager::comboTriggerKeys() const
     return out;
 }
 
-std::optional<int> PlinketProComboManager::comboSlot(KeyMap trigger) const
+std::optional<int> PlinketProComboManager::comboSlot(KeyMap trigger, bool xinput) const
 {
-    const quint32 value = keyValue(trigger, isXInput());
+    const quint32 value = keyValue(trigger, xinput);
     const auto &info = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo;
     for (std::size_t i = 0; i < info.size(); ++i)
         if (inUse(info[i]) && info[i].triggerPhysicalkey == value)

@@ -24,6 +24,9 @@ public:
     // key list switches the combo off; more than six keys keep the first six.
     // A slot outside 0..4 is refused at once.
     void saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, PlinketProConfigManager::Done done);
+    // The same for the platform `xinput` says (the one the user's step was
+    // made on).
+    void saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, bool xinput, PlinketProConfigManager::Done done);
     // Writes combo `slot`: its flag, trigger and six masks, then commits.
     // `held`: the combo as the controller holds it, put back when the save
     // is refused.
@@ -35,7 +38,8 @@ public:
     // The keys that trigger a combo in use.
     QSet<KeyMap> comboTriggerKeys() const;
     // The first combo in use that `trigger` fires.
-    std::optional<int> comboSlot(KeyMap trigger) const;
+    std::optional<int> comboSlot(KeyMap trigger) const { return comboSlot(trigger, isXInput()); }
+    std::optional<int> comboSlot(KeyMap trigger, bool xinput) const;
 
     // What the controller stores for `key` on the current platform (X-input
     // exchanges X with Y and A with B).

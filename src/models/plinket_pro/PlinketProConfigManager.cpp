@@ -166,7 +166,13 @@ void PlinketProLink::dropRequest()
 
 void PlinketProWriteQueue::run(Job job)
 {
-    m_jobs << std::move(job);
+    DeviceHub *hub = DeviceHub::shared();
+    run(hub ? hub->connectedGamepadDevice : nullptr, std::move(job));
+}
+
+void PlinketProWriteQueue::run(const std::shared_ptr<GamepadDevice> &to, Job job)
+{
+    m_jobs << Queued{std::move(job), to, to != nullptr};
     if (!m_busy)
         next();
 }
@@ -175,13 +181,17 @@ void PlinketProWriteQueue::next()
 {
     if (m_jobs.isEmpty()) {
         m_busy = false;
+        m_device.reset();
+        m_addressed = false;
         return;
     }
     m_busy = true;
-    const Job job = m_jobs.takeFirst();
+    const Queued queued = m_jobs.takeFirst();
+    m_device = queued.device;
+    m_addressed = queued.addressed;
     std::weak_ptr<bool> alive = m_alive;
     auto done = std::make_shared<bool>(false);
-    job([this, alive, done] {
+    queued.job([this, alive, done] {
         if (alive.expired() || std::exchange(*done, true))
             return;
         next();
@@ -223,9 +233,15 @@ PlinketProDataManager *PlinketProConfigManager::transport() const
 
 void PlinketProConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
-    m_transfer.read(PlinketProWire::blockSize, [completion](const ReadResult &result) {
+    std::weak_ptr<bool> alive = m_alive;
+    m_transfer.read(PlinketProWire::blockSize, [this, alive, completion](const ReadResult &result) {
         if (result)
             debugLog() << "PlinketPro 读取完成 = " << result->size();
+        // What the controller holds is known again, every field of it.
+        if (result && !alive.expired() && !m_unknown.isEmpty()) {
+            m_unknown.clear();
+            emit unknownChanged();
+        }
         if (completion)
             completion(result);
     });
@@ -241,25 +257,172 @@ std::optional<PlinketProModel> PlinketProConfigManager::parseConfig(const QByteA
     return *std::move(model);
 }
 
-void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset,
-                                     Done done, const QList<QByteArray> &heldWrites)
+namespace {
+
+// The field a write packet sets: its header's offset and length.
+std::pair<quint32, quint16> fieldOf(const QByteArray &write)
 {
-    QList<QByteArray> packets = writes;
-    packets << PlinketProWire::writePacket(0, {PlinketProWire::validFlag});
+    const auto header = GamepadHeader::fromBytes(write);
+    return header ? std::pair{header->offset, header->len} : std::pair<quint32, quint16>{0, 0};
+}
+
+} // namespace
+
+void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset,
+                                     Done done, const QList<QByteArray> &heldWrites, Held held)
+{
+    QList<QByteArray> tail;
+    tail << PlinketProWire::writePacket(0, {PlinketProWire::validFlag});
     if (recordFlagOffset)
-        packets << PlinketProWire::writePacket(*recordFlagOffset, {PlinketProWire::validFlag});
-    packets << PlinketProWire::savePacket();
-    sendSequence(packets, std::move(done), 4, heldWrites);
+        tail << PlinketProWire::writePacket(*recordFlagOffset, {PlinketProWire::validFlag});
+    tail << PlinketProWire::savePacket();
+    QList<std::pair<quint32, quint16>> fields;
+    for (const QByteArray &w : writes)
+        fields << fieldOf(w);
+    const auto [device, pinned] = targetOf(nullptr);
+    std::weak_ptr<bool> alive = m_alive;
+    const auto ended = [this, alive, fields, done](const std::expected<void, QString> &result) {
+        if (result && !alive.expired())
+            forgetUnknown(fields);
+        if (done)
+            done(result);
+    };
+    runSequence(writes + tail, [this, alive, writes, tail, fields, device, pinned, ended, held](
+                                   const std::expected<void, QString> &result) {
+        if (result || result.error() != PlinketProDataManager::noAnswerText() || alive.expired())
+            return ended(result);
+        // Unanswered is not refused: what the controller holds is read.
+        readFields(device, pinned, fields, [this, alive, writes, tail, fields, device, pinned, ended,
+                                             held](const FieldsRead &read) {
+            if (alive.expired())
+                return ended(std::unexpected(PlinketProDataManager::noAnswerText()));
+            if (!read) {
+                for (const auto &f : fields)
+                    if (!m_unknown.contains(f))
+                        m_unknown << f;
+                emit unknownChanged();
+                return ended(std::unexpected(PlinketProDataManager::noAnswerText()));
+            }
+            QList<QByteArray> bytes;
+            bool taken = true;
+            for (qsizetype i = 0; i < read->size(); ++i) {
+                bytes << read->at(i).second;
+                taken = taken && read->at(i).second == writes.at(i).mid(GamepadHeader::size);
+            }
+            forgetUnknown(fields);
+            if (!taken) {
+                if (held)
+                    held(bytes);
+                return ended(std::unexpected(notTakenText()));
+            }
+            // The controller holds the change: the flags and the save go again.
+            runSequence(tail, ended, 4, {}, device, pinned);
+        });
+    }, 4, heldWrites, device, pinned);
+}
+
+std::pair<std::weak_ptr<GamepadDevice>, bool>
+PlinketProConfigManager::targetOf(const std::shared_ptr<GamepadDevice> &to) const
+{
+    if (to)
+        return {to, true};
+    if (m_writes.isAddressed())
+        return {m_writes.device(), true};
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> now = hub ? hub->connectedGamepadDevice : nullptr;
+    return {now, now != nullptr};
 }
 
 void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind,
-                                           const QList<QByteArray> &heldPackets)
+                                           const QList<QByteArray> &heldPackets,
+                                           const std::shared_ptr<GamepadDevice> &to)
 {
-    // Every packet of the sequence goes to the controller it began on,
-    // whatever card the carousel shows when the packet leaves.
-    DeviceHub *hub = DeviceHub::shared();
-    const std::shared_ptr<GamepadDevice> startedOn = hub ? hub->connectedGamepadDevice : nullptr;
-    runSequence(packets, std::move(done), kind, heldPackets, startedOn, bool(startedOn));
+    // Every packet of the sequence goes to the controller it was made on,
+    // whatever card the carousel shows when the packet leaves: in a turn of
+    // the write line, the controller that turn was asked for.
+    const auto [device, pinned] = targetOf(to);
+    runSequence(packets, std::move(done), kind, heldPackets, device, pinned);
+}
+
+void PlinketProConfigManager::readFields(const std::weak_ptr<GamepadDevice> &device, bool pinned,
+                                         const QList<std::pair<quint32, quint16>> &ranges,
+                                         std::function<void(const FieldsRead &)> done)
+{
+    const std::shared_ptr<GamepadDevice> to = device.lock();
+    if (pinned && (!to || to->isRemoved()))
+        return done(std::unexpected(PlinketProDataManager::deviceLostText()));
+    if (ranges.isEmpty())
+        return done(QList<std::pair<quint32, QByteArray>>{});
+    // A transfer of its own, on the controller asked of, for each field.
+    auto *link = new PlinketProLink(m_transport, PlinketProDataManager::Config, this);
+    link->address(to);
+    auto *transfer = new ChunkedTransfer(link);
+    transfer->setLink(link);
+    auto out = std::make_shared<QList<std::pair<quint32, QByteArray>>>();
+    auto step = std::make_shared<std::function<void(qsizetype)>>();
+    std::weak_ptr<std::function<void(qsizetype)>> weakStep = step;
+    *step = [link, transfer, ranges, out, weakStep, done](qsizetype i) {
+        if (i >= ranges.size()) {
+            link->deleteLater();
+            return done(*out);
+        }
+        const auto [offset, length] = ranges.at(i);
+        ChunkedTransferFraming framing;
+        framing.chunkSize = PlinketProWire::readChunk;
+        framing.exactAnswers = true;
+        framing.answerTimeoutMs = readTimeoutMs;
+        framing.readRequest = [base = offset](quint32 at, quint16 len, quint32) {
+            return PlinketProWire::readRequest(PlinketProWire::currentModeCode(), base + at, len);
+        };
+        transfer->setFraming(framing);
+        const auto keep = weakStep.lock();
+        transfer->read(length, [link, out, offset, keep, i, done](const ChunkedTransfer::ReadResult &r) {
+            if (!r) {
+                link->deleteLater();
+                return done(std::unexpected(r.error()));
+            }
+            *out << std::pair{offset, *r};
+            (*keep)(i + 1);
+        });
+    };
+    (*step)(0);
+}
+
+void PlinketProConfigManager::forgetUnknown(const QList<std::pair<quint32, quint16>> &ranges)
+{
+    const qsizetype before = m_unknown.size();
+    m_unknown.removeIf([&ranges](const std::pair<quint32, quint16> &u) {
+        return std::ranges::any_of(ranges, [&u](const std::pair<quint32, quint16> &r) {
+            return u.first < r.first + r.second && r.first < u.first + u.second;
+        });
+    });
+    if (m_unknown.size() != before)
+        emit unknownChanged();
+}
+
+bool PlinketProConfigManager::isUnknown(quint32 from, quint32 to) const
+{
+    return std::ranges::any_of(m_unknown, [from, to](const std::pair<quint32, quint16> &u) {
+        return u.first < to && from < u.first + u.second;
+    });
+}
+
+void PlinketProConfigManager::readAgain(std::function<void(const FieldsRead &)> done)
+{
+    const QList<std::pair<quint32, quint16>> ranges = m_unknown;
+    const auto [device, pinned] = targetOf(nullptr);
+    std::weak_ptr<bool> alive = m_alive;
+    m_writes.run([this, alive, ranges, device, pinned, done](std::function<void()> finished) {
+        if (alive.expired())
+            return finished();
+        readFields(device, pinned, ranges, [this, alive, ranges, done, finished](const FieldsRead &read) {
+            if (read && !alive.expired())
+                forgetUnknown(ranges);
+            finished();
+            if (done)
+                done(read);
+        });
+    });
 }
 
 void PlinketProConfigManager::runSequence(const QList<QByteArray> &packets, Done done, quint8 kind,

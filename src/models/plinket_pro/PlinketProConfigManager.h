@@ -87,18 +87,35 @@ private:
 
 // Runs write chains one at a time: a chain starts once the one before it
 // has called its `finished` (chains sharing a request, such as the block
-// flag, would otherwise replace each other's). GUI thread.
+// flag, would otherwise replace each other's). Each chain is made on a
+// controller, the one connected when it is asked for (run(); the user's
+// step) unless named: what its turn commits or sends
+// (PlinketProConfigManager::commit, sendSequence) goes there, whatever card
+// the carousel shows when the turn comes, and fails as the device lost once
+// that controller has gone. GUI thread.
 class PlinketProWriteQueue
 {
 public:
     using Job = std::function<void(std::function<void()> finished)>;
     void run(Job job);
+    void run(const std::shared_ptr<GamepadDevice> &to, Job job);
     bool isBusy() const { return m_busy; }
+    // The controller of the chain whose turn it is; whether it was made on
+    // one (none was connected when it was asked for: not).
+    std::weak_ptr<GamepadDevice> device() const { return m_device; }
+    bool isAddressed() const { return m_busy && m_addressed; }
 
 private:
     void next();
-    QList<Job> m_jobs;
+    struct Queued {
+        Job job;
+        std::weak_ptr<GamepadDevice> device;
+        bool addressed = false;
+    };
+    QList<Queued> m_jobs;
     bool m_busy = false;
+    std::weak_ptr<GamepadDevice> m_device;
+    bool m_addressed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
@@ -113,7 +130,13 @@ private:
 // previous one's answer, then the block flag (0x20200911 at 0), the record
 // flag when one is named, and the save command; the caller hears success
 // after the save's answer, or the error of the step that failed (the rest
-// is not sent).
+// is not sent). A step unanswered is not refused: the controller may have
+// taken it. The written fields are read back from the controller then:
+// holding what was written, the flags and the save go again and the
+// commit ends as they do; holding something else, the caller hears those
+// bytes (`held`) and notTakenText(); the read unanswered too, the commit
+// ends with the time-out and the fields are unknown (isUnknown()) until
+// read again (readAgain()) or written.
 class PlinketProConfigManager : public QObject
 {
     Q_OBJECT
@@ -138,17 +161,32 @@ public:
     // Sends `writes` one after another, then the flags and the save.
     // `recordFlagOffset`: where the changed record's flag lies, when the
     // record's flag is to be set too. `heldWrites`: the same fields as the
-    // controller held them (see sendSequence).
+    // controller held them (see sendSequence). `held`: after a time-out,
+    // what the controller holds of each write's field when it kept another
+    // value (called before `done`).
+    using Held = std::function<void(const QList<QByteArray> &held)>;
     void commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset, Done done,
-                const QList<QByteArray> &heldWrites = {});
+                const QList<QByteArray> &heldWrites = {}, Held held = {});
+
+    // Whether what the controller holds of some byte in [from, to) of the
+    // block is not known (a commit's step and the read after it went
+    // unanswered).
+    bool isUnknown(quint32 from, quint32 to) const;
+    // Reads the unknown fields again (from the controller a write line's
+    // turn is for, or the one connected); `done` hears each field read,
+    // by offset, or the failure.
+    using FieldsRead = std::expected<QList<std::pair<quint32, QByteArray>>, QString>;
+    void readAgain(std::function<void(const FieldsRead &)> done);
+    static QString notTakenText() { return QStringLiteral("控制器未接受此设置"); }
     // Sends `packets` as they stand (packet kind `kind`), each on the
-    // previous one's answer. When the last is the save and the controller
+    // previous one's answer, all to `to` (null: in a turn of writeQueue(),
+    // to that chain's controller; else to the controller connected now). When the last is the save and the controller
     // refuses it, its working copy still holds the pieces it took, where
     // its next save (of any field) would keep them: `heldPackets` (the
     // fields as it saved them) go out then, unsaved, before the caller
     // hears the refusal.
     void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4,
-                      const QList<QByteArray> &heldPackets = {});
+                      const QList<QByteArray> &heldPackets = {}, const std::shared_ptr<GamepadDevice> &to = nullptr);
 
     // The line the tabs' write chains (mapping, combos, SOCD) take turns
     // in. It is the controller's, not a tab's: a chain runs to its end
@@ -162,8 +200,18 @@ public:
 
 signals:
     void readProgress(quint32 done, quint32 total);
+    // A field became unknown, or known again.
+    void unknownChanged();
 
 private:
+    // Where a sequence asked for now goes: `to`, else the controller of the
+    // write line's turn, else the one connected; pinned: to that one only.
+    std::pair<std::weak_ptr<GamepadDevice>, bool> targetOf(const std::shared_ptr<GamepadDevice> &to) const;
+    // Reads [offset, offset + length) of each range from `device`, one
+    // after another.
+    void readFields(const std::weak_ptr<GamepadDevice> &device, bool pinned,
+                    const QList<std::pair<quint32, quint16>> &ranges, std::function<void(const FieldsRead &)> done);
+    void forgetUnknown(const QList<std::pair<quint32, quint16>> &ranges);
     // The sequence, every packet to `startedOn` (when `pinned`).
     void runSequence(const QList<QByteArray> &packets, Done done, quint8 kind, const QList<QByteArray> &heldPackets,
                      const std::weak_ptr<GamepadDevice> &startedOn, bool pinned);
@@ -172,5 +220,7 @@ private:
     PlinketProLink m_link;
     ChunkedTransfer m_transfer;
     PlinketProWriteQueue m_writes;
+    // The ranges of the block whose value the controller holds is unknown.
+    QList<std::pair<quint32, quint16>> m_unknown;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

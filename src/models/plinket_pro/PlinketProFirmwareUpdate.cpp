@@ -95,5 +95,6 @@ bool PlinketProFirmwareUpdate::start(const QList<FirmwareModel> &segments, Block
     }
     m_engine.setPlan(p);
     m_engine.firmwareArray = segments;
+    m_link->bind();
     return m_engine.startUpdate(std::move(completion));
 }

@@ -34,10 +34,10 @@ void PlinketProMacroTransfer::writeMacro(const RecordMacroContent &macro, const 
                           });
 }
 
-void PlinketProMacroTransfer::unbindKey(KeyMap key, QList<RecordMacroContent> &records,
+void PlinketProMacroTransfer::unbindKey(KeyMap key, bool xinput, QList<RecordMacroContent> &records,
                                         std::function<void(const ControllerMacroTransfer::Done &)> completion)
 {
-    const quint32 mask = PlinketProComboManager::keyValue(key, PlinketProComboManager::isXInput());
+    const quint32 mask = PlinketProComboManager::keyValue(key, xinput);
     bool changed = false;
     for (RecordMacroContent &r : records) {
         if (r.keyMap & mask) {

@@ -30,10 +30,13 @@ public:
     void writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                     const QList<RecordMacroContent> &records, quint32 key,
                     std::function<void(const ControllerMacroTransfer::WriteOutcome &)> completion);
-    // Removes `key` from every record and writes the table (and saves)
-    // when one had it.
-    void unbindKey(KeyMap key, QList<RecordMacroContent> &records,
+    // Removes `key` (as the platform `xinput` says names it) from every
+    // record and writes the table (and saves) when one had it.
+    void unbindKey(KeyMap key, bool xinput, QList<RecordMacroContent> &records,
                    std::function<void(const ControllerMacroTransfer::Done &)> completion);
+    // Every request goes to `device` from now on (null: to the controller
+    // connected at each transfer's first request).
+    void address(const std::shared_ptr<GamepadDevice> &device) { m_link.address(device); }
     bool isBusy() const { return m_transfer.isBusy(); }
 
 private:

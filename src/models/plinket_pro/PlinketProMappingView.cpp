@@ -4,14 +4,18 @@
 
 #include "gamepad/views/ControllerWrites.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProKeyPicker.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
+#include "models/plinket_pro/PlinketProUnknownNote.h"
 
+#include "device/ByteReader.h"
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "models/plinket_pro/PlinketProModel.h"
@@ -22,6 +26,7 @@
 #include "kit/KeyPictureButtons.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
+#include "device/GamepadDevice.h"
 
 #include <QKeyEvent>
 
@@ -34,13 +39,28 @@ PlinketProSingleModel &plinketProEdited() { return PlinketProConfigData::shared(
 
 quint32 mapRecordOffset() { return quint32(PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0).value_or(0)); }
 
-std::optional<int> positionOf(K code)
+std::optional<int> positionOf(K code, bool xinput = PlinketProComboManager::isXInput())
 {
-    const auto &pos = PlinketProComboManager::positions(PlinketProComboManager::isXInput());
+    const auto &pos = PlinketProComboManager::positions(xinput);
     const auto at = std::find(pos.begin(), pos.end(), code);
     if (at == pos.end())
         return std::nullopt;
     return int(at - pos.begin());
+}
+
+// The key map's entries in `bytes`, read from the controller at `offset`
+// of its block, into the slot being edited.
+void takeHeldKeys(quint32 offset, const QByteArray &bytes)
+{
+    auto &words = plinketProEdited().mapKey.key;
+    const quint32 first = mapRecordOffset() + 4;
+    for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
+        const quint32 where = offset + quint32(at);
+        if (where < first || (where - first) % 4 != 0 || (where - first) / 4 >= words.size())
+            continue;
+        ByteReader r(bytes.mid(at, 4));
+        words[std::size_t((where - first) / 4)] = r.u32();
+    }
 }
 
 // The macro transfer a combo's unbinding goes through: the configuration
@@ -66,6 +86,17 @@ PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QW
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
       m_config(config), m_scroll(new TabScroll(this))
 {
+    // The key map, and the combos the keys fire.
+    m_unknownNote = plinketProUnknownNote(
+        this->config(),
+        [] {
+            const quint32 keys = mapRecordOffset();
+            const quint32 combos = quint32(PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0).value_or(0));
+            return QList<std::pair<quint32, quint32>>{
+                {keys, keys + quint32(std::remove_reference_t<decltype(plinketProEdited().mapKey)>::size)},
+                {combos, combos + quint32(ComboConfig::size)}};
+        },
+        takeHeldKeys, [this] { refreshButtons(); }, this);
     // The tooltip places itself beside its key.
     tooltipView->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketProMappingView"));
@@ -187,6 +218,7 @@ QList<PlinketProKeyType> PlinketProMappingView::changedKeys() const
 
 void PlinketProMappingView::refreshButtons()
 {
+    m_unknownNote->refresh();
     const QList<PK> changed = changedKeys();
     for (PlinketProButtonView *b : std::as_const(buttonViews)) {
         b->isChangeKey = changed.contains(b->type());
@@ -262,8 +294,9 @@ void PlinketProMappingView::changeKeyIndex(KeyMap source, KeyMap target)
         debugLog() << "修改按键索引: " << *p << ", 新值: " << int(target);
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
-    manager->writeQueue().run([manager, tab, source, target](std::function<void()> finished) {
-        writeValue(manager, tab, source, quint32(target), std::move(finished));
+    const bool xinput = PlinketProComboManager::isXInput();
+    manager->writeQueue().run([manager, tab, source, target, xinput](std::function<void()> finished) {
+        writeValue(manager, tab, source, quint32(target), xinput, std::move(finished));
     });
 }
 
@@ -273,19 +306,20 @@ void PlinketProMappingView::changeStickMapping(KeyMap source, quint32 value)
         debugLog() << "修改遥感映射: " << *p << ", 新值: " << value;
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
-    manager->writeQueue().run([manager, tab, source, value](std::function<void()> finished) {
-        writeValue(manager, tab, source, value, std::move(finished));
+    const bool xinput = PlinketProComboManager::isXInput();
+    manager->writeQueue().run([manager, tab, source, value, xinput](std::function<void()> finished) {
+        writeValue(manager, tab, source, value, xinput, std::move(finished));
     });
 }
 
 void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value,
-                                       std::function<void()> finished)
+                                       bool xinput, std::function<void()> finished)
 {
-    const auto position = positionOf(source);
+    const auto position = positionOf(source, xinput);
     if (!position)
         return finished();
     PlinketProComboManager combos(manager);
-    const auto slot = combos.comboSlot(source);
+    const auto slot = combos.comboSlot(source, xinput);
     if (!slot) {
         writeMapping(manager, tab, *position, value, std::move(finished));
         return;
@@ -335,20 +369,26 @@ void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab t
                         saved(tab);
                         finished();
                     },
-                    {PlinketProWire::writePacket(at, {previous})});
+                    {PlinketProWire::writePacket(at, {previous})},
+                    [at](const QList<QByteArray> &held) {
+                        // Kept another value: the slot shows it.
+                        if (!held.isEmpty())
+                            takeHeldKeys(at, held.first());
+                    });
 }
 
 void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys)
 {
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
-    manager->writeQueue().run([manager, tab, slot, trigger, keys](std::function<void()> finished) {
-        storeCombo(manager, tab, slot, trigger, keys, std::move(finished));
+    const bool xinput = PlinketProComboManager::isXInput();
+    manager->writeQueue().run([manager, tab, slot, trigger, keys, xinput](std::function<void()> finished) {
+        storeCombo(manager, tab, slot, trigger, keys, xinput, std::move(finished));
     });
 }
 
 void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
-                                       const QList<KeyMap> &keys, std::function<void()> finished)
+                                       const QList<KeyMap> &keys, bool xinput, std::function<void()> finished)
 {
     QStringList names;
     for (K k : keys)
@@ -365,7 +405,7 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
     // once the call returns (or in the completion, when it ends at once).
     auto stored = std::make_shared<std::optional<ComboContent>>();
     const bool unbind = !keys.isEmpty();
-    combos.saveCombo(slot, trigger, keys, [manager, tab, slot, previous, stored, trigger, unbind, finished](const auto &result) {
+    combos.saveCombo(slot, trigger, keys, xinput, [manager, tab, slot, previous, stored, trigger, unbind, xinput, finished](const auto &result) {
         if (!result) {
             ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
@@ -381,7 +421,16 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
         auto records = std::make_shared<QList<RecordMacroContent>>();
         for (const RecordMacroContent &r : PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun.record)
             *records << r;
-        mappingMacros(manager)->unbindKey(trigger, *records, [tab, records, finished](const auto &unbound) {
+        // To the controller this turn was asked for.
+        const PlinketProWriteQueue &line = manager->writeQueue();
+        const std::shared_ptr<GamepadDevice> to = line.device().lock();
+        if (line.isAddressed() && (!to || to->isRemoved())) {
+            failed(tab, PlinketProDataManager::deviceLostText());
+            return finished();
+        }
+        PlinketProMacroTransfer *macros = mappingMacros(manager);
+        macros->address(to);
+        macros->unbindKey(trigger, xinput, *records, [tab, records, finished](const auto &unbound) {
             if (!unbound) {
                 failed(tab, unbound.error());
                 return finished();

@@ -41,6 +41,8 @@ struct RecordMacroContent;
 //
 // Building the tab holds the live-input poll (GamepadManager::
 // controlNeedStop). GUI thread.
+class UnknownValueNote;
+
 class PlinketProMappingView : public FunctionTabPage
 {
     Q_OBJECT
@@ -93,14 +95,16 @@ protected:
 
 private:
     // The steps of a change, run in the manager's write line. They hold no
-    // tab: `tab` hears of them while it lives.
+    // tab: `tab` hears of them while it lives. What the user's step chose
+    // on its controller (its platform: `xinput`) travels with them; the
+    // card shown when their turn comes may be another controller's.
     using Tab = QPointer<PlinketProMappingView>;
-    static void writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value,
+    static void writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value, bool xinput,
                            std::function<void()> finished);
     static void writeMapping(PlinketProConfigManager *manager, Tab tab, int position, quint32 value,
                              std::function<void()> finished);
     static void storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
-                           const QList<KeyMap> &keys, std::function<void()> finished);
+                           const QList<KeyMap> &keys, bool xinput, std::function<void()> finished);
     // A step failed: told once, over the page shown now (the tab's while it
     // is on screen); the tab, while it lives, shows the edited slot again.
     static void failed(const Tab &tab, const QString &error);
@@ -112,4 +116,6 @@ private:
     QPointer<PlinketProChooseKeyView> m_picker;
     // Scrolls the picture when the function page leaves it less height.
     TabScroll *m_scroll;
+    // Says when what the controller holds of a key is not known.
+    UnknownValueNote *m_unknownNote;
 };

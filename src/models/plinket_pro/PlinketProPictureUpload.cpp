@@ -4,6 +4,8 @@
 #include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProPicture.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GlobalTool.h"
 
 QByteArray PlinketProPictureFraming::packet(const BlockCommand &c) const
@@ -93,17 +95,26 @@ QByteArray PlinketProPictureUpload::closePacket()
 void PlinketProPictureUpload::clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done)
 {
     PlinketProDataManager *transport = config.transport();
+    // The controller shown as the user asks: the erase and the restart
+    // after it go there.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::weak_ptr<GamepadDevice> erased = device;
+    const bool addressed = device != nullptr;
     const QByteArray erase = PlinketProWire::header(PlinketProPictureFraming::eraseCmd, 0, 0, 0, 4096,
                                                     PlinketProPicture::flashAddress);
     config.sendSequence(
         {erase},
-        [transport, done = std::move(done)](const std::expected<void, QString> &erased) {
-            if (!erased)
-                return done(erased);
+        [transport, erased, addressed, done = std::move(done)](const std::expected<void, QString> &result) {
+            if (!result)
+                return done(result);
             // Sent once: the controller restarts and does not answer.
-            if (!transport->sendOnce(closePacket(), PlinketProDataManager::Picture))
+            const std::shared_ptr<GamepadDevice> to = erased.lock();
+            if (addressed && (!to || to->isRemoved()))
+                return done(std::unexpected(PlinketProDataManager::noDeviceText()));
+            if (!transport->sendOnce(closePacket(), PlinketProDataManager::Picture, to))
                 return done(std::unexpected(PlinketProDataManager::noDeviceText()));
             done({});
         },
-        PlinketProDataManager::Picture);
+        PlinketProDataManager::Picture, {}, device);
 }

@@ -4,6 +4,8 @@
 #include "models/plinket_pro/PlinketProDataManager.h"
 
 #include "device/ByteReader.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -51,7 +53,10 @@ void open(std::function<void(const std::expected<void, QString> &)> done, Plinke
 {
     PlinketProConfigManager &manager = config ? *config : PlinketProConfigManager::shared();
     PlinketProDataManager *transport = manager.transport();
-    manager.readConfig([done, transport](const PlinketProConfigManager::ReadResult &result) {
+    // The controller opened: the switch that follows the read goes there.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::weak_ptr<GamepadDevice> opened = hub ? hub->connectedGamepadDevice : nullptr;
+    manager.readConfig([done, transport, opened](const PlinketProConfigManager::ReadResult &result) {
         if (!result) {
             debugLog() << "错误" << result.error();
             if (done)
@@ -66,7 +71,8 @@ void open(std::function<void(const std::expected<void, QString> &)> done, Plinke
         }
         apply(*model);
         // Awaited by its own command: no other request's answer ends it.
-        transport->sendAwaiting(advancedConfigPacket(true), PlinketProDataManager::Config, {0x16, 0}, {});
+        if (const auto device = opened.lock(); device && !device->isRemoved())
+            transport->sendAwaiting(advancedConfigPacket(true), PlinketProDataManager::Config, {0x16, 0}, {}, device);
         if (done)
             done({});
     });
@@ -79,11 +85,14 @@ void close(PlinketProDataManager *transport, PlinketProConfigManager *config)
     // never cutting in before them.
     PlinketProConfigManager &manager = config ? *config : PlinketProConfigManager::shared();
     QPointer<PlinketProDataManager> to(transport ? transport : manager.transport());
-    manager.writeQueue().run([to](std::function<void()> finished) {
-        if (!to)
+    PlinketProWriteQueue &line = manager.writeQueue();
+    line.run([to, &line](std::function<void()> finished) {
+        // To the controller whose page closed, whatever card is shown now.
+        const std::shared_ptr<GamepadDevice> device = line.device().lock();
+        if (!to || (line.isAddressed() && (!device || device->isRemoved())))
             return finished();
         to->sendAwaiting(advancedConfigPacket(false), PlinketProDataManager::Config, {0x16, 0},
-                         [finished](const HidRequestTransport::Result &) { finished(); });
+                         [finished](const HidRequestTransport::Result &) { finished(); }, device);
     });
 }
 

@@ -3,9 +3,11 @@
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
+#include "models/plinket_pro/PlinketProUnknownNote.h"
 
 #include "device/GamepadManager.h"
 #include "gamepad/views/ControllerWrites.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "device/GlobalTool.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -39,7 +41,31 @@ PlinketProSOCDView::PlinketProSOCDView(PlinketProConfigManager *config, QWidget 
     : SOCDTabPage(plinketProRows(), parent), m_config(config)
 {
     setObjectName(QStringLiteral("PlinketProSOCDView"));
+    m_unknownNote = plinketProUnknownNote(
+        this->config(),
+        [] {
+            const auto at = featureOffset();
+            return at ? QList<std::pair<quint32, quint32>>{{*at, *at + quint32(JoyTriggerSpecialFeatureStruct::size)}}
+                      : QList<std::pair<quint32, quint32>>{};
+        },
+        takeHeldFeature, [this] { refreshFromModel(); }, this);
     refreshFromModel();
+    m_unknownNote->refresh();
+}
+
+std::optional<quint32> PlinketProSOCDView::featureOffset()
+{
+    const auto at = PlinketProConfigManager::offset(PlinketProModel::Field::joyTriggerSpecialFeature,
+                                                    int(GamepadManager::shared().currentSlot));
+    return at ? std::optional(quint32(*at)) : std::nullopt;
+}
+
+void PlinketProSOCDView::takeHeldFeature(quint32 offset, const QByteArray &bytes)
+{
+    if (featureOffset() != offset)
+        return;
+    if (const auto held = JoyTriggerSpecialFeatureStruct::fromBytes(bytes))
+        PlinketProConfigData::shared().currentPlinketProConfig.specialFeature = *held;
 }
 
 PlinketProConfigManager &PlinketProSOCDView::config() const
@@ -91,7 +117,8 @@ void PlinketProSOCDView::chooseRow(int r)
     const QByteArray write = *packet;
     const auto heldPacket = featureWrite(slot, previous.feature);
     const QList<QByteArray> held = heldPacket ? QList<QByteArray>{*heldPacket} : QList<QByteArray>{};
-    manager->writeQueue().run([self, manager, write, held, previous, written](std::function<void()> finished) {
+    const quint32 at = quint32(*PlinketProConfigManager::offset(PlinketProModel::Field::joyTriggerSpecialFeature, slot));
+    manager->writeQueue().run([self, manager, write, held, previous, written, at](std::function<void()> finished) {
         manager->commit({write}, std::nullopt,
                         [self, previous, written, finished](const std::expected<void, QString> &result) {
                             if (result) {
@@ -111,6 +138,10 @@ void PlinketProSOCDView::chooseRow(int r)
                             }
                             finished();
                         },
-                        held);
+                        held, [at](const QList<QByteArray> &kept) {
+                            // Kept another mode: the tab shows it.
+                            if (!kept.isEmpty())
+                                takeHeldFeature(at, kept.first());
+                        });
     });
 }

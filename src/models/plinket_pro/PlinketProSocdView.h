@@ -25,6 +25,8 @@ class PlinketProConfigManager;
 // runs to its end whatever becomes of the tab; a failure that ends after the
 // tab went is told over the page shown. A slot other than 0 or 1 sends
 // nothing and says so. GUI thread.
+class UnknownValueNote;
+
 class PlinketProSOCDView : public SOCDTabPage
 {
     Q_OBJECT
@@ -49,6 +51,12 @@ protected:
 
 private:
     PlinketProConfigManager &config() const;
+    // Where the slot being edited keeps its feature word.
+    static std::optional<quint32> featureOffset();
+    // The feature word read at `offset` (its slot's) into the slot edited.
+    static void takeHeldFeature(quint32 offset, const QByteArray &bytes);
 
     PlinketProConfigManager *m_config;
+    // Says when what the controller holds of the SOCD mode is not known.
+    UnknownValueNote *m_unknownNote;
 };

@@ -562,6 +562,7 @@ void QuessaMouseDataManager::transmitInFlight()
     }
     m_inFlight->target = target;
     m_inFlight->pinned = true;
+    m_inFlight->sent = true;
     const quint64 sending = ++m_sending;
     QPointer<QuessaMouseDataManager> self(this);
     const auto current = [self, sending] { return self && sending == self->m_sending && self->m_inFlight; };
@@ -663,6 +664,7 @@ void QuessaMouseDataManager::finishInFlight(const QByteArray &data, bool timedOu
     reply.payload = data;
     reply.status = m_currentStatus;
     reply.timedOut = m_lastTimedOut;
+    reply.reachedMouse = m_inFlight->sent;
     Completion completion = std::move(m_inFlight->completion);
     m_inFlight.reset();
     ++m_sending;
@@ -696,11 +698,15 @@ void QuessaMouseDataManager::runEnded()
 
 void QuessaMouseDataManager::cancelAllRequests()
 {
-    QList<Completion> dropped;
-    if (m_inFlight)
-        dropped << std::move(m_inFlight->completion);
+    QList<std::pair<Completion, QuessaMouseReply>> dropped;
+    // The request out may have been carried out: its outcome is unknown.
+    if (m_inFlight) {
+        QuessaMouseReply unknown;
+        unknown.reachedMouse = m_inFlight->sent;
+        dropped.append({std::move(m_inFlight->completion), unknown});
+    }
     for (Request &r : m_queue)
-        dropped << std::move(r.completion);
+        dropped.append({std::move(r.completion), QuessaMouseReply{}});
     m_queue.clear();
     m_inFlight.reset();
     m_bufferKind.reset();
@@ -713,9 +719,9 @@ void QuessaMouseDataManager::cancelAllRequests()
     if (dropped.isEmpty())
         return;
     scheduler()->schedule(0, [dropped] {
-        for (const Completion &c : dropped)
+        for (const auto &[c, reply] : dropped)
             if (c)
-                c(QuessaMouseReply{});
+                c(reply);
     }, this);
 }
 

@@ -42,12 +42,16 @@ QString mouseNotificationName(MouseNTFType kind);
 // How one request ended, handed to its own completion: the payload (or the
 // whole reply from its status byte on, for a raw request), the status of
 // the reply that ended it (none after a time-out, a missing device or a
-// cancel) and whether it ended without a usable reply.
+// cancel) and whether it ended without a usable reply. A request that
+// reached the mouse and was never answered (`reachedMouse` and timed out)
+// has an unknown outcome: the mouse may have carried it out.
 struct QuessaMouseReply {
     QByteArray payload;
     std::optional<MouseStatus> status;
     bool timedOut = true;
+    bool reachedMouse = false;
     bool succeeded() const { return !timedOut && status == MouseStatus::success; }
+    bool outcomeUnknown() const { return timedOut && reachedMouse; }
 };
 
 // One exchange with the mouse over its feature reports: the packet is
@@ -186,7 +190,8 @@ public:
     // The lower entry: the packet as it stands (zero-filled to 64).
     void enqueue(const QByteArray &packet, bool retry, bool returnsRawResponse, Completion completion);
     // Ends the request in flight and every queued one (in that order),
-    // each with empty data and as timed out.
+    // each with empty data and as timed out (the one in flight, once sent,
+    // with its outcome unknown).
     void cancelAllRequests();
     // An input report (81 xx then the reply or report) or a reply read back.
     void receiveReport(const QByteArray &report);
@@ -242,6 +247,8 @@ private:
         // answers for it).
         std::weak_ptr<PavlinKBDevice> target;
         bool pinned = false;
+        // Written to its mouse at least once.
+        bool sent = false;
     };
     // A settings write (group 0, its id without the read bit): sent with
     // re-sends, its answer carries nothing but its kind.

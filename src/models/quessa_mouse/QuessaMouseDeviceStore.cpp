@@ -253,6 +253,11 @@ QString QuessaMouseDeviceStore::failureMessage(const QString &settingName)
     return L(QStringLiteral("设置失败：%@")).replace(QLatin1String("%@"), L(settingName));
 }
 
+QString QuessaMouseDeviceStore::unansweredMessage(const QString &settingName)
+{
+    return L(QStringLiteral("鼠标无响应：%@ 现在的值未知，请稍后重新打开此页读取")).replace(QLatin1String("%@"), L(settingName));
+}
+
 void QuessaMouseDeviceStore::setSuspended(bool suspended)
 {
     m_suspended = suspended;
@@ -404,83 +409,173 @@ void QuessaMouseDeviceStore::runReadStep(int index, quint8 profile, std::functio
             self->m_refreshAnswered = false;
         if (guarded && !self->m_changed.unchangedSince(setting, mark))
             return self->runReadStep(index + 1, profile, then);
-        QuessaMouseDeviceSettings &s = self->settings;
-        const QByteArray &p = r.payload;
-        const QByteArray label(quessaReadSteps[index].label);
-        if (label == "name") {
-            if (const auto name = QuessaCodec::decodeProfileName(p)) {
-                s.profileName = *name;
-                self->profileNames.insert(profile, *name);
-            }
-        } else if (label == "sleep") {
-            if (const auto v = QuessaCodec::decodeU16(p))
-                s.sleepSeconds = *v;
-        } else if (label == "lowPower") {
-            if (const auto v = QuessaCodec::decodeByte(p))
-                s.batteryLowPower = *v;
-        } else if (label == "debounce") {
-            if (const auto v = QuessaCodec::decodeDebounce(p))
-                s.debounceMS = *v;
-        } else if (label == "scroll") {
-            if (p.size() >= 3) {
-                s.scrollSpeed = quint8(p.at(p.size() - 2));
-                s.scrollDirection = quint8(p.back());
-            }
-        } else if (label == "leftRight") {
-            if (!p.isEmpty())
-                s.leftRightSwitch = quessaLastByteSet(p);
-        } else if (label == "polling") {
-            if (const auto v = QuessaCodec::decodeByte(p)) {
-                s.pollingRate = *v;
-                debugLog() << QStringLiteral("QuessaMouse 设备回报率: ") + QuessaCodec::pollingRateText(*v);
-            }
-        } else if (label == "lod") {
-            if (const auto v = QuessaCodec::decodeByte(p))
-                s.lod = *v;
-        } else if (label == "angleSnap" || label == "motionSync" || label == "ripple" || label == "hpMode") {
-            if (!p.isEmpty()) {
-                bool &field = label == "angleSnap" ? s.angleSnap
-                              : label == "motionSync" ? s.motionSync
-                              : label == "ripple"     ? s.rippleControl
-                                                      : s.hpMode;
-                field = quessaLastByteSet(p);
-            }
-        } else if (label == "xySync") {
-            if (r.status == MouseStatus::unsupported && self->isXYAxisFlagWritable) {
-                self->isXYAxisFlagWritable = false;
-                debugLog() << QStringLiteral("QuessaMouse XY 轴标志不可用（读取返回不支持），改为仅软件内生效（以 DPI 档位表落地）");
-            }
-            if (const auto local = QuessaMouseXYAxisModeCache::localMode(profile, quessaOwnerOf(self->m_engine)))
-                s.dpiXYSync = *local;
-            else if (self->isXYAxisFlagWritable && !p.isEmpty())
-                s.dpiXYSync = quessaLastByteSet(p);
-        } else if (label == "dpiStages") {
-            if (const auto stages = QuessaCodec::decodeDPIStageTable(p)) {
-                s.dpiStages = *stages;
-                debugLog() << QStringLiteral("QuessaMouse 读取 DPI 档位: ") + QuessaCodec::describeDPIStages(*stages);
-            } else {
-                debugLog() << QStringLiteral("QuessaMouse 读取 DPI 档位失败: %1B ").arg(p.size())
-                                  + QString::fromLatin1(p.toHex(' ').toUpper());
-            }
-        } else if (label == "dpiActive") {
-            if (const auto v = QuessaCodec::decodeByte(p)) {
-                if (*v <= 6)
-                    s.dpiActiveStage = *v == 0 ? 0 : quint8(*v - 1);
-                else
-                    debugLog() << QStringLiteral("QuessaMouse 当前 DPI 档位返回值异常: %1").arg(*v);
-            }
-        } else if (label == "dpiColors") {
-            if (const auto colors = QuessaCodec::decodeStageColors(p))
-                s.dpiStageColors = *colors;
-            else
-                debugLog() << QStringLiteral("QuessaMouse 读取 DPI 灯色失败: %1B ").arg(p.size())
-                                  + QString::fromLatin1(p.toHex(' ').toUpper());
-        } else if (label == "battery") {
-            if (const auto b = QuessaCodec::decodeBattery(p))
-                self->setBattery(b->percent, b->charging, false);
-        }
+        // A setting read is known; one whose read gave nothing is not (the
+        // record keeps what it held, which is not the mouse's word).
+        const bool decoded = self->decodeReadStep(index, profile, r, self->settings);
+        if (guarded && decoded)
+            self->m_unknown.remove(setting);
+        else if (guarded)
+            self->m_unknown.insert(setting);
         self->runReadStep(index + 1, profile, then);
     });
+}
+
+bool QuessaMouseDeviceStore::decodeReadStep(int index, quint8 profile, const QuessaMouseReply &r,
+                                            QuessaMouseDeviceSettings &s)
+{
+    const QByteArray &p = r.payload;
+    const QByteArray label(quessaReadSteps[index].label);
+    if (label == "name") {
+        const auto name = QuessaCodec::decodeProfileName(p);
+        if (!name)
+            return false;
+        s.profileName = *name;
+        profileNames.insert(profile, *name);
+        return true;
+    }
+    if (label == "sleep" || label == "lowPower" || label == "debounce" || label == "polling" || label == "lod") {
+        const auto widened = [](auto decoded) -> std::optional<int> {
+            if (decoded)
+                return int(*decoded);
+            return std::nullopt;
+        };
+        const std::optional<int> v = label == "sleep"      ? widened(QuessaCodec::decodeU16(p))
+                                     : label == "debounce" ? widened(QuessaCodec::decodeDebounce(p))
+                                                           : widened(QuessaCodec::decodeByte(p));
+        if (!v)
+            return false;
+        if (label == "sleep")
+            s.sleepSeconds = quint16(*v);
+        else if (label == "lowPower")
+            s.batteryLowPower = quint8(*v);
+        else if (label == "debounce")
+            s.debounceMS = quint16(*v);
+        else if (label == "lod")
+            s.lod = quint8(*v);
+        else {
+            s.pollingRate = quint8(*v);
+            debugLog() << QStringLiteral("QuessaMouse 设备回报率: ") + QuessaCodec::pollingRateText(s.pollingRate);
+        }
+        return true;
+    }
+    if (label == "scroll") {
+        if (p.size() < 3)
+            return false;
+        s.scrollSpeed = quint8(p.at(p.size() - 2));
+        s.scrollDirection = quint8(p.back());
+        return true;
+    }
+    if (label == "leftRight" || label == "angleSnap" || label == "motionSync" || label == "ripple"
+        || label == "hpMode") {
+        if (p.isEmpty())
+            return false;
+        bool &field = label == "leftRight"    ? s.leftRightSwitch
+                      : label == "angleSnap"  ? s.angleSnap
+                      : label == "motionSync" ? s.motionSync
+                      : label == "ripple"     ? s.rippleControl
+                                              : s.hpMode;
+        field = quessaLastByteSet(p);
+        return true;
+    }
+    if (label == "xySync") {
+        if (r.status == MouseStatus::unsupported && isXYAxisFlagWritable) {
+            isXYAxisFlagWritable = false;
+            debugLog() << QStringLiteral("QuessaMouse XY 轴标志不可用（读取返回不支持），改为仅软件内生效（以 DPI 档位表落地）");
+        }
+        if (const auto local = QuessaMouseXYAxisModeCache::localMode(profile, quessaOwnerOf(m_engine))) {
+            s.dpiXYSync = *local;
+            return true;
+        }
+        if (!isXYAxisFlagWritable || p.isEmpty())
+            return false;
+        s.dpiXYSync = quessaLastByteSet(p);
+        return true;
+    }
+    if (label == "dpiStages") {
+        const auto stages = QuessaCodec::decodeDPIStageTable(p);
+        if (!stages) {
+            debugLog() << QStringLiteral("QuessaMouse 读取 DPI 档位失败: %1B ").arg(p.size())
+                              + QString::fromLatin1(p.toHex(' ').toUpper());
+            return false;
+        }
+        s.dpiStages = *stages;
+        debugLog() << QStringLiteral("QuessaMouse 读取 DPI 档位: ") + QuessaCodec::describeDPIStages(*stages);
+        return true;
+    }
+    if (label == "dpiActive") {
+        const auto v = QuessaCodec::decodeByte(p);
+        if (!v)
+            return false;
+        if (*v > 6) {
+            debugLog() << QStringLiteral("QuessaMouse 当前 DPI 档位返回值异常: %1").arg(*v);
+            return false;
+        }
+        s.dpiActiveStage = *v == 0 ? 0 : quint8(*v - 1);
+        return true;
+    }
+    if (label == "dpiColors") {
+        const auto colors = QuessaCodec::decodeStageColors(p);
+        if (!colors) {
+            debugLog() << QStringLiteral("QuessaMouse 读取 DPI 灯色失败: %1B ").arg(p.size())
+                              + QString::fromLatin1(p.toHex(' ').toUpper());
+            return false;
+        }
+        s.dpiStageColors = *colors;
+        return true;
+    }
+    if (label == "battery") {
+        const auto b = QuessaCodec::decodeBattery(p);
+        if (!b)
+            return false;
+        setBattery(b->percent, b->charging, false);
+        return true;
+    }
+    return false;
+}
+
+void QuessaMouseDeviceStore::readSetting(quint8 type, quint8 id, Done then)
+{
+    const int step = readStepOf(type, id);
+    if (step < 0 || !m_engine || m_suspended) {
+        if (then)
+            then(false);
+        return;
+    }
+    const QuessaReadStep &read = quessaReadSteps[step];
+    const int setting = settingKey(type, id);
+    const quint8 profile = activeProfileID;
+    const ChangedSinceRead::Mark mark = m_changed.mark(setting);
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, read.declared, read.type, read.id),
+                          read.withProfile ? QByteArray(1, char(profile)) : QByteArray(), true, false,
+                          [self, step, profile, setting, mark, then](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        QuessaMouseDeviceSettings held = self->settings;
+        const bool ok = r.succeeded() && self->decodeReadStep(step, profile, r, held);
+        if (ok && self->m_changed.unchangedSince(setting, mark)) {
+            self->settings = held;
+            self->m_unknown.remove(setting);
+        }
+        self->notifySettings();
+        if (then)
+            then(ok);
+    });
+}
+
+int QuessaMouseDeviceStore::readStepOf(quint8 type, quint8 id)
+{
+    for (int i = 0; i < int(std::size(quessaReadSteps)); ++i) {
+        const QuessaReadStep &step = quessaReadSteps[i];
+        const QByteArray label(step.label);
+        // The battery read shares its id with the charging indicator's
+        // write, which the mouse never reads back.
+        if (label == "name" || label == "battery")
+            continue;
+        if (settingKey(step.type, step.id) == settingKey(type, id))
+            return i;
+    }
+    return -1;
 }
 
 void QuessaMouseDeviceStore::startPolling(int intervalMs)
@@ -596,6 +691,8 @@ void QuessaMouseDeviceStore::runWrite(const Write &asked, Done done)
                               .arg(write.failName, r.timedOut ? QStringLiteral("true") : QStringLiteral("false"),
                                    mouseStatusName(r.status))
                               .arg(r.payload.size());
+        if (r.outcomeUnknown())
+            return self->endUnanswered(write, serial, done);
         self->endWrite(write, serial, ok);
         if (done)
             done(ok);
@@ -627,6 +724,7 @@ void QuessaMouseDeviceStore::endWrite(const Write &write, quint64 serial, bool o
     track.inFlight = std::max(0, track.inFlight - 1);
     if (ok) {
         write.fields(track.confirmed, write.wanted);
+        m_unknown.remove(settingKey(write.type, write.id));
         return;
     }
     // Only this setting's fields go back, and to what the mouse last took:
@@ -638,6 +736,74 @@ void QuessaMouseDeviceStore::endWrite(const Write &write, quint64 serial, bool o
     }
     if (!write.quiet)
         emit errorReported(failureMessage(write.name));
+}
+
+void QuessaMouseDeviceStore::endUnanswered(const Write &write, quint64 serial, Done done)
+{
+    const int step = readStepOf(write.type, write.id);
+    const std::shared_ptr<PavlinKBDevice> mouse = m_engine ? m_engine->device() : nullptr;
+    // Gone, the mouse is read again when it comes back; until then the
+    // record shows what it last took.
+    if (!mouse || !m_engine->serves(mouse) || m_suspended) {
+        endWrite(write, serial, false);
+        if (done)
+            done(false);
+        return;
+    }
+    const int setting = settingKey(write.type, write.id);
+    QPointer<QuessaMouseDeviceStore> self(this);
+    // The write counts as out until what the mouse holds is known.
+    const auto ended = [self, write] {
+        WriteTrack &t = self->m_writes[write.name];
+        t.inFlight = std::max(0, t.inFlight - 1);
+        return std::ref(t);
+    };
+    // Nothing read tells what the mouse holds: the record keeps the change
+    // and the setting is unknown.
+    const auto unknown = [self, write, setting, done, ended] {
+        ended();
+        self->m_unknown.insert(setting);
+        self->notifySettings();
+        if (!write.quiet)
+            emit self->errorReported(unansweredMessage(write.name));
+        if (done)
+            done(false);
+    };
+    if (step < 0)
+        return unknown();
+    // The read goes to this mouse (its engine's), after what is queued now:
+    // a change asked for meanwhile is read as the mouse holds it then.
+    const QuessaReadStep &read = quessaReadSteps[step];
+    const quint8 profile = activeProfileID;
+    const ChangedSinceRead::Mark mark = m_changed.mark(setting);
+    debugLog() << QStringLiteral("QuessaMouse 写入无应答(%1)，回读设备当前值").arg(write.failName);
+    m_engine->sendCommand(quessaHeader(0, read.declared, read.type, read.id),
+                          read.withProfile ? QByteArray(1, char(profile)) : QByteArray(), true, false,
+                          [self, write, serial, step, profile, setting, mark, unknown, ended, done](
+                              const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        QuessaMouseDeviceSettings held = self->settings;
+        if (!r.succeeded() || !self->decodeReadStep(step, profile, r, held))
+            return unknown();
+        self->m_unknown.remove(setting);
+        WriteTrack &t = ended();
+        write.fields(t.confirmed, held);
+        // A later change of the setting decides for itself (and is what the
+        // mouse was read to hold when it went first).
+        const bool latest = t.serial == serial;
+        if (latest && self->m_changed.unchangedSince(setting, mark)) {
+            write.fields(self->settings, held);
+            self->notifySettings();
+        }
+        QuessaMouseDeviceSettings wanted = held;
+        write.fields(wanted, write.wanted);
+        const bool took = wanted == held;
+        if (!took && latest && !write.quiet)
+            emit self->errorReported(failureMessage(write.name));
+        if (done)
+            done(took);
+    });
 }
 
 namespace {
@@ -693,6 +859,22 @@ void QuessaMouseDeviceStore::setPollingRate(quint8 code, Done done)
 
 void QuessaMouseDeviceStore::setScroll(std::optional<quint8> speed, std::optional<quint8> direction, Done done)
 {
+    // One write carries both: the half not given is the mouse's, read first
+    // when it is not known (and nothing is written when it cannot be read).
+    if ((!speed || !direction) && !knowsSetting(0x00, 0x22) && !m_suspended && m_engine) {
+        QPointer<QuessaMouseDeviceStore> self(this);
+        const bool quiet = m_callerTells;
+        return readSetting(0x00, 0x22, [self, speed, direction, done, quiet](bool read) {
+            if (!self)
+                return;
+            if (read)
+                return self->setScroll(speed, direction, done);
+            if (!quiet)
+                emit self->errorReported(failureMessage(QStringLiteral("滚动设置")));
+            if (done)
+                done(false);
+        });
+    }
     const quint8 sp = speed.value_or(settings.scrollSpeed);
     const quint8 dir = direction.value_or(settings.scrollDirection);
     Write w{QStringLiteral("滚动设置"), QStringLiteral("滚动"), 0x00, 0x22, quessaBytes({activeProfileID, sp, dir}),
@@ -773,8 +955,32 @@ void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
     });
 }
 
-void QuessaMouseDeviceStore::setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done)
+void QuessaMouseDeviceStore::setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done,
+                                          bool replacesWhole)
 {
+    // A table edited from one the mouse was not read to hold is not
+    // written: the mouse's is read (once, however many edits come while it
+    // is out), the pages show it, and the change is to be made again on it.
+    // A whole table of its own (a reset, a file) depends on nothing read.
+    const bool fromFile = m_callerTells;
+    if (!replacesWhole && !fromFile && !knowsSetting(0x01, 0x01) && !m_suspended && m_engine) {
+        m_dpiCoalescer.stop();
+        m_pendingDPIWrite = nullptr;
+        if (std::exchange(m_readingStages, true)) {
+            if (done)
+                done(false);
+            return;
+        }
+        QPointer<QuessaMouseDeviceStore> self(this);
+        return readSetting(0x01, 0x01, [self, done](bool read) {
+            if (!self)
+                return;
+            self->m_readingStages = false;
+            emit self->errorReported(read ? L(dpiReadAgainText()) : failureMessage(QStringLiteral("DPI 档位")));
+            if (done)
+                done(false);
+        });
+    }
     const quint8 profile = activeProfileID;
     m_changed.changed(settingKey(0x01, 0x01));
     if (coalesce) {
@@ -817,6 +1023,8 @@ void QuessaMouseDeviceStore::writeDPIStageTable(const QList<QuessaMouseDPIStage>
                                  const QuessaMouseReply &r) {
         if (!self)
             return;
+        if (r.outcomeUnknown())
+            return self->endUnanswered(write, serial, done);
         self->endWrite(write, serial, r.succeeded());
         if (!r.succeeded()) {
             debugLog() << QStringLiteral("QuessaMouse 写入失败(DPI 档位) 超时=%1 status=%2 负载=%3B")

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -45,10 +46,19 @@ void setLocalMode(bool separate, quint8 profile, const QString &owner = {});
 // The model object of the QuessaMouse: the active profile, its settings,
 // the battery, kept current by a refresh (active profile, profile maximum,
 // seventeen reads), a poll (battery, active stage) and the mouse's own
-// reports, and changed by writes that update the record at once, send the
-// command and, when the mouse refuses or does not answer, put back that
-// write's fields alone, as the mouse last took them (not as an earlier
-// write it refused too left them), and report "设置失败：%@". DPI stage tables are
+// reports, and changed by writes that update the record at once and send
+// the command. When the mouse refuses a write (or it never reached the
+// mouse), that write's fields alone go back, as the mouse last took them
+// (not as an earlier write it refused too left them), and "设置失败：%@" is
+// reported. A write the mouse never answered may have been carried out:
+// the setting is read back from that mouse and the record takes what it
+// holds ("设置失败：%@" when that is not the value written); when that read
+// is not answered either, the setting is unknown (knowsSetting()) until a
+// read of it is, and that is reported. A setting whose read of a refresh
+// gives nothing is unknown too: a write that carries it beside the value
+// asked for (the scroll speed with the direction, a whole stage table)
+// reads it first and writes nothing made from what was not read. DPI stage
+// tables are
 // coalesced (0.3 s) and checked against the mouse's echo or a read-back
 // 0.6 s later. While suspended (a firmware update runs) nothing reaches the
 // mouse: refreshes end at once, polls send nothing and writes are refused
@@ -125,7 +135,11 @@ public:
     // Coalesced: the table is written 0.3 s after the last call, and only
     // its reply status is checked. Otherwise written now and checked
     // against the echo or a read-back.
-    void setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done = {});
+    // A table edited on the one shown is written only over a table read
+    // from the mouse (see above); `replacesWhole` (a reset) writes it as it
+    // stands.
+    void setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done = {},
+                      bool replacesWhole = false);
     // A key-mapping write into the active profile.
     void writeButtonMapping(const QuessaMouseButtonMapping &mapping, Done done);
 
@@ -155,7 +169,25 @@ public:
     void tellFailuresOn(QObject *page, std::function<bool()> shows, std::function<void(const QString &)> tell);
 
     static QString failureMessage(const QString &settingName);
+    // The write of `settingName` and the read after it went unanswered.
+    static QString unansweredMessage(const QString &settingName);
+    // Whether the record holds what the mouse holds for the setting that
+    // command (type, id) writes: not while it is unknown (see above).
+    bool knowsSetting(quint8 type, quint8 id) const { return !m_unknown.contains(settingKey(type, id)); }
+    // The commands that write the settings the pages show.
+    struct SettingCommand {
+        quint8 type;
+        quint8 id;
+    };
+    static constexpr SettingCommand sleepWrite{0x00, 0x07};
+    static constexpr SettingCommand pollingWrite{0x01, 0x00};
+    static constexpr SettingCommand scrollWrite{0x00, 0x22};
+    static constexpr SettingCommand lodWrite{0x01, 0x08};
+    bool knows(SettingCommand c) const { return knowsSetting(c.type, c.id); }
     static QString dpiMismatchText() { return QStringLiteral("DPI 档位写入未生效，请确认鼠标连接后重试"); }
+    // A stage change made on a table the page had not read: not written;
+    // the mouse's table was read and is shown.
+    static QString dpiReadAgainText() { return QStringLiteral("未能写入 DPI 档位：鼠标的档位刚刚才读到，请在其上重新修改"); }
 
 signals:
     void settingsChanged(const QuessaMouseDeviceSettings &settings);
@@ -170,6 +202,19 @@ private:
     // them) or puts back what the mouse last took.
     quint64 beginWrite(const Write &write);
     void endWrite(const Write &write, quint64 serial, bool ok);
+    // Ends a write that reached the mouse and went unanswered (`done` hears
+    // whether the mouse holds what it wrote): the setting is read back when
+    // it can be, else it is unknown (or, the mouse gone, put back).
+    void endUnanswered(const Write &write, quint64 serial, Done done);
+    // Decodes the answer of read step `index` into `into` (and what the
+    // step keeps beside the record); whether it gave a value.
+    bool decodeReadStep(int index, quint8 profile, const QuessaMouseReply &r, QuessaMouseDeviceSettings &into);
+    // The read step that reads what command (type, id) writes; -1 when the
+    // mouse has none.
+    static int readStepOf(quint8 type, quint8 id);
+    // Reads that setting now (known again once answered, unless changed
+    // since); `then` hears whether it was read.
+    void readSetting(quint8 type, quint8 id, Done then);
     void notifySettings();
     void setBattery(int percent, bool charging, bool notify);
     void readAllSettings(std::function<void()> then);
@@ -209,5 +254,9 @@ private:
     QHash<QString, WriteTrack> m_writes;
     // The settings written since their reads went out (settingKey()).
     ChangedSinceRead m_changed;
+    // The settings whose value is unknown (settingKey()).
+    QSet<int> m_unknown;
+    // Set while the stage table is read before an edit of it.
+    bool m_readingStages = false;
     static int settingKey(quint8 type, quint8 id);
 };

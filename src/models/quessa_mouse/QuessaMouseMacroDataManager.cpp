@@ -166,6 +166,7 @@ QuessaMouseMacroDataManager::QuessaMouseMacroDataManager(QuessaMouseDataManager 
 
 void QuessaMouseMacroDataManager::forgetDevice()
 {
+    m_slotsRead = false;
     slotMacroIDs.clear();
     macroBindings.clear();
     buttonBindings.clear();
@@ -344,7 +345,10 @@ void QuessaMouseMacroDataManager::stepIDList(std::function<void(const QList<quin
         then({});
         return;
     }
-    m_engine->readMacroIDList(0, false, [then](const QuessaMouseReply &r) {
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_engine->readMacroIDList(0, false, [self, then](const QuessaMouseReply &r) {
+        if (self)
+            self->m_idListAnswered = r.succeeded();
         const QList<quint16> ids = QuessaCodec::decodeMacroIDList(r.payload);
         debugLog() << QStringLiteral("Quessa 鼠标宏 ID 列表: [%1] 原始=%2B [%3]")
                           .arg(quessaMacroIDs(ids)).arg(r.payload.size()).arg(quessaMacroHex(r.payload));
@@ -378,6 +382,10 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
         self->send("000002020484", {}, [self, completion, finished](const QuessaMouseReply &count) {
             if (!self)
                 return finished();
+            // The slot list is the mouse's only once its count, its IDs and
+            // the buttons' bindings were answered.
+            self->m_slotsAnswered = count.succeeded();
+            self->m_bindingsAnswered = true;
             const QByteArray &c = count.payload;
             const int n = c.size() >= 2 ? quint8(c.at(c.size() - 2)) << 8 | quint8(c.at(c.size() - 1))
                           : c.size() == 1 ? quint8(c.at(0)) : 0;
@@ -442,6 +450,8 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
                             for (const QuessaMouseMacro &m : done)
                                 self->slotMacroIDs << m.deviceID();
                             self->buttonBindings = found;
+                            self->m_slotsRead = self->m_slotsAnswered && self->m_idListAnswered
+                                                && self->m_bindingsAnswered;
                             if (completion)
                                 completion(done);
                             finished();
@@ -467,6 +477,8 @@ void QuessaMouseMacroDataManager::loadBindings(int index, QHash<MouseButtonID, B
     m_engine->readButtonMapping(profile(), quint8(button), [self, index, found, button, then](const QuessaMouseReply &r) mutable {
         if (!self)
             return then(found);
+        if (!r.succeeded())
+            self->m_bindingsAnswered = false;
         if (const auto m = QuessaCodec::decodeMappingReply(r.payload))
             if (const auto b = quessaMouseMacroBinding(m->functionID(), m->params))
                 found.insert(button, *b);
@@ -633,10 +645,19 @@ void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro
     const bool hasTeller = teller != nullptr;
     const auto end = [completion, told, hasTeller](SaveOutcome outcome) {
         if (outcome != SaveOutcome::saved && hasTeller && !told)
-            tellFailedLate(outcome == SaveOutcome::saveFailed ? saveFailedText() : bindingsFailedText());
+            tellFailedLate(outcome == SaveOutcome::saveFailed ? saveFailedText()
+                           : outcome == SaveOutcome::notRead  ? notReadText()
+                                                               : bindingsFailedText());
         if (completion)
             completion(outcome);
     };
+    // Saved over a slot, and its buttons moved, only as the slot list read
+    // from the mouse shows them: not read, nothing is written.
+    if (!m_slotsRead) {
+        debugLog() << QStringLiteral("Quessa 保存宏：宏列表未从鼠标读到，不写入");
+        Scheduler::instance()->schedule(0, [end] { end(SaveOutcome::notRead); }, this);
+        return;
+    }
     // How a button runs the macro (its mode, its loop count) lives in the
     // button's mapping alone: when that changed, the buttons that stay
     // bound are bound again.
@@ -704,17 +725,55 @@ void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const 
                               .arg(listed ? QStringLiteral("设备已有同 ID 宏 → 先删除") : QStringLiteral("新建宏"));
             if (!listed)
                 return self->stepCreate(id, events, false, true, then);
-            self->m_engine->deleteMacro(id, false, [self, id, events, then](const QuessaMouseReply &r) {
+            // The delete takes what the mouse holds under the ID: it is read
+            // first and written back when the new one is not saved whole
+            // (nothing is deleted that could not be read).
+            self->stepReadEvents(id, [self, id, events, then](const QByteArray &old) {
                 if (!self)
                     return then(false);
-                if (!self->commandSucceeded(r))
-                    debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
-                self->stepIDList([self, id, events, then](const QList<quint16> &after) {
+                if (old.isEmpty()) {
+                    debugLog() << QStringLiteral("Quessa 保存宏失败：读不到设备上 id=%1 的旧宏，不删除").arg(id);
+                    return then(false);
+                }
+                const auto saved = [self, id, old, then](bool ok) {
+                    if (ok || !self)
+                        return then(ok);
+                    self->stepRestore(id, old, [then](bool) { then(false); });
+                };
+                self->m_engine->deleteMacro(id, false, [self, id, events, saved](const QuessaMouseReply &r) {
                     if (!self)
-                        return then(false);
-                    debugLog() << QStringLiteral("Quessa 保存宏：删除后设备宏 ID 列表=[%1]").arg(quessaMacroIDs(after));
-                    self->stepCreate(id, events, after.contains(id), true, then);
+                        return saved(false);
+                    if (!self->commandSucceeded(r))
+                        debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
+                    self->stepIDList([self, id, events, saved](const QList<quint16> &after) {
+                        if (!self)
+                            return saved(false);
+                        debugLog() << QStringLiteral("Quessa 保存宏：删除后设备宏 ID 列表=[%1]").arg(quessaMacroIDs(after));
+                        self->stepCreate(id, events, after.contains(id), true, saved);
+                    });
                 });
+            });
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepRestore(quint16 id, const QByteArray &old, Done then)
+{
+    debugLog() << QStringLiteral("Quessa 保存宏未完成：写回 id=%1 原来的宏（%2B）").arg(id).arg(old.size());
+    m_knownSteps.remove(id);
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    // What the failed save left under the ID goes, then the old one is
+    // created and written again, and read back.
+    m_engine->deleteMacro(id, false, [self, id, old, then](const QuessaMouseReply &) {
+        if (!self)
+            return then(false);
+        self->stepIDList([self, id, old, then](const QList<quint16> &after) {
+            if (!self)
+                return then(false);
+            self->stepCreate(id, old, after.contains(id), false, [id, then](bool ok) {
+                if (!ok)
+                    debugLog() << QStringLiteral("Quessa 写回原宏 id=%1 失败").arg(id);
+                then(ok);
             });
         });
     });
@@ -870,7 +929,8 @@ void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, Don
                 completion(ok);
             finished();
         };
-        if (!self || !self->m_engine)
+        // The buttons it resets are those the slot list read shows.
+        if (!self || !self->m_engine || !self->m_slotsRead)
             return end(false);
         const quint16 id = macro.deviceID();
         self->m_engine->deleteMacro(id, false, [self, macro, id, end](const QuessaMouseReply &r) {

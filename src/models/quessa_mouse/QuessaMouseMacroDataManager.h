@@ -48,8 +48,10 @@ ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID);
 // events this manager read or saved since the mouse came, while the mouse
 // still reports the same length for it), a macro's events (read on
 // ChunkedTransfer, of the length the mouse reports or to the end of its
-// data), the checked save (space, ID list, delete of the same ID first,
-// create, writes, read-back compared), delete, bind, unbind, rename and the
+// data), the checked save (space, ID list, the same ID's macro read and
+// deleted first, create, writes, read-back compared; a save that fails
+// after the delete writes the old macro back), delete, bind, unbind,
+// rename and the
 // local names. Each public call is one chain of requests; chains run one at
 // a time in call order, a later call waits for the earlier to end. Every
 // completion runs once on the GUI thread. Each step is judged by the status
@@ -91,11 +93,17 @@ public:
     // of it runs here to its end whatever becomes of the page that asked.
     // `completion` hears how it ended; when `teller` (the page that tells)
     // has gone by then, a failure is told over the page shown instead.
-    enum class SaveOutcome { saved, bindingsFailed, saveFailed };
+    // notRead: the slot list was not read from the mouse (its last load
+    // not answered whole): nothing was written.
+    enum class SaveOutcome { saved, bindingsFailed, saveFailed, notRead };
     void saveWithBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous,
                           std::function<void(SaveOutcome)> completion, QObject *teller);
     static QString saveFailedText() { return QStringLiteral("保存失败，请重试"); }
     static QString bindingsFailedText() { return QStringLiteral("宏已保存，但按键绑定失败，请重试"); }
+    static QString notReadText() { return QStringLiteral("未能读取鼠标的宏列表，未保存；已重新读取，请确认后再保存"); }
+    // Whether the last load read the slot list whole (count, IDs, the
+    // buttons' bindings): saves, binds' moves and deletes wait for it.
+    bool slotsRead() const { return m_slotsRead; }
     // Tells a failure whose page went before it ended, once, over the page
     // on screen now.
     static void tellFailedLate(const QString &key);
@@ -146,6 +154,8 @@ private:
     void stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then);
     void stepCreate(quint16 id, const QByteArray &events, bool listedAfterDelete, bool readInfo, Done then);
     void stepWrite(quint16 id, const QByteArray &events, Done then);
+    // Puts `old` back under `id` (a save that deleted it did not end whole).
+    void stepRestore(quint16 id, const QByteArray &old, Done then);
     void stepVerify(quint16 id, const QByteArray &events, Done then);
     void loadBindings(int index, QHash<MouseButtonID, Binding> found, std::function<void(QHash<MouseButtonID, Binding>)> then);
     void loadNames(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
@@ -168,4 +178,8 @@ private:
         int actions = 0;
     };
     QHash<quint16, KnownSteps> m_knownSteps;
+    bool m_slotsRead = false;
+    bool m_slotsAnswered = false;
+    bool m_idListAnswered = false;
+    bool m_bindingsAnswered = false;
 };

@@ -952,6 +952,39 @@ void QuessaMouseMappingVC::sendMappingWrite(WriteContext c)
 
 void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const QuessaMouseReply &reply)
 {
+    // Sent and never answered, the mouse may hold it: its mapping is read
+    // back (from this page's mouse), and that decides.
+    QuessaMouseDataManager *e = engine();
+    if (reply.outcomeUnknown() && e && e->device() && e->serves(e->device())) {
+        QPointer<QuessaMouseMappingVC> self(this);
+        e->readButtonMapping(profile(), c.button, [self, c](const QuessaMouseReply &r) {
+            if (!self)
+                return;
+            const auto held = r.succeeded() ? QuessaCodec::decodeMappingReply(r.payload) : std::nullopt;
+            if (held && held->functionID() == c.functionID && held->params.startsWith(c.params)) {
+                QuessaMouseReply taken;
+                taken.timedOut = false;
+                taken.status = MouseStatus::success;
+                return self->handleMappingWriteResult(c, taken);
+            }
+            if (held) {
+                self->handleReadBack(r.payload, c.button);
+            } else if (QuessaMouseMappingKeyView *t = self->keyLayoutManager.tileOf(c.button)) {
+                // Neither answered: the tile says it does not know, until a
+                // read of the mappings is answered.
+                debugLog() << QStringLiteral("Quessa 鼠标按键映射写入与回读都无应答 button=%1").arg(c.button);
+                t->mappedValue = L(QStringLiteral("未知"));
+                t->mappedIcon = QPixmap();
+                t->updateMappedDisplay();
+            }
+            self->showWriteFailedAlert(
+                held ? QString() : QuessaMouseDeviceStore::unansweredMessage(QStringLiteral("按键映射")));
+            emit self->mappingWritten(c.button, false);
+            if (c.after)
+                c.after(false);
+        });
+        return;
+    }
     // Judged by this write's own reply, not by whatever the queue heard last.
     if (!reply.succeeded()) {
         debugLog() << QStringLiteral("Quessa 鼠标按键映射写入失败 button=%1 function=%2").arg(c.button).arg(c.functionID);

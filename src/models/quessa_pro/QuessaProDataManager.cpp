@@ -5,7 +5,7 @@ QuessaProDataManager::QuessaProDataManager(QObject *parent) : HidRequestTranspor
 HidRequestRules QuessaProDataManager::rules()
 {
     HidRequestRules r;
-    r.prefix = HidRequestRules::prefixByConnectedKind({
+    r.prefixFor = HidRequestRules::prefixByDeviceKind({
         {DeviceType::S_QuessaPro, QByteArray::fromHex("8105")},
         {DeviceType::S_QuessaProVost, QByteArray::fromHex("8104")},
         {DeviceType::S_QuessaProBoot, QByteArray::fromHex("05")},

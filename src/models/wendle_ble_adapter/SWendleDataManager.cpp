@@ -46,20 +46,25 @@ public:
     }
     ~WendleSaveLink() override { release(); }
 
+    // The adapter the next transfer's requests go to.
+    void setAdapter(SWendleDataManager::Adapter adapter) { m_adapter = std::move(adapter); }
+    // Whether the last transfer ended because the adapter refused its erase
+    // every time (it then holds what it held).
+    bool eraseRefused() const { return m_eraseRefused; }
+
     bool send(Request, const QByteArray &packet) override
     {
         stopListening();
-        // The operation's first request picks the adapter; the rest go to
-        // it whatever card the carousel shows meanwhile (through the hub's
-        // object for it while its card is on show).
-        std::shared_ptr<GamepadDevice> d = adapter();
-        if (m_device && !(d && d->deviceId() == m_deviceId))
-            d = m_device;
+        // Every request of the operation goes to the adapter it was made
+        // on, whatever card the carousel shows meanwhile.
+        const std::shared_ptr<GamepadDevice> d = m_adapter.lock();
         const auto header = GamepadHeader::fromBytes(packet);
         if (!d || d->isRemoved() || !header)
             return false;
         m_device = d;
         m_deviceId = d->deviceId();
+        if (header->cmd == wendleErase)
+            m_eraseRefused = false;
         m_packet = packet;
         m_sent = *header;
         m_retries = 0;
@@ -80,7 +85,7 @@ public:
         return true;
     }
 
-    // The operation has ended: the next one picks the adapter again.
+    // The transfer has ended.
     void release() override
     {
         stopListening();
@@ -88,25 +93,6 @@ public:
     }
 
 private:
-    // The adapter's device object: the hub's controller when it is read as
-    // the adapter, else the object of the adapter's carousel entry (another
-    // device's card may be on show).
-    std::shared_ptr<GamepadDevice> adapter() const
-    {
-        if (!m_hub)
-            return nullptr;
-        const auto isAdapter = [](DeviceType kind) {
-            return kind == DeviceType::S_WendleBleAdapter || kind == DeviceType::S_WendleBleAdapterBoot;
-        };
-        if (const auto d = m_hub->connectedGamepadDevice; d && !d->isRemoved() && isAdapter(m_hub->kindOf(d->deviceId())))
-            return d;
-        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
-            if (isAdapter(e.device))
-                if (auto d = m_hub->entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data()); d && !d->isRemoved())
-                    return d;
-        return nullptr;
-    }
-
     void stopListening()
     {
         m_pending = false;
@@ -145,6 +131,7 @@ private:
         if (expected == wendleRead || m_retries >= SWendleDataManager::saveMaxRetries) {
             debugLog() << (expected == wendleErase ? "Erase" : "Write") << "failed after"
                        << SWendleDataManager::saveMaxRetries << "retries";
+            m_eraseRefused = expected == wendleErase;
             giveUp(QStringLiteral("存档写入失败"));
             return;
         }
@@ -164,9 +151,10 @@ private:
     }
 
     QPointer<DeviceHub> m_hub;
-    // The adapter of the operation under way (null: none yet), kept while
-    // the operation runs.
+    SWendleDataManager::Adapter m_adapter;
+    // The adapter of the request out (null: none).
     std::shared_ptr<GamepadDevice> m_device;
+    bool m_eraseRefused = false;
     qint32 m_deviceId = -1;
     QByteArray m_packet;
     GamepadHeader m_sent;
@@ -199,21 +187,65 @@ SWendleDataManager::~SWendleDataManager()
     m_transfer->setLink(nullptr);
 }
 
-bool SWendleDataManager::isBusy() const { return m_transfer->isBusy(); }
-
-void SWendleDataManager::cancel() { m_transfer->cancel(); }
-
-ChunkedTransfer &SWendleDataManager::transfer()
+std::shared_ptr<GamepadDevice> SWendleDataManager::adapter() const
 {
-    // A new operation replaces the running one, which ends as failed.
-    if (m_transfer->isBusy())
-        m_transfer->cancel();
+    if (!m_hub)
+        return nullptr;
+    const auto isAdapter = [](DeviceType kind) {
+        return kind == DeviceType::S_WendleBleAdapter || kind == DeviceType::S_WendleBleAdapterBoot;
+    };
+    if (const auto d = m_hub->connectedGamepadDevice; d && !d->isRemoved() && isAdapter(m_hub->kindOf(d->deviceId())))
+        return d;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+        if (isAdapter(e.device))
+            if (auto d = m_hub->entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data()); d && !d->isRemoved())
+                return d;
+    return nullptr;
+}
+
+bool SWendleDataManager::isBusy() const { return m_running || !m_waiting.isEmpty(); }
+
+void SWendleDataManager::cancel()
+{
+    ++m_generation;
+    const QList<Operation> waiting = std::exchange(m_waiting, {});
+    m_transfer->cancel();
+    for (const Operation &op : waiting)
+        if (op.fail)
+            op.fail();
+}
+
+void SWendleDataManager::inTurn(Operation operation)
+{
+    m_waiting.append(std::move(operation));
+    if (!m_running)
+        startNext();
+}
+
+void SWendleDataManager::startNext()
+{
+    if (m_running || m_waiting.isEmpty())
+        return;
+    m_running = true;
+    const Operation op = m_waiting.takeFirst();
+    QPointer<SWendleDataManager> self(this);
+    op.run([self] {
+        if (!self)
+            return;
+        self->m_running = false;
+        self->startNext();
+    });
+}
+
+ChunkedTransfer &SWendleDataManager::transferTo(const Adapter &adapter)
+{
+    m_link->setAdapter(adapter);
     return *m_transfer;
 }
 
-void SWendleDataManager::readSave(std::function<void(std::optional<QByteArray>)> completion)
+void SWendleDataManager::readStep(const Adapter &adapter, std::function<void(std::optional<QByteArray>)> completion)
 {
-    ChunkedTransfer &t = transfer();
+    ChunkedTransfer &t = transferTo(adapter);
     ChunkedTransferFraming f;
     f.chunkSize = int(savePacketSize);
     f.answerTimeoutMs = answerTimeoutMs;
@@ -224,8 +256,7 @@ void SWendleDataManager::readSave(std::function<void(std::optional<QByteArray>)>
     t.read(saveSize, [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
         if (!r)
             debugLog() << "Wendle save read failed:" << r.error();
-        if (completion)
-            completion(r ? std::optional<QByteArray>(*r) : std::nullopt);
+        completion(r ? std::optional<QByteArray>(*r) : std::nullopt);
     });
 }
 
@@ -248,32 +279,100 @@ ChunkedTransferFraming wendleWriteFraming()
 
 } // namespace
 
-void SWendleDataManager::eraseSave(std::function<void(bool)> completion)
+void SWendleDataManager::writeStep(const Adapter &adapter, const QByteArray &data,
+                                   std::function<void(bool, bool)> completion)
 {
-    ChunkedTransfer &t = transfer();
+    ChunkedTransfer &t = transferTo(adapter);
     t.setFraming(wendleWriteFraming());
-    t.write({}, false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
-        if (completion)
-            completion(r.has_value());
+    t.write(data, false, [this, completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
+        completion(r.has_value(), !r && m_link->eraseRefused());
     });
 }
 
-void SWendleDataManager::writeSave(const QByteArray &data, std::function<void(bool)> completion)
+void SWendleDataManager::readSave(std::function<void(std::optional<QByteArray>)> completion)
+{
+    readSave(adapter(), std::move(completion));
+}
+
+void SWendleDataManager::readSave(Adapter adapter, std::function<void(std::optional<QByteArray>)> completion)
+{
+    auto done = std::make_shared<std::function<void(std::optional<QByteArray>)>>(std::move(completion));
+    inTurn({[this, adapter, done](std::function<void()> ended) {
+                readStep(adapter, [done, ended](std::optional<QByteArray> save) {
+                    if (*done)
+                        (*done)(std::move(save));
+                    ended();
+                });
+            },
+            [done] {
+                if (*done)
+                    (*done)(std::nullopt);
+            }});
+}
+
+void SWendleDataManager::eraseSave(std::function<void(bool)> completion)
+{
+    eraseSave(adapter(), std::move(completion));
+}
+
+void SWendleDataManager::eraseSave(Adapter adapter, std::function<void(bool)> completion)
+{
+    auto done = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    inTurn({[this, adapter, done](std::function<void()> ended) {
+                writeStep(adapter, {}, [done, ended](bool ok, bool) {
+                    if (*done)
+                        (*done)(ok);
+                    ended();
+                });
+            },
+            [done] {
+                if (*done)
+                    (*done)(false);
+            }});
+}
+
+void SWendleDataManager::writeSave(const QByteArray &data, std::function<void(SaveWrite)> completion)
+{
+    writeSave(adapter(), data, std::move(completion));
+}
+
+void SWendleDataManager::writeSave(Adapter adapter, const QByteArray &data, std::function<void(SaveWrite)> completion)
 {
     if (data.size() != qsizetype(saveSize)) {
         debugLog() << "Error: Data size must be exactly 32768 bytes";
         if (completion)
-            completion(false);
+            completion({});
         return;
     }
-    ChunkedTransfer &t = transfer();
-    t.setFraming(wendleWriteFraming());
-    t.write(data, false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
-        if (r)
-            debugLog() << "Write completed successfully";
-        if (completion)
-            completion(r.has_value());
-    });
+    auto done = std::make_shared<std::function<void(SaveWrite)>>(std::move(completion));
+    inTurn({[this, adapter, data, done](std::function<void()> ended) {
+                const auto finish = [done, ended](SaveWrite result) {
+                    if (*done)
+                        (*done)(result);
+                    ended();
+                };
+                const quint64 generation = m_generation;
+                // What the erase takes is kept, to be put back if the write
+                // after it fails.
+                readStep(adapter, [this, adapter, data, finish, generation](std::optional<QByteArray> held) {
+                    if (!held || generation != m_generation)
+                        return finish({});
+                    writeStep(adapter, data, [this, adapter, held, finish, generation](bool ok, bool eraseRefused) {
+                        if (ok) {
+                            debugLog() << "Write completed successfully";
+                            return finish({true, true});
+                        }
+                        if (eraseRefused || generation != m_generation)
+                            return finish({false, eraseRefused});
+                        debugLog() << "Wendle save write failed after the erase: the save held before goes back";
+                        writeStep(adapter, *held, [finish](bool restored, bool) { finish({false, restored}); });
+                    });
+                });
+            },
+            [done] {
+                if (*done)
+                    (*done)({});
+            }});
 }
 
 QList<quint16> SWendleDataManager::blockCRCs(const QByteArray &image)
@@ -284,7 +383,12 @@ QList<quint16> SWendleDataManager::blockCRCs(const QByteArray &image)
     return out;
 }
 
-void SWendleDataManager::verifyBlankSave(std::function<void(bool, QString)> completion)
+void SWendleDataManager::verifyBlankSave(std::function<void(std::optional<bool>, QString)> completion)
+{
+    verifyBlankSave(adapter(), std::move(completion));
+}
+
+void SWendleDataManager::verifyBlankSave(Adapter adapter, std::function<void(std::optional<bool>, QString)> completion)
 {
     const auto blank = SWendleLocalFileManager::shared().loadBlankTemplate();
     if (!blank || blank->isEmpty()) {
@@ -294,33 +398,41 @@ void SWendleDataManager::verifyBlankSave(std::function<void(bool, QString)> comp
     }
     const QList<quint16> local = blockCRCs(*blank);
     const quint32 size = quint32(blank->size());
-    debugLog() << "开始CRC校验: 文件大小" << size << "bytes," << local.size() << "blocks";
-    ChunkedTransfer &t = transfer();
-    ChunkedTransferFraming f;
-    // One 2-byte CRC per block, asked block by block.
-    f.chunkSize = 2;
-    f.answerTimeoutMs = answerTimeoutMs;
-    f.exactAnswers = true;
-    f.readRequest = [size](quint32 offset, quint16, quint32) {
-        return wendleRequest(wendleBlockCrc, size, saveBaseAddress + offset / 2 * saveBlockSize);
-    };
-    t.setFraming(f);
-    t.read(quint32(local.size() * 2), [local, completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
-        if (!r) {
-            if (completion)
-                completion(false, r.error());
-            return;
-        }
-        QList<quint16> device;
-        for (qsizetype i = 0; i + 1 < r->size(); i += 2)
-            device.append(quint16(quint8(r->at(i)) | (quint8(r->at(i + 1)) << 8)));
-        for (qsizetype i = 0; i < device.size() && i < local.size(); ++i)
-            debugLog() << "block" << i + 1 << "/" << local.size() << device[i] << local[i]
-                       << (device[i] == local[i] ? "match" : "differ");
-        const auto [same, text] = compareBlockCRCs(device, local);
-        if (completion)
-            completion(same, text);
-    });
+    auto done = std::make_shared<std::function<void(std::optional<bool>, QString)>>(std::move(completion));
+    inTurn({[this, adapter, local, size, done](std::function<void()> ended) {
+                debugLog() << "开始CRC校验: 文件大小" << size << "bytes," << local.size() << "blocks";
+                ChunkedTransfer &t = transferTo(adapter);
+                ChunkedTransferFraming f;
+                // One 2-byte CRC per block, asked block by block.
+                f.chunkSize = 2;
+                f.answerTimeoutMs = answerTimeoutMs;
+                f.exactAnswers = true;
+                f.readRequest = [size](quint32 offset, quint16, quint32) {
+                    return wendleRequest(wendleBlockCrc, size, saveBaseAddress + offset / 2 * saveBlockSize);
+                };
+                t.setFraming(f);
+                t.read(quint32(local.size() * 2), [local, done, ended](const ChunkedTransfer::ReadResult &r) {
+                    if (!r) {
+                        if (*done)
+                            (*done)(std::nullopt, r.error());
+                        return ended();
+                    }
+                    QList<quint16> device;
+                    for (qsizetype i = 0; i + 1 < r->size(); i += 2)
+                        device.append(quint16(quint8(r->at(i)) | (quint8(r->at(i + 1)) << 8)));
+                    for (qsizetype i = 0; i < device.size() && i < local.size(); ++i)
+                        debugLog() << "block" << i + 1 << "/" << local.size() << device[i] << local[i]
+                                   << (device[i] == local[i] ? "match" : "differ");
+                    const auto [same, text] = compareBlockCRCs(device, local);
+                    if (*done)
+                        (*done)(same, text);
+                    ended();
+                });
+            },
+            [done] {
+                if (*done)
+                    (*done)(std::nullopt, ChunkedTransfer::cancelledText());
+            }});
 }
 
 std::pair<bool, QString> SWendleDataManager::compareBlockCRCs(const QList<quint16> &device, const QList<quint16> &local)

@@ -104,6 +104,10 @@ void defaultAskName(QWidget *page, const QString &start, const QStringList &name
 
 SWendleFileManagerVC::SWendleFileManagerVC(QWidget *parent) : BaseVC(parent), askName(defaultAskName)
 {
+    // The page is the adapter's shown as it opens: everything it reads and
+    // writes goes to that adapter.
+    if (SWendleDataManager *m = SWendleDataManager::of())
+        m_adapter = m->adapter();
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -228,8 +232,10 @@ void SWendleFileManagerVC::retranslate()
     labelWendleButton(copyBtn, kCopy);
     labelWendleButton(deleteBtn, kDelete);
     // The built-in save's name follows the language too.
-    if (m_builtinBlank) {
-        builtinFileName = L(*m_builtinBlank ? QStringLiteral("空") : QStringLiteral("默认存档"));
+    if (m_builtinBlank || m_builtinUnknown) {
+        builtinFileName = L(m_builtinUnknown ? unknownSaveKey()
+                            : *m_builtinBlank ? QStringLiteral("空")
+                                              : QStringLiteral("默认存档"));
         refreshBuiltinSave();
     }
 }
@@ -320,12 +326,25 @@ void SWendleFileManagerVC::startBlankCheck()
     if (!m)
         return;
     QPointer<SWendleFileManagerVC> self(this);
-    m->verifyBlankSave([self](bool blank, const QString &text) {
+    m->verifyBlankSave(m_adapter, [self](std::optional<bool> blank, const QString &text) {
         debugLog() << text;
         if (!self)
             return;
-        self->m_builtinBlank = blank;
-        self->builtinFileName = L(blank ? QStringLiteral("空") : QStringLiteral("默认存档"));
+        // An adapter that did not answer leaves its save unknown: said so,
+        // once, until a check reads it.
+        if (!blank) {
+            const bool told = self->m_builtinUnknown;
+            self->m_builtinUnknown = true;
+            self->m_builtinBlank.reset();
+            self->builtinFileName = L(unknownSaveKey());
+            self->refreshBuiltinSave();
+            if (!told)
+                Hud::shared()->showToast(L(unreadSaveKey()), topContentView(), toastSeconds);
+            return;
+        }
+        self->m_builtinUnknown = false;
+        self->m_builtinBlank = *blank;
+        self->builtinFileName = L(*blank ? QStringLiteral("空") : QStringLiteral("默认存档"));
         self->refreshBuiltinSave();
     });
 }
@@ -348,12 +367,15 @@ void SWendleFileManagerVC::writeImage(const QByteArray &image, const QString &su
     Hud::shared()->showText(L(progressKey), topContentView());
     SWendleDataManager *m = SWendleDataManager::of();
     QPointer<SWendleFileManagerVC> self(this);
-    const auto done = [self, successToast](bool ok) {
-        // A write that did not end well shows why: no answer, a refusal;
-        // with or without the page, on the page shown.
-        endTransfer(ok ? successToast : QString());
-        if (!ok)
-            Hud::shared()->showToast(L(QStringLiteral("存档写入失败")), topContentView(), toastSeconds);
+    const auto done = [self, successToast](SWendleDataManager::SaveWrite result) {
+        // A write that did not end well says so, and whether the adapter
+        // still holds its save; with or without the page, on the page
+        // shown. Then the adapter is read again: the page shows what it
+        // holds (a write that went unanswered may have been taken).
+        endTransfer(result.written ? successToast : QString());
+        if (!result.written)
+            Hud::shared()->showToast(L(result.kept ? QStringLiteral("存档写入失败") : notKeptKey()), topContentView(),
+                                     toastSeconds);
         if (!self)
             return;
         self->startBlankCheck();
@@ -365,7 +387,7 @@ void SWendleFileManagerVC::writeImage(const QByteArray &image, const QString &su
         startBlankCheck();
         return;
     }
-    m->writeSave(image, done);
+    m->writeSave(m_adapter, image, done);
 }
 
 void SWendleFileManagerVC::startInitialise()
@@ -397,7 +419,7 @@ void SWendleFileManagerVC::startBackup()
         if (!m)
             return Hud::shared()->hideText();
         // The backup is kept with or without the page.
-        m->readSave([self, name](std::optional<QByteArray> save) {
+        m->readSave(self->m_adapter, [self, name](std::optional<QByteArray> save) {
             if (!save) {
                 endTransfer({});
                 Hud::shared()->showToast(L(QStringLiteral("存档读取失败")), topContentView(), toastSeconds);

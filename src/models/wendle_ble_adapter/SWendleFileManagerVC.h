@@ -5,10 +5,12 @@
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
 
 #include <QList>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class FunctionTopView;
+class GamepadDevice;
 class KBackTextImgButton;
 class KWendleTextImgButton;
 class QLabel;
@@ -81,8 +83,15 @@ private:
     static void endTransfer(const QString &toast);
     // The names a new, renamed or copied save may not take.
     QStringList takenNames() const;
-    // The last blank check's answer (none before the first).
+    // The last blank check's answer (none before the first, or when the
+    // adapter did not answer it: m_builtinUnknown).
     std::optional<bool> m_builtinBlank;
+    bool m_builtinUnknown = false;
+    // The adapter the page was opened for.
+    std::weak_ptr<GamepadDevice> m_adapter;
+    static QString unknownSaveKey() { return QStringLiteral("内置存档未知"); }
+    static QString unreadSaveKey() { return QStringLiteral("接收器没有响应，无法读取内置存档，请重新打开此页"); }
+    static QString notKeptKey() { return QStringLiteral("存档写入失败，未能恢复接收器中原来的存档"); }
     void retranslate();
 };
 

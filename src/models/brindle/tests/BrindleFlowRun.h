@@ -93,6 +93,7 @@ public:
         KDeviceManager::shared().setDevices({});
     }
     EmulatedDevice *device() override { return m_device.get(); }
+    Served served() override { return {&m_backend, &m_testHub}; }
     void start() override { startFile(segmentBytes(m_image, 0x0105, m_productId)); }
     void startFile(const QByteArray &file) override
     {

@@ -220,20 +220,27 @@ const ControllerMacroJourney corvatMacros{
 
 // --- A stored profile edited off the controller, then loaded ------------------
 
+// Stores "Office" with the motors of the controller's first slot (or both
+// at `motorLevel`).
+void storeOffice(Journey &j, std::optional<int> motorLevel = std::nullopt)
+{
+    const auto model = running(j);
+    ASSERT_TRUE(model.has_value());
+    CorvatSlotModel office = CorvatSlotModel::defaultModel();
+    office.flag = recordTag;
+    office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+    office.rumble = model->rumble[0];
+    if (motorLevel)
+        office.rumble.zoomOut = {ControllerFieldValues::rumbleZoom(*motorLevel),
+                                 ControllerFieldValues::rumbleZoom(*motorLevel)};
+    ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
+}
+
 const StoredProfileJourney<CorvatConfigVC> stored{
     .emulator = QStringLiteral("corvat"),
     .kind = DeviceType::Corvat,
     .motor = leftMotor,
-    .storeOffice =
-        [](Journey &j) {
-            const auto model = running(j);
-            ASSERT_TRUE(model.has_value());
-            CorvatSlotModel office = CorvatSlotModel::defaultModel();
-            office.flag = recordTag;
-            office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
-            office.rumble = model->rumble[0];
-            ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
-        },
+    .storeOffice = [](Journey &j) { storeOffice(j); },
     .storedOfficeLevel = []() -> JourneyValue {
         for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
             if (p.fileName.text() == QStringLiteral("Office"))
@@ -352,6 +359,30 @@ TEST(CorvatJourneys, StickRangeOutlivesTheTab)
 {
     expectJourneys(startOn(QStringLiteral("摇杆")), controllerOutlivingRows(DeviceType::Corvat, leftStick));
 }
+// The left stick's range stepped with the answer late, L2's range stepped
+// on the trigger tab meanwhile, the carousel turned to a PlinketPro and
+// back: both reach the Corvat, the PlinketPro receives nothing.
+TEST(CorvatJourneys, QueuedRangeWritesStayWithTheCorvat)
+{
+    ControllerSettingJourney trigger = leftTrigger;
+    trigger.change = [](Journey &j) {
+        j.click(QStringLiteral("扳机"));
+        j.pressOn(QStringLiteral("左扳机"), Qt::Key_Right);
+    };
+    expectJourneys(startOn(QStringLiteral("摇杆")),
+                   controllerQueuedBesideRows(DeviceType::Corvat, leftStick, trigger, QStringLiteral("plinketpro")));
+}
+// The left stick's range answered only after the program gave up: what
+// the Corvat holds is read and shown; L2's range changed afterwards.
+TEST(CorvatJourneys, RangeWritesAnsweredAfterTheirTimeOut)
+{
+    ControllerSettingJourney trigger = leftTrigger;
+    trigger.change = [](Journey &j) {
+        j.click(QStringLiteral("扳机"));
+        j.pressOn(QStringLiteral("左扳机"), Qt::Key_Right);
+    };
+    expectJourneys(startOn(QStringLiteral("摇杆")), controllerTimeOutRows(DeviceType::Corvat, leftStick, trigger));
+}
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));
@@ -456,6 +487,39 @@ TEST(CorvatJourneys, LoadingAStoredProfileFilesTheMotionAndMacrosTheSlotHeld)
     expectJourneys(controllerFiledStart<CorvatConfigVC>(filing, &CorvatCacheManager::shared()),
                    controllerFiledRows<CorvatConfigVC>(
                        filing, {motionMappingSetting(corvatHolds, QStringLiteral("0")), jumpBoundToA(corvatMacros)}));
+}
+
+// The left motor stepped on the function page, its answer late; back on
+// the profile list Office (stored with that motor level) loaded into the
+// first slot, the block write waiting behind the motor's; home, the
+// carousel turned to a PlinketPro and back: the block reaches the Corvat,
+// the PlinketPro receives nothing.
+TEST(CorvatJourneys, AQueuedSlotBlockStaysWithTheCorvat)
+{
+    const JourneyStart start = [](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        auto *profiles = j.pageAs<CorvatConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        // Office keeps the motor level the user steps to.
+        storeOffice(j, 4);
+        profiles->refreshStoredList();
+        openFirstSlotOn<CorvatConfigVC>(leftMotor.tab)(j);
+    };
+    const OutlivingSetting motor{.view = controllerLevelView(leftMotor),
+                                 .start = leftMotor.start,
+                                 .changed = leftMotor.stepped,
+                                 .change = [](Journey &j) { j.pressOn(leftMotor.control, Qt::Key_Left); },
+                                 .writeKind = 1};
+    expectJourneys(start, queuedLoadRows<CorvatConfigVC>(DeviceType::Corvat, motor, leftMotor.tab,
+                                                          [](Journey &j) -> JourneyValue {
+                                                              const auto model = running(j);
+                                                              if (!model || model->fileName.isEmpty())
+                                                                  return unreadableBlock;
+                                                              return model->fileName.first().text();
+                                                          },
+                                                          QStringLiteral("plinketpro")));
 }
 
 // Office loaded into the first slot while the controller answers late or

@@ -9,6 +9,7 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "models/corvat/CorvatModel.h"
+#include "emulator/DeviceEmulators.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/SlotFieldWriter.h"
@@ -392,6 +393,41 @@ TEST_F(CorvatLightTabTest, TheModeQueryWaitsForAWriteOut)
     EXPECT_EQ(traffic(), QList<quint16>{kGetMode});
     EXPECT_EQ(p->rgbtype, RGBType::hotwheel);
     EXPECT_FALSE(line->holder()) << "the query let the line go";
+}
+
+// A light write asked for while another write of the Corvat is out waits
+// its turn; another controller connected meanwhile (the carousel turned)
+// receives none of it: every request goes to the Corvat it was made on.
+TEST_F(CorvatLightTabTest, AQueuedLightWriteGoesToTheControllerItWasMadeOn)
+{
+    auto *p = open();
+    QObject other;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    line->hold(&other, [] {});
+    corvat->clearCommandLog();
+    QSignalSpy ended(p, &CorvatLightView::lightWriteEnded);
+    p->chooseEffect(1); // chase
+    wait(200);
+    EXPECT_TRUE(traffic().isEmpty()) << "the write waits for the one out";
+    // Another Corvat shown meanwhile (the first kept, as its card keeps it).
+    const std::shared_ptr<GamepadDevice> first = rig->hub->connectedGamepadDevice;
+    auto made = DeviceEmulators::make(QStringLiteral("corvat"));
+    std::unique_ptr<EmulatedCorvat> beside(qobject_cast<EmulatedCorvat *>(made.release()));
+    ASSERT_TRUE(beside);
+    rig->backend->plug(beside.get());
+    scheduler.runUntilIdle();
+    rig->hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(beside->info());
+    beside->clearRecorded();
+    line->letGo(&other);
+    wait(1500);
+    EXPECT_EQ(traffic(), (QList<quint16>{kWrite, kSetMode, kSave, kRead}));
+    EXPECT_EQ(beside->stateChangingRequests(), 0) << "the controller shown received the write";
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
+    EXPECT_EQ(corvat->lightMode(), 2);
+    rig->hub->connectedGamepadDevice = first;
+    rig->backend->unplug(beside.get());
+    scheduler.runUntilIdle();
 }
 
 TEST_F(CorvatLightTabTest, SyncedSelectionColoursBothRings)

@@ -177,6 +177,11 @@ TEST_F(CorvatUpdatePage, OnlyItsOwnControllersVersionAnswerIsShown)
         EmulatedDevice *plugged = plug(std::move(made));
         scheduler.advance(1000);
         setKind(DeviceType::Corvat);
+        // The page is opened from the first Corvat's card: the hub
+        // addresses it as the shell does when its card is shown.
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (DeviceHub::entryDeviceId(e) == corvat->info().id)
+                hub.connectedGamepadDevice = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
         corvat->setLatency(2000);
         auto *p = open();
         scheduler.advance(100);

@@ -273,15 +273,33 @@ TEST(SGassinJourneys, RangesWaitingForTheirPauseAreNeverDropped)
 
 // --- Writes that outlive the tab ----------------------------------------------
 
-TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
+namespace {
+
+// The mapping tab's A and X keys, each given a new job.
+std::pair<ControllerSettingJourney, ControllerSettingJourney> mappingsOfAAndX()
 {
     using K = SGassinKeyType;
     const auto &keys = SGassinFieldProfile::catalogue();
-    const auto a = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
-                              int(K::Key_B), int(K::Key_Y));
-    const auto x = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
-                              int(K::Key_Y), int(K::Key_B));
+    return {keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
+                       int(K::Key_B), int(K::Key_Y)),
+            keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
+                       int(K::Key_Y), int(K::Key_B))};
+}
+
+} // namespace
+
+TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
+{
+    const auto [a, x] = mappingsOfAAndX();
     expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::S_Gassin, a, x));
+}
+// A changed with the answer late, X changed meanwhile, the carousel turned
+// to a Lunden and back: both reach the S_Gassin, the Lunden receives
+// nothing.
+TEST(SGassinJourneys, QueuedKeyMappingStaysWithTheSGassin)
+{
+    const auto [a, x] = mappingsOfAAndX();
+    expectJourneys(openTabOf(a), controllerQueuedBesideRows(DeviceType::S_Gassin, a, x, QStringLiteral("lunden")));
 }
 TEST(SGassinJourneys, StickSwitchAndRangeOutliveTheTab)
 {
@@ -298,6 +316,17 @@ TEST(SGassinJourneys, TriggerSwapAndRangeOutliveTheTab)
     expectJourneys(openTabOf(swap, withTriggerRanges),
                    controllerOutlivingRows(DeviceType::S_Gassin, swap,
                                            leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80")));
+}
+// The triggers swapped (a field the S_Gassin saves at once), answered only
+// after the program gave up: what the controller holds is read and shown;
+// L2's range changed afterwards.
+TEST(SGassinJourneys, TriggerWritesAnsweredAfterTheirTimeOut)
+{
+    const auto swap = featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    expectJourneys(openTabOf(swap, withTriggerRanges),
+                   controllerTimeOutRows(DeviceType::S_Gassin, swap,
+                                         leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80")));
 }
 TEST(SGassinJourneys, VibrationOutlivesTheTab)
 {
@@ -413,6 +442,36 @@ TEST(SGassinJourneys, LoadingAStoredProfileFilesTheSlotsMacros)
          .holds = QStringLiteral("Jump's")},
     }});
     expectJourneys(controllerFiledStart<SGassinConfigVC>(filing, &SGassinCacheManager::shared()), rows);
+}
+
+// The triggers swapped on the function page, the answer late; back on the
+// profile list Office (stored with the triggers swapped) loaded into the
+// first slot, the load waiting behind the swap; home, the carousel turned
+// to a Lunden and back: the load reaches the S_Gassin, the Lunden receives
+// nothing.
+TEST(SGassinJourneys, AQueuedLoadStaysWithTheSGassin)
+{
+    const auto swap = featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    const JourneyStart start = [](Journey &j) {
+        startWithStored(j);
+        // Office keeps the triggers swapped, as the user is to swap them.
+        std::optional<SGassinSlotModel> office = storedOffice();
+        ASSERT_TRUE(office);
+        office->specialFeature.flag = recordTag;
+        office->specialFeature.feature |= SpecialFeatureBits::swapTriggers;
+        SGassinCacheManager::shared().addOrUpdateConfig(*office);
+        j.pageAs<SGassinConfigVC>()->refreshStoredList();
+        openFirstSlotOn<SGassinConfigVC>(QStringLiteral("扳机"))(j);
+    };
+    expectJourneys(start, queuedLoadRows<SGassinConfigVC>(
+                              DeviceType::S_Gassin, outlivingSetting(swap), QStringLiteral("扳机"),
+                              [](Journey &j) -> JourneyValue {
+                                  const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->block());
+                                  const auto slot = model ? model->slotModel(0) : std::nullopt;
+                                  return slot ? std::optional(slot->fileName.text()) : std::nullopt;
+                              },
+                              QStringLiteral("lunden")));
 }
 
 // Office loaded into the first slot while the controller answers late or

@@ -70,6 +70,7 @@ public:
             TestHub::clearShared();
         KDeviceManager::shared().setDevices({});
     }
+    Served served() override { return {&m_backend, &m_testHub}; }
     EmulatedDevice *device() override
     {
         return m_module ? static_cast<EmulatedDevice *>(m_module.get()) : m_yorren.get();

@@ -229,10 +229,13 @@ TEST_F(LundenFieldWritesTest, AFailedWriteIsNotSavedAndIsReportedOnce)
         QString error;
         int reports; // reports the controller saw (resends included)
     };
+    // After a time-out the field is read back (four sendings of the read,
+    // unanswered here too).
     const Case cases[] = {
         {"error answer", [](EmulatedLunden &l) { l.setErrorAnswer(1); }, GamepadTransferLink::errorAnswerText(), 1},
-        {"silence", [](EmulatedLunden &l) { l.setAnswerLimit(0); }, GamepadTransferLink::noAnswerText(), 4},
-        {"the save goes unanswered", [](EmulatedLunden &l) { l.setAnswerLimit(1); }, GamepadTransferLink::noAnswerText(), 5},
+        {"silence", [](EmulatedLunden &l) { l.setAnswerLimit(0); }, GamepadTransferLink::noAnswerText(), 4 + 4},
+        {"the save goes unanswered", [](EmulatedLunden &l) { l.setAnswerLimit(1); }, GamepadTransferLink::noAnswerText(),
+         5 + 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -285,6 +285,28 @@ TEST(LundenJourneys, KeyMappingBesideAPlinketPro)
     expectJourneys(openTabOf(a), besideRowsOnly(controllerOutlivingRows(DeviceType::Lunden, a, std::nullopt, {}, 600,
                                                                         {plinketProBeside()})));
 }
+// The triggers swapped with the answer late, L2's range stepped meanwhile,
+// the carousel turned to a PlinketPro and back: both reach the Lunden, the
+// PlinketPro receives nothing.
+TEST(LundenJourneys, QueuedTriggerWritesStayWithTheLunden)
+{
+    const auto swap = featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    expectJourneys(openTabOf(swap),
+                   controllerQueuedBesideRows(DeviceType::Lunden, swap,
+                                              leftRangeStart(lundenBlock, false, QStringLiteral("扳机"), "77", "80"),
+                                              QStringLiteral("plinketpro")));
+}
+// The triggers swapped, answered only after the program gave up: what the
+// Lunden holds is read and shown; L2's range changed afterwards.
+TEST(LundenJourneys, TriggerWritesAnsweredAfterTheirTimeOut)
+{
+    const auto swap = featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    expectJourneys(openTabOf(swap),
+                   controllerTimeOutRows(DeviceType::Lunden, swap,
+                                         leftRangeStart(lundenBlock, false, QStringLiteral("扳机"), "77", "80")));
+}
 TEST(LundenJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration,

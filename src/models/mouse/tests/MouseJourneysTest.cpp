@@ -2,6 +2,7 @@
 // receiver, through the running shell: after each step the distance shown
 // and the one the emulated mouse holds agree.
 
+#include "support/DrawnMessage.h"
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
@@ -12,6 +13,7 @@
 #include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseMacroTransfer.h"
 #include "models/mouse/MousePanels.h"
+#include "models/mouse/MouseSliders.h"
 #include "models/mouse/MouseUpdateVC.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
@@ -21,6 +23,8 @@
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/KTextButtons.h"
+
+#include <QTest>
 
 namespace {
 
@@ -722,8 +726,266 @@ TEST(MouseJourneys, LiftOffThroughTheReceiver)
     expectJourneys(startWith(QStringLiteral("mouse-receiver")), liftOffRows);
 }
 
-// The mouse's own profile "Home" changed on the mouse (every answer on
-// time), back, then the stored "Office" applied: what the list files for
+// --- A write answered after its time-out ---------------------------------------
+
+// A tab of the mouse's own profile's function page, its reads in.
+MousePanel *mouseLateTab(Journey &j, MouseFunctionVC::Tab tab)
+{
+    if (!j.pageAs<MouseFunctionVC>()) {
+        MouseConfigVC *profiles = openProfiles(j);
+        if (!profiles)
+            return nullptr;
+        profiles->openFunctionPage(-1);
+        j.idle();
+    }
+    auto *f = j.pageAs<MouseFunctionVC>();
+    if (!f)
+        return nullptr;
+    f->selectTab(tab);
+    j.idle();
+    return f->panel(tab);
+}
+
+MousePanel *mouseLateShown(Journey &j, MouseFunctionVC::Tab tab)
+{
+    auto *f = j.pageAs<MouseFunctionVC>();
+    MousePanel *p = f ? f->panel(tab) : nullptr;
+    return p && p->isVisible() ? p : nullptr;
+}
+
+// One setting the user writes on the mouse, as the page, the mouse and the
+// profile the list files for it (the pages edit the mouse's own) hold it.
+struct MouseLateCase {
+    const char *name;
+    MouseFunctionVC::Tab tab;
+    JourneyView view;
+    QString start;
+    QString changed;
+    std::function<void(MousePanel *)> change;
+    quint32 writeKind;
+    quint32 readKind;
+    int writes = 1;
+};
+
+MousePropertyPanel *mouseLateProperties(Journey &j)
+{
+    return qobject_cast<MousePropertyPanel *>(mouseLateShown(j, MouseFunctionVC::propertyTab));
+}
+
+// A row of the properties tab: its marked choice (nothing while none is,
+// or while the row says its value is unknown).
+JourneyView mouseLatePropertyView(const char *name, int row, std::function<JourneyValue(MousePropertyPanel *)> shown,
+                                  std::function<int(const EmulatedMouse &)> held,
+                                  std::function<int(const MouseSlotConfig &)> filed)
+{
+    return {
+        .name = QString::fromUtf8(name),
+        .page = [row, shown](Journey &j) -> JourneyValue {
+            MousePropertyPanel *p = mouseLateProperties(j);
+            if (!p || p->showsUnknown(row))
+                return std::nullopt;
+            return shown(p);
+        },
+        .device = [held](Journey &j) -> JourneyValue {
+            EmulatedMouse *m = mouseOf(j);
+            if (!m || !m->isPlugged())
+                return std::nullopt;
+            return QString::number(held(*m));
+        },
+        .stored = [row, filed](Journey &j) -> JourneyValue {
+            // Unknown on the page, the program holds no value for it.
+            MousePropertyPanel *p = mouseLateProperties(j);
+            if (!KSaveKeyData::shared().isNeedSync || (p && p->showsUnknown(row)))
+                return std::nullopt;
+            return QString::number(filed(currentMouseSlotConfig()));
+        },
+    };
+}
+
+JourneyValue mouseLatePicked(const QList<MouseNumView *> &cells)
+{
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i]->isVisible() && cells[i]->isSelec)
+            return QString::number(cells[i]->ttag);
+    return std::nullopt;
+}
+
+QList<MouseLateCase> mouseLateCases()
+{
+    const auto props = [](MousePanel *p) { return static_cast<MousePropertyPanel *>(p); };
+    return {
+        {"report rate", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("report rate", 0, [](MousePropertyPanel *p) { return mouseLatePicked(p->rateCells); },
+                               [](const EmulatedMouse &m) { return m.rateCurrent; },
+                               [](const MouseSlotConfig &c) { return c.dpiConfig.currentIndex; }),
+         QStringLiteral("0"), QStringLiteral("3"), [props](MousePanel *p) { props(p)->pickRate(3); },
+         EmulatedMouse::requestOf(0x06, 0x0D, true), EmulatedMouse::requestOf(0x06, 0x0D, false)},
+        {"lift-off distance", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("lift-off distance", 1,
+                               [](MousePropertyPanel *p) { return mouseLatePicked({p->lift1, p->lift2}); },
+                               [](const EmulatedMouse &m) { return m.lod; },
+                               [](const MouseSlotConfig &c) { return int(c.mouseLODDistance); }),
+         QStringLiteral("1"), QStringLiteral("2"), [props](MousePanel *p) { props(p)->pickLiftOff(2); },
+         kLiftOffWrite, EmulatedMouse::requestOf(0x06, 0x26, false)},
+        {"wheel direction", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("wheel direction", 2,
+                               [](MousePropertyPanel *p) { return mouseLatePicked({p->standardBtn, p->naturalBtn}); },
+                               [](const EmulatedMouse &m) { return m.wheelDirection; },
+                               [](const MouseSlotConfig &c) { return int(c.mouseWheelDirection); }),
+         QStringLiteral("0"), QStringLiteral("1"), [props](MousePanel *p) { props(p)->pickDirection(1); },
+         EmulatedMouse::requestOf(0x06, 0x23, true), EmulatedMouse::requestOf(0x06, 0x23, false)},
+        {"wheel speed", MouseFunctionVC::propertyTab,
+         mouseLatePropertyView("wheel speed", 3,
+                               [](MousePropertyPanel *p) -> JourneyValue {
+                                   return QString::number(int(p->speedRow->slider->step()));
+                               },
+                               [](const EmulatedMouse &m) { return m.wheelSpeed; },
+                               [](const MouseSlotConfig &c) { return int(c.mouseSpeed); }),
+         QStringLiteral("3"), QStringLiteral("7"), [props](MousePanel *p) { props(p)->pickSpeed(7); },
+         EmulatedMouse::requestOf(0x06, 0x24, true), EmulatedMouse::requestOf(0x06, 0x24, false)},
+        {"left-hand mode", MouseFunctionVC::buttonsTab,
+         {.name = QStringLiteral("left-hand mode"),
+          .page = [](Journey &j) -> JourneyValue {
+              auto *p = qobject_cast<MouseButtonPanel *>(mouseLateShown(j, MouseFunctionVC::buttonsTab));
+              if (!p)
+                  return std::nullopt;
+              return p->handBtn->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+          },
+          .device = [](Journey &j) -> JourneyValue {
+              EmulatedMouse *m = mouseOf(j);
+              return m && m->isPlugged() ? JourneyValue(QString::number(m->handMode)) : std::nullopt;
+          },
+          .stored = [](Journey &) -> JourneyValue {
+              if (!KSaveKeyData::shared().isNeedSync)
+                  return std::nullopt;
+              return currentMouseSlotConfig().handMode == HandMode::leftHand ? QStringLiteral("1") : QStringLiteral("0");
+          }},
+         QStringLiteral("0"), QStringLiteral("1"),
+         [](MousePanel *p) { static_cast<MouseButtonPanel *>(p)->setLeftHanded(true); },
+         EmulatedMouse::requestOf(0x06, 0x27, true), EmulatedMouse::requestOf(0x06, 0x27, false)},
+        {"DPI level", MouseFunctionVC::sensitivityTab,
+         {.name = QStringLiteral("DPI level"),
+          .page = [](Journey &j) -> JourneyValue {
+              auto *p = qobject_cast<MouseSensitiveView *>(mouseLateShown(j, MouseFunctionVC::sensitivityTab));
+              return p ? JourneyValue(QString::number(p->selected())) : std::nullopt;
+          },
+          .device = [](Journey &j) -> JourneyValue {
+              EmulatedMouse *m = mouseOf(j);
+              return m && m->isPlugged() ? JourneyValue(QString::number(m->dpiCurrent)) : std::nullopt;
+          }},
+         QStringLiteral("0"), QStringLiteral("3"), [](MousePanel *p) { static_cast<MouseSensitiveView *>(p)->selectCard(3); },
+         EmulatedMouse::requestOf(0x06, 0x12, true), EmulatedMouse::requestOf(0x06, 0x12, false)},
+        {"level 3 DPI", MouseFunctionVC::sensitivityTab,
+         {.name = QStringLiteral("level 3 DPI"),
+          .page = [](Journey &j) -> JourneyValue {
+              auto *p = qobject_cast<MouseSensitiveView *>(mouseLateShown(j, MouseFunctionVC::sensitivityTab));
+              if (!p || p->levelViews.size() < 3)
+                  return std::nullopt;
+              return p->levelViews[2]->xyBtn->text();
+          },
+          .device = [](Journey &j) -> JourneyValue {
+              EmulatedMouse *m = mouseOf(j);
+              return m && m->isPlugged() ? JourneyValue(QString::number(m->axisDpis[0][2])) : std::nullopt;
+          }},
+         QStringLiteral("1600"), QStringLiteral("2500"),
+         [](MousePanel *p) {
+             auto *dpi = static_cast<MouseSensitiveView *>(p);
+             dpi->levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi->commitXYValue(dpi->levelViews[2]);
+         },
+         EmulatedMouse::requestOf(0x06, 0x28, true), EmulatedMouse::requestOf(0x06, 0x28, false), 2},
+    };
+}
+
+// Each setting the user writes on the mouse, wired and behind its
+// receiver (the other one beside), its answer 1.5 s late (past the 1 s
+// wait): the mouse took it, so the page shows it, the profile the list
+// files takes it, nothing is told; left and reopened, the same. Its
+// read-back unanswered too: told, the row says it does not know, the
+// reopened page reads it. Never answered and not taken: the page shows
+// what the mouse kept. The mouse beside is written nothing.
+TEST(MouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
+{
+    const JourneyView besideWritten{
+        .name = QStringLiteral("writes the mouse beside received"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedDevice *d = j.device(1);
+            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    for (const QString &emulator : {QStringLiteral("mouse"), QStringLiteral("mouse-receiver")}) {
+        const bool wired = emulator == QStringLiteral("mouse");
+        for (const MouseLateCase &c : mouseLateCases()) {
+            SCOPED_TRACE(emulator.toStdString() + ": " + c.name);
+            const auto change = [c](Journey &j) {
+                MousePanel *p = mouseLateTab(j, c.tab);
+                ASSERT_NE(p, nullptr);
+                c.change(p);
+            };
+            const auto reopen = [c](Journey &j) {
+                j.back();
+                j.idle();
+                ASSERT_NE(mouseLateTab(j, c.tab), nullptr);
+            };
+            const JourneyValue none = QStringLiteral("0");
+            const QList<JourneyRow> rows = {
+                {QStringLiteral("answered after its time-out"), {c.view, besideWritten}, {
+                    {.what = "change, answered late",
+                     .act = [c, change](Journey &j) {
+                         j.fail(c.writeKind, c.writes, Fault::Late, 1500);
+                         change(j);
+                     },
+                     .holdsEach = {c.changed, none}, .faultsMet = {c.writeKind}},
+                    {.what = "left and reopened", .act = reopen, .holdsEach = {c.changed, none}},
+                }},
+                {QStringLiteral("answered after its time-out, the read after it unanswered"), {c.view, besideWritten}, {
+                    {.what = "change, answered late, read back unanswered",
+                     .act = [c, change](Journey &j) {
+                         j.fail(c.writeKind, c.writes, Fault::Late, 1500);
+                         j.fail(c.readKind, 1, Fault::Silent);
+                         change(j);
+                         j.idle();
+                         if (c.tab == MouseFunctionVC::propertyTab)
+                             EXPECT_EQ(c.view.page(j), std::nullopt) << "the page shows a value it does not know";
+                     },
+                     .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.changed, none}, .toldOnce = true,
+                     .faultsMet = {c.writeKind, c.readKind}},
+                    {.what = "left and reopened", .act = reopen, .holdsEach = {c.changed, none}},
+                }},
+                {QStringLiteral("never answered, not taken"), {c.view, besideWritten}, {
+                    {.what = "change, refused",
+                     .act = [c, change](Journey &j) {
+                         j.fail(c.writeKind, c.writes, Fault::Refuse);
+                         change(j);
+                     },
+                     .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.start, none}, .toldOnce = true,
+                     .faultsMet = {c.writeKind}},
+                    {.what = "left and reopened", .act = reopen, .holdsEach = {c.start, none}},
+                }},
+            };
+            expectJourneys([emulator, wired, c](Journey &j) {
+                currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+                ASSERT_NE(j.plug(emulator), nullptr);
+                auto *beside = qobject_cast<EmulatedMouse *>(
+                    j.plug(wired ? QStringLiteral("mouse-receiver") : QStringLiteral("mouse")));
+                ASSERT_NE(beside, nullptr);
+                if (beside->isReceiver())
+                    beside->setMouseOnline(true);
+                j.idle();
+                if (auto *m = mouseOf(j); m && m->isReceiver())
+                    m->setMouseOnline(true);
+                j.idle();
+                ASSERT_TRUE(openMouseCardOver(j, wired ? ConnectionType::usb : ConnectionType::wireless));
+                j.idle();
+                ASSERT_NE(mouseLateTab(j, c.tab), nullptr);
+                beside->clearRecorded();
+            }, rows);
+        }
+    }
+}
+
+// The mouse's own profile "Home" changed on the mouse, back, then the
+// stored "Office" applied (or a new profile created): what the list files for
 // Home is what the mouse held, each change made to it included.
 class MouseFiledProfile : public VirtualTimeTest
 {
@@ -761,6 +1023,7 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
         std::function<void(Journey &)> change; // on the mouse's own profile's function page
         std::function<bool(const EmulatedMouse &)> mouseHolds;
         std::function<bool(const MouseSlotConfig &)> filedHolds;
+        quint32 write;
     };
     const auto properties = [](Journey &j) -> MousePropertyPanel * {
         j.pageAs<MouseFunctionVC>()->selectTab(MouseFunctionVC::propertyTab);
@@ -778,19 +1041,23 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
     const QList<Case> cases = {
         {"lift-off 2", [&](Journey &j) { properties(j)->pickLiftOff(2); },
          [](const EmulatedMouse &m) { return m.lod == 2; },
-         [](const MouseSlotConfig &home) { return home.mouseLODDistance == 2; }},
+         [](const MouseSlotConfig &home) { return home.mouseLODDistance == 2; }, kLiftOffWrite},
         {"report rate 2", [&](Journey &j) { properties(j)->pickRate(2); },
          [](const EmulatedMouse &m) { return m.rateCurrent == 2; },
-         [](const MouseSlotConfig &home) { return home.dpiConfig.currentIndex == 2; }},
+         [](const MouseSlotConfig &home) { return home.dpiConfig.currentIndex == 2; },
+         EmulatedMouse::requestOf(0x06, 0x0D, true)},
         {"natural scrolling", [&](Journey &j) { properties(j)->pickDirection(1); },
          [](const EmulatedMouse &m) { return m.wheelDirection == 1; },
-         [](const MouseSlotConfig &home) { return home.mouseWheelDirection == 1; }},
+         [](const MouseSlotConfig &home) { return home.mouseWheelDirection == 1; },
+         EmulatedMouse::requestOf(0x06, 0x23, true)},
         {"wheel speed 7", [&](Journey &j) { properties(j)->pickSpeed(7); },
          [](const EmulatedMouse &m) { return m.wheelSpeed == 7; },
-         [](const MouseSlotConfig &home) { return home.mouseSpeed == 7; }},
+         [](const MouseSlotConfig &home) { return home.mouseSpeed == 7; },
+         EmulatedMouse::requestOf(0x06, 0x24, true)},
         {"left-handed", [&](Journey &j) { buttons(j)->setLeftHanded(true); },
          [](const EmulatedMouse &m) { return m.handMode == 1; },
-         [](const MouseSlotConfig &home) { return home.handMode == HandMode::leftHand; }},
+         [](const MouseSlotConfig &home) { return home.handMode == HandMode::leftHand; },
+         EmulatedMouse::requestOf(0x06, 0x27, true)},
         {"button 2 clicks left", [&](Journey &j) { buttons(j)->assign(2, 1); },
          [](const EmulatedMouse &m) { return m.functions[2] == 1; },
          [second](const MouseSlotConfig &home) {
@@ -798,25 +1065,44 @@ TEST_F(MouseFiledProfile, ApplyingAStoredProfileFilesWhatTheMouseHeld)
                  if (k.hardwareIndex == second)
                      return !k.isMacro && k.functionIndex == 1;
              return false;
-         }},
+         },
+         EmulatedMouse::requestOf(0x06, 0x10, true)},
     };
+    // The change answered on time; answered only after its time-out (the
+    // mouse took it); or still out when the list is back and Office is
+    // applied at once: filing waits for it.
+    enum class Answer { onTime, afterItsTimeOut, outWhenApplied };
+    const QList<std::pair<Answer, const char *>> answers = {{Answer::onTime, "on time"},
+                                                            {Answer::afterItsTimeOut, "after its time-out"},
+                                                            {Answer::outWhenApplied, "out when Office is applied"}};
+    for (const bool create : {false, true})
+    for (const auto &[answer, how] : answers)
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", answered " + how + (create ? ", a profile created" : ", Office applied"));
         Journey j(scheduler);
         EmulatedMouse *mouse = plugHome(j);
         ASSERT_NE(mouse, nullptr);
         openProfiles(j)->openFunctionPage(-1);
         j.idle();
         ASSERT_NE(j.pageAs<MouseFunctionVC>(), nullptr);
+        if (answer != Answer::onTime)
+            j.fail(c.write, 1, Fault::Late, answer == Answer::outWhenApplied ? 600 : 1500);
         c.change(j);
-        j.idle();
-        ASSERT_TRUE(c.mouseHolds(*mouse)) << "the mouse took the change";
+        if (answer != Answer::outWhenApplied) {
+            j.idle();
+            ASSERT_TRUE(c.mouseHolds(*mouse)) << "the mouse took the change";
+        }
         j.back();
-        j.idle();
+        if (answer != Answer::outWhenApplied)
+            j.idle();
         MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
         ASSERT_NE(profiles, nullptr);
-        profiles->applyStored(0);
+        if (create)
+            ASSERT_TRUE(profiles->startProfile(QStringLiteral("Fresh")));
+        else
+            profiles->applyStored(0);
         j.idle();
+        EXPECT_EQ(profiles->currentName(), create ? QStringLiteral("Fresh") : QStringLiteral("Office"));
         const std::optional<MouseSlotConfig> filed = filedHome();
         ASSERT_TRUE(filed) << "Home went into the list";
         EXPECT_TRUE(c.filedHolds(*filed)) << "Home is filed as the mouse held it";
@@ -845,6 +1131,146 @@ TEST_F(MouseFiledProfile, EditingAStoredProfileLeavesTheMousesOwnAsItWas)
     const std::optional<MouseSlotConfig> filed = filedHome();
     ASSERT_TRUE(filed);
     EXPECT_EQ(filed->mouseLODDistance, 1) << "Home is filed as the mouse held it, not as Office was edited";
+}
+
+// "Home" on the mouse (lift-off 2, wheel speed 7, natural scrolling, as
+// its function page read them), "Office" applied: the reset takes Home,
+// then a write of Office is refused (the first after the reset, a middle
+// one, the last). Home is written back whole, the list and the page show
+// it as before, one failure is told.
+TEST_F(MouseFiledProfile, AnApplyThatFailsAfterTheResetPutsTheProfileBack)
+{
+    struct Case {
+        const char *where;
+        quint32 kind;
+        int takenBefore;
+    };
+    const QList<Case> cases = {
+        {"the name, the first write after the reset", EmulatedMouse::requestOf(0x06, 0x1C, true), 0},
+        {"the wheel speed, a middle write", EmulatedMouse::requestOf(0x06, 0x24, true), 0},
+        {"the second axis, the last write", EmulatedMouse::requestOf(0x06, 0x28, true), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        Journey j(scheduler);
+        EmulatedMouse *mouse = plugHome(j);
+        ASSERT_NE(mouse, nullptr);
+        mouse->lod = 2;
+        mouse->wheelSpeed = 7;
+        mouse->wheelDirection = 1;
+        // Office's wheel speed is neither Home's nor the reset's.
+        MouseSlotConfig office = MouseSlotConfig::makeDefault();
+        office.configName = QStringLiteral("Office");
+        office.mouseSpeed = 9;
+        ASSERT_TRUE(MouseDataManager::shared().save({office}));
+        openPropertiesOf(j, -1);
+        j.back();
+        j.idle();
+        MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        ASSERT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        j.takeMessages();
+        if (c.takenBefore > 0)
+            j.fail(c.kind, c.takenBefore, Fault::Late, 0);
+        j.thenFail(c.kind, 1, Fault::Refuse);
+        profiles->applyStored(0);
+        j.idle();
+        EXPECT_EQ(mouse->requestFaultsLeft(c.kind), 0) << "the refusal was not met";
+        EXPECT_EQ(mouse->lod, 2);
+        EXPECT_EQ(mouse->wheelSpeed, 7);
+        EXPECT_EQ(mouse->wheelDirection, 1);
+        QString name;
+        for (quint16 u : mouse->name) {
+            if (!u)
+                break;
+            name += QChar(u);
+        }
+        EXPECT_EQ(name, QStringLiteral("Home")) << "the mouse holds Home again";
+        EXPECT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        QStringList listed;
+        for (const MouseSlotConfig &m : profiles->stored())
+            listed << m.configName;
+        EXPECT_EQ(listed, QStringList{QStringLiteral("Office")});
+        EXPECT_EQ(j.takeMessages().size(), 1);
+    }
+}
+
+// The profile list read "Home" from the mouse; back from the function page,
+// its read of the mouse's profile refused: the page does not know what the
+// mouse holds. Each control that writes over the mouse's profile or files
+// it then writes nothing and files nothing, the list shows what it showed,
+// and the page says why; "Read again" (by the keyboard) reads the profile
+// and the control works.
+TEST_F(MouseFiledProfile, NothingIsWrittenOverAProfileThePageDidNotRead)
+{
+    constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
+    struct Case {
+        const char *control;
+        std::function<void(MouseConfigVC *)> use;
+        // Once read again: what the control did.
+        std::function<bool(MouseConfigVC *, const EmulatedMouse &)> worked;
+    };
+    const auto filedHomeThere = [] { return filedHome().has_value(); };
+    const QList<Case> cases = {
+        {"Office applied", [](MouseConfigVC *p) { p->handleListMenu(0, 0); },
+         [filedHomeThere](MouseConfigVC *p, const EmulatedMouse &) {
+             return p->currentName() == QStringLiteral("Office") && filedHomeThere();
+         }},
+        {"a new profile created", [](MouseConfigVC *p) { p->startProfile(QStringLiteral("Fresh")); },
+         [filedHomeThere](MouseConfigVC *p, const EmulatedMouse &m) {
+             return p->currentName() == QStringLiteral("Fresh") && m.resets > 0 && filedHomeThere();
+         }},
+        {"the mouse's profile renamed", [](MouseConfigVC *p) { p->renameCurrent(QStringLiteral("Desk")); },
+         [](MouseConfigVC *p, const EmulatedMouse &) { return p->currentName() == QStringLiteral("Desk"); }},
+        {"the mouse's profile removed (filed, the mouse's cleared)", [](MouseConfigVC *p) { p->handleCurrentMenu(2); },
+         [filedHomeThere](MouseConfigVC *p, const EmulatedMouse &) {
+             return p->currentName().isEmpty() && filedHomeThere();
+         }},
+        {"the mouse's profile copied", [](MouseConfigVC *p) { p->handleCurrentMenu(1); },
+         [](MouseConfigVC *p, const EmulatedMouse &) { return p->stored().size() == 2; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        Journey j(scheduler);
+        EmulatedMouse *mouse = plugHome(j);
+        ASSERT_NE(mouse, nullptr);
+        MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        ASSERT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        j.takeMessages();
+        j.fail(kNameRead, 1, Fault::Refuse);
+        profiles->reload();
+        j.idle();
+        EXPECT_FALSE(profiles->profileRead());
+        EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the failed read is told";
+        ASSERT_TRUE(profiles->unreadNotice() && profiles->unreadNotice()->isVisible()) << "the page says so";
+        // Drawn where the page shows the mouse's profile, with its button.
+        for (QLabel *notice : profiles->unreadNotice()->findChildren<QLabel *>())
+            EXPECT_EQ(shownMessageNotDrawn(notice), QString()) << "the notice";
+        EXPECT_TRUE(profiles->window()->rect().contains(
+            QRect(profiles->readAgainButton()->mapTo(profiles->window(), QPoint(0, 0)), profiles->readAgainButton()->size())))
+            << "Read again lies outside the window";
+        const QList<MouseSlotConfig> storedBefore = MouseDataManager::shared().loadConfigs();
+        mouse->clearRecorded();
+        c.use(profiles);
+        j.idle();
+        EXPECT_EQ(mouse->stateChangingRequests(), 0) << "written over a profile the page did not read";
+        EXPECT_EQ(MouseDataManager::shared().loadConfigs(), storedBefore) << "the store changed";
+        EXPECT_EQ(profiles->shownCurrentName(), QStringLiteral("Home")) << "the page shows what it showed";
+        EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the page says why";
+        // Read again, by the keyboard: the profile is read, the control works.
+        QWidget *again = profiles->readAgainButton();
+        ASSERT_NE(again, nullptr);
+        again->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(again, Qt::Key_Space);
+        j.idle();
+        EXPECT_TRUE(profiles->profileRead());
+        EXPECT_FALSE(profiles->unreadNotice()->isVisible());
+        c.use(profiles);
+        j.idle();
+        EXPECT_TRUE(c.worked(profiles, *mouse));
+        j.takeMessages();
+    }
 }
 
 // Every page of the mouse shown, relabelled, its tabs, reopened: nothing is

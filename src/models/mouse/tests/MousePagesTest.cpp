@@ -104,6 +104,31 @@ protected:
         MouseHubTest::TearDown();
     }
     // Packets sent since the last call, as hex.
+    // The name writes and reads, and the reset of a new profile, as the
+    // emulated mouse's request faults name them.
+    static constexpr quint32 kNameWrite = EmulatedMouse::requestOf(0x06, 0x1C, true);
+    static constexpr quint32 kNameRead = EmulatedMouse::requestOf(0x06, 0x1C, false);
+    static constexpr quint32 kNewProfileReset = EmulatedMouse::requestOf(0x01, 0x33, true);
+    // The name the emulated mouse holds.
+    QString mouseName() const
+    {
+        QString s;
+        for (quint16 u : device->name) {
+            if (!u)
+                break;
+            s += QChar(u);
+        }
+        return s;
+    }
+    // The mouse's own profile named "Home" on the mouse, in the store and
+    // in the edited record.
+    void holdHome()
+    {
+        currentMouseSlotConfig().configName = QStringLiteral("Home");
+        KData::shared().configName = QStringLiteral("Home");
+        manager->writeDeviceName(QStringLiteral("Home"), {});
+        scheduler.runUntilIdle();
+    }
     QStringList newPackets(int n)
     {
         QStringList out;
@@ -784,34 +809,44 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
     const auto dpisBefore = device->axisDpis;
     const auto masksBefore = device->axisMasks;
     const auto functionsBefore = device->functions;
+    // The mouse refuses the control's writes (it answers nothing to them);
+    // what it is asked to read it answers.
+    constexpr quint32 kLevelWrite = EmulatedMouse::requestOf(0x06, 0x12, true);
+    constexpr quint32 kAxisWrite = EmulatedMouse::requestOf(0x06, 0x28, true);
+    constexpr quint32 kKeyWrite = EmulatedMouse::requestOf(0x06, 0x10, true);
+    constexpr quint32 kHandWrite = EmulatedMouse::requestOf(0x06, 0x27, true);
     struct Case {
         const char *control;
         int refusals;
         std::function<void()> act;
         std::function<bool()> showsHeld;
+        quint32 kind;
     };
     const QList<Case> cases{
-        {"DPI level selected", 1, [&] { dpi.selectCard(4); }, [&] { return dpi.selected() == device->dpiCurrent; }},
+        {"DPI level selected", 1, [&] { dpi.selectCard(4); }, [&] { return dpi.selected() == device->dpiCurrent; },
+         kLevelWrite},
         {"DPI value entered", 2,
          [&] {
              dpi.levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
              dpi.commitXYValue(dpi.levelViews[2]);
          },
-         [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }},
+         [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }, kAxisWrite},
         {"DPI level switched off", 2, [&] { dpi.setCardEnabled(3, false); },
-         [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }},
+         [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }, kAxisWrite},
         {"DPI slider", 2, [&] { dpi.dpiSliderChanged(5000); },
          [&] {
              const int level = device->dpiCurrent;
              return dpi.levelViews[level]->xyBtn->text() == QString::number(device->axisDpis[0][level]);
-         }},
+         },
+         kAxisWrite},
         {"button assignment", 1, [&] { buttons.assign(3, 151); },
-         [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+         [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }, kKeyWrite},
         {"button given its own function back", 1, [&] { buttons.restoreDefault(4); },
-         [&] { return buttons.key(4)->title() == MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+         [&] { return buttons.key(4)->title() == MouseKeyConfig::fromRaw(151)->displayInfo().second; }, kKeyWrite},
         {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
-         [&] { return !buttons.handBtn->isChecked(); }},
-        {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); }},
+         [&] { return !buttons.handBtn->isChecked(); }, kHandWrite},
+        {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); },
+         kHandWrite},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.control);
@@ -819,7 +854,7 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
         QList<QMetaObject::Connection> watches;
         for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &buttons, &macros})
             watches << QObject::connect(p, &MousePanel::failed, p, [&told](const QString &m) { told << m; });
-        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        device->failRequests(c.kind, c.refusals, EmulatedDevice::RequestFault::Refuse);
         c.act();
         scheduler.runUntilIdle();
         for (const auto &w : watches)
@@ -831,6 +866,112 @@ TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
         EXPECT_EQ(device->handMode, 0);
         EXPECT_EQ(told.size(), 1) << "the failure is told once: " << told.join(", ").toStdString();
         device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
+// The macro tab loaded with the mouse's button table refused: which macro
+// each button runs is not known, so none is put back if a write fails.
+// Giving the picked button a macro then writes nothing and the tab says
+// why; "Read again" reads the table and the macro is written.
+TEST_F(MousePagesTest, TheMacroTabWritesNothingToButtonsItDidNotRead)
+{
+    constexpr quint32 kTableRead = EmulatedMouse::requestOf(0x06, 0x14, false);
+    plug(false);
+    MacroDataModel m;
+    m.name = QStringLiteral("P");
+    m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}}, {PavlinKeyStatusEnum::KeyUp, 0x05, 0, {}}};
+    MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    device->failRequests(kTableRead, 1, EmulatedDevice::RequestFault::Refuse);
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_FALSE(panel.valuesRead());
+    device->clearRecorded();
+    panel.pickKey(4);
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(device->stateChangingRequests(), 0) << "a macro written to a button the tab did not read";
+    EXPECT_FALSE(device->macroKeys[4]);
+    EXPECT_EQ(panel.lastError(), MousePanel::unreadText());
+    panel.readAgainButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel.readAgainButton(), Qt::Key_Space);
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(panel.valuesRead());
+    panel.pickKey(4);
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(device->macroKeys[4]) << "the button runs the macro once the table was read";
+    device->clearRefusals();
+}
+
+// The sensitivity tab read once, then loaded again with an axis read
+// refused: the levels shown are not known to be the mouse's. Each change
+// of them (a value entered, the slider, a level switched off, one made
+// separate) then writes nothing, the cards show what they showed and the
+// tab says why; "Read again" (by the keyboard) reads them and the change
+// is written.
+TEST_F(MousePagesTest, TheSensitivityTabWritesNoLevelsItDidNotRead)
+{
+    constexpr quint32 kAxisRead = EmulatedMouse::requestOf(0x06, 0x28, false);
+    plug(false);
+    struct Case {
+        const char *change;
+        std::function<void(MouseSensitiveView &)> act;
+        std::function<bool(const EmulatedMouse &)> written;
+    };
+    const QList<Case> cases = {
+        {"a value entered",
+         [](MouseSensitiveView &v) {
+             v.levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             v.commitXYValue(v.levelViews[2]);
+         },
+         [](const EmulatedMouse &m) { return m.axisDpis[0][2] == 2500; }},
+        {"the slider", [](MouseSensitiveView &v) { v.dpiSliderChanged(5000); },
+         [](const EmulatedMouse &m) { return m.axisDpis[0][m.dpiCurrent] == 5000; }},
+        {"a level switched off", [](MouseSensitiveView &v) { v.setCardEnabled(3, false); },
+         [](const EmulatedMouse &m) { return (m.axisMasks[0] & 0x08) == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        device->axisDpis = {{{800, 1200, 1600, 2400, 3200, 6400}, {800, 1200, 1600, 2400, 3200, 6400}}};
+        device->axisMasks = {0x3F, 0x3F};
+        device->dpiCurrent = 0;
+        MouseSensitiveView view(manager.get());
+        view.resize(1000, 500);
+        view.load();
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(view.valuesRead());
+        // Read again, one axis refused.
+        device->failRequests(kAxisRead, 1, EmulatedDevice::RequestFault::Refuse);
+        view.load();
+        scheduler.runUntilIdle();
+        ASSERT_FALSE(view.valuesRead());
+        ASSERT_TRUE(view.readAgainButton()->isVisibleTo(&view)) << "Read again is offered";
+        QStringList shown;
+        for (KMouseLevelView *card : view.levelViews)
+            shown << card->xyBtn->text() + (card->enableBtn->isSelect() ? "+" : "-");
+        device->clearRecorded();
+        QStringList told;
+        auto watch = QObject::connect(&view, &MousePanel::failed, &view, [&told](const QString &m) { told << m; });
+        c.act(view);
+        scheduler.runUntilIdle();
+        EXPECT_EQ(device->stateChangingRequests(), 0) << "levels not read were written";
+        QStringList now;
+        for (KMouseLevelView *card : view.levelViews)
+            now << card->xyBtn->text() + (card->enableBtn->isSelect() ? "+" : "-");
+        EXPECT_EQ(now, shown) << "the cards show what they showed";
+        EXPECT_EQ(view.lastError(), MousePanel::unreadText()) << told.join(", ").toStdString();
+        QObject::disconnect(watch);
+        // Read again by the keyboard: read, the change goes out.
+        view.readAgainButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.readAgainButton(), Qt::Key_Space);
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(view.valuesRead());
+        c.act(view);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(c.written(*device)) << "the change once the levels were read";
         device->clearRefusals();
     }
 }
@@ -848,6 +989,7 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
         std::function<MousePanel *()> make;
         std::function<void(MousePanel *)> act;
         std::function<bool(MousePanel *)> showsHeld;
+        quint32 kind;
     };
     const auto properties = [this] { return new MousePropertyPanel(manager.get()); };
     const auto buttonsPanel = [this] { return new MouseButtonPanel(manager.get()); };
@@ -857,19 +999,23 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
     const QList<Case> cases{
         {"polling rate", 1, properties,
          [&](MousePanel *p) { QTest::mouseClick(props(p)->rateCells[3], Qt::LeftButton); },
-         [&](MousePanel *p) { return props(p)->rateCells[device->rateCurrent]->isSelec; }},
+         [&](MousePanel *p) { return props(p)->rateCells[device->rateCurrent]->isSelec; },
+         EmulatedMouse::requestOf(0x06, 0x0D, true)},
         {"lift-off", 1, properties,
          [&](MousePanel *p) { props(p)->pickLiftOff(2); },
-         [&](MousePanel *p) { return props(p)->lift1->isSelec && device->lod == 1; }},
+         [&](MousePanel *p) { return props(p)->lift1->isSelec && device->lod == 1; },
+         EmulatedMouse::requestOf(0x06, 0x26, true)},
         {"button assignment", 1, buttonsPanel,
          [&](MousePanel *p) { buttons(p)->assign(3, 151); },
          [&](MousePanel *p) {
              return buttons(p)->key(3)->title()
                  != MouseKeyConfig::fromRaw(151)->displayInfo().second;
-         }},
+         },
+         EmulatedMouse::requestOf(0x06, 0x10, true)},
         {"left-hand mode", 1, buttonsPanel,
          [&](MousePanel *p) { buttons(p)->setLeftHanded(true); },
-         [&](MousePanel *p) { return !buttons(p)->handBtn->isChecked(); }},
+         [&](MousePanel *p) { return !buttons(p)->handBtn->isChecked(); },
+         EmulatedMouse::requestOf(0x06, 0x27, true)},
         {"DPI value entered", 2, [this] { return new MouseSensitiveView(manager.get()); },
          [&](MousePanel *p) {
              auto *dpi = sensitivity(p);
@@ -879,7 +1025,8 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
          [&](MousePanel *p) {
              auto *dpi = sensitivity(p);
              return dpi->levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]);
-         }},
+         },
+         EmulatedMouse::requestOf(0x06, 0x28, true)},
     };
     const auto lodBefore = device->lod;
     const auto rateBefore = device->rateCurrent;
@@ -892,11 +1039,12 @@ TEST_F(MousePagesTest, AWriteRefusedAfterItsPanelWentIsToldOnce)
         panel->load();
         scheduler.runUntilIdle();
         ToastLog told;
-        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        device->failRequests(c.kind, c.refusals, EmulatedDevice::RequestFault::Refuse);
         c.act(panel.get());
         panel.reset();
         scheduler.runUntilIdle();
-        EXPECT_EQ(told.shown, QStringList{L(MouseManager::noAnswerText())});
+        // Read back, the mouse holds what it held.
+        EXPECT_EQ(told.shown, QStringList{L(MouseManager::notTakenText())});
         EXPECT_EQ(device->lod, lodBefore);
         EXPECT_EQ(device->rateCurrent, rateBefore);
         EXPECT_EQ(device->functions, functionsBefore);
@@ -2074,10 +2222,184 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
     }
 }
 
+// Lift-off 2 answered 3 s late (after its time-out and after its read-back's
+// too), then lift-off 1 asked while that answer is still to come, and
+// refused: the late answer is the first write's, never taken for the
+// second. The second is read back, and the row shows the 2 the mouse holds.
+TEST_F(MousePagesTest, ALateAnswerIsNeverTakenForALaterWrite)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kLiftOffWrite = EmulatedMouse::requestOf(0x06, 0x26, true);
+    plug(false);
+    MousePropertyPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(device->lod, 1);
+    QStringList told;
+    QObject::connect(&panel, &MousePanel::failed, &panel, [&told](const QString &m) { told << m; });
+    device->failRequests(kLiftOffWrite, 1, Fault::Late, 3000);
+    panel.pickLiftOff(2);
+    scheduler.advance(2500);
+    EXPECT_TRUE(panel.showsUnknown(1)) << "the write and its read-back both unanswered by now";
+    device->failRequests(kLiftOffWrite, 1, Fault::Refuse);
+    panel.pickLiftOff(1);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(device->lod, 2);
+    EXPECT_TRUE(panel.lift2->isSelec && !panel.lift1->isSelec) << "the row shows what the mouse holds";
+    EXPECT_FALSE(panel.showsUnknown(1));
+    EXPECT_EQ(told.value(told.size() - 1), MouseManager::notTakenText()) << told.join(" | ").toStdString();
+    EXPECT_EQ(currentMouseSlotConfig().mouseLODDistance, 2);
+    device->clearRefusals();
+}
+
+// The mouse's profile "Home" renamed "Desk", a packet of the name answered
+// only after its time-out: the name is read back from the mouse and the
+// page, the store and the mouse agree on what it holds.
+TEST_F(MousePagesTest, ARenameAnsweredAfterItsTimeOutShowsTheNameTheMouseHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    plug(false);
+    struct Case {
+        const char *name;
+        std::function<void()> faults;
+        QString holds;
+        QString told; // key, "" for none
+    };
+    const QList<Case> cases{
+        {"the second packet answered late", [&] {
+             device->failRequests(kNameWrite, 1, Fault::Late, 0);
+             device->thenFailRequests(kNameWrite, 1, Fault::Late, 1500);
+         },
+         QStringLiteral("Desk"), QString()},
+        {"the first packet answered late", [&] { device->failRequests(kNameWrite, 1, Fault::Late, 1500); },
+         QStringLiteral("Home"), MouseManager::notTakenText()},
+        {"the second answered late, the read-back unanswered", [&] {
+             device->failRequests(kNameWrite, 1, Fault::Late, 0);
+             device->thenFailRequests(kNameWrite, 1, Fault::Late, 1500);
+             device->failRequests(kNameRead, 1, Fault::Silent);
+         },
+         QStringLiteral("Desk"), MouseManager::unknownText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        holdHome();
+        MouseConfigVC page(manager.get());
+        page.reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page.currentName(), "Home");
+        ToastLog told;
+        c.faults();
+        page.renameCurrent(QStringLiteral("Desk"));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(mouseName(), c.holds) << "the mouse";
+        EXPECT_EQ(page.currentName(), c.holds) << "the page";
+        EXPECT_EQ(page.shownCurrentName(), c.holds) << "the row";
+        EXPECT_EQ(KData::shared().configName, c.holds) << "the store";
+        EXPECT_EQ(currentMouseSlotConfig().configName, c.holds) << "the edited record";
+        EXPECT_EQ(told.shown, c.told.isEmpty() ? QStringList{} : QStringList{L(c.told)});
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
+// Each action of the profile list on the mouse's profile "Home" (beside a
+// stored "Game"), refused by the mouse (it answers nothing), alone and with
+// the reads after it refused too: the rows show what they showed, the
+// store keeps its profiles, and one failure is told, the refusal's, not
+// replaced by the read's.
+TEST_F(MousePagesTest, ARefusedActionLeavesTheRowsAndTellsTheRefusal)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    plug(false);
+    struct Case {
+        const char *action;
+        quint32 refused;
+        std::function<void(MouseConfigVC &)> act;
+    };
+    const QList<Case> cases{
+        {"rename", kNameWrite, [](MouseConfigVC &p) { p.renameCurrent(QStringLiteral("Desk")); }},
+        {"remove", kNameWrite, [](MouseConfigVC &p) { p.removeCurrent(); }},
+        {"create", kNewProfileReset, [](MouseConfigVC &p) { ASSERT_TRUE(p.startProfile(QStringLiteral("Fresh"))); }},
+        {"apply", kNewProfileReset, [](MouseConfigVC &p) { p.applyStored(0); }},
+    };
+    for (const bool readsRefused : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.action) + (readsRefused ? ", the reads refused too" : ""));
+            MouseSlotConfig game = MouseSlotConfig::makeDefault();
+            game.configName = QStringLiteral("Game");
+            ASSERT_TRUE(MouseDataManager::shared().save({game}));
+            currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+            holdHome();
+            MouseConfigVC page(manager.get());
+            page.reload();
+            scheduler.runUntilIdle();
+            ASSERT_EQ(page.shownCurrentName(), "Home");
+            const QList<MouseSlotConfig> stored = MouseDataManager::shared().loadConfigs();
+            ToastLog told;
+            device->failRequests(c.refused, 1, Fault::Refuse);
+            if (readsRefused)
+                device->failRequests(kNameRead, 3, Fault::Refuse);
+            c.act(page);
+            scheduler.runUntilIdle();
+            EXPECT_EQ(page.shownCurrentName(), "Home") << "the row shows what it showed";
+            QStringList listed;
+            for (const MouseSlotConfig &m : page.stored())
+                listed << m.configName;
+            EXPECT_EQ(listed, QStringList{QStringLiteral("Game")}) << "the list shows what it showed";
+            EXPECT_EQ(MouseDataManager::shared().loadConfigs(), stored) << "the store changed";
+            ASSERT_EQ(told.shown.size(), 1) << told.shown.join(" | ").toStdString();
+            EXPECT_NE(told.shown[0], L(MouseConfigVC::unreadText())) << "the refusal's failure replaced by the read's";
+            device->clearFaults();
+            device->clearRefusals();
+        }
+    }
+}
+
+// A new profile "Fresh" started over "Home", the mouse's reset answered
+// only after its time-out (carried out) or never (not carried out): the
+// mouse's name read back tells which, and the page, the list and the mouse
+// agree.
+TEST_F(MousePagesTest, ACreateWhoseResetIsAnsweredLateGoesOnAsTheMouseHoldsIt)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    plug(false);
+    for (const bool carriedOut : {true, false}) {
+        SCOPED_TRACE(carriedOut ? "answered late" : "never answered");
+        ASSERT_TRUE(MouseDataManager::shared().save({}));
+        currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        holdHome();
+        MouseConfigVC page(manager.get());
+        page.reload();
+        scheduler.runUntilIdle();
+        ASSERT_EQ(page.currentName(), "Home");
+        const int resets = device->resets;
+        ToastLog told;
+        device->failRequests(kNewProfileReset, 1, carriedOut ? Fault::Late : Fault::Refuse, 1500);
+        ASSERT_TRUE(page.startProfile(QStringLiteral("Fresh")));
+        scheduler.runUntilIdle();
+        const QString holds = carriedOut ? QStringLiteral("Fresh") : QStringLiteral("Home");
+        EXPECT_EQ(device->resets, resets + (carriedOut ? 1 : 0));
+        EXPECT_EQ(mouseName(), holds) << "the mouse";
+        EXPECT_EQ(page.currentName(), holds) << "the page";
+        QStringList listed;
+        for (const MouseSlotConfig &m : page.stored())
+            listed << m.configName;
+        EXPECT_EQ(listed, carriedOut ? QStringList{QStringLiteral("Home")} : QStringList{}) << "Home filed once taken";
+        EXPECT_EQ(told.shown, carriedOut ? QStringList{} : QStringList{L(MouseManager::notTakenText())});
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
     MouseConfigVC page(manager.get());
+    // The page writes only over a profile it read.
+    page.reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
     EXPECT_FALSE(page.startProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTooLongText());
     MouseSlotConfig taken = MouseSlotConfig::makeDefault();
@@ -2144,6 +2466,11 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     EXPECT_FALSE(newPackets(4).contains("01 01 33 04"));
     ASSERT_TRUE(MouseDataManager::shared().save({stored, bad}));
     ended.clear();
+    // The mouse plugged since the page read: it reads the mouse's profile
+    // before it writes over it.
+    page.reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
 
     page.applyStored(0);
     scheduler.runDue();

@@ -347,6 +347,78 @@ TEST_F(CheckPageTest, ControllerRunCompletesFromAFullBitmapAndSendsTheEnd)
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 
+// A second Orlet beside the one calibrating, the carousel turned to it
+// while the run goes: its reports never move the ring, the end goes to the
+// controller the run began on, and the one beside is never calibrated.
+// The same for the joystick's polls.
+TEST_F(CheckPageTest, ACalibrationStaysOnTheDeviceItBeganOn)
+{
+    for (const bool stick : {false, true}) {
+        SCOPED_TRACE(stick ? "the joystick" : "the controller");
+        TearDown();
+        SetUp();
+        std::unique_ptr<EmulatedDevice> beside;
+        EmulatedDevice *own = nullptr;
+        if (stick) {
+            plugJoystick();
+            own = joystick.get();
+            HidDeviceInfo info = DeviceEmulators::makerDevice(0x3021, QStringLiteral("Kestrune Orlet Joystick"));
+            info.reportSize = 20;
+            info.systemHandle += QStringLiteral("-beside");
+            beside = std::make_unique<EmulatedOrletJoystick>(info, false);
+        } else {
+            plugController();
+            own = controller.get();
+            HidDeviceInfo info = DeviceEmulators::makerDevice(0x3019, QStringLiteral("Kestrune Orlet"));
+            info.systemHandle += QStringLiteral("-beside");
+            beside = std::make_unique<EmulatedOrlet>(info, false);
+        }
+        const std::shared_ptr<GamepadDevice> ownObject = hub->connectedGamepadDevice;
+        const DeviceType kind = stick ? DeviceType::S_OrletJoyStick : DeviceType::S_Orlet;
+        plug(beside.get(), kind);
+        const std::shared_ptr<GamepadDevice> besideObject = hub->connectedGamepadDevice;
+        hub->connectedGamepadDevice = ownObject;
+        GamepadManager::shared().currentPlatform = GamepadMode::dinputMode;
+        if (stick)
+            page = std::make_unique<SOrletSingleJoyCheckVC>();
+        else
+            page = std::make_unique<SWendleJoyStickCheckVC>();
+        page->checkButtonClicked();
+        scheduler.advance(10);
+        ASSERT_EQ(page->joyStatus, Status::Starting);
+        // The carousel turned to the one beside.
+        hub->connectedGamepadDevice = besideObject;
+        if (stick) {
+            auto *j = static_cast<EmulatedOrletJoystick *>(own);
+            for (int d = 0; d < 360; d += 2) {
+                j->reachHigh = quint8(0x10 | (d >> 8));
+                j->reachLow = quint8(d & 0xFF);
+                scheduler.advance(2);
+            }
+            EXPECT_EQ(static_cast<EmulatedOrletJoystick *>(beside.get())->polls(), 0) << "polled the one beside";
+        } else {
+            QByteArray full(64, '\0');
+            full[0] = 0x02;
+            full[1] = 0x10;
+            full.replace(11, 45, QByteArray(45, char(0xFF)));
+            beside->reply(full);
+            scheduler.advance(10);
+            EXPECT_EQ(page->joyStatus, Status::Starting) << "the data of the one beside moved the ring";
+            own->reply(full);
+        }
+        scheduler.advance(10);
+        EXPECT_EQ(page->joyStatus, Status::Finish);
+        if (!stick) {
+            EXPECT_FALSE(controller->calibrating()) << "the end did not reach the controller calibrating";
+            EXPECT_FALSE(static_cast<EmulatedOrlet *>(beside.get())->calibrating());
+        }
+        EXPECT_EQ(beside->stateChangingRequests(), 0);
+        page.reset();
+        backend->unplug(beside.get());
+    }
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
 class OrletUpdateProbe : public OrletUpdateVC
 {
 public:

@@ -44,6 +44,7 @@ public:
         KDeviceManager::shared().setDevices({});
     }
     EmulatedDevice *device() override { return m_device.get(); }
+    Served served() override { return {&m_backend, &m_testHub}; }
     void start() override { startFile(m_file); }
     void startFile(const QByteArray &file) override
     {

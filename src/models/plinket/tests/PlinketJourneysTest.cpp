@@ -224,7 +224,7 @@ OutlivingBeside plinketTwin()
     return twin;
 }
 
-QList<JourneyRow> outlivingMappingRows()
+OutlivingJourney outlivingMapping()
 {
     const auto keyView = [](XK key, const QString &name) {
         return JourneyView{
@@ -248,7 +248,7 @@ QList<JourneyRow> outlivingMappingRows()
             j.click(QStringLiteral("chooseKey_") + PlinketChooseKeyView::keyName(target));
         };
     };
-    return outlivingRows({
+    return {
         .name = QStringLiteral("mapping"),
         .kind = DeviceType::S_Plinket,
         .first = {.view = aKey, .start = title(XK::Key_A), .changed = title(XK::Key_X), .change = mapATo(XK::Key_X),
@@ -280,7 +280,26 @@ QList<JourneyRow> outlivingMappingRows()
                          j.click(QStringLiteral("mouseKeyView_Key_A"));
                          j.click(QStringLiteral("chooseKey_Key_B"));
                      }}},
-    });
+    };
+}
+
+QList<JourneyRow> outlivingMappingRows() { return outlivingRows(outlivingMapping()); }
+
+// B mapped while the write of A is out, answered late, and the carousel
+// turned to a Lunden meanwhile: both reach the Plinket, the Lunden receives
+// nothing.
+QList<JourneyRow> queuedMappingBesideALunden()
+{
+    OutlivingJourney o = outlivingMapping();
+    o.queuedBeside = QStringLiteral("lunden");
+    return queuedBesideRows(o);
+}
+
+// A mapped, answered only after the program gave up: what the Plinket
+// holds is read and shown; B mapped afterwards.
+QList<JourneyRow> mappingAnsweredAfterItsTimeOut()
+{
+    return timeOutRows(outlivingMapping(), {.saveKind = 6, .readKind = 2});
 }
 
 // --- The SOCD mode -----------------------------------------------------------
@@ -841,6 +860,8 @@ TEST(PlinketJourneys, LoadingAStoredProfileFilesWhatTheControllerHeld)
 }
 
 TEST(PlinketJourneys, MappingOutlivesTheTab) { expectJourneys(openMapping, outlivingMappingRows()); }
+TEST(PlinketJourneys, QueuedMappingStaysWithThePlinket) { expectJourneys(openMapping, queuedMappingBesideALunden()); }
+TEST(PlinketJourneys, MappingAnsweredAfterItsTimeOut) { expectJourneys(openMapping, mappingAnsweredAfterItsTimeOut()); }
 TEST(PlinketJourneys, SocdOutlivesTheTab) { expectJourneys(openSocd, socdOutlivingRows(socd, DeviceType::S_Plinket)); }
 
 } // namespace plinket_journeys

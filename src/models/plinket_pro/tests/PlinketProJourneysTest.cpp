@@ -480,7 +480,7 @@ const SocdJourney plinketProSocd{
 // flag are the SOCD write's two requests of kind 1; the key map waits for
 // it in the configuration manager's write line. Only the rows of two
 // settings: the SOCD mode alone walks the others (SocdOutlivesThePage).
-QList<JourneyRow> socdAndKeyMapOutliving()
+OutlivingJourney socdAndKeyMap()
 {
     // The tab not shown has no page to read: the store says what the next
     // one will show.
@@ -498,7 +498,7 @@ QList<JourneyRow> socdAndKeyMapOutliving()
         const quint32 word = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key[0];
         return names.value(word, QStringLiteral("0x%1").arg(word, 0, 16));
     };
-    return outlivingRows({
+    return {
         .name = QStringLiteral("SOCD and key A"),
         .kind = DeviceType::S_PlinketPro,
         .first = {.view = socd,
@@ -520,7 +520,54 @@ QList<JourneyRow> socdAndKeyMapOutliving()
         .lateMs = plinketProSocd.lateMs,
         .without = {OutlivingRow::LeftWhileLate, OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched,
                     OutlivingRow::UnpluggedReplugged},
-    });
+    };
+}
+
+QList<JourneyRow> socdAndKeyMapOutliving() { return outlivingRows(socdAndKeyMap()); }
+
+// Its transport sends a request six times and gives up after 18 s; its
+// reads answer its working copy.
+const TimeOutRules plinketProTimeOuts{.saveKind = 6, .readKind = 2, .sendings = 6, .lateMs = 19000,
+                                      .readsWorkingCopy = true};
+
+// Key A mapped, answered only after the program gave up: what the
+// PlinketPro holds is read and shown (its reads answer its working copy);
+// the SOCD mode changed afterwards.
+QList<JourneyRow> keyMapAnsweredAfterItsTimeOut()
+{
+    const OutlivingJourney both = socdAndKeyMap();
+    OutlivingJourney o{
+        .name = QStringLiteral("key A then SOCD"),
+        .kind = DeviceType::S_PlinketPro,
+        .first = {.view = both.second->view,
+                  .start = both.second->start,
+                  .changed = both.second->changed,
+                  .change = mapAto(PlinketProKeyType::Key_L1),
+                  .writeKind = kWrite},
+        .second = OutlivingSetting{.view = both.first.view,
+                                   .start = both.first.start,
+                                   .changed = both.first.changed,
+                                   .change = [](Journey &j) {
+                                       j.click(QStringLiteral("SOCD"));
+                                       chooseRow("向上优先")(j);
+                                   },
+                                   .writeKind = kWrite},
+        .reopen = [](Journey &) {},
+    };
+    return timeOutRows(o, plinketProTimeOuts);
+}
+
+// The SOCD mode the same, key A mapped afterwards.
+QList<JourneyRow> socdAnsweredAfterItsTimeOut() { return timeOutRows(socdAndKeyMap(), plinketProTimeOuts); }
+
+// The key map changed while the SOCD write is out, answered late, and the
+// carousel turned to a Lunden meanwhile: both reach the PlinketPro, the
+// Lunden receives nothing.
+QList<JourneyRow> keyMapQueuedBesideALunden()
+{
+    OutlivingJourney o = socdAndKeyMap();
+    o.queuedBeside = QStringLiteral("lunden");
+    return queuedBesideRows(o);
 }
 
 } // namespace
@@ -561,6 +608,9 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
     expectJourneys(openSocd, socdOutlivingRows(plinketProSocd, DeviceType::S_PlinketPro));
 }
 TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
+TEST(PlinketProJourneys, QueuedKeyMapStaysWithThePlinketPro) { expectJourneys(openSocd, keyMapQueuedBesideALunden()); }
+TEST(PlinketProJourneys, KeyMapAnsweredAfterItsTimeOut) { expectJourneys(startOnMapping, keyMapAnsweredAfterItsTimeOut()); }
+TEST(PlinketProJourneys, SocdAnsweredAfterItsTimeOut) { expectJourneys(openSocd, socdAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
 {
     expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));

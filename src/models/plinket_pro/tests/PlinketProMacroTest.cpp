@@ -174,7 +174,7 @@ TEST_F(PlinketProHubTest, UnbindingAKeyInXInputClearsTheSwappedBit)
     PlinketProMacroTransfer macros(transport.get());
     QList<RecordMacroContent> table{entry("a", 0, 1, 0x1000 | 0x10)};
     std::optional<bool> ok;
-    macros.unbindKey(KeyMap::K_A, table, [&](const auto &r) { ok = r.has_value(); });
+    macros.unbindKey(KeyMap::K_A, PlinketProComboManager::isXInput(), table, [&](const auto &r) { ok = r.has_value(); });
     scheduler.runUntilIdle();
     EXPECT_EQ(ok, true);
     EXPECT_EQ(table.first().keyMap, 0x10u);

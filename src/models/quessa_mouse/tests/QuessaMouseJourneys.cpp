@@ -10,12 +10,15 @@
 
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
+#include "models/quessa_mouse/QuessaMouseMappingVC.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroRows.h"
+#include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
+#include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 
 #include <QTest>
@@ -462,6 +465,249 @@ TEST(QuessaMouseJourneys, IdleSleepThroughTheDongle)
         j.plug(QStringLiteral("quessa-mouse-dongle"));
         quessaOpenSettings(j, DeviceType::S_QuessaMouseDongle);
     }, rows);
+}
+
+// --- A write answered after its time-out ---------------------------------------------------
+
+// One setting the user writes: where it is shown, as the three views see
+// it, its value before and after the change, and its write and read.
+struct QuessaUnansweredCase {
+    const char *name;
+    JourneyView view;
+    std::function<void(Journey &)> open;
+    QString start;
+    QString changed;
+    std::function<void(Journey &)> change;
+    quint32 writeKind;
+    quint32 readKind;
+    // The page says when it does not know what the mouse holds.
+    bool showsUnknown;
+};
+
+void quessaOpenPerformance(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+    j.click(QStringLiteral("按键映射"));
+    j.click(QStringLiteral("性能"));
+}
+
+QuessaMousePerformanceView *quessaShownPerformance(Journey &j)
+{
+    auto *page = j.pageAs<QuessaMouseMappingVC>();
+    return page && page->performanceView->isVisible() ? page->performanceView : nullptr;
+}
+
+// A radio group of the performance tab as it is shown: its marked row
+// (nothing while no row is marked, the value unknown).
+JourneyView quessaPerformanceView(const char *name, QuessaMouseRadioGroup *QuessaMousePerformanceView::*group,
+                                  std::function<int(const EmulatedQuessaMouse::Profile &)> held)
+{
+    return {
+        .name = QString::fromUtf8(name),
+        .page = [group](Journey &j) -> JourneyValue {
+            QuessaMousePerformanceView *v = quessaShownPerformance(j);
+            if (!v || (v->*group)->selectedIndex < 0)
+                return std::nullopt;
+            return QString::number((v->*group)->selectedIndex);
+        },
+        .device = [held](Journey &j) -> JourneyValue {
+            auto *mouse = j.deviceAs<EmulatedQuessaMouse>();
+            if (!mouse || mouse->profiles.isEmpty())
+                return std::nullopt;
+            return QString::number(held(mouse->profiles[mouse->activeProfile]));
+        },
+    };
+}
+
+std::function<void(Journey &)> quessaPickPerformance(QuessaMouseRadioGroup *QuessaMousePerformanceView::*group, int row)
+{
+    return [group, row](Journey &j) {
+        QuessaMousePerformanceView *v = quessaShownPerformance(j);
+        ASSERT_NE(v, nullptr);
+        ASSERT_LT(row, (v->*group)->rows.size());
+        j.click((v->*group)->rows.at(row));
+    };
+}
+
+// The sleep dropdown says "unknown" where the mouse was not read to hold a
+// value: the view then holds none.
+const JourneyView quessaShownSleepView{
+    .name = quessaSleepView.name,
+    .page = [](Journey &j) -> JourneyValue {
+        auto *dropdown = j.findAs<QuessaMouseDropdownButton>(QStringLiteral("sleepDropdown"));
+        if (dropdown && dropdown->titleLabel->text() == L(QStringLiteral("未知")))
+            return std::nullopt;
+        return quessaSleepView.page(j);
+    },
+    .device = quessaSleepView.device,
+};
+
+QList<QuessaUnansweredCase> quessaUnansweredCases()
+{
+    using Profile = EmulatedQuessaMouse::Profile;
+    using PV = QuessaMousePerformanceView;
+    const auto performance = [](Journey &j) { quessaOpenPerformance(j); };
+    return {
+        {"idle sleep", quessaShownSleepView, [](Journey &j) { quessaOpenSettings(j, DeviceType::S_QuessaMouse); },
+         QStringLiteral("5 分钟"), QStringLiteral("10 分钟"), [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
+         kSetSleep, 0x0087, true},
+        {"polling rate",
+         quessaPerformanceView("polling rate", &PV::pollingGroup,
+                               [](const Profile &p) { return QuessaCodec::pollingRateOptionIndex(p.polling).value_or(-1); }),
+         performance, QStringLiteral("2"), QStringLiteral("3"), quessaPickPerformance(&PV::pollingGroup, 3), 0x0100,
+         0x0180, true},
+        {"scroll direction",
+         quessaPerformanceView("scroll direction", &PV::scrollGroup,
+                               [](const Profile &p) { return p.scrollDirection != 0 ? 1 : 0; }),
+         performance, QStringLiteral("1"), QStringLiteral("0"), quessaPickPerformance(&PV::scrollGroup, 0), 0x0022,
+         0x00A2, true},
+        {"lift-off distance",
+         quessaPerformanceView("lift-off distance", &PV::lodGroup, [](const Profile &p) { return p.lod >= 2 ? 1 : 0; }),
+         performance, QStringLiteral("0"), QStringLiteral("1"), quessaPickPerformance(&PV::lodGroup, 1), 0x0108,
+         0x0188, true},
+        {"stage 1 DPI", quessaFirstStageView, [](Journey &j) { quessaOpenSensitivity(j); }, QStringLiteral("800"),
+         QStringLiteral("1000"), [](Journey &j) { quessaTypeFirstStage(j, "1000"); }, kWriteDPITable, 0x0181, false},
+    };
+}
+
+// Each setting the user writes, its write carried out but answered only
+// after the engine gave up on it (every sending 1.5 s late): the mouse
+// took it, so the page shows it and says nothing failed; the page left and
+// reopened shows it still. Its read-back unanswered too: told, and the
+// page says it does not know until the reopened page reads it. Never
+// answered and not carried out: the page shows what the mouse kept.
+TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
+{
+    for (const QuessaUnansweredCase &c : quessaUnansweredCases()) {
+        SCOPED_TRACE(c.name);
+        const auto reopen = [c](Journey &j) {
+            quessaLeave(j);
+            c.open(j);
+        };
+        const auto late = [c](Journey &j) {
+            // The first sending and both resends.
+            j.fail(c.writeKind, 3, Fault::Late, 1500);
+            c.change(j);
+        };
+        const QList<JourneyRow> rows = {
+            {QStringLiteral("answered after its time-out"), {c.view}, {
+                {.what = "change, answered late", .act = late, .holds = c.changed, .faultsMet = {c.writeKind}},
+                {.what = "left and reopened", .act = reopen, .holds = c.changed},
+            }},
+            {QStringLiteral("answered after its time-out, the read after it unanswered"), {c.view}, {
+                {.what = "change, answered late, read back unanswered",
+                 .act = [c, late](Journey &j) {
+                     j.fail(c.readKind, 3, Fault::Silent);
+                     late(j);
+                     j.idle();
+                     if (c.showsUnknown)
+                         EXPECT_EQ(c.view.page(j), std::nullopt) << "the page shows a value it does not know";
+                 },
+                 .outcome = JourneyOutcome::ToldFailure, .holds = c.changed, .toldOnce = true,
+                 .faultsMet = {c.writeKind, c.readKind}},
+                {.what = "left and reopened", .act = reopen, .holds = c.changed},
+            }},
+            {QStringLiteral("never answered, not carried out"), {c.view}, {
+                {.what = "change, never taken",
+                 .act = [c](Journey &j) {
+                     j.fail(c.writeKind, 3, Fault::Silent);
+                     c.change(j);
+                 },
+                 .outcome = JourneyOutcome::ToldFailure, .holds = c.start, .toldOnce = true,
+                 .faultsMet = {c.writeKind}},
+                {.what = "left and reopened", .act = reopen, .holds = c.start},
+            }},
+        };
+        expectJourneys([c](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QStringLiteral("quessa-mouse"));
+            c.open(j);
+        }, rows);
+    }
+}
+
+// --- Nothing written from what was never read ---------------------------------------------
+
+// The mouse's scroll speed 3 and its stage 2 at 2000 DPI (neither the
+// program's default); the page's opening read of the scroll setting, or of
+// the stage table, refused. The scroll direction chosen on the performance
+// tab is written with the speed read first, never with one the page did not
+// read; a stage value typed on the sensitivity tab writes no table made
+// from one the mouse was not read to hold: the table is read and shown,
+// the user is told, and the value typed again is written over it.
+TEST(QuessaMouseJourneys, NothingIsWrittenFromAValueThePageDidNotRead)
+{
+    constexpr quint32 kReadScroll = 0x00A2, kReadTable = 0x0181;
+    const JourneyStart start = [](Journey &j) {
+        j.shell().showHiddenDevices();
+        auto *mouse = qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+        ASSERT_TRUE(mouse && !mouse->profiles.isEmpty());
+        mouse->profiles[0].scrollSpeed = 3;
+        mouse->profiles[0].dpiTable.replace(4, 4, QByteArray::fromHex("07D007D0"));
+    };
+    const auto held = [](Journey &j) {
+        auto *m = j.deviceAs<EmulatedQuessaMouse>();
+        const EmulatedQuessaMouse::Profile &p = m->profiles[m->activeProfile];
+        const QByteArray &t = p.dpiTable;
+        return QStringLiteral("speed %1, direction %2, stages %3/%4")
+            .arg(p.scrollSpeed)
+            .arg(p.scrollDirection)
+            .arg(quint8(t.at(0)) << 8 | quint8(t.at(1)))
+            .arg(quint8(t.at(4)) << 8 | quint8(t.at(5)));
+    };
+    const JourneyView mouseHolds{.name = QStringLiteral("what the mouse holds"), .device = [held](Journey &j) -> JourneyValue {
+        return held(j);
+    }};
+    const QList<JourneyRow> rows = {
+        {QStringLiteral("the scroll read refused, the direction chosen"), {mouseHolds}, {
+            {.what = "opened, the scroll read refused",
+             .act = [](Journey &j) {
+                 j.fail(kReadScroll, 1, Fault::Refuse);
+                 quessaOpenPerformance(j);
+                 j.idle();
+                 QuessaMousePerformanceView *v = quessaShownPerformance(j);
+                 ASSERT_NE(v, nullptr);
+                 EXPECT_EQ(v->scrollGroup->selectedIndex, -1) << "a direction marked that was not read";
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "speed 3, direction 1, stages 800/2000",
+             .faultsMet = {kReadScroll}},
+            {.what = "the other direction chosen", .act = quessaPickPerformance(&QuessaMousePerformanceView::scrollGroup, 0),
+             .holds = "speed 3, direction 0, stages 800/2000"},
+        }},
+        // A rate replaces only itself: chosen on the row that shows no mark,
+        // it is written.
+        {QStringLiteral("the polling read refused, a rate chosen"), {quessaUnansweredCases()[1].view}, {
+            {.what = "opened, the polling read refused",
+             .act = [](Journey &j) {
+                 j.fail(0x0180, 1, Fault::Refuse);
+                 quessaOpenPerformance(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .faultsMet = {0x0180}},
+            {.what = "1000 Hz chosen", .act = quessaPickPerformance(&QuessaMousePerformanceView::pollingGroup, 3),
+             .holds = "3"},
+        }},
+        {QStringLiteral("the stage table read refused, a stage typed"), {mouseHolds, quessaFirstStageView}, {
+            {.what = "opened, the table read refused",
+             .act = [](Journey &j) {
+                 j.fail(kReadTable, 1, Fault::Refuse);
+                 quessaOpenSensitivity(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {"speed 3, direction 1, stages 800/2000"},
+             .faultsMet = {kReadTable}},
+            {.what = "stage 1 typed: read first, nothing written",
+             .act = [](Journey &j) {
+                 j.deviceAs<EmulatedQuessaMouse>()->clearRecorded();
+                 quessaTypeFirstStage(j, "1000");
+                 j.idle();
+                 EXPECT_EQ(j.deviceAs<EmulatedQuessaMouse>()->stateChangingRequests(), 0)
+                     << "a table written that the page had not read";
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {"speed 3, direction 1, stages 800/2000", "800"}},
+            {.what = "stage 1 typed again", .act = [](Journey &j) { quessaTypeFirstStage(j, "1000"); },
+             .holdsEach = {"speed 3, direction 1, stages 1000/2000", "1000"}},
+        }},
+    };
+    expectJourneys(start, rows);
 }
 
 // --- A macro saved and bound, the page left while the save is out ------------------------

@@ -253,7 +253,8 @@ TEST_F(QuessaMouseMacroTest, ASaveOverAnExistingIDDeletesItFirst)
     const QuessaMouseMacro m = macroWith(2, {keyStep(6, TS::down), delayStep(30), keyStep(6, TS::up)});
     EXPECT_EQ(save(m), true);
     EXPECT_EQ(mouse->macros.value(2).data, mhex("0206201E0306"));
-    EXPECT_EQ(macroCommandIds(), (QList<quint8>{0x80, 0x85, 0x02, 0x85, 0x01, 0x81, 0x03, 0x81, 0x83}));
+    // The old macro is read (its info, its data) before it is deleted.
+    EXPECT_EQ(macroCommandIds(), (QList<quint8>{0x80, 0x85, 0x81, 0x83, 0x02, 0x85, 0x01, 0x81, 0x03, 0x81, 0x83}));
 }
 
 TEST_F(QuessaMouseMacroTest, EndingsThatLookLikePaddingSaveAndLoadWhole)
@@ -317,6 +318,111 @@ TEST_F(QuessaMouseMacroTest, FailuresEndTheSaveWithFalse)
     mouse->setSilent(false);
     EXPECT_EQ(save(QuessaMouseMacro::empty(1)), false) << "an empty macro sends nothing";
     EXPECT_EQ(save(macroWith(1, {delayStep(10)})), true) << "a fresh save works";
+}
+
+// A save over M2, which holds a macro of three pieces: the old macro is
+// read, deleted, the new one created and written. A piece of the new one
+// refused or unanswered (the first, a middle, the last) ends the save
+// failed with the old macro written back whole; an old macro that cannot
+// be read is not deleted at all.
+TEST_F(QuessaMouseMacroTest, ASaveThatFailsAfterTheDeletePutsTheOldMacroBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kWritePiece = 0x0403, kReadPiece = 0x0483;
+    const QByteArray old = encodeQuessaMouseMacroEvents(macroOfBytes(2, 140));
+    ASSERT_GT(old.size(), 2 * 51) << "three pieces";
+    const QuessaMouseMacro fresh = macroWith(2, {keyStep(6, TS::down), delayStep(30), keyStep(6, TS::up),
+                                                 keyStep(7, TS::down), delayStep(40), keyStep(7, TS::up)});
+    struct Case {
+        const char *what;
+        int piecesTaken; // before the failing one
+        Fault fault;
+        quint32 kind = kWritePiece;
+        bool deleted = true;
+    };
+    const Case cases[] = {
+        {"the first piece refused", 0, Fault::Refuse},
+        {"a middle piece refused", 1, Fault::Refuse},
+        {"the last piece refused", 2, Fault::Refuse},
+        {"the first piece unanswered", 0, Fault::Silent},
+        {"the last piece unanswered", 2, Fault::Silent},
+        {"the old macro unreadable", 0, Fault::Refuse, kReadPiece, false},
+    };
+    // The new macro spans three pieces too.
+    const QuessaMouseMacro longer = macroOfBytes(2, 150);
+    ASSERT_NE(encodeQuessaMouseMacroEvents(longer), old);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mouse->macros.clear();
+        mouse->clearFaults();
+        mouse->putMacro(2, old);
+        const qsizetype mark = packets().size();
+        if (c.kind == kWritePiece) {
+            if (c.piecesTaken > 0)
+                mouse->failRequests(c.kind, c.piecesTaken, Fault::Late, 0);
+            mouse->thenFailRequests(c.kind, 1, c.fault);
+        } else {
+            mouse->failRequests(c.kind, 1, c.fault);
+        }
+        EXPECT_EQ(save(longer), false);
+        EXPECT_EQ(mouse->requestFaultsLeft(c.kind), 0) << "the fault was not met";
+        ASSERT_TRUE(mouse->macros.contains(2)) << "M2 is gone";
+        EXPECT_EQ(mouse->macros.value(2).data.toHex(), old.toHex()) << "M2 holds what it held";
+        bool deleteSent = false;
+        for (const QByteArray &p : packets().mid(mark))
+            deleteSent = deleteSent || (quint8(p.at(2)) == 0x02 && quint8(p.at(4)) == 0x04 && quint8(p.at(5)) == 0x02);
+        EXPECT_EQ(deleteSent, c.deleted);
+    }
+    // Nothing in the way: the new macro is saved.
+    mouse->clearFaults();
+    EXPECT_EQ(save(fresh), true);
+    EXPECT_EQ(mouse->macros.value(2).data, encodeQuessaMouseMacroEvents(fresh));
+}
+
+// The slot list loaded with one of its reads refused (the count, the ID
+// list, a button's binding): the page does not know what the mouse holds.
+// A save with its bindings and a delete then write nothing; the list
+// loaded whole, both go out.
+TEST_F(QuessaMouseMacroTest, NothingIsWrittenOverASlotListNotRead)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    using Outcome = QuessaMouseMacroDataManager::SaveOutcome;
+    const QuessaMouseMacro fresh = macroWith(1, {keyStep(6, TS::down), delayStep(30), keyStep(6, TS::up)});
+    const struct {
+        const char *read;
+        quint32 kind;
+    } cases[] = {{"the count", 0x0484}, {"the ID list", 0x0485}, {"a binding", 0x0380}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        mouse->macros.clear();
+        mouse->putMacro(2, mhex("02040304"));
+        mouse->failRequests(c.kind, 1, Fault::Refuse);
+        load();
+        EXPECT_FALSE(macros->slotsRead());
+        mouse->clearRecorded();
+        std::optional<Outcome> saved;
+        macros->saveWithBindings(fresh, QuessaMouseMacro::empty(1), [&saved](Outcome o) { saved = o; }, nullptr);
+        std::optional<bool> deleted;
+        QuessaMouseMacro second = QuessaMouseMacro::empty(2);
+        second.macroID = 2;
+        macros->deleteMacro(second, [&deleted](bool ok) { deleted = ok; });
+        settle();
+        EXPECT_EQ(saved, std::optional<Outcome>(Outcome::notRead));
+        EXPECT_EQ(deleted, std::optional<bool>(false));
+        EXPECT_EQ(mouse->stateChangingRequests(), 0) << "written over a slot list not read";
+        EXPECT_TRUE(mouse->macros.contains(2)) << "M2 is gone";
+        EXPECT_FALSE(mouse->macros.contains(1));
+        // Read whole, the save and the delete go out.
+        load();
+        ASSERT_TRUE(macros->slotsRead());
+        macros->saveWithBindings(fresh, QuessaMouseMacro::empty(1), [&saved](Outcome o) { saved = o; }, nullptr);
+        macros->deleteMacro(second, [&deleted](bool ok) { deleted = ok; });
+        settle();
+        EXPECT_EQ(saved, std::optional<Outcome>(Outcome::saved));
+        EXPECT_EQ(deleted, std::optional<bool>(true));
+        EXPECT_EQ(mouse->macros.value(1).data, encodeQuessaMouseMacroEvents(fresh));
+        EXPECT_FALSE(mouse->macros.contains(2));
+    }
 }
 
 TEST_F(QuessaMouseMacroTest, ACreateRefusedWhileTheIDIsStillListedIsRecovered)

@@ -414,6 +414,58 @@ QByteArray quessaHeld(const EmulatedQuessaMouse *mouse)
 // Each control of the mapping page and of its sensitivity tab, refused by
 // the mouse: the page shows again what the mouse holds, the mouse keeps
 // it, and the failure is told once, in the page's alert.
+// Button 3 given A on the mapping tab, the mouse carrying it out but
+// answering only after the engine gave up (every sending 1.5 s late): the
+// mapping is read back, so the tile shows A and nothing is told. Its read
+// unanswered too: told that the mouse did not answer. Never carried out:
+// told, the tile shows what the mouse kept.
+TEST_F(QuessaPagesTest, AMappingAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *what;
+        Fault fault;
+        bool readUnanswered;
+        bool holdsA;
+        int alerts;
+    };
+    const Case cases[] = {
+        {"answered late", Fault::Late, false, true, 0},
+        {"answered late, its read unanswered", Fault::Late, true, true, 1},
+        {"never carried out", Fault::Silent, false, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mouse->mappings.remove(0x0003);
+        auto page = openMapping();
+        page->setCurrentTab(QuessaMouseMappingVC::mappingTab);
+        settle(3000);
+        page->selectKeyView(page->keyLayoutManager.tileOf(3));
+        settle(3000);
+        page->categoryTapped(0);
+        page->tabKeyTapped(0);
+        const QByteArray before = mouse->mappings.value(0x0003);
+        mouse->failRequests(0x0300, 3, c.fault, 1500);
+        if (c.readUnanswered)
+            mouse->failRequests(0x0380, 1, Fault::Silent);
+        int alerts = 0;
+        page->assignKey(page->gridKey(QStringLiteral("A")));
+        settle(12000);
+        for (KCustomAlertView *a : page->findChildren<KCustomAlertView *>())
+            alerts += a->isVisible();
+        const QByteArray now = mouse->mappings.value(0x0003);
+        EXPECT_EQ(now != before, c.holdsA) << "what the mouse holds";
+        QuessaMouseMappingKeyView *tile = page->keyLayoutManager.tileOf(3);
+        ASSERT_NE(tile, nullptr);
+        if (c.readUnanswered)
+            EXPECT_EQ(tile->mappedValue, L(QStringLiteral("未知"))) << "the tile says it does not know";
+        else
+            EXPECT_EQ(tile->isModified, c.holdsA) << "the tile shows what the mouse holds";
+        EXPECT_EQ(alerts, c.alerts);
+        mouse->clearFaults();
+    }
+}
+
 TEST_F(QuessaPagesTest, MappingAndSensitivityControlsRefusedShowWhatTheMouseHolds)
 {
     // Forward is Ctrl+C on the mouse.

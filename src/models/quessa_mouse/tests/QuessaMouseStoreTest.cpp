@@ -309,6 +309,87 @@ TEST_F(QuessaStoreTest, AnAnswerLeftInTheMousesBufferNeverAnswersAWrite)
     }
 }
 
+// A sleep write that reached the mouse and was never answered in time, on
+// the cable and through the dongle: the mouse took it (its answers 1.5 s
+// late), or took it and its read-back went unanswered too, or never took
+// it; or took it late while the user changed it again. The store reads the
+// setting back from that mouse and shows what it holds; the mouse beside
+// receives nothing.
+TEST_F(QuessaStoreTest, AnUnansweredWriteIsReadBackFromItsOwnMouse)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    auto owned = std::make_unique<EmulatedQuessaDongle>(false);
+    EmulatedQuessaDongle *dongle = owned.get();
+    auto list = backend.matchingList();
+    list.append({dongle->info().vendorId, dongle->info().productId});
+    backend.setMatchingList(list);
+    const std::shared_ptr<PavlinKBDevice> dongleObject = arrive(dongle);
+    ASSERT_TRUE(dongleObject);
+    struct Case {
+        const char *name;
+        bool late;        // carried out, every sending answered 1.5 s late
+        bool readSilent;  // the read after it unanswered too
+        bool changedAgain; // 1200 asked for while the first write is out
+        quint16 holds;
+        bool known;
+        const char *told; // the message key, "" for none
+    };
+    const Case cases[] = {
+        {"taken, answered late", true, false, false, 600, true, ""},
+        {"taken, the read-back unanswered too", true, true, false, 600, false,
+         "鼠标无响应：%@ 现在的值未知，请稍后重新打开此页读取"},
+        {"never taken", false, false, false, 300, true, "设置失败：%@"},
+        {"taken late, changed again meanwhile", true, false, true, 1200, true, ""},
+    };
+    for (const bool viaDongle : {false, true}) {
+        EmulatedQuessaMouse *target = viaDongle ? dongle : mouse;
+        EmulatedQuessaMouse *beside = viaDongle ? mouse : dongle;
+        QuessaMouseDeviceStore *s = viaDongle ? storeOf(dongleObject) : store;
+        ASSERT_NE(s, nullptr);
+        QStringList told;
+        QObject::connect(s, &QuessaMouseDeviceStore::errorReported, s, [&told](const QString &m) { told << m; });
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(viaDongle ? "through the dongle: " : "on the cable: ") + c.name);
+            target->profiles[0].sleep = 300;
+            s->refresh();
+            settle(5000);
+            ASSERT_EQ(s->settings.sleepSeconds, 300);
+            told.clear();
+            target->clearRecorded();
+            beside->clearRecorded();
+            target->failRequests(0x0007, 3, c.late ? Fault::Late : Fault::Silent, 1500);
+            if (c.readSilent)
+                target->failRequests(0x0087, 3, Fault::Silent);
+            std::optional<bool> heard;
+            s->setSleepTime(600, [&heard](bool ok) { heard = ok; });
+            if (c.changedAgain) {
+                advance(100);
+                s->setSleepTime(1200);
+            }
+            settle(3 * QuessaMouseDataManager::requestTimeoutMs + 10000);
+            EXPECT_EQ(target->profiles[0].sleep, c.holds);
+            EXPECT_EQ(s->settings.sleepSeconds, c.holds) << "the store shows what the mouse holds";
+            EXPECT_EQ(s->knows(QuessaMouseDeviceStore::sleepWrite), c.known);
+            const QStringList expected = *c.told ? QStringList{L(QString::fromUtf8(c.told)).replace(
+                                                       QLatin1String("%@"), L(QStringLiteral("闲置休眠时间")))}
+                                                 : QStringList{};
+            EXPECT_EQ(told, expected);
+            EXPECT_EQ(heard, std::optional<bool>(c.late && !c.readSilent && !c.changedAgain));
+            EXPECT_TRUE(beside->featureReports().isEmpty()) << "the mouse beside was asked something";
+            target->clearFaults();
+            if (!c.known) {
+                // Read again, it is known.
+                s->refresh();
+                settle(5000);
+                EXPECT_TRUE(s->knows(QuessaMouseDeviceStore::sleepWrite));
+                EXPECT_EQ(s->settings.sleepSeconds, c.holds);
+            }
+        }
+    }
+    backend.unplug(dongle);
+    advance(0);
+}
+
 // The store's refresh reads every setting; the user changes one while its
 // read is out (the mouse answering it busy, three re-reads late). The read's
 // answer is what the mouse held before the write queued behind it: it never

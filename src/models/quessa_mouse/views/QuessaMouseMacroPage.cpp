@@ -222,8 +222,18 @@ void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
     m_manager->saveWithBindings(macro, macroOfSlot(macro.slot), [self, macro](Outcome outcome) {
         if (!self)
             return;
+        if (outcome == Outcome::notRead) {
+            // The list is read again; the editor keeps the change.
+            self->showToast(L(QuessaMouseMacroDataManager::notReadText()), false);
+            self->reloadMacros();
+            emit self->saveFinished(false);
+            return;
+        }
         if (outcome == Outcome::saveFailed) {
             self->showToast(L(QuessaMouseMacroDataManager::saveFailedText()), false);
+            // The editor keeps the change; the list shows what the mouse
+            // holds (its old macro put back).
+            self->reloadMacros();
             emit self->saveFinished(false);
             return;
         }
@@ -297,6 +307,8 @@ void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int sl
             self->reloadMacros();
         } else {
             self->showToast(L(QStringLiteral("删除失败，请重试")), false);
+            // What the mouse holds is shown (and the list read whole).
+            self->reloadMacros();
         }
     });
 }

@@ -123,16 +123,26 @@ void QuessaMousePerformanceView::loadFromDevice()
 void QuessaMousePerformanceView::applySettings(const QuessaMouseDeviceSettings &settings)
 {
     m_isApplyingRemote = true;
-    show(pollingGroup, quessaPollingLabels, 2, QuessaCodec::pollingRateOptionIndex(settings.pollingRate).value_or(2));
-    show(scrollGroup, quessaScrollLabels, 1, settings.scrollDirection != 0 ? 1 : 0);
-    show(lodGroup, quessaLodLabels, 1, settings.lod >= 2 ? 1 : 0);
+    // A setting whose value the mouse was not read to hold (a write and the
+    // read after it unanswered) has no choice marked until a read is.
+    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this);
+    const auto known = [s](QuessaMouseDeviceStore::SettingCommand c, int row) { return !s || s->knows(c) ? row : -1; };
+    show(pollingGroup, quessaPollingLabels, 2,
+         known(QuessaMouseDeviceStore::pollingWrite,
+               QuessaCodec::pollingRateOptionIndex(settings.pollingRate).value_or(2)));
+    show(scrollGroup, quessaScrollLabels, 1,
+         known(QuessaMouseDeviceStore::scrollWrite, settings.scrollDirection != 0 ? 1 : 0));
+    show(lodGroup, quessaLodLabels, 1, known(QuessaMouseDeviceStore::lodWrite, settings.lod >= 2 ? 1 : 0));
     m_isApplyingRemote = false;
 }
 
 void QuessaMousePerformanceView::show(QuessaMouseRadioGroup *group, const QStringList &labels, int columns, int row)
 {
-    if (row < 0 || row >= group->rows.size() || row == group->selectedIndex)
+    if (row < -1 || row >= group->rows.size() || row == group->selectedIndex)
         return;
+    // The record may change inside a row's own click: its rows stay.
+    if (group->rows.size() == labels.size())
+        return group->showSelected(row);
     group->configure(quessaShownLabels(labels), columns, row);
 }
 

@@ -125,6 +125,12 @@ void QuessaMouseRadioGroup::applySelectionLook()
     }
 }
 
+void QuessaMouseRadioGroup::showSelected(int index)
+{
+    selectedIndex = index;
+    applySelectionLook();
+}
+
 void QuessaMouseRadioGroup::selectRow(int index)
 {
     if (index < 0 || index >= rows.size())

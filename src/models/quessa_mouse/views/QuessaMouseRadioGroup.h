@@ -55,6 +55,10 @@ public:
     // What a click on row `index` does: chooses it and reports (ignored
     // outside the rows).
     void selectRow(int index);
+    // Marks row `index` (none for one outside the rows) as the owner's
+    // value, keeping the rows (a row's own click may be running) and
+    // reporting nothing.
+    void showSelected(int index);
 
     std::function<void(int)> selectionChanged;
     QList<QuessaMouseRadioRowView *> rows;

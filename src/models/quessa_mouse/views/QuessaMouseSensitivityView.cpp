@@ -462,7 +462,7 @@ void QuessaMouseSensitivityView::resetTapped()
     m_didRepair = false;
     refreshStageCards();
     if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this)) {
-        s->setDPIStages(m_stages, false);
+        s->setDPIStages(m_stages, false, {}, true);
         s->selectDPIStage(2);
     }
 }

@@ -225,6 +225,10 @@ void QuessaMouseSettingsView::selectSleepOption(int index)
         titles << L(QString::fromUtf8(o.first));
     sleepDropdown->titles = titles;
     sleepDropdown->select(m_sleepIndex);
+    // What the mouse holds is not known (a write and the read after it went
+    // unanswered): so the dropdown says, until a read is answered.
+    if (QuessaMouseDeviceStore *s = store(); !chosen && s && !s->knows(QuessaMouseDeviceStore::sleepWrite))
+        sleepDropdown->titleLabel->setText(L(QStringLiteral("未知")));
     sleepDropdown->setAccessibleName(sleepRow->titleLabel->text());
     sleepDropdown->resize(sleepDropdown->preferredSize());
     placeRowAccessories();

@@ -51,7 +51,9 @@ void EmulatedWendle::handleOutputReport(const QByteArray &report)
     if (cmd != 2 && cmd != 4 && cmd != 5 && cmd != 0xC3)
         return EmulatedHomeController::handleOutputReport(report);
     m_saveCommands.append(cmd);
-    if (int &n = m_refuseNext[cmd]; n > 0) {
+    if (int &skip = m_refuseSkip[cmd]; skip > 0) {
+        --skip;
+    } else if (int &n = m_refuseNext[cmd]; n > 0) {
         --n;
         return answer(cmd, report, {}, false);
     }

@@ -29,8 +29,13 @@ public:
 
     QByteArray save() const { return m_save; }
     void setSave(const QByteArray &bytes);
-    // Refuses the next `n` requests of `cmd` (status 1, nothing changed).
-    void refuseNext(quint16 cmd, int n) { m_refuseNext[cmd] = n; }
+    // Refuses the next `n` requests of `cmd` (status 1, nothing changed),
+    // after taking the `skip` that come first.
+    void refuseNext(quint16 cmd, int n, int skip = 0)
+    {
+        m_refuseNext[cmd] = n;
+        m_refuseSkip[cmd] = skip;
+    }
     int refused() const { return m_refused; }
     QList<quint16> saveCommands() const { return m_saveCommands; }
 
@@ -43,6 +48,7 @@ private:
     QByteArray m_save;
     QList<bool> m_erased;
     QHash<quint16, int> m_refuseNext;
+    QHash<quint16, int> m_refuseSkip;
     int m_refused = 0;
     QList<quint16> m_saveCommands;
 };

@@ -131,6 +131,43 @@ const JourneyView adapterHoldsView{
     },
 };
 
+// Whether the adapter still holds the save it was plugged with.
+const JourneyView keptSaveView{
+    .name = QStringLiteral("the adapter's own save"),
+    .page = {},
+    .device = [](Journey &j) -> JourneyValue {
+        auto *adapter = j.deviceAs<EmulatedWendle>();
+        if (!adapter)
+            return std::nullopt;
+        return adapter->save() == wendleJourneySave(5) ? QStringLiteral("kept") : QStringLiteral("changed");
+    },
+};
+
+// Initialises with a write packet after the erase unanswered (each of its
+// three sendings), or answered only after the program gave it up.
+JourneyStep initialiseUnanswered(const char *what, EmulatedDevice::RequestFault fault, QList<JourneyValue> holds)
+{
+    return {.what = QString::fromUtf8(what),
+            .act = [fault](Journey &j) {
+                j.fail(kWriteSave, 3, fault, 7000);
+                wendleInitialise(j);
+                j.shell().settle(20000);
+            },
+            .outcome = JourneyOutcome::ToldFailure,
+            .holdsEach = std::move(holds)};
+}
+
+// Back home, then the page again: it reads the adapter afresh.
+JourneyStep wendleLeftAndReopened(QList<JourneyValue> holds)
+{
+    return {.what = QStringLiteral("leave, reopen"),
+            .act = [](Journey &j) {
+                wendleLeave(j);
+                wendleOpenPage(j);
+            },
+            .holdsEach = std::move(holds)};
+}
+
 // Initialises with the next `refusals` requests of `command` refused
 // (0: none left over from an earlier step).
 JourneyStep initialiseRefusing(const char *what, quint16 command, int refusals, const char *holds)
@@ -158,6 +195,20 @@ const QList<JourneyRow> wendleRows = {
     {QStringLiteral("refused, then accepted"), {builtinSaveView}, {
         initialiseRefusing("initialise, a packet refused", kWriteSave, 10, "默认存档"),
         initialiseRefusing("initialise", kWriteSave, 0, "空"),
+    }},
+    // The erase took the save: a write that then goes unanswered puts it
+    // back, and the page reads the adapter again to show what it holds.
+    {QStringLiteral("a packet after the erase never answered"), {builtinSaveView, keptSaveView}, {
+        initialiseUnanswered("initialise, a packet unanswered", EmulatedDevice::RequestFault::Silent,
+                             {"默认存档", "kept"}),
+        wendleLeftAndReopened({"默认存档", "kept"}),
+    }},
+    // Answered only after the program gave it up (and the adapter busy with
+    // those answers while the save goes back): the outcome is not known,
+    // so the page reads the adapter and shows what it holds.
+    {QStringLiteral("a packet answered after its time-out"), {builtinSaveView}, {
+        initialiseUnanswered("initialise, a packet answered late", EmulatedDevice::RequestFault::Late, {"默认存档"}),
+        wendleLeftAndReopened({"默认存档"}),
     }},
     {QStringLiteral("unplugged mid-write"), {builtinSaveView}, {
         {.what = "initialise, the adapter leaves",
@@ -245,6 +296,7 @@ TEST(WendleJourneys, InitialisationOutlivesThePage)
             .reopensFromHome = true,
             .leave = wendleLeave,
             .home = wendleLeave,
+            .otherStaysUnwritten = true,
         }));
 }
 

@@ -144,10 +144,67 @@ TEST_F(WendleSaveTest, RefusalsAreSentAgainThreeTimesThenTheOperationFails)
     }
 }
 
+// What the erase took goes back when the write after it fails: a packet
+// refused for good or never answered at the first, a middle or the last
+// chunk, the adapter ends holding the save it had and the caller hears that
+// the save was kept; an adapter that leaves mid-write cannot be given it
+// back, and the caller hears so.
+TEST_F(WendleSaveTest, AWriteThatFailsAfterTheEraseWritesBackTheSaveItTook)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        int chunk;
+        F fault;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the first chunk refused", 1, F::Refuse, true},
+        {"a middle chunk refused", 357, F::Refuse, true},
+        {"the last chunk refused", 713, F::Refuse, true},
+        {"the first chunk unanswered", 1, F::Silent, true},
+        {"a middle chunk unanswered", 357, F::Silent, true},
+        {"the last chunk unanswered", 713, F::Silent, true},
+        {"the adapter gone at a middle chunk", 357, F::Unplug, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const QByteArray held = wendlePattern(32768, 31);
+        adapter->setSave(held);
+        // The packet and the three retries after its refusals all refused,
+        // or the packet and its device object's two resends all meet the
+        // fault.
+        if (c.fault == F::Refuse) {
+            adapter->refuseNext(2, 4, c.chunk - 1);
+        } else {
+            if (c.chunk > 1)
+                adapter->failRequests(2, c.chunk - 1, F::Late, 0);
+            adapter->thenFailRequests(2, 3, c.fault);
+        }
+        std::optional<SWendleDataManager::SaveWrite> result;
+        int calls = 0;
+        manager->writeSave(wendlePattern(32768, 32), [&](SWendleDataManager::SaveWrite r) {
+            result = r;
+            ++calls;
+        });
+        settle();
+        ASSERT_EQ(calls, 1);
+        EXPECT_FALSE(result->written);
+        EXPECT_EQ(result->kept, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(adapter->save(), held);
+            EXPECT_EQ(requests(4).size(), 2) << "erased once for the write, once to put the save back";
+        }
+        EXPECT_FALSE(hub->receiverManager().isWriteFile);
+    }
+}
+
 TEST_F(WendleSaveTest, BlankCheckQueriesEightBlocksAndNamesAChangedOne)
 {
     std::optional<std::pair<bool, QString>> result;
-    manager->verifyBlankSave([&](bool ok, QString text) { result = {ok, text}; });
+    manager->verifyBlankSave([&](std::optional<bool> ok, QString text) { result = {ok.value_or(false), text}; });
     settle();
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->first) << result->second.toStdString();
@@ -160,7 +217,7 @@ TEST_F(WendleSaveTest, BlankCheckQueriesEightBlocksAndNamesAChangedOne)
     changed[5 * 4096 + 17] = char(changed[5 * 4096 + 17] ^ 0x40);
     adapter->setSave(changed);
     result.reset();
-    manager->verifyBlankSave([&](bool ok, QString text) { result = {ok, text}; });
+    manager->verifyBlankSave([&](std::optional<bool> ok, QString text) { result = {ok.value_or(false), text}; });
     settle();
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->first);
@@ -175,9 +232,9 @@ TEST_F(WendleSaveTest, CompareBlockCRCsTellsCountsAndMismatches)
     EXPECT_TRUE(SWendleDataManager::compareBlockCRCs({1, 9, 3, 8}, {1, 2, 3, 4}).second.endsWith(QStringLiteral("[1, 3]")));
 }
 
-TEST_F(WendleSaveTest, SilenceRemovalAndAReplacedOperationEachEndOnceAsFailures)
+TEST_F(WendleSaveTest, SilenceAndRemovalEachEndOnceAsFailures)
 {
-    for (int fault : {0, 1, 2}) {
+    for (int fault : {0, 1}) {
         SCOPED_TRACE(fault);
         TearDown();
         SetUp();
@@ -185,19 +242,39 @@ TEST_F(WendleSaveTest, SilenceRemovalAndAReplacedOperationEachEndOnceAsFailures)
         std::optional<QByteArray> got = QByteArray("x");
         if (fault == 0)
             adapter->injectOutputFault(10, EmulatedDevice::OutputFault::Silent);
-        else if (fault == 1)
+        else
             adapter->injectOutputFault(10, EmulatedDevice::OutputFault::Unplug);
         manager->readSave([&](std::optional<QByteArray> r) { got = r; ++calls; });
-        if (fault == 2) {
-            std::optional<bool> erased;
-            manager->eraseSave([&](bool ok) { erased = ok; });
-            settle();
-            EXPECT_EQ(erased, std::optional<bool>(true));
-        }
         settle();
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(got.has_value());
     }
+}
+
+// An operation asked for while another runs (the blank check of a page
+// opened while a write is out) waits for it: the write is not cut short
+// with the save half erased, and each ends once with its own result.
+TEST_F(WendleSaveTest, AnOperationAskedMeanwhileWaitsForTheOneOut)
+{
+    const QByteArray content = wendlePattern(32768, 12);
+    QList<QString> ends;
+    manager->writeSave(content, [&](SWendleDataManager::SaveWrite r) { ends << (r.written ? "written" : "failed"); });
+    ASSERT_TRUE(manager->isBusy());
+    std::optional<QByteArray> got;
+    manager->readSave([&](std::optional<QByteArray> r) {
+        ends << QStringLiteral("read");
+        got = r;
+    });
+    std::optional<bool> erased;
+    manager->eraseSave([&](bool ok) {
+        ends << QStringLiteral("erased");
+        erased = ok;
+    });
+    settle();
+    EXPECT_EQ(ends, (QList<QString>{"written", "read", "erased"}));
+    EXPECT_EQ(got, std::optional<QByteArray>(content));
+    EXPECT_EQ(erased, std::optional<bool>(true));
+    EXPECT_FALSE(manager->isBusy());
 }
 
 TEST_F(WendleSaveTest, AReadAnswerForAnotherAddressIsNeverTaken)
