@@ -6,6 +6,7 @@
 #include "models/snorrow/tests/KeyboardControlRefusals.h"
 #include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowJourneySteps.h"
+#include "models/tamsk/tests/TamskJourneyPlug.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
@@ -84,13 +85,7 @@ JourneyStart refusalStart(bool tamsk, bool keyColours, std::optional<FunctionTyp
         KeyboardMappingInfo held;
         if (tamsk) {
             KeyboardProfileStore::sTamsk().saveConfigs({});
-            auto list = j.shell().backend.matchingList();
-            for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
-                const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
-                list.append({info.vendorId, info.productId});
-            }
-            j.shell().backend.setMatchingList(list);
-            ASSERT_NE(j.plug(tamskOn), nullptr);
+            ASSERT_NO_FATAL_FAILURE(tamskJourneyPlug(j, tamskOn));
             held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
             held.enable = 1;
         } else {

@@ -3,6 +3,7 @@
 // keyColourOutlivesPageRows in KeyColourJourneys.h).
 
 #include "models/snorrow/tests/KeyColourJourneys.h"
+#include "models/tamsk/tests/TamskJourneyPlug.h"
 
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
@@ -47,13 +48,7 @@ JourneyStart tamskColourWritesStart(const QString &emulator, bool keyColours = t
         KeyboardProfileStore::sTamsk().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
-        auto list = j.shell().backend.matchingList();
-        for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
-            const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
-            list.append({info.vendorId, info.productId});
-        }
-        j.shell().backend.setMatchingList(list);
-        ASSERT_NE(j.plug(emulator), nullptr);
+        ASSERT_NO_FATAL_FAILURE(tamskJourneyPlug(j, emulator));
         KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
         held.enable = 1;
         held.currentColorTheme = 3;

@@ -15,6 +15,7 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/snorrow/tests/SettingTimeoutJourneys.h"
 #include "models/snorrow/tests/SNorrowUnreadJourneys.h"
+#include "models/tamsk/tests/TamskJourneyPlug.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBDownView.h"
@@ -132,19 +133,6 @@ const KeyColourJourney tamskKeyColours{
 
 // The keyboard holds the profile "Home", its lighting the single effect
 // (3), or per-key lighting (its LEDs dark) when `keyColours`.
-// The Tamsk device `emulator` plugged (the Tamsk line is not on the
-// shell's default list of devices).
-void tamskJourneyPlug(Journey &j, const QString &emulator)
-{
-    auto list = j.shell().backend.matchingList();
-    for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
-        const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
-        list.append({info.vendorId, info.productId});
-    }
-    j.shell().backend.setMatchingList(list);
-    ASSERT_NE(j.plug(emulator), nullptr);
-}
-
 JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true,
                           bool keyColours = false)
 {
