@@ -63,9 +63,11 @@ public:
 
     void refreshUI() override;
 
-    // Re-reads the mouse's name and the stored list. A read that follows a
-    // failure told (`tellFailure` false) leaves that failure the one told:
-    // not getting the name, the page only shows that it does not know it.
+    // Re-reads the stored list and the mouse's profile: its name, then
+    // every setting the list files for it (`MouseManager::readProfile`). A
+    // read that follows a failure told (`tellFailure` false) leaves that
+    // failure the one told: not getting the profile, the page only shows
+    // that it does not know it.
     void reload(bool tellFailure = true);
     // Starts a new profile on the mouse named `name`; false (with the
     // message shown) when the name is refused.
@@ -92,8 +94,9 @@ public:
     static QString macroMissingText() { return QStringLiteral("配置中按键绑定的宏已不在宏列表中，请重新为该按键设置宏后再应用"); }
 
     // The shared page's hooks. While the mouse's profile is not read
-    // (its name read refused or unanswered), nothing that replaces it or
-    // files it is done: the page says so and offers "重新读取".
+    // (its name or a setting's read refused or unanswered), nothing that
+    // replaces it or files it is done: the page says so and offers
+    // "重新读取".
     void createProfile(const QString &name) override { startProfile(name); }
     void archiveCurrentProfile() override;
     void renameCurrent(const QString &name) override;
