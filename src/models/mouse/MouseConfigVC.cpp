@@ -5,6 +5,7 @@
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
+#include "models/mouse/MouseUnreadNotice.h"
 
 #include "device/GlobalTool.h"
 #include "device/KData.h"
@@ -164,21 +165,10 @@ MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     putBackMouseProfile();
     setCurrentRow(blankProfile());
     // Shown while the mouse's profile is not read.
-    m_unreadRow = new QWidget(this);
-    m_unreadRow->setObjectName(QStringLiteral("mouseUnreadNotice"));
-    auto *row = new QHBoxLayout(m_unreadRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    m_unreadLb = new QLabel(m_unreadRow);
-    m_unreadLb->setWordWrap(true);
-    m_unreadLb->setStyleSheet(QStringLiteral("color: #FFB4AB; background: transparent; font-size: 12px;"));
-    m_readAgainBtn = new KTitleButton(m_unreadRow);
-    m_readAgainBtn->setObjectName(QStringLiteral("mouseReadAgain"));
-    m_readAgainBtn->setFixedSize(120, 32);
-    m_readAgainBtn->clickHandle = [this] { reload(); };
-    row->addWidget(m_unreadLb, 1);
-    row->addWidget(m_readAgainBtn);
-    m_unreadRow->hide();
+    auto *notice = new MouseUnreadNotice(this, unreadText());
+    notice->readAgain = [this] { reload(); };
+    m_unreadRow = notice;
+    m_readAgainBtn = notice->readAgainButton();
     refreshUI();
 }
 
@@ -246,11 +236,6 @@ void MouseConfigVC::copyCurrentRow()
 void MouseConfigVC::refreshUI()
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 27);
-    if (m_unreadLb) {
-        m_unreadLb->setText(L(unreadText()));
-        m_readAgainBtn->setTitle(L(readAgainText()), 14, 8);
-        m_readAgainBtn->setAccessibleName(L(readAgainText()));
-    }
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // The placeholder takes the word of the language shown.

@@ -3,6 +3,7 @@
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/MouseProfileWriter.h"
 #include "models/mouse/MouseRecords.h"
+#include "models/mouse/MouseUnreadNotice.h"
 
 #include "keyboard/views/KeyboardProfilePage.h"
 #include "platform/Scheduler.h"
@@ -110,8 +111,8 @@ public:
     // The notice shown while it is not, and its "重新读取" button.
     QWidget *unreadNotice() const { return m_unreadRow; }
     QWidget *readAgainButton() const;
-    static QString unreadText() { return QStringLiteral("未能读取鼠标的配置，读取成功前不会更改鼠标"); }
-    static QString readAgainText() { return QStringLiteral("重新读取"); }
+    static QString unreadText() { return MouseUnreadNotice::unreadText(); }
+    static QString readAgainText() { return MouseUnreadNotice::readAgainText(); }
 
 signals:
     // A stored profile was written to the mouse (or failed to be).
@@ -183,7 +184,6 @@ private:
     MouseManager *m_mouse;
     bool m_nameRead = false;
     QWidget *m_unreadRow = nullptr;
-    QLabel *m_unreadLb = nullptr;
     KTitleButton *m_readAgainBtn = nullptr;
     QString m_currentName;
     QString m_message;
