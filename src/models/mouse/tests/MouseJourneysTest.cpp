@@ -992,13 +992,14 @@ class MouseFiledProfile : public VirtualTimeTest
 protected:
     // "Office" stored (lift-off 1), the mouse's own profile named "Home",
     // the profile list shown.
-    EmulatedMouse *plugHome(Journey &j, const std::function<void(EmulatedMouse &)> &beforeShown = {})
+    EmulatedMouse *plugHome(Journey &j, const std::function<void(EmulatedMouse &)> &beforeShown = {},
+                            const QString &emulator = QStringLiteral("mouse"))
     {
         MouseSlotConfig office = MouseSlotConfig::makeDefault();
         office.configName = QStringLiteral("Office");
         MouseDataManager::shared().save({office});
         currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
-        auto *mouse = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse")));
+        auto *mouse = qobject_cast<EmulatedMouse *>(j.plug(emulator));
         if (!mouse)
             return nullptr;
         const QString home = QStringLiteral("Home");
@@ -1289,8 +1290,8 @@ TEST_F(MouseFiledProfile, NothingIsWrittenOverAProfileThePageDidNotRead)
     }
 }
 
-// "Home" on the mouse holds settings of its own, the function page never
-// opened. Office applied, a new profile created or Home removed files Home
+// "Home" on the mouse (wired, or behind its receiver) holds settings of its
+// own, the function page never opened. Office applied, a new profile created or Home removed files Home
 // as the mouse holds it, read when the list was shown; with a read of it
 // refused then, nothing is written or filed, the page says so, and "Read
 // again" then lets the control work.
@@ -1337,9 +1338,10 @@ TEST_F(MouseFiledProfile, FilingBeforeTheFunctionPageWasOpenedFilesWhatTheMouseH
         EXPECT_EQ(home.mouseWheelDirection, 1);
         EXPECT_EQ(home.mouseSpeed, 7);
     };
+    for (const char *emulator : {"mouse", "mouse-receiver"})
     for (const Control &c : controls)
     for (const Read &r : reads) {
-        SCOPED_TRACE(std::string(c.name) + ", " + r.name);
+        SCOPED_TRACE(std::string(emulator) + ": " + c.name + ", " + r.name);
         Journey j(scheduler);
         EmulatedMouse *mouse = plugHome(j, [&](EmulatedMouse &m) {
             m.lod = 2;
@@ -1352,7 +1354,7 @@ TEST_F(MouseFiledProfile, FilingBeforeTheFunctionPageWasOpenedFilesWhatTheMouseH
             m.axisDpis[1][0] = 1000;
             if (r.refused)
                 j.fail(*r.refused, 1, Fault::Refuse);
-        });
+        }, QString::fromLatin1(emulator));
         ASSERT_NE(mouse, nullptr);
         MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
         ASSERT_NE(profiles, nullptr);
