@@ -5,6 +5,7 @@
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
+#include "models/mouse/MouseUnreadNotice.h"
 
 #include "device/GlobalTool.h"
 #include "device/KData.h"
@@ -36,6 +37,14 @@ std::optional<MouseSlotConfig> &mouseProfileAside()
 {
     static std::optional<MouseSlotConfig> aside;
     return aside;
+}
+
+// The mouse's own profile as the pages keep it: aside while a stored one
+// is edited, else the one they edit.
+MouseSlotConfig &mouseOwnProfile()
+{
+    std::optional<MouseSlotConfig> &aside = mouseProfileAside();
+    return aside ? *aside : currentMouseSlotConfig();
 }
 
 void putBackMouseProfile()
@@ -156,21 +165,10 @@ MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     putBackMouseProfile();
     setCurrentRow(blankProfile());
     // Shown while the mouse's profile is not read.
-    m_unreadRow = new QWidget(this);
-    m_unreadRow->setObjectName(QStringLiteral("mouseUnreadNotice"));
-    auto *row = new QHBoxLayout(m_unreadRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    m_unreadLb = new QLabel(m_unreadRow);
-    m_unreadLb->setWordWrap(true);
-    m_unreadLb->setStyleSheet(QStringLiteral("color: #FFB4AB; background: transparent; font-size: 12px;"));
-    m_readAgainBtn = new KTitleButton(m_unreadRow);
-    m_readAgainBtn->setObjectName(QStringLiteral("mouseReadAgain"));
-    m_readAgainBtn->setFixedSize(120, 32);
-    m_readAgainBtn->clickHandle = [this] { reload(); };
-    row->addWidget(m_unreadLb, 1);
-    row->addWidget(m_readAgainBtn);
-    m_unreadRow->hide();
+    auto *notice = new MouseUnreadNotice(this, unreadText());
+    notice->readAgain = [this] { reload(); };
+    m_unreadRow = notice;
+    m_readAgainBtn = notice->readAgainButton();
     refreshUI();
 }
 
@@ -238,11 +236,6 @@ void MouseConfigVC::copyCurrentRow()
 void MouseConfigVC::refreshUI()
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 27);
-    if (m_unreadLb) {
-        m_unreadLb->setText(L(unreadText()));
-        m_readAgainBtn->setTitle(L(readAgainText()), 14, 8);
-        m_readAgainBtn->setAccessibleName(L(readAgainText()));
-    }
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // The placeholder takes the word of the language shown.
@@ -385,33 +378,53 @@ void MouseConfigVC::reload(bool tellFailure)
     if (loading && backBtn)
         backBtn->raise();
     QPointer<MouseConfigVC> self(this);
-    m_mouse->readDeviceName([self, loading, tellFailure, late = m_lateRead](const MouseManager::Result<QString> &r) {
+    const auto readEnded = [loading] {
         if (loading && Hud::shared()->loadHud() == loading.data())
             Hud::shared()->hideLoading();
-        if (!self) {
-            if (!r)
-                late(r.error());
+    };
+    // The page does not know what the mouse holds: told, and nothing is
+    // written over it or filed until a read succeeds.
+    const auto unread = [readEnded, tellFailure, late = m_lateRead](MouseConfigVC *page, const QString &error) {
+        readEnded();
+        if (!page)
+            return late(error);
+        page->showUnread(true);
+        if (tellFailure)
+            page->showMessage(unreadText());
+    };
+    // The name, then the rest of the mouse's profile, what the list files
+    // for it (the function page may never have been opened), asked for
+    // together so that an action waiting for the requests out waits for
+    // both; the mouse answers in order.
+    auto name = std::make_shared<std::optional<MouseManager::Result<QString>>>();
+    m_mouse->readDeviceName([name](const MouseManager::Result<QString> &r) { *name = r; });
+    m_mouse->readProfile(mouseOwnProfile(), [self, readEnded, unread, name](
+                                                const MouseManager::Result<MouseSlotConfig> &held) {
+        if (!*name)
+            return unread(self, MouseManager::noAnswerText());
+        if (!**name)
+            return unread(self, (*name)->error());
+        if (!held)
+            return unread(self, held.error());
+        readEnded();
+        if (!self)
             return;
-        }
-        if (!r) {
-            // The page does not know what the mouse holds: told, and nothing
-            // is written over it until a read succeeds.
-            self->showUnread(true);
-            if (tellFailure)
-                self->showMessage(unreadText());
-            return;
-        }
+        MouseSlotConfig &own = mouseOwnProfile();
+        const QString ownName = own.configName;
+        own = *held;
+        own.configName = ownName;
+        const QString heldName = ***name;
         // Read with no name write out, the name is the mouse's for the
         // store and the edited record too.
         if (MouseNameWrites::of(self->m_mouse)->out.empty()) {
-            const QString name = r->section(QChar(0), 0, 0).trimmed();
-            if (!name.isEmpty() && name != emptyProfileWord()) {
-                KData::shared().configName = name;
-                currentMouseSlotConfig().configName = name;
+            const QString shortName = heldName.section(QChar(0), 0, 0).trimmed();
+            if (!shortName.isEmpty() && shortName != emptyProfileWord()) {
+                KData::shared().configName = shortName;
+                currentMouseSlotConfig().configName = shortName;
             }
         }
         self->showUnread(false);
-        self->showProfiles(*r);
+        self->showProfiles(heldName);
     });
 }
 

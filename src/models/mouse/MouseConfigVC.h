@@ -3,6 +3,7 @@
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/MouseProfileWriter.h"
 #include "models/mouse/MouseRecords.h"
+#include "models/mouse/MouseUnreadNotice.h"
 
 #include "keyboard/views/KeyboardProfilePage.h"
 #include "platform/Scheduler.h"
@@ -63,9 +64,11 @@ public:
 
     void refreshUI() override;
 
-    // Re-reads the mouse's name and the stored list. A read that follows a
-    // failure told (`tellFailure` false) leaves that failure the one told:
-    // not getting the name, the page only shows that it does not know it.
+    // Re-reads the stored list and the mouse's profile: its name, then
+    // every setting the list files for it (`MouseManager::readProfile`). A
+    // read that follows a failure told (`tellFailure` false) leaves that
+    // failure the one told: not getting the profile, the page only shows
+    // that it does not know it.
     void reload(bool tellFailure = true);
     // Starts a new profile on the mouse named `name`; false (with the
     // message shown) when the name is refused.
@@ -92,8 +95,9 @@ public:
     static QString macroMissingText() { return QStringLiteral("配置中按键绑定的宏已不在宏列表中，请重新为该按键设置宏后再应用"); }
 
     // The shared page's hooks. While the mouse's profile is not read
-    // (its name read refused or unanswered), nothing that replaces it or
-    // files it is done: the page says so and offers "重新读取".
+    // (its name or a setting's read refused or unanswered), nothing that
+    // replaces it or files it is done: the page says so and offers
+    // "重新读取".
     void createProfile(const QString &name) override { startProfile(name); }
     void archiveCurrentProfile() override;
     void renameCurrent(const QString &name) override;
@@ -107,8 +111,8 @@ public:
     // The notice shown while it is not, and its "重新读取" button.
     QWidget *unreadNotice() const { return m_unreadRow; }
     QWidget *readAgainButton() const;
-    static QString unreadText() { return QStringLiteral("未能读取鼠标的配置，读取成功前不会更改鼠标"); }
-    static QString readAgainText() { return QStringLiteral("重新读取"); }
+    static QString unreadText() { return MouseUnreadNotice::unreadText(); }
+    static QString readAgainText() { return MouseUnreadNotice::readAgainText(); }
 
 signals:
     // A stored profile was written to the mouse (or failed to be).
@@ -180,7 +184,6 @@ private:
     MouseManager *m_mouse;
     bool m_nameRead = false;
     QWidget *m_unreadRow = nullptr;
-    QLabel *m_unreadLb = nullptr;
     KTitleButton *m_readAgainBtn = nullptr;
     QString m_currentName;
     QString m_message;

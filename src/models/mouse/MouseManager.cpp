@@ -809,6 +809,19 @@ void MouseManager::readMouseType(Done<quint8> done)
             }));
 }
 
+namespace {
+// One axis's levels as the mouse holds them, into a profile.
+void mouseKeepAxis(MouseSlotConfig &c, const XYAxisDPIConfig &held)
+{
+    for (XYAxisDPIConfig &a : c.xyAxisDPIConfig)
+        if (a.axis == held.axis) {
+            a = held;
+            return;
+        }
+    c.xyAxisDPIConfig.append(held);
+}
+} // namespace
+
 void MouseManager::readDPI(Done<DPIConfig> done)
 {
     const QByteArray p = mousePacket(Kind::mouseDpiValue);
@@ -820,14 +833,7 @@ void MouseManager::readDPI(Done<DPIConfig> done)
 void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
 {
     const QByteArray p = *buildMouseRequest(RequestType::xyAxisDPI(axis));
-    done = mouseReadIntoProfile<XYAxisDPIConfig>(std::move(done), [](MouseSlotConfig &c, const XYAxisDPIConfig &read) {
-        for (XYAxisDPIConfig &a : c.xyAxisDPIConfig)
-            if (a.axis == read.axis) {
-                a = read;
-                return;
-            }
-        c.xyAxisDPIConfig.append(read);
-    });
+    done = mouseReadIntoProfile<XYAxisDPIConfig>(std::move(done), mouseKeepAxis);
     request(p, answerFor(p, 14), [axis, done = std::move(done)](const Result<QByteArray> &r) {
         if (!done)
             return;
@@ -850,15 +856,7 @@ void MouseManager::writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done
     writeSetting<bool, XYAxisDPIConfig>(
         *p, answerFor(*p), [](const QByteArray &) { return true; }, true, levels,
         [this, axis = levels.axis](Done<XYAxisDPIConfig> held) { readXYAxisDPI(axis, held); },
-        [](MouseSlotConfig &c, const XYAxisDPIConfig &held) {
-            for (XYAxisDPIConfig &axis : c.xyAxisDPIConfig)
-                if (axis.axis == held.axis) {
-                    axis = held;
-                    return;
-                }
-            c.xyAxisDPIConfig.append(held);
-        },
-        std::move(done));
+        mouseKeepAxis, std::move(done));
 }
 
 void MouseManager::readReportRate(Done<ReportRates> done)
@@ -1056,6 +1054,46 @@ void MouseManager::readFunctionKeyChunk(int start, int chunk, QList<MouseFunctio
         requestNext(p, answerFor(p, 6), std::move(step));
     else
         request(p, answerFor(p, 6), std::move(step));
+}
+
+void MouseManager::readProfile(const MouseSlotConfig &base, Done<MouseSlotConfig> done)
+{
+    struct Reading {
+        MouseSlotConfig profile;
+        Done<MouseSlotConfig> done;
+        std::optional<QString> failed = {};
+        // The reads not ended yet, and one for their asking.
+        int out = 1;
+    };
+    auto reading = std::make_shared<Reading>(Reading{base, std::move(done)});
+    const auto ended = [reading] {
+        if (--reading->out > 0 || !reading->done)
+            return;
+        if (reading->failed)
+            reading->done(std::unexpected(*reading->failed));
+        else
+            reading->done(reading->profile);
+    };
+    const auto into = [reading, ended](auto keep) {
+        ++reading->out;
+        return [reading, ended, keep](const auto &r) {
+            if (r)
+                keep(reading->profile, *r);
+            else if (!reading->failed)
+                reading->failed = r.error();
+            ended();
+        };
+    };
+    readFunctionKeys(into([](MouseSlotConfig &c, const QList<MouseFunctionKeyModel> &table) { c.functionKey = table; }));
+    readHandMode(into([](MouseSlotConfig &c, bool left) { c.handMode = left ? HandMode::leftHand : HandMode::rightHand; }));
+    readDPI(into([](MouseSlotConfig &c, const DPIConfig &d) { c.mouseReportRateLevel = d.currentIndex; }));
+    for (const quint8 axis : {quint8(0), quint8(1)})
+        readXYAxisDPI(axis, into(mouseKeepAxis));
+    readReportRate(into([](MouseSlotConfig &c, const ReportRates &r) { c.dpiConfig.currentIndex = r.current; }));
+    readLODDistance(into([](MouseSlotConfig &c, quint8 v) { c.mouseLODDistance = v; }));
+    readWheelDirection(into([](MouseSlotConfig &c, quint8 v) { c.mouseWheelDirection = v; }));
+    readWheelSpeed(into([](MouseSlotConfig &c, quint8 v) { c.mouseSpeed = v; }));
+    ended();
 }
 
 void MouseManager::readDeviceName(Done<QString> done)

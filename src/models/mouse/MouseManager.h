@@ -152,6 +152,13 @@ public:
     // The whole button table: 7 entries in one request on USB, in chunks of
     // 2 otherwise.
     void readFunctionKeys(Done<QList<MouseFunctionKeyModel>> done);
+    // Every setting a profile holds, read from the mouse addressed now over
+    // `base` (its name, and what the mouse does not report, kept): the
+    // button table and the hand, the DPI level and both axes' levels, the
+    // report rate, the lift-off distance, the wheel's direction and speed.
+    // Ends once, after the last of its reads, with the first failure when
+    // any of them failed.
+    void readProfile(const MouseSlotConfig &base, Done<MouseSlotConfig> done);
     void readDeviceName(Done<QString> done);
     // Names are cut to 16 UTF-16 units; the first ten reach the mouse.
     void writeDeviceName(const QString &name, Done<QString> done);

@@ -724,7 +724,9 @@ void QuessaMouseDeviceStore::endWrite(const Write &write, quint64 serial, bool o
     track.inFlight = std::max(0, track.inFlight - 1);
     if (ok) {
         write.fields(track.confirmed, write.wanted);
-        m_unknown.remove(settingKey(write.type, write.id));
+        // A setting that was unknown is known again: the pages show it.
+        if (m_unknown.remove(settingKey(write.type, write.id)))
+            notifySettings();
         return;
     }
     // Only this setting's fields go back, and to what the mouse last took:

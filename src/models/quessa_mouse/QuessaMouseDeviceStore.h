@@ -184,6 +184,10 @@ public:
     static constexpr SettingCommand scrollWrite{0x00, 0x22};
     static constexpr SettingCommand lodWrite{0x01, 0x08};
     bool knows(SettingCommand c) const { return knowsSetting(c.type, c.id); }
+    // Whether the store does not know what the mouse holds of a setting
+    // the pages show (its read refused or unanswered; false while a
+    // refresh runs).
+    bool unreadSettings() const { return !isRefreshing && !m_unknown.isEmpty(); }
     static QString dpiMismatchText() { return QStringLiteral("DPI 档位写入未生效，请确认鼠标连接后重试"); }
     // A stage change made on a table the page had not read: not written;
     // the mouse's table was read and is shown.

@@ -1,6 +1,7 @@
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
+#include "models/mouse/MouseUnreadNotice.h"
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
@@ -148,6 +149,11 @@ void QuessaMouseMainVC::setupViews()
         return QPoint(versionLabel->x() - 8 - note.width(), versionLabel->y() + (versionLabel->height() - note.height()) / 2);
     };
 
+    // While the page does not know what the mouse holds, it says so and
+    // reads the shown tab again on the spot.
+    m_unread = new MouseUnreadNotice(this);
+    m_unread->readAgain = [this] { selectTab(m_selectedTab); };
+
     navigationBar = new QWidget(this);
     auto *nav = new QHBoxLayout(navigationBar);
     nav->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +251,10 @@ void QuessaMouseMainVC::connectActions()
     // the label; a connection change cancels the mouse's requests at once.
     if (QuessaMouseDeviceStore *s = store()) {
         connect(s, &QuessaMouseDeviceStore::batteryChanged, this, [this] { updateVersionLabel(); });
-        connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] { updateVersionLabel(); });
+        connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] {
+            updateVersionLabel();
+            updateUnreadNotice();
+        });
         // A write the mouse refused (the settings tab's sleep time, a
         // backup's settings) is told over this page while it is on top; the
         // mapping page tells its own; the store tells the rest over the page
@@ -323,7 +332,13 @@ void QuessaMouseMainVC::layoutPage()
         firmwareRedDot->move(r.right() - 12 - 6 + 1, r.top() + 2);
         firmwareRedDot->raise();
     }
-    const int top = 82 + 32 + 16;
+    int top = 82 + 32 + 16;
+    if (m_unread && !m_unread->isHidden()) {
+        // Above the tab's content, which makes room for it.
+        m_unread->setGeometry((w - 390) / 2, top, 390, 40);
+        m_unread->raise();
+        top += 40 + 8;
+    }
     const int room = std::max(300, h - top - 15);
     onboardCard->setGeometry((w - 390) / 2, top, 390, std::min(627, room));
     settingsView->setGeometry((w - 390) / 2, top, 390, std::min(627, room));
@@ -551,10 +566,26 @@ void QuessaMouseMainVC::refreshStore(std::function<void()> then)
         if (*read && reads && (!held || !held->refreshAnswered()) && self && self->m_connectionChanges == changes)
             (*read)->failed = true;
         read->reset();
+        if (self)
+            self->updateUnreadNotice();
         if (then)
             then();
     });
 }
+
+void QuessaMouseMainVC::updateUnreadNotice()
+{
+    const QuessaMouseDeviceStore *s = store();
+    const bool unread = s && s->unreadSettings();
+    if (unread == !m_unread->isHidden())
+        return;
+    m_unread->setVisible(unread);
+    layoutPage();
+}
+
+QWidget *QuessaMouseMainVC::unreadNotice() const { return m_unread; }
+
+QWidget *QuessaMouseMainVC::readAgainButton() const { return m_unread->readAgainButton(); }
 
 void QuessaMouseMainVC::handleVersionReply(const QByteArray &payload)
 {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class KImageView;
+class MouseUnreadNotice;
 class QLabel;
 class QPushButton;
 class QuessaMouseClickableImageView;
@@ -120,6 +121,11 @@ public:
     QString deviceVersionText() const { return m_versionText; }
     std::optional<double> deviceVersionValue() const { return m_versionValue; }
     QuessaMouseFirmwareUpdateDialog *dialog() const { return m_dialog; }
+    // The notice shown while the page does not know what the mouse holds
+    // (a read of its settings refused or unanswered, a setting unknown),
+    // and its "重新读取", which reads the shown tab again.
+    QWidget *unreadNotice() const;
+    QWidget *readAgainButton() const;
     bool isExportMenuVisible() const { return m_exportMenuVisible; }
     void toggleExportMenu();
     void importProfile();
@@ -153,6 +159,7 @@ private:
     struct ShownRead;
     std::shared_ptr<ShownRead> shownRead();
     void refreshStore(std::function<void()> then = {});
+    void updateUnreadNotice();
 
     int m_selectedTab = 0;
     QList<FirmwareListModel> m_firmwareList;
@@ -164,6 +171,7 @@ private:
     bool m_exportMenuVisible = false;
     QList<QWidget *> m_separators;
     ReadingNote *m_reading = nullptr;
+    MouseUnreadNotice *m_unread = nullptr;
     std::weak_ptr<ShownRead> m_shownRead;
     int m_connectionChanges = 0;
 };

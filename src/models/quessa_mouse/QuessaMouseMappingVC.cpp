@@ -1,5 +1,7 @@
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
 
+#include "models/mouse/MouseUnreadNotice.h"
+
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/QuessaMouseMacroLinks.h"
@@ -90,10 +92,16 @@ QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
     // The mouse it was opened for, whichever is shown later.
     QuessaMouseDeviceStore::bindPage(this, QuessaMouseDeviceStore::forPage(parent));
     setupViews();
+    // While the page does not know what the mouse holds, the settings tabs
+    // say so and read the mouse again on the spot.
+    m_unread = new MouseUnreadNotice(this);
+    m_unread->readAgain = [this] { readAgain(); };
     setCurrentTab(mappingTab);
-    if (QuessaMouseDeviceStore *s = store())
+    if (QuessaMouseDeviceStore *s = store()) {
         s->tellFailuresOn(
             this, [this] { return isVisible(); }, [this](const QString &message) { showWriteFailedAlert(message); });
+        connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] { updateUnreadNotice(); });
+    }
     loadMappingsFromDevice();
 }
 
@@ -106,6 +114,37 @@ QuessaMouseDataManager *QuessaMouseMappingVC::engine() const
 }
 
 QuessaMouseDeviceStore *QuessaMouseMappingVC::store() const { return QuessaMouseDeviceStore::forPage(this); }
+
+QWidget *QuessaMouseMappingVC::unreadNotice() const { return m_unread; }
+
+QWidget *QuessaMouseMappingVC::readAgainButton() const { return m_unread->readAgainButton(); }
+
+void QuessaMouseMappingVC::updateUnreadNotice()
+{
+    const QuessaMouseDeviceStore *s = store();
+    const bool unread = m_currentTab != mappingTab && s && s->unreadSettings();
+    if (!m_unread || unread == !m_unread->isHidden())
+        return;
+    m_unread->setVisible(unread);
+    layoutPage();
+}
+
+void QuessaMouseMappingVC::readAgain()
+{
+    QuessaMouseDeviceStore *s = store();
+    if (!s)
+        return;
+    QPointer<QuessaMouseMappingVC> self(this);
+    s->refresh([self] {
+        if (!self)
+            return;
+        self->updateUnreadNotice();
+        if (self->m_currentTab == sensitivityTab)
+            self->sensitivityView->loadFromDevice();
+        else if (self->m_currentTab == performanceTab)
+            self->performanceView->loadFromDevice();
+    });
+}
 quint8 QuessaMouseMappingVC::profile() const { return store() ? store()->activeProfileID : 0; }
 QString QuessaMouseMappingVC::owner() const
 {
@@ -443,8 +482,15 @@ void QuessaMouseMappingVC::layoutPage()
     disableRow->move(kw - 7 - 138, 35);
     otherPanel->move(kw - 7 - 138, 72);
     comboBox->move(kw - 7 - 138, 104);
-    sensitivityView->setGeometry(0, 120, w, std::max(0, h - 120));
-    performanceView->setGeometry(0, 120, w, std::max(0, h - 120));
+    int settingsTop = 120;
+    if (m_unread && !m_unread->isHidden()) {
+        // Over the settings tab's content, which makes room for it.
+        m_unread->setGeometry((w - 390) / 2, settingsTop, 390, 40);
+        m_unread->raise();
+        settingsTop += 40 + 8;
+    }
+    sensitivityView->setGeometry(0, settingsTop, w, std::max(0, h - settingsTop));
+    performanceView->setGeometry(0, settingsTop, w, std::max(0, h - settingsTop));
 }
 
 // --- Tabs -------------------------------------------------------------------------------
@@ -488,6 +534,7 @@ void QuessaMouseMappingVC::applyCurrentTab()
     for (int i = 0; i < pageTabs.size(); ++i)
         styleQuessaMouseTabButton(pageTabs.at(i), L(QString::fromUtf8(quessaMappingTabKeys[i])), i == m_currentTab);
     layoutPage();
+    updateUnreadNotice();
 }
 
 // --- Catalogue panel ----------------------------------------------------------------------

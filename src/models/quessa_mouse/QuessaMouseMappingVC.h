@@ -37,6 +37,8 @@ struct QuessaMouseReply;
 // command queue with re-sends, judged by its own reply, recorded in the
 // mapping cache and read back; a refused one shows one alert at a time (so
 // does a failure the store reports).
+class MouseUnreadNotice;
+
 class QuessaMouseMappingVC : public BaseVC
 {
     Q_OBJECT
@@ -67,6 +69,11 @@ public:
     QuessaMouseKeyLayoutManager keyLayoutManager;
     QuessaMouseMappingKeyView *selectedKeyView() const { return m_selectedKeyView; }
     QList<QuessaMouseKeyFlags *> gridKeys() const;
+    // The notice the sensitivity and performance tabs show while the page
+    // does not know what the mouse holds, and its "重新读取", which reads
+    // the mouse's settings again.
+    QWidget *unreadNotice() const;
+    QWidget *readAgainButton() const;
     QuessaMouseKeyFlags *gridKey(const QString &label) const;
     int currentCategoryIndex() const { return m_category; }
     int currentTabIndex() const { return m_tab; }
@@ -154,6 +161,9 @@ private:
     QString owner() const;
 
     int m_currentTab = 0;
+    MouseUnreadNotice *m_unread = nullptr;
+    void updateUnreadNotice();
+    void readAgain();
     QPointer<QuessaMouseMappingKeyView> m_selectedKeyView;
     QPointer<QuessaMouseLineView> m_selectedLineView;
     bool m_isLeftHand = false;

@@ -992,20 +992,47 @@ class MouseFiledProfile : public VirtualTimeTest
 protected:
     // "Office" stored (lift-off 1), the mouse's own profile named "Home",
     // the profile list shown.
-    EmulatedMouse *plugHome(Journey &j)
+    EmulatedMouse *plugHome(Journey &j, const std::function<void(EmulatedMouse &)> &beforeShown = {},
+                            const QString &emulator = QStringLiteral("mouse"))
     {
         MouseSlotConfig office = MouseSlotConfig::makeDefault();
         office.configName = QStringLiteral("Office");
         MouseDataManager::shared().save({office});
         currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
-        auto *mouse = qobject_cast<EmulatedMouse *>(j.plug(QStringLiteral("mouse")));
+        auto *mouse = qobject_cast<EmulatedMouse *>(j.plug(emulator));
         if (!mouse)
             return nullptr;
         const QString home = QStringLiteral("Home");
         mouse->name.fill(0);
         for (int i = 0; i < home.size(); ++i)
             mouse->name[std::size_t(i)] = home.at(i).unicode();
+        if (beforeShown)
+            beforeShown(*mouse);
         return openProfiles(j) ? mouse : nullptr;
+    }
+    // `use` on a page that did not read the mouse's profile: nothing is
+    // written or filed, the page shows what it showed and says why.
+    static void expectNothingWrittenUnread(Journey &j, EmulatedMouse &mouse, MouseConfigVC *profiles,
+                                           const std::function<void(MouseConfigVC *)> &use)
+    {
+        const QList<MouseSlotConfig> storedBefore = MouseDataManager::shared().loadConfigs();
+        const QString shownBefore = profiles->shownCurrentName();
+        mouse.clearRecorded();
+        use(profiles);
+        j.idle();
+        EXPECT_EQ(mouse.stateChangingRequests(), 0) << "written over a profile the page did not read";
+        EXPECT_EQ(MouseDataManager::shared().loadConfigs(), storedBefore) << "the store changed";
+        EXPECT_EQ(profiles->shownCurrentName(), shownBefore) << "the page shows what it showed";
+        EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the page says why";
+    }
+    // "Read again" used by the keyboard.
+    static void readAgainByKey(Journey &j, MouseConfigVC *profiles)
+    {
+        QWidget *again = profiles->readAgainButton();
+        ASSERT_NE(again, nullptr);
+        again->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(again, Qt::Key_Space);
+        j.idle();
     }
     static std::optional<MouseSlotConfig> filedHome()
     {
@@ -1250,26 +1277,105 @@ TEST_F(MouseFiledProfile, NothingIsWrittenOverAProfileThePageDidNotRead)
         EXPECT_TRUE(profiles->window()->rect().contains(
             QRect(profiles->readAgainButton()->mapTo(profiles->window(), QPoint(0, 0)), profiles->readAgainButton()->size())))
             << "Read again lies outside the window";
-        const QList<MouseSlotConfig> storedBefore = MouseDataManager::shared().loadConfigs();
-        mouse->clearRecorded();
-        c.use(profiles);
-        j.idle();
-        EXPECT_EQ(mouse->stateChangingRequests(), 0) << "written over a profile the page did not read";
-        EXPECT_EQ(MouseDataManager::shared().loadConfigs(), storedBefore) << "the store changed";
-        EXPECT_EQ(profiles->shownCurrentName(), QStringLiteral("Home")) << "the page shows what it showed";
-        EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the page says why";
+        ASSERT_EQ(profiles->shownCurrentName(), QStringLiteral("Home"));
+        expectNothingWrittenUnread(j, *mouse, profiles, c.use);
         // Read again, by the keyboard: the profile is read, the control works.
-        QWidget *again = profiles->readAgainButton();
-        ASSERT_NE(again, nullptr);
-        again->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(again, Qt::Key_Space);
-        j.idle();
+        readAgainByKey(j, profiles);
         EXPECT_TRUE(profiles->profileRead());
         EXPECT_FALSE(profiles->unreadNotice()->isVisible());
         c.use(profiles);
         j.idle();
         EXPECT_TRUE(c.worked(profiles, *mouse));
         j.takeMessages();
+    }
+}
+
+// "Home" on the mouse (wired, or behind its receiver) holds settings of its
+// own, the function page never opened. Office applied, a new profile created or Home removed files Home
+// as the mouse holds it, read when the list was shown; with a read of it
+// refused then, nothing is written or filed, the page says so, and "Read
+// again" then lets the control work.
+TEST_F(MouseFiledProfile, FilingBeforeTheFunctionPageWasOpenedFilesWhatTheMouseHolds)
+{
+    struct Control {
+        const char *name;
+        std::function<void(MouseConfigVC *)> use;
+        QString nameAfter;
+    };
+    const QList<Control> controls = {
+        {"Office applied", [](MouseConfigVC *p) { p->applyStored(0); }, QStringLiteral("Office")},
+        {"a new profile created", [](MouseConfigVC *p) { p->startProfile(QStringLiteral("Fresh")); },
+         QStringLiteral("Fresh")},
+        {"Home removed", [](MouseConfigVC *p) { p->handleCurrentMenu(2); }, QString()},
+    };
+    struct Read {
+        const char *name;
+        std::optional<quint32> refused;
+    };
+    const QList<Read> reads = {
+        {"every read answered", std::nullopt},
+        {"the name's read refused", EmulatedMouse::requestOf(0x06, 0x1C, false)},
+        {"the button table's read refused", EmulatedMouse::requestOf(0x06, 0x14, false)},
+        {"the report rate's read refused", EmulatedMouse::requestOf(0x06, 0x0D, false)},
+        {"the wheel speed's read refused (the last)", EmulatedMouse::requestOf(0x06, 0x24, false)},
+    };
+    const quint8 second = EmulatedMouse::hardwareIndexes[2];
+    const auto holdsHome = [second](const MouseSlotConfig &home) {
+        bool button = false;
+        for (const MouseFunctionKeyModel &k : home.functionKey)
+            if (k.hardwareIndex == second)
+                button = !k.isMacro && k.functionIndex == 1;
+        bool axis = false;
+        for (const XYAxisDPIConfig &a : home.xyAxisDPIConfig)
+            if (a.axis == 1)
+                axis = !a.dpiValues.isEmpty() && a.dpiValues.first() == 1000;
+        EXPECT_TRUE(button) << "button 2";
+        EXPECT_TRUE(axis) << "the second axis's levels";
+        EXPECT_EQ(home.handMode, HandMode::leftHand);
+        EXPECT_EQ(home.mouseReportRateLevel, 3) << "the DPI level";
+        EXPECT_EQ(home.dpiConfig.currentIndex, 2) << "the report rate";
+        EXPECT_EQ(home.mouseLODDistance, 2);
+        EXPECT_EQ(home.mouseWheelDirection, 1);
+        EXPECT_EQ(home.mouseSpeed, 7);
+    };
+    for (const char *emulator : {"mouse", "mouse-receiver"})
+    for (const Control &c : controls)
+    for (const Read &r : reads) {
+        SCOPED_TRACE(std::string(emulator) + ": " + c.name + ", " + r.name);
+        Journey j(scheduler);
+        EmulatedMouse *mouse = plugHome(j, [&](EmulatedMouse &m) {
+            m.lod = 2;
+            m.wheelSpeed = 7;
+            m.wheelDirection = 1;
+            m.handMode = 1;
+            m.rateCurrent = 2;
+            m.dpiCurrent = 3;
+            m.functions[2] = 1;
+            m.axisDpis[1][0] = 1000;
+            if (r.refused)
+                j.fail(*r.refused, 1, Fault::Refuse);
+        }, QString::fromLatin1(emulator));
+        ASSERT_NE(mouse, nullptr);
+        MouseConfigVC *profiles = j.pageAs<MouseConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        if (r.refused) {
+            EXPECT_EQ(mouse->requestFaultsLeft(*r.refused), 0) << "the refusal was not met";
+            EXPECT_EQ(j.takeMessages(), QStringList{L(MouseConfigVC::unreadText())}) << "the failed read is told";
+            EXPECT_FALSE(profiles->profileRead());
+            ASSERT_TRUE(profiles->unreadNotice() && profiles->unreadNotice()->isVisible()) << "the page says so";
+            expectNothingWrittenUnread(j, *mouse, profiles, c.use);
+            // Read again, by the keyboard; then the control works.
+            readAgainByKey(j, profiles);
+            ASSERT_TRUE(profiles->profileRead());
+        }
+        ASSERT_EQ(profiles->currentName(), QStringLiteral("Home"));
+        c.use(profiles);
+        j.idle();
+        EXPECT_EQ(profiles->currentName(), c.nameAfter);
+        const std::optional<MouseSlotConfig> filed = filedHome();
+        ASSERT_TRUE(filed) << "Home went into the list";
+        holdsHome(*filed);
+        EXPECT_TRUE(j.takeMessages().isEmpty());
     }
 }
 

@@ -2167,6 +2167,9 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
     const auto refuseRenameAfterStart = [&] { device->failRequests(nameWrite, 1, Fault::Refuse); };
     const int homeSpeed = 7;
     const int freshSpeed = MouseSlotConfig::makeDefault().mouseSpeed;
+    // The page kept reads the mouse again after the refusal: the reset
+    // mouse's own wheel speed.
+    const int resetSpeed = 3;
     const QList<Case> cases{
         {"the first refused", false, false, refuseFirst, QStringLiteral("Work"), homeSpeed},
         {"the first refused, the page left", false, true, refuseFirst, QStringLiteral("Work"), homeSpeed},
@@ -2176,7 +2179,7 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
         {"both refused, the page left", false, true, refuseBoth, QStringLiteral("Home"), homeSpeed},
         {"a start refused", true, false, refuseStart, QStringLiteral("Work"), homeSpeed},
         {"a start refused, the page left", true, true, refuseStart, QStringLiteral("Work"), homeSpeed},
-        {"a start taken, the rename refused", true, false, refuseRenameAfterStart, QStringLiteral("Play"), freshSpeed},
+        {"a start taken, the rename refused", true, false, refuseRenameAfterStart, QStringLiteral("Play"), resetSpeed},
         {"a start taken, the rename refused, the page left", true, true, refuseRenameAfterStart,
          QStringLiteral("Play"), freshSpeed},
     };
@@ -2186,6 +2189,7 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
         currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
         currentMouseSlotConfig().configName = QStringLiteral("Home");
         currentMouseSlotConfig().mouseSpeed = homeSpeed;
+        device->wheelSpeed = quint8(homeSpeed);
         KData::shared().configName = QStringLiteral("Home");
         manager->writeDeviceName(QStringLiteral("Home"), {});
         scheduler.runUntilIdle();
@@ -2208,7 +2212,7 @@ TEST_F(MousePagesTest, TwoQuickNameChangesEachEndOnTheirOwn)
         EXPECT_EQ(currentMouseSlotConfig().configName, c.holds) << "the record the function page opens";
         EXPECT_EQ(currentMouseSlotConfig().mouseSpeed, c.speed);
         const QList<MouseSlotConfig> stored = MouseDataManager::shared().loadConfigs();
-        EXPECT_EQ(stored.size(), c.start && c.speed == freshSpeed ? 1 : 0) << "only a profile the mouse left is filed";
+        EXPECT_EQ(stored.size(), c.start && c.holds == QStringLiteral("Play") ? 1 : 0) << "only a profile the mouse left is filed";
         if (page) {
             EXPECT_EQ(page->shownCurrentName(), c.holds) << "the page";
             EXPECT_EQ(page->currentName(), c.holds);
@@ -2493,8 +2497,11 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
         << "the two axes half a second after the last setting";
     EXPECT_EQ(count(heads, QStringLiteral("01 06 10 04")), stored.functionKey.size()) << "one write a button";
     heads.removeDuplicates();
+    // Then the mouse's profile is read again: its name and its settings.
     EXPECT_EQ(heads, (QStringList{"01 06 1C 04", "01 06 10 04", "01 06 27 04", "01 06 0D 04", "01 06 24 04",
-                                  "01 06 26 04", "01 06 23 04", "01 06 28 04", "01 06 1C 01"}));
+                                  "01 06 26 04", "01 06 23 04", "01 06 28 04", "01 06 1C 01", "01 06 14 01",
+                                  "01 06 27 01", "01 06 12 01", "01 06 28 01", "01 06 0D 01", "01 06 26 01",
+                                  "01 06 23 01", "01 06 24 01"}));
     EXPECT_EQ(ended, (QList<bool>{true}));
     EXPECT_EQ(device->wheelSpeed, 9);
     EXPECT_EQ(device->lod, 2);
@@ -2576,7 +2583,7 @@ TEST_F(MousePagesTest, AnApplyRefusedAfterThePageWentPutsTheListBack)
         stored << c.configName;
     EXPECT_EQ(stored, QStringList{QStringLiteral("Game")});
     EXPECT_EQ(currentMouseSlotConfig().configName, QStringLiteral("Home"));
-    EXPECT_EQ(currentMouseSlotConfig().mouseSpeed, MouseSlotConfig::makeDefault().mouseSpeed);
+    EXPECT_EQ(currentMouseSlotConfig().mouseSpeed, device->wheelSpeed) << "the record is the mouse's";
     MouseConfigVC next(manager.get());
     next.reload();
     scheduler.runUntilIdle();

@@ -6,6 +6,7 @@
 #include "support/Journey.h"
 #include "support/OutlivingJourneys.h"
 #include "support/QuietPageJourneys.h"
+#include "support/DrawnMessage.h"
 #include "support/TestSupport.h"
 
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
@@ -710,6 +711,97 @@ TEST(QuessaMouseJourneys, NothingIsWrittenFromAValueThePageDidNotRead)
     expectJourneys(start, rows);
 }
 
+// --- Read again after a failed opening read ---------------------------------------------
+
+// The QuessaMouse plugged, its card shown.
+EmulatedQuessaMouse *quessaPlugShown(Journey &j)
+{
+    j.shell().showHiddenDevices();
+    return qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+}
+
+class QuessaMouseReadAgain : public VirtualTimeTest
+{
+};
+
+// The page's opening read of a setting refused (every time, until the
+// mouse answers again): the page says it does not know what the mouse
+// holds, drawn above the tab, with "重新读取"; used on the screen (a click
+// where the window draws it, or Tab and Space), the read succeeds, the
+// notice goes, the tab shows what the mouse holds and its control writes.
+TEST_F(QuessaMouseReadAgain, AFailedOpeningReadIsReadAgainOnThePage)
+{
+    using Profile = EmulatedQuessaMouse::Profile;
+    using PV = QuessaMousePerformanceView;
+    const auto mainNotice = [](Journey &j) -> QWidget * {
+        auto *page = j.pageAs<QuessaMouseMainVC>();
+        return page ? page->unreadNotice() : nullptr;
+    };
+    const auto mappingNotice = [](Journey &j) -> QWidget * {
+        auto *page = j.pageAs<QuessaMouseMappingVC>();
+        return page ? page->unreadNotice() : nullptr;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Journey &)> open;
+        quint32 readKind;
+        std::function<QWidget *(Journey &)> notice;
+        JourneyView view;
+        QString held;
+        std::function<void(Journey &)> change;
+        QString changed;
+        bool byKey;
+    };
+    const QList<Case> cases = {
+        {"the idle sleep on the settings tab", [](Journey &j) { quessaOpenSettings(j, DeviceType::S_QuessaMouse); },
+         0x0087, mainNotice, quessaShownSleepView, QStringLiteral("5 分钟"),
+         [](Journey &j) { quessaChooseSleep(j, "10 分钟"); }, QStringLiteral("10 分钟"), false},
+        {"the scroll direction on the performance tab", quessaOpenPerformance, 0x00A2, mappingNotice,
+         quessaPerformanceView("scroll direction", &PV::scrollGroup,
+                               [](const Profile &p) { return p.scrollDirection != 0 ? 1 : 0; }),
+         QStringLiteral("1"), quessaPickPerformance(&PV::scrollGroup, 0), QStringLiteral("0"), true},
+        {"a stage on the sensitivity tab", quessaOpenSensitivity, 0x0181, mappingNotice, quessaFirstStageView,
+         QStringLiteral("800"), [](Journey &j) { quessaTypeFirstStage(j, "1000"); }, QStringLiteral("1000"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey j(scheduler);
+        EmulatedQuessaMouse *mouse = quessaPlugShown(j);
+        ASSERT_NE(mouse, nullptr);
+        j.fail(c.readKind, 100, Fault::Refuse);
+        c.open(j);
+        j.idle();
+        EXPECT_FALSE(j.takeMessages().isEmpty()) << "the failed read is told";
+        QWidget *notice = c.notice(j);
+        ASSERT_TRUE(notice && notice->isVisible()) << "the page does not say it does not know";
+        const QRect window = notice->window()->rect();
+        EXPECT_TRUE(window.contains(QRect(notice->mapTo(notice->window(), QPoint(0, 0)), notice->size())))
+            << "the notice lies outside the window";
+        for (QLabel *text : notice->findChildren<QLabel *>())
+            EXPECT_EQ(shownMessageNotDrawn(text), QString()) << "the notice";
+        // The mouse answers again; "重新读取" used as the user would.
+        mouse->clearFaults();
+        QWidget *again = c.notice(j)->findChild<QWidget *>(QStringLiteral("mouseReadAgain"));
+        ASSERT_NE(again, nullptr);
+        if (c.byKey) {
+            j.pressOn(QStringLiteral("mouseReadAgain"), Qt::Key_Space);
+        } else {
+            j.click(again);
+        }
+        j.idle();
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+        EXPECT_FALSE(c.notice(j)->isVisible()) << "the notice stays once the read succeeded";
+        EXPECT_EQ(c.view.page(j), JourneyValue(c.held)) << "the page shows what the mouse holds";
+        mouse->clearRecorded();
+        c.change(j);
+        j.idle();
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+        EXPECT_GT(mouse->stateChangingRequests(), 0) << "the control wrote nothing";
+        EXPECT_EQ(c.view.page(j), JourneyValue(c.changed)) << "the page";
+        EXPECT_EQ(c.view.device(j), JourneyValue(c.changed)) << "the mouse";
+    }
+}
+
 // --- A macro saved and bound, the page left while the save is out ------------------------
 
 QuessaMouseMacroPage *quessaOpenMacroTab(Journey &j)
@@ -748,8 +840,7 @@ TEST_F(QuessaMouseMacroJourney, AMacroSavedAsThePageGoesIsBoundOrTold)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Journey j(scheduler);
-        j.shell().showHiddenDevices();
-        auto *mouse = qobject_cast<EmulatedQuessaMouse *>(j.plug(QStringLiteral("quessa-mouse")));
+        EmulatedQuessaMouse *mouse = quessaPlugShown(j);
         ASSERT_NE(mouse, nullptr);
         QuessaMouseMacroPage *page = quessaOpenMacroTab(j);
         ASSERT_NE(page, nullptr);

@@ -7,6 +7,8 @@
 
 #include "QuessaMouseFixture.h"
 
+#include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"
+
 #include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/QuessaMouseMacroLinks.h"
@@ -392,6 +394,148 @@ TEST_F(QuessaPagesTest, PerformanceChoicesRefusedShowWhatTheMouseHolds)
         EXPECT_EQ(c.group->selectedIndex, held);
         EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
     }
+}
+
+// The mouse behind its dongle, the mouse on its cable beside it, the
+// mapping page's performance tab opened for the dongle's mouse. Each choice
+// written and answered only after its time-out (the mouse took it), its
+// read-back unanswered too, never carried out, or the tab's opening read of
+// it refused: after each step the tab, the mouse and the store agree (the
+// tab marks nothing and says so while the store does not know, and
+// "重新读取" reads it), and the mouse beside receives nothing.
+TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnThePerformanceTab)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    using Profile = EmulatedQuessaMouse::Profile;
+    using PV = QuessaMousePerformanceView;
+    auto owned = std::make_unique<EmulatedQuessaDongle>(false);
+    EmulatedQuessaDongle *dongle = owned.get();
+    auto list = backend.matchingList();
+    list.append({dongle->info().vendorId, dongle->info().productId});
+    backend.setMatchingList(list);
+    QList<std::shared_ptr<PavlinKBDevice>> before;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+    backend.plug(dongle);
+    advance(0);
+    std::shared_ptr<PavlinKBDevice> dongleObject;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
+            dongleObject = o;
+    ASSERT_TRUE(dongleObject);
+    QuessaMouseDeviceStore *dongleStore = QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, dongleObject));
+    ASSERT_NE(dongleStore, nullptr);
+    ASSERT_NE(dongleStore, store) << "the dongle's mouse has a store of its own";
+
+    struct Setting {
+        const char *name;
+        QuessaMouseRadioGroup *PV::*group;
+        quint32 write;
+        quint32 read;
+        std::function<int(const Profile &)> held;
+        std::function<int(const QuessaMouseDeviceSettings &)> stored;
+        int pick;
+    };
+    const auto pollingRow = [](quint8 code) { return QuessaCodec::pollingRateOptionIndex(code).value_or(-1); };
+    const QList<Setting> settings = {
+        {"polling rate", &PV::pollingGroup, 0x0100, 0x0180, [pollingRow](const Profile &p) { return pollingRow(p.polling); },
+         [pollingRow](const QuessaMouseDeviceSettings &r) { return pollingRow(r.pollingRate); }, 3},
+        {"scroll direction", &PV::scrollGroup, 0x0022, 0x00A2,
+         [](const Profile &p) { return p.scrollDirection != 0 ? 1 : 0; },
+         [](const QuessaMouseDeviceSettings &r) { return r.scrollDirection != 0 ? 1 : 0; }, 0},
+        {"lift-off distance", &PV::lodGroup, 0x0108, 0x0188, [](const Profile &p) { return p.lod >= 2 ? 1 : 0; },
+         [](const QuessaMouseDeviceSettings &r) { return r.lod >= 2 ? 1 : 0; }, 1},
+    };
+    enum class Way { late, lateReadUnanswered, neverTaken, openingReadRefused };
+    const QList<std::pair<Way, const char *>> ways = {
+        {Way::late, "answered after its time-out"},
+        {Way::lateReadUnanswered, "answered after its time-out, its read-back unanswered"},
+        {Way::neverTaken, "never carried out"},
+        {Way::openingReadRefused, "the tab's opening read of it refused"},
+    };
+    for (const bool viaDongle : {true, false})
+    for (const Setting &c : settings)
+    for (const auto &[way, how] : ways) {
+        SCOPED_TRACE(std::string(viaDongle ? "through the dongle: " : "on the cable: ") + c.name + ", " + how);
+        EmulatedQuessaMouse *target = viaDongle ? static_cast<EmulatedQuessaMouse *>(dongle) : mouse;
+        EmulatedQuessaMouse *beside = viaDongle ? mouse : static_cast<EmulatedQuessaMouse *>(dongle);
+        QuessaMouseDeviceStore *s = viaDongle ? dongleStore : store;
+        // The mouse holds what the store read, then the tab opens.
+        s->refresh();
+        settle(5000);
+        const Profile start = target->profiles[target->activeProfile];
+        const int held = c.held(start);
+        ASSERT_NE(held, c.pick);
+        if (way == Way::openingReadRefused)
+            target->failRequests(c.read, 1, Fault::Refuse);
+        QWidget host;
+        QuessaMouseDeviceStore::bindPage(&host, s);
+        host.resize(1100, 720);
+        auto *page = new QuessaMouseMappingVC(&host);
+        page->resize(1100, 720);
+        host.show();
+        page->setCurrentTab(QuessaMouseMappingVC::performanceTab);
+        settle(5000);
+        QuessaMouseRadioGroup *group = page->performanceView->*c.group;
+        const auto agree = [&](int row, const char *step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(c.held(target->profiles[target->activeProfile]), row) << "the mouse";
+            EXPECT_EQ(c.stored(s->settings), row) << "the store";
+            EXPECT_EQ(group->selectedIndex, row) << "the tab";
+            EXPECT_FALSE(page->unreadNotice()->isVisible()) << "the tab says it does not know";
+        };
+        const auto unknownShown = [&](const char *step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(group->selectedIndex, -1) << "the tab marks a value it does not know";
+            EXPECT_TRUE(page->unreadNotice()->isVisible()) << "the tab does not say it does not know";
+        };
+        QStringList told;
+        auto watch = QObject::connect(s, &QuessaMouseDeviceStore::errorReported, s,
+                                      [&told](const QString &m) { told << m; });
+        beside->clearRecorded();
+        if (way == Way::openingReadRefused) {
+            unknownShown("opened");
+            told.clear();
+        } else {
+            agree(held, "opened");
+        }
+        if (way == Way::late || way == Way::lateReadUnanswered)
+            target->failRequests(c.write, 3, Fault::Late, 1500);
+        if (way == Way::lateReadUnanswered)
+            target->thenFailRequests(c.read, 3, Fault::Silent);
+        if (way == Way::neverTaken)
+            target->failRequests(c.write, 3, Fault::Silent);
+        group->selectRow(c.pick);
+        settle(12000);
+        switch (way) {
+        case Way::late:
+        case Way::openingReadRefused:
+            agree(c.pick, "chosen");
+            EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+            break;
+        case Way::lateReadUnanswered:
+            EXPECT_EQ(c.held(target->profiles[target->activeProfile]), c.pick) << "the mouse took it";
+            unknownShown("chosen");
+            EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+            // Read again: known, and shown.
+            target->clearFaults();
+            QTest::mouseClick(page->readAgainButton(), Qt::LeftButton);
+            settle(5000);
+            agree(c.pick, "read again");
+            break;
+        case Way::neverTaken:
+            agree(held, "chosen");
+            EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+            break;
+        }
+        QObject::disconnect(watch);
+        target->clearFaults();
+        EXPECT_TRUE(beside->featureReports().isEmpty()) << "the mouse beside was asked something";
+        // Back as it was for the next row.
+        target->profiles[target->activeProfile] = start;
+    }
+    backend.unplug(dongle);
+    advance(0);
 }
 
 // What the mouse holds, for the refusal tables: every button's mapping and
