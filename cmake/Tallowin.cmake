@@ -80,13 +80,14 @@ function(tallowin_test_precompile target gui)
   endif()
   target_link_libraries(${target} PRIVATE ${qt_libs} GTest::gtest)
   target_compile_definitions(${target} PRIVATE TALLOWIN_PCH_TESTS)
-  # The tests' own sources are compiled with AddressSanitizer alone: the
-  # undefined-behaviour checks are for the program's code, which the
-  # libraries compile with them, and in the tests' large sources they would
-  # cost about 40 % of the build. (The holders' precompiled headers get the
-  # same options, so the tests still use them.)
+  # The tests' own sources are compiled without the sanitizers: they are
+  # for the program's code, which the libraries compile with them (and the
+  # sanitizers' run time checks every allocation and free of a test
+  # process, the tests' included); in the tests' large sources their
+  # instrumentation would cost about a third of the build. (The holders'
+  # precompiled headers get the same options, so the tests still use them.)
   if(TALLOWIN_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
   endif()
   # GoogleTest's macros cause these two: an EXPECT under an unbraced if is
   # an if-else of the macro's own (dangling else), and a TEST_F on a fixture
