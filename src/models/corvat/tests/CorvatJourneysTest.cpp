@@ -383,6 +383,21 @@ TEST(CorvatJourneys, RangeWritesAnsweredAfterTheirTimeOut)
     };
     expectJourneys(startOn(QStringLiteral("摇杆")), controllerTimeOutRows(DeviceType::Corvat, leftStick, trigger));
 }
+// The light effect's write answered only after the program gave up: the
+// light the Corvat holds is read and shown (the mode query, then the
+// theme); the chase colour changed afterwards; the tab left and reopened.
+TEST(CorvatJourneys, LightWritesAnsweredAfterTheirTimeOut)
+{
+    const ControllerSettingJourney effect = lightEffectSetting(corvatHolds);
+    const ControllerSettingJourney colour = chaseColourSetting(corvatHolds);
+    expectJourneys(startOn(QStringLiteral("灯光")),
+                   timeOutRows({.name = effect.setting + QStringLiteral(" then ") + colour.setting,
+                                .kind = DeviceType::Corvat,
+                                .first = outlivingSetting(effect),
+                                .second = outlivingSetting(colour),
+                                .reopen = effect.reopen},
+                               {.saveKind = 6, .readKind = 0x41}));
+}
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));
