@@ -5,6 +5,7 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadTransferLink.h"
@@ -129,7 +130,7 @@ QString CorvatLightWrite::notTakenText() { return SlotFieldWriter::notTakenText(
 void CorvatLightWrite::writeTheme()
 {
     // Where the theme goes (the field writer takes them as it starts).
-    m_slot = int(GamepadManager::shared().currentSlot);
+    m_slot = ControllerMacroLayout::currentSlot().value_or(-1);
     m_platform = int(GamepadManager::shared().currentPlatform);
     if (m_plan.theme.isEmpty()) {
         sendMode();

@@ -398,6 +398,21 @@ TEST(CorvatJourneys, LightWritesAnsweredAfterTheirTimeOut)
                                 .reopen = effect.reopen},
                                {.saveKind = 6, .readKind = 0x41}));
 }
+// The motion sensitivity's write answered only after the program gave up:
+// the motion record the Corvat holds is read and shown; the dead zone
+// stepped afterwards; the tab left and reopened.
+TEST(CorvatJourneys, MotionWritesAnsweredAfterTheirTimeOut)
+{
+    const ControllerSettingJourney sensitivity = motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5);
+    const ControllerSettingJourney deadZone = motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40);
+    expectJourneys(onTheRightStick,
+                   timeOutRows({.name = sensitivity.setting + QStringLiteral(" then ") + deadZone.setting,
+                                .kind = DeviceType::Corvat,
+                                .first = outlivingSetting(sensitivity),
+                                .second = outlivingSetting(deadZone),
+                                .reopen = sensitivity.reopen},
+                               {.saveKind = 6, .readKind = 2}));
+}
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));
