@@ -388,30 +388,19 @@ TEST(CorvatJourneys, RangeWritesAnsweredAfterTheirTimeOut)
 // theme); the chase colour changed afterwards; the tab left and reopened.
 TEST(CorvatJourneys, LightWritesAnsweredAfterTheirTimeOut)
 {
-    const ControllerSettingJourney effect = lightEffectSetting(corvatHolds);
-    const ControllerSettingJourney colour = chaseColourSetting(corvatHolds);
+    // (The effect is read back with the light mode query.)
     expectJourneys(startOn(QStringLiteral("灯光")),
-                   timeOutRows({.name = effect.setting + QStringLiteral(" then ") + colour.setting,
-                                .kind = DeviceType::Corvat,
-                                .first = outlivingSetting(effect),
-                                .second = outlivingSetting(colour),
-                                .reopen = effect.reopen},
-                               {.saveKind = 6, .readKind = 0x41}));
+                   controllerTimeOutRows(DeviceType::Corvat, lightEffectSetting(corvatHolds),
+                                         chaseColourSetting(corvatHolds), true, 0x41));
 }
 // The motion sensitivity's write answered only after the program gave up:
 // the motion record the Corvat holds is read and shown; the dead zone
 // stepped afterwards; the tab left and reopened.
 TEST(CorvatJourneys, MotionWritesAnsweredAfterTheirTimeOut)
 {
-    const ControllerSettingJourney sensitivity = motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5);
-    const ControllerSettingJourney deadZone = motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40);
     expectJourneys(onTheRightStick,
-                   timeOutRows({.name = sensitivity.setting + QStringLiteral(" then ") + deadZone.setting,
-                                .kind = DeviceType::Corvat,
-                                .first = outlivingSetting(sensitivity),
-                                .second = outlivingSetting(deadZone),
-                                .reopen = sensitivity.reopen},
-                               {.saveKind = 6, .readKind = 2}));
+                   controllerTimeOutRows(DeviceType::Corvat, motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5),
+                                         motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
 }
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
