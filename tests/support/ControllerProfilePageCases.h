@@ -746,7 +746,112 @@ TYPED_TEST_P(ControllerHeldSlotsCases, AWaitingChangeCarriesOnlyItsOwnController
     KDeviceManager::shared().connectedDevice = TypeParam::kind;
 }
 
+// Each read of the page (as it opens, "重新读取", the read back after a
+// refused change) waits for its turn behind another write of the page's
+// controller; meanwhile a second controller is plugged and its card put on
+// show. When the turn comes the read goes to the page's controller, the
+// page shows that controller's slots and knows them, and the second
+// controller is sent nothing at all.
+TYPED_TEST_P(ControllerHeldSlotsCases, EveryReadGoesToThePagesControllerWhateverCardIsShown)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    using Fault = EmulatedDevice::RequestFault;
+    const std::shared_ptr<GamepadDevice> first = this->hub->connectedGamepadDevice;
+    struct Read {
+        const char *what;
+        // Asks for the read once another write of the controller is out
+        // (`holdLine` puts it there): the read waits for it.
+        std::function<void(const std::function<void()> &holdLine)> ask;
+    };
+    const QList<Read> reads = {
+        {"the read as the page opens",
+         [this](const std::function<void()> &holdLine) {
+             this->page.reset();
+             holdLine();
+             this->open();
+         }},
+        {"read again after a failed read",
+         [this](const std::function<void()> &holdLine) {
+             this->page->hide();
+             this->settle();
+             this->device->failRequests(EmulatedDevice::anyKind, 1000, Fault::Silent);
+             this->page->show();
+             this->settle();
+             this->device->clearFaults();
+             ASSERT_TRUE(this->page->readAgainBtn->isVisible());
+             holdLine();
+             this->page->readAgainBtn->clickHandle();
+             this->settle();
+         }},
+        {"the read back after a refused change",
+         [this](const std::function<void()> &holdLine) {
+             // Another write asked for as the refusal comes in: the read
+             // back, asked then, waits for it.
+             QObject once;
+             QObject::connect(this->page.get(), &ControllerSlotsPage::writeFinished, &once,
+                              [holdLine](bool ok) {
+                                  if (!ok)
+                                      holdLine();
+                              });
+             this->device->failRequests(EmulatedDevice::anyKind, 1, Fault::Refuse);
+             this->slotMenu(0, Action::Delete);
+             this->answerDelete(true);
+             this->settle();
+         }},
+    };
+    for (const SecondController &second : TypeParam::seconds()) {
+        for (const Read &read : reads) {
+            SCOPED_TRACE(std::string(second.emulator) + ": " + read.what);
+            this->hub->connectedGamepadDevice = first;
+            KDeviceManager::shared().connectedDevice = TypeParam::kind;
+            TypeParam::prepare();
+            this->fresh();
+            std::unique_ptr<EmulatedDevice> made = DeviceEmulators::make(QString::fromLatin1(second.emulator));
+            auto *beside = qobject_cast<EmulatedConfigController *>(made.get());
+            ASSERT_NE(beside, nullptr);
+            this->rig->backend->setMatchingList({{this->device->info().vendorId, this->device->info().productId},
+                                                 {beside->info().vendorId, beside->info().productId}});
+            this->rig->backend->plug(beside);
+            this->settle();
+            this->hub->connectedGamepadDevice = first;
+            KDeviceManager::shared().connectedDevice = TypeParam::kind;
+
+            QObject other;
+            const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(first);
+            read.ask([&line, &other] { line->hold(&other, [] {}); });
+            this->device->clearFaults();
+            ASSERT_EQ(line->holder(), &other) << "the other write is out";
+            // The second controller's card on show while the read waits.
+            this->hub->connectedGamepadDevice = this->rig->hub.makeGamepadDevice(beside->info());
+            KDeviceManager::shared().connectedDevice = second.kind;
+            beside->clearRequests();
+            this->device->clearRequests();
+            this->toasts.clear();
+
+            line->letGo(&other);
+            this->settle();
+            EXPECT_TRUE(beside->requests().isEmpty())
+                << "the controller on show was sent " << beside->requests().size() << " requests";
+            EXPECT_TRUE(std::any_of(this->device->requests().cbegin(), this->device->requests().cend(),
+                                    [](const auto &r) { return r.cmd == 0x02; }))
+                << "the page's controller was read";
+            EXPECT_TRUE(this->page->knowsHeld());
+            EXPECT_FALSE(this->page->readAgainBtn->isVisible());
+            EXPECT_EQ(this->slotNames(), TypeParam::heldNames().mid(0, TypeParam::shownSlots));
+            EXPECT_TRUE(this->toasts.isEmpty()) << this->toasts.join(QStringLiteral(" | ")).toStdString();
+
+            this->page.reset();
+            this->hub->connectedGamepadDevice = first;
+            KDeviceManager::shared().connectedDevice = TypeParam::kind;
+            this->rig->backend->unplug(beside);
+            this->settle();
+        }
+    }
+    KDeviceManager::shared().connectedDevice = TypeParam::kind;
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ControllerHeldSlotsCases, ARefusedChangeShowsWhatTheControllerHolds,
                             AfterAFailedReadNothingIsWrittenUntilItIsReadAgain,
-                            AWaitingChangeCarriesOnlyItsOwnControllersValues);
+                            AWaitingChangeCarriesOnlyItsOwnControllersValues,
+                            EveryReadGoesToThePagesControllerWhateverCardIsShown);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerHeldSlotsCases);

@@ -173,16 +173,18 @@ inline QList<JourneyRow> controllerQueuedBesideRows(DeviceType kind, const Contr
 }
 
 // The writes of `a` and `b` of one tab answered after their time-out
-// (timeOutRows()); `savesEachWrite`: the save command follows each write.
+// (timeOutRows()); `savesEachWrite`: the save command follows each write;
+// `readKind`: the request the setting is read back with.
 inline QList<JourneyRow> controllerTimeOutRows(DeviceType kind, const ControllerSettingJourney &a,
-                                               const ControllerSettingJourney &b, bool savesEachWrite = true)
+                                               const ControllerSettingJourney &b, bool savesEachWrite = true,
+                                               quint32 readKind = 2)
 {
     return timeOutRows({.name = a.setting + QStringLiteral(" then ") + b.setting,
                         .kind = kind,
                         .first = outlivingSetting(a),
                         .second = outlivingSetting(b),
                         .reopen = a.reopen},
-                       {.saveKind = savesEachWrite ? 6u : 0u, .readKind = 2});
+                       {.saveKind = savesEachWrite ? 6u : 0u, .readKind = readKind});
 }
 
 // A setting whose write waits for the user's pause (a range), then the

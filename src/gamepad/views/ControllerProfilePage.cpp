@@ -258,6 +258,34 @@ ControllerSlotsPage::ControllerSlotsPage(QWidget *parent)
     setTabOrder(createBtn, readAgainBtn);
     relabelReadAgain();
     placeReadAgain();
+    // The page is opened from its controller's card: that controller is the
+    // one it reads and writes from now on.
+    takeController();
+}
+
+void ControllerSlotsPage::takeController()
+{
+    if (m_hasController)
+        return;
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!device || device->isRemoved())
+        return;
+    m_controller.address(device);
+    m_hasController = true;
+}
+
+std::shared_ptr<GamepadDevice> ControllerSlotsPage::controller() const
+{
+    return m_hasController ? m_controller.next(DeviceHub::shared()) : nullptr;
+}
+
+std::shared_ptr<GamepadDevice> ControllerSlotsPage::requestController(QString *whyNot) const
+{
+    const std::shared_ptr<GamepadDevice> device = controller();
+    if (!device && whyNot)
+        *whyNot = m_hasController ? GamepadTransferLink::deviceLostText() : ChunkedTransfer::noDeviceText();
+    return device;
 }
 
 void ControllerSlotsPage::relabelReadAgain()
@@ -507,19 +535,23 @@ void ControllerSlotsPage::startRead()
         cancelRead();
     }
     m_readAfterWrite = false;
-    DeviceHub *hub = DeviceHub::shared();
-    if (readRules.needsController && (!hub || !hub->connectedGamepadDevice)) {
-        failRead(ChunkedTransfer::noDeviceText());
+    // A page made while no controller was connected is of the first one
+    // connected when it reads.
+    takeController();
+    QString whyNot;
+    const std::shared_ptr<GamepadDevice> device = requestController(&whyNot);
+    if (readRules.needsController && !device) {
+        failRead(whyNot);
         return;
     }
     if (m_readInLine)
         return; // its turn comes
-    // The read is one of the controller's requests: it waits behind the
-    // writes to the controller that are out (a tab's field writes, another
-    // page's), and writes asked for while it runs wait for it, so neither
-    // overtakes nor cancels the other.
+    // The read is one of the page's controller's requests: it waits behind
+    // the writes to that controller that are out (a tab's field writes,
+    // another page's), and writes asked for while it runs wait for it, so
+    // neither overtakes nor cancels the other.
     releaseReadTurn();
-    m_readLine = ControllerWriteSession::shared().line();
+    m_readLine = ControllerWriteSession::shared().lineOf(device);
     m_readInLine = true;
     QPointer<ControllerSlotsPage> self(this);
     m_readLine->hold(m_readTurn, [self] {
@@ -532,9 +564,9 @@ void ControllerSlotsPage::startRead()
 
 void ControllerSlotsPage::readOnTurn()
 {
-    DeviceHub *hub = DeviceHub::shared();
-    if (readRules.needsController && (!hub || !hub->connectedGamepadDevice)) {
-        failRead(ChunkedTransfer::noDeviceText());
+    QString whyNot;
+    if (readRules.needsController && !requestController(&whyNot)) {
+        failRead(whyNot);
         return;
     }
     m_readPlan = readPlan();
@@ -552,9 +584,10 @@ void ControllerSlotsPage::sendReadStep()
 {
     endReadStep();
     DeviceHub *hub = DeviceHub::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    QString whyNot;
+    const auto device = requestController(&whyNot);
     if (!device) {
-        failRead(ChunkedTransfer::noDeviceText());
+        failRead(whyNot);
         return;
     }
     const quint64 run = m_readRun;
@@ -623,6 +656,10 @@ void ControllerSlotsPage::readBlockNow()
         failRead(ChunkedTransfer::noDeviceText());
         return;
     }
+    // Every piece is read from the page's controller (unaddressed when the
+    // page has none: the model's link finds its own).
+    if (m_readPlan.transfer && m_readPlan.transfer->link())
+        m_readPlan.transfer->link()->address(controller());
     const quint64 run = m_readRun;
     QPointer<ControllerSlotsPage> self(this);
     m_readPlan.readBlock([self, run](const ChunkedTransfer::ReadResult &result) {
@@ -751,10 +788,13 @@ void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine l
     if (!write.link)
         write.link = new GamepadTransferLink(nullptr, m_writeTurn);
     write.link->setParent(m_writeTurn);
-    DeviceHub *hub = DeviceHub::shared();
-    if (const auto device = hub ? hub->connectedGamepadDevice : nullptr) {
+    takeController();
+    if (const auto device = controller()) {
         write.link->address(device);
         write.device = device;
+    } else if (m_hasController) {
+        // The page's controller has gone: nothing is sent to another.
+        write.source = [] { return std::unexpected(GamepadTransferLink::deviceLostText()); };
     }
     if (m_readInLine) {
         // A read still waiting for its turn would show the rows as they

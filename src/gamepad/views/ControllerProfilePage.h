@@ -4,6 +4,7 @@
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadSlotConfig.h"
 #include "device/ChunkedTransfer.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/CreateNewConfigView.h"
 
@@ -131,6 +132,12 @@ private:
 // awaited on that controller alone, so a tab's late write is neither
 // overtaken nor cancelled by the page, and its refusal ends no read.
 //
+// Whose controller: the page is of the controller connected when it was
+// made (controller()), and every read and write it asks for goes there,
+// also when another controller's card is on show by the time its turn
+// comes; once that controller has gone they end as the device lost and
+// nothing is sent.
+//
 // Writing: writeBlock() writes a block, then the save command. Changes made
 // while a write runs are written once it has ended, latest block only, and
 // everyone who asked hears how that write ended. A failed write drops the
@@ -187,6 +194,9 @@ public:
     // Hands the result of a block read to the page: taken and shown, or
     // the read fails with its message.
     void handleReadResult(const ChunkedTransfer::ReadResult &result);
+    // The controller the page is of (null: none was connected when it
+    // opened, or it has gone).
+    std::shared_ptr<GamepadDevice> controller() const;
 
 signals:
     // A read ended: with the block taken and shown, or with `reason` (a
@@ -206,6 +216,9 @@ protected:
         std::function<void(ChunkedTransfer::ReadCompletion)> readBlock;
         // Ends a running block read.
         std::function<void()> cancelBlock;
+        // The transfer the block read goes over: its link is addressed to
+        // the page's controller before the read starts.
+        ChunkedTransfer *transfer = nullptr;
     };
     struct ReadRules {
         // A read asked for while one runs starts over (else it is ignored).
@@ -315,6 +328,16 @@ private:
     struct WriteOut;
     static void sendWithoutPage(const std::shared_ptr<WriteOut> &out);
     static void endWriteWithoutPage(const std::shared_ptr<WriteOut> &out, bool ok, const QString &error);
+
+    // Takes the connected controller as the page's, unless it has one.
+    void takeController();
+    // The page's controller for a request asked now: null, with the reason
+    // the request ends (no controller, or the page's gone).
+    std::shared_ptr<GamepadDevice> requestController(QString *whyNot) const;
+
+    // The page's controller (addressed once known).
+    ControllerPin m_controller;
+    bool m_hasController = false;
 
     ReadPhase m_readPhase = ReadPhase::Idle;
     Held m_held = Held::NotYet;

@@ -39,6 +39,7 @@ ControllerSlotsPage::ReadPlan CorvatConfigVC::readPlan()
     ReadPlan plan;
     plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    plan.transfer = &m_reader->transfer();
     return plan;
 }
 
@@ -52,15 +53,14 @@ void CorvatConfigVC::blockRead(const CorvatModel &model)
     CorvatConfigData::shared().corvatConfig = model;
     GamepadManager::shared().currentPlatform = model.gamepadMode == 1 ? GamepadMode::dinputMode
                                                                        : GamepadMode::xinputMode;
-    DeviceHub *hub = DeviceHub::shared();
-    // In its turn among the controller's writes (a field write still out
+    // In its turn among the page's controller's writes (a field write still out
     // goes first), awaiting its own answer; key reports come back on half
     // a second after it has ended, answered or not.
     const auto keyReportsOn = [this] {
         Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [this] { switchKeyReportingInTurn(false, this); }, this);
     };
-    if (hub && hub->connectedGamepadDevice)
-        ControllerAsk::ask(hub->connectedGamepadDevice,
+    if (const auto own = controller())
+        ControllerAsk::ask(own,
                            ControllerAsk::commandRequest(quint16(GamepadCustomCommand::customSetConfigPlatformCmd)), this,
                            [keyReportsOn](const ControllerAsk::Result &) { keyReportsOn(); });
     else

@@ -19,6 +19,10 @@
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/UnknownValueNote.h"
+#include "gamepad/GamepadConfigManager.h"
+#include "gamepad/SlotFieldWriter.h"
+#include "device/GamepadManager.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
@@ -90,6 +94,8 @@ CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *
     buildUI();
     relabel();
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
+    m_unknownNote = new UnknownValueNote([this] { return m_unknown; },
+                                         [this](std::function<void()> ended) { readAgain(std::move(ended)); }, this);
     load();
 }
 
@@ -590,15 +596,38 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
     Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, done] {
         if (!w)
             return;
-        w->write(written.toBytes(), profile.fieldOffset, profile.totalLen,
-                 [w, profile, written, done](const ChunkedTransfer::WriteResult &r) {
-            if (!r) {
-                // The keyboard gets its key reports back whatever became of the write.
+        // Where the record goes (the field writer takes them as it starts).
+        const int slot = ControllerMacroLayout::currentSlot().value_or(-1);
+        const int platform = int(GamepadManager::shared().currentPlatform);
+        // A request unanswered is no refusal: what the controller holds is
+        // read, in the same turn. Holding `written` it goes on with
+        // `taken`; holding another record, that is the slot's; the read
+        // unanswered too, the write ends unanswered.
+        const auto readBack = [w, profile, slot, platform, written, done](std::function<void()> taken) {
+            debugLog() << "motion write unanswered: reading back what the controller holds";
+            readMotion(w, profile, slot, platform,
+                       [w, profile, written, done, taken](std::optional<SixAxisParamsRecord> held) {
+                if (held && held->toBytes() == written.toBytes())
+                    return taken();
                 keyReports(2);
-                return done(false, r.error());
-            }
+                if (!held || !w)
+                    return done(false, held ? ChunkedTransfer::cancelledText() : ChunkedTransfer::noAnswerText());
+                // What it holds is the slot's, and goes back into its working
+                // copy (unsaved), which a late answer may have changed.
+                profile.record() = *held;
+                w->write(held->toBytes(), profile.fieldOffset, profile.totalLen,
+                         [done](const ChunkedTransfer::WriteResult &back) {
+                    if (!back)
+                        debugLog() << "motion record not put back:" << back.error();
+                    done(false, SlotFieldWriter::notTakenText());
+                });
+            });
+        };
+        w->write(written.toBytes(), profile.fieldOffset, profile.totalLen,
+                 [w, profile, written, done, readBack](const ChunkedTransfer::WriteResult &r) {
+            const auto afterWrite = [w, profile, written, done, readBack] {
             debugLog() << "motion record written";
-            Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done] {
+            Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done, readBack] {
                 keyReports(2);
                 const SixAxisParamsRecord saved = profile.record();
                 profile.record() = written;
@@ -612,7 +641,21 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                 };
                 ChunkedTransfer &t = w->transfer();
                 t.setFraming(f);
-                t.write(QByteArray(), false, [w, profile, saved, done](const ChunkedTransfer::WriteResult &s) {
+                t.write(QByteArray(), false, [w, profile, saved, written, f, done, readBack](const ChunkedTransfer::WriteResult &s) {
+                    if (!s && s.error() == ChunkedTransfer::noAnswerText() && w) {
+                        // The save unanswered: once the record is read back
+                        // as written, the save goes again.
+                        profile.record() = saved;
+                        return readBack([w, profile, written, f, done] {
+                            if (!w)
+                                return done(false, ChunkedTransfer::cancelledText());
+                            profile.record() = written;
+                            w->transfer().setFraming(f);
+                            w->transfer().write(QByteArray(), false, [done](const ChunkedTransfer::WriteResult &again) {
+                                done(again.has_value(), again ? QString() : again.error());
+                            });
+                        });
+                    }
                     if (s || s.error() != GamepadTransferLink::errorAnswerText() || !w)
                         return done(s.has_value(), s ? QString() : s.error());
                     // The save refused: the record is what the controller saved,
@@ -629,12 +672,73 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                     });
                 });
             }, w);
+            };
+            if (r)
+                return afterWrite();
+            if (r.error() == ChunkedTransfer::noAnswerText() && w)
+                return readBack(afterWrite);
+            // The keyboard gets its key reports back whatever became of the write.
+            keyReports(2);
+            done(false, r.error());
         });
     }, w);
 }
 
+void CorvatGyroscopeTab::readMotion(ControllerFieldWriter *writer, const GyroPageProfile &profile, int slot,
+                                    int platform, std::function<void(std::optional<SixAxisParamsRecord>)> done)
+{
+    const std::optional<quint32> at = profile.fieldOffset ? profile.fieldOffset(slot) : std::nullopt;
+    if (!writer || !at || writer->isBusy())
+        return done(std::nullopt);
+    ChunkedTransferFraming f = controllerConfigFraming(GamepadMode(platform));
+    f.exactAnswers = true;
+    f.readRequest = [blockRequest = f.readRequest, offset = *at](quint32 from, quint16 length, quint32 total) {
+        return blockRequest(offset + from, length, total);
+    };
+    ChunkedTransfer &t = writer->transfer();
+    t.setFraming(f);
+    t.read(quint32(SixAxisParamsRecord::size), [done](const ChunkedTransfer::ReadResult &r) {
+        if (!r)
+            return done(std::nullopt);
+        const auto record = SixAxisParamsRecord::fromBytes(*r);
+        done(record ? std::optional<SixAxisParamsRecord>(*record) : std::nullopt);
+    });
+}
+
+void CorvatGyroscopeTab::readAgain(std::function<void()> ended)
+{
+    if (!m_writer)
+        return ended();
+    // In its turn among the controller's requests.
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    const QPointer<CorvatGyroscopeTab> self(this);
+    const QPointer<ControllerFieldWriter> w(m_writer);
+    const QObject *owner = m_writer;
+    const int slot = ControllerMacroLayout::currentSlot().value_or(-1);
+    const int platform = int(GamepadManager::shared().currentPlatform);
+    const GyroPageProfile profile = m_profile;
+    line->hold(m_writer, [self, w, line, owner, slot, platform, profile, ended] {
+        readMotion(w, profile, slot, platform, [self, line, owner, profile, ended](std::optional<SixAxisParamsRecord> held) {
+            line->letGo(owner);
+            if (held && self) {
+                profile.record() = *held;
+                self->m_unknown = false;
+                self->m_unknownNote->refresh();
+                self->load();
+            }
+            ended();
+        });
+    }, ended);
+}
+
 void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
 {
+    // A failure unanswered is one whose read back went unanswered too.
+    const bool unknown = !ok && error == ChunkedTransfer::noAnswerText();
+    if (ok || unknown) {
+        m_unknown = unknown;
+        m_unknownNote->refresh();
+    }
     if (!ok) {
         const QString text = L(error);
         debugLog() << "motion write failed:" << text;

@@ -18,6 +18,7 @@ class LightTextAndSelectView;
 class LightTextAndSliderView;
 class QLabel;
 class SelectTableView;
+class UnknownValueNote;
 
 // The Corvat function page's motion tab: what the controller's motion
 // sensor drives (off, the right stick or the left stick), how its key
@@ -176,6 +177,14 @@ private:
     static void runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
                                const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
     static void keyReports(quint8 value);
+    // Reads the motion record of `slot` from the controller over `writer`
+    // (its block read at the record's offset for `platform`); `done` hears
+    // it, or nothing when the read failed.
+    static void readMotion(ControllerFieldWriter *writer, const GyroPageProfile &profile, int slot, int platform,
+                           std::function<void(std::optional<SixAxisParamsRecord>)> done);
+    // The note's read again: the record read from the controller in its
+    // turn, shown; `ended` hears once it has ended.
+    void readAgain(std::function<void()> ended);
     // A change the tab leaves behind as it goes: written after the writes
     // out, over the writer counted by `out`.
     static void runLeftWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
@@ -194,4 +203,9 @@ private:
     Scheduler::TaskId m_pendingTask = 0;
     std::optional<qint64> m_lastWrite;
     bool m_dirty = false;
+    // What the controller holds of the motion record is not known: a write
+    // and the read after it went unanswered (until a read or a write
+    // succeeds).
+    bool m_unknown = false;
+    UnknownValueNote *m_unknownNote = nullptr;
 };

@@ -35,6 +35,7 @@
 #include "kit/SelectTableView.h"
 #include "kit/SwitchRows.h"
 #include "gamepad/views/TabScroll.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -245,6 +246,9 @@ void CorvatLightView::buildUi()
     m_readAgain->setObjectName(QStringLiteral("lightReadAgain"));
     m_readAgain->hide();
     m_readAgain->clickHandle = [this] { requestLightMode(); };
+    m_unknownNote = new UnknownValueNote([this] { return m_lightUnknown; },
+                                         [this](std::function<void()> ended) { requestLightMode(std::move(ended)); },
+                                         this);
 
     m_effectList = new SelectTableView(m_panel);
     m_effectList->hide();
@@ -661,6 +665,7 @@ void CorvatLightView::onLightModeReply(const QByteArray &payload)
     if (!mode)
         return;
     rgbtype = *mode;
+    m_heldMode = rgbtype;
     if (rgbtype == RGBType::solid) {
         setRingsSegmented(true);
         loadLightColors();
@@ -760,7 +765,7 @@ void CorvatLightView::startWrite()
             hint->showOver(host);
             self->m_hint = hint;
         }
-        self->endWrite(bool(o.result), o.result ? QString() : o.result.error());
+        self->endWrite(bool(o.result), o.result ? QString() : o.result.error(), o.unknown);
     });
     chooseLeftLightNub.clear();
     chooseRightLightNub.clear();
@@ -775,6 +780,7 @@ CorvatLightWrite::Plan CorvatLightView::writePlan()
 {
     CorvatLightWrite::Plan plan;
     m_writtenThemes = currentModel;
+    m_writtenMode = rgbtype;
     RGBType mode = rgbtype;
     if (m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2 && mode == RGBType::off)
         mode = RGBType::max;
@@ -817,12 +823,17 @@ CorvatLightWrite::Plan CorvatLightView::writePlan()
     return plan;
 }
 
-void CorvatLightView::endWrite(bool ok, const QString &error)
+void CorvatLightView::endWrite(bool ok, const QString &error, bool unknown)
 {
     ++m_run;
     m_writing = false;
+    if (ok || unknown) {
+        m_lightUnknown = unknown;
+        m_unknownNote->refresh();
+    }
     if (ok) {
         m_heldThemes = m_writtenThemes;
+        m_heldMode = m_writtenMode;
     } else {
         debugLog() << "light write failed:" << error;
         Hud::shared()->showToast(failureText(error), messageHostFor(this), 1.5);
@@ -831,6 +842,11 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
         if (!m_dirty) {
             currentModel = m_heldThemes;
             storeThemes();
+            if (unknown) {
+                // Nothing more is read: the effect last known is shown.
+                rgbtype = m_heldMode;
+                setRingsSegmented(rgbtype == RGBType::solid);
+            }
             loadLightColors();
             updateViews();
             syncPickerToTheme();
@@ -838,8 +854,10 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
     }
     emit lightWriteEnded(ok, error);
     pump();
-    // After a failure the page shows again the effect the controller runs.
-    if (!ok && !m_writing)
+    // After a failure the page shows again the effect the controller runs
+    // (unless the write's own read back went unanswered: the note offers to
+    // read again).
+    if (!ok && !unknown && !m_writing)
         requestLightMode();
 }
 
@@ -853,10 +871,13 @@ void CorvatLightView::setModeUnread(bool unread)
     layoutPanel();
 }
 
-void CorvatLightView::requestLightMode()
+void CorvatLightView::requestLightMode(std::function<void()> ended)
 {
-    if (m_writing || m_querying)
+    if (m_writing || m_querying) {
+        if (ended)
+            ended();
         return;
+    }
     m_querying = true;
     const quint64 run = m_run;
     // One of the controller's requests: it waits behind the writes out (a
@@ -873,9 +894,13 @@ void CorvatLightView::requestLightMode()
         },
         .timeoutMs = requestTimeoutMs};
     ControllerAsk::ask(hub ? hub->connectedGamepadDevice : nullptr, std::move(query), this,
-                       [this, run, reading = m_reading->hold()](const ControllerAsk::Result &r) mutable {
+                       [this, run, reading = m_reading->hold(), ended](const ControllerAsk::Result &r) mutable {
                            m_querying = false;
                            reading.reset();
+                           if (r) {
+                               m_lightUnknown = false;
+                               m_unknownNote->refresh();
+                           }
                            // A change made since the query went out is what the
                            // page keeps: the answer tells what was before it.
                            if (run != m_run || m_dirty || m_writing)
@@ -893,6 +918,8 @@ void CorvatLightView::requestLightMode()
                                    Hud::shared()->showToast(L(QStringLiteral("灯光模式读取失败")), messageHostFor(this), 1.5);
                            }
                            pump();
+                           if (ended)
+                               ended();
                        });
 }
 

@@ -32,6 +32,7 @@ class KTitleButton;
 class ReadingNote;
 class SelectTableView;
 class TabScroll;
+class UnknownValueNote;
 
 // The lighting tab of the Corvat function page: the effect of the two
 // stick light rings of the slot being edited (off, chase, hotwheel, or one
@@ -211,8 +212,10 @@ private:
     // What the write going out writes (the records take its theme).
     CorvatLightWrite::Plan writePlan();
     static QString failureText(const QString &error);
-    void endWrite(bool ok, const QString &error);
-    void requestLightMode();
+    // `unknown`: the write and the read after it went unanswered.
+    void endWrite(bool ok, const QString &error, bool unknown = false);
+    // `ended` (optional) hears once the query has ended.
+    void requestLightMode(std::function<void()> ended = {});
     void setModeUnread(bool unread);
     void keyboardKeyReports(quint8 value);
     static void keyboardKeyReports(bool keyboard, quint8 value);
@@ -252,6 +255,14 @@ private:
     // meanwhile goes back to it.
     RGBType m_shownMode = RGBType::off;
     KTitleButton *m_readAgain = nullptr;
+    // What the controller holds of the light is not known: a write and the
+    // read after it went unanswered (until a read or a write succeeds).
+    bool m_lightUnknown = false;
+    // The effect the controller runs (as read, then as last written), and
+    // that of the write going out.
+    RGBType m_heldMode = RGBType::off;
+    RGBType m_writtenMode = RGBType::off;
+    UnknownValueNote *m_unknownNote = nullptr;
     qint64 m_lastUpdate = -1;
     quint64 m_pumpTask = 0;
     quint64 m_readyTask = 0;

@@ -5,11 +5,14 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "device/GamepadManager.h"
 #include "models/corvat/CorvatConfigManager.h"
+#include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
@@ -122,8 +125,13 @@ void CorvatLightWrite::begin()
     Scheduler::instance()->schedule(kLightThemePauseMs, [this] { writeTheme(); }, this);
 }
 
+QString CorvatLightWrite::notTakenText() { return SlotFieldWriter::notTakenText(); }
+
 void CorvatLightWrite::writeTheme()
 {
+    // Where the theme goes (the field writer takes them as it starts).
+    m_slot = ControllerMacroLayout::currentSlot().value_or(-1);
+    m_platform = int(GamepadManager::shared().currentPlatform);
     if (m_plan.theme.isEmpty()) {
         sendMode();
         return;
@@ -133,7 +141,7 @@ void CorvatLightWrite::writeTheme()
                                         if (m_plan.themeEnded)
                                             m_plan.themeEnded();
                                         if (!r) {
-                                            finish({std::unexpected(r.error()), std::nullopt});
+                                            failed(r.error());
                                             return;
                                         }
                                         sendMode();
@@ -143,9 +151,10 @@ void CorvatLightWrite::writeTheme()
 void CorvatLightWrite::sendMode()
 {
     const qint64 sentAt = Scheduler::instance()->now();
+    m_modeSentAt = sentAt;
     m_requests->send(ConfigTransferLink::Request::LightMode, m_plan.modePacket, [this, sentAt](const auto &r) {
         if (!r) {
-            finish({std::unexpected(r.error()), std::nullopt});
+            failed(r.error());
             return;
         }
         if (m_plan.modeSentTwice && !m_modeRepeated) {
@@ -162,9 +171,10 @@ void CorvatLightWrite::sendSave(qint64 modeSentAt)
     m_requests->send(ConfigTransferLink::Request::Save, GamepadHeader::commandBytes(0x0006),
                      [this, modeSentAt](const auto &r) {
                          if (!r) {
-                             finish({std::unexpected(r.error()), std::nullopt});
+                             failed(r.error());
                              return;
                          }
+                         m_saved = true;
                          if (!m_plan.checksActiveSlot) {
                              finish({{}, std::nullopt});
                              return;
@@ -183,6 +193,72 @@ void CorvatLightWrite::sendSave(qint64 modeSentAt)
                                  });
                          }, this);
                      });
+}
+
+void CorvatLightWrite::failed(const QString &error)
+{
+    // An error answer (or the controller gone) means it kept its light; no
+    // answer means it may have taken it: what it holds is read, in the
+    // same turn.
+    if (error != ChunkedTransfer::noAnswerText() || m_readingBack) {
+        finish({std::unexpected(error), std::nullopt, m_readingBack && error == ChunkedTransfer::noAnswerText()});
+        return;
+    }
+    debugLog() << "light write unanswered: reading back what the controller holds";
+    m_readingBack = true;
+    readBack();
+}
+
+void CorvatLightWrite::readBack()
+{
+    const QByteArray query = GamepadHeader::commandBytes(0x0041, 0, 1);
+    m_requests->send(ConfigTransferLink::Request::LightQuery, query, [this](const LightRequests::Reply &r) {
+        if (!r || r->isEmpty()) {
+            finish({std::unexpected(ChunkedTransfer::noAnswerText()), std::nullopt, true});
+            return;
+        }
+        readBackTheme(quint8(r->at(0)));
+    });
+}
+
+void CorvatLightWrite::readBackTheme(quint8 mode)
+{
+    const auto modeAsked = GamepadHeader::fromBytes(m_plan.modePacket);
+    const bool modeHeld = modeAsked && modeAsked->cmdParams == mode;
+    const auto settle = [this](bool held) {
+        if (!held) {
+            debugLog() << "light write unanswered: the controller holds another light";
+            finish({std::unexpected(notTakenText()), std::nullopt});
+            return;
+        }
+        if (m_saved) {
+            finish({{}, std::nullopt});
+            return;
+        }
+        // Taken but maybe not kept: the save goes again.
+        sendSave(m_modeSentAt);
+    };
+    const std::optional<quint32> at = m_plan.themeOffset ? m_plan.themeOffset(m_slot) : std::nullopt;
+    if (!modeHeld || m_plan.theme.isEmpty() || !at) {
+        settle(modeHeld);
+        return;
+    }
+    ChunkedTransfer &read = m_requests->slotRead();
+    ChunkedTransferFraming f = controllerConfigFraming(GamepadMode(m_platform));
+    f.exactAnswers = true;
+    f.readRequest = [blockRequest = f.readRequest, offset = *at](quint32 from, quint16 length, quint32 total) {
+        return blockRequest(offset + from, length, total);
+    };
+    read.setFraming(f);
+    read.read(quint32(m_plan.theme.size()), [self = QPointer(this), settle](const ChunkedTransfer::ReadResult &r) {
+        if (!self)
+            return;
+        if (!r) {
+            self->finish({std::unexpected(ChunkedTransfer::noAnswerText()), std::nullopt, true});
+            return;
+        }
+        settle(*r == self->m_plan.theme);
+    });
 }
 
 void CorvatLightWrite::finish(Outcome outcome)

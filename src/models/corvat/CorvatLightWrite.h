@@ -78,7 +78,13 @@ public:
     struct Outcome {
         std::expected<void, QString> result;
         std::optional<int> activeSlot;
+        // A request went unanswered and so did the read after it: what the
+        // controller holds of the light is not known.
+        bool unknown = false;
     };
+    // Told when a write that timed out was read back and the controller
+    // holds another light than the one written.
+    static QString notTakenText();
 
     static void start(Plan plan, std::function<void(const Outcome &)> ended);
     ~CorvatLightWrite() override;
@@ -89,12 +95,23 @@ private:
     void writeTheme();
     void sendMode();
     void sendSave(qint64 modeSentAt);
+    // A step that failed with `error`: a time-out is read back first.
+    void failed(const QString &error);
+    void readBack();
+    void readBackTheme(quint8 mode);
     void finish(Outcome outcome);
 
     Plan m_plan;
     std::function<void(const Outcome &)> m_ended;
     LightRequests *m_requests;
     bool m_modeRepeated = false;
+    // The slot and platform the theme went to, the save acknowledged, and
+    // whether the write is being read back after a time-out.
+    int m_slot = 0;
+    int m_platform = 0;
+    bool m_saved = false;
+    bool m_readingBack = false;
+    qint64 m_modeSentAt = 0;
     bool m_done = false;
     bool m_closing = false;
     std::shared_ptr<ControllerWriteLine> m_line;

@@ -43,7 +43,7 @@ SGassinConfigVC::SGassinConfigVC(QWidget *parent)
                               .editedRecord = [] { return SGassinConfigData::shared().currentSGassinConfig; },
                               .filedAs = filedWithSlotMacros},
                              parent),
-      m_reader(new SGassinConfigManager(this))
+      m_reader(new SGassinConfigManager(this)), m_kind(KDeviceManager::shared().connectedDevice)
 {
     setObjectName(QStringLiteral("SGassinConfigVC"));
     refreshUI();
@@ -109,9 +109,10 @@ void SGassinConfigVC::readConfig()
 ControllerSlotsPage::ReadPlan SGassinConfigVC::readPlan()
 {
     ReadPlan plan;
-    plan.steps = openSequence(KDeviceManager::shared().connectedDevice, GamepadManager::shared().currentPlatform);
+    plan.steps = openSequence(m_kind, GamepadManager::shared().currentPlatform);
     plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    plan.transfer = &m_reader->transfer();
     return plan;
 }
 
@@ -255,9 +256,8 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
 {
     if (!currentList)
         return;
-    // The controller is told which slot is being edited.
-    DeviceHub *hub = DeviceHub::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    // The page's controller is told which slot is being edited.
+    const auto device = controller();
     if (!device)
         return;
     device->writeCommand(GamepadCustomCommand::customWriteDataCmd,
@@ -271,7 +271,9 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
     const QPointer<SGassinConfigVC> self(this);
     const QPointer<SGassinConfigManager> reader(m_reader);
     const QObject *owner = m_reader;
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    if (ConfigTransferLink *link = m_reader->transfer().link())
+        link->address(device);
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(device);
     // The function page says it is reading until the read back has ended.
     const auto shown = std::make_shared<std::shared_ptr<void>>();
     m_slotReadShown = shown;

@@ -100,6 +100,9 @@ private:
     void keepMacroTable(int slot, const QList<RecordMacroContent> &records);
 
     SGassinConfigManager *m_reader;
+    // The kind of the card the page was opened from (its read's steps
+    // differ by kind).
+    DeviceType m_kind = DeviceType::S_Gassin;
     // While the slot just opened is read back: the hold of the function
     // page's "Reading…", given once that page is made.
     std::weak_ptr<std::shared_ptr<void>> m_slotReadShown;

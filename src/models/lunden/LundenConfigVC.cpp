@@ -48,6 +48,7 @@ ControllerSlotsPage::ReadPlan LundenConfigVC::readPlan()
     plan.steps << C::customReadSlotDataCmd;
     plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    plan.transfer = &m_reader->transfer();
     return plan;
 }
 

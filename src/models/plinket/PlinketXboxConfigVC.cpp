@@ -106,22 +106,22 @@ ControllerSlotsPage::ReadPlan PlinketXboxConfigVC::readPlan()
     // answer to another page's request) asks for nothing.
     if (PlinketDataManager *dm = PlinketDataManager::of(hub))
         dm->handlerPlatformSet = [self](qint32 from) {
-            DeviceHub *h = DeviceHub::shared();
-            if (self && self->isCurrent && h && h->connectedGamepadDevice
-                && h->connectedGamepadDevice->deviceId() == from)
+            const auto own = self ? self->controller() : nullptr;
+            if (self && self->isCurrent && own && own->deviceId() == from)
                 self->requestSlotData();
         };
     ReadPlan plan;
     plan.readBlock = [self](ChunkedTransfer::ReadCompletion done) {
-        // The read's requests all go to the controller connected now, whatever
-        // card is on show when it ends: what it reads is that controller's.
-        DeviceHub *h = DeviceHub::shared();
-        if (self)
-            self->m_readFrom = h && h->connectedGamepadDevice ? std::optional(h->connectedGamepadDevice->deviceId())
-                                                              : std::nullopt;
+        // The read's requests all go to the page's controller, whatever card
+        // is on show when it ends: what it reads is that controller's.
+        if (self) {
+            const auto own = self->controller();
+            self->m_readFrom = own ? std::optional(own->deviceId()) : std::nullopt;
+        }
         PlinketConfigManager::shared().readConfig(std::move(done));
     };
     plan.cancelBlock = [] { PlinketConfigManager::shared().transfer().cancel(); };
+    plan.transfer = &PlinketConfigManager::shared().transfer();
     return plan;
 }
 
@@ -140,10 +140,10 @@ void PlinketXboxConfigVC::requestSlotData()
         return;
     }
     m_slotDataWanted = false;
-    // In its turn among the controller's writes, awaiting its own answer.
-    DeviceHub *hub = DeviceHub::shared();
-    if (hub && hub->connectedGamepadDevice)
-        ControllerAsk::ask(hub->connectedGamepadDevice,
+    // In its turn among the page's controller's writes, awaiting its own
+    // answer.
+    if (const auto own = controller())
+        ControllerAsk::ask(own,
                            ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customReadSlotDataCmd)), this,
                            {});
 }

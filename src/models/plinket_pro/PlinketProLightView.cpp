@@ -7,6 +7,9 @@
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
+#include "models/plinket_pro/PlinketProUnknownNote.h"
+#include "models/plinket_pro/PlinketProModel.h"
+#include "gamepad/views/UnknownValueNote.h"
 
 #include "models/plinket_pro/PlinketProModel.h"
 #include "device/GamepadManager.h"
@@ -126,6 +129,36 @@ PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidge
     }
     m_tabScroll = new TabScroll(this);
     m_scroll->setProperty(TabScroll::followsAnotherWidget(), true);
+    // The slot's light record, where the controller holds it.
+    const auto rgbRange = [] {
+        const int slot = int(GamepadManager::shared().currentSlot);
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot);
+        return at ? QList<std::pair<quint32, quint32>>{{quint32(*at), quint32(*at + AW20144S_RGB_Config::size)}}
+                  : QList<std::pair<quint32, quint32>>{};
+    };
+    m_unknownNote = plinketProUnknownNote(
+        config ? *config : PlinketProConfigManager::shared(), rgbRange,
+        [self, rgbRange](quint32 offset, const QByteArray &bytes) {
+            const auto range = rgbRange();
+            if (!self || range.isEmpty() || offset < range.first().first)
+                return;
+            QByteArray &read = self->m_readAgain;
+            if (read.size() != AW20144S_RGB_Config::size)
+                read = QByteArray(AW20144S_RGB_Config::size, '\0');
+            read.replace(qsizetype(offset - range.first().first), bytes.size(), bytes);
+        },
+        [self] {
+            if (!self)
+                return;
+            // The record read again is what the controller holds.
+            if (const auto held = AW20144S_RGB_Config::fromBytes(std::exchange(self->m_readAgain, {}));
+                held && !self->m_writer->isBusy()) {
+                self->record() = *held;
+                self->m_writer->noteHeld(*held, int(GamepadManager::shared().currentSlot));
+                self->refreshFromModel();
+            }
+        },
+        this);
     m_writer->noteHeld(record(), int(GamepadManager::shared().currentSlot));
     refreshFromModel();
 }

@@ -22,6 +22,7 @@ class PlinketProRgbWriter;
 class QScrollArea;
 class SelectTableView;
 class TabScroll;
+class UnknownValueNote;
 
 // The PlinketPro's lighting tab: the light mode of the edited slot, the
 // speed of the animated modes, and a brightness and a colour per mode and
@@ -124,6 +125,11 @@ private:
     // The configuration manager's: it outlives the tab and keeps what the
     // controller holds, which a refused write puts back.
     PlinketProRgbWriter *m_writer;
+    // Shown while what the controller holds of the slot's light is not
+    // known (a write and the read after it unanswered); its read again
+    // gathers the record here.
+    UnknownValueNote *m_unknownNote = nullptr;
+    QByteArray m_readAgain;
     SchedulerTimer m_speedDebounce;
     SchedulerTimer m_lightDebounce;
     SchedulerTimer m_colorDebounce;

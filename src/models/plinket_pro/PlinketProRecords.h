@@ -61,6 +61,7 @@ struct AW20144S_RGB_Config {
     static constexpr qsizetype size = 376;
     static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(AW20144S_RGB_Config)
+    TALLOWIN_WIRE_DECODE(AW20144S_RGB_Config)
 
     // Appends the 376 record bytes.
     void append(QByteArray &out) const { out.append(toBytes()); }

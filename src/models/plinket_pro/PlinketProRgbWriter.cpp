@@ -110,8 +110,10 @@ void PlinketProRgbWriter::start(Job job)
             heldPieces = pieces->first(pieces->size() - 3);
     // The record's packets take their turn in the controller's write line,
     // among the tabs' writes and what leaving the page sends.
-    const QList<QByteArray> sequence = *list;
-    config().writeQueue().run([this, alive, done, written, slot, sequence,
+    // (The pieces; the flags and the save follow them in the commit.)
+    const QList<QByteArray> pieces = list->first(list->size() - 3);
+    const quint32 recordAt = quint32(*PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot));
+    config().writeQueue().run([this, alive, done, written, slot, pieces, recordAt,
                                heldPieces](std::function<void()> finished) {
         if (alive.expired()) {
             finished();
@@ -119,7 +121,14 @@ void PlinketProRgbWriter::start(Job job)
                 done(std::unexpected(PlinketProRgbWriter::supersededText()));
             return;
         }
-        config().sendSequence(sequence, [this, alive, done, written, slot,
+        // A step unanswered is read back (the commit's rule): another record
+        // held is what the controller holds of the slot.
+        const auto held = [this, alive, slot](const QList<QByteArray> &bytes) {
+            const auto record = AW20144S_RGB_Config::fromBytes(bytes.join());
+            if (!alive.expired() && record)
+                m_held[std::size_t(slot)] = *record;
+        };
+        config().commit(pieces, recordAt, [this, alive, done, written, slot,
                                          finished](const std::expected<void, QString> &result) {
             finished();
             if (alive.expired()) {
@@ -143,6 +152,6 @@ void PlinketProRgbWriter::start(Job job)
                 PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig = *kept;
             if (done)
                 done(result);
-        }, 4, heldPieces);
+        }, heldPieces, held);
     });
 }

@@ -383,6 +383,25 @@ TEST(CorvatJourneys, RangeWritesAnsweredAfterTheirTimeOut)
     };
     expectJourneys(startOn(QStringLiteral("摇杆")), controllerTimeOutRows(DeviceType::Corvat, leftStick, trigger));
 }
+// The light effect's write answered only after the program gave up: the
+// light the Corvat holds is read and shown (the mode query, then the
+// theme); the chase colour changed afterwards; the tab left and reopened.
+TEST(CorvatJourneys, LightWritesAnsweredAfterTheirTimeOut)
+{
+    // (The effect is read back with the light mode query.)
+    expectJourneys(startOn(QStringLiteral("灯光")),
+                   controllerTimeOutRows(DeviceType::Corvat, lightEffectSetting(corvatHolds),
+                                         chaseColourSetting(corvatHolds), true, 0x41));
+}
+// The motion sensitivity's write answered only after the program gave up:
+// the motion record the Corvat holds is read and shown; the dead zone
+// stepped afterwards; the tab left and reopened.
+TEST(CorvatJourneys, MotionWritesAnsweredAfterTheirTimeOut)
+{
+    expectJourneys(onTheRightStick,
+                   controllerTimeOutRows(DeviceType::Corvat, motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5),
+                                         motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+}
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {
     expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));

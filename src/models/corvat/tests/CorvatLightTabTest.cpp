@@ -272,17 +272,35 @@ TEST_F(CorvatLightTabTest, FailedThemeWriteSendsNoModeAndNoSave)
     EXPECT_EQ(corvat->lightMode(), 2);
 }
 
+// The mode command unanswered is no refusal: the controller's effect is
+// read back. Running another effect (it did not take it), the write ends
+// once, failed, without a save; running the effect written (as the one
+// written here, hot wheel, which it ran already), it is saved and ends well.
 TEST_F(CorvatLightTabTest, UnansweredModeCommandEndsTheWriteOnceWithoutSave)
 {
-    auto *p = open();
-    QSignalSpy ended(p, &CorvatLightView::lightWriteEnded);
-    corvat->silentCommands.insert(kSetMode);
-    p->chooseEffect(1);
-    wait(CorvatLightView::requestTimeoutMs + 2000);
-    ASSERT_EQ(ended.size(), 1);
-    EXPECT_FALSE(ended.at(0).at(0).toBool());
-    EXPECT_EQ(traffic().count(kSave), 0);
-    EXPECT_FALSE(p->isWriting());
+    struct Case {
+        const char *what;
+        int running;
+        bool taken;
+    };
+    for (const Case c : {Case{"another effect running", 3, false}, Case{"the effect written running", 2, true}}) {
+        SCOPED_TRACE(c.what);
+        corvat->setLightMode(c.running);
+        auto *p = open();
+        QSignalSpy ended(p, &CorvatLightView::lightWriteEnded);
+        corvat->silentCommands.insert(kSetMode);
+        p->chooseEffect(1);
+        wait(2 * CorvatLightView::requestTimeoutMs + 2000);
+        corvat->silentCommands.remove(kSetMode);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended.at(0).at(0).toBool(), c.taken);
+        const QList<quint16> sent = traffic();
+        ASSERT_TRUE(sent.contains(kSetMode));
+        EXPECT_TRUE(sent.mid(sent.indexOf(kSetMode)).contains(kGetMode)) << "the effect is read back";
+        EXPECT_EQ(sent.count(kSave), c.taken ? 1 : 0);
+        EXPECT_FALSE(p->isWriting());
+        wait(1000);
+    }
 }
 
 TEST_F(CorvatLightTabTest, WithoutSyncNothingIsWrittenButEditsAreKept)

@@ -609,6 +609,18 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
 }
 TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
 TEST(PlinketProJourneys, QueuedKeyMapStaysWithThePlinketPro) { expectJourneys(openSocd, keyMapQueuedBesideALunden()); }
+// The light effect's record answered only after the program gave up: what
+// the PlinketPro holds of the slot's light is read and shown; the
+// brightness stepped afterwards; the tab left and reopened.
+TEST(PlinketProJourneys, LightAnsweredAfterItsTimeOut)
+{
+    expectJourneys(startOnLighting, timeOutRows({.name = effect.setting + QStringLiteral(" then ") + brightness.setting,
+                                                 .kind = DeviceType::S_PlinketPro,
+                                                 .first = outlivingSetting(effect),
+                                                 .second = outlivingSetting(brightness),
+                                                 .reopen = openLighting},
+                                                plinketProTimeOuts));
+}
 TEST(PlinketProJourneys, KeyMapAnsweredAfterItsTimeOut) { expectJourneys(startOnMapping, keyMapAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, SocdAnsweredAfterItsTimeOut) { expectJourneys(openSocd, socdAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, LightEffectOutlivesThePage)
