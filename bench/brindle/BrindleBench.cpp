@@ -45,7 +45,7 @@ void blockTransportUpdate(benchmark::State &state, const BrindleEmulators::Kind 
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         transport.setHub(&hub);
         hub.registerDataManager(family, [&transport](const QByteArray &r) { transport.handleInputReport(r); });
-        device->setLatency(kBrindleLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kBrindleLatencyMs));
         device->clearRecorded();
 
         BrindleFirmwareUpdate update(&transport);

@@ -36,8 +36,9 @@
 // it stays within maxRatio, on a loaded one the chain shows the load.
 //
 // With --once (the test command's run of every benchmark binary, in the
-// sanitizer build) each exchange runs once, with no warm-up and no chain:
-// it must succeed and send no more requests than its floor, and its time is
+// sanitizer build) each exchange runs once, with no warm-up and no chain,
+// its devices answering without a latency (`replyLatencyMs`): it must
+// succeed and send no more requests than its floor, and its time is
 // printed but not judged (a sanitizer build's time means nothing).
 
 #include "platform/Scheduler.h"
@@ -180,6 +181,15 @@ inline bool &onceOnly()
 {
     static bool once = false;
     return once;
+}
+
+// The reply latency a benchmark's devices answer with: `ms` when the
+// exchanges are timed; none when each runs once (--once judges their
+// requests, not their time, and a reply's wait would only hold up the
+// test run).
+inline int replyLatencyMs(int ms)
+{
+    return onceOnly() ? 0 : ms;
 }
 
 struct TimedRun {

@@ -52,7 +52,7 @@ void BM_ConfigTransfer(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device.info());
-        device.setLatency(kLatencyMs);
+        device.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device.clearRequests();
 
         GamepadConfigManager reader;

@@ -65,7 +65,7 @@ void BM_MacroTransfer(benchmark::State &state)
         GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device.info());
-        device.setLatency(kLatencyMs);
+        device.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device.clearRequests();
 
         RecordMacroContent record;

@@ -45,7 +45,7 @@ void BM_SGassinConfigRead(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         gassin->clearRequests();
 
         SGassinConfigManager reader;
@@ -93,7 +93,7 @@ void BM_SGassinUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_Gassin);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         auto &flash = qobject_cast<EmulatedGassin *>(device.get())->firmware();
 
         SGassinFirmwareUpdate update(&hub);

@@ -73,7 +73,7 @@ void BM_SGassinLoadFourMacros(benchmark::State &state)
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         gassin->clearRequests();
 
         QList<SGassinSlotModel> rows{SGassinSlotModel::defaultModel(), loaded, SGassinSlotModel::defaultModel()};

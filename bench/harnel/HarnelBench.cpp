@@ -46,7 +46,7 @@ void BM_YorrenTwoImages(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::CorvatWireless;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kAnswerLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kAnswerLatencyMs));
         device->clearRecorded();
 
         ControllerReceiverUpdate update(&hub);

@@ -50,7 +50,7 @@ void BM_KeyboardProfileTransfer(benchmark::State &state)
         ChunkedTransfer transfer;
         transfer.setLink(&link);
         transfer.setFraming(KeyboardBlockFraming::configBlock().engineFraming());
-        keyboard.setLatency(kLatencyMs);
+        keyboard.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         keyboard.clearRecorded();
 
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {

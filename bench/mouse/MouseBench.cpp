@@ -38,7 +38,7 @@ struct MouseBenchRig {
         // The kind the hub addresses (the home page sets it for the shown card).
         KDeviceManager::shared().setConnectedDevice(receiver ? DeviceType::MouseAdapter : DeviceType::Mouse);
         manager.attach(&hub);
-        device.setLatency(kLatencyMs);
+        device.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device.clearRecorded();
     }
     ~MouseBenchRig()

@@ -48,7 +48,7 @@ void BM_OrletUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_Orlet);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         orlet->firmware().packets.clear();
 
         OrletFirmwareUpdate update(&hub);
@@ -81,7 +81,7 @@ void BM_WendleBackupAndRestore(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_WendleBleAdapter);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device->clearRecorded();
 
         SWendleDataManager *manager = SWendleDataManager::of(&hub);

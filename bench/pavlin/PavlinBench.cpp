@@ -41,7 +41,7 @@ struct Bench {
         KDeviceManager::shared().setConnectedDevice(DeviceType::PavlinKeyBoard);
         if (!hub.connectedPavlinKBDevice)
             hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device->clearRecorded();
     }
     ~Bench()

@@ -67,7 +67,7 @@ void BM_PlinketPro(benchmark::State &state)
         transport.setHub(&hub);
         hub.registerDataManager(DataManagerFamily::PlinketPro,
                                 [&transport](const QByteArray &r) { transport.handleInputReport(r); });
-        device.setLatency(kLatencyMs);
+        device.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device.clearRecorded();
 
         PlinketProConfigManager config(&transport);

@@ -40,7 +40,7 @@ struct Bench {
         HIDManager::setShared(&hub);
         backend.start();
         mouse = system.plug(std::make_unique<EmulatedQuessaMouse>(inBootloader));
-        system.setAnswerLatency(mouse, kLatencyMs);
+        system.setAnswerLatency(mouse, BenchHarness::replyLatencyMs(kLatencyMs));
         QMetaObject::Connection arrival;
         BenchHarness::runTimed(5000, [this, &arrival](auto done) {
             arrival = QObject::connect(&backend, &HidBackend::deviceArrived, [done] { done(true); });

@@ -44,7 +44,7 @@ void BM_SNorrowConfigRoundTrip(benchmark::State &state)
         KDeviceManager::shared().connectedDevice = DeviceType::S_NorrowKeyBoard;
         hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(keyboard.info());
         auto *config = SPavlinConfigManager::of(SNorrowKBDataManager::of(&hub));
-        keyboard.setLatency(kLatencyMs);
+        keyboard.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         keyboard.clearRecorded();
 
         bool same = false;

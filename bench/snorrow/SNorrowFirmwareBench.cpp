@@ -44,7 +44,7 @@ void BM_SNorrowUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_NorrowKeyBoardBoot);
         hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
 
         SNorrowKBFirmwareUpdate update(&hub);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {

@@ -41,7 +41,7 @@ struct TamskBenchRig {
         KDeviceManager::shared().setConnectedDevice(kind);
         hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(device->info());
         STamskDataManager::attach(hub);
-        device->setLatency(kTamskLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kTamskLatencyMs));
         device->clearRecorded();
     }
     ~TamskBenchRig()

@@ -44,7 +44,7 @@ struct Bench {
         KDeviceManager::shared().connectedDevice = DeviceType::S_TrevelKeyboard;
         hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(keyboard->info());
         data = KeyBoardTrevelDataManager::of(&hub);
-        keyboard->setLatency(kLatencyMs);
+        keyboard->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         keyboard->clearRecorded();
     }
     ~Bench()

@@ -37,7 +37,7 @@ struct PlinketRig {
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         device->clearRecorded();
     }
     ~PlinketRig() { hub.connectedGamepadDevice.reset(); }

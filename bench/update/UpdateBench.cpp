@@ -54,7 +54,7 @@ void BM_BlockFirmwareUpdate256K(benchmark::State &state)
         backend.plug(&device);
         backend.start();
         QCoreApplication::processEvents();
-        device.setLatency(kLatencyMs);
+        device.setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
 
         GamepadBootLink link(&backend, device.info().id);
         BlockFirmwareEngine engine;
@@ -109,7 +109,7 @@ void BM_LundenUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::Lunden);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         auto &flash = qobject_cast<EmulatedLunden *>(device.get())->firmware();
 
         LundenFirmwareUpdate update(&hub);
@@ -153,7 +153,7 @@ void BM_CorvatUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::Corvat);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(BenchHarness::replyLatencyMs(kLatencyMs));
         auto &flash = qobject_cast<EmulatedCorvatBootloader *>(device.get())->firmware();
         flash.packets.clear();
 
