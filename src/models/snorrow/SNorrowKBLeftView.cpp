@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBLeftView.h"
 
+#include "device/KeyboardTarget.h"
+
 #include "device/PavlinKBDevice.h"
 
 #include "device/DeviceHub.h"
@@ -223,7 +225,7 @@ void SNorrowKBLeftView::saveKeyAssignment()
     const QByteArray body = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
     const KeyboardMapping mapping = mappingOfRecord(body);
     const KeyAfterSave::NameChange name = KeyAfterSave::nameChange();
-    const auto taken = [index, mapping, name] {
+    const auto apply = [index, mapping, name] {
         applyMapping(index, mapping);
         KeyAfterSave::apply(name);
     };
@@ -231,7 +233,7 @@ void SNorrowKBLeftView::saveKeyAssignment()
         // A stored profile: the change stays on the computer.
         if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
             m_hub->handlerPavlinChangeKeyComplete();
-        taken();
+        apply();
         keySaveEnded(true);
         return;
     }
@@ -251,6 +253,15 @@ void SNorrowKBLeftView::saveKeyAssignment()
     // is out goes out after it. Nothing covers the page meanwhile.
     QPointer<SNorrowKBDataManager> hub(dm);
     QPointer<PavlinKBDevice> keyboard(dm->device());
+    // The profile the pages edit, and the key names they draw, are those of
+    // the keyboard shown: a save that ends while another keyboard is shown
+    // changes that keyboard alone (its pages read it anew).
+    const QPointer<DeviceHub> shows(m_hub ? m_hub.data() : DeviceHub::shared());
+    const KeyboardTarget asked = KeyboardTarget::connectedOn(shows);
+    const auto taken = [shows, asked, apply] {
+        if (shows && asked.isSameAs(KeyboardTarget::connectedOn(shows)))
+            apply();
+    };
     const QByteArray packet = QByteArray::fromHex("0100") + body;
     // To the keyboard shown now, whichever is shown when its turn comes.
     const auto send = [hub, keyboard, packet](const KeySaveQueue::Done &done) {

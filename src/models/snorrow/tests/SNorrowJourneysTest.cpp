@@ -805,3 +805,62 @@ TEST(SNorrowJourneys, ASecondSNorrowReadMeanwhileLeavesTheFirstsSlotsAlone)
          .faultsMet = {0x06}},
     }}});
 }
+
+// Two SNorrows. The first's A given B, its save answered late; meanwhile
+// the second's profile page read and its own profile's keys opened. When
+// the first's save ends, the second's page still shows (and its profile
+// still holds) the second's own A: the first's key change is the first's.
+TEST(SNorrowJourneys, AFirstSNorrowsLateKeySaveStaysOffTheSecondsPage)
+{
+    const JourneyStart start = [](Journey &j) {
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+        auto *second = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("norrow-keyboard")));
+        ASSERT_NE(second, nullptr);
+        second->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Beside")).toBytes());
+        j.idle();
+    };
+    const JourneyView firstA{
+        .name = QStringLiteral("what the first's A does"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+            return k ? keyEntryName(k->configBlock(), snJourneyKeyAEntry, QStringLiteral("A")) : std::nullopt;
+        },
+    };
+    const JourneyView secondA{
+        .name = QStringLiteral("what the second's A does, on its page"),
+        .page = [](Journey &j) -> JourneyValue {
+            SNorrowKBFunctionVC *f = snJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(KeyConfig::k_A).lower;
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(1);
+            return k ? keyEntryName(k->configBlock(), snJourneyKeyAEntry, QStringLiteral("A")) : std::nullopt;
+        },
+    };
+    expectJourneys(start, {{QStringLiteral("the first's key save ends while the second's keys are shown"), {firstA, secondA}, {
+        {.what = "the first's A given B, answered late; at once the second's keys",
+         .act = [](Journey &j) {
+             ASSERT_TRUE(snJourneyOpenKeys(j));
+             j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 1500);
+             snJourneyAssignA(j, QStringLiteral("B"));
+             j.back();
+             ASSERT_TRUE(j.backHome());
+             j.turnSettleMs = 30;
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1));
+             j.shell().settle(100);
+             auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+             ASSERT_NE(profiles, nullptr);
+             profiles->handleCurrentTableClick(true, 0, {}, 0);
+             j.shell().settle(300);
+             auto *second = j.pageAs<SNorrowKBFunctionVC>();
+             ASSERT_NE(second, nullptr);
+             j.click(second->topView->button(FunctionType::key));
+             j.shell().settle(3000);
+         },
+         .holdsEach = {QStringLiteral("B"), QStringLiteral("A")},
+         .faultsMet = {0x01}},
+    }}});
+}
