@@ -806,19 +806,36 @@ TEST(SNorrowJourneys, ASecondSNorrowReadMeanwhileLeavesTheFirstsSlotsAlone)
     }}});
 }
 
-// Two SNorrows. The first's A given B, its save answered late; meanwhile
-// the second's profile page read and its own profile's keys opened. When
-// the first's save ends, the second's page still shows (and its profile
-// still holds) the second's own A: the first's key change is the first's.
-TEST(SNorrowJourneys, AFirstSNorrowsLateKeySaveStaysOffTheSecondsPage)
+// Two SNorrows. On the first, A given B (a key save) or Free bound to B
+// (a macro), its write answered late; meanwhile the second's profile page
+// read and its own profile's keys opened. When the first's write ends, the
+// second's page still shows (and its profile still holds) the second's own
+// keys: the first's change is the first's alone.
+TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
 {
-    const JourneyStart start = [](Journey &j) {
-        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
-        snJourneyKeyboard(j)->setConfigBlock(snJourneyHomeBlock());
+    const UnreadMacroFamily family = snJourneyUnreadMacros();
+    const JourneyStart start = [family](Journey &j) {
+        unreadMacroStart(family)(j);
         auto *second = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("norrow-keyboard")));
         ASSERT_NE(second, nullptr);
         second->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Beside")).toBytes());
         j.idle();
+    };
+    // Key `key` of the second SNorrow, as its page shows it and as it holds it.
+    const auto secondKey = [](KeyConfig key, int entry, const QString &own) {
+        return JourneyView{
+            .name = QStringLiteral("what the second's %1 does, on its page").arg(own),
+            .page = [key](Journey &j) -> JourneyValue {
+                SNorrowKBFunctionVC *f = snJourneyPage(j);
+                if (!f || !f->dwonView->isVisible())
+                    return std::nullopt;
+                return f->dwonView->tipFor(key).lower;
+            },
+            .device = [entry, own](Journey &j) -> JourneyValue {
+                auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(1);
+                return k ? keyEntryName(k->configBlock(), entry, own) : std::nullopt;
+            },
+        };
     };
     const JourneyView firstA{
         .name = QStringLiteral("what the first's A does"),
@@ -827,40 +844,49 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateKeySaveStaysOffTheSecondsPage)
             return k ? keyEntryName(k->configBlock(), snJourneyKeyAEntry, QStringLiteral("A")) : std::nullopt;
         },
     };
-    const JourneyView secondA{
-        .name = QStringLiteral("what the second's A does, on its page"),
-        .page = [](Journey &j) -> JourneyValue {
-            SNorrowKBFunctionVC *f = snJourneyPage(j);
-            if (!f || !f->dwonView->isVisible())
-                return std::nullopt;
-            return f->dwonView->tipFor(KeyConfig::k_A).lower;
-        },
-        .device = [](Journey &j) -> JourneyValue {
-            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(1);
-            return k ? keyEntryName(k->configBlock(), snJourneyKeyAEntry, QStringLiteral("A")) : std::nullopt;
-        },
+    const JourneyView firstB = unreadKeyHeld(family.layout, KeyConfig::k_B, QStringLiteral("B"));
+    // The first's page left at once, the second's keys opened; the first's
+    // write ends meanwhile.
+    const auto toTheSecondsKeys = [](Journey &j) {
+        j.back();
+        ASSERT_TRUE(j.backHome());
+        j.turnSettleMs = 30;
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1));
+        j.shell().settle(100);
+        auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->handleCurrentTableClick(true, 0, {}, 0);
+        j.shell().settle(300);
+        auto *second = j.pageAs<SNorrowKBFunctionVC>();
+        ASSERT_NE(second, nullptr);
+        j.click(second->topView->button(FunctionType::key));
+        j.shell().settle(3000);
     };
-    expectJourneys(start, {{QStringLiteral("the first's key save ends while the second's keys are shown"), {firstA, secondA}, {
-        {.what = "the first's A given B, answered late; at once the second's keys",
-         .act = [](Journey &j) {
-             ASSERT_TRUE(snJourneyOpenKeys(j));
-             j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 1500);
-             snJourneyAssignA(j, QStringLiteral("B"));
-             j.back();
-             ASSERT_TRUE(j.backHome());
-             j.turnSettleMs = 30;
-             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1));
-             j.shell().settle(100);
-             auto *profiles = j.pageAs<SNorrowKBConfigVC>();
-             ASSERT_NE(profiles, nullptr);
-             profiles->handleCurrentTableClick(true, 0, {}, 0);
-             j.shell().settle(300);
-             auto *second = j.pageAs<SNorrowKBFunctionVC>();
-             ASSERT_NE(second, nullptr);
-             j.click(second->topView->button(FunctionType::key));
-             j.shell().settle(3000);
-         },
-         .holdsEach = {QStringLiteral("B"), QStringLiteral("A")},
-         .faultsMet = {0x01}},
-    }}});
+    expectJourneys(start, {
+        {QStringLiteral("a key save ends while the second's keys are shown"),
+         {firstA, secondKey(KeyConfig::k_A, snJourneyKeyAEntry, QStringLiteral("A"))}, {
+             {.what = "the first's A given B, answered late; at once the second's keys",
+              .act = [toTheSecondsKeys](Journey &j) {
+                  ASSERT_TRUE(snJourneyOpenKeys(j));
+                  j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 1500);
+                  snJourneyAssignA(j, QStringLiteral("B"));
+                  toTheSecondsKeys(j);
+              },
+              .holdsEach = {QStringLiteral("B"), QStringLiteral("A")},
+              .faultsMet = {0x01}},
+         }},
+        {QStringLiteral("a macro bind ends while the second's keys are shown"),
+         {firstB, secondKey(KeyConfig::k_B, snJourneyKeyBEntry, QStringLiteral("B"))}, {
+             {.what = "the first's macro tab", .act = [family](Journey &j) { ASSERT_TRUE(family.openMacros(j)); },
+              .holdsEach = {QStringLiteral("B"), std::nullopt}},
+             {.what = "Free on the first's B, answered late; at once the second's keys",
+              .act = [toTheSecondsKeys](Journey &j) {
+                  j.fail(0x06, 2, EmulatedDevice::RequestFault::Late, 1500);
+                  macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free"));
+                  toTheSecondsKeys(j);
+              },
+              .holdsEach = {QStringLiteral("Free"), QStringLiteral("B")},
+              .faultsMet = {0x06}},
+         }},
+    });
 }
