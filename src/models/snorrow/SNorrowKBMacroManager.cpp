@@ -5,6 +5,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
@@ -130,6 +131,13 @@ void SNorrowKBMacroManager::onOwnKeyboard(const std::function<void()> &work)
         m_data->onKeyboard(m_keyboard, work);
     else
         work();
+}
+
+bool SNorrowKBMacroManager::editsShownKeyboard() const
+{
+    if (!m_ownKeyboard)
+        return true;
+    return m_keyboard && m_data && KeyboardTarget::connectedOn(m_data->hub()).device() == m_keyboard;
 }
 
 SNorrowKBMacroManager::~SNorrowKBMacroManager()
@@ -726,14 +734,16 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                 if (b.mappingType != mappingMacro || b.mapping != slot)
                     continue;
                 const quint32 code = b.keyCode;
-                steps.append({keyBindingPacket(k, {code, 0, 0}, self->m_family.bindingAddressInHeader), [self, k] {
+                steps.append({keyBindingPacket(k, {code, 0, 0}, self->m_family.bindingAddressInHeader), [self, k, code] {
                                   if (!self)
                                       return;
-                                  auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];
-                                  kb.mapping = 0;
-                                  kb.mappingType = 0;
+                                  if (self->editsShownKeyboard()) {
+                                      auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];
+                                      kb.mapping = 0;
+                                      kb.mappingType = 0;
+                                  }
                                   if (self->m_bindings)
-                                      self->m_bindings->keys[std::size_t(k)] = {kb.keyCode, 0, 0};
+                                      self->m_bindings->keys[std::size_t(k)] = {code, 0, 0};
                                   if (self->handleMacroComplete)
                                       self->handleMacroComplete();
                               }});
@@ -829,8 +839,9 @@ void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bo
 void SNorrowKBMacroManager::setKeyMapping(quint32 keyCode, quint32 value, quint8 type, MacroOperation operation)
 {
     QList<KeyboardMapping *> copies;
-    for (KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings)
-        copies.append(&b);
+    if (editsShownKeyboard())
+        for (KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings)
+            copies.append(&b);
     if (m_bindings)
         for (KeyboardMapping &b : m_bindings->keys)
             copies.append(&b);
@@ -866,6 +877,11 @@ void SNorrowKBMacroManager::accessoryLocalUpdate(int record, int keyNumber, quin
         own.mapping = operation == MacroOperation::save ? offset : operation == MacroOperation::rewrite ? own.mapping : 0;
         own.mappingType = operation == MacroOperation::save ? mappingMacro
                           : operation == MacroOperation::rewrite ? own.mappingType : 0;
+    }
+    if (!editsShownKeyboard()) {
+        if (handleMacroComplete)
+            handleMacroComplete();
+        return;
     }
     auto &records = SNorrowKBManager::shared().quorlkeyData;
     if (record < 0 || record >= records.size() || keyNumber < 1

@@ -202,6 +202,10 @@ private:
     // Runs `work` speaking to this manager's keyboard (the keyboard shown,
     // for the hub's own manager).
     void onOwnKeyboard(const std::function<void()> &work);
+    // Whether the profile the pages edit (and the accessory records they
+    // show) are this keyboard's: it is the keyboard shown. An operation that
+    // ends while another is shown changes this keyboard's bindings alone.
+    bool editsShownKeyboard() const;
     // Reads the record at `at` whole (wholeRecordReads); `record` is
     // nothing when it does not decode.
     void readWholeRecord(quint32 at, std::function<void(bool ok, const QByteArray &record)> done);

@@ -816,10 +816,23 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
     const UnreadMacroFamily family = snJourneyUnreadMacros();
     const JourneyStart start = [family](Journey &j) {
         unreadMacroStart(family)(j);
+        KeyboardProfileStore::sNorrow().saveConfigs({SNorrowKBConfigVC::newProfile(QStringLiteral("Office"))});
         auto *second = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("norrow-keyboard")));
         ASSERT_NE(second, nullptr);
         second->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Beside")).toBytes());
         j.idle();
+    };
+    // Key `key` of the stored profile Office, as filed.
+    const auto officeKey = [](int entry, const QString &own) {
+        return JourneyView{
+            .name = QStringLiteral("what %1 does in the stored Office").arg(own),
+            .stored = [entry, own](Journey &) -> JourneyValue {
+                for (const KeyboardMappingInfo &p : KeyboardProfileStore::sNorrow().loadConfigs())
+                    if (GlobalTool::utf16BigEndianString(p.profileName).remove(QChar(0)) == QStringLiteral("Office"))
+                        return keyEntryName(p.toBytes(), entry, own);
+                return std::nullopt;
+            },
+        };
     };
     // Key `key` of the second SNorrow, as its page shows it and as it holds it.
     const auto secondKey = [](KeyConfig key, int entry, const QString &own) {
@@ -847,7 +860,7 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
     const JourneyView firstB = unreadKeyHeld(family.layout, KeyConfig::k_B, QStringLiteral("B"));
     // The first's page left at once, the second's keys opened; the first's
     // write ends meanwhile.
-    const auto toTheSecondsKeys = [](Journey &j) {
+    const auto toTheSecondsKeys = [](Journey &j, bool office = false) {
         j.back();
         ASSERT_TRUE(j.backHome());
         j.turnSettleMs = 30;
@@ -855,12 +868,20 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
         j.shell().settle(100);
         auto *profiles = j.pageAs<SNorrowKBConfigVC>();
         ASSERT_NE(profiles, nullptr);
-        profiles->handleCurrentTableClick(true, 0, {}, 0);
+        if (office)
+            profiles->handleListTableClick(true, 0, {}, 0);
+        else
+            profiles->handleCurrentTableClick(true, 0, {}, 0);
         j.shell().settle(300);
         auto *second = j.pageAs<SNorrowKBFunctionVC>();
         ASSERT_NE(second, nullptr);
         j.click(second->topView->button(FunctionType::key));
         j.shell().settle(3000);
+        // Office, edited on the computer, is filed as its page leaves it.
+        if (office) {
+            j.back();
+            j.idle();
+        }
     };
     expectJourneys(start, {
         {QStringLiteral("a key save ends while the second's keys are shown"),
@@ -884,6 +905,31 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
                   j.fail(0x06, 2, EmulatedDevice::RequestFault::Late, 1500);
                   macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free"));
                   toTheSecondsKeys(j);
+              },
+              .holdsEach = {QStringLiteral("Free"), QStringLiteral("B")},
+              .faultsMet = {0x06}},
+         }},
+        {QStringLiteral("a key save ends while the second edits a stored profile"),
+         {firstA, officeKey(snJourneyKeyAEntry, QStringLiteral("A"))}, {
+             {.what = "the first's A given B, answered late; at once the second's Office, left",
+              .act = [toTheSecondsKeys](Journey &j) {
+                  ASSERT_TRUE(snJourneyOpenKeys(j));
+                  j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 1500);
+                  snJourneyAssignA(j, QStringLiteral("B"));
+                  toTheSecondsKeys(j, true);
+              },
+              .holdsEach = {QStringLiteral("B"), QStringLiteral("A")},
+              .faultsMet = {0x01}},
+         }},
+        {QStringLiteral("a macro bind ends while the second edits a stored profile"),
+         {firstB, officeKey(snJourneyKeyBEntry, QStringLiteral("B"))}, {
+             {.what = "the first's macro tab", .act = [family](Journey &j) { ASSERT_TRUE(family.openMacros(j)); },
+              .holdsEach = {QStringLiteral("B"), QStringLiteral("B")}},
+             {.what = "Free on the first's B, answered late; at once the second's Office, left",
+              .act = [toTheSecondsKeys](Journey &j) {
+                  j.fail(0x06, 2, EmulatedDevice::RequestFault::Late, 1500);
+                  macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free"));
+                  toTheSecondsKeys(j, true);
               },
               .holdsEach = {QStringLiteral("Free"), QStringLiteral("B")},
               .faultsMet = {0x06}},
