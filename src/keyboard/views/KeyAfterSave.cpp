@@ -1,9 +1,13 @@
 #include "keyboard/views/KeyAfterSave.h"
 
+#include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -60,4 +64,14 @@ void KeyAfterSave::apply(const NameChange &change)
     }
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
     KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
+}
+
+std::function<void()> KeyAfterSave::whileShown(DeviceHub *hub, std::function<void()> taken)
+{
+    const QPointer<DeviceHub> shows(hub ? hub : DeviceHub::shared());
+    const KeyboardTarget asked = KeyboardTarget::connectedOn(shows);
+    return [shows, asked, taken = std::move(taken)] {
+        if (shows && asked.isSameAs(KeyboardTarget::connectedOn(shows)))
+            taken();
+    };
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class DeviceHub;
+
 // The step the keyboard left panels run once the keyboard has acknowledged
 // a key assignment: the key picture learns the key's new name and the
 // accessory-key selection is cleared.
@@ -32,4 +34,11 @@ NameChange nameChange();
 // The key's name changed as `change` says, the key picture redrawn, the
 // accessory-key selection cleared.
 void apply(const NameChange &change);
+// `taken` as the step that runs once the keyboard `hub` shows now (the
+// program's hub when null) has acknowledged a save: it changes the profile
+// the pages edit and the key names they draw, which are the keyboard
+// shown's, so it runs only while that keyboard is still the one shown. A
+// save that ends while another is shown changes its own keyboard alone
+// (whose pages read it anew).
+std::function<void()> whileShown(DeviceHub *hub, std::function<void()> taken);
 }

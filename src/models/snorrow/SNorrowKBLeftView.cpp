@@ -253,15 +253,7 @@ void SNorrowKBLeftView::saveKeyAssignment()
     // is out goes out after it. Nothing covers the page meanwhile.
     QPointer<SNorrowKBDataManager> hub(dm);
     QPointer<PavlinKBDevice> keyboard(dm->device());
-    // The profile the pages edit, and the key names they draw, are those of
-    // the keyboard shown: a save that ends while another keyboard is shown
-    // changes that keyboard alone (its pages read it anew).
-    const QPointer<DeviceHub> shows(m_hub ? m_hub.data() : DeviceHub::shared());
-    const KeyboardTarget asked = KeyboardTarget::connectedOn(shows);
-    const auto taken = [shows, asked, apply] {
-        if (shows && asked.isSameAs(KeyboardTarget::connectedOn(shows)))
-            apply();
-    };
+    const auto taken = KeyAfterSave::whileShown(m_hub, apply);
     const QByteArray packet = QByteArray::fromHex("0100") + body;
     // To the keyboard shown now, whichever is shown when its turn comes.
     const auto send = [hub, keyboard, packet](const KeySaveQueue::Done &done) {

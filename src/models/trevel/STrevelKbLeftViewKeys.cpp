@@ -193,10 +193,11 @@ void STrevelKbLeftView::saveKeyAssignment()
                 return done(false);
             hub->onKeyboard(target, [&hub, &packet, &done] { hub->writeKeyData(packet, done); });
         },
-        [store, name] {
-            store();
-            KeyAfterSave::apply(name);
-        },
+        KeyAfterSave::whileShown(m_hub,
+                                 [store, name] {
+                                     store();
+                                     KeyAfterSave::apply(name);
+                                 }),
         this,
         [this](bool ok) {
             --m_keySavesOut;

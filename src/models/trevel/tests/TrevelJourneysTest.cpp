@@ -13,7 +13,11 @@
 #include "kit/KTextButtons.h"
 #include "kit/UnreadNotice.h"
 
+#include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
@@ -168,12 +172,26 @@ TEST(TrevelJourneys, QueuedKeySavesBesideASNorrow)
              EmulatedDevice *d = j.device(snorrow);
              return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
          }},
+        // What the SNorrow's A does, as its key picture shows it (while its
+        // keys are on show) and as it holds it.
+        {.name = QStringLiteral("A on the SNorrow"),
+         .page = [](Journey &j) -> JourneyValue {
+             auto *f = j.pageAs<SNorrowKBFunctionVC>();
+             if (!f || !f->dwonView->isVisible())
+                 return std::nullopt;
+             return f->dwonView->tipFor(KeyConfig::k_A).lower;
+         },
+         .device = [](Journey &j) -> JourneyValue {
+             auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(snorrow);
+             return k ? keyEntryName(k->configBlock(), trJourneyKeyAEntry, QStringLiteral("A")) : std::nullopt;
+         }},
     };
     const JourneyStart start = [](Journey &j) {
         trJourneyStart(j);
         ASSERT_TRUE(j.backHome());
-        EmulatedDevice *beside = j.plug(QStringLiteral("norrow-keyboard"));
+        auto *beside = qobject_cast<EmulatedSNorrowKeyboard *>(j.plug(QStringLiteral("norrow-keyboard")));
         ASSERT_NE(beside, nullptr);
+        beside->setConfigBlock(SNorrowKBConfigVC::newProfile(QStringLiteral("Beside")).toBytes());
         beside->clearRecorded();
         ASSERT_TRUE(trJourneyOpenKeys(j));
     };
@@ -187,6 +205,18 @@ TEST(TrevelJourneys, QueuedKeySavesBesideASNorrow)
          [](Journey &j) {
              ASSERT_TRUE(j.backHome());
              ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+         }},
+        {QStringLiteral("the SNorrow's own keys opened"),
+         [](Journey &j) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+             auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+             ASSERT_NE(profiles, nullptr);
+             profiles->handleCurrentTableClick(true, 0, {}, 0);
+             j.shell().settle(300);
+             auto *f = j.pageAs<SNorrowKBFunctionVC>();
+             ASSERT_NE(f, nullptr);
+             j.click(f->topView->button(FunctionType::key));
          }},
     };
     QList<JourneyRow> rows;
@@ -204,7 +234,7 @@ TEST(TrevelJourneys, QueuedKeySavesBesideASNorrow)
                  j.idleLimitMs = limit;
                  j.turnSettleMs = turn;
              },
-             .holdsEach = {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("0")},
+             .holdsEach = {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("0"), QStringLiteral("A")},
              .faultsMet = {0x01}},
         }});
     expectJourneys(start, rows);
