@@ -56,19 +56,20 @@
 namespace {
 
 // What `key` (its entry at `entry` of the block) does, as the key picture
-// and the keyboard's block say.
-JourneyView snJourneyKeyView(KeyConfig key, int entry, const QString &own)
+// and the block of SNorrow `device` (the first unless told) say.
+JourneyView snJourneyKeyView(KeyConfig key, int entry, const QString &own, int device = 0)
 {
     return {
-        .name = QStringLiteral("what %1 does").arg(own),
+        .name = device == 0 ? QStringLiteral("what %1 does").arg(own)
+                            : QStringLiteral("what SNorrow %1's %2 does").arg(device + 1).arg(own),
         .page = [key](Journey &j) -> JourneyValue {
             SNorrowKBFunctionVC *f = snJourneyPage(j);
             if (!f || !f->dwonView->isVisible())
                 return std::nullopt;
             return f->dwonView->tipFor(key).lower;
         },
-        .device = [entry, own](Journey &j) -> JourneyValue {
-            EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        .device = [entry, own, device](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(device);
             if (!k || !k->isPlugged())
                 return std::nullopt;
             return keyEntryName(k->configBlock(), entry, own);
@@ -834,21 +835,8 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
             },
         };
     };
-    // Key `key` of the second SNorrow, as its page shows it and as it holds it.
     const auto secondKey = [](KeyConfig key, int entry, const QString &own) {
-        return JourneyView{
-            .name = QStringLiteral("what the second's %1 does, on its page").arg(own),
-            .page = [key](Journey &j) -> JourneyValue {
-                SNorrowKBFunctionVC *f = snJourneyPage(j);
-                if (!f || !f->dwonView->isVisible())
-                    return std::nullopt;
-                return f->dwonView->tipFor(key).lower;
-            },
-            .device = [entry, own](Journey &j) -> JourneyValue {
-                auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(1);
-                return k ? keyEntryName(k->configBlock(), entry, own) : std::nullopt;
-            },
-        };
+        return snJourneyKeyView(key, entry, own, 1);
     };
     const JourneyView firstA{
         .name = QStringLiteral("what the first's A does"),
