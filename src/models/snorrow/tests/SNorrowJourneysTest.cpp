@@ -764,6 +764,21 @@ TEST(SNorrowJourneys, TheFunctionPageWritesNothingBeforeTheKeyboardWasRead)
                           }));
 }
 
+// The first SNorrow's page left at once for the second's profiles (its
+// card's second button, the carousel turned quickly); null when they are
+// not shown.
+SNorrowKBConfigVC *snJourneyToTheSecondsProfiles(Journey &j)
+{
+    j.back();
+    if (!j.backHome())
+        return nullptr;
+    j.turnSettleMs = 30;
+    if (!j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1))
+        return nullptr;
+    j.shell().settle(100);
+    return j.pageAs<SNorrowKBConfigVC>();
+}
+
 // Two SNorrows: on the first, key C runs "Old" from slot 0. Its macro tab
 // read, "Next" bound to D with its record answered late and "Free" bound
 // to B behind it; meanwhile the second SNorrow's macro tab is read (the
@@ -789,12 +804,7 @@ TEST(SNorrowJourneys, ASecondSNorrowReadMeanwhileLeavesTheFirstsSlotsAlone)
              j.fail(0x06, 2, EmulatedDevice::RequestFault::Late, 1500);
              macroJourneyActionOn<SNorrowKBFunctionVC>(j, KeyConfig::k_D, QStringLiteral("Next"));
              macroJourneyAction<SNorrowKBFunctionVC>(j, QStringLiteral("Free"));
-             j.back();
-             ASSERT_TRUE(j.backHome());
-             j.turnSettleMs = 30;
-             ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1));
-             j.shell().settle(100);
-             auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+             auto *profiles = snJourneyToTheSecondsProfiles(j);
              ASSERT_NE(profiles, nullptr);
              profiles->handleCurrentTableClick(true, 0, {}, 0);
              j.shell().settle(300);
@@ -849,12 +859,7 @@ TEST(SNorrowJourneys, AFirstSNorrowsLateWriteStaysOffTheSecondsPage)
     // The first's page left at once, the second's keys opened; the first's
     // write ends meanwhile.
     const auto toTheSecondsKeys = [](Journey &j, bool office = false) {
-        j.back();
-        ASSERT_TRUE(j.backHome());
-        j.turnSettleMs = 30;
-        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra, 1));
-        j.shell().settle(100);
-        auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+        auto *profiles = snJourneyToTheSecondsProfiles(j);
         ASSERT_NE(profiles, nullptr);
         if (office)
             profiles->handleListTableClick(true, 0, {}, 0);
