@@ -62,6 +62,10 @@ struct ControllerMacroJourney {
     quint32 saveKind = 0x0006;
     // The device plugged beside for the carousel's turn.
     QString other = QStringLiteral("orlet");
+    // The controller's reads answer its working copy (what it took, saved
+    // or not), not only what it saved: a bind table taken late reads back
+    // as taken.
+    bool readsWorkingCopy = false;
     // How late the controller answers in the rows that leave the tab while
     // a bind is out: later than the steps home and the carousel's turn
     // take, sooner than the program gives up.
@@ -508,14 +512,14 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
         quint32 met;
     };
     const QList<TimedOut> timedOuts{
-        // The controller's reads answer what it saved: a table taken
+        // Where the controller's reads answer what it saved, a table taken
         // unsaved reads back as the one it held.
-        {"its table answered after the time-out", lateAfterTimeOut(m.tableKind), false, m.tableKind},
-        {"its table never answered", [kind = m.tableKind](Journey &j) { j.fail(kind, everySending, Fault::Silent); }, false,
-         m.tableKind},
+        {"its table answered after the time-out", lateAfterTimeOut(m.tableKind), m.readsWorkingCopy, m.tableKind},
+        {"its table never answered", [kind = m.tableKind](Journey &j) { j.fail(kind, everySending, Fault::Silent); },
+         false, 0},
         {"its steps answered after the time-out", lateAfterTimeOut(m.stepsKind), true, m.stepsKind},
-        {"its steps never answered", [kind = m.stepsKind](Journey &j) { j.fail(kind, everySending / 2, Fault::Silent); }, false,
-         m.stepsKind},
+        {"its steps never answered", [kind = m.stepsKind](Journey &j) { j.fail(kind, everySending, Fault::Silent); },
+         false, 0},
         {"its save answered after the time-out", lateAfterTimeOut(m.saveKind), true, m.saveKind},
     };
     QList<JourneyRow> timedOutRows;
@@ -525,13 +529,14 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "Jump bound to A, " + t.what + "; home, the carousel turned and back",
              .act = timedOutBind(t.faults),
              .outcome = t.taken ? JourneyOutcome::Agree : JourneyOutcome::ToldFailure,
-             .holdsEach = holdingKnown(t.taken, true), .toldOnce = !t.taken, .faultsMet = {t.met}},
+             .holdsEach = holdingKnown(t.taken, true), .toldOnce = !t.taken,
+             .faultsMet = t.met ? QList<quint32>{t.met} : QList<quint32>{}},
             reopenedKnown(t.taken),
         }});
     // Unanswered, and so was the read after it: told once, the tab marks
     // the macros unknown; a read again (its button, or the tab reopened)
     // once the controller answers shows what it holds.
-    const QList<std::pair<QString, quint32>> unread{{"its table", m.tableKind}, {"its save", m.saveKind}};
+    const QList<std::pair<QString, quint32>> unread{{"its table", m.tableKind}};
     for (const auto &[what, kind] : unread) {
         const JourneyStep unanswered{
             .what = "Jump bound to A, " + what + " and the read after it never answered",
