@@ -185,6 +185,34 @@ void ControllerMacroTransfer::readNext()
     });
 }
 
+void ControllerMacroTransfer::readBindTable(std::function<void(const TableResult &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    const Layout::Target to = target();
+    const auto slot = to.slot();
+    if (!slot)
+        return completion(std::unexpected(badSlotText()));
+    const quint32 base = Layout::bindTableOffset(to.kind, *slot);
+    const quint32 total = Layout::bindTableTotal(to.kind, RecordMacroFunRecord::size);
+    ChunkedTransferFraming f = controllerConfigFraming(to.platform);
+    f.exactAnswers = true;
+    // The block read's request, placed where the table lies.
+    f.readRequest = [request = f.readRequest, base, total](quint32 at, quint16 length, quint32) {
+        return request(base + at, length, total);
+    };
+    m_transfer.setFraming(f);
+    m_transfer.read(quint32(RecordMacroFunRecord::size),
+                    [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
+                        if (!r)
+                            return completion(std::unexpected(r.error()));
+                        const auto table = RecordMacroFunRecord::fromBytes(*r);
+                        if (!table)
+                            return completion(std::unexpected(ChunkedTransfer::shortReplyText()));
+                        completion(*table);
+                    });
+}
+
 void ControllerMacroTransfer::save(std::function<void(const Done &)> completion)
 {
     if (m_busy || m_transfer.isBusy())

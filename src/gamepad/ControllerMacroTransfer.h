@@ -122,6 +122,10 @@ public:
     void writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                     const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
                     std::function<void(const WriteOutcome &)> completion);
+    // Reads the current slot's bind table as the controller holds it (its
+    // 216 bytes where the table lies in the configuration block).
+    using TableResult = std::expected<RecordMacroFunRecord, QString>;
+    void readBindTable(std::function<void(const TableResult &)> completion);
     // Erases `region` and writes `steps` there (a macro's steps put back as
     // the controller held them).
     void restoreSteps(quint16 region, const QList<RecordContent> &steps, std::function<void(const Done &)> completion);

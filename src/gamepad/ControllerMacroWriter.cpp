@@ -146,42 +146,142 @@ void ControllerMacroWriter::putBack(const QList<RecordMacroContent> &before, Hel
         ControllerMacroLayout::maxRecords);
 }
 
-void ControllerMacroWriter::tableTaken(const Change &change, const Observer &observer, const Finished &finished,
-                                       std::optional<QList<RecordMacroContent>> before, HeldSteps steps)
+namespace {
+
+// No answer is not a refusal: the controller may have taken the request.
+bool unanswered(const QString &error) { return error == ChunkedTransfer::noAnswerText(); }
+
+} // namespace
+
+QString ControllerMacroWriter::notTakenText() { return SlotFieldWriter::notTakenText(); }
+
+void ControllerMacroWriter::tell(const Op &op, const Done &r)
+{
+    op->finished([op, r] {
+        if (r && op->change.saved)
+            op->change.saved();
+        if (op->observer.ended)
+            op->observer.ended(r);
+    });
+}
+
+void ControllerMacroWriter::tableTaken(const Op &op)
 {
     // What the controller took is kept in memory and on this computer now:
     // the save below only makes the controller keep it over a power cycle.
+    const Change &change = op->change;
     if (change.slotTable)
         setTable(change.slotTable(), change.table);
     if (change.taken)
         change.taken();
-    if (observer.taken)
-        observer.taken();
-    m_transfer->save([this, change, observer, finished, before, steps](const Done &r) {
-        const auto tell = [change, observer, finished, r] {
-            finished([change, observer, r] {
-                if (r && change.saved)
-                    change.saved();
-                if (observer.ended)
-                    observer.ended(r);
-            });
-        };
-        if (r)
-            return tell();
-        // The controller did not keep the change: this computer's copy of
-        // its macros goes back with it, whoever is still there to see it.
-        debugLog() << "macro table save failed:" << r.error();
-        if (change.refused)
-            change.refused();
-        if (!before)
-            return tell();
-        // The table it held (and the macro's steps) go back, in memory and
-        // in its working copy, so that no later save keeps what it refused;
-        // the refusal is told once.
-        if (change.slotTable)
-            setTable(change.slotTable(), *before);
-        putBack(*before, steps, tell);
+    if (op->observer.taken)
+        op->observer.taken();
+    m_transfer->save([this, op](const Done &r) { saveEnded(op, r, false); });
+}
+
+void ControllerMacroWriter::saveEnded(const Op &op, const Done &r, bool again)
+{
+    if (r) {
+        m_unknown = false;
+        return tell(op, r);
+    }
+    if (!unanswered(r.error()))
+        return saveRefused(op, r.error());
+    if (again)
+        return unknown(op, true);
+    // The save unanswered: the table where it was written is read, in this
+    // same turn. Holding the change, the save goes again.
+    debugLog() << "macro table save unanswered: reading back what the controller holds";
+    m_transfer->readBindTable([this, op](const ControllerMacroTransfer::TableResult &held) {
+        if (!held)
+            return unknown(op, true);
+        if (tableOf(*held) != op->change.table)
+            return saveRefused(op, notTakenText());
+        m_transfer->save([this, op](const Done &saved) { saveEnded(op, saved, true); });
     });
+}
+
+void ControllerMacroWriter::saveRefused(const Op &op, const QString &why)
+{
+    // The controller did not keep the change: this computer's copy of its
+    // macros goes back with it, whoever is still there to see it.
+    debugLog() << "macro table save failed:" << why;
+    const Change &change = op->change;
+    if (change.refused)
+        change.refused();
+    const auto told = [op, why] { tell(op, std::unexpected(why)); };
+    if (!op->before)
+        return told();
+    // The table it held (and the macro's steps) go back, in memory and in
+    // its working copy, so that no later save keeps what it refused; the
+    // refusal is told once.
+    if (change.slotTable)
+        setTable(change.slotTable(), *op->before);
+    putBack(*op->before, op->steps, told);
+}
+
+void ControllerMacroWriter::tableUnanswered(const Op &op)
+{
+    debugLog() << "macro table unanswered: reading back what the controller holds";
+    m_transfer->readBindTable([this, op](const ControllerMacroTransfer::TableResult &held) {
+        if (!held)
+            return unknown(op, false);
+        if (tableOf(*held) == op->change.table) {
+            // Taken: its steps follow, or its save.
+            if (!op->region)
+                return tableTaken(op);
+            m_transfer->restoreSteps(*op->region, op->written, [this, op](const Done &w) { stepsEnded(op, w); });
+            return;
+        }
+        // Its working copy gets the table it held again, unsaved, so no
+        // later save keeps a table it may have staged.
+        const auto told = [op] { tell(op, std::unexpected(notTakenText())); };
+        if (!op->before)
+            return told();
+        putBack(*op->before, std::nullopt, told);
+    });
+}
+
+void ControllerMacroWriter::stepsEnded(const Op &op, const Done &w)
+{
+    if (w)
+        return tableTaken(op);
+    // The controller took the new table but maybe not the macro's steps:
+    // its working copy would name a macro it does not hold, and its next
+    // save (of any field) keep it. The table it held goes back there
+    // (unsaved, in this same turn), and the steps the macro had, before the
+    // failure is told.
+    const auto putBackThenTell = [this, op](const QString &why) {
+        putBack(op->before.value_or(QList<RecordMacroContent>{}), op->steps,
+                [op, why] { tell(op, std::unexpected(why)); });
+    };
+    if (!unanswered(w.error()) || !op->region)
+        return putBackThenTell(w.error());
+    // Unanswered: the macro's region is read; holding its steps, the save
+    // follows.
+    debugLog() << "macro steps unanswered: reading back what the controller holds";
+    RecordMacroContent where;
+    where.offset = *op->region;
+    where.maxSteps = quint16(op->written.size());
+    m_transfer->readSteps(where, [this, op, putBackThenTell](const ControllerMacroTransfer::StepsResult &held) {
+        if (!held)
+            return unknown(op, false);
+        if (*held == op->written)
+            return tableTaken(op);
+        putBackThenTell(notTakenText());
+    });
+}
+
+void ControllerMacroWriter::unknown(const Op &op, bool tookTable)
+{
+    // What the controller holds is not known: nothing is put back (nothing
+    // reaches it), the slot's table in memory keeps what was last known,
+    // and the time-out is told once.
+    debugLog() << "macro change unanswered, and so was the read after it";
+    m_unknown = true;
+    if (tookTable && op->before && op->change.slotTable)
+        setTable(op->change.slotTable(), *op->before);
+    tell(op, std::unexpected(ChunkedTransfer::noAnswerText()));
 }
 
 void ControllerMacroWriter::writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
@@ -194,27 +294,25 @@ void ControllerMacroWriter::writeMacro(const RecordMacroContent &macro, const QL
     };
     // Where the macro's steps lie: the steps it held go back there when the
     // change is refused after they were overwritten.
+    const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
+                                                       keepOffset);
     HeldSteps held;
-    if (change.previousSteps)
-        if (const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
-                                                               keepOffset))
-            held = std::make_pair(binding->region, *change.previousSteps);
-    run([this, macro, steps, isNew, records, key, unbind, keepOffset, change, observer, failed,
-         held](const Finished &finished) {
+    if (change.previousSteps && binding)
+        held = std::make_pair(binding->region, *change.previousSteps);
+    const std::optional<quint16> region = binding ? std::optional<quint16>(binding->region) : std::nullopt;
+    run([this, macro, steps, isNew, records, key, unbind, keepOffset, change, observer, failed, held,
+         region](const Finished &finished) {
+        const Op op = std::make_shared<Ongoing>(Ongoing{change, observer, finished, records, held, region, steps});
         m_transfer->writeMacro(
             macro, steps, isNew, records, key, unbind, keepOffset,
-            [this, records, change, observer, failed, finished, held](const ControllerMacroTransfer::WriteOutcome &r) {
+            [this, op](const ControllerMacroTransfer::WriteOutcome &r) {
                 if (r)
-                    return tableTaken(change, observer, finished, records, held);
-                const auto fail = [failed, finished, why = r.error()] { finished([failed, why] { failed(why); }); };
-                if (!m_transfer->tookBindTable())
-                    return fail();
-                // The controller took the new table but not the macro's
-                // steps: its working copy would name a macro it does not
-                // hold, and its next save (of any field) keep it. The table
-                // it held goes back there (unsaved, in this same turn), and
-                // the steps the macro had, before the failure is told.
-                putBack(records, held, fail);
+                    return tableTaken(op);
+                if (m_transfer->tookBindTable())
+                    return stepsEnded(op, std::unexpected(r.error()));
+                if (unanswered(r.error()) && op->region)
+                    return tableUnanswered(op);
+                tell(op, std::unexpected(r.error()));
             });
     }, failed);
 }
@@ -231,15 +329,35 @@ void ControllerMacroWriter::writeTable(Change change, Observer observer)
         std::optional<QList<RecordMacroContent>> before;
         if (change.slotTable)
             before = tableOf(change.slotTable());
+        const Op op = std::make_shared<Ongoing>(Ongoing{change, observer, finished, before, std::nullopt, std::nullopt, {}});
         m_transfer->writeBindTable(
             change.table,
-            [this, change, observer, failed, finished, before](const Done &r) {
-                if (!r)
-                    return finished([failed, why = r.error()] { failed(why); });
-                tableTaken(change, observer, finished, before, std::nullopt);
+            [this, op](const Done &r) {
+                if (r)
+                    return tableTaken(op);
+                if (unanswered(r.error()))
+                    return tableUnanswered(op);
+                tell(op, r);
             },
             ControllerMacroLayout::maxRecords);
     }, failed);
+}
+
+void ControllerMacroWriter::readTable(std::function<RecordMacroFunRecord &()> slotTable, QPointer<QObject> context,
+                                      std::function<void(const ControllerMacroTransfer::TableResult &)> completion)
+{
+    run([this, slotTable, context, completion](const Finished &finished) {
+        if (!context)
+            return finished({});
+        m_transfer->readBindTable([this, slotTable, finished, completion](const ControllerMacroTransfer::TableResult &r) {
+            if (r) {
+                m_unknown = false;
+                if (slotTable)
+                    slotTable() = *r;
+            }
+            finished([completion, r] { completion(r); });
+        });
+    }, [completion](const QString &why) { completion(std::unexpected(why)); });
 }
 
 void ControllerMacroWriter::readAll(const QList<RecordMacroContent> &records, QPointer<QObject> context,

@@ -105,11 +105,24 @@ public:
     // Writes the bind table whole (the records, then empty ones up to four),
     // then saves.
     void writeTable(Change change, Observer observer);
+    // Reads the slot's bind table from the controller, taken as the slot's
+    // in memory (`slotTable`, when set) once read; a read whose `context`
+    // has gone when its turn comes is not sent.
+    void readTable(std::function<RecordMacroFunRecord &()> slotTable, QPointer<QObject> context,
+                   std::function<void(const ControllerMacroTransfer::TableResult &)> completion);
     // Reads every record's steps (ControllerMacroTransfer::readAll). A read
     // whose `context` has gone when its turn comes is not sent (its
     // completion is not called).
     void readAll(const QList<RecordMacroContent> &records, QPointer<QObject> context,
                  std::function<void(const ControllerMacroTransfer::WalkOutcome &)> completion);
+
+    // Whether what the controller holds of its macros is not known: a
+    // change's request went unanswered and so did the read after it. Until
+    // readTable() succeeds the caller changes nothing there.
+    bool outcomeUnknown() const { return m_unknown; }
+    // Told when a change that went unanswered was read back and the
+    // controller holds what it held before.
+    static QString notTakenText();
 
     // `record` holding `records` as the slot's bind table (empty entries
     // after them).
@@ -133,11 +146,35 @@ private:
     void run(Operation operation, std::function<void(const QString &)> cancel);
     // Steps to put back: the macro's region and its steps as they were.
     using HeldSteps = std::optional<std::pair<quint16, QList<RecordContent>>>;
+    // One change on its way, in its turn.
+    struct Ongoing {
+        Change change;
+        Observer observer;
+        Finished finished;
+        // The table the controller held before (when known), and the
+        // macro's steps its region held.
+        std::optional<QList<RecordMacroContent>> before;
+        HeldSteps steps;
+        // Where the macro's steps go and what they are (a bind of a macro).
+        std::optional<quint16> region;
+        QList<RecordContent> written;
+    };
+    using Op = std::shared_ptr<Ongoing>;
+    // Ends the change's turn, then tells its caller `r`.
+    static void tell(const Op &op, const Done &r);
     // The table written: kept, then saved. A refused save puts back
     // `before` (when known) and `steps`, in memory and on the controller,
     // and what this computer kept with it, before the failure is told.
-    void tableTaken(const Change &change, const Observer &observer, const Finished &finished,
-                    std::optional<QList<RecordMacroContent>> before, HeldSteps steps);
+    void tableTaken(const Op &op);
+    void saveEnded(const Op &op, const Done &r, bool again);
+    void saveRefused(const Op &op, const QString &why);
+    // The bind table went unanswered: what the controller holds is read.
+    void tableUnanswered(const Op &op);
+    // The macro's erase or steps ended with `w` after its table was taken.
+    void stepsEnded(const Op &op, const Done &w);
+    // Neither a request nor the read after it answered: told once, and
+    // nothing more is written until the table is read.
+    void unknown(const Op &op, bool tookTable);
     // Puts back on the controller (unsaved, in this turn) the table it
     // held before, then the macro's steps; `then` runs after.
     void putBack(const QList<RecordMacroContent> &before, HeldSteps steps, std::function<void()> then);
@@ -151,4 +188,5 @@ private:
     bool m_closing = false;
     std::weak_ptr<GamepadDevice> m_device;
     bool m_hasDevice = false;
+    bool m_unknown = false;
 };

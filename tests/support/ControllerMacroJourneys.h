@@ -62,6 +62,10 @@ struct ControllerMacroJourney {
     quint32 saveKind = 0x0006;
     // The device plugged beside for the carousel's turn.
     QString other = QStringLiteral("orlet");
+    // The controller's reads answer its working copy (what it took, saved
+    // or not), not only what it saved: a bind table taken late reads back
+    // as taken.
+    bool readsWorkingCopy = false;
     // How late the controller answers in the rows that leave the tab while
     // a bind is out: later than the steps home and the carousel's turn
     // take, sooner than the program gives up.
@@ -433,6 +437,144 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             reopened(true, false),
         }},
     };
+    // A bind whose request goes unanswered (the program gives up on it,
+    // and may be answered after that): the controller may have taken it,
+    // so what it holds is read back in the same turn. Holding the change,
+    // the bind ends as taken (its save sent when that was the one
+    // unanswered), silent; holding what it held, "not taken" is told once;
+    // the read unanswered too, the time-out is told once and the tab says
+    // it does not know the macros until a read succeeds. Meanwhile the
+    // carousel is turned to a controller beside, which receives nothing.
+    const JourneyView unknownNotice = unknownValueNote();
+    const QList<JourneyView> heldAndKnown = QList<JourneyView>(held) << unknownNotice;
+    const auto holdingKnown = [&holding](bool bound, bool known) {
+        return holding(bound) << JourneyValue(known ? "hidden" : "shown");
+    };
+    // Past the program's give-up, the device answering its first sending
+    // then (its resends' answers behind it), before the read after it gives
+    // up; every sending of a request never answered.
+    constexpr int afterTimeOutMs = 9000;
+    constexpr int everySending = 8;
+    constexpr quint32 tableReadKind = 2;
+    const auto besideIndex = std::make_shared<int>(-1);
+    const JourneyStep pluggedBeside{
+        .what = "a controller plugged beside, the macros again",
+        .act = [m, besideIndex, reopenFromHome](Journey &j) {
+            int n = 0;
+            while (j.device(n))
+                ++n;
+            *besideIndex = n;
+            ASSERT_NE(j.plug(m.other), nullptr);
+            reopenFromHome(j);
+        },
+        .holdsEach = holdingKnown(false, true)};
+    const auto besideGotNothing = [besideIndex](Journey &j) {
+        EmulatedDevice *beside = j.device(*besideIndex);
+        ASSERT_NE(beside, nullptr);
+        EXPECT_EQ(beside->stateChangingRequests(), 0) << "the controller beside received a write";
+    };
+    // Jump bound to A with `faults` set; home and the carousel turned to
+    // the one beside and back while the bind is out, the clock run past
+    // every give-up.
+    const auto timedOutBind = [bind, carouselTurned, besideIndex,
+                               besideGotNothing](std::function<void(Journey &)> faults) {
+        return [=](Journey &j) {
+            if (EmulatedDevice *beside = j.device(*besideIndex))
+                beside->clearRecorded();
+            faults(j);
+            bind(j);
+            carouselTurned(j);
+            j.shell().settle(3 * qint64(afterTimeOutMs));
+            besideGotNothing(j);
+        };
+    };
+    const auto lateAfterTimeOut = [](quint32 kind) {
+        return [kind](Journey &j) { j.fail(kind, 1, Fault::Late, afterTimeOutMs); };
+    };
+    const auto unansweredAndUnread = [](quint32 kind) {
+        return [kind](Journey &j) {
+            j.fail(kind, everySending, Fault::Silent);
+            j.fail(tableReadKind, everySending, Fault::Silent);
+        };
+    };
+    const auto reopenedKnown = [reopenAtHome, besideGotNothing, &holdingKnown](bool bound) -> JourneyStep {
+        return {.what = "the macros again, A picked",
+                .act = [reopenAtHome, besideGotNothing](Journey &j) {
+                    reopenAtHome(j);
+                    besideGotNothing(j);
+                },
+                .holdsEach = holdingKnown(bound, true)};
+    };
+    struct TimedOut {
+        QString what;
+        std::function<void(Journey &)> faults;
+        bool taken;
+        quint32 met;
+    };
+    const QList<TimedOut> timedOuts{
+        // Where the controller's reads answer what it saved, a table taken
+        // unsaved reads back as the one it held.
+        {"its table answered after the time-out", lateAfterTimeOut(m.tableKind), m.readsWorkingCopy, m.tableKind},
+        {"its table never answered", [kind = m.tableKind](Journey &j) { j.fail(kind, everySending, Fault::Silent); },
+         false, 0},
+        {"its steps answered after the time-out", lateAfterTimeOut(m.stepsKind), true, m.stepsKind},
+        {"its steps never answered", [kind = m.stepsKind](Journey &j) { j.fail(kind, everySending, Fault::Silent); },
+         false, 0},
+        {"its save answered after the time-out", lateAfterTimeOut(m.saveKind), true, m.saveKind},
+    };
+    QList<JourneyRow> timedOutRows;
+    for (const TimedOut &t : timedOuts)
+        timedOutRows.append({"macro bound: " + t.what + ", the carousel turned meanwhile", heldAndKnown, {
+            pluggedBeside,
+            {.what = "Jump bound to A, " + t.what + "; home, the carousel turned and back",
+             .act = timedOutBind(t.faults),
+             .outcome = t.taken ? JourneyOutcome::Agree : JourneyOutcome::ToldFailure,
+             .holdsEach = holdingKnown(t.taken, true), .toldOnce = !t.taken,
+             .faultsMet = t.met ? QList<quint32>{t.met} : QList<quint32>{}},
+            reopenedKnown(t.taken),
+        }});
+    // Unanswered, and so was the read after it: told once, the tab marks
+    // the macros unknown; a read again (its button, or the tab reopened)
+    // once the controller answers shows what it holds.
+    const QList<std::pair<QString, quint32>> unread{{"its table", m.tableKind}};
+    for (const auto &[what, kind] : unread) {
+        const JourneyStep unanswered{
+            .what = "Jump bound to A, " + what + " and the read after it never answered",
+            .act = [bind, besideIndex, besideGotNothing, faults = unansweredAndUnread(kind)](Journey &j) {
+                if (EmulatedDevice *beside = j.device(*besideIndex))
+                    beside->clearRecorded();
+                faults(j);
+                bind(j);
+                j.shell().settle(3 * qint64(afterTimeOutMs));
+                besideGotNothing(j);
+            },
+            .outcome = JourneyOutcome::ToldFailure, .holdsEach = holdingKnown(false, false), .toldOnce = true};
+        timedOutRows.append({"macro bound: " + what + " and its read-back never answered, read again", heldAndKnown, {
+            pluggedBeside,
+            unanswered,
+            {.what = "read again, answered",
+             .act = [besideGotNothing](Journey &j) {
+                 if (EmulatedDevice *d = j.device())
+                     d->clearFaults();
+                 j.click(QStringLiteral("unknownValueReadAgain"));
+                 besideGotNothing(j);
+             },
+             .holdsEach = holdingKnown(false, true)},
+            {.what = "Jump bound to A again, answered", .act = bind, .holdsEach = holdingKnown(true, true)},
+            reopenedKnown(true),
+        }});
+        timedOutRows.append({"macro bound: " + what + " and its read-back never answered, reopened", heldAndKnown, {
+            pluggedBeside,
+            unanswered,
+            {.what = "home, the macros again, the controller answering again",
+             .act = [reopenFromHome](Journey &j) {
+                 if (EmulatedDevice *d = j.device())
+                     d->clearFaults();
+                 reopenFromHome(j);
+             },
+             .holdsEach = holdingKnown(false, true)},
+        }});
+    }
     // The bound Jump's table rewritten (renamed Hop, deleted) and refused:
     // the table itself, or its save after the controller took the table (and
     // this computer's cache followed it); answered on time, or late with the
@@ -529,6 +671,6 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
              .holdsEach = {"none", "宏"}},
         }},
-    } + outliving + refusedRewrites;
+    } + outliving + timedOutRows + refusedRewrites;
 }
 

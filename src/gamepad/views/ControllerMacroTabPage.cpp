@@ -1,4 +1,6 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
+
+#include "gamepad/views/UnknownValueNote.h"
 #include "kit/LineViews.h"
 
 #include "gamepad/ControllerMacroTransfer.h"
@@ -121,6 +123,15 @@ void ControllerMacroTabPage::buildUI()
         if (!m_walking)
             readMacros();
     };
+    m_unknownNote = new UnknownValueNote(
+        [this] { return syncing() && macroWriterOf(m_profile).outcomeUnknown(); },
+        [this](std::function<void()> ended) {
+            if (m_walking || !macroWriterOf(m_profile).outcomeUnknown())
+                return ended();
+            m_unknownReadEnded = std::move(ended);
+            readMacros();
+        },
+        this);
     m_list = new ControllerMacroList(m_panel);
     m_list->clickHandle = [this](bool isName, int row, QPointF, float offset) {
         if (isName)
@@ -251,6 +262,7 @@ QList<RecordMacroContent> ControllerMacroTabPage::activeRecords(const QList<Cont
 void ControllerMacroTabPage::tabShown()
 {
     GamepadManager::shared().controlNeedStop = true;
+    m_unknownNote->refresh();
     readMacros();
 }
 
@@ -273,6 +285,31 @@ void ControllerMacroTabPage::readMacros()
         return;
     }
     m_walkAgain = false;
+    if (syncing() && writer().outcomeUnknown()) {
+        const QPointer<ControllerMacroTabPage> self(this);
+        // A change went unanswered and so did its read-back: the slot's
+        // table is read from the controller first, then its macros.
+        m_walking = true;
+        writer().readTable(m_profile.slotTable, self.data(),
+                           [self](const ControllerMacroTransfer::TableResult &r) {
+                               if (!self)
+                                   return;
+                               self->m_walking = false;
+                               if (auto ended = std::exchange(self->m_unknownReadEnded, nullptr))
+                                   ended();
+                               self->m_unknownNote->refresh();
+                               if (!r) {
+                                   self->setUnread(true);
+                                   if (!std::exchange(self->m_walkQuietly, false))
+                                       self->toast(r.error());
+                                   self->reloadList();
+                                   return;
+                               }
+                               self->m_model = *r;
+                               self->readMacros();
+                           });
+        return;
+    }
     QList<RecordMacroContent> records;
     if (m_model.flag == recordTag)
         for (const RecordMacroContent &r : m_model.record)
@@ -289,8 +326,8 @@ void ControllerMacroTabPage::readMacros()
         reloadList();
         return;
     }
-    m_walking = true;
     QPointer<ControllerMacroTabPage> self(this);
+    m_walking = true;
     writer().readAll(records, self.data(), [self](const ControllerMacroTransfer::WalkOutcome &r) {
         if (!self)
             return;
@@ -799,6 +836,13 @@ ControllerMacroWriter::Observer ControllerMacroTabPage::observeChange(const QLis
                     self->m_model = (*before)->table;
                     self->m_macroArrs = (*before)->macros;
                     self->reloadList();
+                }
+                // Not known what the controller holds: the tab says so and
+                // changes nothing there until a read succeeds.
+                if (macroWriterOf(self->m_profile).outcomeUnknown()) {
+                    self->setUnread(true);
+                    self->m_unknownNote->refresh();
+                    return self->finishChange(false, r.error());
                 }
                 // What the controller holds after what was put back is read
                 // again (its failure is not told over the change's).

@@ -24,6 +24,7 @@ class GamePadMacroRecordView;
 class KImageView;
 class KLineView;
 class KTitleBackGroundButton;
+class UnknownValueNote;
 class KTitleButton;
 class KeyImageView;
 class ControllerMacroCacheManager;
@@ -281,6 +282,11 @@ private:
     bool m_walkQuietly = false;
     bool m_unread = false;
     KTitleButton *m_readAgainBtn = nullptr;
+    // Shown while a change and the read after it went unanswered: the
+    // macros the controller holds are not known.
+    UnknownValueNote *m_unknownNote = nullptr;
+    // The note's read again, told once the table's read has ended.
+    std::function<void()> m_unknownReadEnded;
 
     KImageView *m_controllerImg;
     KTitleBackGroundButton *m_frontBtn;

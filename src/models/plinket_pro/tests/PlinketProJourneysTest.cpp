@@ -285,6 +285,7 @@ const ControllerMacroJourney plinketProMacros{
     // The carousel turned to a controller makes it the hub's connected one
     // while the stick's answer is late.
     .other = QStringLiteral("lunden"),
+    .readsWorkingCopy = true,
     .lateMs = 1500, // as the SOCD rows: the turn to the other controller takes longer
 };
 
