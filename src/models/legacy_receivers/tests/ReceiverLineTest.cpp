@@ -16,16 +16,6 @@
 
 namespace {
 
-class ReceiverLineTest : public HubTest
-{
-protected:
-    EmulatedReceiver *plugReceiver()
-    {
-        auto r = std::make_unique<EmulatedReceiver>(record(0x9028));
-        r->setVersionByte(108, 3);
-        return plug(std::move(r));
-    }
-};
 
 // A controller write through the receiver (its own request, the product-id
 // query, answered through the manager's pid callback), holding the line of
@@ -58,17 +48,43 @@ int versionQueriesOf(const EmulatedReceiver &rx)
     return n;
 }
 
+class ReceiverLineTest : public HubTest
+{
+protected:
+    // A receiver plugged and shown, its answers 2 s late, and a write
+    // through it on the line of the session's writers for it.
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        auto r = std::make_unique<EmulatedReceiver>(record(0x9028));
+        r->setVersionByte(108, 3);
+        rx = plug(std::move(r));
+        scheduler.runDue();
+        receiver = hub.connectedGamepadDevice;
+        ASSERT_TRUE(receiver);
+        rx->setLatency(2000);
+        write = std::make_unique<ReceiverLineWrite>(ControllerWriteSession::of(hub).lineOf(receiver), &ends);
+    }
+    // The version query of `of` (null: of the receiver connected now).
+    void askVersion(const std::shared_ptr<GamepadDevice> &of)
+    {
+        const auto answered = [this](QString v, QString) { ends << QStringLiteral("version ") + v; };
+        const auto failed = [this](const QString &why) { ends << QStringLiteral("failed: ") + why; };
+        if (of)
+            rm().getVersion(of, answered, failed);
+        else
+            rm().getVersion(answered, failed);
+    }
+    ReceiverManager &rm() { return hub.receiverManager(); }
+
+    EmulatedReceiver *rx = nullptr;
+    std::shared_ptr<GamepadDevice> receiver;
+    QStringList ends;
+    std::unique_ptr<ReceiverLineWrite> write;
+};
+
 TEST_F(ReceiverLineTest, QueriesTakeTheirTurnOnTheReceiversLineBesideTheControllerWrites)
 {
-    EmulatedReceiver *rx = plugReceiver();
-    scheduler.runDue();
-    const std::shared_ptr<GamepadDevice> receiver = hub.connectedGamepadDevice;
-    ASSERT_TRUE(receiver);
-    auto &rm = hub.receiverManager();
-    rx->setLatency(2000);
-    QStringList ends;
-    ReceiverLineWrite write(ControllerWriteSession::of(hub).lineOf(receiver), &ends);
-
     struct Row {
         const char *name;
         // Whether the query is asked first (the write asked while it is
@@ -79,16 +95,12 @@ TEST_F(ReceiverLineTest, QueriesTakeTheirTurnOnTheReceiversLineBesideTheControll
         SCOPED_TRACE(row.name);
         ends.clear();
         const int queriesBefore = versionQueriesOf(*rx);
-        const auto askQuery = [&] {
-            rm.getVersion(receiver, [&](QString v, QString) { ends << QStringLiteral("version ") + v; },
-                          [&](const QString &why) { ends << QStringLiteral("failed: ") + why; });
-        };
         if (row.queryFirst) {
-            askQuery();
-            write.ask(rm, receiver);
+            askVersion(receiver);
+            write->ask(rm(), receiver);
         } else {
-            write.ask(rm, receiver);
-            askQuery();
+            write->ask(rm(), receiver);
+            askVersion(receiver);
             // The query waits for the write's answer: nothing of it is out.
             scheduler.advance(1000);
             EXPECT_EQ(versionQueriesOf(*rx), queriesBefore);
@@ -99,25 +111,16 @@ TEST_F(ReceiverLineTest, QueriesTakeTheirTurnOnTheReceiversLineBesideTheControll
                                          : QStringList{QStringLiteral("write"), QStringLiteral("version V1.08")};
         EXPECT_EQ(ends, expected);
         EXPECT_EQ(versionQueriesOf(*rx), queriesBefore + 1);
-        EXPECT_FALSE(rm.isVersionQueryPending());
-        EXPECT_EQ(write.line->holder(), nullptr);
+        EXPECT_FALSE(rm().isVersionQueryPending());
+        EXPECT_EQ(write->line->holder(), nullptr);
     }
 }
 
 TEST_F(ReceiverLineTest, AQueryGoesToTheReceiverItWasAskedOfWithAnotherShown)
 {
-    EmulatedReceiver *rx = plugReceiver();
-    scheduler.runDue();
-    const std::shared_ptr<GamepadDevice> receiver = hub.connectedGamepadDevice;
-    ASSERT_TRUE(receiver);
-    auto &rm = hub.receiverManager();
-    QStringList ends;
-    ReceiverLineWrite write(ControllerWriteSession::of(hub).lineOf(receiver), &ends);
-    rx->setLatency(2000);
-    write.ask(rm, receiver);
+    write->ask(rm(), receiver);
     // Asked of this receiver (the step happens now) while its write is out.
-    rm.getVersion([&](QString v, QString) { ends << QStringLiteral("version ") + v; },
-                  [&](const QString &why) { ends << QStringLiteral("failed: ") + why; });
+    askVersion(nullptr);
 
     // The carousel turned to another receiver before the query's turn.
     HidDeviceInfo other = record(0x9028);
@@ -138,24 +141,15 @@ TEST_F(ReceiverLineTest, AQueryGoesToTheReceiverItWasAskedOfWithAnotherShown)
 
 TEST_F(ReceiverLineTest, AQueryOfAReceiverGoneEndsAsTheDeviceLost)
 {
-    EmulatedReceiver *rx = plugReceiver();
-    scheduler.runDue();
-    const std::shared_ptr<GamepadDevice> receiver = hub.connectedGamepadDevice;
-    auto &rm = hub.receiverManager();
-    QStringList ends;
-    ReceiverLineWrite write(ControllerWriteSession::of(hub).lineOf(receiver), &ends);
-    rx->setLatency(2000);
-    write.ask(rm, receiver);
-    rm.getVersion(receiver, [&](QString v, QString) { ends << QStringLiteral("version ") + v; },
-                  [&](const QString &why) { ends << QStringLiteral("failed: ") + why; });
+    write->ask(rm(), receiver);
+    askVersion(receiver);
     unplug(rx);
     // The write is the session's to end (its unplug); the query waiting
     // behind it ends as the device lost, once.
-    write.line->letGo(&write.owner);
+    write->line->letGo(&write->owner);
     scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
     EXPECT_EQ(ends, QStringList{QStringLiteral("failed: ") + HidRequestTransport::deviceLostText()});
-    EXPECT_FALSE(rm.isVersionQueryPending());
+    EXPECT_FALSE(rm().isVersionQueryPending());
 }
-
 
 } // namespace
