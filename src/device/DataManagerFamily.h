@@ -20,4 +20,8 @@ enum class DataManagerFamily {
     HarnelBlue,     // HarnelBlueToothManager
     IlvanePlus,     // IlvanePlusDataManager
     Fenlow,         // FenlowDataManager
+    // No data manager: the turns of the controllers' writes
+    // (ControllerWriteLine) and of their receivers' own requests
+    // (ReceiverManager) on a device's line.
+    Controller,
 };

@@ -615,12 +615,14 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
         const auto g = c.G();
         c.setKind(D::S_WendleBleAdapter);
         c.keepG2();
-        m_hub.receiverManager().getVersion([hub, g](const QString &version, const QString &) {
+        // Asked of this adapter, whatever is connected when it is answered.
+        const std::shared_ptr<GamepadDevice> adapter = m_hub.connectedGamepadDevice;
+        m_hub.receiverManager().getVersion(adapter, [hub, g, adapter](const QString &version, const QString &) {
             if (version.contains(QLatin1String("1.08"))) {
                 hub->appendEntry(hub->makeEntry(D::S_WendleBleAdapter, g));
                 hub->postUSBConnect();
-            } else if (hub->connectedGamepadDevice) {
-                hub->connectedGamepadDevice->send(QByteArray::fromHex("00500100"), true, true);
+            } else if (adapter && !adapter->isRemoved()) {
+                adapter->send(QByteArray::fromHex("00500100"), true, true);
             }
         });
         return true;

@@ -203,7 +203,7 @@ void RoutedReply::toControllerParser(GamepadReplyParser::Variant variant) const
     GamepadReplyParser::parse(m_hub, m_deviceId, m_report, variant, m_kind);
 }
 
-void RoutedReply::toReceiverManager() const { m_hub.receiverManager().handleInputReport(m_report); }
+void RoutedReply::toReceiverManager() const { m_hub.receiverManager().handleInputReport(m_report, m_deviceId); }
 void RoutedReply::toKeyboardParser() const { m_dispatcher.keyboardReply(m_deviceId, m_report); }
 
 void InputReportDispatcher::keyboardReply(qint32 deviceId, const QByteArray &r)

@@ -2,6 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
+#include "device/HidRequestTransport.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
@@ -53,7 +54,14 @@ QString GAMEAPD_INFO_T::description() const
 
 ReceiverManager::ReceiverManager(DeviceHub *hub) : m_hub(hub) {}
 
-ReceiverManager::~ReceiverManager() = default;
+ReceiverManager::~ReceiverManager()
+{
+    // The lines outlive the manager: its turns end here, untold (the
+    // program ends).
+    for (const auto &a : std::exchange(m_asked, {}))
+        if (a->line)
+            a->line->end(a->turn);
+}
 
 bool ReceiverManager::isKnownReceiverPid(quint16 pid)
 {
@@ -73,11 +81,9 @@ quint32 ReceiverManager::identityWord(quint32 serialWord)
     return serialWord ^ keys.at(qsizetype(serialWord % quint32(keys.size())));
 }
 
-void ReceiverManager::after(int ms, std::function<void()> step)
-{
-    Scheduler *s = m_hub ? m_hub->scheduler() : Scheduler::instance();
-    s->schedule(ms, std::move(step), this);
-}
+Scheduler *ReceiverManager::scheduler() const { return m_hub ? m_hub->scheduler() : Scheduler::instance(); }
+
+void ReceiverManager::after(int ms, std::function<void()> step) { scheduler()->schedule(ms, std::move(step), this); }
 
 void ReceiverManager::setUpdateRunning(bool running)
 {
@@ -86,21 +92,119 @@ void ReceiverManager::setUpdateRunning(bool running)
         canRequest = true;
 }
 
-void ReceiverManager::getVersion(std::function<void(QString, QString)> completion, std::function<void()> timedOut)
+// --- Requests -----------------------------------------------------------------------
+
+void ReceiverManager::getVersion(const std::shared_ptr<GamepadDevice> &receiver,
+                                 std::function<void(QString, QString)> completion, Failed failed)
 {
-    receiverVersionCallback = std::move(completion);
+    auto asked = std::make_shared<Asked>();
+    asked->query = Query::Version;
+    asked->receiver = receiver;
+    asked->packet = QByteArray::fromHex("00210100");
+    asked->withReportId = true;
+    asked->version = std::move(completion);
+    asked->failed = std::move(failed);
+    ask(std::move(asked));
+}
+
+void ReceiverManager::getVersion(std::function<void(QString, QString)> completion, Failed failed)
+{
+    getVersion(m_hub ? m_hub->connectedGamepadDevice : nullptr, std::move(completion), std::move(failed));
+}
+
+void ReceiverManager::readGamepadInfo(const std::shared_ptr<GamepadDevice> &receiver, std::function<void()> completion,
+                                      Failed failed)
+{
+    GamepadHeader header;
+    header.cmd = 0xC0;
+    auto asked = std::make_shared<Asked>();
+    asked->query = Query::GamepadInfo;
+    asked->receiver = receiver;
+    asked->packet = header.toBytes();
+    asked->info = std::move(completion);
+    asked->failed = std::move(failed);
+    ask(std::move(asked));
+}
+
+bool ReceiverManager::isVersionQueryPending() const
+{
+    return std::ranges::any_of(m_asked, [](const auto &a) { return a->query == Query::Version; });
+}
+
+void ReceiverManager::ask(std::shared_ptr<Asked> asked)
+{
+    const std::shared_ptr<GamepadDevice> receiver = asked->receiver.lock();
+    if (!receiver || receiver->isRemoved()) {
+        debugLog() << "receiver query: no receiver";
+        if (asked->failed)
+            asked->failed(HidRequestTransport::deviceLostText());
+        return;
+    }
+    asked->deviceId = receiver->deviceId();
+    asked->line = m_hub ? m_hub->line(asked->deviceId) : std::make_shared<DeviceLine>(asked->deviceId);
+    m_asked.append(asked);
+    const std::weak_ptr<Asked> weak = asked;
+    DeviceLine *line = asked->line.get();
+    const DeviceLine::Turn turn = line->ask(DataManagerFamily::Controller, [this, weak, line](DeviceLine::Turn t) {
+        if (const std::shared_ptr<Asked> a = weak.lock(); a && m_asked.contains(a))
+            start(a, t);
+        else
+            line->end(t);
+    });
+    if (!asked->out && m_asked.contains(asked))
+        asked->turn = turn;
+}
+
+void ReceiverManager::start(const std::shared_ptr<Asked> &asked, DeviceLine::Turn turn)
+{
+    asked->turn = turn;
+    asked->out = true;
+    const std::shared_ptr<GamepadDevice> receiver = asked->receiver.lock();
+    if (!receiver || receiver->isRemoved())
+        return fail(asked, HidRequestTransport::deviceLostText());
+    if (asked->query == Query::Reboot) {
+        // A receiver that restarts does not answer.
+        end(asked);
+        receiver->send(asked->packet, asked->withReportId, true);
+        return;
+    }
     canRequest = true;
-    Scheduler *scheduler = m_hub ? m_hub->scheduler() : Scheduler::instance();
-    scheduler->cancel(m_versionTimeout);
-    m_versionTimeout = scheduler->schedule(versionTimeoutMs, [this, timedOut] {
-        m_versionTimeout = 0;
-        debugLog() << "receiver version query: no answer";
-        if (timedOut)
-            timedOut();
+    const std::weak_ptr<Asked> weak = asked;
+    asked->timeout = scheduler()->schedule(versionTimeoutMs, [this, weak] {
+        const std::shared_ptr<Asked> a = weak.lock();
+        if (!a || !m_asked.contains(a))
+            return;
+        a->timeout = 0;
+        const std::shared_ptr<GamepadDevice> r = a->receiver.lock();
+        debugLog() << "receiver query: no answer";
+        fail(a, !r || r->isRemoved() ? HidRequestTransport::deviceLostText() : HidRequestTransport::noAnswerText());
     }, this);
-    GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
-    if (device && !device->isRemoved())
-        device->send(QByteArray::fromHex("00210100"), true, true);
+    receiver->send(asked->packet, asked->withReportId, true);
+}
+
+void ReceiverManager::end(const std::shared_ptr<Asked> &asked)
+{
+    if (!m_asked.removeOne(asked))
+        return;
+    if (asked->timeout)
+        scheduler()->cancel(std::exchange(asked->timeout, 0));
+    if (asked->line)
+        asked->line->end(asked->turn);
+}
+
+void ReceiverManager::fail(const std::shared_ptr<Asked> &asked, const QString &why)
+{
+    end(asked);
+    if (asked->failed)
+        asked->failed(why);
+}
+
+std::shared_ptr<ReceiverManager::Asked> ReceiverManager::outOf(Query query, qint32 deviceId) const
+{
+    for (const auto &a : m_asked)
+        if (a->out && a->query == query && (deviceId == 0 || a->deviceId == deviceId))
+            return a;
+    return nullptr;
 }
 
 void ReceiverManager::finishUpdate(std::weak_ptr<GamepadDevice> receiver)
@@ -122,20 +226,16 @@ void ReceiverManager::sendRebootRequest(const std::shared_ptr<GamepadDevice> &de
     h.cmd = 0x0007;
     h.len = 8;
     h.totalLen = 8;
-    device->send(h.toBytes(), false, true);
+    auto asked = std::make_shared<Asked>();
+    asked->query = Query::Reboot;
+    asked->receiver = device;
+    asked->packet = h.toBytes();
+    ask(std::move(asked));
 }
 
 // --- Replies --------------------------------------------------------------------------
 
-void ReceiverManager::handleInputReport(const QByteArray &report) { parseReply(report); }
-
-void ReceiverManager::versionAnswered()
-{
-    if (m_versionTimeout == 0)
-        return;
-    (m_hub ? m_hub->scheduler() : Scheduler::instance())->cancel(m_versionTimeout);
-    m_versionTimeout = 0;
-}
+void ReceiverManager::handleInputReport(const QByteArray &report, qint32 deviceId) { parseReply(report, deviceId); }
 
 std::optional<std::pair<QString, QString>> ReceiverManager::versionReply(const QByteArray &b)
 {
@@ -152,7 +252,7 @@ std::optional<std::pair<QString, QString>> ReceiverManager::versionReply(const Q
     return std::nullopt;
 }
 
-void ReceiverManager::parseReply(const QByteArray &b)
+void ReceiverManager::parseReply(const QByteArray &b, qint32 deviceId)
 {
     const qsizetype n = b.size();
     if (n < 6 || !canRequest)
@@ -162,7 +262,14 @@ void ReceiverManager::parseReply(const QByteArray &b)
     if (at(0) == 0x0C && at(1) == 0x00 && n < 10)
         return;
     if (const auto version = versionReply(b)) {
-        versionAnswered();
+        // The answer of the query out on that line; with none out, of
+        // whoever listens (an update page reading the version itself).
+        if (const std::shared_ptr<Asked> asked = outOf(Query::Version, deviceId)) {
+            end(asked);
+            if (asked->version)
+                asked->version(version->first, version->second);
+            return;
+        }
         callSlot(receiverVersionCallback, version->first, version->second);
         return;
     }
@@ -212,6 +319,12 @@ void ReceiverManager::parseReply(const QByteArray &b)
         debugLog() << QStringLiteral("GAMEAPD_INFO_T: ") + info->description();
         gamepadInfo = *info;
         Device_Serial = info->chip_uid;
+        if (const std::shared_ptr<Asked> asked = outOf(Query::GamepadInfo, deviceId)) {
+            end(asked);
+            if (asked->info)
+                asked->info();
+            break;
+        }
         callSlot(readGamepadInfoCallback, true);
         break;
     }

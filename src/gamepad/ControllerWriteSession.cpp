@@ -92,8 +92,13 @@ ControllerWriteSession::Controller &ControllerWriteSession::controllerOf(const s
     }
     letGoOfGone();
     auto [it, made] = m_controllers.try_emplace(id);
-    if (made && id != 0)
+    if (made && id != 0) {
         it->second.device = device;
+        // The writes take their turns on the device's one line, beside the
+        // requests of the receiver they go through (ReceiverManager).
+        if (DeviceHub *hub = qobject_cast<DeviceHub *>(parent()))
+            it->second.line = std::make_shared<ControllerWriteLine>(hub->line(id));
+    }
     return it->second;
 }
 

@@ -33,7 +33,10 @@ class GamepadDevice;
 // writers of one controller share its one line (ControllerWriteLine): a
 // write of one tab asked for while another tab's is out waits for it, and
 // they reach the controller in the order asked, each ending and told on its
-// own (a refusal of one cancels none other). Another controller connected
+// own (a refusal of one cancels none other). That line takes its turns on
+// the HID device's own line (DeviceHub::line), so a query of the receiver
+// the controller is reached through (ReceiverManager) waits for the write
+// out, and a write for the query out. Another controller connected
 // (the carousel turned) keeps the writers and line of the one before; a
 // controller that has gone (unplugged: plugged again it is a new
 // controller) lets its writers go at once when idle, else once their

@@ -138,31 +138,100 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude)
 
 namespace V = ControllerFieldValues;
 
+ControllerWriteLine::ControllerWriteLine(std::shared_ptr<DeviceLine> deviceLine)
+    : m_device(deviceLine ? std::move(deviceLine) : std::make_shared<DeviceLine>(0))
+{
+}
+
+ControllerWriteLine::~ControllerWriteLine()
+{
+    // The device's line outlives this one: its turns end here, or another
+    // family's requests would wait for them for ever.
+    const QList<InLine> waiting = std::exchange(m_line, {});
+    for (const InLine &w : waiting)
+        m_device->end(w.turn);
+    m_holder.clear();
+    m_holding = false;
+    endOut();
+}
+
 void ControllerWriteLine::hold(QObject *owner, std::function<void()> start, std::function<void()> dropped)
 {
-    m_line.append({owner, owner, std::move(start), std::move(dropped)});
-    startNext();
+    letGoOfGoneHolder();
+    drop(nullptr);
+    const quint64 id = ++m_asked;
+    m_line.append({owner, owner, id, 0, std::move(start), std::move(dropped)});
+    const DeviceLine::Turn turn =
+        m_device->ask(DataManagerFamily::Controller, [this, id](DeviceLine::Turn t) { started(id, t); });
+    // Not started within ask(): it waits with its turn.
+    for (InLine &w : m_line)
+        if (w.id == id)
+            w.turn = turn;
+}
+
+void ControllerWriteLine::started(quint64 id, DeviceLine::Turn turn)
+{
+    const auto it = std::ranges::find_if(m_line, [id](const InLine &w) { return w.id == id; });
+    if (it == m_line.end()) {
+        // Dropped already.
+        m_device->end(turn);
+        return;
+    }
+    const InLine next = std::move(*it);
+    m_line.erase(it);
+    if (!next.owner) {
+        // Gone while waiting.
+        m_device->end(turn);
+        if (next.dropped)
+            next.dropped();
+        return;
+    }
+    m_holder = next.owner;
+    m_holderAddress = next.address;
+    m_holding = true;
+    m_out = turn;
+    next.start();
+}
+
+void ControllerWriteLine::endOut()
+{
+    if (m_out == 0)
+        return;
+    m_device->end(std::exchange(m_out, 0));
+}
+
+void ControllerWriteLine::letGoOfGoneHolder()
+{
+    if (m_holding && !m_holder) {
+        m_holding = false;
+        m_holderAddress = nullptr;
+        endOut();
+    }
 }
 
 void ControllerWriteLine::letGo(const QObject *owner)
 {
+    letGoOfGoneHolder();
     if (!m_holding || m_holderAddress != owner)
         return;
     m_holding = false;
     m_holder.clear();
     m_holderAddress = nullptr;
-    startNext();
+    drop(nullptr);
+    endOut();
 }
 
 void ControllerWriteLine::leave(const QObject *owner)
 {
+    drop(owner);
+    drop(nullptr);
     if (m_holding && m_holderAddress == owner) {
         m_holding = false;
         m_holder.clear();
         m_holderAddress = nullptr;
+        endOut();
     }
-    drop(owner);
-    startNext();
+    letGoOfGoneHolder();
 }
 
 void ControllerWriteLine::drop(const QObject *owner)
@@ -176,6 +245,9 @@ void ControllerWriteLine::drop(const QObject *owner)
             ++it;
         }
     }
+    // Out of the device's line unstarted.
+    for (const InLine &w : gone)
+        m_device->end(w.turn);
     for (const InLine &w : gone)
         if (w.dropped)
             w.dropped();
@@ -184,30 +256,6 @@ void ControllerWriteLine::drop(const QObject *owner)
 bool ControllerWriteLine::isWaiting(const QObject *owner) const
 {
     return std::ranges::any_of(m_line, [owner](const InLine &w) { return w.address == owner && w.owner; });
-}
-
-void ControllerWriteLine::startNext()
-{
-    // An owner gone while its write was out has let go; its writes still in
-    // line take no turn.
-    if (m_holding && !m_holder) {
-        m_holding = false;
-        m_holderAddress = nullptr;
-    }
-    drop(nullptr);
-    if (m_holding || m_line.isEmpty())
-        return;
-    const InLine next = m_line.takeFirst();
-    if (!next.owner) {
-        // Gone while the writes dropped above were told.
-        if (next.dropped)
-            next.dropped();
-        return startNext();
-    }
-    m_holder = next.owner;
-    m_holderAddress = next.address;
-    m_holding = true;
-    next.start();
 }
 
 QString SlotFieldWriter::badSlotText() { return ControllerMacroTransfer::badSlotText(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ChunkedTransfer.h"
+#include "device/DeviceLine.h"
 #include "gamepad/ControllerKeyCatalogue.h"
 
 #include "device/GamepadEnums.h"
@@ -132,14 +133,24 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
 // ended, in the order asked, so two writes of one owner let another
 // owner's write asked between them go between them. An owner lets go when
 // its write has ended; a write still in line when its owner leaves (or
-// goes) takes no turn and is told so (its `dropped`). GUI thread only.
+// goes) takes no turn and is told so (its `dropped`). Each write is a turn
+// of the device's line (DeviceLine), the one every request to that HID
+// device takes its turn on (a receiver's own queries beside the writes of
+// the controller behind it); made without one, the line is its own. GUI
+// thread only.
 class ControllerWriteLine
 {
 public:
-    // Puts one write of `owner` in line: `start` runs once no write is out
-    // and those asked before it have had their turns (at once, within this
-    // call, when none is out or waiting); `dropped` runs instead when
-    // `owner` leaves or goes before the write's turn.
+    explicit ControllerWriteLine(std::shared_ptr<DeviceLine> deviceLine = {});
+    ~ControllerWriteLine();
+    ControllerWriteLine(const ControllerWriteLine &) = delete;
+    ControllerWriteLine &operator=(const ControllerWriteLine &) = delete;
+
+    // Puts one write of `owner` in line: `start` runs once no request is
+    // out on the device's line and those asked before it have had their
+    // turns (at once, within this call, when none is out or waiting);
+    // `dropped` runs instead when `owner` leaves or goes before the
+    // write's turn.
     void hold(QObject *owner, std::function<void()> start, std::function<void()> dropped = {});
     // `owner`'s write that is out has ended: the next in line starts. Its
     // writes still in line keep their places.
@@ -150,23 +161,34 @@ public:
     // The owner whose write is out; null when none is.
     QObject *holder() const { return m_holder.data(); }
     bool isWaiting(const QObject *owner) const;
+    // The device's line the writes take their turns on.
+    const std::shared_ptr<DeviceLine> &deviceLine() const { return m_device; }
 
 private:
-    void startNext();
     struct InLine {
         QPointer<QObject> owner;
         // The owner as it was given: an owner leaving as it goes is still
         // known by it.
         const QObject *address = nullptr;
+        quint64 id = 0;
+        DeviceLine::Turn turn = 0;
         std::function<void()> start;
         std::function<void()> dropped;
     };
+    void started(quint64 id, DeviceLine::Turn turn);
+    // The write out ends its turn on the device's line.
+    void endOut();
     // Takes the writes in line of `owner` (or, null, of owners gone) out
     // of it and tells them.
     void drop(const QObject *owner);
+    // An owner gone while its write was out has let go.
+    void letGoOfGoneHolder();
+    std::shared_ptr<DeviceLine> m_device;
     QPointer<QObject> m_holder;
     const QObject *m_holderAddress = nullptr;
     bool m_holding = false;
+    DeviceLine::Turn m_out = 0;
+    quint64 m_asked = 0;
     QList<InLine> m_line;
 };
 

@@ -36,7 +36,7 @@ TEST_F(ReceiverUpdateTest, VersionQueryEndsInItsAnswerOrAfterItsTimeOut)
     auto &rm = hub.receiverManager();
     QStringList versions;
     int timeouts = 0;
-    rm.getVersion([&](QString v, QString) { versions << v; }, [&] { ++timeouts; });
+    rm.getVersion([&](QString v, QString) { versions << v; }, [&](const QString &) { ++timeouts; });
     scheduler.advance(ReceiverManager::versionTimeoutMs + 1000);
     EXPECT_EQ(versions, QStringList{QStringLiteral("V1.08")});
     EXPECT_EQ(timeouts, 0);
@@ -45,7 +45,7 @@ TEST_F(ReceiverUpdateTest, VersionQueryEndsInItsAnswerOrAfterItsTimeOut)
     // Silent: the query ends at its time-out, to the millisecond.
     rx->setSilent(true);
     versions.clear();
-    rm.getVersion([&](QString v, QString) { versions << v; }, [&] { ++timeouts; });
+    rm.getVersion([&](QString v, QString) { versions << v; }, [&](const QString &) { ++timeouts; });
     scheduler.advance(ReceiverManager::versionTimeoutMs - 1);
     EXPECT_EQ(timeouts, 0);
     EXPECT_TRUE(rm.isVersionQueryPending());
@@ -93,5 +93,6 @@ TEST_F(ReceiverUpdateTest, ShortAndForwardedReplies)
     EXPECT_EQ(forwarded, 1);
     EXPECT_EQ(erased, 0);
 }
+
 
 } // namespace

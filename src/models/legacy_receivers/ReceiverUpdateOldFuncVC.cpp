@@ -68,22 +68,15 @@ void ReceiverUpdateOldFuncVC::queryVersion()
     ReceiverManager &receiver = hub->receiverManager();
     const auto controller = hub->entryObjectAs<GamepadDevice>(currentGDevice.connectedLundenDevice.data());
     const QString name = controller ? controller->deviceInfo().productName : QString();
+    // Asked of the receiver shown now, in its turn on that receiver's line.
     if (name == QLatin1String("Kestrune") || name == QLatin1String("BOOT")) {
-        receiver.readGamepadInfoCallback = [self](bool ok) {
+        receiver.readGamepadInfo(device, [self] {
             if (self)
-                self->showBootInfoVersion(ok);
-        };
-        receiver.canRequest = true;
-        GamepadHeader header;
-        header.cmd = 0xC0;
-        if (device)
-            device->send(header.toBytes(), false, true);
+                self->showBootInfoVersion(true);
+        });
         return;
     }
-    receiver.receiverVersionCallback = showVersion;
-    receiver.canRequest = true;
-    if (device)
-        device->send(QByteArray::fromHex("00210100"), true, true);
+    receiver.getVersion(device, showVersion);
 }
 
 void ReceiverUpdateOldFuncVC::showBootInfoVersion(bool ok)
