@@ -185,14 +185,22 @@ void ControllerMacroTransfer::readNext()
     });
 }
 
-void ControllerMacroTransfer::readBindTable(std::function<void(const TableResult &)> completion)
+std::expected<int, QString> ControllerMacroTransfer::slotToAddress() const
 {
     if (m_busy || m_transfer.isBusy())
-        return completion(std::unexpected(ChunkedTransfer::busyText()));
-    const Layout::Target to = target();
-    const auto slot = to.slot();
+        return std::unexpected(ChunkedTransfer::busyText());
+    const auto slot = target().slot();
     if (!slot)
-        return completion(std::unexpected(badSlotText()));
+        return std::unexpected(badSlotText());
+    return *slot;
+}
+
+void ControllerMacroTransfer::readBindTable(std::function<void(const TableResult &)> completion)
+{
+    const auto slot = slotToAddress();
+    if (!slot)
+        return completion(std::unexpected(slot.error()));
+    const Layout::Target to = target();
     const quint32 base = Layout::bindTableOffset(to.kind, *slot);
     const quint32 total = Layout::bindTableTotal(to.kind, RecordMacroFunRecord::size);
     ChunkedTransferFraming f = controllerConfigFraming(to.platform);
@@ -232,12 +240,10 @@ void ControllerMacroTransfer::save(std::function<void(const Done &)> completion)
 void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &records,
                                              std::function<void(const Done &)> completion, int entries)
 {
-    if (m_busy || m_transfer.isBusy())
-        return completion(std::unexpected(ChunkedTransfer::busyText()));
-    const Layout::Target to = target();
-    const auto slot = to.slot();
+    const auto slot = slotToAddress();
     if (!slot)
-        return completion(std::unexpected(badSlotText()));
+        return completion(std::unexpected(slot.error()));
+    const Layout::Target to = target();
     if (records.size() > Layout::maxRecords)
         return completion(std::unexpected(tableFullText()));
     const DeviceType kind = to.kind;

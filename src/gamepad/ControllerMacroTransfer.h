@@ -155,6 +155,9 @@ public:
     static QString noKeyText() { return QStringLiteral("未选择按键"); }
 
 private:
+    // The slot the next request addresses, or why none can go now (another
+    // transfer runs, or no slot 0-2 is shown).
+    std::expected<int, QString> slotToAddress() const;
     void readNext();
     void writeSteps(quint16 region, const QByteArray &steps, std::function<void(const Done &)> completion);
 
