@@ -386,6 +386,7 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
             // the buttons' bindings were answered.
             self->m_slotsAnswered = count.succeeded();
             self->m_bindingsAnswered = true;
+            self->m_infosAnswered = true;
             const QByteArray &c = count.payload;
             const int n = c.size() >= 2 ? quint8(c.at(c.size() - 2)) << 8 | quint8(c.at(c.size() - 1))
                           : c.size() == 1 ? quint8(c.at(0)) : 0;
@@ -451,7 +452,7 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
                                 self->slotMacroIDs << m.deviceID();
                             self->buttonBindings = found;
                             self->m_slotsRead = self->m_slotsAnswered && self->m_idListAnswered
-                                                && self->m_bindingsAnswered;
+                                                && self->m_bindingsAnswered && self->m_infosAnswered;
                             if (completion)
                                 completion(done);
                             finished();
@@ -516,6 +517,9 @@ void QuessaMouseMacroDataManager::loadInfos(int index, QList<QuessaMouseMacro> m
     m_engine->readMacroInfo(id, false, [self, index, macros, id, then](const QuessaMouseReply &r) mutable {
         if (!self)
             return then(macros);
+        // Whether a slot holds a macro is the mouse's word alone.
+        if (!r.succeeded())
+            self->m_infosAnswered = false;
         const QByteArray &p = r.payload;
         if (p.size() >= 6) {
             const quint16 replyID = quint16(quint8(p.at(0)) << 8 | quint8(p.at(1)));

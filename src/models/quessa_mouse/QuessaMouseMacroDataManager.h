@@ -102,7 +102,8 @@ public:
     static QString bindingsFailedText() { return QStringLiteral("宏已保存，但按键绑定失败，请重试"); }
     static QString notReadText() { return QStringLiteral("未能读取鼠标的宏列表，未保存；已重新读取，请确认后再保存"); }
     // Whether the last load read the slot list whole (count, IDs, the
-    // buttons' bindings): saves, binds' moves and deletes wait for it.
+    // buttons' bindings, which slots hold a macro): saves, binds' moves and
+    // deletes wait for it.
     bool slotsRead() const { return m_slotsRead; }
     // Tells a failure whose page went before it ended, once, over the page
     // on screen now.
@@ -182,4 +183,5 @@ private:
     bool m_slotsAnswered = false;
     bool m_idListAnswered = false;
     bool m_bindingsAnswered = false;
+    bool m_infosAnswered = false;
 };

@@ -61,7 +61,7 @@ QuessaMouseMainVC::QuessaMouseMainVC(QWidget *parent) : BaseVC(parent)
     setObjectName(QStringLiteral("QuessaMouseMainVC"));
     // The mouse it was opened for: its views read, show and write that one
     // alone, whichever is shown later.
-    QuessaMouseDeviceStore::bindPage(this, QuessaMouseDeviceStore::of());
+    QuessaMouseDeviceStore::bindPage(this, QuessaMouseDeviceStore::forPage(parent));
     saveChooser = QuessaMousePageLook::chooseSaveFile;
     openChooser = QuessaMousePageLook::chooseOpenFile;
     listRequest = [this](std::function<void(ServerResult<UpdateModel>)> done) {
@@ -152,7 +152,14 @@ void QuessaMouseMainVC::setupViews()
     // While the page does not know what the mouse holds, it says so and
     // reads the shown tab again on the spot.
     m_unread = new MouseUnreadNotice(this);
-    m_unread->readAgain = [this] { selectTab(m_selectedTab); };
+    m_unread->readAgain = [this] {
+        // The tabs that do not read the settings on being shown read them
+        // here when it is they the page does not know.
+        const QuessaMouseDeviceStore *s = store();
+        if (s && s->unreadSettings() && m_selectedTab != settingsTab && m_selectedTab != configTab)
+            refreshStore();
+        selectTab(m_selectedTab);
+    };
 
     navigationBar = new QWidget(this);
     auto *nav = new QHBoxLayout(navigationBar);
@@ -225,8 +232,11 @@ void QuessaMouseMainVC::setupViews()
 
 QWidget *QuessaMouseMainVC::makeMacroTab()
 {
-    // The macro page: reloaded each time its tab is selected.
-    return new QuessaMouseMacroPage;
+    // The macro page, of this page's mouse: reloaded each time its tab is
+    // selected.
+    auto *page = new QuessaMouseMacroPage(nullptr, this);
+    connect(page, &QuessaMouseMacroPage::macrosApplied, this, [this] { updateUnreadNotice(); });
+    return page;
 }
 
 void QuessaMouseMainVC::connectActions()
@@ -354,6 +364,24 @@ void QuessaMouseMainVC::layoutPage()
 
 // --- Tabs -------------------------------------------------------------------------------
 
+// Ends once the last read holding it has ended: "Reading…" goes, and a
+// failure among the reads is told.
+struct QuessaMouseMainVC::ShownRead
+{
+    QPointer<QuessaMouseMainVC> page;
+    ReadingNote::Hold note;
+    bool failed = false;
+    ~ShownRead()
+    {
+        note.reset();
+        if (!failed || !page || !page->isVisible())
+            return;
+        const QString key = QStringLiteral("读取鼠标设置失败");
+        Hud::shared()->showToast(L(key), page);
+        emit page->messageShown(key);
+    }
+};
+
 void QuessaMouseMainVC::stopTest() { testView->exitTesting(); }
 
 void QuessaMouseMainVC::selectTab(int tab)
@@ -395,12 +423,26 @@ void QuessaMouseMainVC::selectTab(int tab)
         break;
     case macroTab:
         settingsView->closePopup();
-        quessaMainCallMacroPage(macroView, "reloadMacros");
+        if (auto *macros = qobject_cast<QuessaMouseMacroPage *>(macroView)) {
+            // The slot list is one of the reads the page waits for: not
+            // read whole, it is told once and the page says it does not
+            // know until a load reads it.
+            auto read = std::make_shared<std::shared_ptr<ShownRead>>(shownRead());
+            const int changes = m_connectionChanges;
+            macros->reloadMacros([self, read, changes](bool ok) {
+                if (*read && !ok && self && self->m_connectionChanges == changes)
+                    (*read)->failed = true;
+                read->reset();
+            });
+        } else {
+            quessaMainCallMacroPage(macroView, "reloadMacros");
+        }
         break;
     default:
         settingsView->closePopup();
         break;
     }
+    updateUnreadNotice();
     layoutPage();
 }
 
@@ -502,23 +544,6 @@ void QuessaMouseMainVC::toggleExportMenu()
 
 // --- Version and firmware list ----------------------------------------------------------
 
-// Ends once the last read holding it has ended: "Reading…" goes, and a
-// failure among the reads is told.
-struct QuessaMouseMainVC::ShownRead
-{
-    QPointer<QuessaMouseMainVC> page;
-    ReadingNote::Hold note;
-    bool failed = false;
-    ~ShownRead()
-    {
-        note.reset();
-        if (!failed || !page || !page->isVisible())
-            return;
-        const QString key = QStringLiteral("读取鼠标设置失败");
-        Hud::shared()->showToast(L(key), page);
-        emit page->messageShown(key);
-    }
-};
 
 void QuessaMouseMainVC::readDeviceVersion()
 {
@@ -576,7 +601,9 @@ void QuessaMouseMainVC::refreshStore(std::function<void()> then)
 void QuessaMouseMainVC::updateUnreadNotice()
 {
     const QuessaMouseDeviceStore *s = store();
-    const bool unread = s && s->unreadSettings();
+    const auto *macros = qobject_cast<const QuessaMouseMacroPage *>(macroView);
+    const bool unread = (s && s->unreadSettings())
+                        || (m_selectedTab == macroTab && macros && macros->isListUnread());
     if (unread == !m_unread->isHidden())
         return;
     m_unread->setVisible(unread);

@@ -115,15 +115,16 @@ public:
     QuessaMouseFirmwareView *firmwareView;
     QuessaMouseSettingsView *settingsView;
     QuessaMouseTestView *testView;
-    QWidget *macroView;
+    QWidget *macroView = nullptr;
 
     QList<FirmwareListModel> firmwareList() const { return m_firmwareList; }
     QString deviceVersionText() const { return m_versionText; }
     std::optional<double> deviceVersionValue() const { return m_versionValue; }
     QuessaMouseFirmwareUpdateDialog *dialog() const { return m_dialog; }
     // The notice shown while the page does not know what the mouse holds
-    // (a read of its settings refused or unanswered, a setting unknown),
-    // and its "重新读取", which reads the shown tab again.
+    // (a read of its settings refused or unanswered, a setting unknown; on
+    // the macro tab, its slot list not read whole), and its "重新读取",
+    // which reads the shown tab again.
     QWidget *unreadNotice() const;
     QWidget *readAgainButton() const;
     bool isExportMenuVisible() const { return m_exportMenuVisible; }

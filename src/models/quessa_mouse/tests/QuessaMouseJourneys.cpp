@@ -13,7 +13,9 @@
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+#include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
@@ -882,6 +884,107 @@ TEST_F(QuessaMouseMacroJourney, AMacroSavedAsThePageGoesIsBoundOrTold)
         ASSERT_EQ(page->macros().size(), 3);
         EXPECT_EQ(page->macros()[2].boundButtons.contains(MouseButtonID::back), bound);
         EXPECT_TRUE(j.takeMessages().isEmpty());
+    }
+}
+
+// The mouse holds M1 (bound to side key 1) and M2; the macro tab's opening
+// read of its slot list refused (every time, until the mouse answers
+// again): the failure is told once, and one notice is drawn above the tab,
+// the main page's, with "重新读取". Meanwhile a delete of M1 and a save of
+// M3 bound to side key 2 write nothing to the mouse (each says so). Read
+// again used on the screen (a click where the window draws it, or Tab and
+// Space): the list is read, the notice goes, the rows show what the mouse
+// holds, and the delete works.
+TEST_F(QuessaMouseMacroJourney, AnUnreadSlotListIsToldOnceAndReadAgainOnTheMacroTab)
+{
+    using VT = QuessaMouseMacroActionType;
+    using VS = QuessaMouseMacroKeyState;
+    constexpr quint32 kCount = 0x0484;
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "read again by the keys" : "read again by a click");
+        Journey j(scheduler);
+        EmulatedQuessaMouse *mouse = quessaPlugShown(j);
+        ASSERT_NE(mouse, nullptr);
+        mouse->putSampleMacros();
+        const auto held = mouse->macros;
+        const auto mappings = mouse->mappings;
+        ASSERT_TRUE(held.contains(1));
+        ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+        j.idle();
+        j.takeMessages();
+        mouse->clearRecorded();
+        j.fail(kCount, 100, Fault::Refuse);
+        j.click(QStringLiteral("宏"));
+        j.idle();
+        auto *main = j.pageAs<QuessaMouseMainVC>();
+        ASSERT_NE(main, nullptr);
+        auto *page = main->findChild<QuessaMouseMacroPage *>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(j.takeMessages().size(), 1) << "the failed read is told once";
+        QList<QWidget *> notices;
+        for (QWidget *w : main->window()->findChildren<QWidget *>(QStringLiteral("mouseUnreadNotice")))
+            if (w->isVisible())
+                notices << w;
+        ASSERT_EQ(notices.size(), 1) << "one notice says the page does not know";
+        QWidget *notice = notices.first();
+        EXPECT_TRUE(main->window()->rect().contains(
+            QRect(notice->mapTo(notice->window(), QPoint(0, 0)), notice->size())))
+            << "the notice lies outside the window";
+        for (QLabel *text : notice->findChildren<QLabel *>())
+            EXPECT_EQ(shownMessageNotDrawn(text), QString()) << "the notice";
+
+        // Meanwhile: a delete and a save with a binding write nothing.
+        const auto toldOnTheTab = [&](const QString &key) {
+            ASSERT_NE(page->toast(), nullptr) << "nothing told";
+            EXPECT_EQ(page->toast()->label->text(), L(key));
+            EXPECT_EQ(shownMessageNotDrawn(page->toast()->label), QString()) << "the toast";
+        };
+        page->slotViews[0]->onDelete();
+        j.idle(1000);
+        toldOnTheTab(QuessaMouseMacroPage::deleteNotReadText());
+        EXPECT_EQ(main->window()->findChild<QuessaMouseConfirmDialog *>(), nullptr) << "a question asked";
+        j.click(page->slotViews[2]);
+        j.idle();
+        ASSERT_FALSE(page->editorView->isHidden());
+        QuessaMouseMacro made = page->editorView->macro;
+        made.actions = {{VT::keyboard, 4, 0, QStringLiteral("A"), VS::down},
+                        {VT::keyboard, 4, 0, QStringLiteral("A"), VS::up}};
+        made.boundButtons = {MouseButtonID::back};
+        page->editorView->macro = made;
+        j.click(page->editorView->doneButton);
+        j.idle(1000);
+        toldOnTheTab(QuessaMouseMacroDataManager::notReadText());
+        j.idle();
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+        EXPECT_EQ(mouse->stateChangingRequests(), 0) << "written while the slot list was unread";
+        EXPECT_EQ(mouse->macros.keys(), held.keys());
+        EXPECT_EQ(mouse->mappings, mappings);
+        page->closeEditor();
+        EXPECT_TRUE(notice->isVisible()) << "the notice went while the list is unread";
+
+        // The mouse answers again; "重新读取" used as the user would.
+        mouse->clearFaults();
+        if (byKey)
+            j.pressOn(QStringLiteral("mouseReadAgain"), Qt::Key_Space);
+        else
+            j.click(notice->findChild<QWidget *>(QStringLiteral("mouseReadAgain")));
+        j.idle();
+        EXPECT_TRUE(j.takeMessages().isEmpty());
+        EXPECT_FALSE(notice->isVisible()) << "the notice stays once the list was read";
+        ASSERT_EQ(page->macros().size(), 3);
+        EXPECT_TRUE(page->macros()[0].exists) << "M1 as the mouse holds it";
+        EXPECT_TRUE(page->macros()[0].boundButtons.contains(MouseButtonID::forward));
+        EXPECT_FALSE(page->macros()[2].exists);
+
+        // The delete works now.
+        page->slotViews[0]->onDelete();
+        auto *question = main->window()->findChild<QuessaMouseConfirmDialog *>();
+        ASSERT_NE(question, nullptr) << "no question asked";
+        j.click(question->confirmButton);
+        j.idle();
+        EXPECT_FALSE(mouse->macros.contains(1)) << "M1 not deleted";
+        EXPECT_GT(mouse->stateChangingRequests(), 0);
+        EXPECT_FALSE(notice->isVisible());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
@@ -28,8 +29,20 @@ QString quessaPageText(const char *key, const QString &arg)
 
 } // namespace
 
+namespace {
+
+QuessaMouseMacroDataManager *quessaMacroManagerFor(DeviceHub *hub, QWidget *parent)
+{
+    if (hub)
+        return QuessaMouseMacroDataManager::of(hub);
+    QuessaMouseDeviceStore *store = QuessaMouseDeviceStore::forPage(parent);
+    return QuessaMouseMacroDataManager::of(store ? store->engine() : nullptr);
+}
+
+} // namespace
+
 QuessaMouseMacroPage::QuessaMouseMacroPage(DeviceHub *hub, QWidget *parent)
-    : QWidget(parent), m_manager(QuessaMouseMacroDataManager::of(hub))
+    : QWidget(parent), m_manager(quessaMacroManagerFor(hub, parent))
 {
     setObjectName(QStringLiteral("QuessaMouseMacroPage"));
     listView = new QuessaMousePanelView(QStringLiteral("#171717"), QStringLiteral("#262525"), 16, this);
@@ -118,14 +131,25 @@ void QuessaMouseMacroPage::applyLanguage()
     applyMacros(m_macros);
 }
 
-void QuessaMouseMacroPage::reloadMacros()
+void QuessaMouseMacroPage::reloadMacros() { reloadMacros({}); }
+
+void QuessaMouseMacroPage::reloadMacros(std::function<void(bool read)> ended)
 {
-    if (!m_manager)
+    if (!m_manager) {
+        if (ended)
+            ended(false);
         return;
+    }
     QPointer<QuessaMouseMacroPage> self(this);
-    m_manager->loadMacros([self](const QList<QuessaMouseMacro> &list) {
-        if (self)
+    QPointer<QuessaMouseMacroDataManager> manager(m_manager);
+    m_manager->loadMacros([self, manager, ended](const QList<QuessaMouseMacro> &list) {
+        const bool read = manager && manager->slotsRead();
+        if (self) {
+            self->m_listUnread = !read;
             self->applyMacros(list);
+        }
+        if (ended)
+            ended(read);
     });
     m_manager->readMacroSpace();
     m_manager->readMacroIDList();
@@ -276,6 +300,13 @@ void QuessaMouseMacroPage::renameFromEditor(const QString &name)
 
 void QuessaMouseMacroPage::confirmDelete(int slot)
 {
+    // The buttons a delete gives their own function back are those the
+    // slot list read shows: unread, nothing is deleted and it is read again.
+    if (m_listUnread || (m_manager && !m_manager->slotsRead())) {
+        showToast(L(deleteNotReadText()), false);
+        reloadMacros();
+        return;
+    }
     const QuessaMouseMacro macro = macroOfSlot(slot);
     if (!macro.exists && macro.actions.isEmpty() && macro.actionCount < 1) {
         showToast(L(QStringLiteral("该位置还没有宏")), false);

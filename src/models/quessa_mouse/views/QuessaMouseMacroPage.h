@@ -7,13 +7,19 @@
 // buttons' bindings moved one at a time (both run by the macro manager to
 // their end), rename, delete after a question, import of a macro file.
 // Every outcome is told in a toast of 2.5 s.
-// All device traffic goes through QuessaMouseMacroDataManager.
+// All device traffic goes through QuessaMouseMacroDataManager, the one of
+// the mouse the page it is on was opened for.
+// A load that did not read the slot list whole leaves the list unread:
+// the page that holds the tab says so and offers to read it again, and
+// until a load reads it a save (its buttons' bindings) or a delete (the
+// buttons it resets) writes nothing; the list is read again instead.
 
 #include "models/quessa_mouse/QuessaMouseMacroModel.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/Scheduler.h"
 
@@ -33,12 +39,21 @@ class QuessaMouseMacroPage : public QWidget
 public:
     static constexpr int toastMs = 2500;
 
-    // `hub` null: the program's hub.
+    // `hub` null: the mouse of the page `parent` is on (none: the one shown).
     explicit QuessaMouseMacroPage(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~QuessaMouseMacroPage() override;
 
     // Each time the tab is selected, and after a delete, save or import.
     Q_INVOKABLE void reloadMacros();
+    // The same; `ended` hears, once the slot list has arrived, whether it
+    // was read whole.
+    void reloadMacros(std::function<void(bool read)> ended);
+    // Whether the last load did not read the slot list whole.
+    bool isListUnread() const { return m_listUnread; }
+    static QString deleteNotReadText()
+    {
+        return QStringLiteral("未能读取鼠标的宏列表，未删除；已重新读取，请确认后再删除");
+    }
     Q_INVOKABLE void applyLanguage();
 
     QuessaMousePanelView *listView;
@@ -86,4 +101,5 @@ private:
     SchedulerTimer m_toastTimer;
     QList<QuessaMouseMacro> m_macros;
     int m_token = 0;
+    bool m_listUnread = false;
 };
