@@ -847,6 +847,13 @@ void QuessaMouseMappingVC::handleLoadedMapping(const QByteArray &reply, int inde
                                        .arg(decoded->declaredCount)
                                        .arg(quessaMappingParams(decoded->params), QuessaMouseKeys::hexList(reply))
                                  : QStringLiteral(" 解析失败 负载=") + QuessaMouseKeys::hexList(reply));
+    // The record of what was written stands in for a read that gave
+    // nothing, but not while a write of the button may have reached it
+    // unconfirmed: the tile keeps saying it does not know.
+    if (!decoded && m_unconfirmed.contains(button))
+        return readButtonMappings(index + 1);
+    if (decoded)
+        settleUnconfirmed(button, decoded->functionID(), decoded->params);
     const auto judged = QuessaMouseKeys::judgeMappingReply(button, reply, QuessaMouseMappingCache::baseline(profile(), button, owner()));
     if (judged) {
         if (judged->fromCache)
@@ -873,8 +880,23 @@ void QuessaMouseMappingVC::readBack(quint8 button)
     });
 }
 
+void QuessaMouseMappingVC::settleUnconfirmed(quint8 button, quint8 functionID, const QByteArray &params)
+{
+    const auto it = m_unconfirmed.constFind(button);
+    if (it == m_unconfirmed.cend())
+        return;
+    if (it->first == functionID && params.startsWith(it->second))
+        QuessaMouseMappingCache::storeBaseline(profile(), button, it->first, it->second, owner());
+    m_unconfirmed.remove(button);
+}
+
 void QuessaMouseMappingVC::handleReadBack(const QByteArray &reply, quint8 button)
 {
+    const auto decoded = QuessaCodec::decodeMappingReply(reply);
+    if (!decoded && m_unconfirmed.contains(button))
+        return;
+    if (decoded)
+        settleUnconfirmed(button, decoded->functionID(), decoded->params);
     const auto judged = QuessaMouseKeys::judgeMappingReply(button, reply, QuessaMouseMappingCache::baseline(profile(), button, owner()));
     if (!judged)
         return;
@@ -1020,6 +1042,7 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
                 // Neither answered: the tile says it does not know, until a
                 // read of the mappings is answered.
                 debugLog() << QStringLiteral("Quessa 鼠标按键映射写入与回读都无应答 button=%1").arg(c.button);
+                self->m_unconfirmed.insert(c.button, {c.functionID, c.params});
                 t->mappedValue = L(QStringLiteral("未知"));
                 t->mappedIcon = QPixmap();
                 t->updateMappedDisplay();
@@ -1041,6 +1064,7 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
             c.after(false);
         return;
     }
+    m_unconfirmed.remove(c.button);
     QuessaMouseMappingCache::storeBaseline(profile(), c.button, c.functionID, c.params, owner());
     if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(c.button)) {
         t->isModified = !QuessaCodec::isDefaultMapping(c.button, c.functionID, c.params);

@@ -181,6 +181,13 @@ private:
     quint64 m_comboSerial = 0;
     QHash<QString, std::pair<quint8, QByteArray>> m_preDisableMapping;
     QHash<quint8, std::pair<quint8, QByteArray>> m_mappingCodes;
+    // Per button, a write neither answered nor read back: the mouse may
+    // hold it. Until a read of the button is answered its tile says it
+    // does not know; a read that finds it taken records it as written.
+    QHash<quint8, std::pair<quint8, QByteArray>> m_unconfirmed;
+    // A read of `button` answered with `functionID` and `params`: what an
+    // unconfirmed write of it became.
+    void settleUnconfirmed(quint8 button, quint8 functionID, const QByteArray &params);
     bool m_isApplyingRemote = false;
     QPointer<KCustomAlertView> m_writeAlert;
     bool m_pendingHandModeChange = false;

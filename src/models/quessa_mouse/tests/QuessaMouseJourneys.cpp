@@ -149,7 +149,8 @@ const JourneyView quessaFirstStageView{
     .name = QStringLiteral("stage 1 DPI"),
     .page = [](Journey &j) -> JourneyValue {
         const QList<QuessaMouseDPIStageCardView *> cards = j.all<QuessaMouseDPIStageCardView>();
-        if (cards.isEmpty())
+        // No number where the mouse was not read to hold one.
+        if (cards.isEmpty() || cards.first()->xField->text().isEmpty())
             return std::nullopt;
         return cards.first()->xField->text();
     },

@@ -15,6 +15,8 @@
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
 #include "models/quessa_mouse/QuessaMouseTestInputMonitor.h"
+#include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
 #include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
@@ -533,6 +535,280 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnThePerformanceTab)
         EXPECT_TRUE(beside->featureReports().isEmpty()) << "the mouse beside was asked something";
         // Back as it was for the next row.
         target->profiles[target->activeProfile] = start;
+    }
+    backend.unplug(dongle);
+    advance(0);
+}
+
+// The mouse behind its dongle, the mouse on its cable beside it, and each
+// other setting the pages write: the idle sleep on the main page's
+// settings tab, stage 1's DPI and the active stage on the mapping page's
+// sensitivity tab, the middle button's key on its mapping tab. Each written
+// and answered only after its time-out (the mouse took it), its read-back
+// unanswered too, never carried out, or the page's opening read of it
+// refused: after each step the page, the mouse and the store agree (the
+// page marks nothing and says so while it does not know, and reading again
+// shows what the mouse holds), a table made from values the page did not
+// read is never written, and the mouse beside receives nothing.
+TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    using Mouse = EmulatedQuessaMouse;
+    auto owned = std::make_unique<EmulatedQuessaDongle>(false);
+    EmulatedQuessaDongle *dongle = owned.get();
+    auto list = backend.matchingList();
+    list.append({dongle->info().vendorId, dongle->info().productId});
+    backend.setMatchingList(list);
+    QList<std::shared_ptr<PavlinKBDevice>> before;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+    backend.plug(dongle);
+    advance(0);
+    std::shared_ptr<PavlinKBDevice> dongleObject;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
+            dongleObject = o;
+    ASSERT_TRUE(dongleObject);
+    QuessaMouseDeviceStore *dongleStore = QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, dongleObject));
+    ASSERT_NE(dongleStore, nullptr);
+    ASSERT_NE(dongleStore, store);
+
+    // The page a setting is on, opened over a host bound to one mouse.
+    struct Opened {
+        QuessaMouseMainVC *main = nullptr;
+        QuessaMouseMappingVC *mapping = nullptr;
+        QWidget *notice() const
+        {
+            if (main)
+                return main->unreadNotice();
+            return mapping->currentTab() == QuessaMouseMappingVC::mappingTab ? nullptr : mapping->unreadNotice();
+        }
+    };
+    // Each value as text; the page's none while it says it does not know.
+    struct Setting {
+        const char *name;
+        int mappingTab; // -1: the main page's settings tab
+        quint32 write;
+        quint32 read;
+        std::function<QString(const Mouse &)> held;
+        std::function<QString(QuessaMouseDeviceStore *, const Mouse &)> stored;
+        std::function<std::optional<QString>(const Opened &)> shown;
+        std::function<void(const Opened &)> change;
+        QString picked;
+        // Written with values read beside it: not written over a table the
+        // page did not read (that table is read and shown instead).
+        bool readsFirst;
+        // Failures are the page's own alert, not the store's.
+        bool alerts;
+        // The opening read of it: the n-th of its kind.
+        int readIndex = 0;
+    };
+    const auto sleepIndex = [](int seconds) { return QString::number(QuessaMouseSettingsView::sleepOptionIndex(seconds)); };
+    const auto stage1 = [](const QByteArray &t) { return QString::number(quint8(t.at(0)) << 8 | quint8(t.at(1))); };
+    const auto middleOf = [](const Mouse &m) { return m.mappings.value(quint16(m.activeProfile << 8 | 3)).toHex(); };
+    QByteArray keyA;
+    const auto mappingText = [&keyA](const QByteArray &hex) {
+        return hex.isEmpty() || hex == "010103" || hex == "0103" ? QStringLiteral("own")
+               : hex == keyA.toHex()                           ? QStringLiteral("A")
+                                                               : QString::fromLatin1(hex);
+    };
+    const QList<Setting> settings = {
+        {"idle sleep", -1, 0x0007, 0x0087,
+         [sleepIndex](const Mouse &m) { return sleepIndex(m.profiles[m.activeProfile].sleep); },
+         [sleepIndex](QuessaMouseDeviceStore *s, const Mouse &) { return sleepIndex(s->settings.sleepSeconds); },
+         [](const Opened &o) -> std::optional<QString> {
+             QuessaMouseDropdownButton *d = o.main->settingsView->sleepDropdown;
+             if (d->titleLabel->text() == L(QStringLiteral("未知")))
+                 return std::nullopt;
+             return QString::number(d->selectedIndex);
+         },
+         [](const Opened &o) { o.main->settingsView->selectSleepOption(3); }, QStringLiteral("3"), false, false},
+        {"stage 1 DPI", QuessaMouseMappingVC::sensitivityTab, 0x0101, 0x0181,
+         [stage1](const Mouse &m) { return stage1(m.profiles[m.activeProfile].dpiTable); },
+         [](QuessaMouseDeviceStore *s, const Mouse &) {
+             return s->settings.dpiStages.isEmpty() ? QString() : QString::number(s->settings.dpiStages[0].x);
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             const QString typed = o.mapping->sensitivityView->stageCards[0]->xField->text();
+             if (typed.isEmpty())
+                 return std::nullopt;
+             return typed;
+         },
+         [](const Opened &o) { o.mapping->sensitivityView->handleStageValueChanged(0, 1000, 1000); },
+         QStringLiteral("1000"), true, false},
+        {"active stage", QuessaMouseMappingVC::sensitivityTab, 0x0102, 0x0182,
+         [](const Mouse &m) { return QString::number(m.profiles[m.activeProfile].activeStage - 1); },
+         [](QuessaMouseDeviceStore *s, const Mouse &) { return QString::number(s->settings.dpiActiveStage); },
+         [](const Opened &o) -> std::optional<QString> {
+             const QList<QuessaMouseDPIStageCardView *> &cards = o.mapping->sensitivityView->stageCards;
+             for (int i = 0; i < cards.size(); ++i)
+                 if (cards[i]->isActive)
+                     return QString::number(i);
+             return std::nullopt;
+         },
+         [](const Opened &o) { o.mapping->sensitivityView->handleStageActivate(1); }, QStringLiteral("1"), false,
+         false},
+        {"middle button", QuessaMouseMappingVC::mappingTab, 0x0300, 0x0380,
+         [middleOf, mappingText](const Mouse &m) { return mappingText(middleOf(m)); },
+         [mappingText](QuessaMouseDeviceStore *s, const Mouse &m) {
+             const auto b = QuessaMouseMappingCache::baseline(m.activeProfile, 3, s->engine()->storageOwner());
+             return b ? mappingText(QByteArray(1, char(b->first)).toHex() + b->second.toHex()) : QStringLiteral("own");
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             QuessaMouseMappingKeyView *t = o.mapping->keyLayoutManager.tileOf(3);
+             if (t->mappedValue == L(QStringLiteral("未知")))
+                 return std::nullopt;
+             return t->isModified ? t->mappedValue : QStringLiteral("own");
+         },
+         [](const Opened &o) {
+             o.mapping->selectKeyView(o.mapping->keyLayoutManager.tileOf(3));
+             o.mapping->categoryTapped(0);
+             o.mapping->tabKeyTapped(0);
+             o.mapping->assignKey(o.mapping->gridKey(QStringLiteral("A")));
+         },
+         QStringLiteral("A"), false, true, 2},
+    };
+    enum class Way { late, lateReadUnanswered, neverTaken, openingReadRefused };
+    const QList<std::pair<Way, const char *>> ways = {
+        {Way::late, "answered after its time-out"},
+        {Way::lateReadUnanswered, "answered after its time-out, its read-back unanswered"},
+        {Way::neverTaken, "never carried out"},
+        {Way::openingReadRefused, "the page's opening read of it refused"},
+    };
+    for (const bool viaDongle : {true, false})
+    for (const Setting &c : settings)
+    for (const auto &[way, how] : ways) {
+        SCOPED_TRACE(std::string(viaDongle ? "through the dongle: " : "on the cable: ") + c.name + ", " + how);
+        Mouse *target = viaDongle ? static_cast<Mouse *>(dongle) : mouse;
+        Mouse *beside = viaDongle ? mouse : static_cast<Mouse *>(dongle);
+        QuessaMouseDeviceStore *s = viaDongle ? dongleStore : store;
+        s->refresh();
+        settle(5000);
+        const Mouse::Profile start = target->profiles[target->activeProfile];
+        const QMap<quint16, QByteArray> startMappings = target->mappings;
+        const QString held = c.held(*target);
+        ASSERT_NE(held, c.picked);
+        if (way == Way::openingReadRefused) {
+            if (c.readIndex > 0)
+                target->failRequests(c.read, c.readIndex, Fault::Late, 0);
+            target->thenFailRequests(c.read, 1, Fault::Refuse);
+        }
+        QWidget host;
+        QuessaMouseDeviceStore::bindPage(&host, s);
+        host.resize(1100, 720);
+        Opened o;
+        if (c.mappingTab < 0) {
+            o.main = new QuessaMouseMainVC(&host);
+            o.main->resize(1100, 720);
+            host.show();
+            o.main->selectTab(QuessaMouseMainVC::settingsTab);
+        } else {
+            o.mapping = new QuessaMouseMappingVC(&host);
+            o.mapping->resize(1100, 720);
+            host.show();
+            o.mapping->setCurrentTab(c.mappingTab);
+        }
+        settle(5000);
+        if (keyA.isEmpty() && o.mapping) {
+            o.mapping->categoryTapped(0);
+            o.mapping->tabKeyTapped(0);
+            if (QuessaMouseKeyFlags *k = o.mapping->gridKey(QStringLiteral("A"))) {
+                const auto [fn, params] = QuessaCodec::encodeAssignment(
+                    QuessaMouseKeys::assignmentForKey(0, 0, {k->keyLabel, k->keyCode}, 0, std::nullopt));
+                keyA = QByteArray(1, char(fn)) + params;
+            }
+        }
+        QStringList told;
+        auto watch = QObject::connect(s, &QuessaMouseDeviceStore::errorReported, s,
+                                      [&told](const QString &m) { told << m; });
+        const auto alerts = [&] {
+            int n = 0;
+            for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
+                n += a->isVisible();
+            return n;
+        };
+        const auto toldCount = [&] {
+            const int n = c.alerts ? alerts() : int(told.size());
+            for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
+                a->hide();
+            told.clear();
+            return n;
+        };
+        const auto agree = [&](const QString &value, const char *step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(c.held(*target), value) << "the mouse";
+            EXPECT_EQ(c.stored(s, *target), value) << "the store";
+            EXPECT_EQ(c.shown(o), std::optional(value)) << "the page";
+            if (QWidget *n = o.notice())
+                EXPECT_FALSE(n->isVisible()) << "the page says it does not know";
+        };
+        const auto unknownShown = [&](const char *step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(c.shown(o), std::nullopt) << "the page shows a value it does not know";
+            if (QWidget *n = o.notice())
+                EXPECT_TRUE(n->isVisible()) << "the page does not say it does not know";
+        };
+        beside->clearRecorded();
+        if (way == Way::openingReadRefused) {
+            EXPECT_EQ(target->requestFaultsLeft(c.read), 0) << "the opening read went otherwise";
+            if (c.mappingTab != QuessaMouseMappingVC::mappingTab)
+                unknownShown("opened");
+            toldCount();
+        } else {
+            agree(held, "opened");
+        }
+        if (way == Way::late || way == Way::lateReadUnanswered)
+            target->failRequests(c.write, 3, Fault::Late, 1500);
+        if (way == Way::lateReadUnanswered)
+            target->thenFailRequests(c.read, 3, Fault::Silent);
+        if (way == Way::neverTaken)
+            target->failRequests(c.write, 3, Fault::Silent);
+        const int writesBefore = target->stateChangingRequests();
+        c.change(o);
+        settle(12000);
+        switch (way) {
+        case Way::late:
+            agree(c.picked, "chosen");
+            EXPECT_EQ(toldCount(), 0) << told.join(", ").toStdString();
+            break;
+        case Way::openingReadRefused:
+            if (c.readsFirst) {
+                EXPECT_EQ(target->stateChangingRequests(), writesBefore) << "written over a table not read";
+                agree(held, "chosen over what was not read: read and shown");
+                EXPECT_EQ(toldCount(), 1);
+                c.change(o);
+                settle(12000);
+            }
+            agree(c.picked, "chosen");
+            EXPECT_EQ(toldCount(), 0) << told.join(", ").toStdString();
+            break;
+        case Way::lateReadUnanswered:
+            EXPECT_EQ(c.held(*target), c.picked) << "the mouse took it";
+            unknownShown("chosen");
+            EXPECT_EQ(toldCount(), 1);
+            target->clearFaults();
+            if (o.notice())
+                QTest::mouseClick(o.main ? o.main->readAgainButton() : o.mapping->readAgainButton(), Qt::LeftButton);
+            else {
+                o.mapping->setCurrentTab(QuessaMouseMappingVC::sensitivityTab);
+                settle(100);
+                o.mapping->setCurrentTab(c.mappingTab);
+            }
+            settle(5000);
+            agree(c.picked, "read again");
+            break;
+        case Way::neverTaken:
+            agree(held, "chosen");
+            EXPECT_EQ(toldCount(), 1);
+            break;
+        }
+        QObject::disconnect(watch);
+        target->clearFaults();
+        EXPECT_TRUE(beside->featureReports().isEmpty()) << "the mouse beside was asked something";
+        // Back as it was for the next row.
+        target->profiles[target->activeProfile] = start;
+        target->mappings = startMappings;
+        QuessaMouseMappingCache::clearProfile(target->activeProfile, s->engine()->storageOwner());
     }
     backend.unplug(dongle);
     advance(0);

@@ -300,6 +300,14 @@ void QuessaMouseDPIStageCardView::configure(const QuessaMouseDPIStage &stage, bo
     applyEnabledState(isEnabledStage);
 }
 
+void QuessaMouseDPIStageCardView::showValuesUnknown()
+{
+    for (QuessaMouseField *field : {xField, yField}) {
+        field->clear();
+        field->setPlaceholderText(L(QStringLiteral("未知")));
+    }
+}
+
 void QuessaMouseDPIStageCardView::applyFieldColors()
 {
     if (isEnabledStage) {

@@ -113,6 +113,9 @@ public:
     explicit QuessaMouseDPIStageCardView(int index, QWidget *parent = nullptr);
 
     void configure(const QuessaMouseDPIStage &stage, bool xyEnabled);
+    // The values of a stage the mouse was not read to hold: no number,
+    // "未知" in their place (until the next configure()).
+    void showValuesUnknown();
     void updateBorder();
     static QString badgeColor(int index);
     // 0.5 while the stage is off, else 1.

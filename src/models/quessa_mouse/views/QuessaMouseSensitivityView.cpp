@@ -310,14 +310,31 @@ void QuessaMouseSensitivityView::ensureActiveStageEnabled()
             }
 }
 
+bool QuessaMouseSensitivityView::knowsStages() const
+{
+    const QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this);
+    return !s || s->knowsSetting(0x01, 0x01);
+}
+
+bool QuessaMouseSensitivityView::knowsActiveStage() const
+{
+    const QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::forPage(this);
+    return !s || s->knowsSetting(0x01, 0x02);
+}
+
 void QuessaMouseSensitivityView::refreshStageCards()
 {
     const QColor colour = activeColour();
     const int enabled = int(std::count_if(m_stages.begin(), m_stages.end(), [](const QuessaMouseDPIStage &x) { return x.enabled; }));
+    // What the mouse was not read to hold is not shown as if it were.
+    const bool stagesKnown = knowsStages();
+    const bool activeKnown = knowsActiveStage();
     for (int i = 0; i < stageCards.size() && i < m_stages.size(); ++i) {
         QuessaMouseDPIStageCardView *card = stageCards.at(i);
         card->configure(m_stages.at(i), m_xy);
-        card->isActive = i == m_activeStage;
+        if (!stagesKnown)
+            card->showValuesUnknown();
+        card->isActive = activeKnown && i == m_activeStage;
         card->activeBorderColor = colour.name().toUpper();
         card->updateBorder();
         // The active stage and the last enabled one keep their switch.
@@ -329,15 +346,17 @@ void QuessaMouseSensitivityView::refreshStageCards()
 
 void QuessaMouseSensitivityView::updateStageIndicators()
 {
+    const bool activeKnown = knowsActiveStage();
     for (int i = 0; i < stageIndicators.size(); ++i) {
         QPushButton *b = stageIndicators.at(i);
         const bool on = i < m_stages.size() && m_stages.at(i).enabled;
+        const bool active = activeKnown && i == m_activeStage;
         if (on) {
             QColor fill = colorFromHexString(m_colours.value(i));
-            if (i != m_activeStage)
+            if (!active)
                 fill.setAlphaF(0.55);
             QuessaMousePageLook::restyleButton(b, 11, QStringLiteral("#000000"), fill.name(QColor::HexArgb), 5,
-                                               i == m_activeStage ? QStringLiteral("#FFFFFF") : QString(), i == m_activeStage ? 2 : 0);
+                                               active ? QStringLiteral("#FFFFFF") : QString(), active ? 2 : 0);
         } else {
             QuessaMousePageLook::restyleButton(b, 11, QStringLiteral("#666666"), QStringLiteral("transparent"), 5, QStringLiteral("#555555"), 1);
         }
@@ -393,7 +412,10 @@ void QuessaMouseSensitivityView::handleStageValueChanged(int index, int x, int y
 
 void QuessaMouseSensitivityView::handleStageActivate(int index)
 {
-    if (index < 0 || index >= m_stages.size() || !m_stages.at(index).enabled || index == m_activeStage)
+    // The stage shown as active is chosen again only when the mouse was not
+    // read to hold it.
+    if (index < 0 || index >= m_stages.size() || !m_stages.at(index).enabled
+        || (index == m_activeStage && knowsActiveStage()))
         return;
     m_activeStage = index;
     refreshStageCards();

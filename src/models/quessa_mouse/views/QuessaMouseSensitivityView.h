@@ -73,6 +73,10 @@ protected:
 
 private:
     void refreshStageCards();
+    // Whether the store knows what the mouse holds of the stage table, and
+    // of its active stage.
+    bool knowsStages() const;
+    bool knowsActiveStage() const;
     void updateStageIndicators();
     void updateSliders();
     void layoutParts();
