@@ -1083,10 +1083,29 @@ void QuessaMouseDeviceStore::writeButtonMapping(const QuessaMouseButtonMapping &
             done(false);
         return;
     }
-    QByteArray payload = quessaBytes({activeProfileID, m.buttonID, 0x00, m.functionID, int(m.params.size())});
+    const quint8 profile = activeProfileID;
+    QByteArray payload = quessaBytes({profile, m.buttonID, 0x00, m.functionID, int(m.params.size())});
     payload += m.params;
+    QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0x02, quint8(payload.size()), 0x03, 0x00), payload, true, false,
-                          [m, done](const QuessaMouseReply &r) {
+                          [self, m, profile, done](const QuessaMouseReply &r) {
+        // Sent and never answered, the mouse may hold it: the button's
+        // mapping is read back from this mouse, and that decides.
+        const std::shared_ptr<PavlinKBDevice> mouse = self && self->m_engine ? self->m_engine->device() : nullptr;
+        if (r.outcomeUnknown() && mouse && self->m_engine->serves(mouse) && !self->m_suspended) {
+            self->m_engine->readButtonMapping(profile, m.buttonID, [m, done](const QuessaMouseReply &back) {
+                const auto held = back.succeeded() ? QuessaCodec::decodeMappingReply(back.payload) : std::nullopt;
+                const bool took = held && held->functionID() == m.functionID && held->params.startsWith(m.params);
+                if (!took)
+                    debugLog() << QStringLiteral("Quessa 按键 0x%1 写入无应答，回读%2")
+                                      .arg(m.buttonID, 2, 16, QLatin1Char('0'))
+                                      .toUpper()
+                                      .arg(held ? QStringLiteral("不是写入的值") : QStringLiteral("也无应答"));
+                if (done)
+                    done(took);
+            });
+            return;
+        }
         if (!r.succeeded())
             debugLog() << QStringLiteral("Quessa 导入配置：按键 0x%1 写入失败").arg(m.buttonID, 2, 16, QLatin1Char('0')).toUpper();
         if (done)

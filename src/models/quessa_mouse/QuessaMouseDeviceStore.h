@@ -140,7 +140,8 @@ public:
     // stands.
     void setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done = {},
                       bool replacesWhole = false);
-    // A key-mapping write into the active profile.
+    // A key-mapping write into the active profile; one that went
+    // unanswered is read back, and `done` hears whether the mouse holds it.
     void writeButtonMapping(const QuessaMouseButtonMapping &mapping, Done done);
 
     // --- Files ---------------------------------------------------------------------

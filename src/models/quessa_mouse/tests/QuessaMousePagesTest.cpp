@@ -18,6 +18,8 @@
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
 #include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
 #include "models/quessa_mouse/views/QuessaMouseSensitivityView.h"
@@ -542,8 +544,9 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnThePerformanceTab)
 
 // The mouse behind its dongle, the mouse on its cable beside it, and each
 // other setting the pages write: the idle sleep on the main page's
-// settings tab, stage 1's DPI and the active stage on the mapping page's
-// sensitivity tab, the middle button's key on its mapping tab. Each written
+// settings tab, M1 bound to side key 2 too on its macro tab, stage 1's DPI
+// and the active stage on the mapping page's sensitivity tab, the middle
+// button's key on its mapping tab. Each written
 // and answered only after its time-out (the mouse took it), its read-back
 // unanswered too, never carried out, or the page's opening read of it
 // refused: after each step the page, the mouse and the store agree (the
@@ -577,6 +580,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
     struct Opened {
         QuessaMouseMainVC *main = nullptr;
         QuessaMouseMappingVC *mapping = nullptr;
+        QuessaMouseMacroPage *macros() const { return main ? main->findChild<QuessaMouseMacroPage *>() : nullptr; }
         QWidget *notice() const
         {
             if (main)
@@ -602,6 +606,9 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         bool alerts;
         // The opening read of it: the n-th of its kind.
         int readIndex = 0;
+        int mainTab = QuessaMouseMainVC::settingsTab;
+        // The read that tells whether a write took, when not the opening one.
+        quint32 readBack = 0;
     };
     const auto sleepIndex = [](int seconds) { return QString::number(QuessaMouseSettingsView::sleepOptionIndex(seconds)); };
     const auto stage1 = [](const QByteArray &t) { return QString::number(quint8(t.at(0)) << 8 | quint8(t.at(1))); };
@@ -612,7 +619,39 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
                : hex == keyA.toHex()                           ? QStringLiteral("A")
                                                                : QString::fromLatin1(hex);
     };
+    const auto runsM1 = [](quint8 function, const QByteArray &params) {
+        return function >= 16 && function <= 18 && params.startsWith(QByteArray::fromHex("0001")) ? QStringLiteral("M1")
+                                                                                                   : QStringLiteral("own");
+    };
+    const auto backOf = [](const Mouse &m) { return m.mappings.value(quint16(m.activeProfile << 8 | 4)); };
     const QList<Setting> settings = {
+        {"M1 on side key 2", -1, 0x0300, 0x0484,
+         [backOf, runsM1](const Mouse &m) {
+             const QByteArray v = backOf(m);
+             return v.isEmpty() ? QStringLiteral("own") : runsM1(quint8(v.at(0)), v.mid(1));
+         },
+         [](QuessaMouseDeviceStore *s, const Mouse &) {
+             const QuessaMouseMacroDataManager *manager = QuessaMouseMacroDataManager::of(s->engine());
+             return manager->buttonBindings.value(MouseButtonID::back).macroID == 1 ? QStringLiteral("M1")
+                                                                                     : QStringLiteral("own");
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             QuessaMouseMacroPage *page = o.macros();
+             if (page->isListUnread() || page->macros().isEmpty())
+                 return std::nullopt;
+             return page->macros()[0].boundButtons.contains(MouseButtonID::back) ? QStringLiteral("M1")
+                                                                                 : QStringLiteral("own");
+         },
+         [this](const Opened &o) {
+             QuessaMouseMacroPage *page = o.macros();
+             page->openEditor(1);
+             settle(3000);
+             QuessaMouseMacro m = page->editorView->macro;
+             m.boundButtons.insert(MouseButtonID::back);
+             page->editorView->macro = m;
+             page->editorView->doneTapped();
+         },
+         QStringLiteral("M1"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0380},
         {"idle sleep", -1, 0x0007, 0x0087,
          [sleepIndex](const Mouse &m) { return sleepIndex(m.profiles[m.activeProfile].sleep); },
          [sleepIndex](QuessaMouseDeviceStore *s, const Mouse &) { return sleepIndex(s->settings.sleepSeconds); },
@@ -684,6 +723,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         QuessaMouseDeviceStore *s = viaDongle ? dongleStore : store;
         s->refresh();
         settle(5000);
+        target->putSampleMacros();
         const Mouse::Profile start = target->profiles[target->activeProfile];
         const QMap<quint16, QByteArray> startMappings = target->mappings;
         const QString held = c.held(*target);
@@ -701,7 +741,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
             o.main = new QuessaMouseMainVC(&host);
             o.main->resize(1100, 720);
             host.show();
-            o.main->selectTab(QuessaMouseMainVC::settingsTab);
+            o.main->selectTab(c.mainTab);
         } else {
             o.mapping = new QuessaMouseMappingVC(&host);
             o.mapping->resize(1100, 720);
@@ -721,6 +761,9 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         QStringList told;
         auto watch = QObject::connect(s, &QuessaMouseDeviceStore::errorReported, s,
                                       [&told](const QString &m) { told << m; });
+        int savesFailed = 0;
+        if (QuessaMouseMacroPage *page = o.macros())
+            QObject::connect(page, &QuessaMouseMacroPage::saveFinished, page, [&savesFailed](bool ok) { savesFailed += !ok; });
         const auto alerts = [&] {
             int n = 0;
             for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
@@ -728,7 +771,8 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
             return n;
         };
         const auto toldCount = [&] {
-            const int n = c.alerts ? alerts() : int(told.size());
+            // The macro tab tells a save's failure in its own toast.
+            const int n = (c.alerts ? alerts() : int(told.size())) + std::exchange(savesFailed, 0);
             for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
                 a->hide();
             told.clear();
@@ -760,7 +804,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         if (way == Way::late || way == Way::lateReadUnanswered)
             target->failRequests(c.write, 3, Fault::Late, 1500);
         if (way == Way::lateReadUnanswered)
-            target->thenFailRequests(c.read, 3, Fault::Silent);
+            target->thenFailRequests(c.readBack ? c.readBack : c.read, 3, Fault::Silent);
         if (way == Way::neverTaken)
             target->failRequests(c.write, 3, Fault::Silent);
         const int writesBefore = target->stateChangingRequests();
