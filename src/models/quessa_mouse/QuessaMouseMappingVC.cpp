@@ -862,8 +862,24 @@ void QuessaMouseMappingVC::handleLoadedMapping(const QByteArray &reply, int inde
                               .arg(judged->functionID)
                               .arg(quessaMappingParams(judged->params));
         applyMapping(button, judged->functionID, judged->params, judged->trusted);
+    } else {
+        // Neither read nor ever written from here: the tile says it does not
+        // know, until a read of the button answers.
+        showMappingUnknown(button);
     }
     readButtonMappings(index + 1);
+}
+
+void QuessaMouseMappingVC::showMappingUnknown(quint8 button)
+{
+    QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(button);
+    if (!t || t->isLockedButton)
+        return;
+    t->isModified = false;
+    t->mappedValue = L(QStringLiteral("未知"));
+    t->mappedIcon = QPixmap();
+    t->updateMappedDisplay();
+    m_mappingCodes.remove(button);
 }
 
 void QuessaMouseMappingVC::readBack(quint8 button)
@@ -1038,14 +1054,12 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
             }
             if (held) {
                 self->handleReadBack(r.payload, c.button);
-            } else if (QuessaMouseMappingKeyView *t = self->keyLayoutManager.tileOf(c.button)) {
+            } else {
                 // Neither answered: the tile says it does not know, until a
                 // read of the mappings is answered.
                 debugLog() << QStringLiteral("Quessa 鼠标按键映射写入与回读都无应答 button=%1").arg(c.button);
                 self->m_unconfirmed.insert(c.button, {c.functionID, c.params});
-                t->mappedValue = L(QStringLiteral("未知"));
-                t->mappedIcon = QPixmap();
-                t->updateMappedDisplay();
+                self->showMappingUnknown(c.button);
             }
             self->showWriteFailedAlert(
                 held ? QString() : QuessaMouseDeviceStore::unansweredMessage(QStringLiteral("按键映射")));

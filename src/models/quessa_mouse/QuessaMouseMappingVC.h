@@ -188,6 +188,8 @@ private:
     // A read of `button` answered with `functionID` and `params`: what an
     // unconfirmed write of it became.
     void settleUnconfirmed(quint8 button, quint8 functionID, const QByteArray &params);
+    // The tile of `button` says the page does not know what it runs.
+    void showMappingUnknown(quint8 button);
     bool m_isApplyingRemote = false;
     QPointer<KCustomAlertView> m_writeAlert;
     bool m_pendingHandModeChange = false;

@@ -795,8 +795,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         beside->clearRecorded();
         if (way == Way::openingReadRefused) {
             EXPECT_EQ(target->requestFaultsLeft(c.read), 0) << "the opening read went otherwise";
-            if (c.mappingTab != QuessaMouseMappingVC::mappingTab)
-                unknownShown("opened");
+            unknownShown("opened");
             toldCount();
         } else {
             agree(held, "opened");
