@@ -153,8 +153,8 @@ void QuessaMouseMainVC::setupViews()
     // reads the shown tab again on the spot.
     m_unread = new MouseUnreadNotice(this);
     m_unread->readAgain = [this] {
-        // The tabs that do not read the settings on being shown read them
-        // here when it is they the page does not know.
+        // A tab that does not read the settings when shown has them read
+        // here too while a setting is unknown.
         const QuessaMouseDeviceStore *s = store();
         if (s && s->unreadSettings() && m_selectedTab != settingsTab && m_selectedTab != configTab)
             refreshStore();
@@ -543,7 +543,6 @@ void QuessaMouseMainVC::toggleExportMenu()
 }
 
 // --- Version and firmware list ----------------------------------------------------------
-
 
 void QuessaMouseMainVC::readDeviceVersion()
 {

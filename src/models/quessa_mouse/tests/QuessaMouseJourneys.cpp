@@ -805,6 +805,33 @@ TEST_F(QuessaMouseReadAgain, AFailedOpeningReadIsReadAgainOnThePage)
     }
 }
 
+// The main page's read of the idle sleep refused as it opens: the notice
+// stands on every tab, the macro tab too, whose own list reads whole;
+// "重新读取" used there reads the mouse's settings as well, and the notice
+// goes.
+TEST_F(QuessaMouseReadAgain, ReadAgainOnTheMacroTabReadsASettingThePageDoesNotKnow)
+{
+    Journey j(scheduler);
+    EmulatedQuessaMouse *mouse = quessaPlugShown(j);
+    ASSERT_NE(mouse, nullptr);
+    j.fail(0x0087, 1, Fault::Refuse);
+    ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+    j.idle();
+    auto *main = j.pageAs<QuessaMouseMainVC>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->unreadNotice()->isVisible()) << "the page does not say it does not know";
+    j.takeMessages();
+    j.click(QStringLiteral("宏"));
+    j.idle();
+    EXPECT_TRUE(j.takeMessages().isEmpty());
+    ASSERT_TRUE(main->unreadNotice()->isVisible()) << "the notice went with the setting still unknown";
+    j.click(main->readAgainButton());
+    j.idle();
+    EXPECT_TRUE(j.takeMessages().isEmpty());
+    EXPECT_FALSE(main->unreadNotice()->isVisible()) << "the setting was not read again";
+    EXPECT_EQ(quessaShownSleepView.device(j), JourneyValue(QStringLiteral("5 分钟")));
+}
+
 // --- A macro saved and bound, the page left while the save is out ------------------------
 
 QuessaMouseMacroPage *quessaOpenMacroTab(Journey &j)
