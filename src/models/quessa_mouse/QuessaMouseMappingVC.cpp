@@ -100,7 +100,10 @@ QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
     if (QuessaMouseDeviceStore *s = store()) {
         s->tellFailuresOn(
             this, [this] { return isVisible(); }, [this](const QString &message) { showWriteFailedAlert(message); });
-        connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] { updateUnreadNotice(); });
+        connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] {
+            updateUnreadNotice();
+            showHandPictures();
+        });
     }
     loadMappingsFromDevice();
 }
@@ -795,12 +798,16 @@ void QuessaMouseMappingVC::applyDeviceState()
 
 void QuessaMouseMappingVC::showHandPictures()
 {
+    // Neither hand is marked while the mouse was not read to hold one.
+    const QuessaMouseDeviceStore *s = store();
+    const bool known = !s || s->knowsSetting(0x00, 0x23);
+    const bool left = known && m_isLeftHand, right = known && !m_isLeftHand;
     handImageView->setImageName(m_isLeftHand ? QStringLiteral("leftMode") : QStringLiteral("rightMode"));
     mouseDiagram->setImageName(m_isLeftHand ? QStringLiteral("leftMode_home") : QStringLiteral("rightMode_home"));
-    QuessaMousePageLook::restyleButton(leftHandButton, 12, m_isLeftHand ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999"),
-                                       m_isLeftHand ? QStringLiteral("#247F98") : QStringLiteral("#222222"), 6);
-    QuessaMousePageLook::restyleButton(rightHandButton, 12, !m_isLeftHand ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999"),
-                                       !m_isLeftHand ? QStringLiteral("#247F98") : QStringLiteral("#222222"), 6);
+    QuessaMousePageLook::restyleButton(leftHandButton, 12, left ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999"),
+                                       left ? QStringLiteral("#247F98") : QStringLiteral("#222222"), 6);
+    QuessaMousePageLook::restyleButton(rightHandButton, 12, right ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999"),
+                                       right ? QStringLiteral("#247F98") : QStringLiteral("#222222"), 6);
 }
 
 void QuessaMouseMappingVC::applyRemoteHandMode(bool leftHand)

@@ -687,6 +687,19 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
          },
          [](const Opened &o) { o.mapping->sensitivityView->handleStageActivate(1); }, QStringLiteral("1"), false,
          false},
+        {"hand", QuessaMouseMappingVC::mappingTab, 0x0023, 0x00A3,
+         [](const Mouse &m) { return m.profiles[m.activeProfile].leftRight ? QStringLiteral("left") : QStringLiteral("right"); },
+         [](QuessaMouseDeviceStore *s, const Mouse &) {
+             return s->settings.leftRightSwitch ? QStringLiteral("left") : QStringLiteral("right");
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             // The hand shown is the one whose button is marked.
+             const auto marked = [](QPushButton *b) { return b->styleSheet().contains(QStringLiteral("#247F98")); };
+             if (marked(o.mapping->leftHandButton) == marked(o.mapping->rightHandButton))
+                 return std::nullopt;
+             return marked(o.mapping->leftHandButton) ? QStringLiteral("left") : QStringLiteral("right");
+         },
+         [](const Opened &o) { o.mapping->handSwitchChanged(true); }, QStringLiteral("left"), false, false},
         {"middle button", QuessaMouseMappingVC::mappingTab, 0x0300, 0x0380,
          [middleOf, mappingText](const Mouse &m) { return mappingText(middleOf(m)); },
          [mappingText](QuessaMouseDeviceStore *s, const Mouse &m) {
