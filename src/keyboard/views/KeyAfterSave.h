@@ -41,4 +41,7 @@ void apply(const NameChange &change);
 // save that ends while another is shown changes its own keyboard alone
 // (whose pages read it anew).
 std::function<void()> whileShown(DeviceHub *hub, std::function<void()> taken);
+// Whether the keyboard `hub` shows now (the program's hub when null) is
+// still the one it shows when asked: what whileShown asks before it runs.
+std::function<bool()> stillShown(DeviceHub *hub);
 }
