@@ -73,6 +73,11 @@ std::function<bool()> KeyAfterSave::stillShown(DeviceHub *hub)
     return [shows, asked] { return shows && asked.isSameAs(KeyboardTarget::connectedOn(shows)); };
 }
 
+std::function<bool()> KeyAfterSave::ownProfileEdited(DeviceHub *hub)
+{
+    return [shown = stillShown(hub)] { return shown() && KSaveKeyData::shared().isNeedSync; };
+}
+
 std::function<void()> KeyAfterSave::whileShown(DeviceHub *hub, std::function<void()> taken)
 {
     return [shown = stillShown(hub), taken = std::move(taken)] {

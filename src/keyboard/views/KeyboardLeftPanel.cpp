@@ -222,10 +222,9 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
 
 std::function<bool()> KeyboardLeftPanel::ownProfileEdited(DeviceHub *hub)
 {
-    // The profile the pages edit is the keyboard's own while its pages show
-    // it; once another keyboard is shown, or a stored profile is edited in
-    // its place, that profile is another's.
-    return [shown = KeyAfterSave::stillShown(hub)] { return shown() && KSaveKeyData::shared().isNeedSync; };
+    // Once another keyboard is shown, or a stored profile is edited in its
+    // place, that profile is another's.
+    return KeyAfterSave::ownProfileEdited(hub);
 }
 
 void KeyboardLeftPanel::readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard,
