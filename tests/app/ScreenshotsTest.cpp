@@ -1787,7 +1787,7 @@ TEST_P(Screenshots, TrevelLightPage)
     profile.brightness = 80;
     profile.speed = 50;
     profile.dynamicLighting = 1;
-    KeyBoardTrevelConfigManager::shared().editedProfile = profile;
+    KeyBoardTrevelConfigManager::shared().editedProfile() = profile;
 
     QWidget host;
     host.resize(1024, 560);
@@ -1806,7 +1806,7 @@ TEST_P(Screenshots, TrevelLightPage)
     EXPECT_TRUE(page->customModePanel()->isVisible());
     save(&host, QStringLiteral("trevel-light-custom"));
     saveHostInEverySize(&host, page, QStringLiteral("trevel-light-custom"));
-    KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
+    KeyBoardTrevelConfigManager::shared().editedProfile() = KeyboardTrevelMappingInfo();
 }
 
 // The SNorrow left panel with the emulated keyboard attached: the key tab

@@ -62,7 +62,7 @@ bool UnknownValueNote::eventFilter(QObject *watched, QEvent *event)
 
 void UnknownValueNote::relabel()
 {
-    m_text->setText(L(QStringLiteral("控制器没有应答，无法得知此设置的值")));
+    m_text->setText(L(m_textKey));
     m_button->setText(L(QStringLiteral("重新读取")));
     m_button->setAccessibleName(m_button->text());
 }
@@ -86,6 +86,12 @@ UnknownValueNote *UnknownValueNote::ofWriter(std::function<SlotFieldWriter &()> 
         });
     };
     return note;
+}
+
+void UnknownValueNote::setTextKey(const QString &key)
+{
+    m_textKey = key;
+    relabel();
 }
 
 void UnknownValueNote::refresh()

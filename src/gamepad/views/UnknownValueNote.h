@@ -35,6 +35,9 @@ public:
     // Shows or hides the note as `unknown` says now, along the bottom left
     // of its tab.
     void refresh();
+    // The text the note says (a string-table key), for a device that is not
+    // a controller.
+    void setTextKey(const QString &key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,4 +51,5 @@ private:
     QLabel *m_text;
     QPushButton *m_button;
     bool m_reading = false;
+    QString m_textKey = QStringLiteral("控制器没有应答，无法得知此设置的值");
 };

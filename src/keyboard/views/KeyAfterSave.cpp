@@ -66,12 +66,22 @@ void KeyAfterSave::apply(const NameChange &change)
     KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
 }
 
-std::function<void()> KeyAfterSave::whileShown(DeviceHub *hub, std::function<void()> taken)
+std::function<bool()> KeyAfterSave::stillShown(DeviceHub *hub)
 {
     const QPointer<DeviceHub> shows(hub ? hub : DeviceHub::shared());
     const KeyboardTarget asked = KeyboardTarget::connectedOn(shows);
-    return [shows, asked, taken = std::move(taken)] {
-        if (shows && asked.isSameAs(KeyboardTarget::connectedOn(shows)))
+    return [shows, asked] { return shows && asked.isSameAs(KeyboardTarget::connectedOn(shows)); };
+}
+
+std::function<bool()> KeyAfterSave::ownProfileEdited(DeviceHub *hub)
+{
+    return [shown = stillShown(hub)] { return shown() && KSaveKeyData::shared().isNeedSync; };
+}
+
+std::function<void()> KeyAfterSave::whileShown(DeviceHub *hub, std::function<void()> taken)
+{
+    return [shown = stillShown(hub), taken = std::move(taken)] {
+        if (shown())
             taken();
     };
 }

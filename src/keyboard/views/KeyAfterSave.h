@@ -41,4 +41,13 @@ void apply(const NameChange &change);
 // save that ends while another is shown changes its own keyboard alone
 // (whose pages read it anew).
 std::function<void()> whileShown(DeviceHub *hub, std::function<void()> taken);
+// Whether the keyboard `hub` shows now (the program's hub when null) is
+// still the one it shows when asked: what whileShown asks before it runs.
+std::function<bool()> stillShown(DeviceHub *hub);
+// Whether the profile the pages edit (KSaveKeyData::currentPavlinKbConfig)
+// is still the own profile of the keyboard `hub` shows now: that keyboard
+// is still the one shown, and no stored profile is edited in the place of
+// its own. What a write that ends later asks before it changes that
+// profile.
+std::function<bool()> ownProfileEdited(DeviceHub *hub);
 }

@@ -5,6 +5,7 @@
 #include "device/KData.h"
 #include "device/KeyboardHeld.h"
 #include "device/PavlinKBDevice.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyPanelRules.h"
@@ -46,6 +47,17 @@ KeyboardLeftPanel::KeyboardLeftPanel(DeviceHub *hub, QWidget *parent)
     KeyPanelRules::wireControls(this, macroTb, &KeyboardLeftPanel::openCategoryList, &KeyboardLeftPanel::openValueList,
                                 &KeyboardLeftPanel::handleListChoice, &KeyboardLeftPanel::handleMacroRowClick);
     slider->setAccessibleName(QStringLiteral("volumeLevel"));
+    m_volumeNote = new UnknownValueNote(
+        [self = QPointer<KeyboardLeftPanel>(this)] {
+            return self && self->functionType == FunctionType::volume && self->m_volumeUnknown;
+        },
+        [self = QPointer<KeyboardLeftPanel>(this)](std::function<void()> ended) {
+            if (!self)
+                return ended();
+            self->readVolumeAgain(ended);
+        },
+        this);
+    m_volumeNote->setTextKey(QStringLiteral("键盘没有应答，无法得知此设置的值"));
     m_pop = popTb;
     macroTb->type = MacroDeviceType::PavlinKb;
     QPointer<KeyboardLeftPanel> self(this);
@@ -71,6 +83,7 @@ void KeyboardLeftPanel::hideAllChildren()
 {
     KeyPanelRules::hideControls(titleLb, createBtn, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb, macroTb, m_pop);
     slider->hide();
+    m_volumeNote->hide();
 }
 
 void KeyboardLeftPanel::reloadForFunctionType()
@@ -167,6 +180,7 @@ void KeyboardLeftPanel::buildVolumePanel()
     const bool asked = out && out->isWaiting() && data.isNeedSync;
     showVolumeLevel(
         qMin<int>(asked ? data.currentPavlinKbConfig.volumeLv : KeyboardHeld::shownProfile(m_hub).volumeLv, 5));
+    m_volumeNote->refresh();
 }
 
 void KeyboardLeftPanel::showVolumeLevel(int level)
@@ -192,54 +206,116 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
     // back to it and says so. Silence leaves the outcome unknown: the level
     // is read back from the keyboard, and the slider shows what it holds
     // (the user told only when that is not the level asked for, or that
-    // read is not answered either).
+    // read is not answered either: then the level is unknown).
     QPointer<KeyboardLeftPanel> self(this);
     const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    const std::function<bool()> own = ownProfileEdited(m_hub);
     QPointer<DeviceHub> hub(m_hub);
-    request->send(keyboard, h.toBytes() + QByteArray(1, char(n)), [self, hub, keyboard, n](const KeyboardRequest::Result &r) {
+    request->send(keyboard, h.toBytes() + QByteArray(1, char(n)), [self, hub, keyboard, own, n](const KeyboardRequest::Result &r) {
         if (r)
-            return volumeHeld(self, keyboard, n, n);
+            return volumeHeld(self, keyboard, own, n, n);
         if (r.error() == ChunkedTransfer::noAnswerText())
-            return readVolumeBack(hub, keyboard, self, n);
-        volumeHeld(self, keyboard, KeyboardHeld::recordOf(keyboard.device()).volumeLv, n);
+            return readVolumeBack(hub, keyboard, self, own, n);
+        volumeHeld(self, keyboard, own, KeyboardHeld::recordOf(keyboard.device()).volumeLv, n);
     });
 }
 
+std::function<bool()> KeyboardLeftPanel::ownProfileEdited(DeviceHub *hub)
+{
+    // Once another keyboard is shown, or a stored profile is edited in its
+    // place, that profile is another's.
+    return KeyAfterSave::ownProfileEdited(hub);
+}
+
 void KeyboardLeftPanel::readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard,
-                                       const QPointer<KeyboardLeftPanel> &panel, int asked)
+                                       const QPointer<KeyboardLeftPanel> &panel, const std::function<bool()> &ownEdited,
+                                       int asked)
 {
     KeyboardRequest *read = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolumeRead"));
     PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_READ_DATA_CMD);
     h.len = 1;
     h.offset = volumeOffset;
-    const auto unknown = [panel, keyboard, asked] {
-        // Not answered either: the level the keyboard was last known to hold.
-        volumeHeld(panel, keyboard, KeyboardHeld::recordOf(keyboard.device()).volumeLv, asked, true);
+    const auto unknown = [panel, keyboard, ownEdited, asked] {
+        // Not answered either: the level the keyboard was last known to
+        // hold, marked unknown.
+        volumeHeld(panel, keyboard, ownEdited, KeyboardHeld::recordOf(keyboard.device()).volumeLv, asked, true);
     };
-    const bool sent = read && read->send(keyboard, h.toBytes(), [unknown, panel, keyboard, asked](const KeyboardRequest::Result &r) {
+    const bool sent = read && read->send(keyboard, h.toBytes(), [unknown, panel, keyboard, ownEdited, asked](const KeyboardRequest::Result &r) {
         if (!r || r->isEmpty())
             return unknown();
-        volumeHeld(panel, keyboard, quint8(r->at(0)), asked);
+        volumeHeld(panel, keyboard, ownEdited, quint8(r->at(0)), asked);
     });
     if (!sent)
         unknown();
 }
 
-void KeyboardLeftPanel::volumeHeld(const QPointer<KeyboardLeftPanel> &panel, const KeyboardTarget &keyboard, int held,
-                                   int asked, bool unanswered)
+void KeyboardLeftPanel::volumeHeld(const QPointer<KeyboardLeftPanel> &panel, const KeyboardTarget &keyboard,
+                                   const std::function<bool()> &ownEdited, int held, int asked, bool unanswered)
 {
     // The record of the keyboard the level went to (none once it has gone).
-    if (PavlinKBDevice *device = keyboard.device())
+    if (PavlinKBDevice *device = keyboard.device(); device && !unanswered)
         KeyboardHeld::recordOf(device).volumeLv = quint8(held);
-    KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(held);
+    if (ownEdited && ownEdited())
+        KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(held);
+    // A level asked for since decides what the slider shows.
+    const KeyboardRequest *later = KeyboardRequest::ofHub(panel ? panel->m_hub.data() : nullptr,
+                                                          QStringLiteral("keyboardVolume"));
+    const bool superseded = later && later->isWaiting();
+    if (panel && !superseded)
+        panel->setVolumeUnknown(unanswered);
     if (held == asked && !unanswered)
         return;
+    const QString told = unanswered ? volumeUnansweredText() : volumeFailedText();
     // The level was the keyboard's once asked: a failure that comes after
     // the panel went is told on the page shown.
     if (!panel) {
-        Hud::shared()->showToast(L(volumeFailedText()), nullptr);
+        Hud::shared()->showToast(L(told), nullptr);
         return;
     }
-    panel->showVolumeLevel(held);
-    panel->tell(volumeFailedText());
+    if (!superseded)
+        panel->showVolumeLevel(held);
+    panel->tell(told);
+}
+
+void KeyboardLeftPanel::setVolumeUnknown(bool unknown)
+{
+    m_volumeUnknown = unknown;
+    if (m_volumeNote)
+        m_volumeNote->refresh();
+}
+
+void KeyboardLeftPanel::readVolumeAgain(const std::function<void()> &ended)
+{
+    KeyboardRequest *read = KeyboardRequest::ofHub(m_hub, QStringLiteral("keyboardVolumeRead"));
+    const KeyboardRequest *write = KeyboardRequest::ofHub(m_hub, QStringLiteral("keyboardVolume"));
+    // A level still on its way, or read, decides by its own end.
+    if (!read || read->isWaiting() || (write && write->isWaiting()) || !keyboardDevice())
+        return ended();
+    PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_READ_DATA_CMD);
+    h.len = 1;
+    h.offset = volumeOffset;
+    QPointer<KeyboardLeftPanel> self(this);
+    QPointer<DeviceHub> hub(m_hub);
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    const std::function<bool()> own = ownProfileEdited(m_hub);
+    const bool sent = read->send(keyboard, h.toBytes(), [self, hub, keyboard, own, ended](const KeyboardRequest::Result &r) {
+        const KeyboardRequest *write = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolume"));
+        // A level asked for while this read was out is newer than its answer.
+        if (r && !r->isEmpty() && !(write && write->isWaiting())) {
+            const int held = quint8(r->at(0));
+            if (PavlinKBDevice *device = keyboard.device())
+                KeyboardHeld::recordOf(device).volumeLv = quint8(held);
+            if (own())
+                KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(held);
+            if (self) {
+                self->showVolumeLevel(held);
+                self->setVolumeUnknown(false);
+            }
+        } else if (!r && self) {
+            self->tell(volumeUnansweredText());
+        }
+        ended();
+    });
+    if (!sent)
+        ended();
 }

@@ -23,6 +23,7 @@ class PopTableView;
 class QLabel;
 class SegmentedSlider;
 class SelectTableView;
+class UnknownValueNote;
 
 // The left-hand panel of the Pavlin keyboard function pages. It shows one
 // of three panels, chosen by the page's tab: key assignment (key and
@@ -119,6 +120,15 @@ public:
     void showVolumeLevel(int level);
     void sliderValueChangeWithSlider(int level);
     static QString volumeFailedText() { return QStringLiteral("键盘未接受此设置，请重试"); }
+    // Told when neither the level's write nor the read after it answered.
+    static QString volumeUnansweredText()
+    {
+        return QStringLiteral("键盘无响应，无法确定设置是否生效。读取成功前显示为未知");
+    }
+    // The level the keyboard holds is not known (its write and the read
+    // after it went unanswered) until a read of it succeeds or a write of
+    // it is taken; the volume tab says so and offers to read it again.
+    bool isVolumeUnknown() const { return m_volumeUnknown; }
 
     // The delete question over the window; `completion` hears the answer.
     void showDeleteAlert(std::function<void(bool)> completion);
@@ -161,12 +171,21 @@ private:
     // The volume level written to `keyboard` went unanswered: it is read
     // back (`asked`: the level written).
     static void readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard, const QPointer<KeyboardLeftPanel> &panel,
-                               int asked);
+                               const std::function<bool()> &ownEdited, int asked);
     // `keyboard` holds volume level `held` (`asked` written; `unanswered`:
-    // its read-back went unanswered too): its record, the edited profile
-    // and the slider show it, and a level other than the one asked is told.
-    static void volumeHeld(const QPointer<KeyboardLeftPanel> &panel, const KeyboardTarget &keyboard, int held, int asked,
-                           bool unanswered = false);
+    // its read-back went unanswered too, and `held` is only the level last
+    // known): its record and the slider show it, and a level other than
+    // the one asked is told. The profile the pages edit takes it only while
+    // `ownEdited` says that profile is still `keyboard`'s own, on its page.
+    static void volumeHeld(const QPointer<KeyboardLeftPanel> &panel, const KeyboardTarget &keyboard,
+                           const std::function<bool()> &ownEdited, int held, int asked, bool unanswered = false);
+    // True while the profile the pages edit is the own profile of the
+    // keyboard `hub` shows now, and that keyboard is still the one shown.
+    static std::function<bool()> ownProfileEdited(DeviceHub *hub);
+    // The level read from the keyboard again (the unknown note's button);
+    // `ended` once that read has ended.
+    void readVolumeAgain(const std::function<void()> &ended);
+    void setVolumeUnknown(bool unknown);
 
     QPointer<DeviceHub> m_hub;
     // The menu lives in the window while shown; the window may outlive or
@@ -181,4 +200,6 @@ private:
     // Macro transfers of this panel out or waiting (the hub's
     // KeyboardMacroRun holds them, and ignores a late completion).
     int m_macroTransfers = 0;
+    bool m_volumeUnknown = false;
+    UnknownValueNote *m_volumeNote = nullptr;
 };

@@ -149,7 +149,16 @@ void KeyboardLeftPanel::saveKeyAssignment()
             done(false);
     };
     ++m_keySavesOut;
-    saves->save(send, taken, this, [this, keyboard](bool ok) {
+    // The entry and the key names are those of the profile the pages edit:
+    // a save that ends once another keyboard is shown, or a stored profile
+    // is edited in the place of this keyboard's own, changes this keyboard
+    // alone (its pages read it anew).
+    const std::function<bool()> own = ownProfileEdited(m_hub);
+    const auto takenHere = [own, taken] {
+        if (own())
+            taken();
+    };
+    saves->save(send, takenHere, this, [this, keyboard](bool ok) {
         --m_keySavesOut;
         keySaveEnded(ok, keyboard);
     });

@@ -1,5 +1,7 @@
 #include "keyboard/views/KeyboardLightView.h"
 
+#include "keyboard/views/KeyAfterSave.h"
+
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
@@ -591,7 +593,10 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
     // knows): a write that fails after the erase writes it back.
     const std::optional<QByteArray> before =
         m_heldTheme && !m_blockUnknown ? std::optional(m_heldTheme->toBytes(shown)) : std::nullopt;
-    return [hub, w, shown, checkEnable, keyboard, before](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
+    // The profile the pages edit marks per-key lighting on only while it is
+    // still this keyboard's own.
+    const std::function<bool()> own = KeyAfterSave::ownProfileEdited(m_hub);
+    return [hub, w, shown, checkEnable, keyboard, before, own](const LEDCustomTheme &theme, const KeyColourWrite::Run &run) {
         if (!w || !hub)
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         QPointer<KeyboardColourBlock> block = keyColourWriteBlock(w, hub);
@@ -600,10 +605,11 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, before, checkEnable, run] {
-            const auto written = [keyboard, block, checkEnable, run] {
+        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, before, checkEnable, run, own] {
+            const auto written = [keyboard, block, checkEnable, run, own] {
                 Scheduler::instance()->schedule(300, [keyboard] { keyColourReportOff(keyboard); }, block.data());
-                KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+                if (own())
+                    KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
                 if (!checkEnable)
                     return run.done({}, std::nullopt);
                 const bool sent = block->readEnableByte([run](std::optional<quint8> value, const QString &error) {

@@ -84,6 +84,10 @@ void KeyboardRequest::finish(const Result &result)
 {
     Completion done = std::move(m_completion);
     cancel();
-    if (done)
-        done(result);
+    if (!done)
+        return;
+    QPointer<KeyboardRequest> self(this);
+    done(result);
+    if (self)
+        emit self->ended();
 }

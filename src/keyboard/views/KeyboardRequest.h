@@ -51,6 +51,11 @@ public:
     // Ends the wait without calling the completion.
     void cancel();
 
+signals:
+    // The wait ended with its completion called (answered, refused, gone or
+    // silent); a request sent from that completion is waiting by then.
+    void ended();
+
 private:
     void finish(const Result &result);
 

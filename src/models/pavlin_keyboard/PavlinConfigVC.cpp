@@ -28,7 +28,10 @@
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
+#include "keyboard/views/KeyboardRequest.h"
+
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,10 @@ constexpr quint8 kPavlinWriteProfileName = 0xA4;
 // The keyboard's volume level: that of the block read from the keyboard
 // `hub` shows.
 quint8 keyboardVolume(DeviceHub *hub) { return KeyboardHeld::shownProfile(hub).volumeLv; }
+
+// The function page's volume level requests (its write, and the read after
+// a write went unanswered).
+const QStringList volumeRequests{QStringLiteral("keyboardVolume"), QStringLiteral("keyboardVolumeRead")};
 
 } // namespace
 
@@ -122,8 +129,12 @@ bool PavlinConfigVC::keyboardChanging() const
     const PavlinLightRequests *lights = PavlinLightRequests::of(h);
     const KeySaveQueue *saves = KeySaveQueue::of(h);
     const KeyboardLedWrites *leds = KeyboardLedWrites::of(h);
+    const bool volume = std::ranges::any_of(volumeRequests, [h](const QString &name) {
+        const KeyboardRequest *r = KeyboardRequest::ofHub(h, name);
+        return r && r->isWaiting();
+    });
     return isWriting() || (run && run->isRunning()) || (lights && lights->isBusy()) || (saves && saves->pending() > 0)
-        || (leds && leds->isBusy());
+        || (leds && leds->isBusy()) || volume;
 }
 
 bool PavlinConfigVC::waitForKeyboard(const std::function<void()> &then)
@@ -153,6 +164,11 @@ bool PavlinConfigVC::waitForKeyboard(const std::function<void()> &then)
         return after(saves, &KeySaveQueue::ended);
     if (KeyboardLedWrites *lights = KeyboardLedWrites::of(h); lights && lights->isBusy())
         return after(lights, &KeyboardLedWrites::settled);
+    // And the volume level's write or its read-back: the read would show the
+    // level from before it.
+    for (const QString &name : volumeRequests)
+        if (KeyboardRequest *volume = KeyboardRequest::ofHub(h, name); volume && volume->isWaiting())
+            return after(volume, &KeyboardRequest::ended);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBSingleLightView.h"
 
+#include "keyboard/views/KeyAfterSave.h"
+
 #include "device/KData.h"
 #include "keyboard/views/KeyboardColourBlock.h"
 #include "kit/Hud.h"
@@ -47,21 +49,23 @@ namespace {
 // 01) unless the profile has it on already, then key reports on again;
 // only once that is acknowledged does the profile mark per-key lighting on.
 // A step refused or unanswered is told on the page while it is there.
-void sNorrowShowPerKeyLighting(const QPointer<SNorrowKBDataManager> &d, const QPointer<QWidget> &page)
+void sNorrowShowPerKeyLighting(const QPointer<SNorrowKBDataManager> &d, const QPointer<QWidget> &page,
+                               const std::function<bool()> &ownProfile)
 {
     const auto failed = [page](const QString &error) {
         Hud::shared()->hideLoading();
         if (page)
             Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), page);
     };
-    const auto reportsOn = [d, failed](bool mark) {
+    const auto reportsOn = [d, failed, ownProfile](bool mark) {
         if (!d || !d->isConnected())
             return failed(SNorrowKBDataManager::noAnswerText());
-        d->switchKeyReports(false, [mark, failed](bool on) {
+        d->switchKeyReports(false, [mark, failed, ownProfile](bool on) {
             if (!on)
                 return failed(SNorrowKBDataManager::noAnswerText());
             Hud::shared()->hideLoading();
-            if (mark)
+            // The profile the pages edit, while it is still this keyboard's.
+            if (mark && ownProfile())
                 KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
         });
     };
@@ -149,7 +153,8 @@ void SNorrowKBSingleLightView::readCustomColors()
             // their own command, after per-key lighting is switched on when
             // the profile had the effects on (this editor chosen in their
             // place).
-            sNorrowShowPerKeyLighting(self->data(), QPointer<QWidget>(self.data()));
+            sNorrowShowPerKeyLighting(self->data(), QPointer<QWidget>(self.data()),
+                                      KeyAfterSave::ownProfileEdited(self->hub()));
         });
     });
 }
@@ -220,8 +225,8 @@ void sNorrowWriteColourBlock(const QPointer<SNorrowKBDataManager> &d, const LEDC
         d->switchKeyReports(false, [d, run](bool on) {
             if (!on)
                 return sNorrowKeyColourWriteEnd(d, run, SNorrowKBDataManager::noAnswerText(), false);
-            // The whole chain succeeded: the keyboard shows per-key lighting.
-            KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+            // The whole chain succeeded: the keyboard shows per-key lighting
+            // (the profile the pages edit marks it as the write ends).
             sNorrowKeyColourWriteEnd(d, run, {}, false);
         });
     });
@@ -239,15 +244,20 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
     const auto heldBefore = [page, heldNow]() -> std::optional<LEDCustomTheme> {
         return page ? page->heldTheme() : heldNow;
     };
-    return [data, shown, heldBefore](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
+    // Per-key lighting marked on in the profile the pages edit once the write
+    // succeeded, while that profile is still this keyboard's own.
+    const std::function<bool()> own = KeyAfterSave::ownProfileEdited(hub());
+    return [data, shown, heldBefore, own](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
         QPointer<SNorrowKBDataManager> d = data;
         if (!d || !d->isConnected())
             return whole.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
         // One transaction of the hub: a profile read asked for meanwhile
         // (the profiles shown again after Back) waits for its end.
-        d->transaction([d, theme, shown, whole, heldBefore](SNorrowKBDataManager::End end) {
+        d->transaction([d, theme, shown, whole, heldBefore, own](SNorrowKBDataManager::End end) {
             const KeyColourWrite::Run run{.erased = whole.erased,
-                                          .done = [end, whole](const QString &error, std::optional<quint8> enable) {
+                                          .done = [end, whole, own](const QString &error, std::optional<quint8> enable) {
+                                              if (error.isEmpty() && own())
+                                                  KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
                                               end();
                                               whole.done(error, enable);
                                           }};

@@ -1,6 +1,9 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 
 #include "macro/MacroListStore.h"
+#include "device/PavlinKBDevice.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/trevel/KeyBoardTrevelDataManager.h"
 
 namespace {
 
@@ -28,7 +31,40 @@ QJsonObject readColours()
     });
 }
 
+// The edited profile of one Trevel keyboard, a child of its device object.
+class TrevelEditedProfile : public QObject
+{
+public:
+    explicit TrevelEditedProfile(QObject *keyboard) : QObject(keyboard)
+    {
+        setObjectName(QStringLiteral("trevelEditedProfile"));
+    }
+    KeyboardTrevelMappingInfo profile;
+};
+
 } // namespace
+
+KeyboardTrevelMappingInfo &KeyBoardTrevelConfigManager::editedProfileOf(QObject *keyboard)
+{
+    static KeyboardTrevelMappingInfo none;
+    if (!keyboard)
+        return none;
+    const QString name = QStringLiteral("trevelEditedProfile");
+    for (QObject *child : keyboard->children())
+        if (child->objectName() == name)
+            if (auto *held = dynamic_cast<TrevelEditedProfile *>(child))
+                return held->profile;
+    return (new TrevelEditedProfile(keyboard))->profile;
+}
+
+QObject *KeyBoardTrevelConfigManager::shownKeyboard()
+{
+    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
+    SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
+    return keyboard ? keyboard->device() : nullptr;
+}
+
+KeyboardTrevelMappingInfo &KeyBoardTrevelConfigManager::editedProfile() { return editedProfileOf(shownKeyboard()); }
 
 KeyBoardTrevelConfigManager &KeyBoardTrevelConfigManager::shared()
 {

@@ -48,10 +48,21 @@ public:
     bool setColourTable(const KeyboardTrevelMappingInfo &p, const QByteArray &table);
     bool removeColourTable(const KeyboardTrevelMappingInfo &p);
 
-    // The Trevel profile being edited: the profile page puts the profile it
-    // opens the function page on here, the function page and the light
-    // editor edit it. In memory only.
-    KeyboardTrevelMappingInfo editedProfile;
+    // The Trevel profile being edited, one for each Trevel keyboard (a child
+    // of its device object, so it goes with the keyboard): the profile page
+    // puts the profile it read from that keyboard, or the stored one it
+    // opens the function page on, here; the function page and the light
+    // editor edit it. A request that ends later changes the record of the
+    // keyboard it was made on, never that of the keyboard shown by then.
+    // In memory only.
+    static KeyboardTrevelMappingInfo &editedProfileOf(QObject *keyboard);
+    // The record of the Trevel keyboard shown now (its data manager's
+    // device); without one, a record of no keyboard, which no keyboard's
+    // write takes.
+    KeyboardTrevelMappingInfo &editedProfile();
+    // The Trevel keyboard shown now (null without one): what a request or
+    // a page takes to reach its record later.
+    static QObject *shownKeyboard();
 
 private:
     KeyBoardTrevelConfigManager();

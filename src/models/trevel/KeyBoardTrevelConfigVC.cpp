@@ -135,7 +135,7 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
 {
     KeyBoardTrevelDataConfigManager *t = transfer();
     if (!t)
-        return handleConfigRead(std::nullopt);
+        return handleConfigRead(std::nullopt, nullptr);
     m_reading = true;
     // A macro's binding still out (its page left before) takes the
     // keyboard's line one request after another: read between them, the
@@ -163,16 +163,17 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
         return readAfter(saves, &KeySaveQueue::ended);
     Hud::shared()->showLoading(topContentView());
     ++m_transfers;
-    t->readConfig([self](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
+    const QPointer<QObject> asked(KeyBoardTrevelConfigManager::shownKeyboard());
+    t->readConfig([self, asked](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
         Hud::shared()->hideLoading();
         if (!self)
             return;
         --self->m_transfers;
-        self->handleConfigRead(r ? std::optional<QByteArray>(*r) : std::nullopt);
+        self->handleConfigRead(r && asked ? std::optional<QByteArray>(*r) : std::nullopt, asked);
     });
 }
 
-void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &image)
+void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &image, QObject *keyboard)
 {
     const bool quiet = std::exchange(m_quietRead, false);
     const auto decoded = image ? std::optional(KeyboardTrevelMappingInfo::fromBytes(*image)) : std::nullopt;
@@ -184,7 +185,7 @@ void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &i
             showMessage(QStringLiteral("读取键盘配置失败，请检查连接后重试"));
         return heldReadEnded(false);
     }
-    KeyBoardTrevelConfigManager::shared().editedProfile = **decoded;
+    KeyBoardTrevelConfigManager::editedProfileOf(keyboard) = **decoded;
     // The picture names what the keyboard holds, remaps made elsewhere or
     // in an earlier run among them.
     KeyNames::rebuildFromBlock(*image);
@@ -239,7 +240,7 @@ void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo 
 
 void KeyBoardTrevelConfigVC::showCurrentConfig()
 {
-    showHeldProfile(trevelStore().editedProfile);
+    showHeldProfile(trevelStore().editedProfile());
 }
 
 // --- Writing ------------------------------------------------------------------------
@@ -266,7 +267,8 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
     Hud::shared()->showLoading(topContentView());
     ++m_transfers;
     QPointer<KeyBoardTrevelDataConfigManager> owner(t);
-    t->writeConfig(profile.toBytes(), [self, owner, profile, failed](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
+    const QPointer<QObject> keyboard(KeyBoardTrevelConfigManager::shownKeyboard());
+    t->writeConfig(profile.toBytes(), [self, owner, keyboard, profile, failed](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
         Hud::shared()->hideLoading();
         if (self)
             --self->m_transfers;
@@ -275,7 +277,8 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
         // The keyboard holds it now, with or without the page: the editor
         // opened from the current row works on it, and the profile's stored
         // colours follow it onto the keyboard.
-        KeyBoardTrevelConfigManager::shared().editedProfile = profile;
+        if (keyboard)
+            KeyBoardTrevelConfigManager::editedProfileOf(keyboard) = profile;
         if (self)
             return self->writeStoredColours(profile);
         const std::optional<QByteArray> table = trevelStore().colourTable(profile);
@@ -296,15 +299,18 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const 
         return;
     const quint32 nameOffset = quint32(Wire::offsetOf(KeyboardTrevelMappingInfo::fields, "profileName"));
     QPointer<KeyBoardTrevelConfigVC> self(this);
+    const QPointer<QObject> asked(KeyBoardTrevelConfigManager::shownKeyboard());
     keyboard->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(0xA4, 0, nameBytes, nameOffset),
-                      [self, nameBytes, before](const SNorrowKBDataManager::Result &r) {
+                      [self, asked, nameBytes, before](const SNorrowKBDataManager::Result &r) {
                           if (r)
                               return;
                           if (!self) {
                               // The keyboard keeps its name: so does the
                               // profile the editor opens, and the page shown
                               // tells it.
-                              KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
+                              if (!asked)
+                                  return Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
+                              KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(asked);
                               if (edited.flag == validFlag && edited.profileName == nameBytes) {
                                   edited.profileName = before.profileName;
                                   KData::shared().configName =
@@ -322,9 +328,11 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const 
                               back.profileName = before.profileName;
                               self->setCurrentRow(back);
                               KData::shared().configName = GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
-                              KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
-                              if (edited.flag == validFlag && edited.profileName == nameBytes)
-                                  edited.profileName = before.profileName;
+                              if (asked) {
+                                  KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(asked);
+                                  if (edited.flag == validFlag && edited.profileName == nameBytes)
+                                      edited.profileName = before.profileName;
+                              }
                           }
                           self->showMessage(QStringLiteral("配置名称未能写入键盘，请重试"));
                       });
@@ -412,7 +420,7 @@ void KeyBoardTrevelConfigVC::renameCurrent(const QString &name)
         return;
     setCurrentRow(renamed);
     KData::shared().configName = name;
-    KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
+    KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile();
     if (edited.flag == validFlag)
         edited.profileName = renamed.profileName;
     sendProfileName(renamed.profileName, row);
@@ -477,19 +485,20 @@ void KeyBoardTrevelConfigVC::openCurrentProfile()
 
 void KeyBoardTrevelConfigVC::openListProfile(int row)
 {
-    m_keyboardProfile = trevelStore().editedProfile;
+    m_keyboardProfile = trevelStore().editedProfile();
     openedOnListRow(row);
-    trevelStore().editedProfile = listRows.at(row);
+    trevelStore().editedProfile() = listRows.at(row);
     openFunctionPage();
 }
 
 void KeyBoardTrevelConfigVC::openFunctionPage()
 {
     popTb->hide();
+    m_editedOn = KeyBoardTrevelConfigManager::shownKeyboard();
     if (!PageFactory::isRegistered(functionPageClass())) {
         // Nothing to open yet: the keyboard's profile stays as it was.
         if (m_keyboardProfile)
-            KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
+            KeyBoardTrevelConfigManager::shared().editedProfile() = *m_keyboardProfile;
         m_keyboardProfile.reset();
         forgetOpenedProfile();
         return showMessage(QStringLiteral("按键与灯光编辑暂不可用"));
@@ -507,10 +516,11 @@ void KeyBoardTrevelConfigVC::handleFunctionPageDismissed()
 {
     // The keyboard's own profile comes back once the stored one is kept.
     const std::optional<KeyboardTrevelMappingInfo> keyboardProfile = std::exchange(m_keyboardProfile, std::nullopt);
+    const QPointer<QObject> keyboard = m_editedOn;
     finishFunctionPage([this] { readConfigFromKeyboard(); },
-                       [] { return KeyBoardTrevelConfigManager::shared().editedProfile; },
-                       [keyboardProfile] {
+                       [keyboard] { return KeyBoardTrevelConfigManager::editedProfileOf(keyboard); },
+                       [keyboard, keyboardProfile] {
                            if (keyboardProfile)
-                               KeyBoardTrevelConfigManager::shared().editedProfile = *keyboardProfile;
+                               KeyBoardTrevelConfigManager::editedProfileOf(keyboard) = *keyboardProfile;
                        });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "models/trevel/KeyboardTrevelRecords.h"
 #include "keyboard/views/KeyboardProfilePage.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
@@ -99,7 +101,9 @@ protected:
 
 private:
     std::optional<KeyboardTrevelMappingInfo> currentRow() const;
-    void handleConfigRead(const std::optional<QByteArray> &image);
+    // `keyboard`: the keyboard the read was made on (its record takes what
+    // was read).
+    void handleConfigRead(const std::optional<QByteArray> &image, QObject *keyboard);
     // Writes `profile` to the keyboard (it is the current row already; the
     // rows were `before` it).
     void writeToKeyboard(const KeyboardTrevelMappingInfo &profile, const QList<KeyboardTrevelMappingInfo> &before);
@@ -125,5 +129,8 @@ private:
     // The read running is a write's read-back: its failure is not told.
     bool m_quietRead = false;
     std::optional<KeyboardTrevelMappingInfo> m_keyboardProfile;
+    // The keyboard the function page was opened for: the profile it edits
+    // is that keyboard's record, whichever keyboard is shown when it closes.
+    QPointer<QObject> m_editedOn;
     std::optional<QByteArray> m_keyboardColours;
 };

@@ -85,7 +85,7 @@ void KeyBoardTrevelFunctionVC::refreshUI()
 {
     const FunctionType tab = currentSelectedType();
     setupUI();
-    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName)));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile().profileName)));
     if (isEditingMacro()) {
         // The open editor keeps its unsaved steps and is relabelled; the
         // page under it stays on its tab, hidden until the editor closes,
@@ -158,14 +158,20 @@ void KeyBoardTrevelFunctionVC::sendKeyReports(bool on)
 void KeyBoardTrevelFunctionVC::copyProfileIn()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    d.currentPavlinKbConfig.keyboardMappings = KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings;
-    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName)));
+    m_keyboard = KeyBoardTrevelConfigManager::shownKeyboard();
+    m_tookKeyboard = m_keyboard != nullptr;
+    const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(m_keyboard);
+    d.currentPavlinKbConfig.keyboardMappings = edited.keyboardMappings;
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(edited.profileName)));
 }
 
 void KeyBoardTrevelFunctionVC::copyProfileOut()
 {
+    // The keyboard gone, its record went with it.
+    if (m_tookKeyboard && !m_keyboard)
+        return;
     KSaveKeyData &d = KSaveKeyData::shared();
-    KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings = d.currentPavlinKbConfig.keyboardMappings;
+    KeyBoardTrevelConfigManager::editedProfileOf(m_keyboard).keyboardMappings = d.currentPavlinKbConfig.keyboardMappings;
 }
 
 void KeyBoardTrevelFunctionVC::back()

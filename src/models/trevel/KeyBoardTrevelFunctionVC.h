@@ -97,4 +97,8 @@ private:
     // before.
     QPointer<QWidget> m_zoomWindow;
     Qt::WindowFlags m_zoomWindowFlags;
+    // The keyboard whose edited profile the page was opened on: its edits
+    // go back into that keyboard's record, whichever is shown by then.
+    QPointer<QObject> m_keyboard;
+    bool m_tookKeyboard = false;
 };

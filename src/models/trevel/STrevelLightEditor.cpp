@@ -250,7 +250,10 @@ void STrevelLightEditor::setConfigModel(const KeyboardTrevelMappingInfo &record)
 
 void STrevelLightEditor::loadEditedProfile()
 {
-    setConfigModel(KeyBoardTrevelConfigManager::shared().editedProfile);
+    m_editedOn = KeyBoardTrevelConfigManager::shownKeyboard();
+    m_loaded = true;
+    m_tookKeyboard = m_editedOn != nullptr;
+    setConfigModel(KeyBoardTrevelConfigManager::editedProfileOf(m_editedOn));
 }
 
 void STrevelLightEditor::setCustomMode(bool custom)
@@ -270,7 +273,11 @@ void STrevelLightEditor::refresh()
 
 void STrevelLightEditor::storeLightFields()
 {
-    copyLightBlock(m_config, KeyBoardTrevelConfigManager::shared().editedProfile);
+    // The keyboard gone, its record went with it.
+    if (m_tookKeyboard && !m_editedOn)
+        return;
+    QObject *keyboard = m_loaded ? m_editedOn.data() : KeyBoardTrevelConfigManager::shownKeyboard();
+    copyLightBlock(m_config, KeyBoardTrevelConfigManager::editedProfileOf(keyboard));
 }
 
 // --- Edits ----------------------------------------------------------------------------

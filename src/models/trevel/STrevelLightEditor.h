@@ -143,6 +143,11 @@ signals:
 
 private:
     SNorrowKBDataManager *keyboard() const;
+    // The keyboard whose edited profile the editor took (loadEditedProfile):
+    // its light fields go back there.
+    QPointer<QObject> m_editedOn;
+    bool m_loaded = false;
+    bool m_tookKeyboard = false;
     // The mode follows the record's custom-colour switch, then
     // modelChanged().
     void refresh();

@@ -10,10 +10,13 @@
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "models/pavlin_keyboard/tests/PavlinJourneySteps.h"
 
+#include "keyboard/KeyboardStores.h"
+#include "keyboard/views/SegmentedSlider.h"
 #include "kit/KOpenConfigView.h"
 #include "macro/MacroDataManager.h"
 
 #include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -303,3 +306,167 @@ TEST(PavlinBesideJourneys, TheConfigurationCheckReadsTheSavedKeyboard)
 }
 
 } // namespace
+
+namespace {
+
+// The SNorrow's page left for (or the stored "Office" of the SNorrow,
+// edited and left); the Pavlin's write ends meanwhile.
+void pvBesideToTheSNorrowsKeys(Journey &j, bool office)
+{
+    j.back();
+    ASSERT_TRUE(j.backHome());
+    j.turnSettleMs = 30;
+    ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Extra));
+    j.shell().settle(100);
+    auto *profiles = j.pageAs<SNorrowKBConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    if (office)
+        profiles->handleListTableClick(true, 0, {}, 0);
+    else
+        profiles->handleCurrentTableClick(true, 0, {}, 0);
+    j.shell().settle(300);
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->topView->button(FunctionType::key));
+    j.shell().settle(3000);
+    // Office, edited on the computer, is filed as its page leaves it.
+    if (office) {
+        j.back();
+        j.idle();
+    }
+}
+
+// The volume level at its place in a profile block.
+JourneyValue pvBesideVolumeOf(const QByteArray &block)
+{
+    if (block.size() <= qsizetype(KeyboardLeftPanel::volumeOffset))
+        return std::nullopt;
+    return QString::number(quint8(block.at(KeyboardLeftPanel::volumeOffset)));
+}
+
+} // namespace
+
+// A UK Pavlin (volume 2, A its own) with a SNorrow beside it (volume 4, A
+// its own) and a stored SNorrow profile "Office" (volume 4). The Pavlin's
+// volume stepped up or its A given B, answered late; at once the SNorrow's
+// own profile is opened on its keys, or its Office edited and left. When
+// the Pavlin's write ends, the profile the SNorrow's pages edit, and the
+// Office filed from it, still hold the SNorrow's own values: the Pavlin's
+// change is the Pavlin's alone.
+TEST(PavlinBesideJourneys, ALateWriteStaysOffTheSNorrowsProfile)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::pavlin().saveConfigs({});
+        KeyboardMappingInfo office = SNorrowKBConfigVC::newProfile(QStringLiteral("Office"));
+        office.volumeLv = 4;
+        KeyboardProfileStore::sNorrow().saveConfigs({office});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard-uk")), nullptr);
+        KeyboardMappingInfo home = *KeyboardMappingInfo::fromBytes(pvJourneyHomeBlock());
+        home.volumeLv = 2;
+        pvJourneyKeyboard(j)->setConfigBlock(home.toBytes());
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        KeyboardMappingInfo beside = *KeyboardMappingInfo::fromBytes(snJourneyHomeBlock());
+        beside.volumeLv = 4;
+        pvBesideSNorrow(j)->setConfigBlock(beside.toBytes());
+        j.idle();
+    };
+    const JourneyView pavlinVolume = pvBesideHeld(QStringLiteral("the Pavlin's volume"), pvBesideVolumeOf);
+    const JourneyView pavlinA =
+        pvBesideHeld(QStringLiteral("A on the Pavlin"), [](const QByteArray &block) {
+            return keyEntryName(block, pvJourneyKeyAEntry(), QStringLiteral("A"));
+        });
+    // The profile the SNorrow's pages edit (filed as it is left, or written
+    // from), while they are on show, beside what the SNorrow holds.
+    const auto edited = [](const QString &name, std::function<JourneyValue(const KeyboardMappingInfo &)> page,
+                           std::function<JourneyValue(const QByteArray &)> held) {
+        return JourneyView{
+            .name = name,
+            .page = [page](Journey &j) -> JourneyValue {
+                if (!j.pageAs<SNorrowKBFunctionVC>())
+                    return std::nullopt;
+                return page(KSaveKeyData::shared().currentPavlinKbConfig);
+            },
+            .device = [held](Journey &j) -> JourneyValue {
+                EmulatedSNorrowKeyboard *k = pvBesideSNorrow(j);
+                return k && k->isPlugged() ? held(k->configBlock()) : std::nullopt;
+            },
+        };
+    };
+    const JourneyView snorrowVolume = edited(
+        QStringLiteral("the volume of the SNorrow's edited profile"),
+        [](const KeyboardMappingInfo &p) { return pvBesideVolumeOf(p.toBytes()); }, pvBesideVolumeOf);
+    const JourneyView snorrowA = edited(
+        QStringLiteral("A in the SNorrow's edited profile"),
+        [](const KeyboardMappingInfo &p) { return keyEntryName(p.toBytes(), snJourneyKeyAEntry, QStringLiteral("A")); },
+        [](const QByteArray &block) { return keyEntryName(block, snJourneyKeyAEntry, QStringLiteral("A")); });
+    const auto office = [](const QString &name, std::function<JourneyValue(const QByteArray &)> of) {
+        return JourneyView{
+            .name = name,
+            .stored = [of](Journey &) -> JourneyValue {
+                for (const KeyboardMappingInfo &p : KeyboardProfileStore::sNorrow().loadConfigs())
+                    if (GlobalTool::utf16BigEndianString(p.profileName).remove(QChar(0)) == QStringLiteral("Office"))
+                        return of(p.toBytes());
+                return std::nullopt;
+            },
+        };
+    };
+    const JourneyView officeVolume = office(QStringLiteral("the stored Office's volume"), pvBesideVolumeOf);
+    const JourneyView officeA = office(QStringLiteral("A in the stored Office"), [](const QByteArray &block) {
+        return keyEntryName(block, snJourneyKeyAEntry, QStringLiteral("A"));
+    });
+    const auto volumeUp = [](Journey &j) {
+        ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::volume));
+        j.fail(0x01, 1, Fault::Late, 2500);
+        PavlinFunctionVC *f = pvJourneyPage(j);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->leftView->slider->isVisible());
+        f->leftView->slider->setFocus();
+        QTest::keyClick(f->leftView->slider, Qt::Key_Right);
+    };
+    const auto aToB = [](Journey &j) {
+        ASSERT_TRUE(pvJourneyOpenKeys(j));
+        j.fail(0xA0, 1, Fault::Late, 2500);
+        pvJourneyAssignA(j, QStringLiteral("B"));
+    };
+    struct Case {
+        const char *what;
+        std::function<void(Journey &)> change;
+        quint32 writeKind;
+        JourneyView pavlin;
+        JourneyValue changed;
+        JourneyView snorrow;
+        JourneyView filed;
+        JourneyValue own;
+    };
+    const QList<Case> cases{
+        {"the Pavlin's volume stepped up", volumeUp, 0x01, pavlinVolume, QStringLiteral("3"), snorrowVolume,
+         officeVolume, QStringLiteral("4")},
+        {"the Pavlin's A given B", aToB, 0xA0, pavlinA, QStringLiteral("B"), snorrowA, officeA, QStringLiteral("A")},
+    };
+    QList<JourneyRow> rows;
+    for (const Case &c : cases) {
+        const auto step = [c](bool toOffice) {
+            return JourneyStep{
+                .what = QStringLiteral("%1, answered late; at once the SNorrow's %2")
+                            .arg(QString::fromLatin1(c.what),
+                                 toOffice ? QStringLiteral("Office edited and left") : QStringLiteral("own keys")),
+                .act = [c, toOffice](Journey &j) {
+                    // The user does not wait for the answer.
+                    const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                    c.change(j);
+                    pvBesideToTheSNorrowsKeys(j, toOffice);
+                    j.idleLimitMs = limit;
+                },
+                .holdsEach = {c.changed, c.own},
+                .faultsMet = {c.writeKind},
+            };
+        };
+        rows.append({QString::fromLatin1(c.what) + QStringLiteral(" ends while the SNorrow's own profile is edited"),
+                     {c.pavlin, c.snorrow}, {step(false)}});
+        rows.append({QString::fromLatin1(c.what) + QStringLiteral(" ends while the SNorrow's stored profile is edited"),
+                     {c.pavlin, c.filed}, {step(true)}});
+    }
+    expectJourneys(start, rows);
+}

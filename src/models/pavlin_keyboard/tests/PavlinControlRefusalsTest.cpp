@@ -238,7 +238,9 @@ TEST(KeyboardControlRefusals, PavlinVolumeOutlivesThePage)
 // the level is read back and the slider shows what the keyboard holds. The
 // answer after the time-out (the keyboard took it): nothing is told. Never
 // taken: the keyboard holds the level before, and that is told. The
-// read-back unanswered too: the level before, told once.
+// read-back unanswered too: told once, the tab says the level is unknown
+// (the slider at the level last known) until "read again" reads it or a
+// level is taken.
 TEST(KeyboardControlRefusals, PavlinVolumeTimeOutIsReadBack)
 {
     using Fault = EmulatedDevice::RequestFault;
@@ -253,6 +255,14 @@ TEST(KeyboardControlRefusals, PavlinVolumeTimeOutIsReadBack)
         ASSERT_NE(f, nullptr);
         j.click(f->topView->button(FunctionType::volume));
     };
+    const auto readAgain = [](Journey &j) {
+        QWidget *button = j.find(QStringLiteral("unknownValueReadAgain"));
+        ASSERT_NE(button, nullptr);
+        j.click(button);
+    };
+    const JourneyView note = unknownValueNote();
+    const QString hidden = QStringLiteral("hidden");
+    const QString shown = QStringLiteral("shown");
     struct Case {
         const char *name;
         std::function<void(Journey &)> faults;
@@ -264,24 +274,59 @@ TEST(KeyboardControlRefusals, PavlinVolumeTimeOutIsReadBack)
          [](Journey &j) { j.fail(0x01, 1, Fault::Late, 3500); }, JourneyOutcome::Agree, QStringLiteral("3")},
         {"never taken", [](Journey &j) { j.fail(0x01, 1, Fault::Silent); }, JourneyOutcome::ToldFailure,
          QStringLiteral("2")},
-        {"never taken, its read-back unanswered too",
-         [](Journey &j) {
-             j.fail(0x01, 1, Fault::Silent);
-             j.fail(0x02, 1, Fault::Silent);
-         },
-         JourneyOutcome::ToldFailure, QStringLiteral("2")},
     };
     QList<JourneyRow> rows;
     for (const Case &c : cases)
-        rows.append({QStringLiteral("the volume level ") + QString::fromLatin1(c.name), {pvRefusalVolume}, {
+        rows.append({QStringLiteral("the volume level ") + QString::fromLatin1(c.name), {pvRefusalVolume, note}, {
             {.what = "the slider stepped up",
              .act = [c](Journey &j) {
                  c.faults(j);
                  pvRefusalVolumeStep(j);
              },
-             .outcome = c.outcome, .holds = c.holds, .toldOnce = c.outcome == JourneyOutcome::ToldFailure},
-            {.what = "the tab opened again", .act = reopen, .holds = c.holds},
+             .outcome = c.outcome, .holdsEach = {c.holds, hidden}, .toldOnce = c.outcome == JourneyOutcome::ToldFailure},
+            {.what = "the tab opened again", .act = reopen, .holdsEach = {c.holds, hidden}},
         }});
+    const auto unanswered = [](Journey &j) {
+        j.fail(0x01, 1, Fault::Silent);
+        j.fail(0x02, 1, Fault::Silent);
+        pvRefusalVolumeStep(j);
+    };
+    // Unknown: the slider shows the level last known, the device the level
+    // it kept; the note says the page does not know it.
+    const JourneyStep unknown{.what = "the slider stepped up, its write and read-back unanswered",
+                              .act = unanswered, .outcome = JourneyOutcome::ToldFailure,
+                              .holdsEach = {QStringLiteral("2"), shown}, .toldOnce = true};
+    rows.append({"the volume level unknown, read again", {pvRefusalVolume, note}, {
+        unknown,
+        {.what = "read again, unanswered once more",
+         .act = [readAgain](Journey &j) {
+             j.fail(0x02, 1, Fault::Silent);
+             readAgain(j);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("2"), shown}, .toldOnce = true},
+        {.what = "read again, answered", .act = readAgain, .holdsEach = {QStringLiteral("2"), hidden}},
+    }});
+    rows.append({"the volume level unknown, then a level taken", {pvRefusalVolume, note}, {
+        unknown,
+        {.what = "the slider stepped up again", .act = pvRefusalVolumeStep, .holdsEach = {QStringLiteral("3"), hidden}},
+    }});
+    rows.append({"the volume level unknown, on another tab and back", {pvRefusalVolume, note}, {
+        unknown,
+        {.what = "the key tab",
+         .act = [](Journey &j) {
+             auto *f = j.pageAs<PavlinFunctionVC>();
+             ASSERT_NE(f, nullptr);
+             j.click(f->topView->button(FunctionType::key));
+         },
+         .holdsEach = {std::nullopt, hidden}},
+        {.what = "the volume tab again",
+         .act = [](Journey &j) {
+             auto *f = j.pageAs<PavlinFunctionVC>();
+             ASSERT_NE(f, nullptr);
+             j.click(f->topView->button(FunctionType::volume));
+         },
+         .holdsEach = {QStringLiteral("2"), shown}},
+    }});
     expectJourneys(pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk")), rows);
 }
 

@@ -614,7 +614,7 @@ TEST_F(TrevelFunctionPage, AStoredProfileIsEditedAloneAndNothingIsSent)
     KeyboardTrevelMappingInfo edited = p2;
     edited.keyboardMappings[kPosition] = {0, 0xF3, 1};
     EXPECT_EQ(stored[1], edited);
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, own);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile(), own);
     EXPECT_EQ(held(), own);
 }
 

@@ -1042,3 +1042,126 @@ TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
         }},
     });
 }
+
+namespace {
+
+// The second Trevel plugged (the second Trevel card).
+constexpr int trSecondIndex = 1;
+
+EmulatedTrevelKeyboard *trSecond(Journey &j) { return j.deviceAs<EmulatedTrevelKeyboard>(trSecondIndex); }
+
+} // namespace
+
+// Two Trevels: the first holds "Home", the second "Desk". On the first's
+// profiles the stored "Game" applied; then the second's profiles read and
+// its own profile opened, and then the first's again. The profile each
+// function page edits (named under its title, its light fields on the
+// light tab) is that keyboard's own: each keyboard has its own.
+TEST(TrevelJourneys, EachTrevelEditsItsOwnProfile)
+{
+    const JourneyStart start = [](Journey &j) {
+        trProfileStart(j);
+        auto *second = qobject_cast<EmulatedTrevelKeyboard *>(j.plug(QStringLiteral("trevel-keyboard")));
+        ASSERT_NE(second, nullptr);
+        KeyboardTrevelMappingInfo desk = trNamedProfile(QStringLiteral("Desk"));
+        desk.theme = 4;
+        second->setConfigBlock(desk.toBytes());
+        j.idle();
+    };
+    // The profile the second's function page edits, by its title, beside the
+    // second's own.
+    const JourneyView secondsProfile{
+        .name = QStringLiteral("the profile the second's page edits"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->isVisible())
+                return std::nullopt;
+            const QString title = f->titleDetailLb->text();
+            for (const QString &name : {QStringLiteral("Desk"), QStringLiteral("Game"), QStringLiteral("Home")})
+                if (title == shownProfileName(name))
+                    return name;
+            return title;
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trSecond(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return trProfileName(*KeyboardTrevelMappingInfo::fromBytes(k->configBlock()));
+        },
+    };
+    const JourneyView firstsProfile{
+        .name = QStringLiteral("the first's profile"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return trProfileName(*KeyboardTrevelMappingInfo::fromBytes(k->configBlock()));
+        },
+    };
+    // The effect the second's light editor starts from, beside the second's.
+    const JourneyView secondsEffect{
+        .name = QStringLiteral("the effect the second's light tab edits"),
+        .page = [](Journey &j) -> JourneyValue {
+            STrevelKbLightView *v = trJourneyLights(j);
+            if (!v)
+                return std::nullopt;
+            return QString::number(v->editor()->configModel().theme);
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trSecond(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return QString::number(KeyboardTrevelMappingInfo::fromBytes(k->configBlock())->theme);
+        },
+    };
+    const auto open = [](Journey &j, int index) {
+        ASSERT_TRUE(j.backHome());
+        ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, index));
+        j.idle();
+        KeyBoardTrevelConfigVC *profiles = trProfiles(j);
+        ASSERT_NE(profiles, nullptr);
+        profiles->currentTbView->leftCell(0)->clickHandle();
+        j.idle();
+        ASSERT_NE(trJourneyPage(j), nullptr);
+    };
+    const auto toTheSecond = [open](Journey &j) {
+        trApplyGame(j);
+        j.idle();
+        open(j, trSecondIndex);
+    };
+    const auto lights = [](Journey &j) {
+        ASSERT_NE(trJourneyPage(j), nullptr);
+        j.click(trJourneyPage(j)->topView->button(FunctionType::light));
+        j.idle();
+    };
+    // The first's page, named by its title.
+    const JourneyView firstsPage{
+        .name = QStringLiteral("the profile the first's page edits"),
+        .page = secondsProfile.page,
+        .device = firstsProfile.device,
+    };
+    expectJourneys(start, {
+        {"each Trevel's page edits its own profile", {firstsProfile, secondsProfile}, {
+            {.what = "Game applied on the first; the second's profile opened", .act = toTheSecond,
+             .holdsEach = {QStringLiteral("Game"), QStringLiteral("Desk")}},
+        }},
+        {"each Trevel's light tab edits its own profile", {firstsProfile, secondsEffect}, {
+            {.what = "Game applied on the first; the second's light tab",
+             .act = [toTheSecond, lights](Journey &j) {
+                 toTheSecond(j);
+                 lights(j);
+             },
+             .holdsEach = {QStringLiteral("Game"), QStringLiteral("4")}},
+        }},
+        {"the first's page after the second's", {firstsPage}, {
+            {.what = "Game applied on the first; the second's profile opened; the first's again",
+             .act = [toTheSecond, open](Journey &j) {
+                 toTheSecond(j);
+                 j.back();
+                 j.idle();
+                 open(j, 0);
+             },
+             .holds = QStringLiteral("Game")},
+        }},
+    });
+}

@@ -19,7 +19,7 @@ protected:
     {
         TrevelHubTest::SetUp();
         KSaveKeyData::shared().isNeedSync = true;
-        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile() = KeyboardTrevelMappingInfo();
         editor = std::make_unique<STrevelLightEditor>(&hub);
         QObject::connect(editor.get(), &STrevelLightEditor::lightWriteFinished,
                          [this](bool ok) { lightResults.append(ok); });
@@ -30,7 +30,7 @@ protected:
     {
         editor.reset();
         KSaveKeyData::shared().isNeedSync = true;
-        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile() = KeyboardTrevelMappingInfo();
         TrevelHubTest::TearDown();
     }
 
@@ -218,7 +218,7 @@ TEST_F(TrevelLightEditorTest, DebouncedEditsWhenThePageGoesStillReachTheKeyboard
     EXPECT_EQ(headersOf(0x0E).size(), 6);
     EXPECT_EQ(keyboard->colourBlock().mid(8, 3), hex("0000ff"));
     EXPECT_TRUE(keyboard->keyReportsOn());
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.brightness, 40);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile().brightness, 40);
 }
 
 TEST_F(TrevelLightEditorTest, AFailedOrUnansweredWriteEndsOnceWithKeyReportsBackOn)
@@ -463,7 +463,7 @@ TEST_F(TrevelLightEditorTest, EditsOfAStoredProfileChangeThatRecordAndSendNothin
     stored.flag = KeyboardTrevelMappingInfo::storedFlag;
     stored.keyboardMappings[3].mapping = 0x1234;
     stored.volumeLv = 7;
-    KeyBoardTrevelConfigManager::shared().editedProfile = stored;
+    KeyBoardTrevelConfigManager::shared().editedProfile() = stored;
     KSaveKeyData::shared().isNeedSync = false;
     editor->loadEditedProfile();
 
@@ -476,7 +476,7 @@ TEST_F(TrevelLightEditorTest, EditsOfAStoredProfileChangeThatRecordAndSendNothin
     settle();
 
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
-    const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::shared().editedProfile;
+    const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::shared().editedProfile();
     EXPECT_EQ(edited.theme, 5);
     EXPECT_EQ(edited.brightness, 70);
     EXPECT_EQ(edited.direction, 1);
@@ -492,7 +492,7 @@ TEST_F(TrevelLightEditorTest, EditsOfTheKeyboardsProfileAlsoLandInTheEditedRecor
 {
     editor->chooseEffect(9);
     settle();
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.theme, 9);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile().theme, 9);
 }
 
 TEST_F(TrevelLightEditorTest, TheKeyTableHas68KeysWithWasdWhereTheToolbarLooks)

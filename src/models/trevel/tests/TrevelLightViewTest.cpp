@@ -26,7 +26,7 @@ protected:
     {
         TrevelHubTest::SetUp();
         KSaveKeyData::shared().isNeedSync = true;
-        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile() = KeyboardTrevelMappingInfo();
         view = std::make_unique<STrevelKbLightView>(&hub);
         view->resize(1024, 560);
         view->show();
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile() = KeyboardTrevelMappingInfo();
         TrevelHubTest::TearDown();
     }
 
@@ -172,7 +172,7 @@ TEST_F(TrevelLightViewTest, AnEffectTileWritesItsTheme)
     settle();
     ASSERT_EQ(lightBlocks().size(), 1);
     EXPECT_EQ(quint8(lightBlocks().first().at(0)), 5);
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.theme, 5);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile().theme, 5);
 }
 
 TEST_F(TrevelLightViewTest, AHueChangeColoursTheSelectedKeysInCustomModeOnly)
@@ -240,7 +240,7 @@ TEST_F(TrevelLightViewTest, ReloadShowsTheEditedProfile)
     profile.speed = 44;
     profile.dynamicLighting = 0;
     profile.ledCustomEnable = 1;
-    KeyBoardTrevelConfigManager::shared().editedProfile = profile;
+    KeyBoardTrevelConfigManager::shared().editedProfile() = profile;
     view->reload();
 
     EXPECT_EQ(view->rightPanel()->brightnessSlider()->roundedValue(), 33);

@@ -68,8 +68,8 @@ public:
     static inline std::optional<KeyboardTrevelMappingInfo> openedWith;
     EditingPage()
     {
-        openedWith = KeyBoardTrevelConfigManager::shared().editedProfile;
-        KeyBoardTrevelConfigManager::shared().editedProfile.volumeLv = 9;
+        openedWith = KeyBoardTrevelConfigManager::shared().editedProfile();
+        KeyBoardTrevelConfigManager::shared().editedProfile().volumeLv = 9;
     }
 };
 
@@ -185,7 +185,7 @@ TEST_F(TrevelProfilePage, TheCardOpensThePageWhichShowsTheKeyboardsProfileAndThe
             EXPECT_FALSE(page->popTb->isVisible());
             EXPECT_EQ(page->currentChildViewController, nullptr);
         } else {
-            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, c.held);
+            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile(), c.held);
         }
         page->dismiss();
         h->settle();
@@ -225,7 +225,7 @@ TEST_F(TrevelProfilePage, CreatingWritesTheNewProfileAndStoresTheOneItReplaces)
     for (const KeyboardMapping &m : got.keyboardMappings)
         EXPECT_EQ(m.mappingType, 0u);
     EXPECT_EQ(currentNames(), QStringList{QStringLiteral("abc")});
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, got);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile(), got);
     EXPECT_TRUE(toasts.isEmpty());
 }
 
@@ -352,7 +352,7 @@ TEST_F(TrevelProfilePage, AWriteRefusedAfterThePageWentIsToldOnce)
         if (c.act == Act::rename) {
             EXPECT_EQ(held(), profile(QStringLiteral("A"), 1));
             EXPECT_EQ(KData::shared().configName, QStringLiteral("A"));
-            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.profileName,
+            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile().profileName,
                       profile(QStringLiteral("A"), 1).profileName);
         }
         h->unplug(keyboard);
@@ -386,7 +386,7 @@ TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds
         EXPECT_GT(keyboard->readRequests(), readsBefore);
         EXPECT_EQ(held(), profile(QStringLiteral("A")));
         EXPECT_EQ(currentNames(), QStringList{QStringLiteral("A")});
-        EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, profile(QStringLiteral("A")));
+        EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile(), profile(QStringLiteral("A")));
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_TRUE(keyboard->keyReportsOn());
         page->dismiss();
@@ -542,7 +542,7 @@ TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
     EXPECT_EQ(stored[1], profile(QStringLiteral("P2"), 9));
     EXPECT_EQ(stored[2], profile(QStringLiteral("P3"), 3));
     EXPECT_EQ(keyboard->readRequests(), reads);
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, keyboardsOwn);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile(), keyboardsOwn);
 
     // The current profile is the keyboard's: it is read again on return.
     EditingPage::openedWith.reset();
@@ -554,7 +554,7 @@ TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
     page->currentChildViewController->dismiss();
     h->settle(5000);
     EXPECT_GT(keyboard->readRequests(), reads);
-    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, keyboardsOwn);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile(), keyboardsOwn);
     EXPECT_EQ(store().loadConfigs(), stored);
 }
 
