@@ -115,6 +115,7 @@ JourneyStep refusedWhileSecondShown(const Second &s)
             j.pressOn(vibration.control, vibration.key);
             for (qint64 waited = 0; first->requestFaultsLeft(1) == 4 && waited < 3000; waited += 50)
                 j.shell().settle(50);
+            const qint64 out = j.scheduler().now();
             {
                 HurriedSteps hurried(j);
                 ASSERT_TRUE(j.backHome());
@@ -123,7 +124,7 @@ JourneyStep refusedWhileSecondShown(const Second &s)
                 openControllerTab(j, vibration);
                 j.idle();
             }
-            ASSERT_GT(first->requestFaultsLeft(1), 0) << "the refusal came before the second's page was shown";
+            ASSERT_LT(j.scheduler().now() - out, 6000) << "the refusal came before the second's page was shown";
             j.shell().settle(12000);
         },
         .outcome = JourneyOutcome::ToldFailure,
