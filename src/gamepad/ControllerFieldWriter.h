@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ChunkedTransfer.h"
+#include "gamepad/ControllerMacroTransfer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -45,6 +46,10 @@ public:
     // `totalLen`, or, when it is not given, the length of `bytes`.
     void write(const QByteArray &bytes, const FieldOffset &fieldOffset, std::optional<quint32> totalLen,
                ChunkedTransfer::WriteCompletion completion);
+    // The same at the slot and platform of `to` (as they were when the
+    // write was asked for), whatever is shown when it goes.
+    void write(const QByteArray &bytes, const FieldOffset &fieldOffset, std::optional<quint32> totalLen,
+               ChunkedTransfer::WriteCompletion completion, const ControllerMacroLayout::Target &to);
     bool isBusy() const { return m_transfer.isBusy(); }
     ChunkedTransfer &transfer() { return m_transfer; }
 

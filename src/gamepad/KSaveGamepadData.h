@@ -3,6 +3,7 @@
 #include "device/CustomConfigRecord.h"
 #include "device/DeviceType.h"
 #include "device/GamepadSlotConfig.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "macro/KeyConfig.h"
 
 #include <QByteArray>
@@ -35,6 +36,8 @@ public:
     // The slot edited on the Lunden pages: the default for the platform
     // current when the store was made.
     GamepadSlotConfig currentGamepadConfig = GamepadSlotConfig::defaultConfig();
+    // Whose slot it holds.
+    EditedSlotOwner currentGamepadOwner;
     CustomConfigRecord plinketConfig = CustomConfigRecord::defaultRecord();
     bool isNeedSync = true;
     ConnectionType connectType = ConnectionType::usb;

@@ -56,6 +56,11 @@ MapKeyRecord &ControllerFieldProfile::keyMapEntries() const
     return keyMapRecord ? keyMapRecord() : KSaveGamepadData::shared().currentGamepadConfig.mapKey;
 }
 
+EditedSlotOwner &ControllerFieldProfile::owner() const
+{
+    return slotOwner ? slotOwner() : KSaveGamepadData::shared().currentGamepadOwner;
+}
+
 quint8 ControllerFieldProfile::rumbleTestAmplitude(int level) const
 {
     return squaredRumbleTest ? ControllerFieldValues::rumbleAmplitude(level)
@@ -446,6 +451,7 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
         p.addressed = m_hasDevice || device != nullptr;
         p.field = field;
         p.index = index;
+        p.slot = *slot;
         p.platform = GamepadManager::shared().currentPlatform;
         if (done)
             p.done.push_back(std::move(done));
@@ -503,14 +509,17 @@ void SlotFieldWriter::forgetUnknown()
     emit unknownChanged();
 }
 
-bool SlotFieldWriter::takeHeld(ControllerField field, int index, const QByteArray &bytes)
+bool SlotFieldWriter::holdsRecord(const Pending &p) const { return m_profile.owner().holds(p.device.lock(), p.slot); }
+
+bool SlotFieldWriter::takeHeld(ControllerField field, int index, const QByteArray &bytes, bool apply)
 {
     ControllerSlotBase &record = m_profile.record();
-    const auto take = [&bytes](auto &member) {
+    const auto take = [&bytes, apply](auto &member) {
         const auto decoded = std::remove_reference_t<decltype(member)>::fromBytes(bytes);
         if (!decoded)
             return false;
-        member = *decoded;
+        if (apply)
+            member = *decoded;
         return true;
     };
     switch (field) {
@@ -527,7 +536,9 @@ bool SlotFieldWriter::takeHeld(ControllerField field, int index, const QByteArra
         if (bytes.size() != 4 || index < 0 || index >= int(keys.key.size()))
             return false;
         ByteReader r(bytes);
-        keys.key[std::size_t(index)] = r.u32();
+        const quint32 value = r.u32();
+        if (apply)
+            keys.key[std::size_t(index)] = value;
         return true;
     }
     }
@@ -564,6 +575,7 @@ void SlotFieldWriter::readAgain(std::function<void(bool read)> done)
         Pending p{.offset = it.key(), .payload = QByteArray(fieldLength(it->field), '\0')};
         p.field = it->field;
         p.index = it->index;
+        p.slot = *slot;
         p.platform = it->platform;
         p.readOnly = true;
         reads.append(std::move(p));
@@ -739,7 +751,9 @@ void SlotFieldWriter::readBackEnded(const ChunkedTransfer::ReadResult &r)
     const bool wasUnknown = m_unknown.contains(p.offset);
     // (With a later write waiting the record keeps its value; the bytes
     // are what the later write comes back to if it fails.)
-    if (r && r->size() == p.payload.size() && (later || takeHeld(p.field, p.index, *r))) {
+    // What the controller holds goes into the record only while the record
+    // holds that controller's slot (not another controller's page's).
+    if (r && r->size() == p.payload.size() && (later || takeHeld(p.field, p.index, *r, holdsRecord(p)))) {
         const QByteArray held = *r;
         m_unknown.remove(p.offset);
         if (later) {
@@ -800,7 +814,9 @@ void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
     if (later)
         return;
     const QByteArray heldBytes = m_heldBytes.take(p.offset);
-    if (const Restore restore = m_held.take(p.offset))
+    // Put back only into a record that still holds this controller's slot:
+    // another controller's page (or another slot's) may edit it by now.
+    if (const Restore restore = m_held.take(p.offset); restore && holdsRecord(p))
         restore();
     // Its save refused, the change still sits in the controller's working
     // copy, where the next save of any field would keep it: what the

@@ -3,6 +3,7 @@
 #include "device/ChunkedTransfer.h"
 #include "device/DeviceLine.h"
 #include "gamepad/ControllerKeyCatalogue.h"
+#include "gamepad/EditedSlotOwner.h"
 
 #include "device/GamepadEnums.h"
 #include "device/GamepadSlotConfig.h"
@@ -52,6 +53,9 @@ struct ControllerFieldProfile {
     // slot (KSaveGamepadData::currentGamepadConfig).
     ControllerSlotBase &(*slotRecord)() = nullptr;
     MapKeyRecord &(*keyMapRecord)() = nullptr;
+    // Whose slot that record holds (null: the Lunden slot's,
+    // KSaveGamepadData::currentGamepadOwner).
+    EditedSlotOwner &(*slotOwner)() = nullptr;
     // Test amplitudes grow with the square of the level; false: linearly.
     bool squaredRumbleTest = true;
     // Whether the save command follows each acknowledged field write; a
@@ -71,6 +75,7 @@ struct ControllerFieldProfile {
 
     ControllerSlotBase &record() const;
     MapKeyRecord &keyMapEntries() const;
+    EditedSlotOwner &owner() const;
     // The test amplitude of a vibration level by this profile's rule.
     quint8 rumbleTestAmplitude(int level) const;
 
@@ -330,18 +335,23 @@ private:
         // connected then).
         std::weak_ptr<GamepadDevice> device = {};
         bool addressed = false;
-        // The field it writes, and the platform its slot is read for.
+        // The field it writes, the slot (0-2) it goes to, and the platform
+        // its slot is read for.
         ControllerField field = ControllerField::rumble;
         int index = 0;
+        int slot = -1;
         GamepadMode platform = GamepadMode::switchMode;
         // Not a write: a read of the field (a read-back after a time-out,
         // or readAgain()); `done` of a readAgain() then hears it.
         bool readOnly = false;
         std::function<void(bool)> readDone = {};
     };
-    // Sets the record's `field` from the bytes the controller holds; false
-    // when they do not decode.
-    bool takeHeld(ControllerField field, int index, const QByteArray &bytes);
+    // Sets the record's `field` from the bytes the controller holds (only
+    // checks them, unless `apply`); false when they do not decode.
+    bool takeHeld(ControllerField field, int index, const QByteArray &bytes, bool apply = true);
+    // Whether the record the pages edit holds the slot `p` went to, on its
+    // controller: what that controller holds may be put into it.
+    bool holdsRecord(const Pending &p) const;
     // Reads the field of m_current back from the controller.
     void readBack();
     void readBackEnded(const ChunkedTransfer::ReadResult &r);

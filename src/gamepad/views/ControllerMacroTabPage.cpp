@@ -10,6 +10,7 @@
 #include "gamepad/views/KeyColumnsLayout.h"
 #include "gamepad/views/TabScroll.h"
 
+#include "device/DeviceHub.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "kit/CreateNewConfigView.h"
@@ -290,7 +291,7 @@ void ControllerMacroTabPage::readMacros()
         // A change went unanswered and so did its read-back: the slot's
         // table is read from the controller first, then its macros.
         m_walking = true;
-        writer().readTable(m_profile.slotTable, self.data(),
+        writer().readTable(ownSlotTable(), self.data(),
                            [self](const ControllerMacroTransfer::TableResult &r) {
                                if (!self)
                                    return;
@@ -879,12 +880,25 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
     auto [taken, refused] = cacheFollows(std::move(keep), cached);
     writer().writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
                         {.table = table,
-                         .slotTable = m_profile.slotTable,
+                         .slotTable = ownSlotTable(),
                          .taken = std::move(taken),
                          .refused = std::move(refused),
                          .saved = std::move(saved),
                          .previousSteps = std::move(previousSteps)},
                         observeChange(table, rows, reread));
+}
+
+std::function<RecordMacroFunRecord &()> ControllerMacroTabPage::ownSlotTable() const
+{
+    if (!m_profile.slotTable || !m_profile.slotOwner)
+        return m_profile.slotTable;
+    DeviceHub *hub = DeviceHub::shared();
+    const std::weak_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::optional<int> slot = ControllerMacroLayout::currentSlot();
+    const auto kept = std::make_shared<RecordMacroFunRecord>(m_profile.slotTable());
+    return [table = m_profile.slotTable, owner = m_profile.slotOwner, device, slot, kept]() -> RecordMacroFunRecord & {
+        return owner().holds(device.lock(), slot) ? table() : *kept;
+    };
 }
 
 void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
@@ -904,7 +918,7 @@ void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &rec
     // behind the count.
     auto [taken, refused] = cacheFollows(std::move(keep), cached);
     writer().writeTable(
-        {.table = records, .slotTable = m_profile.slotTable, .taken = std::move(taken), .refused = std::move(refused)},
+        {.table = records, .slotTable = ownSlotTable(), .taken = std::move(taken), .refused = std::move(refused)},
         observeChange(records, rows, reread));
 }
 

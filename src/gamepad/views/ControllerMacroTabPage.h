@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gamepad/EditedSlotOwner.h"
+
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/ControllerMacroWriter.h"
 #include "gamepad/views/FunctionTabPage.h"
@@ -42,6 +44,8 @@ struct ControllerMacroProfile {
     QString backPicture;
     ControllerMacroCacheManager *cache = nullptr;
     std::function<RecordMacroFunRecord &()> slotTable;
+    // Whose slot that table's record holds (none: the page's own).
+    std::function<EditedSlotOwner &()> slotOwner;
     // The family's macro editor (the shared recorder when not set); the
     // page hands it the family's cache.
     std::function<GamePadMacroRecordView *(QWidget *parent)> makeEditor;
@@ -165,6 +169,10 @@ public:
     CreateNewConfigView *dialog() const { return m_dialog; }
     const QList<ControllerMacroDataModel> &activeMacros() const { return m_macroArrs; }
     const RecordMacroFunRecord &table() const { return m_model; }
+    // The slot's table for a request asked for now: the record's while it
+    // still holds this controller's slot when the request's end reaches it,
+    // else a copy of it as it is now, which nothing else sees.
+    std::function<RecordMacroFunRecord &()> ownSlotTable() const;
     QLabel *titleLabel() const { return m_titleLb; }
     QList<KeyImageView *> keyViews() const { return m_keyViews; }
     bool isTransferring() const;

@@ -3,7 +3,9 @@
 #include "device/GamepadEnums.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -108,6 +110,11 @@ public:
         // controller's writes have ended takes its edits from there whether
         // or not the page is still there.
         Record (*editedRecord)() = nullptr;
+        // Whose slot that record holds: taken for the page's controller and
+        // slot as the function page opens; the edits are a slot's only while
+        // the record still holds it (another controller's page, or another
+        // slot's, may have taken it since).
+        EditedSlotOwner &(*editedOwner)() = nullptr;
         // A slot filed while a tab's edit of it was out: the edited record
         // `edited` as the writes left it, with what slotTaken() added to
         // `stored` (unset: the edited record as it is).
@@ -499,10 +506,13 @@ public:
         QPointer<ControllerSlotRowsPage> self(this);
         const auto edited = m_decl.editedRecord;
         const auto filedAs = m_decl.filedAs;
-        slotTaken(to, former, former, [self, store, mode, former, editsOut, edited, filedAs](const Record &stored) {
-            ControllerWriteSession::shared().afterWrites([self, store, mode, former, editsOut, edited, filedAs, stored] {
+        const auto holdsEdits = [owner = m_decl.editedOwner, device = controller(), to] {
+            return !owner || owner().holds(device, to);
+        };
+        slotTaken(to, former, former, [self, store, mode, former, editsOut, edited, filedAs, holdsEdits](const Record &stored) {
+            ControllerWriteSession::shared().afterWrites([self, store, mode, former, editsOut, edited, filedAs, holdsEdits, stored] {
                 Record filed = stored;
-                if (editsOut && edited) {
+                if (editsOut && edited && holdsEdits()) {
                     const Record now = edited();
                     if (now.fileName.name == former.fileName.name)
                         filed = filedAs ? filedAs(stored, now) : now;
@@ -691,6 +701,9 @@ protected:
                 self->m_editsOut.remove(row);
             if (!self || row >= self->currentRows.size() || !(self->currentRows.at(row) == taken))
                 return;
+            // The record edits another slot (or controller) by now.
+            if (self->m_decl.editedOwner && !self->m_decl.editedOwner().holds(self->controller(), row))
+                return;
             const Record edited = self->editedRecord();
             if (edited.fileName.name == taken.fileName.name && !(edited == taken)) {
                 self->setCurrentRow(row, edited);
@@ -813,6 +826,8 @@ private:
                                                        ? ConfigSlotState(row)
                                                        : ConfigSlotState::configSlot1;
         setEditedRecord(record);
+        if (m_decl.editedOwner)
+            m_decl.editedOwner().take(controller(), currentList ? ControllerMacroLayout::currentSlot() : std::nullopt);
         QPointer<ControllerSlotRowsPage> self(this);
         const auto configure = [self, record, row](BaseVC *page) {
             if (self)

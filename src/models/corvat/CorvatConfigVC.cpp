@@ -24,7 +24,8 @@ CorvatConfigVC::CorvatConfigVC(QWidget *parent)
     : ControllerSlotRowsPage({.logName = QStringLiteral("Corvat"),
                               .store = &CorvatCacheManager::shared(),
                               .functionPage = QStringLiteral("CorvatFunctionVC"),
-                              .editedRecord = [] { return CorvatConfigData::shared().currentCorvatConfig; }},
+                              .editedRecord = [] { return CorvatConfigData::shared().currentCorvatConfig; },
+                              .editedOwner = []() -> EditedSlotOwner & { return CorvatConfigData::shared().currentOwner; }},
                              parent),
       m_reader(new CorvatConfigManager(this))
 {

@@ -77,10 +77,22 @@ ControllerFieldWriter *CorvatGyroscopeTab::motionWriter()
     return writer;
 }
 
+bool CorvatGyroscopeTab::GyroPageProfile::holdsRecord() const
+{
+    return !owner || owner().holds(device.lock(), to.slot());
+}
+
+void CorvatGyroscopeTab::GyroPageProfile::intoRecord(const SixAxisParamsRecord &r) const
+{
+    if (holdsRecord())
+        record() = r;
+}
+
 CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat()
 {
     GyroPageProfile p;
     p.record = []() -> SixAxisParamsRecord & { return CorvatConfigData::shared().currentCorvatConfig.sixaxis; };
+    p.owner = []() -> EditedSlotOwner & { return CorvatConfigData::shared().currentOwner; };
     p.fieldOffset = [](int slot) { return CorvatConfigManager::fieldOffset(ConfigBlockField::sixaxis, slot); };
     return p;
 }
@@ -580,10 +592,16 @@ void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageP
         line->leave(owner);
         cancelled();
     });
-    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), profile, written, ended, cancelled] {
+    // Its controller, slot and platform are those of the user's step.
+    GyroPageProfile aimed = profile;
+    DeviceHub *hub = DeviceHub::shared();
+    aimed.device = hub ? hub->connectedGamepadDevice : nullptr;
+    aimed.to = ControllerMacroLayout::currentTarget();
+    aimed.heldWhenAsked = profile.record();
+    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), aimed, written, ended, cancelled] {
         if (!writer)
             return cancelled();
-        runWriteInTurn(writer, profile, written, ended);
+        runWriteInTurn(writer, aimed, written, ended);
     }, cancelled);
 }
 
@@ -596,9 +614,9 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
     Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, done] {
         if (!w)
             return;
-        // Where the record goes (the field writer takes them as it starts).
-        const int slot = ControllerMacroLayout::currentSlot().value_or(-1);
-        const int platform = int(GamepadManager::shared().currentPlatform);
+        // Where the record goes: the slot and platform it was asked for on.
+        const int slot = profile.to.slot().value_or(-1);
+        const int platform = int(profile.to.platform);
         // A request unanswered is no refusal: what the controller holds is
         // read, in the same turn. Holding `written` it goes on with
         // `taken`; holding another record, that is the slot's; the read
@@ -614,13 +632,13 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                     return done(false, held ? ChunkedTransfer::cancelledText() : ChunkedTransfer::noAnswerText());
                 // What it holds is the slot's, and goes back into its working
                 // copy (unsaved), which a late answer may have changed.
-                profile.record() = *held;
+                profile.intoRecord(*held);
                 w->write(held->toBytes(), profile.fieldOffset, profile.totalLen,
                          [done](const ChunkedTransfer::WriteResult &back) {
                     if (!back)
                         debugLog() << "motion record not put back:" << back.error();
                     done(false, SlotFieldWriter::notTakenText());
-                });
+                }, profile.to);
             });
         };
         w->write(written.toBytes(), profile.fieldOffset, profile.totalLen,
@@ -629,8 +647,10 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
             debugLog() << "motion record written";
             Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done, readBack] {
                 keyReports(2);
-                const SixAxisParamsRecord saved = profile.record();
-                profile.record() = written;
+                // What the controller held (the record's while it holds this
+                // slot; another controller's page may edit it by now).
+                const SixAxisParamsRecord saved = profile.holdsRecord() ? profile.record() : profile.heldWhenAsked;
+                profile.intoRecord(written);
                 if (!profile.saves || !w)
                     return done(true, {});
                 ChunkedTransferFraming f;
@@ -645,11 +665,11 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                     if (!s && s.error() == ChunkedTransfer::noAnswerText() && w) {
                         // The save unanswered: once the record is read back
                         // as written, the save goes again.
-                        profile.record() = saved;
+                        profile.intoRecord(saved);
                         return readBack([w, profile, written, f, done] {
                             if (!w)
                                 return done(false, ChunkedTransfer::cancelledText());
-                            profile.record() = written;
+                            profile.intoRecord(written);
                             w->transfer().setFraming(f);
                             w->transfer().write(QByteArray(), false, [done](const ChunkedTransfer::WriteResult &again) {
                                 done(again.has_value(), again ? QString() : again.error());
@@ -662,14 +682,14 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                     // and that goes back into its working copy (unsaved), where
                     // the next save of any field would otherwise keep the
                     // refused change; still in this write's turn.
-                    profile.record() = saved;
+                    profile.intoRecord(saved);
                     const QString refused = s.error();
                     w->write(saved.toBytes(), profile.fieldOffset, profile.totalLen,
                              [done, refused](const ChunkedTransfer::WriteResult &back) {
                         if (!back)
                             debugLog() << "motion record not put back:" << back.error();
                         done(false, refused);
-                    });
+                    }, profile.to);
                 });
             }, w);
             };
@@ -680,7 +700,7 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
             // The keyboard gets its key reports back whatever became of the write.
             keyReports(2);
             done(false, r.error());
-        });
+        }, profile.to);
     }, w);
 }
 
@@ -716,11 +736,14 @@ void CorvatGyroscopeTab::readAgain(std::function<void()> ended)
     const QObject *owner = m_writer;
     const int slot = ControllerMacroLayout::currentSlot().value_or(-1);
     const int platform = int(GamepadManager::shared().currentPlatform);
-    const GyroPageProfile profile = m_profile;
+    GyroPageProfile profile = m_profile;
+    DeviceHub *hub = DeviceHub::shared();
+    profile.device = hub ? hub->connectedGamepadDevice : nullptr;
+    profile.to = ControllerMacroLayout::currentTarget();
     line->hold(m_writer, [self, w, line, owner, slot, platform, profile, ended] {
         readMotion(w, profile, slot, platform, [self, line, owner, profile, ended](std::optional<SixAxisParamsRecord> held) {
             line->letGo(owner);
-            if (held && self) {
+            if (held && self && profile.holdsRecord()) {
                 profile.record() = *held;
                 self->m_unknown = false;
                 self->m_unknownNote->refresh();

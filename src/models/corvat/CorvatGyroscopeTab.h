@@ -3,6 +3,8 @@
 #include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatKeyCatalogue.h"
 
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "gamepad/LightThemes.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "platform/Scheduler.h"
@@ -55,6 +57,19 @@ public:
         std::optional<quint32> totalLen;
         // The save command follows an acknowledged write.
         bool saves = true;
+        // Whose slot the record holds (none: the tab's own).
+        EditedSlotOwner &(*owner)() = nullptr;
+
+        // Set for each write as it is asked for: the controller it goes to,
+        // its slot and platform then, and the record as it was.
+        ControllerMacroLayout::Target to = {};
+        std::weak_ptr<GamepadDevice> device = {};
+        SixAxisParamsRecord heldWhenAsked = {};
+        // Whether the record still holds the slot the write goes to, on its
+        // controller: only then does the write's end go into it.
+        bool holdsRecord() const;
+        // The record takes `r` while it holds that slot.
+        void intoRecord(const SixAxisParamsRecord &r) const;
 
         static GyroPageProfile corvat();
     };

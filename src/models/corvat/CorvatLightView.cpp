@@ -765,7 +765,7 @@ void CorvatLightView::startWrite()
             hint->showOver(host);
             self->m_hint = hint;
         }
-        self->endWrite(bool(o.result), o.result ? QString() : o.result.error(), o.unknown);
+        self->endWrite(bool(o.result), o.result ? QString() : o.result.error(), o.unknown, o.heldTheme);
     });
     chooseLeftLightNub.clear();
     chooseRightLightNub.clear();
@@ -823,10 +823,35 @@ CorvatLightWrite::Plan CorvatLightView::writePlan()
     return plan;
 }
 
-void CorvatLightView::endWrite(bool ok, const QString &error, bool unknown)
+CorvatLightView::Themes CorvatLightView::withTheme(Themes themes, RGBType mode, const QByteArray &bytes)
+{
+    switch (mode) {
+    case RGBType::dynamic:
+        if (const auto t = DynamicTheme::fromBytes(bytes))
+            themes.dynamic = *t;
+        break;
+    case RGBType::hotwheel:
+        if (const auto t = HotwheelTheme::fromBytes(bytes))
+            themes.hotwheel = *t;
+        break;
+    case RGBType::solid:
+        if (const auto t = SingleTheme::fromBytes(bytes))
+            themes.single = *t;
+        break;
+    default:
+        break;
+    }
+    return themes;
+}
+
+void CorvatLightView::endWrite(bool ok, const QString &error, bool unknown, const std::optional<QByteArray> &heldTheme)
 {
     ++m_run;
     m_writing = false;
+    // Read back after a time-out: the controller's theme there is the one
+    // it holds, not the one shown before.
+    if (!ok && heldTheme)
+        m_heldThemes = withTheme(m_heldThemes, m_writtenMode, *heldTheme);
     if (ok || unknown) {
         m_lightUnknown = unknown;
         m_unknownNote->refresh();

@@ -213,7 +213,11 @@ private:
     CorvatLightWrite::Plan writePlan();
     static QString failureText(const QString &error);
     // `unknown`: the write and the read after it went unanswered.
-    void endWrite(bool ok, const QString &error, bool unknown = false);
+    void endWrite(bool ok, const QString &error, bool unknown = false,
+                  const std::optional<QByteArray> &heldTheme = std::nullopt);
+    // `themes` with the theme of `mode` as the controller holds it
+    // (`bytes`, when they decode).
+    static Themes withTheme(Themes themes, RGBType mode, const QByteArray &bytes);
     // `ended` (optional) hears once the query has ended.
     void requestLightMode(std::function<void()> ended = {});
     void setModeUnread(bool unread);

@@ -91,6 +91,11 @@ void CorvatLightWrite::start(Plan plan, std::function<void(const Outcome &)> end
     const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
     write->m_device = device;
     write->m_addressed = device != nullptr;
+    // The slot and platform the theme goes to are those of the page the
+    // user asked on, whatever is shown when its turn comes.
+    write->m_target = ControllerMacroLayout::currentTarget();
+    write->m_slot = write->m_target.slot().value_or(-1);
+    write->m_platform = int(write->m_target.platform);
     write->m_requests->address(device);
     write->m_line = session.lineOf(device);
     QPointer<CorvatLightWrite> self(write);
@@ -129,9 +134,6 @@ QString CorvatLightWrite::notTakenText() { return SlotFieldWriter::notTakenText(
 
 void CorvatLightWrite::writeTheme()
 {
-    // Where the theme goes (the field writer takes them as it starts).
-    m_slot = ControllerMacroLayout::currentSlot().value_or(-1);
-    m_platform = int(GamepadManager::shared().currentPlatform);
     if (m_plan.theme.isEmpty()) {
         sendMode();
         return;
@@ -145,7 +147,8 @@ void CorvatLightWrite::writeTheme()
                                             return;
                                         }
                                         sendMode();
-                                    });
+                                    },
+                                    m_target);
 }
 
 void CorvatLightWrite::sendMode()
@@ -255,6 +258,11 @@ void CorvatLightWrite::readBackTheme(quint8 mode)
             return;
         if (!r) {
             self->finish({std::unexpected(ChunkedTransfer::noAnswerText()), std::nullopt, true});
+            return;
+        }
+        if (*r != self->m_plan.theme && r->size() == self->m_plan.theme.size()) {
+            // What the controller holds there is what its slot shows.
+            self->finish({std::unexpected(notTakenText()), std::nullopt, false, *r});
             return;
         }
         settle(*r == self->m_plan.theme);

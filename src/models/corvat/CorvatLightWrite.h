@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ConfigTransferLink.h"
+#include "gamepad/ControllerMacroTransfer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -81,6 +82,9 @@ public:
         // A request went unanswered and so did the read after it: what the
         // controller holds of the light is not known.
         bool unknown = false;
+        // Read back after a time-out: the theme the controller holds where
+        // this one was written, when it is another.
+        std::optional<QByteArray> heldTheme = std::nullopt;
     };
     // Told when a write that timed out was read back and the controller
     // holds another light than the one written.
@@ -115,7 +119,8 @@ private:
     bool m_done = false;
     bool m_closing = false;
     std::shared_ptr<ControllerWriteLine> m_line;
-    // The controller it was asked for.
+    // The controller it was asked for, and its slot and platform then.
     std::weak_ptr<GamepadDevice> m_device;
+    ControllerMacroLayout::Target m_target;
     bool m_addressed = false;
 };

@@ -54,6 +54,7 @@ ControllerMacroProfile profile()
     p.backPicture = back;
     p.cache = &ControllerMacroCacheManager::shared();
     p.confirmDelete = true;
+    p.slotOwner = []() -> EditedSlotOwner & { return CorvatConfigData::shared().currentOwner; };
     p.slotTable = []() -> RecordMacroFunRecord & {
         return CorvatConfigData::shared().currentCorvatConfig.recordMacroFun;
     };

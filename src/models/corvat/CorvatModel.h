@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerSubRecords.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "gamepad/LightThemes.h"
 
 #include "device/ByteReader.h"
@@ -102,6 +103,8 @@ struct CorvatModel {
 struct CorvatConfigData {
     CorvatModel corvatConfig = CorvatModel::emptyModel();
     CorvatSlotModel currentCorvatConfig = CorvatSlotModel::defaultModel();
+    // Whose slot it holds.
+    EditedSlotOwner currentOwner;
 
     static CorvatConfigData &shared();
 };

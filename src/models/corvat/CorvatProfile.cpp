@@ -101,6 +101,7 @@ ControllerFieldProfile fields()
     p.resumePollAfterMs = 500;
     p.slotRecord = []() -> ControllerSlotBase & { return CorvatConfigData::shared().currentCorvatConfig; };
     p.keyMapRecord = []() -> MapKeyRecord & { return CorvatConfigData::shared().currentCorvatConfig.mapKey; };
+    p.slotOwner = []() -> EditedSlotOwner & { return CorvatConfigData::shared().currentOwner; };
     p.squaredRumbleTest = false;
     return p;
 }

@@ -41,6 +41,7 @@ SGassinConfigVC::SGassinConfigVC(QWidget *parent)
                               .emptySlotsInert = true,
                               .emptyStoredInert = true,
                               .editedRecord = [] { return SGassinConfigData::shared().currentSGassinConfig; },
+                              .editedOwner = []() -> EditedSlotOwner & { return SGassinConfigData::shared().currentOwner; },
                               .filedAs = filedWithSlotMacros},
                              parent),
       m_reader(new SGassinConfigManager(this)), m_kind(KDeviceManager::shared().connectedDevice)

@@ -43,6 +43,7 @@ ControllerFieldProfile fields(const QString &source)
     p.resumePollAfterMs = 300;
     p.slotRecord = []() -> ControllerSlotBase & { return SGassinConfigData::shared().currentSGassinConfig; };
     p.keyMapRecord = []() -> MapKeyRecord & { return SGassinConfigData::shared().currentSGassinConfig.mapKey; };
+    p.slotOwner = []() -> EditedSlotOwner & { return SGassinConfigData::shared().currentOwner; };
     p.squaredRumbleTest = false;
     p.saveAfterWrite = false;
     p.keyReportingSource = source;

@@ -12,6 +12,7 @@ CorvatGyroscopeTab::GyroPageProfile profile()
 {
     CorvatGyroscopeTab::GyroPageProfile p;
     p.record = []() -> SixAxisParamsRecord & { return SGassinConfigData::shared().currentSGassinConfig.sixaxis; };
+    p.owner = []() -> EditedSlotOwner & { return SGassinConfigData::shared().currentOwner; };
     p.fieldOffset = [](int slot) { return SGassinConfigManager::fieldOffset(ConfigBlockField::sixaxis, slot); };
     p.totalLen = quint32(SGassinConfigManager::totalDataLength);
     p.saves = false;

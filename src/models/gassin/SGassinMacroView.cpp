@@ -26,6 +26,7 @@ ControllerMacroProfile SGassinMacroView::profile()
     p.frontPicture = SGassinMacroKeys::frontPicture();
     p.backPicture = SGassinMacroKeys::backPicture(GamepadManager::shared().currentPlatform);
     p.cache = &ControllerMacroCacheManager::sgassin();
+    p.slotOwner = []() -> EditedSlotOwner & { return SGassinConfigData::shared().currentOwner; };
     p.slotTable = []() -> RecordMacroFunRecord & {
         return SGassinConfigData::shared().currentSGassinConfig.recordMacroFun;
     };

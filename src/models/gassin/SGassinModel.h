@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerSubRecords.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "gamepad/LightThemes.h"
 
 #include "device/ByteReader.h"
@@ -108,6 +109,8 @@ JoyParamsRecord joystickRangeBytes(double leftStart, double leftEnd, double righ
 struct SGassinConfigData {
     SGassinModel sgassinModel = SGassinModel::defaultModel();
     SGassinSlotModel currentSGassinConfig = SGassinSlotModel::defaultModel();
+    // Whose slot it holds.
+    EditedSlotOwner currentOwner;
 
     static SGassinConfigData &shared();
 };

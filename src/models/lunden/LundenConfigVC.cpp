@@ -22,7 +22,8 @@ LundenConfigVC::LundenConfigVC(QWidget *parent)
                               .hideLoadedUntilSaved = true,
                               .changeLine = ProfilePage::SaveLine::BeforeSending,
                               .loadLine = ProfilePage::SaveLine::AllData,
-                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; }},
+                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; },
+                              .editedOwner = []() -> EditedSlotOwner & { return KSaveGamepadData::shared().currentGamepadOwner; }},
                              parent),
       m_reader(new GamepadConfigManager(this))
 {

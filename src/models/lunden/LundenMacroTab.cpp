@@ -23,6 +23,7 @@ ControllerMacroProfile lundenMacroProfile()
     p.frontPicture = transparent ? QStringLiteral("LundenMapping_tr") : QStringLiteral("LundenMapping");
     p.backPicture = transparent ? QStringLiteral("LundenbackMapping_tr") : QStringLiteral("LundenbackMapping");
     p.cache = &ControllerMacroCacheManager::shared();
+    p.slotOwner = []() -> EditedSlotOwner & { return KSaveGamepadData::shared().currentGamepadOwner; };
     p.slotTable = []() -> RecordMacroFunRecord & { return KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun; };
     // Remapped keys show the key they send, as on the mapping tab.
     p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {

@@ -51,7 +51,8 @@ PlinketXboxConfigVC::PlinketXboxConfigVC(QWidget *parent)
                               .moveLine = ProfilePage::SaveLine::BeforeSending,
                               .changeLine = ProfilePage::SaveLine::BeforeSending,
                               .loadLine = ProfilePage::SaveLine::BeforeSending,
-                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; }},
+                              .editedRecord = [] { return KSaveGamepadData::shared().currentGamepadConfig; },
+                              .editedOwner = []() -> EditedSlotOwner & { return KSaveGamepadData::shared().currentGamepadOwner; }},
                              parent)
 {
     setObjectName(QStringLiteral("PlinketXboxConfigVC"));

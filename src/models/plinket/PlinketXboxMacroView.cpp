@@ -87,6 +87,7 @@ ControllerMacroProfile PlinketXboxMacroView::profile(DeviceHub *hub)
     p.frontPicture = pictureName(platform());
     p.backPicture = p.frontPicture;
     p.cache = &plinketMacroCache();
+    p.slotOwner = []() -> EditedSlotOwner & { return KSaveGamepadData::shared().currentGamepadOwner; };
     p.slotTable = []() -> RecordMacroFunRecord & {
         return KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun;
     };

@@ -10,6 +10,7 @@
 #include "support/ControllerQuietPages.h"
 #include "support/FiledProfileJourneys.h"
 #include "support/StoredProfileJourneys.h"
+#include "models/corvat/tests/CorvatHurriedSteps.h"
 
 #include "device/GamepadManager.h"
 #include "gamepad/SlotFieldWriter.h"
@@ -582,4 +583,322 @@ TEST(CorvatJourneys, ShowingTheFirmwareCardsWritesNothing)
         {"corvat-boot", DeviceType::CorvatBoot},
         {"corvat-receiver-update", DeviceType::CorvatReceiver},
     });
+}
+
+namespace {
+
+// The chase background colour of `slot` on Corvat `device`, and on the
+// lighting tab when `shown`.
+JourneyView chaseColourOf(const QString &name, int device, const QString &slot, bool shown)
+{
+    return {
+        .name = name,
+        .page = [shown](Journey &j) -> JourneyValue {
+            const QList<CircleRingView *> rings = j.all<CircleRingView>();
+            if (!shown || rings.isEmpty())
+                return std::nullopt;
+            return hueOf(rings.first()->ringColor());
+        },
+        .device = [device, slot](Journey &j) -> JourneyValue {
+            auto *c = j.deviceAs<EmulatedCorvat>(device);
+            if (!c || !c->isPlugged())
+                return std::nullopt;
+            const auto model = CorvatModel::fromBytes(c->staged());
+            const auto at = model ? slotNamed(*model, slot) : std::nullopt;
+            if (!at)
+                return unreadableBlock;
+            return hueOf(colourOfWord(model->dynamic[*at].bgColor));
+        },
+    };
+}
+
+// Two Corvats; the second's Shooter runs a blue chase background (240).
+// The first's Shooter lighting tab shown.
+const JourneyStart twoCorvatsOnTheFirstsLight = [](Journey &j) {
+    ASSERT_NE(j.plug(QStringLiteral("corvat")), nullptr);
+    auto *second = qobject_cast<EmulatedCorvat *>(j.plug(QStringLiteral("corvat")));
+    ASSERT_NE(second, nullptr);
+    auto model = CorvatModel::fromBytes(second->block());
+    ASSERT_TRUE(model.has_value());
+    model->dynamic[0].bgColor = 0xFF0000FF;
+    const auto bytes = model->toBytes();
+    ASSERT_TRUE(bytes.has_value());
+    second->setBlock(*bytes);
+    second->clearRequests();
+    ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+    j.idle();
+    openTab(j, QStringLiteral("灯光"));
+};
+
+// Runs the clock until the first Corvat's request of `kind` has met the
+// fault set on it (at most 3 s); the time it did.
+qint64 untilFaultMet(Journey &j, quint32 kind)
+{
+    const EmulatedDevice *first = j.device(0);
+    const int left = first->requestFaultsLeft(kind);
+    for (qint64 waited = 0; first->requestFaultsLeft(kind) == left && waited < 3000; waited += 50)
+        j.shell().settle(50);
+    return j.scheduler().now();
+}
+
+} // namespace
+
+// The first Corvat's chase colour refused late, the second's lighting tab
+// shown before the refusal: the second's page, its row and the controller
+// stay as they were (the first's colour put back lands in no other
+// controller's record). Then the first's Shooter reopened shows what the
+// first holds.
+TEST(CorvatJourneys, ALateLightRefusalLeavesTheSecondCorvatAlone)
+{
+    const QList<JourneyView> views{
+        chaseColourOf(QStringLiteral("the second's chase colour"), 1, QStringLiteral("Shooter"), true),
+        chaseColourOf(QStringLiteral("the first's chase colour"), 0, QStringLiteral("Shooter"), false),
+    };
+    expectJourneys(twoCorvatsOnTheFirstsLight, {{QStringLiteral("the first refused late, the second's light shown"), views, {
+        {.what = "the first's chase colour picked, refused late; the second's Shooter lighting shown before the refusal",
+         .act = [](Journey &j) {
+             j.fail(1, 4, EmulatedDevice::RequestFault::Refuse, 6000);
+             pickHue(120)(j);
+             const qint64 out = untilFaultMet(j, 1);
+             {
+                 HurriedSteps hurried(j);
+                 ASSERT_TRUE(j.backHome());
+                 ASSERT_TRUE(j.openCard(DeviceType::Corvat, Journey::CardButton::Configure, 1));
+                 j.idle();
+                 openTab(j, QStringLiteral("灯光"));
+             }
+             ASSERT_LT(j.scheduler().now() - out, 6000) << "refused before the second's page was shown";
+             j.shell().settle(15000);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("240"), QStringLiteral("180")},
+         .toldOnce = true},
+        {.what = "the second's stick tab, then its lighting again",
+         .act = [](Journey &j) {
+             j.click(QStringLiteral("摇杆"));
+             j.idle();
+             j.click(QStringLiteral("灯光"));
+         },
+         .holdsEach = {QStringLiteral("240"), QStringLiteral("180")}},
+        {.what = "the second's Shooter left and opened again on its lighting",
+         .act = [](Journey &j) {
+             j.back();
+             j.idle();
+             openTab(j, QStringLiteral("灯光"));
+         },
+         .holdsEach = {QStringLiteral("240"), QStringLiteral("180")}},
+    }}});
+}
+
+namespace {
+
+// What the first Corvat holds in its slot named `slot`: its chase colour
+// and its motion record (the views' pages left out: another page is shown).
+ControllerLightMotionSource firstsSlot(const QString &slot)
+{
+    const auto model = [](Journey &j) -> std::optional<CorvatModel> {
+        auto *c = j.deviceAs<EmulatedCorvat>(0);
+        if (!c || !c->isPlugged())
+            return std::nullopt;
+        const auto m = CorvatModel::fromBytes(c->staged());
+        return m ? std::optional<CorvatModel>(*m) : std::nullopt;
+    };
+    return {
+        .profile = slot,
+        .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedCorvat>(0)->lightMode(); },
+        .themes = [model, slot](Journey &j) -> std::optional<CorvatLightView::Themes> {
+            const auto m = model(j);
+            const auto at = m ? slotNamed(*m, slot) : std::nullopt;
+            if (!at)
+                return std::nullopt;
+            return CorvatLightView::Themes{m->dynamic[*at], m->hotwheel[*at], m->single[*at]};
+        },
+        .motion = [model, slot](Journey &j) -> std::optional<SixAxisParamsRecord> {
+            const auto m = model(j);
+            const auto at = m ? slotNamed(*m, slot) : std::nullopt;
+            if (!at)
+                return std::nullopt;
+            return m->sixaxis[*at];
+        },
+    };
+}
+
+JourneyView onDeviceOnly(JourneyView v, const QString &name)
+{
+    v.name = name;
+    v.page = {};
+    return v;
+}
+
+} // namespace
+
+// A change of the first Corvat's Shooter waiting in line behind its late
+// vibration write while the carousel shows the second Corvat's second slot:
+// the change goes to the slot it was made on, not to the slot shown when
+// its turn comes (each tab whose write takes its slot as it goes).
+TEST(CorvatJourneys, AChangeWaitingInLineGoesToTheSlotItWasMadeOn)
+{
+    struct Case {
+        ControllerSettingJourney (*setting)(const ControllerLightMotionSource &);
+        // How long the tab is looked at before the change (the colour
+        // wheel takes picks a moment after the lighting tab shows).
+        qint64 lookMs;
+    };
+    const Case cases[] = {
+        {chaseColourSetting, 1000},
+        {[](const ControllerLightMotionSource &s) { return motionMappingSetting(s, QStringLiteral("0")); }, 200},
+    };
+    QList<JourneyRow> rows;
+    for (const Case &c : cases) {
+        const ControllerSettingJourney shooter = c.setting(firstsSlot(QStringLiteral("Shooter")));
+        const ControllerSettingJourney drive = c.setting(firstsSlot(QStringLiteral("Drive")));
+        const qint64 lookMs = c.lookMs;
+        rows.append({shooter.setting + QStringLiteral(": waiting in line, the second's Drive shown"),
+                     {onDeviceOnly(shooter.view, QStringLiteral("the first's Shooter ") + shooter.setting),
+                      onDeviceOnly(drive.view, QStringLiteral("the first's Drive ") + drive.setting)},
+                     {{.what = "the first's left motor stepped, answered late; the change made behind it; the "
+                               "second's Drive shown before the answer",
+                       .act = [shooter, lookMs](Journey &j) {
+                           j.fail(1, 4, EmulatedDevice::RequestFault::Late, 6000);
+                           j.click(leftMotor.tab);
+                           j.idle(200);
+                           j.pressOn(leftMotor.control, Qt::Key_Left);
+                           untilFaultMet(j, 1);
+                           {
+                               HurriedSteps hurried(j);
+                               j.click(shooter.tab);
+                               j.shell().settle(lookMs);
+                               shooter.change(j);
+                               j.shell().settle(500);
+                               ASSERT_TRUE(j.backHome());
+                               ASSERT_TRUE(j.openCard(DeviceType::Corvat, Journey::CardButton::Configure, 1));
+                               j.idle();
+                               j.click(QStringLiteral("Drive"));
+                               j.idle();
+                           }
+                           j.shell().settle(15000);
+                       },
+                       .holdsEach = {shooter.changed, drive.start}}}});
+    }
+    expectJourneys(twoCorvatsOnTheFirstsLight, rows);
+}
+
+// The chase colour refused late; back on the profile list at once, Office
+// loaded into Shooter's slot while the refusal is still to come: Shooter is
+// filed with the colour the controller kept, not the one it refused.
+TEST(CorvatJourneys, ALightRefusedAfterItsTabWentIsNotFiled)
+{
+    const JourneyView filed{
+        .name = QStringLiteral("Shooter's filed chase colour"),
+        .stored = [](Journey &) -> JourneyValue {
+            for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
+                if (p.fileName.text() == QStringLiteral("Shooter"))
+                    return hueOf(colourOfWord(p.dynamic.bgColor));
+            return std::nullopt;
+        },
+    };
+    const ControllerSettingJourney chase = chaseColourSetting(corvatHolds);
+    expectJourneys(corvatProfilesWithOffice, {{QStringLiteral("refused late, Office loaded at once"), {filed}, {
+        {.what = "Shooter's lighting shown",
+         .act = [](Journey &j) {
+             openTab(j, QStringLiteral("灯光"));
+             j.shell().settle(1000);
+         }},
+        {.what = "the chase colour picked, refused late; back and Office loaded into Shooter's slot at once",
+         .act = [chase](Journey &j) {
+             j.fail(1, 1, EmulatedDevice::RequestFault::Refuse, 600);
+             chase.change(j);
+             untilFaultMet(j, 1);
+             j.back();
+             loadOfficeIntoFirstSlot<CorvatConfigVC>(j);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = chase.start, .toldOnce = true},
+    }}});
+}
+
+// The chase colour of Shooter refused late; back on the profile list and
+// Drive (whose chase runs blue, 240) opened on its lighting before the
+// refusal: Drive's tab and row keep Drive's colour, Shooter keeps what the
+// controller held.
+TEST(CorvatJourneys, ALightRefusedLateLeavesTheSlotOpenedSinceAlone)
+{
+    const JourneyStart start = [](Journey &j) {
+        auto *corvat = qobject_cast<EmulatedCorvat *>(j.plug(QStringLiteral("corvat")));
+        ASSERT_NE(corvat, nullptr);
+        auto model = CorvatModel::fromBytes(corvat->block());
+        ASSERT_TRUE(model.has_value());
+        model->dynamic[1].bgColor = 0xFF0000FF;
+        const auto bytes = model->toBytes();
+        ASSERT_TRUE(bytes.has_value());
+        corvat->setBlock(*bytes);
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        openTab(j, QStringLiteral("灯光"));
+        j.shell().settle(1000);
+    };
+    const QList<JourneyView> views{
+        chaseColourOf(QStringLiteral("Drive's chase colour"), 0, QStringLiteral("Drive"), true),
+        chaseColourOf(QStringLiteral("Shooter's chase colour"), 0, QStringLiteral("Shooter"), false),
+    };
+    const ControllerSettingJourney chase = chaseColourSetting(corvatHolds);
+    expectJourneys(start, {{QStringLiteral("refused late, Drive opened before the refusal"), views, {
+        {.what = "Shooter's chase colour picked, refused late; back and Drive's lighting opened at once",
+         .act = [chase](Journey &j) {
+             j.fail(1, 4, EmulatedDevice::RequestFault::Refuse, 3000);
+             chase.change(j);
+             const qint64 out = untilFaultMet(j, 1);
+             {
+                 HurriedSteps hurried(j);
+                 j.back();
+                 j.idle();
+                 openTab(j, QStringLiteral("灯光"), QStringLiteral("Drive"));
+             }
+             ASSERT_LT(j.scheduler().now() - out, 3000) << "refused before Drive was opened";
+             j.shell().settle(6000);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {QStringLiteral("240"), chase.start}, .toldOnce = true},
+        {.what = "Drive's stick tab, then its lighting again",
+         .act = [](Journey &j) {
+             j.click(QStringLiteral("摇杆"));
+             j.idle();
+             j.click(QStringLiteral("灯光"));
+         },
+         .holdsEach = {QStringLiteral("240"), chase.start}},
+        {.what = "back, Drive opened again on its lighting",
+         .act = [](Journey &j) {
+             j.back();
+             j.idle();
+             openTab(j, QStringLiteral("灯光"), QStringLiteral("Drive"));
+         },
+         .holdsEach = {QStringLiteral("240"), chase.start}},
+    }}});
+}
+
+// The chase colour's write unanswered while the controller's Shooter came
+// to run another background (blue, 240) meanwhile: the read after the
+// time-out finds that colour, and the tab shows it (what the controller
+// holds), not the colour it showed before the change.
+TEST(CorvatJourneys, ALightWriteReadBackAsAnotherShowsWhatTheControllerHolds)
+{
+    const ControllerSettingJourney chase = chaseColourSetting(corvatHolds);
+    JourneyStart start = [](Journey &j) {
+        startOn(QStringLiteral("灯光"))(j);
+        j.shell().settle(1000);
+    };
+    expectJourneys(start, {{QStringLiteral("unanswered, read back as another colour"), {chase.view}, {
+        {.what = "the controller's Shooter given a blue background; the chase colour picked, its write unanswered",
+         .act = [chase](Journey &j) {
+             auto *corvat = j.deviceAs<EmulatedCorvat>();
+             auto model = CorvatModel::fromBytes(corvat->staged());
+             ASSERT_TRUE(model.has_value());
+             model->dynamic[0].bgColor = 0xFF0000FF;
+             const auto bytes = model->toBytes();
+             ASSERT_TRUE(bytes.has_value());
+             corvat->setBlock(*bytes);
+             j.fail(1, 8, EmulatedDevice::RequestFault::Silent);
+             chase.change(j);
+             j.shell().settle(40000);
+             corvat->clearFaults();
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = QStringLiteral("240"), .toldOnce = true},
+    }}});
 }
