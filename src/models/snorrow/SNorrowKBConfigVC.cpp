@@ -67,6 +67,7 @@ SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString 
     configTbView->enableWhenFilled = true;
     refreshUI();
     cleanUpStore(store);
+    m_target = KeyboardTarget::connectedOn(DeviceHub::shared());
 }
 
 SNorrowKBConfigVC::~SNorrowKBConfigVC()
@@ -117,12 +118,19 @@ void SNorrowKBConfigVC::readFailedUnknown()
     heldReadEnded(false);
 }
 
+const KeyboardTarget &SNorrowKBConfigVC::target()
+{
+    if (!m_target.isTaken())
+        m_target = KeyboardTarget::connectedOn(DeviceHub::shared());
+    return m_target;
+}
+
 void SNorrowKBConfigVC::onReadKeyboard(const std::function<void()> &work)
 {
     SNorrowKBDataManager *d = data();
     if (!d)
         return work();
-    d->onKeyboard(m_keyboard.data(), work);
+    d->onKeyboard(target(), work);
 }
 
 void SNorrowKBConfigVC::refreshUI()
@@ -239,10 +247,8 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    // The keyboard the page read before, whichever is shown.
-    if (m_keyboard)
-        return onReadKeyboard([&] { transfer->readConfig(finished, started); });
-    transfer->readConfig(finished, started);
+    // The keyboard the page was opened for, whichever is shown.
+    onReadKeyboard([&] { transfer->readConfig(finished, started); });
 }
 
 void SNorrowKBConfigVC::showCurrentConfig()
@@ -634,11 +640,15 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
         SNorrowKBManager::shared().quorlkeyData = *records;
         self->presentChildPage(
             self->functionPageName(),
-            [profile](BaseVC *page) {
+            [self, profile](BaseVC *page) {
                 // The function page edits the profile it is given.
                 KSaveKeyData::shared().currentPavlinKbConfig = profile;
-                if (auto *functionPage = dynamic_cast<SNorrowKBFunctionVC *>(page))
+                if (auto *functionPage = dynamic_cast<SNorrowKBFunctionVC *>(page)) {
+                    // It edits this page's keyboard.
+                    if (self)
+                        functionPage->pages().openFor(self->target());
                     functionPage->setConfigModel(profile);
+                }
             },
             [self](BaseVC *page) {
                 page->dismissHandler = [self] {
@@ -650,7 +660,7 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
     if (!reader)
         return read(std::unexpected(SNorrowKBError::deviceNotConnected()));
     Hud::shared()->showLoading(topContentView());
-    reader->readAll(read);
+    onReadKeyboard([&] { reader->readAll(read); });
 }
 
 void SNorrowKBConfigVC::functionPageClosed()
