@@ -195,3 +195,36 @@ inline QList<JourneyRow> sNorrowLightModeAcrossMinimiseRows()
                               {{.what = "the custom tab", .act = modeTab(true), .holds = "custom"},
                                {.what = "the preset tab", .act = modeTab(false), .holds = "preset"}})};
 }
+
+// A keyboard plugged beside while the first's page is open (the hub then
+// speaks to the one plugged: a Pavlin takes its keyboard slot): the page's
+// steps after it (a read again, a setting, a key, a light) go to the
+// keyboard the page was opened for, and the one plugged receives nothing
+// that changes it. One row for `c` with `beside` plugged.
+struct ArrivalCase {
+    QString name;
+    JourneyStart start;  // the first keyboard plugged, its page opened
+    JourneyView view;
+    JourneyValue held;   // the view once the page is open
+    std::function<void(Journey &)> change;
+    JourneyValue changed;
+};
+
+inline QList<JourneyRow> arrivalRows(const ArrivalCase &c, const QString &beside)
+{
+    return {{c.name + QStringLiteral(", a keyboard plugged beside (") + beside + u')', {c.view}, {
+        {.what = "the page open", .act = [](Journey &) {}, .holds = c.held},
+        {.what = "a keyboard plugged beside, then the change made on the page",
+         .act = [c, beside](Journey &j) {
+             ASSERT_NE(j.plug(beside), nullptr);
+             j.idle();
+             EmulatedDevice *other = j.device(1);
+             ASSERT_NE(other, nullptr);
+             other->clearRecorded();
+             c.change(j);
+             j.idle();
+             EXPECT_EQ(other->stateChangingRequests(), 0) << "the keyboard plugged beside received a write";
+         },
+         .holds = c.changed},
+    }}};
+}
