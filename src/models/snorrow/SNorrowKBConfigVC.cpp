@@ -91,7 +91,9 @@ bool SNorrowKBConfigVC::mayWrite()
 {
     if (knowsKeyboard())
         return true;
-    if (SNorrowKBDataManager *d = data(); !d || !d->isConnected()) {
+    bool connected = false;
+    onReadKeyboard([&] { connected = data() && data()->isConnected(); });
+    if (!connected) {
         tellWriteFailed(true);
         return false;
     }
@@ -186,13 +188,21 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     // keyboard's answers: the read goes once they have ended, so that it
     // neither waits under its cover for their answers nor shows the
     // lighting as it was before them.
-    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d->keyboardOwner())->isBusy())
-        return readOnceEnded(KeyboardLedWrites::of(d->keyboardOwner()), &KeyboardLedWrites::settled);
+    // (Those of the page's keyboard.)
+    QObject *owner = nullptr;
+    onReadKeyboard([&] {
+        if (SNorrowKBDataManager *d = data())
+            owner = d->keyboardOwner();
+    });
+    if (owner && KeyboardLedWrites::of(owner)->isBusy())
+        return readOnceEnded(KeyboardLedWrites::of(owner), &KeyboardLedWrites::settled);
     // So do a macro's save and binding still out: the user's macro
     // operation takes the keyboard's line a piece at a time (key reports
     // off, then the records), and the read would otherwise come between
     // them and show (and later file) the profile without the binding.
-    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data()); macros && macros->userOperationsOut())
+    SNorrowKBMacroManager *macros = nullptr;
+    onReadKeyboard([&] { macros = SNorrowKBMacroManager::existing(data()); });
+    if (macros && macros->userOperationsOut())
         return readOnceEnded(macros, &SNorrowKBMacroManager::userOperationsEnded);
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
@@ -333,7 +343,7 @@ void SNorrowKBConfigVC::tellWriteFailedLate(bool keyboardGone)
 void SNorrowKBConfigVC::sendEraseCustomColour()
 {
     if (SNorrowKBDataManager *d = data())
-        sNorrowEraseCustomColour(d);
+        onReadKeyboard([d] { sNorrowEraseCustomColour(d); });
 }
 
 void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)

@@ -150,6 +150,8 @@ protected:
     // fails too the rows stay as they were before the change, and the
     // refusal stays what was told.
     virtual std::function<void()> afterProfileSwitch() { return {}; }
+    // The keyboard the page was opened for.
+    const KeyboardTarget &target();
     void profileSwitchFailed();
 
     void readSlots() override { readKeyboardConfig(); }
@@ -166,8 +168,6 @@ private:
     bool mayWrite();
     void readSucceeded(PavlinKBDevice *keyboard, const KeyboardMappingInfo &held);
     void readFailedUnknown();
-    // The keyboard the page was opened for.
-    const KeyboardTarget &target();
     // Runs `work` on the line of the keyboard the page was opened for.
     void onReadKeyboard(const std::function<void()> &work);
     // Writes a whole profile under the overlay; `done` hears the result on
