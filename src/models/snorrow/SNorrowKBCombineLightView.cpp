@@ -37,13 +37,14 @@ void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone don
         SPavlinConfigManager *config = data && data->isConnected() ? SPavlinConfigManager::of(data) : nullptr;
         if (!config)
             return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
-        config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [done](const SPavlinConfigManager::ReadResult &r) {
+        const auto read = [done](const SPavlinConfigManager::ReadResult &r) {
             if (!r)
                 return done(std::nullopt, r.error().domain);
             if (r->isEmpty())
                 return done(std::nullopt, QStringLiteral("ReadFailed"));
             done(quint8(r->at(0)), QString());
-        });
+        };
+        config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, read);
     });
 }
 

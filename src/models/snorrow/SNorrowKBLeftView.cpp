@@ -370,11 +370,12 @@ void SNorrowKBLeftView::checkConfigEnabled()
         SPavlinConfigManager *config = dm && dm->isConnected() ? SPavlinConfigManager::of(dm) : nullptr;
         if (!config)
             return;
-        config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [self](const SPavlinConfigManager::ReadResult &r) {
+        const auto read = [self](const SPavlinConfigManager::ReadResult &r) {
             // A failed read shows nothing: the key is saved either way.
             if (self && r && !r->isEmpty() && r->at(0) == 0)
                 self->showOpenConfigOverlay();
-        });
+        };
+        config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, read);
     });
 }
 

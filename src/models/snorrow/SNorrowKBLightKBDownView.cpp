@@ -6,7 +6,9 @@
 #include "platform/Scheduler.h"
 
 SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent), m_hub(hub ? hub : DeviceHub::shared()), m_pages(pages.openedOn(hub))
+    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent)
+    , m_hub(hub ? hub : DeviceHub::shared())
+    , m_pages(pages.openedOn(hub))
 {
     setObjectName(QStringLiteral("SNorrowKBLightKBDownView"));
 }
