@@ -89,6 +89,8 @@ void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
     m_configModel = profile;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
+    // The profile the pages share is this page's keyboard's now.
+    SNorrowKBPages::editedKeyboard() = m_pages.keyboard;
 }
 
 // --- Building ----------------------------------------------------------------------

@@ -18,6 +18,12 @@ SNorrowKBDataManager *SNorrowKBPages::dataOf(DeviceHub *hub) const
     return data ? data(hub ? hub : DeviceHub::shared()) : nullptr;
 }
 
+std::weak_ptr<KeyboardTarget> &SNorrowKBPages::editedKeyboard()
+{
+    static std::weak_ptr<KeyboardTarget> edited;
+    return edited;
+}
+
 SNorrowKBPages SNorrowKBPages::openedOn(DeviceHub *hub) const
 {
     SNorrowKBPages p = *this;

@@ -70,6 +70,12 @@ struct SNorrowKBPages {
     // that asks for a request when no keyboard was there then.
     std::shared_ptr<KeyboardTarget> keyboard;
 
+    // The keyboard of the function page that edits the profile the
+    // keyboard pages share now (KSaveKeyData's currentPavlinKbConfig):
+    // what ends on another keyboard leaves that profile alone. Gone once
+    // that page set has closed.
+    static std::weak_ptr<KeyboardTarget> &editedKeyboard();
+
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(DeviceHub *hub) const;
     // This record for a page made now on `hub`: its keyboard the one the

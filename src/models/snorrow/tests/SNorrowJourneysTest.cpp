@@ -650,6 +650,8 @@ TEST(SNorrowJourneys, PageStepsAfterAKeyboardArrivesGoToThePagesOwn)
          [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, QStringLiteral("6")},
         {QStringLiteral("per-key colours: a key painted"), snKeyColourStart(), colours.view, colours.held,
          colours.first, colours.firstHolds},
+        {QStringLiteral("macros: Free bound to B"), snMacroStart(), snJourneyKeyB, QStringLiteral("B"),
+         [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); }, QStringLiteral("Free")},
     };
     for (const ArrivalCase &c : cases)
         for (const QString &beside : {QStringLiteral("norrow-keyboard"), QStringLiteral("pavlin-keyboard")})
