@@ -260,7 +260,7 @@ void SNorrowKBLeftView::saveKeyAssignment()
     // end after the panel went (Back), and a save asked for while another
     // is out goes out after it. Nothing covers the page meanwhile.
     QPointer<SNorrowKBDataManager> hub(dm);
-    const auto taken = KeyAfterSave::whileShown(m_hub, apply);
+    const auto taken = m_pages.whileEdited(m_hub, apply);
     const QByteArray packet = QByteArray::fromHex("0100") + body;
     // To that keyboard, whichever is shown when its turn comes.
     const auto send = [hub, keyboard, packet](const KeySaveQueue::Done &done) {

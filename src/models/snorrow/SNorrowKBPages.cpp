@@ -2,6 +2,7 @@
 
 #include "device/DeviceHub.h"
 #include "device/KeyboardTarget.h"
+#include "keyboard/views/KeyAfterSave.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 
@@ -57,4 +58,18 @@ void SNorrowKBPages::onKeyboard(SNorrowKBDataManager *data, const std::function<
     if (!data || !keyboard)
         return work();
     data->onKeyboard(target(data->hub()), work);
+}
+
+std::function<void()> SNorrowKBPages::whileEdited(DeviceHub *hub, std::function<void()> taken) const
+{
+    const KeyboardTarget mine = target(hub);
+    const std::function<void()> whileShown = KeyAfterSave::whileShown(hub, taken);
+    return [mine, whileShown, taken] {
+        if (const std::shared_ptr<KeyboardTarget> edited = editedKeyboard().lock(); edited && edited->isTaken()) {
+            if (edited->isSameAs(mine))
+                taken();
+            return;
+        }
+        whileShown();
+    };
 }

@@ -75,6 +75,12 @@ struct SNorrowKBPages {
     // what ends on another keyboard leaves that profile alone. Gone once
     // that page set has closed.
     static std::weak_ptr<KeyboardTarget> &editedKeyboard();
+    // `taken` as the step that runs once the pages' keyboard has taken a
+    // save: it changes the profile the pages share and the key names they
+    // draw, so it runs only while those are this keyboard's -- while a
+    // function page is open, when it is this keyboard's; else while this
+    // keyboard is the one shown.
+    std::function<void()> whileEdited(DeviceHub *hub, std::function<void()> taken) const;
 
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(DeviceHub *hub) const;

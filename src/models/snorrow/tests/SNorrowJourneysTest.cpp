@@ -645,13 +645,13 @@ TEST(SNorrowJourneys, PageStepsAfterAKeyboardArrivesGoToThePagesOwn)
          },
          SNorrowKBSettingVC::volumeText(4)},
         {QStringLiteral("keys: A given B"), snJourneyStart, snJourneyKeys.keyA, QStringLiteral("A"),
-         [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }, QStringLiteral("B")},
+         [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }, QStringLiteral("B"), snJourneyKeys.keyWrite},
         {QStringLiteral("lights: breathing chosen"), snJourneyStartOn(FunctionType::light), effect, QStringLiteral("3"),
-         [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, QStringLiteral("6")},
+         [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, QStringLiteral("6"), snLightWrite},
         {QStringLiteral("per-key colours: a key painted"), snKeyColourStart(), colours.view, colours.held,
          colours.first, colours.firstHolds},
         {QStringLiteral("macros: Free bound to B"), snMacroStart(), snJourneyKeyB, QStringLiteral("B"),
-         [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); }, QStringLiteral("Free")},
+         [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); }, QStringLiteral("Free"), 0x06},
     };
     for (const ArrivalCase &c : cases)
         for (const QString &beside : {QStringLiteral("norrow-keyboard"), QStringLiteral("pavlin-keyboard")})
