@@ -969,9 +969,10 @@ TEST(TamskKeyboardJourneys, PageStepsAfterAKeyboardArrivesGoToThePagesOwn)
         SCOPED_TRACE(emulator.toStdString());
         const QList<ArrivalCase> cases{
             {QStringLiteral("keys: A given B"), tamskStartOn(emulator, FunctionType::key), tamskKeyA,
-             QStringLiteral("A"), [](Journey &j) { tamskAssignA(j, QStringLiteral("B")); }, QStringLiteral("B")},
+             QStringLiteral("A"), [](Journey &j) { tamskAssignA(j, QStringLiteral("B")); }, QStringLiteral("B"),
+             kTamskBlockWrite},
             {QStringLiteral("lights: an effect chosen"), tamskStartOn(emulator, FunctionType::light), effects.view,
-             effects.held, effects.first, effects.firstHolds},
+             effects.held, effects.first, effects.firstHolds, kTamskLightWrite},
         };
         for (const ArrivalCase &c : cases)
             for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
