@@ -245,7 +245,12 @@ void addQueuedBesideRows(const OutlivingJourney &o, const Add &add)
         ASSERT_NE(beside, nullptr);
         const QList<DeviceType> shown = j.shell().carousel();
         const auto other = std::find_if(shown.begin(), shown.end(), [&o](DeviceType t) { return t != o.kind; });
-        ASSERT_NE(other, shown.end()) << "no card of the controller beside on the carousel";
+        // A twin of the first's kind: the second card of that kind.
+        if (other == shown.end()) {
+            ASSERT_GE(shown.count(o.kind), 2) << "no card of the device beside on the carousel";
+            ASSERT_TRUE(j.shell().showOnCarousel(o.kind, 1, o.lateMs + 1000));
+            return;
+        }
         ASSERT_TRUE(j.shell().showOnCarousel(*other, 0, o.lateMs + 1000));
     };
     const auto besideGotNothing = [besideIndex](Journey &j) {
@@ -286,7 +291,14 @@ void addQueuedBesideRows(const OutlivingJourney &o, const Add &add)
               besideGotNothing(j);
           },
           .outcome = JourneyOutcome::Settled, .faultsMet = {a.writeKind}},
-         {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
+         {.what = "plugged back", .act = [o, besideIndex](Journey &j) {
+              j.replug();
+              j.idle();
+              // A twin beside now has the first card of the kind: it is
+              // taken away, so that the page reopened is the first's.
+              if (j.shell().carousel().count(o.kind) > 1)
+                  j.unplug(*besideIndex);
+          }, .outcome = JourneyOutcome::Settled},
          {.what = "reopened: the page shows what the controller holds", .act = reopen}});
 }
 

@@ -12,7 +12,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 SNorrowKBCombineLightView::SNorrowKBCombineLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : DeviceHub::shared()), m_pages(pages)
+    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : DeviceHub::shared()), m_pages(pages.openedOn(hub))
 {
     setObjectName(pages.name + QStringLiteral("CombineLightView"));
     if (!pages.lightEffects.isEmpty()) {
@@ -31,25 +31,32 @@ SNorrowKBCombineLightView::SNorrowKBCombineLightView(DeviceHub *hub, QWidget *pa
 void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone done)
 {
     // The byte of the block, through the family's configuration reads.
+    // The page's keyboard, whichever is shown now.
     SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
-    SPavlinConfigManager *config = data && data->isConnected() ? SPavlinConfigManager::of(data) : nullptr;
-    if (!config)
-        return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
-    config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [done](const SPavlinConfigManager::ReadResult &r) {
-        if (!r)
-            return done(std::nullopt, r.error().domain);
-        if (r->isEmpty())
-            return done(std::nullopt, QStringLiteral("ReadFailed"));
-        done(quint8(r->at(0)), QString());
+    m_pages.onKeyboard(data, [&] {
+        SPavlinConfigManager *config = data && data->isConnected() ? SPavlinConfigManager::of(data) : nullptr;
+        if (!config)
+            return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
+        const auto read = [done](const SPavlinConfigManager::ReadResult &r) {
+            if (!r)
+                return done(std::nullopt, r.error().domain);
+            if (r->isEmpty())
+                return done(std::nullopt, QStringLiteral("ReadFailed"));
+            done(quint8(r->at(0)), QString());
+        };
+        config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, read);
     });
 }
 
 QObject *SNorrowKBCombineLightView::ledWriteOwner() const
 {
-    // The light packets of the keyboard shown: another keyboard's packets
+    // The light packets of the page's keyboard: another keyboard's packets
     // out do not hold these up.
-    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub))
-        return data->keyboardOwner();
+    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub)) {
+        QObject *owner = nullptr;
+        m_pages.onKeyboard(data, [&] { owner = data->keyboardOwner(); });
+        return owner;
+    }
     return KeyboardLightEffectView::ledWriteOwner();
 }
 
@@ -58,9 +65,9 @@ KeyboardLedWrites::Sender SNorrowKBCombineLightView::ledSender() const
     QPointer<SNorrowKBDataManager> data = m_pages.dataOf(m_hub);
     if (!data)
         return KeyboardLightEffectView::ledSender();
-    // To the keyboard shown now, whichever is shown when the packet's turn
+    // To the page's keyboard, whichever is shown when the packet's turn
     // comes.
-    QPointer<PavlinKBDevice> keyboard(data->device());
+    QPointer<PavlinKBDevice> keyboard(m_pages.device(m_hub));
     return [data, keyboard](PavlinCmd cmd, const QByteArray &packet, const LedAnswer &done) {
         if (!data) {
             done(false);
@@ -83,7 +90,7 @@ const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const
 KeyboardMappingInfo &SNorrowKBCombineLightView::heldProfile()
 {
     SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
-    if (KeyboardHeld *held = KeyboardHeld::find(data ? data->device() : nullptr); held && held->profile)
+    if (KeyboardHeld *held = KeyboardHeld::find(data ? m_pages.device(m_hub) : nullptr); held && held->profile)
         return *held->profile;
     // Not read yet (the page opened on its own): what the page edits.
     if (!m_unheld)
@@ -96,5 +103,5 @@ void SNorrowKBCombineLightView::showEvent(QShowEvent *event)
     KeyboardLightEffectView::showEvent(event);
     // Key reports off; nothing waits for the acknowledgement.
     if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub))
-        data->send(sNorrowPacket(0x08, 0));
+        m_pages.onKeyboard(data, [data] { data->send(sNorrowPacket(0x08, 0)); });
 }

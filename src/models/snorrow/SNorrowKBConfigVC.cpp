@@ -67,6 +67,7 @@ SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString 
     configTbView->enableWhenFilled = true;
     refreshUI();
     cleanUpStore(store);
+    m_target = KeyboardTarget::connectedOn(DeviceHub::shared());
 }
 
 SNorrowKBConfigVC::~SNorrowKBConfigVC()
@@ -90,7 +91,9 @@ bool SNorrowKBConfigVC::mayWrite()
 {
     if (knowsKeyboard())
         return true;
-    if (SNorrowKBDataManager *d = data(); !d || !d->isConnected()) {
+    bool connected = false;
+    onReadKeyboard([&] { connected = data() && data()->isConnected(); });
+    if (!connected) {
         tellWriteFailed(true);
         return false;
     }
@@ -117,12 +120,19 @@ void SNorrowKBConfigVC::readFailedUnknown()
     heldReadEnded(false);
 }
 
+const KeyboardTarget &SNorrowKBConfigVC::target()
+{
+    if (!m_target.isTaken())
+        m_target = KeyboardTarget::connectedOn(DeviceHub::shared());
+    return m_target;
+}
+
 void SNorrowKBConfigVC::onReadKeyboard(const std::function<void()> &work)
 {
     SNorrowKBDataManager *d = data();
     if (!d)
         return work();
-    d->onKeyboard(m_keyboard.data(), work);
+    d->onKeyboard(target(), work);
 }
 
 void SNorrowKBConfigVC::refreshUI()
@@ -178,13 +188,21 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     // keyboard's answers: the read goes once they have ended, so that it
     // neither waits under its cover for their answers nor shows the
     // lighting as it was before them.
-    if (SNorrowKBDataManager *d = data(); d && KeyboardLedWrites::of(d->keyboardOwner())->isBusy())
-        return readOnceEnded(KeyboardLedWrites::of(d->keyboardOwner()), &KeyboardLedWrites::settled);
+    // (Those of the page's keyboard.)
+    QObject *owner = nullptr;
+    onReadKeyboard([&] {
+        if (SNorrowKBDataManager *d = data())
+            owner = d->keyboardOwner();
+    });
+    if (owner && KeyboardLedWrites::of(owner)->isBusy())
+        return readOnceEnded(KeyboardLedWrites::of(owner), &KeyboardLedWrites::settled);
     // So do a macro's save and binding still out: the user's macro
     // operation takes the keyboard's line a piece at a time (key reports
     // off, then the records), and the read would otherwise come between
     // them and show (and later file) the profile without the binding.
-    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(data()); macros && macros->userOperationsOut())
+    SNorrowKBMacroManager *macros = nullptr;
+    onReadKeyboard([&] { macros = SNorrowKBMacroManager::existing(data()); });
+    if (macros && macros->userOperationsOut())
         return readOnceEnded(macros, &SNorrowKBMacroManager::userOperationsEnded);
     SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
@@ -239,10 +257,8 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    // The keyboard the page read before, whichever is shown.
-    if (m_keyboard)
-        return onReadKeyboard([&] { transfer->readConfig(finished, started); });
-    transfer->readConfig(finished, started);
+    // The keyboard the page was opened for, whichever is shown.
+    onReadKeyboard([&] { transfer->readConfig(finished, started); });
 }
 
 void SNorrowKBConfigVC::showCurrentConfig()
@@ -327,7 +343,7 @@ void SNorrowKBConfigVC::tellWriteFailedLate(bool keyboardGone)
 void SNorrowKBConfigVC::sendEraseCustomColour()
 {
     if (SNorrowKBDataManager *d = data())
-        sNorrowEraseCustomColour(d);
+        onReadKeyboard([d] { sNorrowEraseCustomColour(d); });
 }
 
 void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
@@ -634,11 +650,15 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
         SNorrowKBManager::shared().quorlkeyData = *records;
         self->presentChildPage(
             self->functionPageName(),
-            [profile](BaseVC *page) {
+            [self, profile](BaseVC *page) {
                 // The function page edits the profile it is given.
                 KSaveKeyData::shared().currentPavlinKbConfig = profile;
-                if (auto *functionPage = dynamic_cast<SNorrowKBFunctionVC *>(page))
+                if (auto *functionPage = dynamic_cast<SNorrowKBFunctionVC *>(page)) {
+                    // It edits this page's keyboard.
+                    if (self)
+                        functionPage->pages().openFor(self->target());
                     functionPage->setConfigModel(profile);
+                }
             },
             [self](BaseVC *page) {
                 page->dismissHandler = [self] {
@@ -650,7 +670,7 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
     if (!reader)
         return read(std::unexpected(SNorrowKBError::deviceNotConnected()));
     Hud::shared()->showLoading(topContentView());
-    reader->readAll(read);
+    onReadKeyboard([&] { reader->readAll(read); });
 }
 
 void SNorrowKBConfigVC::functionPageClosed()

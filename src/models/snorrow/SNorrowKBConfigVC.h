@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
+#include "device/KeyboardTarget.h"
 #include "keyboard/views/KeyboardProfilePage.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
@@ -149,6 +150,8 @@ protected:
     // fails too the rows stay as they were before the change, and the
     // refusal stays what was told.
     virtual std::function<void()> afterProfileSwitch() { return {}; }
+    // The keyboard the page was opened for.
+    const KeyboardTarget &target();
     void profileSwitchFailed();
 
     void readSlots() override { readKeyboardConfig(); }
@@ -165,7 +168,7 @@ private:
     bool mayWrite();
     void readSucceeded(PavlinKBDevice *keyboard, const KeyboardMappingInfo &held);
     void readFailedUnknown();
-    // Runs `work` on the line of the keyboard the page read.
+    // Runs `work` on the line of the keyboard the page was opened for.
     void onReadKeyboard(const std::function<void()> &work);
     // Writes a whole profile under the overlay; `done` hears the result on
     // the page (the 0x0D erase follows a success).
@@ -189,6 +192,11 @@ private:
     // what it holds now (a later read failed: no).
     QPointer<PavlinKBDevice> m_keyboard;
     bool m_known = false;
+    // The keyboard the page was opened for: its reads and writes, and the
+    // function page it opens, go to it whichever card is shown by then.
+    // Taken as the page is made (or by its first read when no keyboard
+    // was there then).
+    KeyboardTarget m_target;
     // The next read's failure is not told (it reads what a refused write
     // left).
     bool m_quietRead = false;

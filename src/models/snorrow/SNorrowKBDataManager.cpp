@@ -3,6 +3,7 @@
 #include "device/ByteWriter.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyTracking.h"
@@ -215,6 +216,15 @@ PavlinKBDevice *SNorrowKBDataManager::device() const
 
 void SNorrowKBDataManager::onKeyboard(PavlinKBDevice *keyboard, const std::function<void()> &work)
 {
+    Speaking speaking(this, keyboard ? keyboard->deviceId() : goneKeyboard, keyboard);
+    work();
+}
+
+void SNorrowKBDataManager::onKeyboard(const KeyboardTarget &target, const std::function<void()> &work)
+{
+    if (!target.isTaken())
+        return work();
+    PavlinKBDevice *keyboard = target.device();
     Speaking speaking(this, keyboard ? keyboard->deviceId() : goneKeyboard, keyboard);
     work();
 }

@@ -20,6 +20,7 @@
 #include <optional>
 
 class DeviceHub;
+class KeyboardTarget;
 class PavlinKBDevice;
 
 // An error of the SNorrow keyboard's transfers: a short domain and a
@@ -157,6 +158,9 @@ public:
     // Runs `work` as the work of `keyboard`'s line: what it asks goes to
     // that keyboard (none once it has gone), whichever is shown now.
     void onKeyboard(PavlinKBDevice *keyboard, const std::function<void()> &work);
+    // The same for the keyboard `target` took; nothing goes once it has
+    // gone. A target that took none speaks to the keyboard shown.
+    void onKeyboard(const KeyboardTarget &target, const std::function<void()> &work);
     // What holds the queues of device()'s keyboard that outlive its pages
     // (its key saves, its light packets): one object per keyboard, a child
     // of this hub; this hub itself while no keyboard is there.

@@ -26,7 +26,8 @@ SNorrowKBDownView::SNorrowKBDownView(DeviceHub *hub, QWidget *parent)
 }
 
 SNorrowKBDownView::SNorrowKBDownView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : KeyboardKeyPicture(std::make_unique<SNorrowKeyPictureData>(pages.dataOf(hub)), pages.layout, parent)
+    : KeyboardKeyPicture(std::make_unique<SNorrowKeyPictureData>(pages.dataOf(hub), pages.openedOn(hub)), pages.layout,
+                         parent)
 {
     setObjectName(pages.name + QStringLiteral("DownView"));
     build();
@@ -39,16 +40,39 @@ SNorrowKeyPictureData::SNorrowKeyPictureData(SNorrowKBDataManager *data)
 {
 }
 
+SNorrowKeyPictureData::SNorrowKeyPictureData(SNorrowKBDataManager *data, const SNorrowKBPages &pages)
+    : m_data(data), m_pages(pages)
+{
+}
+
+void SNorrowKeyPictureData::onKeyboard(const std::function<void()> &work) const
+{
+    if (m_pages)
+        m_pages->onKeyboard(m_data, work);
+    else
+        work();
+}
+
 QList<MacroDataModel> SNorrowKeyPictureData::macros() const
 {
-    return m_data ? SNorrowKBMacroManager::of(m_data)->macroArrs : QList<MacroDataModel>();
+    QList<MacroDataModel> out;
+    onKeyboard([&] {
+        if (m_data)
+            out = SNorrowKBMacroManager::of(m_data)->macroArrs;
+    });
+    return out;
 }
 
 KeyPictureData::Records &SNorrowKeyPictureData::accessoryRecords() { return SNorrowKBManager::shared().quorlkeyData; }
 
 std::function<void()> &SNorrowKeyPictureData::macroCompleteSlot()
 {
-    return m_data ? SNorrowKBMacroManager::of(m_data)->handleMacroComplete : m_noMacros;
+    std::function<void()> *slot = &m_noMacros;
+    onKeyboard([&] {
+        if (m_data)
+            slot = &SNorrowKBMacroManager::of(m_data)->handleMacroComplete;
+    });
+    return *slot;
 }
 
 void SNorrowKeyPictureData::requestIndexes(const QList<quint32> &uuids,
@@ -56,18 +80,20 @@ void SNorrowKeyPictureData::requestIndexes(const QList<quint32> &uuids,
 {
     if (!m_data)
         return done(std::nullopt);
-    m_data->requestQuorlConfigIndex(uuids, std::move(done));
+    onKeyboard([&] { m_data->requestQuorlConfigIndex(uuids, std::move(done)); });
 }
 
 void SNorrowKeyPictureData::readAccessoryBlock(std::function<void(std::optional<Records>, const QString &)> done)
 {
     if (!m_data)
         return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
-    SNorrowQuorlKeyDataManager::of(m_data)->readAll([done](const SNorrowQuorlKeyDataManager::Result &result) {
-        if (result)
-            done(*result, QString());
-        else
-            done(std::nullopt, result.error().domain + u' ' + result.error().detail);
+    onKeyboard([&] {
+        SNorrowQuorlKeyDataManager::of(m_data)->readAll([done](const SNorrowQuorlKeyDataManager::Result &result) {
+            if (result)
+                done(*result, QString());
+            else
+                done(std::nullopt, result.error().domain + u' ' + result.error().detail);
+        });
     });
 }
 

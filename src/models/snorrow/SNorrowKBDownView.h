@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class DeviceHub;
 class SNorrowKBDataManager;
 
@@ -35,6 +37,8 @@ class SNorrowKeyPictureData : public KeyPictureData
 {
 public:
     explicit SNorrowKeyPictureData(SNorrowKBDataManager *data);
+    // The data of `pages`' keyboard: what the picture asks goes to it.
+    SNorrowKeyPictureData(SNorrowKBDataManager *data, const SNorrowKBPages &pages);
 
     QList<MacroDataModel> macros() const override;
     Records &accessoryRecords() override;
@@ -45,6 +49,11 @@ public:
     Scheduler *scheduler() const override;
 
 private:
+    // Runs `work` speaking to the pages' keyboard (to the keyboard shown
+    // when made without pages).
+    void onKeyboard(const std::function<void()> &work) const;
+
     QPointer<SNorrowKBDataManager> m_data;
+    std::optional<SNorrowKBPages> m_pages;
     std::function<void()> m_noMacros;
 };

@@ -30,6 +30,11 @@
 #include <QLabel>
 
 SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent, const SNorrowKBPages &pages)
+    : SNorrowKBFunctionVC(pages.openedOn(DeviceHub::shared()), parent)
+{
+}
+
+SNorrowKBFunctionVC::SNorrowKBFunctionVC(const SNorrowKBPages &pages, QWidget *parent)
     : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, pages.macroKind, parent)
     , leftView(new SNorrowKBLeftView(DeviceHub::shared(), this, pages))
     , dwonView(new SNorrowKBDownView(DeviceHub::shared(), this, pages))
@@ -84,6 +89,8 @@ void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
     m_configModel = profile;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
+    // The profile the pages share is this page's keyboard's now.
+    SNorrowKBPages::editedKeyboard() = m_pages.keyboard;
 }
 
 // --- Building ----------------------------------------------------------------------
@@ -149,15 +156,19 @@ void SNorrowKBFunctionVC::refreshUI()
 
 void SNorrowKBFunctionVC::sendKeyReports(bool on)
 {
+    // The page's keyboard's reports, whichever is shown now.
     SNorrowKBDataManager *data = this->data();
-    if (!data || !data->isConnected())
-        return;
-    // A transfer that switched the reports itself waits for the answer to
-    // its own switch; this one then goes out without a waiter of its own.
-    if (data->isWaiting(SNorrowKBDataManager::Reply::KeyReports))
-        data->send(sNorrowPacket(0x08, on ? 1 : 0));
-    else
-        data->switchKeyReports(!on, {});
+    m_pages.onKeyboard(data, [data, on] {
+        if (!data || !data->isConnected())
+            return;
+        // A transfer that switched the reports itself waits for the answer
+        // to its own switch; this one then goes out without a waiter of its
+        // own.
+        if (data->isWaiting(SNorrowKBDataManager::Reply::KeyReports))
+            data->send(sNorrowPacket(0x08, on ? 1 : 0));
+        else
+            data->switchKeyReports(!on, {});
+    });
 }
 
 // --- Showing ---------------------------------------------------------------------------
@@ -168,8 +179,7 @@ void SNorrowKBFunctionVC::readFromKeyboard()
     if (!data)
         return;
     QPointer<SNorrowKBFunctionVC> self(this);
-    SNorrowQuorlKeyDataManager::of(data)->readAll([self, reading = holdReading()](
-                                                      const SNorrowQuorlKeyDataManager::Result &result) {
+    const auto read = [self, reading = holdReading()](const SNorrowQuorlKeyDataManager::Result &result) {
         if (!self)
             return;
         if (!result) {
@@ -184,7 +194,9 @@ void SNorrowKBFunctionVC::readFromKeyboard()
         }
         SNorrowKBManager::shared().quorlkeyData = *result;
         self->reloadMacrosFromDevice(reading);
-    });
+    };
+    // The page's keyboard, whichever is shown now.
+    m_pages.onKeyboard(data, [data, &read] { SNorrowQuorlKeyDataManager::of(data)->readAll(read); });
 }
 
 void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
@@ -194,8 +206,9 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
         return;
     QPointer<SNorrowKBFunctionVC> self(this);
     // The bindings are those of the profile the page edits and of the
-    // accessories it read, as they are now.
-    SNorrowKBMacroManager::of(data)->readMacros([self, reading](bool ok) {
+    // accessories it read, as they are now; read from the page's keyboard
+    // by its own macro manager.
+    const auto read = [self, reading](bool ok) {
         if (!self)
             return;
         if (!ok) {
@@ -210,13 +223,16 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
         MacroDataManager::shared().resetAll(self->m_pages.macroKind);
         self->setKnown(true);
         self->handleMacrosRead(reading);
-    });
+    };
+    m_pages.onKeyboard(data, [data, &read] { SNorrowKBMacroManager::of(data)->readMacros(read); });
 }
 
 void SNorrowKBFunctionVC::handleMacrosRead(ReadingNote::Hold reading)
 {
     if (SNorrowKBDataManager *data = this->data())
-        MacroDataManager::shared().mergeMacros(SNorrowKBMacroManager::of(data)->macroArrs, m_pages.macroKind);
+        m_pages.onKeyboard(data, [this, data] {
+            MacroDataManager::shared().mergeMacros(SNorrowKBMacroManager::of(data)->macroArrs, m_pages.macroKind);
+        });
     dwonView->reloadQuorlStates([reading](bool answered) {
         if (!answered)
             ReadingNote::markFailed(reading);
@@ -249,7 +265,13 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
     store.updateMacro(old.name, renamed, kStore);
     leftView->reloadMacroList();
     SNorrowKBDataManager *data = this->data();
-    QPointer<SNorrowKBMacroManager> macros(data ? SNorrowKBMacroManager::of(data) : nullptr);
+    // The page's keyboard's own macro manager.
+    QPointer<SNorrowKBMacroManager> macros;
+    bool connected = false;
+    m_pages.onKeyboard(data, [&] {
+        macros = data ? SNorrowKBMacroManager::of(data) : nullptr;
+        connected = data && data->isConnected();
+    });
     QPointer<SNorrowKBFunctionVC> self(this);
     auto finished = [self, old, renamed, kStore](bool ok) {
         // The keyboard kept its record: so does the store, with or without
@@ -262,7 +284,7 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
             self->reloadMacrosFromDevice();
     };
     // A selected key the rewrite would refuse is found before the erase.
-    if (!macros || !data->isConnected() || !macros->selectedKeyResolves())
+    if (!macros || !connected || !macros->selectedKeyResolves())
         return finished(false);
     macros->rewriteInPlace(old, renamed, finished);
 }

@@ -86,6 +86,10 @@ protected:
     void restoreContent() override;
 
 private:
+    // Made with the page set's record already holding its keyboard, which
+    // every view of the page shares.
+    SNorrowKBFunctionVC(const SNorrowKBPages &opened, QWidget *parent);
+
     DeviceHub *hub() const;
     SNorrowKBDataManager *data() const;
 

@@ -56,7 +56,7 @@ SNorrowKBLeftView::SNorrowKBLeftView(DeviceHub *hub, QWidget *parent, const SNor
                         &SNorrowKBLeftView::categories, pages.layout},
                        parent)
     , macroTb(new SNorrowKbMacroTableView(this))
-    , m_pages(pages)
+    , m_pages(pages.openedOn(hub))
 {
     setObjectName(pages.name + QStringLiteral("LeftView"));
     macroTb->type = pages.macroKind;
@@ -241,8 +241,16 @@ void SNorrowKBLeftView::saveKeyAssignment()
         return;
     SNorrowKBDataManager *dm = data();
     // The keyboard's own saves: another keyboard's save out does not hold
-    // this one up.
-    KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm->keyboardOwner()) : nullptr;
+    // this one up. The keyboard is the one the page was opened for,
+    // whichever card is shown now.
+    KeySaveQueue *saves = nullptr;
+    QPointer<PavlinKBDevice> keyboard;
+    m_pages.onKeyboard(dm, [&] {
+        if (dm && dm->isConnected()) {
+            saves = KeySaveQueue::of(dm->keyboardOwner());
+            keyboard = dm->device();
+        }
+    });
     if (!saves) {
         tell(noKeyboardText());
         return;
@@ -252,10 +260,9 @@ void SNorrowKBLeftView::saveKeyAssignment()
     // end after the panel went (Back), and a save asked for while another
     // is out goes out after it. Nothing covers the page meanwhile.
     QPointer<SNorrowKBDataManager> hub(dm);
-    QPointer<PavlinKBDevice> keyboard(dm->device());
-    const auto taken = KeyAfterSave::whileShown(m_hub, apply);
+    const auto taken = m_pages.whileEdited(m_hub, apply);
     const QByteArray packet = QByteArray::fromHex("0100") + body;
-    // To the keyboard shown now, whichever is shown when its turn comes.
+    // To that keyboard, whichever is shown when its turn comes.
     const auto send = [hub, keyboard, packet](const KeySaveQueue::Done &done) {
         if (!hub)
             return done(false);
@@ -301,7 +308,14 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
     if (writeGate && !writeGate())
         return;
     SNorrowKBDataManager *dm = data();
-    KeySaveQueue *saves = dm && dm->isConnected() ? KeySaveQueue::of(dm->keyboardOwner()) : nullptr;
+    KeySaveQueue *saves = nullptr;
+    QPointer<PavlinKBDevice> keyboard;
+    m_pages.onKeyboard(dm, [&] {
+        if (dm && dm->isConnected()) {
+            saves = KeySaveQueue::of(dm->keyboardOwner());
+            keyboard = dm->device();
+        }
+    });
     if (!saves) {
         tell(noKeyboardText());
         return;
@@ -322,7 +336,6 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
     // then its flag, go to this keyboard after the panel went too, one
     // save after another. Nothing covers the page meanwhile.
     QPointer<SNorrowKBDataManager> hub(dm);
-    QPointer<PavlinKBDevice> keyboard(dm->device());
     const QByteArray packet = QByteArray::fromHex("1200") + body;
     const auto send = [hub, keyboard, packet, slot](const KeySaveQueue::Done &done) {
         if (!hub)
@@ -351,14 +364,18 @@ void SNorrowKBLeftView::checkConfigEnabled()
     if (m_pages.openConfigImage.isEmpty() || !KSaveKeyData::shared().isNeedSync)
         return;
     SNorrowKBDataManager *dm = data();
-    SPavlinConfigManager *config = dm && dm->isConnected() ? SPavlinConfigManager::of(dm) : nullptr;
-    if (!config)
-        return;
     QPointer<SNorrowKBLeftView> self(this);
-    config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [self](const SPavlinConfigManager::ReadResult &r) {
-        // A failed read shows nothing: the key is saved either way.
-        if (self && r && !r->isEmpty() && r->at(0) == 0)
-            self->showOpenConfigOverlay();
+    // The keyboard the key was saved on, whichever is shown now.
+    m_pages.onKeyboard(dm, [&] {
+        SPavlinConfigManager *config = dm && dm->isConnected() ? SPavlinConfigManager::of(dm) : nullptr;
+        if (!config)
+            return;
+        const auto read = [self](const SPavlinConfigManager::ReadResult &r) {
+            // A failed read shows nothing: the key is saved either way.
+            if (self && r && !r->isEmpty() && r->at(0) == 0)
+                self->showOpenConfigOverlay();
+        };
+        config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, read);
     });
 }
 
@@ -407,11 +424,12 @@ void SNorrowKBLeftView::toggleMacroBinding(const MacroDataModel &macro)
     // The flag is the keyboard's step: it follows the binding after the
     // panel went too.
     QPointer<SNorrowKBDataManager> hub(data());
+    QPointer<PavlinKBDevice> keyboard(m_pages.device(m_hub));
     runMacroOperation(macro, MacroOperation::save, oldName,
-                      [hub, flagAt](std::function<void(bool)> done) {
+                      [hub, keyboard, flagAt](std::function<void(bool)> done) {
                           if (!hub)
                               return done(false);
-                          hub->writeMacroFlag(true, flagAt, done);
+                          hub->onKeyboard(keyboard, [&] { hub->writeMacroFlag(true, flagAt, done); });
                       });
 }
 
@@ -445,7 +463,9 @@ void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOper
     if (writeGate && !writeGate())
         return;
     SNorrowKBDataManager *dm = data();
-    SNorrowKBMacroManager *macros = dm && dm->isConnected() ? SNorrowKBMacroManager::of(dm) : nullptr;
+    // The page's keyboard's own macro manager.
+    SNorrowKBMacroManager *macros = nullptr;
+    m_pages.onKeyboard(dm, [&] { macros = dm && dm->isConnected() ? SNorrowKBMacroManager::of(dm) : nullptr; });
     if (!macros) {
         tell(noKeyboardText());
         return;

@@ -6,7 +6,9 @@
 #include "platform/Scheduler.h"
 
 SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent), m_hub(hub ? hub : DeviceHub::shared()), m_pages(pages)
+    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent)
+    , m_hub(hub ? hub : DeviceHub::shared())
+    , m_pages(pages.openedOn(hub))
 {
     setObjectName(QStringLiteral("SNorrowKBLightKBDownView"));
 }
@@ -25,9 +27,12 @@ void SNorrowKBLightKBDownView::showEvent(QShowEvent *event)
 
 void SNorrowKBLightKBDownView::switchReportsOn()
 {
+    // The page's keyboard's reports, whichever is shown now.
     SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
-    if (!data || !data->isConnected() || (isBusy && isBusy()) || data->isBlockBusy()
-        || data->isWaiting(SNorrowKBDataManager::Reply::KeyReports))
-        return;
-    data->switchKeyReports(false, {});
+    m_pages.onKeyboard(data, [&] {
+        if (!data || !data->isConnected() || (isBusy && isBusy()) || data->isBlockBusy()
+            || data->isWaiting(SNorrowKBDataManager::Reply::KeyReports))
+            return;
+        data->switchKeyReports(false, {});
+    });
 }

@@ -7,10 +7,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-SNorrowKBLightView::SNorrowKBLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
+SNorrowKBLightView::SNorrowKBLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &given)
     : QWidget(parent)
     , m_hub(hub)
 {
+    // Both editors speak to one keyboard.
+    const SNorrowKBPages pages = given.openedOn(hub);
     setObjectName(pages.name + QStringLiteral("LightView"));
     setAutoFillBackground(true);
     QPalette pal = palette();

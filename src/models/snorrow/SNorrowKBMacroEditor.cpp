@@ -76,7 +76,7 @@ int textToInt(const QString &text)
 } // namespace
 
 SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent, const SNorrowKBPages &pages)
-    : MacroEditorBase(parent), m_pages(pages)
+    : MacroEditorBase(parent), m_pages(pages.openedOn(nullptr))
 {
     deleteButton = new KRecordButton(this);
     deleteButton->imageOnLeft = true;
@@ -350,16 +350,19 @@ void SNorrowMacroCreateView::setKeyReporting(bool enabled)
         return;
     // The SNorrow pages' editor also serves the Trevel keyboard, whose
     // reports are switched on its Pavlin device; another family of the
-    // SNorrow pages switches them on its own hub.
-    if (KDeviceManager::shared().connectedDevice == DeviceType::S_NorrowKeyBoard
-        || m_pages.macroKind != MacroDeviceType::SNorrowPavlinKb) {
-        if (SNorrowKBDataManager *data = m_pages.dataOf(hub); data && data->isConnected())
-            data->switchKeyReports(!enabled, {});
+    // SNorrow pages switches them on its own hub. Either way on the
+    // keyboard the page was opened for, whichever card is shown now.
+    PavlinKBDevice *keyboard = m_pages.device(hub);
+    if (keyboard && m_pages.macroKind == MacroDeviceType::SNorrowPavlinKb
+        && keyboard->ownKind() == DeviceType::S_TrevelKeyboard) {
+        keyboard->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, enabled ? '\1' : '\0'));
         return;
     }
-    if (hub->connectedPavlinKBDevice)
-        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
-                                                  QByteArray(1, enabled ? '\1' : '\0'));
+    SNorrowKBDataManager *data = m_pages.dataOf(hub);
+    m_pages.onKeyboard(data, [data, enabled] {
+        if (data && data->isConnected())
+            data->switchKeyReports(!enabled, {});
+    });
 }
 
 std::pair<quint8, QString> SNorrowMacroCreateView::keyStepFor(int index, PavlinType edition)
@@ -491,15 +494,22 @@ void SNorrowMacroCreateView::saveClicked()
 void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model, const MacroDataModel &before)
 {
     SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
+    // The macro manager of the keyboard the page was opened for, whichever
+    // is shown now.
+    SNorrowKBMacroManager *own = nullptr;
+    m_pages.onKeyboard(data, [&] {
+        if (data && data->isConnected())
+            own = SNorrowKBMacroManager::of(data);
+    });
     // Without a keyboard the macro stays saved here and the editor open.
-    if (!data || !data->isConnected())
+    if (!own)
         return;
-    if (model.mapping < 0 || !SNorrowKBMacroManager::of(data)->isSlot(quint64(model.mapping))) {
+    if (model.mapping < 0 || !own->isSlot(quint64(model.mapping))) {
         debugLog() << "Macro slot address refused:" << model.mapping;
         showMessage(L(QStringLiteral("宏写入键盘失败")));
         return;
     }
-    QPointer<SNorrowKBMacroManager> macros(SNorrowKBMacroManager::of(data));
+    QPointer<SNorrowKBMacroManager> macros(own);
     // A selected key the rewrite would refuse is found before the slot is
     // erased, so the keyboard keeps the record it has.
     if (!macros->selectedKeyResolves()) {

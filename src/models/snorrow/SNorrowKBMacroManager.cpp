@@ -6,6 +6,7 @@
 #include "device/ByteWriter.h"
 #include "device/KData.h"
 #include "device/KeyboardTarget.h"
+#include "models/snorrow/SNorrowKBPages.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
@@ -137,6 +138,11 @@ bool SNorrowKBMacroManager::editsShownKeyboard() const
 {
     if (!m_ownKeyboard)
         return true;
+    // The keyboard whose function page edits the shared profile, while one
+    // is open; else the keyboard shown.
+    if (const std::shared_ptr<KeyboardTarget> edited = SNorrowKBPages::editedKeyboard().lock();
+        edited && edited->isTaken())
+        return m_keyboard && edited->device() == m_keyboard;
     return m_keyboard && m_data && KeyboardTarget::connectedOn(m_data->hub()).device() == m_keyboard;
 }
 

@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class DeviceHub;
+class KeyboardTarget;
+class PavlinKBDevice;
 class SNorrowKBDataManager;
 
 // What a keyboard family that speaks the SNorrow keyboard's commands
@@ -59,6 +62,39 @@ struct SNorrowKBPages {
     QString macroRecordHint = QStringLiteral("请点击 录制按键 开始录制");
     QString macroRecordingHint;
 
+    // The keyboard the page set is opened for, shared by its pages and
+    // their views (each holds a copy of this record): every request they
+    // make, and every read-back after one, goes to it, or ends as the
+    // keyboard gone once it has gone, whichever card is shown by then.
+    // Taken when the first page is made (openedOn), or by the first step
+    // that asks for a request when no keyboard was there then.
+    std::shared_ptr<KeyboardTarget> keyboard;
+
+    // The keyboard of the function page that edits the profile the
+    // keyboard pages share now (KSaveKeyData's currentPavlinKbConfig):
+    // what ends on another keyboard leaves that profile alone. Gone once
+    // that page set has closed.
+    static std::weak_ptr<KeyboardTarget> &editedKeyboard();
+    // `taken` as the step that runs once the pages' keyboard has taken a
+    // save: it changes the profile the pages share and the key names they
+    // draw, so it runs only while those are this keyboard's -- while a
+    // function page is open, when it is this keyboard's; else while this
+    // keyboard is the one shown.
+    std::function<void()> whileEdited(DeviceHub *hub, std::function<void()> taken) const;
+
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(DeviceHub *hub) const;
+    // This record for a page made now on `hub`: its keyboard the one the
+    // page set was opened for, else the keyboard `hub` speaks to now.
+    SNorrowKBPages openedOn(DeviceHub *hub) const;
+    // Hands the page set to `keyboard` (a page opened from another page
+    // that knows its keyboard): the views made before it speak to it too.
+    void openFor(const KeyboardTarget &target) const;
+    // The pages' keyboard (taken now on `hub` if none was), and the device
+    // while it is there.
+    const KeyboardTarget &target(DeviceHub *hub = nullptr) const;
+    PavlinKBDevice *device(DeviceHub *hub = nullptr) const;
+    // Runs `work` with `data` speaking to the pages' keyboard: what it asks
+    // goes to that keyboard (nowhere once it has gone).
+    void onKeyboard(SNorrowKBDataManager *data, const std::function<void()> &work) const;
 };

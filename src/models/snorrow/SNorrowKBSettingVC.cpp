@@ -41,7 +41,7 @@ SNorrowKBSettingVC::SNorrowKBSettingVC(QWidget *parent, const SNorrowKBPages &pa
     , backBtn(new KBackTextImgButton(this))
     , container(new QWidget(this))
     , titleLabel(new QLabel(container))
-    , m_pages(pages)
+    , m_pages(pages.openedOn(nullptr))
 {
     setObjectName(pages.settingPage);
     setAutoFillBackground(true);
@@ -163,7 +163,10 @@ bool SNorrowKBSettingVC::mayWrite()
     if (m_known)
         return true;
     // Without a keyboard there is nothing to read: the choice only shows.
-    if (SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared()); !data || !data->isConnected())
+    bool connected = false;
+    SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
+    m_pages.onKeyboard(data, [&] { connected = data && data->isConnected(); });
+    if (!connected)
         return true;
     // Said once: the notice stays until a read succeeds.
     if (m_unread->isHidden())
@@ -187,12 +190,14 @@ void SNorrowKBSettingVC::loadSettingsFromKeyboard()
     SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     if (!data)
         return;
-    if (data->isConnected())
+    bool connected = false;
+    m_pages.onKeyboard(data, [&] { connected = data->isConnected(); });
+    if (connected)
         Hud::shared()->showLoading(this);
     QPointer<SNorrowKBSettingVC> self(this);
     QPointer<SNorrowKBDataManager> hub(data);
-    // The keyboard the read goes to, as its turn comes (a read again goes
-    // to the keyboard read before).
+    // The keyboard the read goes to, as its turn comes: the one the page
+    // was opened for, a read again too.
     auto readFrom = std::make_shared<QPointer<PavlinKBDevice>>();
     const auto read = [&] {
         // Every end of the read (data, refusal, error reply, silence,
@@ -210,10 +215,7 @@ void SNorrowKBSettingVC::loadSettingsFromKeyboard()
                     *readFrom = hub->device();
             });
     };
-    if (m_keyboard)
-        data->onKeyboard(m_keyboard, read);
-    else
-        read();
+    m_pages.onKeyboard(data, read);
 }
 
 void SNorrowKBSettingVC::applySettingsData(const SPavlinConfigManager::ReadResult &result)
@@ -349,7 +351,7 @@ void SNorrowKBSettingVC::selectAutoOff(int index)
             QPointer<SNorrowKBSettingVC> self(this);
             SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
             QPointer<SNorrowKBDataManager> hub(data);
-            QPointer<PavlinKBDevice> keyboard(m_keyboard ? m_keyboard.data() : data ? data->device() : nullptr);
+            QPointer<PavlinKBDevice> keyboard(m_pages.device(DeviceHub::shared()));
             Scheduler::instance()->schedule(lightFollowDelayMs, [self, hub, keyboard, autoOff] {
                 if (self)
                     return self->sendSetting(light, autoOff, keyboard);
@@ -394,9 +396,9 @@ const QList<int> &SNorrowKBSettingVC::optionsOf(Setting setting) const
 
 void SNorrowKBSettingVC::sendSetting(Setting setting, int value)
 {
-    SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
-    if (data)
-        sendSetting(setting, value, m_keyboard ? m_keyboard.data() : data->device());
+    // To the keyboard the page was opened for, whichever is shown now.
+    if (m_pages.dataOf(DeviceHub::shared()))
+        sendSetting(setting, value, m_pages.device(DeviceHub::shared()));
 }
 
 void SNorrowKBSettingVC::sendSetting(Setting setting, int value, PavlinKBDevice *keyboard)
@@ -463,7 +465,8 @@ void SNorrowKBSettingVC::settingEnded(Setting setting, int value, const QString 
         return;
     }
     if (answer == SNorrowKBDataManager::noAnswerText())
-        return readBackAfterSilence(this, m_pages.dataOf(DeviceHub::shared()), m_keyboard, setting, value);
+        return readBackAfterSilence(this, m_pages.dataOf(DeviceHub::shared()), m_pages.device(DeviceHub::shared()),
+                                    setting, value);
     if (m_out[setting] == 0)
         shownIndex(setting) = m_held[setting];
     updateRows();

@@ -14,7 +14,7 @@
 #include <QPointer>
 
 SNorrowKBSingleLightView::SNorrowKBSingleLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : KeyboardLightView(hub, new SNorrowKBLightKBDownView(hub, nullptr, pages), parent), m_pages(pages)
+    : KeyboardLightView(hub, new SNorrowKBLightKBDownView(hub, nullptr, pages), parent), m_pages(pages.openedOn(hub))
 {
     setObjectName(pages.name + QStringLiteral("SingleLightView"));
     m_keyGrid = static_cast<SNorrowKBLightKBDownView *>(grid());
@@ -90,7 +90,14 @@ void sNorrowShowPerKeyLighting(const QPointer<SNorrowKBDataManager> &d, const QP
 
 void SNorrowKBSingleLightView::readCustomColors()
 {
+    // What the read asks goes to the keyboard the page was opened for,
+    // whichever is shown now.
     SNorrowKBDataManager *d = data();
+    m_pages.onKeyboard(d, [this, d] { readCustomColorsOn(d); });
+}
+
+void SNorrowKBSingleLightView::readCustomColorsOn(SNorrowKBDataManager *d)
+{
     if (!d || !d->isConnected() || m_reading || isWriting())
         return;
     m_reading = true;
@@ -162,7 +169,9 @@ void SNorrowKBSingleLightView::readCustomColors()
 bool SNorrowKBSingleLightView::canWrite() const
 {
     SNorrowKBDataManager *d = data();
-    return d && d->isConnected();
+    bool connected = false;
+    m_pages.onKeyboard(d, [&] { connected = d && d->isConnected(); });
+    return connected;
 }
 
 QObject *SNorrowKBSingleLightView::colourWriteOwner() const { return data(); }
@@ -247,13 +256,19 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
     // Per-key lighting marked on in the profile the pages edit once the write
     // succeeded, while that profile is still this keyboard's own.
     const std::function<bool()> own = KeyAfterSave::ownProfileEdited(hub());
-    return [data, shown, heldBefore, own](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
+    // The keyboard the page was opened for, whichever is shown when the
+    // write's turn comes; nowhere once it has gone.
+    const QPointer<PavlinKBDevice> keyboard(m_pages.device(hub()));
+    return [data, keyboard, shown, heldBefore, own](const LEDCustomTheme &theme, const KeyColourWrite::Run &whole) {
         QPointer<SNorrowKBDataManager> d = data;
-        if (!d || !d->isConnected())
+        bool connected = false;
+        if (d)
+            d->onKeyboard(keyboard, [&] { connected = d->isConnected(); });
+        if (!connected)
             return whole.done(SNorrowKBDataManager::noAnswerText(), std::nullopt);
         // One transaction of the hub: a profile read asked for meanwhile
         // (the profiles shown again after Back) waits for its end.
-        d->transaction([d, theme, shown, whole, heldBefore, own](SNorrowKBDataManager::End end) {
+        const auto body = [d, theme, shown, whole, heldBefore, own](SNorrowKBDataManager::End end) {
             const KeyColourWrite::Run run{.erased = whole.erased,
                                           .done = [end, whole, own](const QString &error, std::optional<quint8> enable) {
                                               if (error.isEmpty() && own())
@@ -294,24 +309,30 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
                                });
                 });
             });
-        });
+        };
+        d->onKeyboard(keyboard, [&] { d->transaction(body); });
     };
 }
 
 bool SNorrowKBSingleLightView::readBlockBack(ReadBack done)
 {
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected())
-        return false;
-    // In line on the keyboard's line (a transaction of its own): a read
-    // asked for meanwhile (the profiles shown again) waits for it.
-    d->readBlock(sNorrowLightFraming(), quint32(SNorrowKBLightDataReadManager::blockSizeOf(edition())),
-                 [done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
-                     if (r)
-                         done(*r, {});
-                     else
-                         done(std::nullopt, r.error());
-                 });
-    return true;
+    bool asked = false;
+    // The page's keyboard's block, in line on that keyboard's line (a
+    // transaction of its own): a read asked for meanwhile (the profiles
+    // shown again) waits for it.
+    m_pages.onKeyboard(d, [&] {
+        if (!d || !d->isConnected())
+            return;
+        d->readBlock(sNorrowLightFraming(), quint32(SNorrowKBLightDataReadManager::blockSizeOf(edition())),
+                     [done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
+                         if (r)
+                             done(*r, {});
+                         else
+                             done(std::nullopt, r.error());
+                     });
+        asked = true;
+    });
+    return asked;
 }
 

@@ -62,6 +62,9 @@ protected:
     bool readBlockBack(ReadBack done) override;
 
 private:
+    // readCustomColors() speaking to the page's keyboard.
+    void readCustomColorsOn(SNorrowKBDataManager *d);
+
     SNorrowKBDataManager *data() const;
 
     SNorrowKBPages m_pages;

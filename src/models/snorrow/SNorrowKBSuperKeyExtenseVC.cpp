@@ -60,7 +60,7 @@ void styleTextButton(KImgAndTitleButton *b)
 } // namespace
 
 SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent, const SNorrowKBPages &pages)
-    : BaseVC(parent), m_pages(pages)
+    : BaseVC(parent), m_pages(pages.openedOn(nullptr))
 {
     setObjectName(pages.accessoryPage);
     backBtn = new KBackTextImgButton(this);
@@ -317,6 +317,12 @@ QByteArray SNorrowKBSuperKeyExtenseVC::identifyPacket(quint32 uuid)
 
 void SNorrowKBSuperKeyExtenseVC::readAccessories()
 {
+    // The keyboard the page was opened for, whichever is shown now.
+    m_pages.onKeyboard(data(), [this] { readAccessoriesOn(); });
+}
+
+void SNorrowKBSuperKeyExtenseVC::readAccessoriesOn()
+{
     SNorrowQuorlKeyDataManager *reader = SNorrowQuorlKeyDataManager::of(data());
     // Without a keyboard there is nothing to read: the page stays as it is.
     if (!reader || !data()->isConnected())
@@ -469,7 +475,15 @@ void SNorrowKBSuperKeyExtenseVC::unbindClicked()
         if (!self || !confirmed)
             return;
         SNorrowKBDataManager *d = self->data();
-        KeySaveQueue *saves = d && d->isConnected() ? KeySaveQueue::of(d->keyboardOwner()) : nullptr;
+        // The page's keyboard, whichever is shown now.
+        KeySaveQueue *saves = nullptr;
+        QPointer<PavlinKBDevice> keyboard;
+        self->m_pages.onKeyboard(d, [&] {
+            if (d && d->isConnected()) {
+                saves = KeySaveQueue::of(d->keyboardOwner());
+                keyboard = d->device();
+            }
+        });
         if (!saves) {
             self->toast(unbindFailedText());
             emit self->unbindEnded(false);
@@ -480,7 +494,6 @@ void SNorrowKBSuperKeyExtenseVC::unbindClicked()
         // page shown. Nothing covers the page meanwhile; the tiles show the
         // accessories as they are until the keyboard took the unbinding.
         QPointer<SNorrowKBDataManager> hub(d);
-        QPointer<PavlinKBDevice> keyboard(d->device());
         const auto send = [hub, keyboard, uuids](const KeySaveQueue::Done &done) {
             if (!hub)
                 return done(false);
@@ -503,10 +516,11 @@ void SNorrowKBSuperKeyExtenseVC::unbindDone(bool ok)
 void SNorrowKBSuperKeyExtenseVC::identifyAccessory(quint32 uuid)
 {
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected())
-        return;
     // No answer is awaited and key reports are left as they are.
-    d->send(identifyPacket(uuid));
+    m_pages.onKeyboard(d, [d, uuid] {
+        if (d && d->isConnected())
+            d->send(identifyPacket(uuid));
+    });
 }
 
 void SNorrowKBSuperKeyExtenseVC::handleAccessoryInfo(const QByteArray &payload)

@@ -116,6 +116,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // readAccessories() speaking to the page's keyboard.
+    void readAccessoriesOn();
     SNorrowKBDataManager *data() const;
     void setupBackground();
     void addSubviews();

@@ -98,17 +98,23 @@ void resetTamskAccessoryRecord(const QPointer<STamskConfigVC> &page, int record,
 std::function<void()> STamskConfigVC::afterProfileSwitch()
 {
     QPointer<STamskConfigVC> page(this);
-    return [page] {
+    // The accessories of the keyboard whose profile was switched, whichever
+    // card is shown when the switch ends.
+    const KeyboardTarget keyboard = target();
+    return [page, keyboard] {
         SNorrowQuorlKeyDataManager *reader = STamskKBQuorlKeyDDataManager::of();
-        if (!reader)
+        SNorrowKBDataManager *data = STamskDataManager::of();
+        if (!reader || !data)
             return endTamskAccessoryReset(page, false);
-        reader->readAll([page](const SNorrowQuorlKeyDataManager::Result &result) {
-            if (!result) {
-                debugLog() << "读取失败: " << result.error().domain << result.error().detail;
-                return endTamskAccessoryReset(page, false);
-            }
-            SNorrowKBManager::shared().quorlkeyData = *result;
-            resetTamskAccessoryRecord(page, 0, int(result->size()));
+        data->onKeyboard(keyboard, [&] {
+            reader->readAll([page](const SNorrowQuorlKeyDataManager::Result &result) {
+                if (!result) {
+                    debugLog() << "读取失败: " << result.error().domain << result.error().detail;
+                    return endTamskAccessoryReset(page, false);
+                }
+                SNorrowKBManager::shared().quorlkeyData = *result;
+                resetTamskAccessoryRecord(page, 0, int(result->size()));
+            });
         });
     };
 }

@@ -1,28 +1,51 @@
 #include "models/tamsk/TamskDataManagers.h"
 
 #include "device/DeviceHub.h"
-#include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "models/tamsk_mouse/TamskMouseData.h"
 
+#include <optional>
+
 namespace {
+
+// The Tamsk keyboard's devices by their own product ids: what each one is,
+// known from the moment it is there, before it is identified and listed.
+std::optional<DeviceType> describedKind(quint16 productId)
+{
+    switch (productId) {
+    case 0x205A: return DeviceType::S_TamskKB;
+    case 0x2059: return DeviceType::S_TamskKBBoot;
+    case 0x2060: return DeviceType::S_TamskKBAdapter;
+    case 0x205F: return DeviceType::S_TamskKBAdapterBoot;
+    default: return std::nullopt;
+    }
+}
 
 // The kind a Tamsk keyboard's packets are framed for: its adapter's when it
 // is the adapter (the keyboard behind it too), its boot loader's, or the
-// keyboard's on its cable -- each device its own, whichever card shows. A
-// device not listed yet goes by the card shown when that is a Tamsk
-// keyboard's.
+// keyboard's on its cable -- each device its own, by its descriptor (or,
+// for a device of another product id, as it is listed), never by the card
+// shown: a device still being identified is framed as what it is.
 DeviceType framedKind(const PavlinKBDevice &keyboard)
 {
+    if (const std::optional<DeviceType> own = describedKind(keyboard.deviceInfo().productId))
+        return *own;
     const QList<DeviceType> listed = DeviceHub::entryKinds(keyboard.deviceId());
     for (DeviceType kind : {DeviceType::S_TamskKBAdapterBoot, DeviceType::S_TamskKBBoot, DeviceType::S_TamskKBAdapter,
                             DeviceType::S_TamskKB})
         if (listed.contains(kind))
             return kind;
-    const DeviceType shown = KDeviceManager::shared().connectedDevice;
-    const bool own = shown == DeviceType::S_TamskKB || shown == DeviceType::S_TamskKBBoot
-        || shown == DeviceType::S_TamskKBAdapter || shown == DeviceType::S_TamskKBAdapterBoot;
-    return own ? shown : DeviceType::S_TamskKB;
+    return DeviceType::S_TamskKB;
+}
+
+QByteArray framePrefix(const QByteArray &packet, const PavlinKBDevice &keyboard)
+{
+    const DeviceType kind = framedKind(keyboard);
+    // The keyboard on its cable takes its packets behind 81 84 whatever
+    // else is plugged (an adapter's keyboard beside it among them).
+    if (kind == DeviceType::S_TamskKB && !(!packet.isEmpty() && quint8(packet.at(0)) == 0x0B))
+        return QByteArray::fromHex("8184");
+    return PavlinKBDevice::keyboardRetryPrefix(packet, true, kind);
 }
 
 } // namespace
@@ -31,9 +54,7 @@ SNorrowKBDataManager::Family STamskDataManager::family()
 {
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskKB;
-    f.prefix = [](const QByteArray &packet, const PavlinKBDevice &keyboard) {
-        return PavlinKBDevice::keyboardRetryPrefix(packet, true, framedKind(keyboard));
-    };
+    f.prefix = framePrefix;
     f.resends = true;
     f.keepAnswersAhead = STamskKBQuorlKeyDDataManager::maxReadRetries;
     f.queued = true;

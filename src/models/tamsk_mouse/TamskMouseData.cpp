@@ -1,7 +1,6 @@
 #include "models/tamsk_mouse/TamskMouseData.h"
 
 #include "device/DeviceHub.h"
-#include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardConfigLink.h"
 
@@ -10,11 +9,12 @@ SNorrowKBDataManager::Family STamskMouseDataManager::family()
     SNorrowKBDataManager::Family f;
     f.family = DataManagerFamily::STamskMouse;
     // Each mouse's own framing (81 44, on its cable or through the adapter;
-    // its boot loader's while it is in it), whichever card shows meanwhile.
+    // its boot loader's while it is in it), whichever card shows meanwhile:
+    // the boot loader known by its product id, also before it is listed.
     f.prefix = [](const QByteArray &, const PavlinKBDevice &mouse) {
-        const QList<DeviceType> listed = DeviceHub::entryKinds(mouse.deviceId());
-        const bool boot = listed.isEmpty() ? KDeviceManager::shared().connectedDevice == DeviceType::S_TamskMouseBoot
-                                           : listed.contains(DeviceType::S_TamskMouseBoot);
+        constexpr quint16 mouseBootPid = 0x205C;
+        const bool boot = mouse.deviceInfo().productId == mouseBootPid
+                          || DeviceHub::entryKinds(mouse.deviceId()).contains(DeviceType::S_TamskMouseBoot);
         return PavlinKBDevice::keyboardReportPrefix(true, boot ? DeviceType::S_TamskMouseBoot : DeviceType::S_TamskMouse);
     };
     f.quorlAckIsDataWrite = true;

@@ -195,3 +195,59 @@ inline QList<JourneyRow> sNorrowLightModeAcrossMinimiseRows()
                               {{.what = "the custom tab", .act = modeTab(true), .holds = "custom"},
                                {.what = "the preset tab", .act = modeTab(false), .holds = "preset"}})};
 }
+
+// A keyboard plugged beside while the first's page is open (the hub then
+// speaks to the one plugged: a Pavlin takes its keyboard slot): the page's
+// steps after it (a read again, a setting, a key, a light) go to the
+// keyboard the page was opened for, and the one plugged receives nothing
+// that changes it. One row for `c` with `beside` plugged.
+struct ArrivalCase {
+    QString name;
+    JourneyStart start;  // the first keyboard plugged, its page opened
+    JourneyView view;
+    JourneyValue held;   // the view once the page is open
+    std::function<void(Journey &)> change;
+    JourneyValue changed;
+    // The request the change begins with (0: none named): with it, a second
+    // row makes the change with that request answered late and plugs the
+    // keyboard beside while it is out.
+    quint32 writeKind = 0;
+};
+
+inline QList<JourneyRow> arrivalRows(const ArrivalCase &c, const QString &beside)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    QList<JourneyRow> rows;
+    if (c.writeKind)
+        rows.append({c.name + QStringLiteral(" answered late, a keyboard plugged beside meanwhile (") + beside + u')',
+                     {c.view}, {
+            {.what = "the page open", .act = [](Journey &) {}, .holds = c.held},
+            {.what = "the change made, its answer late; a keyboard plugged beside while it is out",
+             .act = [c, beside](Journey &j) {
+                 j.fail(c.writeKind, 1, Fault::Late, 2000);
+                 c.change(j);
+                 ASSERT_NE(j.plug(beside), nullptr);
+                 EmulatedDevice *other = j.device(1);
+                 ASSERT_NE(other, nullptr);
+                 other->clearRecorded();
+                 j.shell().settle(4000);
+                 EXPECT_EQ(other->stateChangingRequests(), 0) << "the keyboard plugged beside received a write";
+             },
+             .holds = c.changed, .faultsMet = {c.writeKind}},
+        }});
+    return rows + QList<JourneyRow>{{c.name + QStringLiteral(", a keyboard plugged beside (") + beside + u')', {c.view}, {
+        {.what = "the page open", .act = [](Journey &) {}, .holds = c.held},
+        {.what = "a keyboard plugged beside, then the change made on the page",
+         .act = [c, beside](Journey &j) {
+             ASSERT_NE(j.plug(beside), nullptr);
+             j.idle();
+             EmulatedDevice *other = j.device(1);
+             ASSERT_NE(other, nullptr);
+             other->clearRecorded();
+             c.change(j);
+             j.idle();
+             EXPECT_EQ(other->stateChangingRequests(), 0) << "the keyboard plugged beside received a write";
+         },
+         .holds = c.changed},
+    }}};
+}

@@ -529,6 +529,135 @@ TEST(SNorrowJourneys, SettingsBesideASecondSNorrow)
     expectJourneys(start, besideRows(o));
 }
 
+// The power-off time as the settings page shows it and as the keyboard
+// holds it.
+const JourneyView snJourneyPowerOff{
+    .name = QStringLiteral("the power-off time"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *p = j.pageAs<SNorrowKBSettingVC>();
+        if (!p || !p->autoShutdownRow->isVisible())
+            return std::nullopt;
+        return p->autoShutdownRow->valueButton->valueText();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        return SNorrowKBSettingVC::minutesText(quint8(k->configBlock().at(38)));
+    },
+};
+
+// 30 minutes chosen from the power-off row's list.
+void snJourneyChoosePowerOff30(Journey &j)
+{
+    auto *p = j.pageAs<SNorrowKBSettingVC>();
+    ASSERT_NE(p, nullptr);
+    QTest::keyClick(p->autoShutdownRow->valueButton, Qt::Key_Space);
+    SelectionOverlay *list = p->optionList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->rows().size(), 5);
+    j.click(list->rows().at(5));
+}
+
+// The settings page's two settings, the volume step and the power-off time.
+OutlivingJourney snJourneyTwoSettings()
+{
+    return {
+        .name = QStringLiteral("settings"),
+        .kind = DeviceType::S_NorrowKeyBoard,
+        .first = {.view = snJourneyVolume, .start = SNorrowKBSettingVC::volumeText(2),
+                  .changed = SNorrowKBSettingVC::volumeText(4), .change = snJourneyChooseVolume4, .writeKind = 0x22},
+        .second = OutlivingSetting{.view = snJourneyPowerOff, .start = SNorrowKBSettingVC::minutesText(20),
+                                   .changed = SNorrowKBSettingVC::minutesText(30),
+                                   .change = snJourneyChoosePowerOff30, .writeKind = 0x20},
+        .reopen = [](Journey &) {},
+        .button = Journey::CardButton::Settings,
+    };
+}
+
+// The volume step chosen, answered late, the power-off time chosen behind
+// it, and the carousel turned to a keyboard beside (or the first unplugged)
+// while it waits: both go to the first keyboard, the one beside receives
+// nothing.
+TEST(SNorrowJourneys, SettingsQueuedWhileAnotherKeyboardShows)
+{
+    const JourneyStart start = [](Journey &j) {
+        KeyboardProfileStore::sNorrow().saveConfigs({});
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        snJourneyKeyboard(j)->setSettingsInBlock(true);
+        QByteArray block = snJourneySettingsBlock();
+        block[38] = 20;
+        block[39] = 5;
+        snJourneyKeyboard(j)->setConfigBlock(block);
+        ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
+        j.idle();
+    };
+    for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")}) {
+        SCOPED_TRACE(beside.toStdString());
+        OutlivingJourney o = snJourneyTwoSettings();
+        o.queuedBeside = beside;
+        expectJourneys(start, queuedBesideRows(o));
+    }
+}
+
+// A given B, answered late, B given C behind it, the carousel turned to a
+// keyboard beside (or the first unplugged) while it waits.
+TEST(SNorrowJourneys, KeySavesQueuedWhileAnotherKeyboardShows)
+{
+    for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")}) {
+        SCOPED_TRACE(beside.toStdString());
+        OutlivingJourney o = keyMapOutlivingJourney(snJourneyKeys);
+        o.queuedBeside = beside;
+        expectJourneys(snJourneyStart, queuedBesideRows(o));
+    }
+}
+
+// A keyboard plugged beside while the page is open (the rows:
+// SNorrowJourneySteps.h, arrivalRows()).
+TEST(SNorrowJourneys, PageStepsAfterAKeyboardArrivesGoToThePagesOwn)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto settingsOpen = [](bool readRefused) -> JourneyStart {
+        return [readRefused](Journey &j) {
+            KeyboardProfileStore::sNorrow().saveConfigs({});
+            ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+            snJourneyKeyboard(j)->setSettingsInBlock(true);
+            snJourneyKeyboard(j)->setConfigBlock(snJourneySettingsBlock());
+            if (readRefused)
+                j.fail(0x02, 1, Fault::Refuse);
+            ASSERT_TRUE(j.openCard(DeviceType::S_NorrowKeyBoard, Journey::CardButton::Settings));
+            j.idle();
+        };
+    };
+    const JourneyView effect = keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock);
+    const LightJourney colours = keyColourLightJourney(snKeyColours);
+    const QList<ArrivalCase> cases{
+        {QStringLiteral("settings: the volume chosen"), settingsOpen(false), snJourneyVolume,
+         SNorrowKBSettingVC::volumeText(2), snJourneyChooseVolume4, SNorrowKBSettingVC::volumeText(4)},
+        {QStringLiteral("settings: their read refused, read again, the volume chosen"), settingsOpen(true),
+         {.name = snJourneyVolume.name, .device = snJourneyVolume.device}, SNorrowKBSettingVC::volumeText(2),
+         [](Journey &j) {
+             auto *p = j.pageAs<SNorrowKBSettingVC>();
+             ASSERT_NE(p, nullptr);
+             j.click(p->unreadNotice()->readAgainButton());
+             j.idle();
+             snJourneyChooseVolume4(j);
+         },
+         SNorrowKBSettingVC::volumeText(4)},
+        {QStringLiteral("keys: A given B"), snJourneyStart, snJourneyKeys.keyA, QStringLiteral("A"),
+         [](Journey &j) { snJourneyAssignA(j, QStringLiteral("B")); }, QStringLiteral("B"), snJourneyKeys.keyWrite},
+        {QStringLiteral("lights: breathing chosen"), snJourneyStartOn(FunctionType::light), effect, QStringLiteral("3"),
+         [](Journey &j) { chooseJourneyEffect(j, snJourneyEffectView(j), 6); }, QStringLiteral("6"), snLightWrite},
+        {QStringLiteral("per-key colours: a key painted"), snKeyColourStart(), colours.view, colours.held,
+         colours.first, colours.firstHolds},
+        {QStringLiteral("macros: Free bound to B"), snMacroStart(), snJourneyKeyB, QStringLiteral("B"),
+         [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); }, QStringLiteral("Free"), 0x06},
+    };
+    for (const ArrivalCase &c : cases)
+        for (const QString &beside : {QStringLiteral("norrow-keyboard"), QStringLiteral("pavlin-keyboard")})
+            expectJourneys(c.start, arrivalRows(c, beside));
+}
+
 // --- The firmware page's version query ----------------------------------------
 
 // A write of the keyboard still out (its answer late) when the user goes

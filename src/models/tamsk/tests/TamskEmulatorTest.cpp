@@ -494,3 +494,67 @@ TEST_F(TamskEmulators, LauncherKinds)
 }
 
 } // namespace
+
+// A Tamsk device the hub has not listed yet (it is still being identified)
+// while another keyboard's card, or another Tamsk kind's, is shown: its
+// requests are framed as its own kind's, known by its descriptor -- the
+// keyboard on its cable behind 81 84, the adapter behind 81 04, a keyboard
+// boot loader's packet alone, the mouse behind 81 44 and its boot loader
+// behind 04 -- and the one a device answers is answered.
+TEST_F(TamskEmulators, ADeviceNotListedYetIsFramedByItsOwnKind)
+{
+    struct Row {
+        const char *name;
+        std::function<std::unique_ptr<EmulatedDevice>()> make;
+        DeviceType shown;
+        QByteArray framed;
+        bool answers;
+        bool mouse = false; // asked by the mouse's family
+    };
+    const Row rows[] = {
+        {"keyboard, an SNorrow's card shown", [] { return EmulatedTamsk::keyboard(); }, DeviceType::S_NorrowKeyBoard,
+         hex("8184"), true},
+        {"keyboard, the adapter's card shown", [] { return EmulatedTamsk::keyboard(); }, DeviceType::S_TamskKBAdapter,
+         hex("8184"), true},
+        {"adapter, an SNorrow's card shown", [] { return EmulatedTamsk::adapter(); }, DeviceType::S_NorrowKeyBoard,
+         hex("8104"), true},
+        {"adapter, the keyboard's card shown", [] { return EmulatedTamsk::adapter(); }, DeviceType::S_TamskKB,
+         hex("8104"), true},
+        {"keyboard boot loader, the keyboard's card shown",
+         [] { return EmulatedTamsk::bootloader(EmulatedTamsk::keyboardBootPid); }, DeviceType::S_TamskKB, hex("20"),
+         false},
+        {"adapter boot loader, a Pavlin's card shown",
+         [] { return EmulatedTamsk::bootloader(EmulatedTamsk::adapterBootPid); }, DeviceType::PavlinKeyBoard,
+         hex("20"), false},
+        {"wired mouse, the keyboard's card shown", [] { return EmulatedTamsk::mouse(); }, DeviceType::S_TamskKB,
+         hex("8144"), true, true},
+        {"mouse boot loader, the mouse's card shown",
+         [] { return EmulatedTamsk::bootloader(EmulatedTamsk::mouseBootPid); }, DeviceType::S_TamskMouse, hex("0420"),
+         false, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EmulatedDevice *d = plug(r.make());
+        const std::shared_ptr<PavlinKBDevice> device =
+            hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.first().connectedPavlinDevice.data());
+        ASSERT_TRUE(device);
+        STamskDataManager::attach(hub);
+        // As while it is identified: no entry names it yet.
+        const QList<AllDeviceModel> listed = KDeviceManager::shared().devices;
+        KDeviceManager::shared().setDevices({});
+        KDeviceManager::shared().setConnectedDevice(r.shown);
+        d->clearRecorded();
+        const int before = d->repliesSent();
+        SNorrowKBDataManager *data = r.mouse ? STamskMouseDataManager::of(&hub) : STamskDataManager::of(&hub);
+        data->onKeyboard(device.get(), [data] { data->send(sNorrowPacket(0x20, 5)); });
+        settle(100);
+        ASSERT_FALSE(d->outputReports().isEmpty());
+        EXPECT_EQ(d->outputReports().first().left(r.framed.size()).toHex(' '), r.framed.toHex(' '));
+        if (r.answers)
+            EXPECT_GT(d->repliesSent(), before) << "its own framing is answered";
+        settle();
+        KDeviceManager::shared().setDevices(listed);
+        unplug(d);
+        settle(100);
+    }
+}

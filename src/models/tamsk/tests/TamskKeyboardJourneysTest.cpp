@@ -957,3 +957,25 @@ TEST(TamskKeyboardJourneys, TheFunctionPageWritesNothingBeforeTheKeyboardWasRead
 }
 
 } // namespace
+
+// A keyboard plugged beside while the Tamsk's function page is open (a
+// Pavlin takes the hub's keyboard slot): A given B, then an effect chosen,
+// go to the Tamsk the page was opened for, on its cable or behind its
+// adapter; the one plugged receives nothing.
+TEST(TamskKeyboardJourneys, PageStepsAfterAKeyboardArrivesGoToThePagesOwn)
+{
+    const LightJourney effects = tamskEffectJourney();
+    for (const QString &emulator : {QStringLiteral("tamsk-keyboard"), QStringLiteral("tamsk-adapter")}) {
+        SCOPED_TRACE(emulator.toStdString());
+        const QList<ArrivalCase> cases{
+            {QStringLiteral("keys: A given B"), tamskStartOn(emulator, FunctionType::key), tamskKeyA,
+             QStringLiteral("A"), [](Journey &j) { tamskAssignA(j, QStringLiteral("B")); }, QStringLiteral("B"),
+             kTamskBlockWrite},
+            {QStringLiteral("lights: an effect chosen"), tamskStartOn(emulator, FunctionType::light), effects.view,
+             effects.held, effects.first, effects.firstHolds, kTamskLightWrite},
+        };
+        for (const ArrivalCase &c : cases)
+            for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
+                expectJourneys(c.start, arrivalRows(c, beside));
+    }
+}
