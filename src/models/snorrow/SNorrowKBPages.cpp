@@ -1,6 +1,7 @@
 #include "models/snorrow/SNorrowKBPages.h"
 
 #include "device/DeviceHub.h"
+#include "device/KData.h"
 #include "device/KeyboardTarget.h"
 #include "keyboard/views/KeyAfterSave.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
@@ -58,6 +59,17 @@ void SNorrowKBPages::onKeyboard(SNorrowKBDataManager *data, const std::function<
     if (!data || !keyboard)
         return work();
     data->onKeyboard(target(data->hub()), work);
+}
+
+std::function<bool()> SNorrowKBPages::ownProfileEdited(DeviceHub *hub) const
+{
+    const KeyboardTarget mine = target(hub);
+    const std::function<bool()> shown = KeyAfterSave::ownProfileEdited(hub);
+    return [mine, shown] {
+        if (const std::shared_ptr<KeyboardTarget> edited = editedKeyboard().lock(); edited && edited->isTaken())
+            return edited->isSameAs(mine) && KSaveKeyData::shared().isNeedSync;
+        return shown();
+    };
 }
 
 std::function<void()> SNorrowKBPages::whileEdited(DeviceHub *hub, std::function<void()> taken) const

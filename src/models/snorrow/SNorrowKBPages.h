@@ -81,6 +81,9 @@ struct SNorrowKBPages {
     // function page is open, when it is this keyboard's; else while this
     // keyboard is the one shown.
     std::function<void()> whileEdited(DeviceHub *hub, std::function<void()> taken) const;
+    // The same rule for a mark in the profile the pages share: true at the
+    // end of a write while that profile is still this keyboard's own.
+    std::function<bool()> ownProfileEdited(DeviceHub *hub) const;
 
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(DeviceHub *hub) const;

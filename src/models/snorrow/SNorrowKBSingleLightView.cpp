@@ -161,7 +161,7 @@ void SNorrowKBSingleLightView::readCustomColorsOn(SNorrowKBDataManager *d)
             // the profile had the effects on (this editor chosen in their
             // place).
             sNorrowShowPerKeyLighting(self->data(), QPointer<QWidget>(self.data()),
-                                      KeyAfterSave::ownProfileEdited(self->hub()));
+                                      self->m_pages.ownProfileEdited(self->hub()));
         });
     });
 }
@@ -255,7 +255,7 @@ KeyColourWrite::Steps SNorrowKBSingleLightView::writeSteps()
     };
     // Per-key lighting marked on in the profile the pages edit once the write
     // succeeded, while that profile is still this keyboard's own.
-    const std::function<bool()> own = KeyAfterSave::ownProfileEdited(hub());
+    const std::function<bool()> own = m_pages.ownProfileEdited(hub());
     // The keyboard the page was opened for, whichever is shown when the
     // write's turn comes; nowhere once it has gone.
     const QPointer<PavlinKBDevice> keyboard(m_pages.device(hub()));
