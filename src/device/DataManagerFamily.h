@@ -24,4 +24,7 @@ enum class DataManagerFamily {
     // (ControllerWriteLine) and of their receivers' own requests
     // (ReceiverManager) on a device's line.
     Controller,
+    // No data manager: the Pavlin keyboard's operations (PavlinAnswerTurn)
+    // on its line.
+    PavlinKB,
 };

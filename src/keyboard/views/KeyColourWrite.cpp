@@ -25,14 +25,18 @@ KeyColourWrite *KeyColourWrite::of(QObject *owner)
 
 void KeyColourWrite::write(const LEDCustomTheme &theme, Steps steps)
 {
+    // Held by the device hub, the write is for the keyboard shown as it is
+    // asked for, as its steps are.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(qobject_cast<DeviceHub *>(parent()));
     if (m_running) {
         m_queued.emplace(theme, std::move(steps));
+        m_queuedKeyboard = keyboard;
         return;
     }
-    begin(theme, std::move(steps));
+    begin(theme, std::move(steps), keyboard);
 }
 
-void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps)
+void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps, const KeyboardTarget &keyboard)
 {
     m_running = true;
     m_erased = false;
@@ -44,7 +48,7 @@ void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps)
     // it has its turn.
     if (auto *hub = qobject_cast<DeviceHub *>(parent())) {
         // The turn's end is kept before the steps start: they may end at once.
-        PavlinAnswerTurn::inTurn(hub, this, [self, serial, theme, steps = std::move(steps)](const TurnQueue::End &giveBack) {
+        PavlinAnswerTurn::inTurn(hub, keyboard, this, [self, serial, theme, steps = std::move(steps)](const TurnQueue::End &giveBack) {
             if (!self || !self->m_running || self->m_serial != serial)
                 return giveBack(true, {});
             self->m_giveBack = giveBack;
@@ -90,7 +94,7 @@ void KeyColourWrite::finish(quint64 serial, const QString &error, std::optional<
     if (m_queued) {
         auto [theme, steps] = std::move(*m_queued);
         m_queued.reset();
-        begin(theme, std::move(steps));
+        begin(theme, std::move(steps), std::exchange(m_queuedKeyboard, {}));
     }
     if (!error.isEmpty() && !isSignalConnected(QMetaMethod::fromSignal(&KeyColourWrite::ended)))
         Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/KeyboardTarget.h"
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/TurnQueue.h"
 
@@ -70,7 +71,7 @@ signals:
 
 private:
     explicit KeyColourWrite(QObject *owner);
-    void begin(const LEDCustomTheme &theme, Steps steps);
+    void begin(const LEDCustomTheme &theme, Steps steps, const KeyboardTarget &keyboard);
     void send(quint64 serial, const LEDCustomTheme &theme, const Steps &steps);
     void finish(quint64 serial, const QString &error, std::optional<quint8> enable);
 
@@ -81,5 +82,8 @@ private:
     TurnQueue::End m_giveBack;
     LEDCustomTheme m_writing;
     std::optional<std::pair<LEDCustomTheme, Steps>> m_queued;
+    // The keyboard shown as the queued write was asked for (its steps'):
+    // its turn is taken on that keyboard's line.
+    KeyboardTarget m_queuedKeyboard;
     std::optional<LEDCustomTheme> m_cutShort;
 };

@@ -1,6 +1,7 @@
 #include "keyboard/views/KeyboardEnableCheck.h"
 
 #include "device/DeviceHub.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "kit/KOpenConfigView.h"
 #include "platform/Logging.h"
 
@@ -9,6 +10,13 @@
 KeyboardEnableCheck::KeyboardEnableCheck(DeviceHub *hub, QWidget *host)
     : QObject(host), m_hub(hub), m_host(host), m_block(hub, this)
 {
+}
+
+KeyboardEnableCheck::~KeyboardEnableCheck()
+{
+    // A read out ends here unheard: the keyboard's next operation goes on.
+    if (const auto endTurn = std::exchange(m_endTurn, nullptr))
+        endTurn(false, {});
 }
 
 void KeyboardEnableCheck::holdOff()
@@ -29,6 +37,7 @@ void KeyboardEnableCheck::schedule(const KeyboardTarget &keyboard)
     if (!m_canShow || !m_hub || m_pendingRead || !keyboard.device())
         return;
     m_block.address(keyboard);
+    m_keyboard = keyboard;
     m_pendingRead = m_hub->scheduler()->schedule(readDelayMs, [this] {
         m_pendingRead.reset();
         read();
@@ -41,16 +50,32 @@ void KeyboardEnableCheck::read()
     // nothing is read, nothing shown.
     if (!m_block.hasKeyboard())
         return;
-    m_block.readEnableByte([this](std::optional<quint8> enable, const QString &error) {
-        if (!enable) {
-            debugLog() << (QStringLiteral("读取失败: ") + error);
-            emit checked(std::unexpected(error));
-            return;
-        }
-        if (*enable == 0)
-            showOpenConfigOverlay();
-        emit checked(*enable);
-    });
+    QPointer<KeyboardEnableCheck> self(this);
+    PavlinAnswerTurn::inTurn(m_hub, m_keyboard, this, [self](const TurnQueue::End &end) {
+        if (!self || !self->m_block.hasKeyboard())
+            return end(false, {});
+        self->m_endTurn = end;
+        const bool sent = self->m_block.readEnableByte([self](std::optional<quint8> enable, const QString &error) {
+            if (!self)
+                return;
+            // Told first; then the keyboard's next operation goes (a check
+            // that goes meanwhile gives its turn back as it goes).
+            if (!enable) {
+                debugLog() << (QStringLiteral("读取失败: ") + error);
+                emit self->checked(std::unexpected(error));
+            } else {
+                if (*enable == 0)
+                    self->showOpenConfigOverlay();
+                emit self->checked(*enable);
+            }
+            if (self)
+                if (const auto endTurn = std::exchange(self->m_endTurn, nullptr))
+                    endTurn(bool(enable), error);
+        });
+        if (!sent)
+            if (const auto endTurn = std::exchange(self->m_endTurn, nullptr))
+                endTurn(false, {});
+    })([](bool, const QString &) {});
 }
 
 void KeyboardEnableCheck::showOpenConfigOverlay()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 #include "keyboard/views/KeyboardColourBlock.h"
@@ -20,7 +21,9 @@ class QWidget;
 // 0.9 s later from the keyboard the change went to; a 0 puts the
 // keyboard's "open the configuration" overlay over the host's window while
 // the host is on screen. A failed read is logged ("读取失败: "); a check
-// whose keyboard has gone by then ends quietly, reading nothing.
+// whose keyboard has gone by then ends quietly, reading nothing. The read
+// is one of the keyboard's operations (PavlinAnswerTurn): it waits for
+// what is out on that keyboard to end.
 class KeyboardEnableCheck : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,7 @@ public:
     static constexpr int readDelayMs = 900;
 
     KeyboardEnableCheck(DeviceHub *hub, QWidget *host);
+    ~KeyboardEnableCheck() override;
 
     // The panel was rebuilt: checks are skipped for the next second.
     void holdOff();
@@ -49,8 +53,12 @@ private:
     QPointer<DeviceHub> m_hub;
     QPointer<QWidget> m_host;
     KeyboardColourBlock m_block;
+    // The keyboard the check reads.
+    KeyboardTarget m_keyboard;
     bool m_canShow = false;
     std::optional<Scheduler::TaskId> m_holdOff;
     std::optional<Scheduler::TaskId> m_pendingRead;
+    // Ends the read's turn (the block says nothing once this check goes).
+    std::function<void(bool, const QString &)> m_endTurn;
     QPointer<KKBOpenConfigView> m_overlay;
 };

@@ -7,6 +7,7 @@
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/views/KeyAfterSave.h"
 #include "keyboard/views/KeySaveQueue.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -137,16 +138,21 @@ void KeyboardLeftPanel::saveKeyAssignment()
     // (the saves are the hub's: Back never cancels them). Nothing covers
     // the page meanwhile: the user may go on with the next key.
     // The save goes to the keyboard shown now, when its turn comes too: a
-    // keyboard shown by then, or plugged in its place, never takes it.
+    // keyboard shown by then, or plugged in its place, never takes it. Its
+    // turn is one of the keyboard's operations (PavlinAnswerTurn): it goes
+    // out once what is out on that keyboard, of any family, has ended.
     QPointer<DeviceHub> hub(m_hub);
     const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
     const auto send = [hub, keyboard, record](const KeySaveQueue::Done &done) {
-        KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeySave"));
-        const bool sent = request && request->send(
-            keyboard, QByteArray::fromHex("A000") + record,
-            [done](const KeyboardRequest::Result &r) { done(bool(r)); }, keySaveTimeoutMs);
-        if (!sent)
-            done(false);
+        PavlinAnswerTurn::inTurn(hub, keyboard, hub, [hub, keyboard, record](const TurnQueue::End &end) {
+            KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeySave"));
+            const bool sent = request && request->send(
+                keyboard, QByteArray::fromHex("A000") + record,
+                [end](const KeyboardRequest::Result &r) { end(bool(r), r ? QString() : r.error()); },
+                keySaveTimeoutMs);
+            if (!sent)
+                end(false, {});
+        })([done](bool ok, const QString &) { done(ok); });
     };
     ++m_keySavesOut;
     // The entry and the key names are those of the profile the pages edit:

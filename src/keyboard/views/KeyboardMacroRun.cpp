@@ -48,7 +48,7 @@ bool KeyboardMacroRun::run(const KeyboardTarget &keyboard, Operation operation, 
         self->startInTurn(keyboard, operation, reportsOff, delayMs, timeoutMs, end);
     };
     TurnQueue::Operation queued{
-        .start = PavlinAnswerTurn::inTurn(m_hub, this, start),
+        .start = PavlinAnswerTurn::inTurn(m_hub, keyboard, this, start),
         .settle = [self, keyboard, reportsOff](bool, const QString &) {
             if (self)
                 self->settle(keyboard, reportsOff);

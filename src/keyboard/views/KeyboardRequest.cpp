@@ -3,6 +3,7 @@
 #include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ChunkedTransfer.h"
+#include "device/DeviceLine.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
 #include "platform/HidBackend.h"
@@ -45,6 +46,7 @@ bool KeyboardRequest::send(const KeyboardTarget &keyboard, const QByteArray &pac
     }));
     m_timer = hub->scheduler()->schedule(timeoutMs, [this] {
         m_timer.reset();
+        oweLateAnswer();
         finish(std::unexpected(ChunkedTransfer::noAnswerText()));
     }, this);
     if (!device->writePadded(QByteArray::fromHex("8104") + packet)) {
@@ -56,12 +58,37 @@ bool KeyboardRequest::send(const KeyboardTarget &keyboard, const QByteArray &pac
     return true;
 }
 
+namespace {
+
+// Whether `report` answers command `cmd`: its acknowledgement, or an error
+// naming it.
+bool answersCommand(const QByteArray &report, quint8 cmd)
+{
+    const auto reply = KeyboardReply::parse(report);
+    return reply && ((reply->isError() && reply->header.cmdParams == cmd) || reply->acknowledges(PavlinCmd(cmd)));
+}
+
+} // namespace
+
+void KeyboardRequest::oweLateAnswer()
+{
+    if (!m_hub || m_deviceId < 0)
+        return;
+    const quint8 cmd = m_cmd;
+    m_owedOn = m_hub->line(m_deviceId);
+    m_owedOn->owe([cmd](const QByteArray &report) { return answersCommand(report, cmd); },
+                  m_hub->scheduler()->now() + lateAnswerMs);
+}
+
 void KeyboardRequest::handleReport(qint32 id, const QByteArray &report)
 {
     if (id != m_deviceId || !m_completion)
         return;
     const auto reply = KeyboardReply::parse(report);
     if (!reply)
+        return;
+    // The answer of a request that timed out is nobody's.
+    if (answersCommand(report, m_cmd) && m_hub && m_hub->takeOwedAnswer(id, report))
         return;
     if (reply->isError() && reply->header.cmdParams == m_cmd)
         finish(std::unexpected(KeyboardConfigLink::errorReplyText()));

@@ -8,12 +8,14 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "device/KeyboardTarget.h"
 #include "platform/Scheduler.h"
 
 class DeviceHub;
+class DeviceLine;
 
 // One request to a Pavlin keyboard that waits for its answer:
 // the packet (keyboard header and payload) goes out after the report id
@@ -23,7 +25,9 @@ class DeviceHub;
 // (cmd 4), goes away or stays silent for `timeoutMs`. The keyboard's
 // reports are read as the backend delivers them, whatever the hub does
 // with them. One request at a time; a new one replaces the old one (which
-// then hears nothing).
+// then hears nothing). A request left unanswered leaves its answer owed on
+// its keyboard's line (DeviceLine::owe): should it come late, it answers
+// no later request.
 class KeyboardRequest : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,8 @@ public:
     using Result = std::expected<QByteArray, QString>;
     using Completion = std::function<void(const Result &)>;
     static constexpr int defaultTimeoutMs = 3000;
+    // How long after its time-out a request's answer may still come.
+    static constexpr int lateAnswerMs = 5000;
 
     explicit KeyboardRequest(DeviceHub *hub, QObject *parent = nullptr);
     ~KeyboardRequest() override;
@@ -58,6 +64,8 @@ signals:
 
 private:
     void finish(const Result &result);
+    // The request out timed out: its answer is owed on its keyboard's line.
+    void oweLateAnswer();
 
     void handleReport(qint32 id, const QByteArray &report);
 
@@ -67,4 +75,6 @@ private:
     QList<QMetaObject::Connection> m_connections;
     Completion m_completion;
     std::optional<Scheduler::TaskId> m_timer;
+    // The line answers are owed on, held while they may come.
+    std::shared_ptr<DeviceLine> m_owedOn;
 };

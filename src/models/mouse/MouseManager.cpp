@@ -78,13 +78,18 @@ MouseManager::MouseManager(QObject *parent) : QObject(parent)
         // nothing to what it refuses, so no read is owed.)
         if (m_inFlight && m_inFlight->paced.isEmpty() && m_inFlight->to
             && m_inFlight->answer.access == MousePacket::writeAnswer)
-            m_owed.append({m_inFlight->answer, m_inFlight->to->deviceId(), Scheduler::instance()->now() + lateAnswerMs});
+            oweLateAnswer(*m_inFlight);
         finish(std::unexpected(noAnswerText()));
     });
     m_pacing.setSingleShot(true);
 }
 
-MouseManager::~MouseManager() = default;
+MouseManager::~MouseManager()
+{
+    // The line goes on without the request this manager had on it.
+    if (m_inFlight && m_inFlight->line)
+        m_inFlight->line->end(m_inFlight->turn);
+}
 
 void MouseManager::attach(DeviceHub *hub)
 {
@@ -320,21 +325,70 @@ void MouseManager::pump()
                 addressing(next.to, [&next] { next.done(QByteArray()); });
             continue;
         }
-        if (!next.paced.isEmpty()) {
-            m_inFlight = std::move(next);
-            m_pacedFrom = Scheduler::instance()->now();
-            sendPacedPacket(0);
-            continue;
-        }
-        const bool sent = next.to && !next.to->isRemoved() && next.to->send(next.packet);
-        if (!sent) {
+        if (!next.to || next.to->isRemoved()) {
             if (next.done)
                 addressing(next.to, [&next] { next.done(std::unexpected(noMouseText())); });
             continue;
         }
+        // It waits for its turn on its mouse's line (another family's
+        // request to that device may be out), then goes out.
+        DeviceHub *h = hub();
+        const qint32 id = next.to->deviceId();
+        next.line = h ? h->line(id) : std::make_shared<DeviceLine>(id);
+        next.serial = ++m_serials;
+        const quint64 serial = next.serial;
+        const std::shared_ptr<DeviceLine> line = next.line;
         m_inFlight = std::move(next);
-        m_timeout.start(answerTimeoutMs);
+        const QPointer<MouseManager> self(this);
+        const DeviceLine::Turn turn = line->ask(DataManagerFamily::Mouse, [self, serial, line](DeviceLine::Turn t) {
+            if (!self || !self->m_inFlight || self->m_inFlight->serial != serial)
+                return line->end(t);
+            self->m_inFlight->turn = t;
+            self->sendInFlight();
+        });
+        if (m_inFlight && m_inFlight->serial == serial)
+            m_inFlight->turn = turn;
     }
+}
+
+void MouseManager::sendInFlight()
+{
+    if (!m_inFlight)
+        return;
+    m_inFlight->out = true;
+    if (!m_inFlight->paced.isEmpty()) {
+        m_pacedFrom = Scheduler::instance()->now();
+        sendPacedPacket(0);
+        return;
+    }
+    const std::shared_ptr<MouseDevice> to = m_inFlight->to;
+    if (!to || to->isRemoved() || !to->send(m_inFlight->packet)) {
+        finish(std::unexpected(noMouseText()));
+        return;
+    }
+    m_timeout.start(answerTimeoutMs);
+}
+
+void MouseManager::oweLateAnswer(const Pending &p)
+{
+    if (!p.line || !p.to)
+        return;
+    Owing &owing = m_owing[p.to->deviceId()];
+    if (!owing.answered)
+        owing.answered = std::make_shared<quint64>(0);
+    // The line keeps what is owed only while someone holds it.
+    owing.line = p.line;
+    const std::shared_ptr<quint64> count = owing.answered;
+    const quint64 before = *count;
+    const Answer a = p.answer;
+    DeviceHub *h = hub();
+    const qint64 now = h ? h->scheduler()->now() : Scheduler::instance()->now();
+    p.line->owe(
+        [count, before, a](const QByteArray &r) {
+            return *count == before && r.size() >= 4 && (quint8(r[0]) & 0x1F) == a.kind && quint8(r[1]) == a.group
+                && quint8(r[2]) == a.command && quint8(r[3]) == a.access;
+        },
+        now + lateAnswerMs);
 }
 
 void MouseManager::sendPacedPacket(qsizetype i)
@@ -366,6 +420,10 @@ void MouseManager::finish(const Result<QByteArray> &result)
     m_pacing.stop();
     Pending ended = std::move(*m_inFlight);
     m_inFlight.reset();
+    // Its turn ends (or it leaves the line unstarted): whoever waits on
+    // that device goes on.
+    if (ended.line)
+        ended.line->end(ended.turn);
     // What the completion asks for next goes to the same mouse.
     if (ended.done)
         addressing(ended.to, [&] { ended.done(result); });
@@ -375,6 +433,8 @@ void MouseManager::finish(const Result<QByteArray> &result)
 void MouseManager::failGone()
 {
     const auto gone = [](const Pending &p) { return !p.to || p.to->isRemoved(); };
+    // A mouse gone owes nothing any more.
+    m_owing.removeIf([this](const auto &it) { return !mouseObjectOf(it.key()); });
     std::deque<Pending> ended;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         if (gone(*it)) {
@@ -427,38 +487,26 @@ void MouseManager::handleInputReport(const QByteArray &report)
         return;
     const qint32 from = source != 0 ? source : m_inFlight && m_inFlight->to ? m_inFlight->to->deviceId() : 0;
     bool answers = false;
-    if (m_inFlight && m_inFlight->paced.isEmpty()) {
+    if (m_inFlight && m_inFlight->out && m_inFlight->paced.isEmpty()) {
         const Answer &a = m_inFlight->answer;
         // Another mouse's report never answers this one's request.
         const bool fromAsked = source == 0 || !m_inFlight->to || m_inFlight->to->deviceId() == source;
         answers = fromAsked && a.kind == kind && a.group == group && a.command == command && a.access == access;
     }
-    if (takeOwed(kind, group, command, access, from)) {
+    if (DeviceHub *h = hub(); h && from != 0 && h->takeOwedAnswer(from, report)) {
         debugLog() << "Mouse answer after its request's time-out: taken for no other request";
     } else if (answers) {
         // Answered in order: what the mouse owed before this is not coming.
-        m_owed.removeIf([from](const Owed &o) { return o.mouse == from; });
+        if (const auto owing = m_owing.find(from); owing != m_owing.end()) {
+            ++*owing->answered;
+            m_owing.erase(owing);
+        }
         if (payload.size() < m_inFlight->answer.minPayload)
             finish(std::unexpected(shortAnswerText()));
         else
             finish(payload);
     }
     announce(kind, group, command, access, payload);
-}
-
-bool MouseManager::takeOwed(quint8 kind, quint8 group, quint8 command, quint8 access, qint32 mouse)
-{
-    const qint64 now = Scheduler::instance()->now();
-    m_owed.removeIf([now](const Owed &o) { return o.until < now; });
-    for (qsizetype i = 0; i < m_owed.size(); ++i) {
-        const Owed &o = m_owed[i];
-        if (o.mouse == mouse && o.answer.kind == kind && o.answer.group == group && o.answer.command == command
-            && o.answer.access == access) {
-            m_owed.removeAt(i);
-            return true;
-        }
-    }
-    return false;
 }
 
 void MouseManager::announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &p)

@@ -2,9 +2,12 @@
 
 #include "models/mouse/MouseRecords.h"
 
+#include "device/DeviceLine.h"
+
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -24,7 +27,11 @@ class MouseDevice;
 // The one object through which the program talks to the Pavlin Mirel mouse,
 // wired (0x5205) or behind its receiver (0x5206).
 //
-// Requests go out one at a time, in the order they were made. Each ends
+// Requests go out one at a time, in the order they were made, each in a
+// turn of its mouse's line (DeviceLine: the wired mouse's, or the
+// receiver's for the mouse behind it and the receiver's own requests), so
+// a request of another family on that device waits for it and it for them;
+// its time-out counts from its sending. Each ends
 // exactly once in its completion: with the answer that names its kind,
 // group and command with the matching answer access (0x11 for a read,
 // 0x14 for a write), with an error when the answer is shorter than its
@@ -37,9 +44,11 @@ class MouseDevice;
 // "no answer" when that read goes unanswered too: the value is unknown);
 // the read's answer (access 0x11) is never the write's late one (0x14).
 // A write's answer that comes after its time-out is never taken for a
-// later request: the mouse answers in order, so while it owes answers to
-// writes that timed out, the first answers of their kinds are theirs, and
-// once it answers a later request (the read back) it owes none. Receiver notices bring
+// later request, of this family or another on the line: the write leaves
+// it owed on its mouse's line (DeviceLine::owe), whose hub drops it. The
+// mouse answers in order, so while it owes answers to writes that timed
+// out, the first answers of their kinds are theirs, and once it answers a
+// later request (the read back) it owes none. Receiver notices bring
 // the wireless mouse
 // on and off the carousel, its card carrying the receiver's own object (a
 // wired mouse keeps its card beside it); the receiver's own requests (its
@@ -230,6 +239,13 @@ private:
         std::shared_ptr<MouseDevice> to = {};
         // Sends nothing: `done` runs when its turn comes (afterRequests()).
         bool barrier = false;
+        // Its turn on the line of `to`, asked once it is first in the
+        // queue and held until it ends; `out` once the turn came and its
+        // packet went.
+        std::shared_ptr<DeviceLine> line = {};
+        DeviceLine::Turn turn = 0;
+        quint64 serial = 0;
+        bool out = false;
     };
     // The receiver a receiver's own request goes to: the one addressed,
     // else the first one present (null without one).
@@ -243,6 +259,11 @@ private:
     void requestOfReceiver(const QByteArray &packet, Answer answer, Done<QByteArray> done);
 
     void pump();
+    // The request first in line has its turn: its packet goes out.
+    void sendInFlight();
+    // The write in flight timed out: its answer, should it still come, is
+    // owed on its mouse's line.
+    void oweLateAnswer(const Pending &p);
     // Sends packet `i` of the paced run in flight.
     void sendPacedPacket(qsizetype i);
     // The next step of an operation whose earlier step just ended: it goes
@@ -272,17 +293,16 @@ private:
                       V wanted, std::function<void(Done<V>)> read, std::function<void(MouseSlotConfig &, const V &)> keep,
                       Done<T> done, ReadBack<V> readBack = {});
     bool m_firstInLine = false;
-    // The answers owed by writes that timed out, each of its mouse
-    // (device id), until when it may still come.
-    struct Owed {
-        Answer answer;
-        qint32 mouse = 0;
-        qint64 until = 0;
+    // Per mouse (device id) owing answers: how many of its requests it has
+    // answered (an answer owed on its line from before its latest answer
+    // is not coming any more: the mouse answers in order), and its line,
+    // held while it owes them.
+    struct Owing {
+        std::shared_ptr<quint64> answered;
+        std::shared_ptr<DeviceLine> line;
     };
-    QList<Owed> m_owed;
-    // Whether `answer` from `mouse` is one still owed (it is then owed no
-    // longer).
-    bool takeOwed(quint8 kind, quint8 group, quint8 command, quint8 access, qint32 mouse);
+    QHash<qint32, Owing> m_owing;
+    quint64 m_serials = 0;
 
     QPointer<DeviceHub> m_hub;
     std::deque<Pending> m_queue;

@@ -72,7 +72,8 @@ bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughRecei
     // once a write or version read in progress ended, and what is asked of
     // the keyboard meanwhile waits for its end.
     QPointer<PavlinKBFirmwareUpdate> self(this);
-    PavlinAnswerTurn::inTurn(m_hub, this, [self, image](const TurnQueue::End &giveBack) {
+    // The keyboard the link speaks to: the update's turns are on its line.
+    PavlinAnswerTurn::inTurn(m_hub, KeyboardTarget::connectedOn(m_hub), this, [self, image](const TurnQueue::End &giveBack) {
         if (!self || !self->m_running)
             return giveBack(false, {});
         self->m_giveBack = giveBack;

@@ -30,7 +30,7 @@ bool PavlinLightRequests::request(const KeyboardTarget &keyboard, const QByteArr
         return false;
     ++m_pending;
     QPointer<PavlinLightRequests> self(this);
-    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, this, [self, keyboard, packet](const TurnQueue::End &end) {
+    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [self, keyboard, packet](const TurnQueue::End &end) {
         // Its keyboard gone while it waited: it fails as that loss.
         if (!keyboard.device())
             return end(false, KeyboardConfigLink::deviceLostText());
@@ -58,7 +58,7 @@ void PavlinLightRequests::holds(const KeyboardTarget &keyboard, const QByteArray
     ++m_pending;
     QPointer<PavlinLightRequests> self(this);
     const quint32 offset = header->offset;
-    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, this, [self, keyboard, offset, bytes](const TurnQueue::End &end) {
+    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [self, keyboard, offset, bytes](const TurnQueue::End &end) {
         const auto framing = PavlinKeyboardChannel::framing(kProfileRead, kProfileWrite, offset);
         const bool sent = self && self->m_channel->read(keyboard, framing, quint32(bytes.size()),
                                                          [end, bytes](const ChunkedTransfer::ReadResult &r) {

@@ -133,7 +133,7 @@ bool PavlinProfileWrites::enqueue(Operation operation, QObject *context, Done do
         operation(self->m_channel, keyboard, end);
     };
     m_queue.run({
-        .start = PavlinAnswerTurn::inTurn(m_hub, this, start),
+        .start = PavlinAnswerTurn::inTurn(m_hub, keyboard, this, start),
         .settle = [self, taken = std::move(taken)](bool ok, const QString &error) {
             if (self)
                 self->settle(ok, error, taken);

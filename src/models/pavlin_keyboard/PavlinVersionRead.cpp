@@ -87,5 +87,5 @@ void readPavlinVersion(DeviceHub *hub, PavlinCmd cmd, QObject *context,
             }
         }, h.data());
     };
-    PavlinAnswerTurn::inTurn(hub, hub, start)([](bool, const QString &) {});
+    PavlinAnswerTurn::inTurn(hub, keyboard, hub, start)([](bool, const QString &) {});
 }

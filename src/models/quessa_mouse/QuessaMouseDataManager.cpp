@@ -220,7 +220,12 @@ QuessaMouseDataManager::QuessaMouseDataManager(QObject *parent) : QObject(parent
     m_timeout.setCallback([this] { timeoutFired(); });
 }
 
-QuessaMouseDataManager::~QuessaMouseDataManager() = default;
+QuessaMouseDataManager::~QuessaMouseDataManager()
+{
+    // The line goes on without the request this engine had on it.
+    if (m_inFlight && m_inFlight->line)
+        m_inFlight->line->end(m_inFlight->turn);
+}
 
 QList<QuessaMouseDataManager *> QuessaMouseDataManager::enginesOf(DeviceHub *hub)
 {
@@ -311,6 +316,11 @@ QuessaMouseDataManager *QuessaMouseDataManager::ofDeviceId(DeviceHub *hub, qint3
 
 void QuessaMouseDataManager::routeReport(DeviceHub *hub, const QByteArray &report)
 {
+    // An answer of a request that ended unanswered is nobody's.
+    if (hub->takeOwedAnswer(hub->currentReportSource(), report)) {
+        debugLog() << QStringLiteral("QuessaMouse 超时请求的迟到响应，丢弃: ") + quessaHexLine(report, 8);
+        return;
+    }
     // To the engine of the mouse that sent it (made for it when it has
     // none yet), else to the one of the mouse shown.
     if (QuessaMouseDataManager *engine = ofDeviceId(hub, hub->currentReportSource()))
@@ -542,10 +552,56 @@ void QuessaMouseDataManager::processQueue()
         separator.target = next.target;
         separator.pinned = next.pinned;
         m_inFlight = std::move(separator);
-        return transmitInFlight();
+        return takeTurn();
     }
     m_inFlight = m_queue.takeFirst();
-    transmitInFlight();
+    takeTurn();
+}
+
+void QuessaMouseDataManager::takeTurn()
+{
+    if (!m_inFlight)
+        return;
+    const auto target = m_inFlight->pinned ? m_inFlight->target.lock() : device();
+    DeviceHub *h = hub();
+    // Without its mouse it ends at once (transmitInFlight says so).
+    if (!target || target->isRemoved() || !h)
+        return transmitInFlight();
+    m_inFlight->target = target;
+    m_inFlight->pinned = true;
+    m_inFlight->serial = ++m_serials;
+    const quint64 serial = m_inFlight->serial;
+    const std::shared_ptr<DeviceLine> line = h->line(target->deviceId());
+    m_inFlight->line = line;
+    QPointer<QuessaMouseDataManager> self(this);
+    const DeviceLine::Turn turn = line->ask(DataManagerFamily::QuessaMouse, [self, serial, line](DeviceLine::Turn t) {
+        if (!self || !self->m_inFlight || self->m_inFlight->serial != serial)
+            return line->end(t);
+        self->m_inFlight->turn = t;
+        self->transmitInFlight();
+    });
+    if (m_inFlight && m_inFlight->serial == serial)
+        m_inFlight->turn = turn;
+}
+
+void QuessaMouseDataManager::endTurn(const Request &r, bool unanswered)
+{
+    if (!r.line)
+        return;
+    if (unanswered && r.sent) {
+        // Its answer may still be reported: it answers no later request.
+        const quint8 type = r.commandType;
+        const quint8 id = r.commandID;
+        r.line->owe(
+            [type, id](const QByteArray &report) {
+                const qsizetype at = report.size() >= 2 && quint8(report.at(0)) == 0x81 ? 2 : 0;
+                return report.size() >= at + headerSize && mouseStatusOf(quint8(report.at(at)))
+                    && quint8(report.at(at + 4)) == type && quint8(report.at(at + 5)) == id;
+            },
+            scheduler()->now() + lateAnswerMs);
+        m_owedOn = r.line;
+    }
+    r.line->end(r.turn);
 }
 
 void QuessaMouseDataManager::transmitInFlight()
@@ -666,7 +722,9 @@ void QuessaMouseDataManager::finishInFlight(const QByteArray &data, bool timedOu
     reply.timedOut = m_lastTimedOut;
     reply.reachedMouse = m_inFlight->sent;
     Completion completion = std::move(m_inFlight->completion);
+    const Request ended = std::move(*m_inFlight);
     m_inFlight.reset();
+    endTurn(ended, timedOut);
     ++m_sending;
     m_timeoutDue.reset();
     complete(std::move(completion), std::move(reply));
@@ -708,7 +766,11 @@ void QuessaMouseDataManager::cancelAllRequests()
     for (Request &r : m_queue)
         dropped.append({std::move(r.completion), QuessaMouseReply{}});
     m_queue.clear();
-    m_inFlight.reset();
+    if (m_inFlight) {
+        const Request ended = std::move(*m_inFlight);
+        m_inFlight.reset();
+        endTurn(ended, true);
+    }
     m_bufferKind.reset();
     m_staleAnswer.reset();
     ++m_sending;

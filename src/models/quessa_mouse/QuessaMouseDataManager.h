@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceLine.h"
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
@@ -103,7 +104,14 @@ private:
 // The one command engine of the QuessaMouse. Every command (settings, key
 // mappings, macros, the bootloader update) is a 64-byte packet
 // `00 00 group length type id` + at most 58 payload bytes, queued and sent
-// one at a time; the reply is paired with the request in flight, a silent
+// one at a time, each in a turn of the line of the device it goes to
+// (DeviceLine: the mouse's on its cable, the dongle's for the mouse behind
+// it and the dongle's own queries), held from its first sending through
+// its re-sends to its end, so that a request of another family on that
+// device waits for it and it for them; its time-out counts from its
+// sending. A request that ended unanswered leaves its answer owed on that
+// line: an answer the device reports late is dropped there, never taken
+// for the next request. The reply is paired with the request in flight, a silent
 // request is sent again after 1.2 s while it has re-sends (2 when asked),
 // then ends as timed out. Every request ends exactly once, in its own
 // completion, asynchronously on the GUI thread (never within the call that
@@ -131,6 +139,8 @@ public:
     static constexpr int packetSize = 64;
     static constexpr int headerSize = 6;
     static constexpr int maxPayloadSize = 58;
+    // How long after its request's end an answer may still come.
+    static constexpr int lateAnswerMs = 5000;
 
     explicit QuessaMouseDataManager(QObject *parent = nullptr);
     ~QuessaMouseDataManager() override;
@@ -249,11 +259,22 @@ private:
         bool pinned = false;
         // Written to its mouse at least once.
         bool sent = false;
+        // Its turn on its device's line, asked when it comes first and
+        // held to its end.
+        std::shared_ptr<DeviceLine> line = {};
+        DeviceLine::Turn turn = 0;
+        quint64 serial = 0;
     };
     // A settings write (group 0, its id without the read bit): sent with
     // re-sends, its answer carries nothing but its kind.
     static bool isSettingsWrite(const Request &r);
     void processQueue();
+    // The request in flight waits for its turn on its device's line, then
+    // is sent.
+    void takeTurn();
+    // Its turn ends (or it leaves the line unstarted); unanswered once
+    // sent, its answer is owed there.
+    void endTurn(const Request &r, bool unanswered);
     void transmitInFlight();
     void onTimeout();
     void finishInFlight(const QByteArray &data, bool timedOut);
@@ -301,6 +322,9 @@ private:
     // Counts sendings: an exchange that ends after its request was
     // cancelled or re-sent is not the one waited for.
     quint64 m_sending = 0;
+    quint64 m_serials = 0;
+    // The line answers are owed on, held while they may come.
+    std::shared_ptr<DeviceLine> m_owedOn;
     // The request's time-out. A request answered within it leaves the timer
     // set and the next one only moves the deadline (m_timeoutDue), so that
     // a run of requests sets no timer per request: when the timer fires

@@ -393,3 +393,114 @@ TEST_F(MouseHubTest, BigEndianAnswers)
 }
 
 } // namespace
+
+namespace {
+
+// The mouse's requests take turns on its device's line with every other
+// family speaking to that device (an update, another family's query): the
+// wired mouse's, and the receiver's for the mouse behind it and for the
+// receiver's own queries.
+struct LineRow {
+    const char *name;
+    bool receiver;
+    std::function<void(MouseManager &, std::function<void(bool ok)>)> ask;
+};
+
+const LineRow kLineRows[] = {
+    {"the wired mouse's lift-off read", false,
+     [](MouseManager &m, std::function<void(bool)> ended) {
+         m.readLODDistance([ended](const MouseManager::Result<quint8> &r) { ended(r.has_value()); });
+     }},
+    {"the lift-off read of the mouse behind its receiver", true,
+     [](MouseManager &m, std::function<void(bool)> ended) {
+         m.readLODDistance([ended](const MouseManager::Result<quint8> &r) { ended(r.has_value()); });
+     }},
+    {"the receiver's own version query", true,
+     [](MouseManager &m, std::function<void(bool)> ended) {
+         m.readReceiverVersion([ended](const MouseManager::Result<QString> &r) { ended(r.has_value()); });
+     }},
+};
+
+TEST_F(MouseHubTest, TheMousesRequestsAndAnotherFamilysTakeTurnsOnTheDevicesLine)
+{
+    using F = DataManagerFamily;
+    for (const LineRow &row : kLineRows) {
+        SCOPED_TRACE(row.name);
+        plug(row.receiver);
+        const std::shared_ptr<DeviceLine> line = hub->line(hub->connectedMouseDevice->deviceId());
+        int ended = 0;
+        bool ok = false;
+        const auto heard = [&ended, &ok](bool o) {
+            ++ended;
+            ok = o;
+        };
+
+        // Another family's turn is out: the mouse's request waits for it,
+        // however long, and its time-out counts from its sending.
+        bool otherOut = false;
+        DeviceLine::Turn other = line->ask(F::Controller, [&otherOut](DeviceLine::Turn) { otherOut = true; });
+        ASSERT_TRUE(otherOut);
+        row.ask(*manager, heard);
+        scheduler.advance(3 * MouseManager::answerTimeoutMs);
+        EXPECT_TRUE(device->outputReports().isEmpty());
+        EXPECT_EQ(ended, 0);
+        line->end(other);
+        scheduler.runUntilIdle();
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(device->outputReports().size(), 1);
+
+        // The mouse's request is out, its answer late: another family's turn
+        // asked meanwhile waits for that answer.
+        device->clearRecorded();
+        device->injectReplyFault(1, EmulatedDevice::ReplyFault::Late, MouseManager::answerTimeoutMs - 100);
+        ended = 0;
+        ok = false;
+        row.ask(*manager, heard);
+        EXPECT_EQ(line->holder(), F::Mouse);
+        otherOut = false;
+        other = line->ask(F::Controller, [&otherOut](DeviceLine::Turn) { otherOut = true; });
+        scheduler.advance(MouseManager::answerTimeoutMs - 101);
+        EXPECT_FALSE(otherOut);
+        EXPECT_EQ(ended, 0);
+        scheduler.advance(1);
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(otherOut);
+        EXPECT_EQ(device->outputReports().size(), 1);
+        line->end(other);
+        backend->unplug(device.get());
+        scheduler.runUntilIdle();
+    }
+}
+
+// A setting write left unanswered leaves its answer owed on the mouse's
+// line: should it come late, the line's hub drops it, whichever family's
+// turn is out by then; the write still ends as the mouse is read back to
+// hold.
+TEST_F(MouseHubTest, AWritesLateAnswerIsOwedOnTheMousesLine)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    for (bool receiver : {false, true}) {
+        SCOPED_TRACE(receiver ? "behind its receiver" : "wired");
+        plug(receiver);
+        const qint32 id = hub->connectedMouseDevice->deviceId();
+        device->failRequests(EmulatedMouse::requestOf(0x06, 0x26, true), 1, Fault::Late, 1500);
+        device->failRequests(EmulatedMouse::requestOf(0x06, 0x26, false), 1, Fault::Late, 1000);
+        Heard<quint8> lod;
+        manager->setLODDistance(2, lod.done());
+        scheduler.advance(MouseManager::answerTimeoutMs);
+        EXPECT_EQ(lod.calls, 0);
+        // The late answer is nobody's: the line knows it is owed, once.
+        const QByteArray late = mhex("01 06 26 14 02");
+        EXPECT_TRUE(hub->takeOwedAnswer(id, late));
+        EXPECT_FALSE(hub->takeOwedAnswer(id, late));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(lod.value(), 2);
+        EXPECT_EQ(device->lod, 2);
+        backend->unplug(device.get());
+        scheduler.runUntilIdle();
+    }
+}
+
+} // namespace

@@ -347,4 +347,77 @@ TEST(KeyboardControlRefusals, PavlinLightTab)
     expectJourneys(start, keyboardControlRefusalRows(keyboardEffectControls(pvRefusalEffects, pvRefusalBlock, 0xA6, true)));
 }
 
+// The key save takes its turn on the keyboard's line, beside every other
+// family speaking to that keyboard: it waits while another's turn is out,
+// and the late answer of a save that timed out answers no later save.
+class PavlinKeySaveLine : public VirtualTimeTest
+{
+protected:
+    static int keySaves(const EmulatedPavlinFlashKeyboard *k)
+    {
+        int n = 0;
+        for (const QByteArray &r : k->outputReports())
+            n += r.size() > 2 && quint8(r.at(2)) == 0xA0 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PavlinKeySaveLine, AKeySaveWaitsForAnotherFamilysTurnOnTheKeyboardsLine)
+{
+    Journey j(scheduler);
+    pvRefusalStart(FunctionType::key)(j);
+    ASSERT_FALSE(HasFatalFailure());
+    auto *k = j.deviceAs<EmulatedPavlinFlashKeyboard>();
+    DeviceHub *hub = j.shell().hub.deviceHub();
+    ASSERT_TRUE(k && hub && hub->connectedPavlinKBDevice);
+    const std::shared_ptr<DeviceLine> line = hub->line(hub->connectedPavlinKBDevice->deviceId());
+    const JourneyView keyA = pvRefusalKeyView(KeyConfig::k_A, QStringLiteral("A"));
+    bool otherOut = false;
+    const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [&otherOut](DeviceLine::Turn) { otherOut = true; });
+    ASSERT_TRUE(otherOut);
+    k->clearRecorded();
+    pvRefusalAssignA(j, KeyType::alphanumericKeys, QStringLiteral("B"));
+    scheduler.advance(3 * KeyboardLeftPanel::keySaveTimeoutMs);
+    QApplication::processEvents();
+    EXPECT_EQ(keySaves(k), 0);
+    EXPECT_EQ(keyA.device(j), JourneyValue(QStringLiteral("A")));
+    line->end(other);
+    j.idle();
+    EXPECT_EQ(keySaves(k), 1);
+    EXPECT_EQ(keyA.device(j), JourneyValue(QStringLiteral("B")));
+    EXPECT_EQ(keyA.page(j), keyA.device(j));
+    for (const QString &told : j.takeMessages())
+        EXPECT_FALSE(Journey::isFailureText(told)) << told.toStdString();
+}
+
+TEST_F(PavlinKeySaveLine, TheLateAnswerOfASaveThatTimedOutIsNotTheNextSavesAnswer)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    Journey j(scheduler);
+    pvRefusalStart(FunctionType::key)(j);
+    ASSERT_FALSE(HasFatalFailure());
+    auto *k = j.deviceAs<EmulatedPavlinFlashKeyboard>();
+    ASSERT_NE(k, nullptr);
+    const JourneyView keyA = pvRefusalKeyView(KeyConfig::k_A, QStringLiteral("A"));
+    // The first save is carried out, its answer after its time-out; the
+    // second is never taken, and the first's answer comes while it is out.
+    j.fail(0xA0, 1, Fault::Late, KeyboardLeftPanel::keySaveTimeoutMs + 1000);
+    j.thenFail(0xA0, 1, Fault::Silent);
+    j.takeMessages();
+    pvRefusalAssignA(j, KeyType::alphanumericKeys, QStringLiteral("B"));
+    scheduler.advance(KeyboardLeftPanel::keySaveTimeoutMs + 10);
+    QApplication::processEvents();
+    pvRefusalAssignA(j, KeyType::alphanumericKeys, QStringLiteral("C"));
+    j.idle();
+    EXPECT_EQ(keySaves(k), 2);
+    EXPECT_EQ(k->requestFaultsLeft(0xA0), 0);
+    // The keyboard holds the first save's B; the second save was told as
+    // failed, and the page says what the keyboard holds.
+    EXPECT_EQ(keyA.device(j), JourneyValue(QStringLiteral("B")));
+    EXPECT_NE(keyA.page(j), JourneyValue(QStringLiteral("C")));
+    const QStringList told = j.takeMessages();
+    EXPECT_TRUE(std::ranges::any_of(told, [](const QString &m) { return Journey::isFailureText(m); }))
+        << told.join(QStringLiteral(" | ")).toStdString();
+}
+
 } // namespace

@@ -109,6 +109,96 @@ TEST_F(QuessaDongleEmulatorTest, TheEngineTalksToTheShownKindOfTheFamily)
     EXPECT_EQ(exchange("000000060081").payload, hexBytes("010005000000"));
 }
 
+// The engine's requests take turns on their device's line with every other
+// family speaking to that device: the dongle's, for the mouse behind it and
+// for the dongle's own queries, and the mouse's on its cable.
+TEST_F(QuessaDongleEmulatorTest, ItsRequestsAndAnotherFamilysTakeTurnsOnTheDevicesLine)
+{
+    struct Row {
+        const char *what;
+        bool cable;
+        const char *header;
+    } rows[] = {
+        {"the battery of the mouse behind its dongle", false, "000000020083"},
+        {"the dongle's own version", false, "000000060081"},
+        {"the version of the mouse on its cable", true, "000000060081"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EmulatedQuessaMouse *cable = row.cable ? plug(std::make_unique<EmulatedQuessaMouse>(false)) : nullptr;
+        KDeviceManager::shared().setConnectedDevice(row.cable ? DeviceType::S_QuessaMouse
+                                                              : DeviceType::S_QuessaMouseDongle);
+        EmulatedDevice *device = cable ? static_cast<EmulatedDevice *>(cable) : dongle;
+        const std::shared_ptr<PavlinKBDevice> object = QuessaMouseDataManager::shownDevice(&hub);
+        ASSERT_TRUE(object);
+        QuessaMouseDataManager *e = QuessaMouseDataManager::of(&hub, object);
+        const std::shared_ptr<DeviceLine> line = hub.line(object->deviceId());
+        std::optional<QuessaMouseReply> got;
+        const auto ask = [&] {
+            got.reset();
+            e->sendCommand(hexBytes(row.header), {}, false, false, [&got](const QuessaMouseReply &r) { got = r; });
+        };
+
+        // Another family's turn is out: the request waits for it, however
+        // long, and its time-out counts from its sending.
+        device->clearRecorded();
+        bool otherOut = false;
+        DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [&otherOut](DeviceLine::Turn) { otherOut = true; });
+        ASSERT_TRUE(otherOut);
+        ask();
+        scheduler.advance(3 * QuessaMouseDataManager::requestTimeoutMs);
+        QApplication::processEvents();
+        EXPECT_FALSE(got);
+        EXPECT_TRUE(device->outputReports().isEmpty());
+        line->end(other);
+        scheduler.advance(100);
+        QApplication::processEvents();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, std::optional<MouseStatus>(MouseStatus::success));
+
+        // The request is out: another family's turn asked meanwhile waits
+        // for its answer.
+        ask();
+        EXPECT_EQ(line->holder(), DataManagerFamily::QuessaMouse);
+        otherOut = false;
+        other = line->ask(DataManagerFamily::Controller, [&otherOut](DeviceLine::Turn) { otherOut = true; });
+        EXPECT_FALSE(otherOut);
+        scheduler.advance(100);
+        QApplication::processEvents();
+        ASSERT_TRUE(got);
+        EXPECT_FALSE(got->timedOut);
+        EXPECT_TRUE(otherOut);
+        line->end(other);
+
+        // A request left unanswered: its answer, reported late while the
+        // next one is out, is dropped by the line, not taken by that one.
+        // (The dongle's reports reach no one yet: its rows are guards.)
+        device->setSilent(true);
+        ask();
+        scheduler.advance(QuessaMouseDataManager::requestTimeoutMs + 10);
+        QApplication::processEvents();
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(got->timedOut);
+        ask();
+        scheduler.advance(1);
+        QApplication::processEvents();
+        device->setSilent(false);
+        QByteArray late = hexBytes(row.header);
+        late[0] = char(MouseStatus::success);
+        late = hexBytes("8100") + late + hexBytes("010005000000");
+        device->reply(late);
+        scheduler.advance(10);
+        QApplication::processEvents();
+        EXPECT_FALSE(got);
+        scheduler.advance(QuessaMouseDataManager::requestTimeoutMs);
+        QApplication::processEvents();
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(got->timedOut);
+        if (cable)
+            unplug(cable);
+    }
+}
+
 TEST_F(QuessaDongleEmulatorTest, RestartsIntoItsOwnBootloaderAndBack)
 {
     // Without the mouse too: the restart is the dongle's own.
