@@ -89,13 +89,18 @@ void GamepadConfigManager::setLink(ConfigTransferLink *link) { m_transfer.setLin
 
 void GamepadConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion)
 {
+    readConfig(GamepadManager::shared().currentPlatform, std::move(completion));
+}
+
+void GamepadConfigManager::readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion)
+{
     // Refused before the framing is touched: the running read keeps its own.
     if (m_transfer.isBusy()) {
         if (completion)
             completion(std::unexpected(ChunkedTransfer::busyText()));
         return;
     }
-    ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
+    ChunkedTransferFraming f = controllerConfigFraming(platform);
     f.exactAnswers = exactAnswers;
     f.skipped = skippedRanges;
     m_transfer.setFraming(f);

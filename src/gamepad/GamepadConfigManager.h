@@ -64,6 +64,9 @@ public:
 
     // Reads totalDataLength bytes for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);
+    // The same for `platform`: the platform of the controller the read was
+    // asked of.
+    void readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion);
     bool isReading() const { return m_transfer.isBusy(); }
     // The link to the device; by default the hub's connected controller.
     void setLink(ConfigTransferLink *link);

@@ -81,6 +81,11 @@ void SGassinConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion
     m_reader.readConfig(std::move(completion));
 }
 
+void SGassinConfigManager::readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion)
+{
+    m_reader.readConfig(platform, std::move(completion));
+}
+
 void SGassinConfigManager::readCurrentSlot(std::function<void(const SlotResult &)> completion)
 {
     readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, std::move(completion));

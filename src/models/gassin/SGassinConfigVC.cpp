@@ -108,9 +108,15 @@ void SGassinConfigVC::readConfig()
 
 ControllerSlotsPage::ReadPlan SGassinConfigVC::readPlan()
 {
+    // The page's controller's platform, whichever card is shown by then.
+    GamepadMode platform = controllerPlatform();
     ReadPlan plan;
-    plan.steps = openSequence(m_kind, GamepadManager::shared().currentPlatform);
-    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.steps = openSequence(m_kind, platform);
+    if (platform != controllerPlatform())
+        notePlatform(platform);
+    plan.readBlock = [this, platform](ChunkedTransfer::ReadCompletion done) {
+        m_reader->readConfig(platform, std::move(done));
+    };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
     plan.transfer = &m_reader->transfer();
     return plan;
@@ -124,8 +130,7 @@ std::expected<SGassinModel, QString> SGassinConfigVC::parseBlock(const QByteArra
 void SGassinConfigVC::blockRead(const SGassinModel &model)
 {
     SGassinConfigData::shared().sgassinModel = model;
-    GamepadManager::shared().currentPlatform = model.gamepadMode == 0 ? GamepadMode::switchMode
-                                                                       : GamepadMode::xinputMode;
+    notePlatform(model.gamepadMode == 0 ? GamepadMode::switchMode : GamepadMode::xinputMode);
 }
 
 // --- Operations --------------------------------------------------------------
