@@ -19,19 +19,26 @@ QString ControllerFieldWriter::badSlotText() { return ControllerMacroTransfer::b
 void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fieldOffset,
                                   std::optional<quint32> totalLen, ChunkedTransfer::WriteCompletion completion)
 {
+    write(bytes, fieldOffset, totalLen, ControllerMacroLayout::currentSlot(), ControllerMacroLayout::commandParams(),
+          std::move(completion));
+}
+
+void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fieldOffset,
+                                  std::optional<quint32> totalLen, std::optional<int> slot, quint16 commandParams,
+                                  ChunkedTransfer::WriteCompletion completion)
+{
     if (!completion)
         completion = [](const ChunkedTransfer::WriteResult &) {};
     if (m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
     if (bytes.isEmpty())
         return completion({});
-    const auto slot = ControllerMacroLayout::currentSlot();
     const auto base = slot && fieldOffset ? fieldOffset(*slot) : std::nullopt;
     if (!base) {
         debugLog() << "field write refused: no field offset for the current slot";
         return completion(std::unexpected(badSlotText()));
     }
-    const quint16 params = ControllerMacroLayout::commandParams();
+    const quint16 params = commandParams;
     const quint32 total = totalLen.value_or(quint32(bytes.size()));
     ChunkedTransferFraming f;
     f.chunkSize = chunkSize;

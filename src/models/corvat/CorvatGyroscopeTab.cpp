@@ -580,33 +580,38 @@ void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageP
         line->leave(owner);
         cancelled();
     });
-    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), profile, written, ended, cancelled] {
+    // Where it goes is taken now, whichever card is shown when its turn comes.
+    const WriteTarget target{ControllerMacroLayout::currentSlot().value_or(-1),
+                             int(GamepadManager::shared().currentPlatform), ControllerMacroLayout::commandParams()};
+    line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), profile, written, target, ended, cancelled] {
         if (!writer)
             return cancelled();
-        runWriteInTurn(writer, profile, written, ended);
+        runWriteInTurn(writer, profile, written, target, ended);
     }, cancelled);
 }
 
 void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
-                                        const SixAxisParamsRecord &written,
+                                        const SixAxisParamsRecord &written, const WriteTarget &target,
                                         std::function<void(bool, const QString &)> done)
 {
     keyReports(0);
     QPointer<ControllerFieldWriter> w(writer);
-    Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, done] {
+    Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, target, done] {
         if (!w)
             return;
-        // Where the record goes (the field writer takes them as it starts).
-        const int slot = ControllerMacroLayout::currentSlot().value_or(-1);
-        const int platform = int(GamepadManager::shared().currentPlatform);
+        // Where the record goes: as the write was asked for.
+        const int slot = target.slot;
+        const int platform = target.platform;
+        const std::optional<int> at = slot >= 0 ? std::optional<int>(slot) : std::nullopt;
+        const quint16 params = target.params;
         // A request unanswered is no refusal: what the controller holds is
         // read, in the same turn. Holding `written` it goes on with
         // `taken`; holding another record, that is the slot's; the read
         // unanswered too, the write ends unanswered.
-        const auto readBack = [w, profile, slot, platform, written, done](std::function<void()> taken) {
+        const auto readBack = [w, profile, at, params, slot, platform, written, done](std::function<void()> taken) {
             debugLog() << "motion write unanswered: reading back what the controller holds";
             readMotion(w, profile, slot, platform,
-                       [w, profile, written, done, taken](std::optional<SixAxisParamsRecord> held) {
+                       [w, profile, at, params, written, done, taken](std::optional<SixAxisParamsRecord> held) {
                 if (held && held->toBytes() == written.toBytes())
                     return taken();
                 keyReports(2);
@@ -615,7 +620,7 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                 // What it holds is the slot's, and goes back into its working
                 // copy (unsaved), which a late answer may have changed.
                 profile.record() = *held;
-                w->write(held->toBytes(), profile.fieldOffset, profile.totalLen,
+                w->write(held->toBytes(), profile.fieldOffset, profile.totalLen, at, params,
                          [done](const ChunkedTransfer::WriteResult &back) {
                     if (!back)
                         debugLog() << "motion record not put back:" << back.error();
@@ -623,11 +628,11 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                 });
             });
         };
-        w->write(written.toBytes(), profile.fieldOffset, profile.totalLen,
-                 [w, profile, written, done, readBack](const ChunkedTransfer::WriteResult &r) {
-            const auto afterWrite = [w, profile, written, done, readBack] {
+        w->write(written.toBytes(), profile.fieldOffset, profile.totalLen, at, params,
+                 [w, profile, at, params, written, done, readBack](const ChunkedTransfer::WriteResult &r) {
+            const auto afterWrite = [w, profile, at, params, written, done, readBack] {
             debugLog() << "motion record written";
-            Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done, readBack] {
+            Scheduler::instance()->schedule(saveDelayMs, [w, profile, at, params, written, done, readBack] {
                 keyReports(2);
                 const SixAxisParamsRecord saved = profile.record();
                 profile.record() = written;
@@ -641,12 +646,12 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                 };
                 ChunkedTransfer &t = w->transfer();
                 t.setFraming(f);
-                t.write(QByteArray(), false, [w, profile, saved, written, f, done, readBack](const ChunkedTransfer::WriteResult &s) {
+                t.write(QByteArray(), false, [w, profile, at, params, saved, written, f, done, readBack](const ChunkedTransfer::WriteResult &s) {
                     if (!s && s.error() == ChunkedTransfer::noAnswerText() && w) {
                         // The save unanswered: once the record is read back
                         // as written, the save goes again.
                         profile.record() = saved;
-                        return readBack([w, profile, written, f, done] {
+                        return readBack([w, profile, at, params, written, f, done] {
                             if (!w)
                                 return done(false, ChunkedTransfer::cancelledText());
                             profile.record() = written;
@@ -664,7 +669,7 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                     // refused change; still in this write's turn.
                     profile.record() = saved;
                     const QString refused = s.error();
-                    w->write(saved.toBytes(), profile.fieldOffset, profile.totalLen,
+                    w->write(saved.toBytes(), profile.fieldOffset, profile.totalLen, at, params,
                              [done, refused](const ChunkedTransfer::WriteResult &back) {
                         if (!back)
                             debugLog() << "motion record not put back:" << back.error();

@@ -173,9 +173,17 @@ private:
     // it ended.
     static void runWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
                          const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
+    // Where a motion write goes: the slot, platform and command parameters
+    // edited as it was asked for.
+    struct WriteTarget {
+        int slot = -1;
+        int platform = 0;
+        quint16 params = 0;
+    };
     // The write itself, once the controller's line has given it its turn.
     static void runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
-                               const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
+                               const SixAxisParamsRecord &written, const WriteTarget &target,
+                               std::function<void(bool, const QString &)> done);
     static void keyReports(quint8 value);
     // Reads the motion record of `slot` from the controller over `writer`
     // (its block read at the record's offset for `platform`); `done` hears

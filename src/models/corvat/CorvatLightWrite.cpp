@@ -91,6 +91,10 @@ void CorvatLightWrite::start(Plan plan, std::function<void(const Outcome &)> end
     const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
     write->m_device = device;
     write->m_addressed = device != nullptr;
+    // Where the theme goes: the slot and platform edited as the user asks.
+    write->m_slot = ControllerMacroLayout::currentSlot().value_or(-1);
+    write->m_platform = int(GamepadManager::shared().currentPlatform);
+    write->m_params = ControllerMacroLayout::commandParams();
     write->m_requests->address(device);
     write->m_line = session.lineOf(device);
     QPointer<CorvatLightWrite> self(write);
@@ -129,14 +133,12 @@ QString CorvatLightWrite::notTakenText() { return SlotFieldWriter::notTakenText(
 
 void CorvatLightWrite::writeTheme()
 {
-    // Where the theme goes (the field writer takes them as it starts).
-    m_slot = ControllerMacroLayout::currentSlot().value_or(-1);
-    m_platform = int(GamepadManager::shared().currentPlatform);
     if (m_plan.theme.isEmpty()) {
         sendMode();
         return;
     }
     m_requests->fieldWriter().write(m_plan.theme, m_plan.themeOffset, m_plan.totalLen,
+                                    m_slot >= 0 ? std::optional<int>(m_slot) : std::nullopt, m_params,
                                     [this](const ChunkedTransfer::WriteResult &r) {
                                         if (m_plan.themeEnded)
                                             m_plan.themeEnded();
@@ -183,7 +185,7 @@ void CorvatLightWrite::sendSave(qint64 modeSentAt)
                          Scheduler::instance()->schedule(wait, [this] {
                              // From the controller the light was written to.
                              readControllerCurrentSlot(
-                                 m_requests->slotRead(), CorvatConfigManager::curSlotOffset,
+                                 m_requests->slotRead(), CorvatConfigManager::curSlotOffset, GamepadMode(m_platform),
                                  [self = QPointer(this)](const ControllerSlotResult &slot) {
                                      if (!self)
                                          return;

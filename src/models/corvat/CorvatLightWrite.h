@@ -109,6 +109,7 @@ private:
     // whether the write is being read back after a time-out.
     int m_slot = 0;
     int m_platform = 0;
+    quint16 m_params = 0;
     bool m_saved = false;
     bool m_readingBack = false;
     qint64 m_modeSentAt = 0;

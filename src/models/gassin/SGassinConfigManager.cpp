@@ -91,6 +91,11 @@ void SGassinConfigManager::readCurrentSlot(std::function<void(const SlotResult &
     readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, std::move(completion));
 }
 
+void SGassinConfigManager::readCurrentSlot(GamepadMode platform, std::function<void(const SlotResult &)> completion)
+{
+    readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, platform, std::move(completion));
+}
+
 std::optional<quint32> SGassinConfigManager::fieldOffset(ConfigBlockField field, int slot)
 {
     const auto offset = offsetIn(field, slot);

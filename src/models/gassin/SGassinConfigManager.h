@@ -46,6 +46,8 @@ public:
     // at 18 with that total), refused like readConfig() while a read runs.
     using SlotResult = ControllerSlotResult;
     void readCurrentSlot(std::function<void(const SlotResult &)> completion);
+    // The same framed for `platform` (the controller's it is asked of).
+    void readCurrentSlot(GamepadMode platform, std::function<void(const SlotResult &)> completion);
     static constexpr quint32 curSlotOffset = 18;
     bool isReading() const { return m_reader.isReading(); }
 

@@ -282,13 +282,13 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
     // The function page says it is reading until the read back has ended.
     const auto shown = std::make_shared<std::shared_ptr<void>>();
     m_slotReadShown = shown;
-    line->hold(m_reader, [self, reader, owner, line, row, shown] {
+    line->hold(m_reader, [self, reader, owner, line, row, shown, platform = controllerPlatform()] {
         if (!reader) {
             shown->reset();
             line->letGo(owner);
             return;
         }
-        reader->readCurrentSlot([self, owner, line, row, shown](const SGassinConfigManager::SlotResult &r) {
+        reader->readCurrentSlot(platform, [self, owner, line, row, shown](const SGassinConfigManager::SlotResult &r) {
             shown->reset();
             line->letGo(owner);
             if (r && *r == row)
