@@ -169,5 +169,5 @@ void PlinketProRgbWriter::start(Job job)
             if (done)
                 done(result);
         }, heldPieces, held);
-    });
+    }, mode);
 }
