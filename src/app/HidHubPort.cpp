@@ -16,6 +16,7 @@
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
 #include "device/KeyReportingSwitch.h"
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -352,10 +353,15 @@ bool HidHubPort::hasController() const
     return m_hub && m_hub->connectedGamepadDevice && !m_hub->connectedGamepadDevice->isRemoved();
 }
 
-void HidHubPort::sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload, Completion done)
+void HidHubPort::sendControllerCommand(quint16 command, quint16 param, const QByteArray &data, Completion done)
 {
     const auto cmd = gamepadCustomCommandFromRaw(command);
     const auto device = m_hub && cmd ? m_hub->connectedGamepadDevice : nullptr;
+    // The set-platform names the platform shown as it is asked, whichever
+    // card is shown when its turn comes.
+    const QByteArray payload = cmd == GamepadCustomCommand::customSetConfigPlatformCmd && data.isEmpty()
+                                   ? setPlatformHeader(GamepadManager::shared().currentPlatform)
+                                   : data;
     track(device, command, headerAnswer(command), std::move(done), [device, cmd, payload, param] {
         device->armAndWriteCommand(*cmd, payload, param);
         return device->isWaitingForResponse();

@@ -136,6 +136,12 @@ QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArra
         out.append(GamepadHeader::commandBytes(0x0013, 1));
         break;
     case C::customSetConfigPlatformCmd:
+        // A caller's own header (it names the platform of the controller it
+        // was asked for), else one for the platform shown.
+        if (data.size() == GamepadHeader::size) {
+            out.append(data);
+            break;
+        }
         out.append(GamepadHeader::commandBytes(0x0014, quint16(GamepadManager::shared().currentPlatform)));
         break;
     case C::customGetVersionCmd:

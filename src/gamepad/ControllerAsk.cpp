@@ -153,4 +153,20 @@ Request commandRequest(quint16 command)
             }};
 }
 
+Request platformRequest(GamepadMode platform)
+{
+    const auto command = rawValue(GamepadCustomCommand::customSetConfigPlatformCmd);
+    const QByteArray header = setPlatformHeader(platform);
+    return {.command = command, .write = [header](GamepadDevice &device) {
+                device.armAndWriteCommand(GamepadCustomCommand::customSetConfigPlatformCmd, header);
+                return device.isWaitingForResponse();
+            }};
+}
+
 } // namespace ControllerAsk
+
+QByteArray setPlatformHeader(GamepadMode platform)
+{
+    return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSetConfigPlatformCmd),
+                                       quint16(rawValue(platform)));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ControllerAnswers.h"
+#include "device/GamepadEnums.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -71,5 +72,12 @@ Request headerRequest(quint16 cmd, quint16 len = 0, quint32 totalLen = 0, std::o
                       quint16 status = ControllerAnswers::okStatus, bool answerNamesOffset = true);
 // A command armed and written as GamepadDevice::armAndWriteCommand does.
 Request commandRequest(quint16 command);
+// The set-platform command for `platform`, framed as it is asked for (not
+// with the platform shown when its turn comes).
+Request platformRequest(GamepadMode platform);
 
 } // namespace ControllerAsk
+
+// The header of the set-platform command for `platform`, for
+// GamepadDevice::armAndWriteCommand.
+QByteArray setPlatformHeader(GamepadMode platform);

@@ -19,12 +19,20 @@ QString ControllerFieldWriter::badSlotText() { return ControllerMacroTransfer::b
 void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fieldOffset,
                                   std::optional<quint32> totalLen, ChunkedTransfer::WriteCompletion completion)
 {
-    write(bytes, fieldOffset, totalLen, std::move(completion), ControllerMacroLayout::currentTarget());
+    write(bytes, fieldOffset, totalLen, ControllerMacroLayout::currentSlot(), ControllerMacroLayout::commandParams(),
+          std::move(completion));
 }
 
 void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fieldOffset,
                                   std::optional<quint32> totalLen, ChunkedTransfer::WriteCompletion completion,
                                   const ControllerMacroLayout::Target &to)
+{
+    write(bytes, fieldOffset, totalLen, to.slot(), to.commandParams(), std::move(completion));
+}
+
+void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fieldOffset,
+                                  std::optional<quint32> totalLen, std::optional<int> slot, quint16 commandParams,
+                                  ChunkedTransfer::WriteCompletion completion)
 {
     if (!completion)
         completion = [](const ChunkedTransfer::WriteResult &) {};
@@ -32,13 +40,12 @@ void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fi
         return completion(std::unexpected(ChunkedTransfer::busyText()));
     if (bytes.isEmpty())
         return completion({});
-    const auto slot = to.slot();
     const auto base = slot && fieldOffset ? fieldOffset(*slot) : std::nullopt;
     if (!base) {
         debugLog() << "field write refused: no field offset for the current slot";
         return completion(std::unexpected(badSlotText()));
     }
-    const quint16 params = to.commandParams();
+    const quint16 params = commandParams;
     const quint32 total = totalLen.value_or(quint32(bytes.size()));
     ChunkedTransferFraming f;
     f.chunkSize = chunkSize;

@@ -50,6 +50,11 @@ public:
     // write was asked for), whatever is shown when it goes.
     void write(const QByteArray &bytes, const FieldOffset &fieldOffset, std::optional<quint32> totalLen,
                ChunkedTransfer::WriteCompletion completion, const ControllerMacroLayout::Target &to);
+    // The same for slot `slot` with command parameters `commandParams`, as
+    // they stood when the write was asked for (the carousel may show
+    // another controller by the time it goes).
+    void write(const QByteArray &bytes, const FieldOffset &fieldOffset, std::optional<quint32> totalLen,
+               std::optional<int> slot, quint16 commandParams, ChunkedTransfer::WriteCompletion completion);
     bool isBusy() const { return m_transfer.isBusy(); }
     ChunkedTransfer &transfer() { return m_transfer; }
 

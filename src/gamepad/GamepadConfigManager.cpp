@@ -46,12 +46,18 @@ ChunkedTransferFraming controllerConfigFraming(GamepadMode platform)
 void readControllerCurrentSlot(ChunkedTransfer &transfer, quint32 offset,
                                std::function<void(const ControllerSlotResult &)> completion)
 {
+    readControllerCurrentSlot(transfer, offset, GamepadManager::shared().currentPlatform, std::move(completion));
+}
+
+void readControllerCurrentSlot(ChunkedTransfer &transfer, quint32 offset, GamepadMode platform,
+                               std::function<void(const ControllerSlotResult &)> completion)
+{
     if (transfer.isBusy()) {
         if (completion)
             completion(std::unexpected(ChunkedTransfer::busyText()));
         return;
     }
-    ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
+    ChunkedTransferFraming f = controllerConfigFraming(platform);
     f.exactAnswers = true;
     // The block read's request, placed at the current slot.
     f.readRequest = [blockRequest = f.readRequest, offset](quint32 at, quint16 length, quint32 total) {
@@ -89,13 +95,18 @@ void GamepadConfigManager::setLink(ConfigTransferLink *link) { m_transfer.setLin
 
 void GamepadConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion)
 {
+    readConfig(GamepadManager::shared().currentPlatform, std::move(completion));
+}
+
+void GamepadConfigManager::readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion)
+{
     // Refused before the framing is touched: the running read keeps its own.
     if (m_transfer.isBusy()) {
         if (completion)
             completion(std::unexpected(ChunkedTransfer::busyText()));
         return;
     }
-    ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
+    ChunkedTransferFraming f = controllerConfigFraming(platform);
     f.exactAnswers = exactAnswers;
     f.skipped = skippedRanges;
     m_transfer.setFraming(f);

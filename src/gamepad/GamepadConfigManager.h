@@ -35,6 +35,10 @@ ChunkedTransferFraming controllerConfigFraming(GamepadMode platform);
 using ControllerSlotResult = std::expected<quint16, QString>;
 void readControllerCurrentSlot(ChunkedTransfer &transfer, quint32 offset,
                                std::function<void(const ControllerSlotResult &)> completion);
+// The same framed for `platform`: the platform of the controller it is
+// asked of.
+void readControllerCurrentSlot(ChunkedTransfer &transfer, quint32 offset, GamepadMode platform,
+                               std::function<void(const ControllerSlotResult &)> completion);
 
 // Reads the controller's configuration block in pieces of at most 45 bytes,
 // each asked for when the previous one arrived. One shared reader; a read
@@ -64,6 +68,9 @@ public:
 
     // Reads totalDataLength bytes for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);
+    // The same for `platform`: the platform of the controller the read was
+    // asked of.
+    void readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion);
     bool isReading() const { return m_transfer.isBusy(); }
     // The link to the device; by default the hub's connected controller.
     void setLink(ConfigTransferLink *link);

@@ -17,24 +17,31 @@ bool sendKeyReportingSwitch(bool stop)
     return writeKeyReportingSwitch(stop, DeviceHub::shared(), KSaveGamepadData::shared().connectType);
 }
 
-void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bool written)> done)
+namespace {
+
+bool isControllerKind(DeviceType kind)
 {
     using T = DeviceType;
-    const DeviceType kind = KDeviceManager::shared().connectedDevice;
-    const bool controller = kind == T::Lunden || kind == T::LundenBoot || kind == T::Corvat || kind == T::S_Gassin
-                            || kind == T::S_Plinket;
-    DeviceHub *hub = DeviceHub::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-    if (!controller || !device) {
-        const bool written = sendKeyReportingSwitch(stop);
-        if (done)
-            done(written);
-        return;
-    }
+    return kind == T::Lunden || kind == T::LundenBoot || kind == T::Corvat || kind == T::S_Gassin
+           || kind == T::S_Plinket;
+}
+
+// How `device` is attached, as its carousel entry says (the shell's
+// setting, which follows the card shown, when it has no entry).
+ConnectionType connectionOf(const GamepadDevice &device)
+{
+    for (const AllDeviceModel &entry : KDeviceManager::shared().devices)
+        if (entry.holds(&device))
+            return entry.connectionType;
+    return KSaveGamepadData::shared().connectType;
+}
+
+void writeInTurn(const std::shared_ptr<GamepadDevice> &device, const KeyReportingFrame &frame, QObject *context,
+                 std::function<void(bool written)> done)
+{
     // Written in its turn, to the controller asked of; the line is let go
     // once it is written (its answer, resend and give-up are the controller
     // object's), so what follows it is not held up by a late answer.
-    const KeyReportingFrame frame = controllerKeyReportingFrame(stop, kind, KSaveGamepadData::shared().connectType);
     ControllerWriteSession &session = ControllerWriteSession::shared();
     const std::shared_ptr<ControllerWriteLine> line = session.lineOf(device);
     auto *turn = new QObject(&session);
@@ -58,6 +65,44 @@ void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bo
         turn->deleteLater();
         tell(false);
     });
+}
+
+} // namespace
+
+void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bool written)> done)
+{
+    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    DeviceHub *hub = DeviceHub::shared();
+    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!isControllerKind(kind) || !device) {
+        const bool written = sendKeyReportingSwitch(stop);
+        if (done)
+            done(written);
+        return;
+    }
+    writeInTurn(device, controllerKeyReportingFrame(stop, kind, KSaveGamepadData::shared().connectType), context,
+                std::move(done));
+}
+
+void switchKeyReportingInTurn(bool stop, const std::shared_ptr<GamepadDevice> &device, QObject *context,
+                              std::function<void(bool written)> done)
+{
+    DeviceHub *hub = DeviceHub::shared();
+    if (!hub || !device || device->isRemoved()) {
+        // That controller has gone: nothing goes to another.
+        if (done)
+            done(false);
+        return;
+    }
+    // Framed for that controller now, whichever card is shown when its turn
+    // comes.
+    const DeviceType kind = hub->kindOf(device->deviceId());
+    if (!isControllerKind(kind)) {
+        if (done)
+            done(false);
+        return;
+    }
+    writeInTurn(device, controllerKeyReportingFrame(stop, kind, connectionOf(*device)), context, std::move(done));
 }
 
 namespace GamepadKeyReporting {

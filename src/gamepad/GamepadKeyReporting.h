@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class GamepadDevice;
 class QObject;
 
 // Switches live key reporting of the connected device on (stop = false) or
@@ -20,6 +22,13 @@ bool sendKeyReportingSwitch(bool stop);
 // object awaits its answer); `done` (while `context` lives) hears whether
 // it was written. A device that is no controller is switched at once.
 void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bool written)> done = {});
+// The same for the controller `device`, asked of when the step that wants
+// it happens: framed for that controller (its kind, how it is attached) and
+// written to it in its turn in its own line, whatever card is shown by then.
+// Once that controller has gone (or it is no controller) nothing is sent
+// and `done` hears false.
+void switchKeyReportingInTurn(bool stop, const std::shared_ptr<GamepadDevice> &device, QObject *context,
+                              std::function<void(bool written)> done = {});
 
 // Live key reporting of the connected controller.
 namespace GamepadKeyReporting {

@@ -6,6 +6,7 @@
 #include "app/RootVC.h"
 #include "device/DataManagerFamily.h"
 #include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
@@ -532,6 +533,52 @@ TEST_F(HubWiring, AKeyReportingSwitchWaitingItsTurnGoesToTheControllerItWasAsked
         if (d->isPlugged())
             backend.unplug(d);
     scheduler.runDue();
+}
+
+// The set-platform asked of one controller (before its page opens) while a
+// write to it is out, and the carousel turned to another controller on
+// another platform before its turn: it names the platform shown as it was
+// asked, and goes to the controller it was asked of.
+TEST_F(HubWiring, ASetPlatformWaitingItsTurnNamesThePlatformItWasAskedOn)
+{
+    KDeviceManager::shared().setDevices({});
+    port = std::make_unique<HidHubPort>();
+    EmulatedDevice *gassin = device(kGassin);
+    EmulatedDevice *plinket = device(kPlinket);
+    startHub();
+    port->applyEntry(entryOf(D::S_Gassin));
+    port->setConnectedDevice(D::S_Gassin);
+    port->setCurrentPlatform(int(GamepadMode::xinputMode));
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    QObject write;
+    line->hold(&write, [] {});
+    gassin->clearRecorded();
+    plinket->clearRecorded();
+    port->sendControllerCommand(0x14, 0, {}, {});
+    // The carousel turned while it waits.
+    port->applyEntry(entryOf(D::S_Plinket));
+    port->setConnectedDevice(D::S_Plinket);
+    port->setCurrentPlatform(int(GamepadMode::switchMode));
+    line->letGo(&write);
+    scheduler.advance(DeviceHubPort::answerTimeoutMs + 1000);
+    const auto setPlatforms = [](const EmulatedDevice *d) {
+        QList<QByteArray> out;
+        for (const QByteArray &r : d->outputReports())
+            if (r.startsWith(QByteArray::fromHex("81041400")))
+                out << r.mid(4, 2).toHex();
+        return out;
+    };
+    const QList<QByteArray> sent = setPlatforms(gassin);
+    ASSERT_FALSE(sent.isEmpty()) << "the controller asked of did not get its set-platform";
+    for (const QByteArray &params : sent)
+        EXPECT_EQ(params, "0300") << "named another platform than the one shown as it was asked";
+    EXPECT_TRUE(setPlatforms(plinket).isEmpty()) << "the controller shown got the set-platform";
+    port.reset();
+    for (EmulatedDevice *d : {gassin, plinket})
+        if (d->isPlugged())
+            backend.unplug(d);
+    scheduler.runDue();
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 
 // A removal closes the loading and text overlays; the hub's messages show

@@ -5,6 +5,7 @@
 
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedConfigController.h"
+#include "device/GamepadManager.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "kit/PageFactory.h"
 #include "gamepad/SlotFieldWriter.h"
@@ -749,9 +750,11 @@ TYPED_TEST_P(ControllerHeldSlotsCases, AWaitingChangeCarriesOnlyItsOwnController
 // Each read of the page (as it opens, "重新读取", the read back after a
 // refused change) waits for its turn behind another write of the page's
 // controller; meanwhile a second controller is plugged and its card put on
-// show. When the turn comes the read goes to the page's controller, the
-// page shows that controller's slots and knows them, and the second
-// controller is sent nothing at all.
+// show, on another platform. When the turn comes the read goes to the page's
+// controller, every request of it framed with that controller's platform
+// (the set-platform step and each block read name it), the page shows that
+// controller's slots and knows them, the card shown keeps its own platform,
+// and the second controller is sent nothing at all.
 TYPED_TEST_P(ControllerHeldSlotsCases, EveryReadGoesToThePagesControllerWhateverCardIsShown)
 {
     using Action = ControllerSlotsPage::MenuAction;
@@ -806,6 +809,8 @@ TYPED_TEST_P(ControllerHeldSlotsCases, EveryReadGoesToThePagesControllerWhatever
             KDeviceManager::shared().connectedDevice = TypeParam::kind;
             TypeParam::prepare();
             this->fresh();
+            // The platform of the page's controller, as its card shows it.
+            const GamepadMode own = GamepadManager::shared().currentPlatform;
             std::unique_ptr<EmulatedDevice> made = DeviceEmulators::make(QString::fromLatin1(second.emulator));
             auto *beside = qobject_cast<EmulatedConfigController *>(made.get());
             ASSERT_NE(beside, nullptr);
@@ -813,17 +818,23 @@ TYPED_TEST_P(ControllerHeldSlotsCases, EveryReadGoesToThePagesControllerWhatever
                                                  {beside->info().vendorId, beside->info().productId}});
             this->rig->backend->plug(beside);
             this->settle();
+            // The first's card shown again.
             this->hub->connectedGamepadDevice = first;
             KDeviceManager::shared().connectedDevice = TypeParam::kind;
+            GamepadManager::shared().currentPlatform = own;
 
             QObject other;
             const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(first);
             read.ask([&line, &other] { line->hold(&other, [] {}); });
             this->device->clearFaults();
             ASSERT_EQ(line->holder(), &other) << "the other write is out";
-            // The second controller's card on show while the read waits.
+            // The second controller's card on show while the read waits,
+            // with its own platform.
             this->hub->connectedGamepadDevice = this->rig->hub.makeGamepadDevice(beside->info());
             KDeviceManager::shared().connectedDevice = second.kind;
+            const GamepadMode shownPlatform =
+                own == GamepadMode::macMode ? GamepadMode::xMode_w : GamepadMode::macMode;
+            GamepadManager::shared().currentPlatform = shownPlatform;
             beside->clearRequests();
             this->device->clearRequests();
             this->toasts.clear();
@@ -835,6 +846,11 @@ TYPED_TEST_P(ControllerHeldSlotsCases, EveryReadGoesToThePagesControllerWhatever
             EXPECT_TRUE(std::any_of(this->device->requests().cbegin(), this->device->requests().cend(),
                                     [](const auto &r) { return r.cmd == 0x02; }))
                 << "the page's controller was read";
+            for (const auto &r : this->device->requests())
+                if (r.cmd == 0x02 || r.cmd == 0x14)
+                    EXPECT_EQ(r.cmdParams, rawValue(own))
+                        << "request " << r.cmd << " framed with another platform than its controller's";
+            EXPECT_EQ(GamepadManager::shared().currentPlatform, shownPlatform) << "the card shown keeps its platform";
             EXPECT_TRUE(this->page->knowsHeld());
             EXPECT_FALSE(this->page->readAgainBtn->isVisible());
             EXPECT_EQ(this->slotNames(), TypeParam::heldNames().mid(0, TypeParam::shownSlots));

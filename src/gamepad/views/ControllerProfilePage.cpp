@@ -4,6 +4,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/DeviceHub.h"
+#include "device/GamepadManager.h"
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
@@ -201,13 +203,15 @@ void ControllerProfilePage::showEvent(QShowEvent *event)
     // About to appear: key reports off, in its turn among the controller's
     // requests (a write still out goes first). Then, once shown, the slots
     // are read.
-    switchKeyReportingInTurn(true, this);
+    switchReportsOff();
     QPointer<ControllerProfilePage> self(this);
     Scheduler::instance()->schedule(0, [self] {
         if (self && self->isCurrent)
             self->readSlots();
     }, this);
 }
+
+void ControllerProfilePage::switchReportsOff() { switchKeyReportingInTurn(true, this); }
 
 void ControllerProfilePage::resizeEvent(QResizeEvent *event)
 {
@@ -273,6 +277,37 @@ void ControllerSlotsPage::takeController()
         return;
     m_controller.address(device);
     m_hasController = true;
+    // Its card is the one shown: the platform shown is its.
+    m_platform = GamepadManager::shared().currentPlatform;
+}
+
+void ControllerSlotsPage::switchReportsOff()
+{
+    takeController();
+    if (!m_hasController) {
+        ControllerProfilePage::switchReportsOff();
+        return;
+    }
+    // To the page's controller, or (it has gone) to none.
+    switchKeyReportingInTurn(true, controller(), this);
+}
+
+GamepadMode ControllerSlotsPage::controllerPlatform() const
+{
+    return m_hasController ? m_platform : GamepadManager::shared().currentPlatform;
+}
+
+void ControllerSlotsPage::notePlatform(GamepadMode platform)
+{
+    takeController();
+    if (m_hasController)
+        m_platform = platform;
+    // The pages of the card shown follow it; another controller's card keeps
+    // its own.
+    DeviceHub *hub = DeviceHub::shared();
+    const auto own = controller();
+    if (!m_hasController || (own && hub && hub->connectedGamepadDevice == own))
+        GamepadManager::shared().currentPlatform = platform;
 }
 
 std::shared_ptr<GamepadDevice> ControllerSlotsPage::controller() const
@@ -617,7 +652,10 @@ void ControllerSlotsPage::sendReadStep()
                                                 self->failRead(GamepadTransferLink::errorAnswerText(), true);
                                         },
                                         .owner = this});
-    device->armAndWriteCommand(command);
+    if (command == GamepadCustomCommand::customSetConfigPlatformCmd)
+        device->armAndWriteCommand(command, setPlatformHeader(controllerPlatform()));
+    else
+        device->armAndWriteCommand(command);
 }
 
 void ControllerSlotsPage::endReadStep()

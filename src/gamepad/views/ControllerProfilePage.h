@@ -107,6 +107,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Key reports off as the page appears: for the connected device.
+    virtual void switchReportsOff();
 
 private:
     std::function<void(const QString &)> m_renameResult;
@@ -197,6 +199,11 @@ public:
     // The controller the page is of (null: none was connected when it
     // opened, or it has gone).
     std::shared_ptr<GamepadDevice> controller() const;
+    // The platform of the page's controller: the one shown as the page took
+    // it, then as its own reads found it (the platform shown while the page
+    // has no controller). The page's requests are framed with it, whichever
+    // card is shown when their turn comes.
+    GamepadMode controllerPlatform() const;
 
 signals:
     // A read ended: with the block taken and shown, or with `reason` (a
@@ -252,6 +259,12 @@ protected:
     }
     // Every end of a read, once the overlay is down.
     virtual void readEnded() {}
+    // A read of the page's controller found it on `platform`: the page's
+    // requests are framed with it from now on, and the pages shown follow it
+    // while that controller's card is the one shown.
+    void notePlatform(GamepadMode platform);
+    // Key reports off for the page's controller alone.
+    void switchReportsOff() override;
 
     // True when a change of the slots must not be written: the page does
     // not know what the controller holds. After a failed read it says so
@@ -338,6 +351,7 @@ private:
     // The page's controller (addressed once known).
     ControllerPin m_controller;
     bool m_hasController = false;
+    GamepadMode m_platform = GamepadMode::none;
 
     ReadPhase m_readPhase = ReadPhase::Idle;
     Held m_held = Held::NotYet;

@@ -100,6 +100,11 @@ void CorvatConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion)
     m_reader.readConfig(std::move(completion));
 }
 
+void CorvatConfigManager::readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion)
+{
+    m_reader.readConfig(platform, std::move(completion));
+}
+
 void CorvatConfigManager::readCurrentSlot(std::function<void(const SlotResult &)> completion)
 {
     debugLog() << "current slot read";

@@ -43,6 +43,8 @@ public:
 
     // Reads the whole block for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);
+    // The same for `platform` (the controller's the read was asked of).
+    void readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion);
     // Reads the current slot number the controller keeps.
     void readCurrentSlot(std::function<void(const SlotResult &)> completion);
     bool isReading() const { return m_reader.isReading(); }

@@ -38,7 +38,10 @@ CorvatConfigVC::~CorvatConfigVC() = default;
 ControllerSlotsPage::ReadPlan CorvatConfigVC::readPlan()
 {
     ReadPlan plan;
-    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    // Framed for the page's controller, whichever card is shown by then.
+    plan.readBlock = [this, platform = controllerPlatform()](ChunkedTransfer::ReadCompletion done) {
+        m_reader->readConfig(platform, std::move(done));
+    };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
     plan.transfer = &m_reader->transfer();
     return plan;
@@ -52,17 +55,22 @@ std::expected<CorvatModel, QString> CorvatConfigVC::parseBlock(const QByteArray 
 void CorvatConfigVC::blockRead(const CorvatModel &model)
 {
     CorvatConfigData::shared().corvatConfig = model;
-    GamepadManager::shared().currentPlatform = model.gamepadMode == 1 ? GamepadMode::dinputMode
-                                                                       : GamepadMode::xinputMode;
+    const GamepadMode platform = model.gamepadMode == 1 ? GamepadMode::dinputMode : GamepadMode::xinputMode;
+    notePlatform(platform);
     // In its turn among the page's controller's writes (a field write still out
     // goes first), awaiting its own answer; key reports come back on half
-    // a second after it has ended, answered or not.
-    const auto keyReportsOn = [this] {
-        Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [this] { switchKeyReportingInTurn(false, this); }, this);
+    // a second after it has ended, answered or not. Both go to the page's
+    // controller, framed for it, whichever card is shown when they leave.
+    const std::shared_ptr<GamepadDevice> own = controller();
+    const std::weak_ptr<GamepadDevice> to = own;
+    const auto keyReportsOn = [this, to] {
+        Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [this, to] {
+            if (const auto device = to.lock())
+                switchKeyReportingInTurn(false, device, this);
+        }, this);
     };
-    if (const auto own = controller())
-        ControllerAsk::ask(own,
-                           ControllerAsk::commandRequest(quint16(GamepadCustomCommand::customSetConfigPlatformCmd)), this,
+    if (own)
+        ControllerAsk::ask(own, ControllerAsk::platformRequest(platform), this,
                            [keyReportsOn](const ControllerAsk::Result &) { keyReportsOn(); });
     else
         keyReportsOn();

@@ -186,7 +186,7 @@ void CorvatLightWrite::sendSave(qint64 modeSentAt)
                          Scheduler::instance()->schedule(wait, [this] {
                              // From the controller the light was written to.
                              readControllerCurrentSlot(
-                                 m_requests->slotRead(), CorvatConfigManager::curSlotOffset,
+                                 m_requests->slotRead(), CorvatConfigManager::curSlotOffset, GamepadMode(m_platform),
                                  [self = QPointer(this)](const ControllerSlotResult &slot) {
                                      if (!self)
                                          return;

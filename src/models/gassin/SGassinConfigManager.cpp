@@ -81,9 +81,19 @@ void SGassinConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion
     m_reader.readConfig(std::move(completion));
 }
 
+void SGassinConfigManager::readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion)
+{
+    m_reader.readConfig(platform, std::move(completion));
+}
+
 void SGassinConfigManager::readCurrentSlot(std::function<void(const SlotResult &)> completion)
 {
     readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, std::move(completion));
+}
+
+void SGassinConfigManager::readCurrentSlot(GamepadMode platform, std::function<void(const SlotResult &)> completion)
+{
+    readControllerCurrentSlot(m_reader.transfer(), curSlotOffset, platform, std::move(completion));
 }
 
 std::optional<quint32> SGassinConfigManager::fieldOffset(ConfigBlockField field, int slot)

@@ -40,10 +40,14 @@ public:
 
     // Reads the block for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);
+    // The same for `platform` (the controller's the read was asked of).
+    void readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion);
     // Reads the controller's current slot alone (curSlot: a read of 2 bytes
     // at 18 with that total), refused like readConfig() while a read runs.
     using SlotResult = ControllerSlotResult;
     void readCurrentSlot(std::function<void(const SlotResult &)> completion);
+    // The same framed for `platform` (the controller's it is asked of).
+    void readCurrentSlot(GamepadMode platform, std::function<void(const SlotResult &)> completion);
     static constexpr quint32 curSlotOffset = 18;
     bool isReading() const { return m_reader.isReading(); }
 

@@ -109,9 +109,15 @@ void SGassinConfigVC::readConfig()
 
 ControllerSlotsPage::ReadPlan SGassinConfigVC::readPlan()
 {
+    // The page's controller's platform, whichever card is shown by then.
+    GamepadMode platform = controllerPlatform();
     ReadPlan plan;
-    plan.steps = openSequence(m_kind, GamepadManager::shared().currentPlatform);
-    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.steps = openSequence(m_kind, platform);
+    if (platform != controllerPlatform())
+        notePlatform(platform);
+    plan.readBlock = [this, platform](ChunkedTransfer::ReadCompletion done) {
+        m_reader->readConfig(platform, std::move(done));
+    };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
     plan.transfer = &m_reader->transfer();
     return plan;
@@ -125,8 +131,7 @@ std::expected<SGassinModel, QString> SGassinConfigVC::parseBlock(const QByteArra
 void SGassinConfigVC::blockRead(const SGassinModel &model)
 {
     SGassinConfigData::shared().sgassinModel = model;
-    GamepadManager::shared().currentPlatform = model.gamepadMode == 0 ? GamepadMode::switchMode
-                                                                       : GamepadMode::xinputMode;
+    notePlatform(model.gamepadMode == 0 ? GamepadMode::switchMode : GamepadMode::xinputMode);
 }
 
 // --- Operations --------------------------------------------------------------
@@ -278,13 +283,13 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
     // The function page says it is reading until the read back has ended.
     const auto shown = std::make_shared<std::shared_ptr<void>>();
     m_slotReadShown = shown;
-    line->hold(m_reader, [self, reader, owner, line, row, shown] {
+    line->hold(m_reader, [self, reader, owner, line, row, shown, platform = controllerPlatform()] {
         if (!reader) {
             shown->reset();
             line->letGo(owner);
             return;
         }
-        reader->readCurrentSlot([self, owner, line, row, shown](const SGassinConfigManager::SlotResult &r) {
+        reader->readCurrentSlot(platform, [self, owner, line, row, shown](const SGassinConfigManager::SlotResult &r) {
             shown->reset();
             line->letGo(owner);
             if (r && *r == row)

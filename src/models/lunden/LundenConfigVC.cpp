@@ -42,12 +42,16 @@ GamepadMode LundenConfigVC::listMode() { return GamepadManager::shared().current
 ControllerSlotsPage::ReadPlan LundenConfigVC::readPlan()
 {
     using C = GamepadCustomCommand;
-    // The platform is set first, except in D-input mode.
+    // The platform is set first, except in D-input mode; the page's
+    // controller's platform, whichever card is shown by then.
+    const GamepadMode platform = controllerPlatform();
     ReadPlan plan;
-    if (listMode() != GamepadMode::dinputMode)
+    if (platform != GamepadMode::dinputMode)
         plan.steps << C::customSetConfigPlatformCmd;
     plan.steps << C::customReadSlotDataCmd;
-    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.readBlock = [this, platform](ChunkedTransfer::ReadCompletion done) {
+        m_reader->readConfig(platform, std::move(done));
+    };
     plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
     plan.transfer = &m_reader->transfer();
     return plan;

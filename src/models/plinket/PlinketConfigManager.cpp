@@ -23,6 +23,11 @@ void PlinketConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion
     m_reader.readConfig(std::move(completion));
 }
 
+void PlinketConfigManager::readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion)
+{
+    m_reader.readConfig(platform, std::move(completion));
+}
+
 void PlinketConfigManager::readConfig(std::function<void(const QByteArray &, int)> handler)
 {
     readConfig([handler = std::move(handler)](const ChunkedTransfer::ReadResult &r) {

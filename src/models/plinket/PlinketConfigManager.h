@@ -36,6 +36,8 @@ public:
     static PlinketConfigManager &shared();
 
     void readConfig(ChunkedTransfer::ReadCompletion completion);
+    // The same for `platform` (the controller's the read was asked of).
+    void readConfig(GamepadMode platform, ChunkedTransfer::ReadCompletion completion);
     // The same read for a page that hears the block and a status.
     void readConfig(std::function<void(const QByteArray &block, int status)> handler);
     bool isReading() const { return m_reader.isReading(); }

@@ -112,14 +112,14 @@ ControllerSlotsPage::ReadPlan PlinketXboxConfigVC::readPlan()
                 self->requestSlotData();
         };
     ReadPlan plan;
-    plan.readBlock = [self](ChunkedTransfer::ReadCompletion done) {
+    plan.readBlock = [self, platform = controllerPlatform()](ChunkedTransfer::ReadCompletion done) {
         // The read's requests all go to the page's controller, whatever card
         // is on show when it ends: what it reads is that controller's.
         if (self) {
             const auto own = self->controller();
             self->m_readFrom = own ? std::optional(own->deviceId()) : std::nullopt;
         }
-        PlinketConfigManager::shared().readConfig(std::move(done));
+        PlinketConfigManager::shared().readConfig(platform, std::move(done));
     };
     plan.cancelBlock = [] { PlinketConfigManager::shared().transfer().cancel(); };
     plan.transfer = &PlinketConfigManager::shared().transfer();
@@ -169,7 +169,7 @@ void PlinketXboxConfigVC::blockRead(const CustomConfigRecord &record)
 {
     KSaveGamepadData::shared().plinketConfig = record;
     const GamepadMode mode = gamepadModeFromRaw(record.gamepadMode).value_or(GamepadMode::none);
-    GamepadManager::shared().currentPlatform = mode;
+    notePlatform(mode);
     if (PlinketDataManager *dm = PlinketDataManager::of(DeviceHub::shared()); dm && m_readFrom)
         dm->noteMode(*m_readFrom, mode);
 }
@@ -179,8 +179,8 @@ void PlinketXboxConfigVC::blockRead(const CustomConfigRecord &record)
 QByteArray PlinketXboxConfigVC::deviceBlock() const
 {
     // The slots not shown are the defaults of this controller's platform.
-    const GamepadMode mode =
-        m_lastRead ? gamepadModeFromRaw(m_lastRead->gamepadMode).value_or(listMode()) : listMode();
+    const GamepadMode mode = m_lastRead ? gamepadModeFromRaw(m_lastRead->gamepadMode).value_or(controllerPlatform())
+                                        : controllerPlatform();
     const CustomConfigRecord defaults = CustomConfigRecord::defaultRecord(mode);
     QList<GamepadSlotConfig> rows;
     for (int i = 0; i < CustomConfigRecord::slotCount; ++i) {

@@ -172,10 +172,17 @@ void PlinketProWriteQueue::run(Job job)
 
 void PlinketProWriteQueue::run(const std::shared_ptr<GamepadDevice> &to, Job job)
 {
-    m_jobs << Queued{std::move(job), to, to != nullptr};
+    run(to, std::move(job), PlinketProWire::currentModeCode());
+}
+
+void PlinketProWriteQueue::run(const std::shared_ptr<GamepadDevice> &to, Job job, quint16 mode)
+{
+    m_jobs << Queued{std::move(job), to, to != nullptr, mode};
     if (!m_busy)
         next();
 }
+
+quint16 PlinketProWriteQueue::mode() const { return m_busy ? m_mode : PlinketProWire::currentModeCode(); }
 
 void PlinketProWriteQueue::next()
 {
@@ -189,6 +196,7 @@ void PlinketProWriteQueue::next()
     const Queued queued = m_jobs.takeFirst();
     m_device = queued.device;
     m_addressed = queued.addressed;
+    m_mode = queued.mode;
     std::weak_ptr<bool> alive = m_alive;
     auto done = std::make_shared<bool>(false);
     queued.job([this, alive, done] {
@@ -233,6 +241,15 @@ PlinketProDataManager *PlinketProConfigManager::transport() const
 
 void PlinketProConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
+    if (!m_transfer.isBusy()) {
+        // Every piece framed for the platform shown as the read is asked
+        // for (a controller found beside meanwhile changes the one shown).
+        ChunkedTransferFraming framing = m_transfer.framing();
+        framing.readRequest = [mode = PlinketProWire::currentModeCode()](quint32 offset, quint16 length, quint32) {
+            return PlinketProWire::readRequest(mode, offset, length);
+        };
+        m_transfer.setFraming(framing);
+    }
     std::weak_ptr<bool> alive = m_alive;
     m_transfer.read(PlinketProWire::blockSize, [this, alive, completion](const ReadResult &result) {
         if (result)
@@ -280,6 +297,8 @@ void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optio
     for (const QByteArray &w : writes)
         fields << fieldOf(w);
     const auto [device, pinned] = targetOf(nullptr);
+    // The platform of the chain's turn (its controller's, as it was asked).
+    const quint16 mode = m_writes.mode();
     std::weak_ptr<bool> alive = m_alive;
     const auto ended = [this, alive, fields, done](const std::expected<void, QString> &result) {
         if (result && !alive.expired())
@@ -287,12 +306,12 @@ void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optio
         if (done)
             done(result);
     };
-    runSequence(writes + tail, [this, alive, writes, tail, fields, device, pinned, ended, held](
+    runSequence(writes + tail, [this, alive, writes, tail, fields, device, pinned, mode, ended, held](
                                    const std::expected<void, QString> &result) {
         if (result || result.error() != PlinketProDataManager::noAnswerText() || alive.expired())
             return ended(result);
         // Unanswered is not refused: what the controller holds is read.
-        readFields(device, pinned, fields, [this, alive, writes, tail, fields, device, pinned, ended,
+        readFields(device, pinned, mode, fields, [this, alive, writes, tail, fields, device, pinned, ended,
                                              held](const FieldsRead &read) {
             if (alive.expired())
                 return ended(std::unexpected(PlinketProDataManager::noAnswerText()));
@@ -344,7 +363,7 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
     runSequence(packets, std::move(done), kind, heldPackets, device, pinned);
 }
 
-void PlinketProConfigManager::readFields(const std::weak_ptr<GamepadDevice> &device, bool pinned,
+void PlinketProConfigManager::readFields(const std::weak_ptr<GamepadDevice> &device, bool pinned, quint16 mode,
                                          const QList<std::pair<quint32, quint16>> &ranges,
                                          std::function<void(const FieldsRead &)> done)
 {
@@ -361,7 +380,7 @@ void PlinketProConfigManager::readFields(const std::weak_ptr<GamepadDevice> &dev
     auto out = std::make_shared<QList<std::pair<quint32, QByteArray>>>();
     auto step = std::make_shared<std::function<void(qsizetype)>>();
     std::weak_ptr<std::function<void(qsizetype)>> weakStep = step;
-    *step = [link, transfer, ranges, out, weakStep, done](qsizetype i) {
+    *step = [link, transfer, ranges, out, weakStep, mode, done](qsizetype i) {
         if (i >= ranges.size()) {
             link->deleteLater();
             return done(*out);
@@ -371,8 +390,8 @@ void PlinketProConfigManager::readFields(const std::weak_ptr<GamepadDevice> &dev
         framing.chunkSize = PlinketProWire::readChunk;
         framing.exactAnswers = true;
         framing.answerTimeoutMs = readTimeoutMs;
-        framing.readRequest = [base = offset](quint32 at, quint16 len, quint32) {
-            return PlinketProWire::readRequest(PlinketProWire::currentModeCode(), base + at, len);
+        framing.readRequest = [base = offset, mode](quint32 at, quint16 len, quint32) {
+            return PlinketProWire::readRequest(mode, base + at, len);
         };
         transfer->setFraming(framing);
         const auto keep = weakStep.lock();
@@ -411,11 +430,13 @@ void PlinketProConfigManager::readAgain(std::function<void(const FieldsRead &)> 
 {
     const QList<std::pair<quint32, quint16>> ranges = m_unknown;
     const auto [device, pinned] = targetOf(nullptr);
+    // Framed for the platform shown as it is asked.
+    const quint16 mode = PlinketProWire::currentModeCode();
     std::weak_ptr<bool> alive = m_alive;
-    m_writes.run([this, alive, ranges, device, pinned, done](std::function<void()> finished) {
+    m_writes.run([this, alive, ranges, device, pinned, mode, done](std::function<void()> finished) {
         if (alive.expired())
             return finished();
-        readFields(device, pinned, ranges, [this, alive, ranges, done, finished](const FieldsRead &read) {
+        readFields(device, pinned, mode, ranges, [this, alive, ranges, done, finished](const FieldsRead &read) {
             if (read && !alive.expired())
                 forgetUnknown(ranges);
             finished();

@@ -99,11 +99,16 @@ public:
     using Job = std::function<void(std::function<void()> finished)>;
     void run(Job job);
     void run(const std::shared_ptr<GamepadDevice> &to, Job job);
+    // The same for a chain asked for earlier, on platform mode `mode`.
+    void run(const std::shared_ptr<GamepadDevice> &to, Job job, quint16 mode);
     bool isBusy() const { return m_busy; }
     // The controller of the chain whose turn it is; whether it was made on
     // one (none was connected when it was asked for: not).
     std::weak_ptr<GamepadDevice> device() const { return m_device; }
     bool isAddressed() const { return m_busy && m_addressed; }
+    // The platform's mode code shown when the chain whose turn it is was
+    // asked for (while none runs: the one shown now).
+    quint16 mode() const;
 
 private:
     void next();
@@ -111,11 +116,13 @@ private:
         Job job;
         std::weak_ptr<GamepadDevice> device;
         bool addressed = false;
+        quint16 mode = 0;
     };
     QList<Queued> m_jobs;
     bool m_busy = false;
     std::weak_ptr<GamepadDevice> m_device;
     bool m_addressed = false;
+    quint16 m_mode = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
@@ -208,8 +215,8 @@ private:
     // write line's turn, else the one connected; pinned: to that one only.
     std::pair<std::weak_ptr<GamepadDevice>, bool> targetOf(const std::shared_ptr<GamepadDevice> &to) const;
     // Reads [offset, offset + length) of each range from `device`, one
-    // after another.
-    void readFields(const std::weak_ptr<GamepadDevice> &device, bool pinned,
+    // after another, framed for platform mode `mode`.
+    void readFields(const std::weak_ptr<GamepadDevice> &device, bool pinned, quint16 mode,
                     const QList<std::pair<quint32, quint16>> &ranges, std::function<void(const FieldsRead &)> done);
     void forgetUnknown(const QList<std::pair<quint32, quint16>> &ranges);
     // The sequence, every packet to `startedOn` (when `pinned`).

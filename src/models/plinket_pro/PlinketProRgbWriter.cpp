@@ -1,8 +1,11 @@
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
@@ -54,7 +57,9 @@ void PlinketProRgbWriter::write(const AW20144S_RGB_Config &record, int slot, Pli
             done(std::unexpected(badSlotText()));
         return;
     }
-    Job job{record, slot, std::move(done)};
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> to = hub ? hub->connectedGamepadDevice : nullptr;
+    Job job{record, slot, std::move(done), to, to != nullptr, PlinketProWire::currentModeCode()};
     if (m_busy) {
         if (m_queued && m_queued->done)
             m_queued->done(std::unexpected(supersededText()));
@@ -93,7 +98,18 @@ std::optional<AW20144S_RGB_Config> PlinketProRgbWriter::held(int slot) const
 
 void PlinketProRgbWriter::start(Job job)
 {
-    const auto list = packets(job.record, job.slot, PlinketProWire::currentModeCode());
+    const std::shared_ptr<GamepadDevice> to = job.device.lock();
+    if (job.addressed && (!to || to->isRemoved())) {
+        // The controller it was handed over for has gone: nothing goes to
+        // another.
+        if (job.done)
+            job.done(std::unexpected(PlinketProDataManager::deviceLostText()));
+        if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
+            start(std::move(*next));
+        return;
+    }
+    const quint16 mode = job.mode;
+    const auto list = packets(job.record, job.slot, mode);
     debugLog() << "RGB配置序列化完成，总长度: " << AW20144S_RGB_Config::size;
     m_busy = true;
     m_sending = job.record;
@@ -106,15 +122,15 @@ void PlinketProRgbWriter::start(Job job)
     // refused (its pieces without the flags and the save).
     QList<QByteArray> heldPieces;
     if (const std::optional<AW20144S_RGB_Config> held = m_held[std::size_t(slot)])
-        if (const auto pieces = packets(*held, slot, PlinketProWire::currentModeCode()))
+        if (const auto pieces = packets(*held, slot, mode))
             heldPieces = pieces->first(pieces->size() - 3);
     // The record's packets take their turn in the controller's write line,
     // among the tabs' writes and what leaving the page sends.
     // (The pieces; the flags and the save follow them in the commit.)
     const QList<QByteArray> pieces = list->first(list->size() - 3);
     const quint32 recordAt = quint32(*PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot));
-    config().writeQueue().run([this, alive, done, written, slot, pieces, recordAt,
-                               heldPieces](std::function<void()> finished) {
+    config().writeQueue().run(to, [this, alive, done, written, slot, pieces, recordAt,
+                                   heldPieces](std::function<void()> finished) {
         if (alive.expired()) {
             finished();
             if (done)
@@ -153,5 +169,5 @@ void PlinketProRgbWriter::start(Job job)
             if (done)
                 done(result);
         }, heldPieces, held);
-    });
+    }, mode);
 }

@@ -7,7 +7,10 @@
 #include <QObject>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+class GamepadDevice;
 
 // Writes a slot's per-key lighting record into the PlinketPro's block: the
 // 376 record bytes in pieces of 45 (command parameters mode << 8 | slot, CRC
@@ -54,10 +57,16 @@ public:
     static QString supersededText() { return QStringLiteral("灯光设置已被更新的设置取代"); }
 
 private:
+    // A record handed over, with the controller and platform it was handed
+    // over for (the controller connected then): a record waiting goes there,
+    // framed so, whichever card is shown when its turn comes.
     struct Job {
         AW20144S_RGB_Config record;
         int slot = 0;
         PlinketProConfigManager::Done done;
+        std::weak_ptr<GamepadDevice> device = {};
+        bool addressed = false;
+        quint16 mode = 0;
     };
     void start(Job job);
     PlinketProConfigManager &config() const;

@@ -6,7 +6,9 @@
 
 #include "models/corvat/CorvatProfile.h"
 
+#include "device/GamepadManager.h"
 #include "device/KDeviceManager.h"
+#include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerWriteSession.h"
 #include "emulator/EmulatedHubDevices.h"
@@ -160,6 +162,34 @@ TEST_F(CorvatGyroscopeTabTest, AMotionChangeWaitsForAnotherTabsWriteOut)
     EXPECT_EQ(onDevice(kSlot), bytesOf(motion(kFlag, 0, 0, 0, 0, 1)));
     EXPECT_EQ(requestsOf(kCmdSave).size(), 2);
     EXPECT_FALSE(t->isWriting());
+}
+
+// A motion change waiting for another write out keeps the platform and slot
+// it was asked for: the carousel turned meanwhile to a card on another
+// platform, the record still goes to the slot asked for, framed so.
+TEST_F(CorvatGyroscopeTabTest, AWaitingMotionWriteKeepsThePlatformItWasAskedFor)
+{
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    const GamepadMode asked = GamepadManager::shared().currentPlatform;
+    const quint16 params = ControllerMacroLayout::commandParams();
+    QObject other;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    line->hold(&other, [] {});
+    t->chooseMapping(1);
+    wait(300);
+    EXPECT_TRUE(requestsOf(kCmdWrite).isEmpty()) << "the motion record waits for the write out";
+    // Another card on show, on another platform.
+    GamepadManager::shared().currentPlatform =
+        asked == GamepadMode::switchMode ? GamepadMode::macMode : GamepadMode::switchMode;
+    line->letGo(&other);
+    wait(2000);
+    const auto writes = requestsOf(kCmdWrite);
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.first().cmdParams, params) << "framed for the platform shown when it went";
+    EXPECT_EQ(onDevice(kSlot), bytesOf(motion(kFlag, 0, 0, 0, 0, 1)));
+    EXPECT_FALSE(t->isWriting());
+    GamepadManager::shared().currentPlatform = asked;
 }
 
 // The motion writer gone (the write session's end) while its write waits

@@ -902,3 +902,66 @@ TEST(CorvatJourneys, ALightWriteReadBackAsAnotherShowsWhatTheControllerHolds)
          .outcome = JourneyOutcome::ToldFailure, .holds = QStringLiteral("240"), .toldOnce = true},
     }}});
 }
+
+// The Corvat's profile page open, a Lunden plugged beside while what the
+// page asks still waits (the hub then addresses the Lunden, on its own
+// platform): the page's read answered late, or the set-platform after it
+// answered late (key reports come back on half a second after it). Every
+// request of the page goes to the Corvat, framed for it (the set-platform
+// names the platform the Corvat was read on, key reports on as a Corvat on
+// its cable takes them); the Lunden is asked none of them and the platform
+// it was found on stays the one shown.
+class CorvatProfileBesideALunden : public VirtualTimeTest
+{
+};
+
+TEST_F(CorvatProfileBesideALunden, ThePagesRequestsGoToTheCorvatWhenALundenIsPluggedBeside)
+{
+    struct Case {
+        const char *what;
+        quint32 late; // the request answered late
+    };
+    for (const Case c : {Case{"the block read answered late", 0x02}, Case{"the set-platform answered late", 0x14}}) {
+        SCOPED_TRACE(c.what);
+        Journey j(scheduler);
+        auto *corvat = qobject_cast<EmulatedCorvat *>(j.plug(QStringLiteral("corvat")));
+        ASSERT_NE(corvat, nullptr);
+        const auto model = CorvatModel::fromBytes(corvat->block());
+        ASSERT_TRUE(model);
+        const GamepadMode read = model->gamepadMode == 1 ? GamepadMode::dinputMode : GamepadMode::xinputMode;
+        j.fail(c.late, 1, EmulatedDevice::RequestFault::Late, 3000);
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.shell().settle(200);
+        ASSERT_NE(j.pageAs<CorvatConfigVC>(), nullptr);
+        if (c.late == 0x14) {
+            // The read ends; its set-platform is out.
+            for (int waited = 0; waited < 2000 && !controllerWrites(corvat).contains(WrittenHeader{0x14, rawValue(read)});
+                 waited += 50)
+                j.shell().settle(50);
+            ASSERT_TRUE(controllerWrites(corvat).contains(WrittenHeader{0x14, rawValue(read)}));
+        }
+        EmulatedDevice *lunden = j.shell().makeDevice(QStringLiteral("lunden"));
+        ASSERT_NE(lunden, nullptr);
+        j.shell().plug(lunden);
+        j.shell().settle(600);
+        ASSERT_NE(j.pageAs<CorvatConfigVC>(), nullptr) << "the page stays";
+        const GamepadMode found = GamepadManager::shared().currentPlatform;
+        j.idle();
+        j.shell().settle(1000);
+
+        const QList<WrittenHeader> toCorvat = controllerWrites(corvat);
+        EXPECT_TRUE(toCorvat.contains(WrittenHeader{0x14, rawValue(read)}))
+            << "the Corvat's platform set as it was read";
+        for (const WrittenHeader &h : toCorvat)
+            EXPECT_TRUE(h.cmd != 0x14 || h.params == rawValue(read)) << "set-platform " << h.params;
+        ASSERT_FALSE(toCorvat.isEmpty());
+        EXPECT_EQ(toCorvat.last(), (WrittenHeader{0x07, 1})) << "key reports back on, as the Corvat takes them";
+        for (const WrittenHeader &h : controllerWrites(lunden)) {
+            EXPECT_TRUE(h.cmd != 0x02 && h.cmd != 0x14) << "the Lunden was sent the page's request " << h.cmd;
+            EXPECT_FALSE(h.cmd == 0x07 && h.params != 0) << "the Lunden's key reports were switched on";
+        }
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, found) << "the platform the Lunden was found on stays";
+        for (const QString &m : j.takeMessages())
+            EXPECT_FALSE(Journey::isFailureText(m)) << m.toStdString();
+    }
+}

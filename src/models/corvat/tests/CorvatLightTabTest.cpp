@@ -414,8 +414,10 @@ TEST_F(CorvatLightTabTest, TheModeQueryWaitsForAWriteOut)
 }
 
 // A light write asked for while another write of the Corvat is out waits
-// its turn; another controller connected meanwhile (the carousel turned)
-// receives none of it: every request goes to the Corvat it was made on.
+// its turn; another controller connected meanwhile (the carousel turned, to
+// a card on another platform) receives none of it: every request goes to
+// the Corvat it was made on, framed with the platform and slot it was asked
+// for.
 TEST_F(CorvatLightTabTest, AQueuedLightWriteGoesToTheControllerItWasMadeOn)
 {
     auto *p = open();
@@ -435,11 +437,21 @@ TEST_F(CorvatLightTabTest, AQueuedLightWriteGoesToTheControllerItWasMadeOn)
     rig->backend->plug(beside.get());
     scheduler.runUntilIdle();
     rig->hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(beside->info());
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
     beside->clearRecorded();
+    corvat->clearRequests();
     line->letGo(&other);
     wait(1500);
     EXPECT_EQ(traffic(), (QList<quint16>{kWrite, kSetMode, kSave, kRead}));
     EXPECT_EQ(beside->stateChangingRequests(), 0) << "the controller shown received the write";
+    const quint16 xinput = rawValue(GamepadMode::xinputMode);
+    for (const auto &r : corvat->requests()) {
+        if (r.cmd == kWrite)
+            EXPECT_EQ(r.cmdParams, quint16(xinput << 8 | 1)) << "the theme framed for another platform or slot";
+        if (r.cmd == kRead)
+            EXPECT_EQ(r.cmdParams, xinput) << "the slot read framed for another platform";
+    }
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
     ASSERT_EQ(ended.size(), 1);
     EXPECT_TRUE(ended.at(0).at(0).toBool());
     EXPECT_EQ(corvat->lightMode(), 2);

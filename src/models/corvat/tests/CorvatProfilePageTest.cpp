@@ -13,6 +13,8 @@
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "emulator/DeviceEmulators.h"
 #include "device/RecordMacroFunRecord.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/ControllerWriteSession.h"
@@ -181,6 +183,103 @@ TEST_F(CorvatProfilePageTest, TheReadTakesTheWholeBlockThenSetsThePlatform)
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_TRUE(toasts.isEmpty());
         page.reset();
+    }
+}
+
+// The header fields (command, command parameters) of the controller
+// requests `d` received.
+static QList<std::pair<quint16, quint16>> headersSeen(const EmulatedDevice &d)
+{
+    QList<std::pair<quint16, quint16>> out;
+    for (const QByteArray &r : d.outputReports())
+        if (r.size() >= 6 && quint8(r.at(0)) == GamepadDevice::REPORTID_OUT)
+            out.append({quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8)),
+                        quint16(quint8(r.at(4)) | (quint8(r.at(5)) << 8))});
+    return out;
+}
+
+// The page's requests go to its controller, framed for it, when another
+// controller's card (a wireless Lunden, on the Switch platform) is shown by
+// the time they leave: what follows a good read (set-platform, then key
+// reports back on half a second after it has ended) while the set-platform
+// waits behind a write out and while key reports wait their half second,
+// and the page shown again (key reports off, its read and what follows).
+// The Lunden is sent nothing and its card keeps its platform.
+TEST_F(CorvatProfilePageTest, ThePagesRequestsGoToItsControllerWhateverCardIsShown)
+{
+    enum class Step { PlatformBehindAWrite, KeyReportsWaiting, ShownAgain };
+    struct Case {
+        const char *what;
+        Step step;
+    };
+    for (const Case c : {Case{"the set-platform behind a write out", Step::PlatformBehindAWrite},
+                         Case{"key reports waiting their half second", Step::KeyReportsWaiting},
+                         Case{"the page shown again", Step::ShownAgain}}) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<GamepadDevice> first = hub->connectedGamepadDevice;
+        KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+        KSaveGamepadData::shared().connectType = ConnectionType::usb;
+        open();
+        const GamepadMode own = GamepadManager::shared().currentPlatform;
+        std::unique_ptr<EmulatedDevice> lunden = DeviceEmulators::make(QStringLiteral("lunden"));
+        ASSERT_NE(lunden, nullptr);
+        rig->backend->setMatchingList(
+            {{corvat->info().vendorId, corvat->info().productId}, {lunden->info().vendorId, lunden->info().productId}});
+        rig->backend->plug(lunden.get());
+        settle();
+        hub->connectedGamepadDevice = first;
+        KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+        GamepadManager::shared().currentPlatform = own;
+
+        QObject other;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(first);
+        corvat->clearRecorded();
+        if (c.step == Step::PlatformBehindAWrite) {
+            line->hold(&other, [] {});
+            page->handleConfigRead(EmulatedCorvat::defaultBlock());
+        } else if (c.step == Step::KeyReportsWaiting) {
+            page->handleConfigRead(EmulatedCorvat::defaultBlock());
+            scheduler.advance(100);
+            ASSERT_TRUE(headersSeen(*corvat).contains(std::pair<quint16, quint16>{0x14, rawValue(own)}));
+        }
+        ASSERT_EQ(GamepadManager::shared().currentPlatform, own);
+        // The Lunden's card on show.
+        hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(lunden->info());
+        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+        KSaveGamepadData::shared().connectType = ConnectionType::wireless;
+        lunden->clearRecorded();
+        if (c.step == Step::PlatformBehindAWrite)
+            line->letGo(&other);
+        if (c.step == Step::ShownAgain) {
+            page->hide();
+            settle();
+            page->show();
+            ASSERT_FALSE(headersSeen(*corvat).isEmpty());
+            EXPECT_EQ(headersSeen(*corvat).first(), (std::pair<quint16, quint16>{0x07, 0})) << "key reports off";
+        }
+        scheduler.advance(1500);
+        settle();
+
+        const QList<std::pair<quint16, quint16>> seen = headersSeen(*corvat);
+        EXPECT_TRUE(seen.contains(std::pair<quint16, quint16>{0x14, rawValue(own)}))
+            << "the platform the page's controller was read on is set";
+        for (const auto &[cmd, params] : seen)
+            if (cmd == 0x02 || cmd == 0x14)
+                EXPECT_EQ(params, rawValue(own)) << "request " << cmd << " framed with another platform";
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), (std::pair<quint16, quint16>{0x07, 1})) << "key reports on, as the Corvat takes it";
+        EXPECT_TRUE(lunden->outputReports().isEmpty())
+            << "the Lunden shown was sent " << lunden->outputReports().size() << " reports";
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, GamepadMode::switchMode)
+            << "the card shown keeps its platform";
+
+        page.reset();
+        hub->connectedGamepadDevice = first;
+        KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+        KSaveGamepadData::shared().connectType = ConnectionType::usb;
+        rig->backend->unplug(lunden.get());
+        settle();
     }
 }
 

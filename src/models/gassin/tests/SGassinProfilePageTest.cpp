@@ -546,6 +546,36 @@ TEST_F(SGassinProfilePageTest, ASlotOpenedIsReadBackAndOneTheControllerDidNotTak
     }
 }
 
+// The read back of a slot opened waits for a write out; the carousel turned
+// meanwhile to a card on another platform, it is framed with the platform of
+// the page's controller.
+TEST_F(SGassinProfilePageTest, TheSlotReadBackIsFramedForThePagesController)
+{
+    SGassinConfigVC::registerPages();
+    open();
+    const GamepadMode own = GamepadManager::shared().currentPlatform;
+    QObject other;
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(page->controller());
+    line->hold(&other, [] {});
+    gassin->clearRequests();
+    page->currentRowClicked(true, 2);
+    settle();
+    GamepadManager::shared().currentPlatform =
+        own == GamepadMode::macMode ? GamepadMode::xMode_w : GamepadMode::macMode;
+    line->letGo(&other);
+    settle();
+    const auto reads = gassin->requests();
+    const auto slotRead = std::ranges::find_if(reads, [](const EmulatedConfigController::Request &r) {
+        return r.cmd == 2 && r.offset == 18 && r.len == 2 && r.totalLen == 2;
+    });
+    ASSERT_NE(slotRead, reads.end()) << "the current slot is read back";
+    EXPECT_EQ(slotRead->cmdParams, rawValue(own));
+    GamepadManager::shared().currentPlatform = own;
+    if (page->currentChildViewController)
+        page->currentChildViewController->deleteLater();
+    settle();
+}
+
 // Opening a slot selects it on the controller (0x15, its row) and the
 // function page edits the row it came from; a stored profile selects
 // nothing.

@@ -610,6 +610,15 @@ TEST(PlinketProJourneys, SocdOutlivesThePage)
 }
 TEST(PlinketProJourneys, SocdAndKeyMapOutliveTheTab) { expectJourneys(openSocd, socdAndKeyMapOutliving()); }
 TEST(PlinketProJourneys, QueuedKeyMapStaysWithThePlinketPro) { expectJourneys(openSocd, keyMapQueuedBesideALunden()); }
+// The brightness handed over while the light effect's record is out,
+// answered late, the carousel turned to a Lunden meanwhile: the waiting
+// record goes to the PlinketPro, framed for its platform; the Lunden
+// receives nothing.
+TEST(PlinketProJourneys, QueuedLightStaysWithThePlinketPro)
+{
+    expectJourneys(startOnLighting,
+                   controllerQueuedBesideRows(DeviceType::S_PlinketPro, effect, brightness, QStringLiteral("lunden")));
+}
 // The light effect's record answered only after the program gave up: what
 // the PlinketPro holds of the slot's light is read and shown; the
 // brightness stepped afterwards; the tab left and reopened.

@@ -169,6 +169,24 @@ TEST_F(PlinketProHubTest, ReadAsksFor58PiecesAndDeliversTheBlock)
     EXPECT_EQ(headerOf(proReports().first()).offset, 0u);
 }
 
+// A read asked for on one platform is framed so to its last piece, though
+// the platform shown changes while it runs (a controller found beside).
+TEST_F(PlinketProHubTest, EveryPieceOfAReadNamesThePlatformItWasAskedOn)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    pro->setBlock(EmulatedPlinketPro::defaultBlock(3));
+    bool read = false;
+    config->readConfig([&](const auto &r) { read = r.has_value(); });
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(read);
+    const auto reports = proReports();
+    ASSERT_EQ(reports.size(), 58);
+    for (const QByteArray &r : reports)
+        EXPECT_EQ(headerOf(r).cmdParams, 3) << "a piece at " << headerOf(r).offset;
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+}
+
 TEST_F(PlinketProHubTest, ReadFailsOnceOnBadAnswers)
 {
     struct Case {

@@ -205,6 +205,37 @@ TEST_F(PlinketProHubTest, RgbWriteOutsideSlots0And1IsRefused)
     EXPECT_TRUE(proReports().isEmpty());
 }
 
+// A commit of a write chain left unanswered is read back framed for the
+// platform the chain was asked on, though the platform shown has changed
+// meanwhile (another controller's card).
+TEST_F(PlinketProHubTest, TheReadBackOfAnUnansweredCommitNamesThePlatformItWasAskedOn)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    pro->failRequests(PlinketProWire::writeDataCmd, 100, EmulatedDevice::RequestFault::Silent);
+    std::optional<std::expected<void, QString>> ended;
+    config->writeQueue().run([this, &ended](std::function<void()> finished) {
+        config->commit({PlinketProWire::writePacket(2404, {0x20200911, 0x2000})}, std::nullopt,
+                       [&ended, finished](const auto &r) {
+                           ended = r;
+                           finished();
+                       });
+    });
+    scheduler.advance(100);
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(ended);
+    int reads = 0;
+    for (const QByteArray &r : proReports()) {
+        if (headerOf(r).cmd != PlinketProWire::readDataCmd)
+            continue;
+        ++reads;
+        EXPECT_EQ(headerOf(r).cmdParams, 3) << "the read back at " << headerOf(r).offset;
+    }
+    EXPECT_GT(reads, 0) << "the unanswered commit is read back";
+    pro->clearFaults();
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+}
+
 // Another controller's card brought on show while a commit waits for its
 // first answer (the hub's connected controller is the other one then): the
 // resend of the unanswered piece and every piece after it go to the
