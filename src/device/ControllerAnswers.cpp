@@ -71,6 +71,16 @@ ControllerAnswers::Heard ControllerAnswers::error(qint32 deviceId, quint16 comma
     return Heard::Taken;
 }
 
+bool ControllerAnswers::takes(qint32 deviceId, const QByteArray &report) const
+{
+    if (!awaits(deviceId) || report.size() < 2 + GamepadHeader::size)
+        return false;
+    const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
+    if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
+        return false;
+    return find(deviceId, h->cmd, h->cmdParams, h->offset) >= 0;
+}
+
 bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) const
 {
     if (!awaits(deviceId) || report.size() < 2 + GamepadHeader::size)

@@ -73,6 +73,9 @@ public:
     // an answer or an error answer that no wait of device `deviceId` would
     // take while the device has waits.
     bool isForeign(qint32 deviceId, const QByteArray &report) const;
+    // Whether `report` (header at byte 2) is an acknowledgement or an error
+    // answer that a wait of device `deviceId` takes.
+    bool takes(qint32 deviceId, const QByteArray &report) const;
 
     // The status words of the controllers' answers.
     static constexpr quint16 okStatus = 0x0004;

@@ -49,13 +49,35 @@ std::shared_ptr<DeviceLine> DeviceHub::line(qint32 deviceId)
     m_lines.removeIf([](const auto &it) { return it.value().expired(); });
     auto made = std::make_shared<DeviceLine>(deviceId);
     m_lines.insert(deviceId, made);
+    if (m_goneLines.contains(deviceId))
+        made->deviceGone();
     return made;
+}
+
+void DeviceHub::lineGone(qint32 deviceId)
+{
+    m_goneLines.insert(deviceId);
+    // Nothing owed by a device gone will come.
+    m_owing.remove(deviceId);
+    if (const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock())
+        held->deviceGone();
 }
 
 bool DeviceHub::takeOwedAnswer(qint32 deviceId, const QByteArray &report)
 {
     const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock();
-    return held && held->takeOwed(report, scheduler()->now());
+    const qint64 now = scheduler()->now();
+    const bool owed = held && held->takeOwed(report, now);
+    m_owing.removeIf([now](const auto &it) { return !it.value()->owes(now); });
+    return owed;
+}
+
+void DeviceHub::keepWhileOwing(const std::shared_ptr<DeviceLine> &line)
+{
+    const qint64 now = scheduler()->now();
+    m_owing.removeIf([now](const auto &it) { return !it.value()->owes(now); });
+    if (line && line->owes(now) && m_lines.value(line->deviceId()).lock() == line)
+        m_owing.insert(line->deviceId(), line);
 }
 
 std::optional<DataManagerFamily> DeviceHub::lineHolder(qint32 deviceId) const

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,7 +94,11 @@ public:
     // first use and shared by every family that sends to that device, kept
     // while anyone holds it. The requests of a device that carries two
     // families' (an adapter with the devices behind it) take turns on it.
+    // A device once gone has a gone line (DeviceLine::deviceGone).
     std::shared_ptr<DeviceLine> line(qint32 deviceId);
+    // The device `deviceId` has gone: its line ends what is on it (each
+    // turn told) and every line of it from now on is gone.
+    void lineGone(qint32 deviceId);
     // The family whose turn is out on the line of `deviceId` (none: no
     // turn is out, or no one holds its line): the one whose answer a
     // report of that device is.
@@ -102,6 +107,10 @@ public:
     // the device still owes to a request that has ended
     // (DeviceLine::owe); it is taken then.
     bool takeOwedAnswer(qint32 deviceId, const QByteArray &report);
+    // `line` owes answers (DeviceLine::owe): it is kept, whoever else
+    // holds it, until it owes none, so that an answer owed to a request
+    // that has ended is still known when it comes.
+    void keepWhileOwing(const std::shared_ptr<DeviceLine> &line);
     virtual void setKeyStateSink(KeyStateSink sink) = 0;
     const KeyStateSink &keyStateSink() const { return m_keySink; }
 
@@ -214,6 +223,10 @@ protected:
     ReceiverManager *m_receiverManager = nullptr;
     QHash<int, InputReportHandler> m_dataManagers;
     QHash<qint32, std::weak_ptr<DeviceLine>> m_lines;
+    // The devices gone (a device that comes back has another id).
+    QSet<qint32> m_goneLines;
+    // The lines kept while they owe answers.
+    QHash<qint32, std::shared_ptr<DeviceLine>> m_owing;
     KeyStateSink m_keySink;
     QByteArray m_currentReport;
     qint32 m_currentReportSource = 0;

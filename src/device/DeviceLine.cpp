@@ -1,11 +1,40 @@
 #include "device/DeviceLine.h"
 
-DeviceLine::Turn DeviceLine::ask(DataManagerFamily family, Start start)
+#include <algorithm>
+
+DeviceLine::Turn DeviceLine::ask(DataManagerFamily family, Start start, Gone gone)
 {
     const Turn turn = ++m_turns;
-    m_waiting.append(Asked{.turn = turn, .family = family, .start = std::move(start)});
+    if (m_gone && gone) {
+        gone(turn);
+        return turn;
+    }
+    m_waiting.append(Asked{.turn = turn, .family = family, .start = std::move(start), .gone = std::move(gone)});
     next();
     return turn;
+}
+
+void DeviceLine::deviceGone()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    // Taken out first: a turn told may ask again (told at once then), or
+    // end another.
+    QList<Asked> told;
+    if (m_out && m_out->gone)
+        told.append(*std::exchange(m_out, std::nullopt));
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->gone) {
+            told.append(std::move(*it));
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Asked &a : told)
+        a.gone(a.turn);
+    next();
 }
 
 void DeviceLine::end(Turn turn)
@@ -57,4 +86,9 @@ bool DeviceLine::takeOwed(const QByteArray &report, qint64 nowMs)
         }
     }
     return false;
+}
+
+bool DeviceLine::owes(qint64 nowMs) const
+{
+    return std::ranges::any_of(m_owed, [nowMs](const Owed &o) { return o.untilMs >= nowMs; });
 }

@@ -25,12 +25,22 @@
 // twice, or one not of this line, does nothing. Whoever sends on the line
 // holds it (a std::shared_ptr from DeviceHub::line()) from the moment the
 // request is asked for to its end: the line outlives its device's removal
-// while anyone holds it. GUI thread only.
+// while anyone holds it.
+//
+// When the device goes (deviceGone(), from the hub at its removal) nothing
+// waits for it: the turn out and every waiting turn that was asked with a
+// `gone` handler end at once, each told (in the order asked), and a turn
+// asked from then on is told within its ask. A turn asked without one is
+// its family's to end: out, it stays out until its family ends it (a family
+// that hears the removal itself); waiting, it starts in its turn, to find
+// its device gone. GUI thread only.
 class DeviceLine
 {
 public:
     using Turn = quint64;
     using Start = std::function<void(Turn turn)>;
+    // The turn has ended, unanswered, because its device has gone.
+    using Gone = std::function<void(Turn turn)>;
 
     explicit DeviceLine(qint32 deviceId) : m_deviceId(deviceId) {}
     DeviceLine(const DeviceLine &) = delete;
@@ -38,9 +48,13 @@ public:
 
     qint32 deviceId() const { return m_deviceId; }
 
-    // Puts a turn of `family` in line; `start` runs when it comes.
-    Turn ask(DataManagerFamily family, Start start);
+    // Puts a turn of `family` in line; `start` runs when it comes, or
+    // `gone` once the device has gone (at once when it has).
+    Turn ask(DataManagerFamily family, Start start, Gone gone = {});
     void end(Turn turn);
+    // The device has gone (see above). Once only; later calls do nothing.
+    void deviceGone();
+    bool isGone() const { return m_gone; }
 
     // The family whose turn is out; none while the line is free.
     std::optional<DataManagerFamily> holder() const;
@@ -55,12 +69,15 @@ public:
     // takeOwed() says so, whichever family's turn is out then.
     void owe(std::function<bool(const QByteArray &report)> matches, qint64 untilMs);
     bool takeOwed(const QByteArray &report, qint64 nowMs);
+    // Whether an answer is owed still at `nowMs`.
+    bool owes(qint64 nowMs) const;
 
 private:
     struct Asked {
         Turn turn = 0;
         DataManagerFamily family = DataManagerFamily::SNorrowKB;
         Start start;
+        Gone gone;
     };
     void next();
 
@@ -76,4 +93,5 @@ private:
     // next() is on the stack: a turn that ends while it starts is followed
     // by the loop there.
     bool m_advancing = false;
+    bool m_gone = false;
 };

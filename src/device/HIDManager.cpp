@@ -250,6 +250,9 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_bootHandlers.remove(id);
     m_identifyAnswers.remove(id);
     m_boot->deviceRemoved(id);
+    // Nothing waits on the device's line for a device gone: the requests
+    // there end now, each told.
+    lineGone(id);
 
     // While a firmware update runs the carousel keeps its entries (the
     // device re-enumerates); the removal is carried out when it ends.

@@ -145,12 +145,20 @@ void ReceiverManager::ask(std::shared_ptr<Asked> asked)
     m_asked.append(asked);
     const std::weak_ptr<Asked> weak = asked;
     DeviceLine *line = asked->line.get();
-    const DeviceLine::Turn turn = line->ask(DataManagerFamily::Controller, [this, weak, line](DeviceLine::Turn t) {
+    const auto started = [this, weak, line](DeviceLine::Turn t) {
         if (const std::shared_ptr<Asked> a = weak.lock(); a && m_asked.contains(a))
             start(a, t);
         else
             line->end(t);
-    });
+    };
+    // The receiver gone, out or waiting, the query ends at once.
+    const auto gone = [this, weak](DeviceLine::Turn) {
+        if (const std::shared_ptr<Asked> a = weak.lock(); a && m_asked.contains(a)) {
+            debugLog() << "receiver query: the receiver has gone";
+            fail(a, HidRequestTransport::deviceLostText());
+        }
+    };
+    const DeviceLine::Turn turn = line->ask(DataManagerFamily::Controller, started, gone);
     if (!asked->out && m_asked.contains(asked))
         asked->turn = turn;
 }
@@ -177,7 +185,15 @@ void ReceiverManager::start(const std::shared_ptr<Asked> &asked, DeviceLine::Tur
         a->timeout = 0;
         const std::shared_ptr<GamepadDevice> r = a->receiver.lock();
         debugLog() << "receiver query: no answer";
-        fail(a, !r || r->isRemoved() ? HidRequestTransport::deviceLostText() : HidRequestTransport::noAnswerText());
+        const bool lost = !r || r->isRemoved();
+        // Given up, not refused: its answer may still come, and is then
+        // nobody's. One answer is owed, not one per sending: from a
+        // receiver that ignores the query, every answer owed would be
+        // taken from the queries after it (one taken, the next query is
+        // answered at its resend).
+        if (!lost)
+            oweAnswer(*a);
+        fail(a, lost ? HidRequestTransport::deviceLostText() : HidRequestTransport::noAnswerText());
     }, this);
     receiver->send(asked->packet, asked->withReportId, true);
 }
@@ -197,6 +213,26 @@ void ReceiverManager::fail(const std::shared_ptr<Asked> &asked, const QString &w
     end(asked);
     if (asked->failed)
         asked->failed(why);
+}
+
+void ReceiverManager::oweAnswer(const Asked &asked)
+{
+    if (!asked.line)
+        return;
+    std::function<bool(const QByteArray &)> matches;
+    if (asked.query == Query::Version)
+        matches = [](const QByteArray &r) { return versionReply(r).has_value(); };
+    else if (asked.query == Query::GamepadInfo)
+        matches = [](const QByteArray &r) {
+            return r.size() >= 62 && quint8(r.at(0)) == 0x00 && quint8(r.at(1)) == 0x05 && quint8(r.at(4)) == 0xC0;
+        };
+    else
+        return;
+    // Long enough for the last sending's answer to come late.
+    asked.line->owe(matches, scheduler()->now() + versionTimeoutMs);
+    // The line is kept while it owes, held by this query or not.
+    if (m_hub)
+        m_hub->keepWhileOwing(asked.line);
 }
 
 std::shared_ptr<ReceiverManager::Asked> ReceiverManager::outOf(Query query, qint32 deviceId) const

@@ -73,9 +73,11 @@ public:
     // of the controller behind it take theirs on: one request out at a
     // time, in the order asked, none refused for another's being out. A
     // query is out from its sending to its answer or, when none arrives
-    // within versionTimeoutMs, to its time-out (`failed` with "设备无响应");
-    // a receiver gone before its turn or while its query is out ends it
-    // with "设备已断开". Each query ends once and its caller hears how.
+    // within versionTimeoutMs, to its time-out (`failed` with "设备无响应";
+    // its answer is then owed on the line: come late, it answers no
+    // request after it); a receiver gone before its turn or while its
+    // query is out ends it at once with "设备已断开", and the line goes on.
+    // Each query ends once and its caller hears how.
     using Failed = std::function<void(const QString &why)>;
     static constexpr int versionTimeoutMs = 7000;
     // The version query (00 21 01 00).
@@ -139,6 +141,10 @@ private:
     // Takes `asked` out of the line; its caller is told by the caller.
     void end(const std::shared_ptr<Asked> &asked);
     void fail(const std::shared_ptr<Asked> &asked, const QString &why);
+    // The answer of `asked`, given up, is owed on its line
+    // (DeviceLine::owe): whichever request is out when it comes, it
+    // answers nothing.
+    void oweAnswer(const Asked &asked);
     // The query of `query` out on `deviceId`'s line (0: on any).
     std::shared_ptr<Asked> outOf(Query query, qint32 deviceId) const;
     void after(int ms, std::function<void()> step);

@@ -102,7 +102,15 @@ std::function<void(const RoutedReply &)> receiverManagerReplies()
 {
     return [](const RoutedReply &r) {
         r.logArrival();
+        // An answer the receiver owes to a query given up answers nothing
+        // now, whichever request is out on its line (and ends none).
+        if (r.hub().takeOwedAnswer(r.deviceId(), r.report()))
+            return;
         r.endControllerWait();
+        // A field write to the controller behind the receiver waits for
+        // this answer on the receiver's device.
+        if (r.hub().controllerAnswers().takes(r.deviceId(), r.report()))
+            return r.toControllerParser(GamepadReplyParser::Variant::Controller);
         r.toReceiverManager();
     };
 }

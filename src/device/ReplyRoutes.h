@@ -126,7 +126,11 @@ std::function<void(const RoutedReply &)> awaitedToDataManager(DataManagerFamily 
 std::function<void(const RoutedReply &)> controllerReplies();
 std::function<void(const RoutedReply &)> receiverReplies();
 std::function<void(const RoutedReply &)> bootloaderReplies();
-// A legacy receiver's or adapter's replies: to the ReceiverManager.
+// A legacy receiver's or adapter's replies: to the ReceiverManager, but for
+// the answers a request to the controller behind it waits for
+// (ControllerAnswers), which go to that request, and those the receiver
+// owes to a request that has ended (DeviceHub::takeOwedAnswer), which go
+// nowhere.
 std::function<void(const RoutedReply &)> receiverManagerReplies();
 
 } // namespace ReplyRoutes

@@ -1,6 +1,6 @@
 // One physical device's line: turns of several families, one out at a
 // time in the order asked, a waiting turn ended before it starts, and the
-// answers owed to requests that have ended.
+// answers owed to requests that have ended, and the device gone.
 
 #include "device/DeviceLine.h"
 
@@ -54,6 +54,61 @@ TEST(DeviceLine, AnOwedAnswerIsTakenOnceAndOnlyUntilItsTime)
     EXPECT_TRUE(line.takeOwed("a", 200)) << "owed twice";
     EXPECT_FALSE(line.takeOwed("a", 300)) << "owed no more";
     EXPECT_FALSE(line.takeOwed("b", 600)) << "past its time";
+}
+
+// The device gone, nothing on its line waits for it: the turn out and every
+// waiting turn asked with a gone handler end at once, each told, in the
+// order asked; one asked from then on is told within its ask. A family that
+// ends its own turns (no handler) is left to do so; its waiting turns start
+// in their turn.
+TEST(DeviceLine, TheDeviceGoneEndsTheTurnOutAndEveryWaitingTurnEachTold)
+{
+    struct Row {
+        const char *name;
+        // Whether the turn out was asked with a gone handler.
+        bool outTold;
+    };
+    for (const Row &row : {Row{"the turn out told", true}, Row{"the turn out its family's to end", false}}) {
+        SCOPED_TRACE(row.name);
+        DeviceLine line(7);
+        QStringList heard;
+        const auto start = [&heard](const char *name) {
+            return [&heard, name](DeviceLine::Turn) { heard << QStringLiteral("start ") + name; };
+        };
+        const auto gone = [&heard](const char *name) {
+            return [&heard, name](DeviceLine::Turn) { heard << QStringLiteral("gone ") + name; };
+        };
+        const DeviceLine::Turn out = row.outTold ? line.ask(F::Controller, start("out"), gone("out"))
+                                                 : line.ask(F::Controller, start("out"));
+        line.ask(F::Controller, start("query"), gone("query"));
+        const DeviceLine::Turn write = line.ask(F::Controller, start("write"));
+        line.ask(F::STamskKB, start("keyboard"), gone("keyboard"));
+        heard.clear();
+
+        line.deviceGone();
+        EXPECT_TRUE(line.isGone());
+        if (row.outTold) {
+            // The turn out ended at once: the turn without a handler starts
+            // (its family finds the device gone).
+            EXPECT_EQ(heard, (QStringList{"gone out", "gone query", "gone keyboard", "start write"}));
+            EXPECT_TRUE(line.isOut(write));
+        } else {
+            EXPECT_EQ(heard, (QStringList{"gone query", "gone keyboard"}));
+            EXPECT_TRUE(line.isOut(out));
+            line.end(out);
+            EXPECT_EQ(heard.last(), QStringLiteral("start write"));
+        }
+        line.end(write);
+        EXPECT_TRUE(line.isFree());
+        EXPECT_EQ(line.waiting(), 0);
+
+        heard.clear();
+        line.ask(F::Controller, start("later"), gone("later"));
+        EXPECT_EQ(heard, QStringList{"gone later"}) << "told within its ask";
+        EXPECT_TRUE(line.isFree());
+        line.deviceGone();
+        EXPECT_EQ(heard, QStringList{"gone later"}) << "once";
+    }
 }
 
 } // namespace

@@ -1,42 +1,47 @@
 // A receiver's own queries take their turns on the line of the receiver
-// they were asked of, beside the controller writes through it.
+// they were asked of, beside the field writes of the controller behind it;
+// a receiver gone ends what is on its line at once, and an answer it still
+// owes to a query given up answers nothing after it.
 
+#include "support/FieldWrites.h"
 #include "support/HubTest.h"
 
 #include "device/DeviceHub.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
 #include "device/HidRequestTransport.h"
 #include "device/ReceiverManager.h"
+#include "emulator/EmulatedConfigController.h"
 #include "emulator/EmulatedHubDevices.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/SlotFieldWriter.h"
 
 #include <QObject>
 
 namespace {
 
-
-// A controller write through the receiver (its own request, the product-id
-// query, answered through the manager's pid callback), holding the line of
-// the receiver it was asked on, as the session's writers do.
-struct ReceiverLineWrite {
-    ReceiverLineWrite(std::shared_ptr<ControllerWriteLine> l, QStringList *e) : line(std::move(l)), ends(e) {}
-    QObject owner;
-    std::shared_ptr<ControllerWriteLine> line;
-    QStringList *ends = nullptr;
-
-    void ask(ReceiverManager &rm, const std::shared_ptr<GamepadDevice> &receiver)
+// A receiver with a controller paired behind it, one HID device: the
+// receiver answers its own queries (version, controller information), the
+// controller behind it the configuration protocol (81 04 ...: a field
+// write's piece and its save), its answers going out through the receiver.
+class EmulatedPairedReceiver : public EmulatedReceiver
+{
+public:
+    explicit EmulatedPairedReceiver(const HidDeviceInfo &info) : EmulatedReceiver(info), controller(info)
     {
-        line->hold(&owner, [this, &rm, receiver] {
-            rm.getPidCallback = [this](bool known) {
-                ends->append(known ? QStringLiteral("write") : QStringLiteral("write: other answer"));
-                line->letGo(&owner);
-            };
-            GamepadHeader h;
-            h.cmd = 8;
-            receiver->send(h.toBytes(), false, true);
-        });
+        controller.setBlock(QByteArray(2768, '\0'));
+        controller.setReplyThrough([this](const QByteArray &r) { reply(r); });
+    }
+    EmulatedConfigController controller;
+
+protected:
+    void handleOutputReport(const QByteArray &report) override
+    {
+        if (report.size() >= 2 && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x04)
+            return controller.relayOutput(report);
+        EmulatedReceiver::handleOutputReport(report);
     }
 };
 
@@ -48,39 +53,94 @@ int versionQueriesOf(const EmulatedReceiver &rx)
     return n;
 }
 
+// The receiver's version answer naming version `hundredths` / 100.
+QByteArray versionAnswer(quint8 hundredths)
+{
+    QByteArray r(64, '\0');
+    r[0] = 0x0C;
+    r[8] = char(hundredths);
+    r[9] = 3;
+    return r;
+}
+
+// The receiver's controller-information answer naming chip id word `chip`.
+QByteArray infoAnswer(quint32 chip)
+{
+    QByteArray r = EmulatedGamepadController::makeReply(
+        0x00, 0, 0xC0, EmulatedReceiver::gamepadInfo(0x1000, 0x2000, {chip, 2, 3}), 0x05);
+    r.resize(64);
+    return r;
+}
+
 class ReceiverLineTest : public HubTest
 {
 protected:
-    // A receiver plugged and shown, its answers 2 s late, and a write
-    // through it on the line of the session's writers for it.
+    // A receiver plugged and shown with a controller behind it, its answers
+    // 1.5 s late.
     void SetUp() override
     {
         HubTest::SetUp();
-        auto r = std::make_unique<EmulatedReceiver>(record(0x9028));
+        // The function pages' writers send through the program's hub.
+        testHub.setShared();
+        FieldWrites::prepare();
+        auto r = std::make_unique<EmulatedPairedReceiver>(record(0x9028));
         r->setVersionByte(108, 3);
         rx = plug(std::move(r));
         scheduler.runDue();
         receiver = hub.connectedGamepadDevice;
         ASSERT_TRUE(receiver);
-        rx->setLatency(2000);
-        write = std::make_unique<ReceiverLineWrite>(ControllerWriteSession::of(hub).lineOf(receiver), &ends);
+        rx->setLatency(1500);
+        rx->clearRecorded();
     }
+    void TearDown() override
+    {
+        FieldWrites::end();
+        TestHub::clearShared();
+        HubTest::TearDown();
+    }
+
     // The version query of `of` (null: of the receiver connected now).
     void askVersion(const std::shared_ptr<GamepadDevice> &of)
     {
         const auto answered = [this](QString v, QString) { ends << QStringLiteral("version ") + v; };
-        const auto failed = [this](const QString &why) { ends << QStringLiteral("failed: ") + why; };
         if (of)
-            rm().getVersion(of, answered, failed);
+            rm().getVersion(of, answered, failed());
         else
-            rm().getVersion(answered, failed);
+            rm().getVersion(answered, failed());
+    }
+    void askInfo()
+    {
+        rm().readGamepadInfo(receiver, [this] { ends << QStringLiteral("info"); }, failed());
+    }
+    ReceiverManager::Failed failed()
+    {
+        return [this](const QString &why) { ends << QStringLiteral("failed: ") + why; };
+    }
+    // A change of the vibration levels on the function page: the field
+    // write of the controller shown (behind the receiver), through the
+    // session's writer, and its save.
+    void askWrite(int level)
+    {
+        ControllerWriteSession::of(hub)
+            .writer(FieldWrites::rumbleOnly())
+            .writeRumbleLevels(level, level, [this](const SlotFieldWriter::Result &r) {
+                if (!r)
+                    ends << QStringLiteral("write failed: ") + r.error();
+                else
+                    ends << (*r == SlotFieldWriter::Outcome::Saved ? QStringLiteral("write saved")
+                                                                    : QStringLiteral("write stored only"));
+            });
+    }
+    QByteArray rumbleHeld() const { return rx->controller.block().mid(116, 12); }
+    std::shared_ptr<ControllerWriteLine> writeLine()
+    {
+        return ControllerWriteSession::of(hub).lineOf(receiver);
     }
     ReceiverManager &rm() { return hub.receiverManager(); }
 
-    EmulatedReceiver *rx = nullptr;
+    EmulatedPairedReceiver *rx = nullptr;
     std::shared_ptr<GamepadDevice> receiver;
     QStringList ends;
-    std::unique_ptr<ReceiverLineWrite> write;
 };
 
 TEST_F(ReceiverLineTest, QueriesTakeTheirTurnOnTheReceiversLineBesideTheControllerWrites)
@@ -91,34 +151,46 @@ TEST_F(ReceiverLineTest, QueriesTakeTheirTurnOnTheReceiversLineBesideTheControll
         // out) or while the write is out.
         bool queryFirst;
     };
+    int level = 1;
     for (const Row &row : {Row{"query while the write is out", false}, Row{"write while the query is out", true}}) {
         SCOPED_TRACE(row.name);
         ends.clear();
+        const QByteArray heldBefore = rumbleHeld();
         const int queriesBefore = versionQueriesOf(*rx);
+        const int savesBefore = rx->controller.saveCount();
         if (row.queryFirst) {
             askVersion(receiver);
-            write->ask(rm(), receiver);
+            askWrite(level);
+            // The write waits for the query's answer: nothing of it is out.
+            scheduler.advance(1000);
+            EXPECT_TRUE(rx->controller.requests().isEmpty());
         } else {
-            write->ask(rm(), receiver);
+            askWrite(level);
             askVersion(receiver);
-            // The query waits for the write's answer: nothing of it is out.
+            // The query waits for the write and its save: nothing of it is
+            // out.
             scheduler.advance(1000);
             EXPECT_EQ(versionQueriesOf(*rx), queriesBefore);
         }
         scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
         const QStringList expected = row.queryFirst
-                                         ? QStringList{QStringLiteral("version V1.08"), QStringLiteral("write")}
-                                         : QStringList{QStringLiteral("write"), QStringLiteral("version V1.08")};
+                                         ? QStringList{QStringLiteral("version V1.08"), QStringLiteral("write saved")}
+                                         : QStringList{QStringLiteral("write saved"), QStringLiteral("version V1.08")};
         EXPECT_EQ(ends, expected);
         EXPECT_EQ(versionQueriesOf(*rx), queriesBefore + 1);
+        // The controller holds the change, saved.
+        EXPECT_NE(rumbleHeld(), heldBefore);
+        EXPECT_EQ(rx->controller.saveCount(), savesBefore + 1);
         EXPECT_FALSE(rm().isVersionQueryPending());
-        EXPECT_EQ(write->line->holder(), nullptr);
+        EXPECT_EQ(writeLine()->holder(), nullptr);
+        rx->controller.clearRequests();
+        ++level;
     }
 }
 
 TEST_F(ReceiverLineTest, AQueryGoesToTheReceiverItWasAskedOfWithAnotherShown)
 {
-    write->ask(rm(), receiver);
+    askWrite(3);
     // Asked of this receiver (the step happens now) while its write is out.
     askVersion(nullptr);
 
@@ -134,22 +206,117 @@ TEST_F(ReceiverLineTest, AQueryGoesToTheReceiverItWasAskedOfWithAnotherShown)
     const int besideChanges = b->stateChangingRequests();
 
     scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
-    EXPECT_EQ(ends, (QStringList{QStringLiteral("write"), QStringLiteral("version V1.08")}));
+    EXPECT_EQ(ends, (QStringList{QStringLiteral("write saved"), QStringLiteral("version V1.08")}));
     EXPECT_EQ(b->outputReports().size(), besideReports);
     EXPECT_EQ(b->stateChangingRequests(), besideChanges);
 }
 
-TEST_F(ReceiverLineTest, AQueryOfAReceiverGoneEndsAsTheDeviceLost)
+// The receiver unplugged with requests on its line: the one out and every
+// one waiting end at once as the device lost, each told once, and nothing
+// waits for their time-outs.
+TEST_F(ReceiverLineTest, TheReceiverGoneEndsEveryRequestOnItsLineAtOnce)
 {
-    write->ask(rm(), receiver);
-    askVersion(receiver);
-    unplug(rx);
-    // The write is the session's to end (its unplug); the query waiting
-    // behind it ends as the device lost, once.
-    write->line->letGo(&write->owner);
-    scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
-    EXPECT_EQ(ends, QStringList{QStringLiteral("failed: ") + HidRequestTransport::deviceLostText()});
-    EXPECT_FALSE(rm().isVersionQueryPending());
+    enum class Ask { None, Version, Info, Write };
+    struct Row {
+        const char *name;
+        Ask out;
+        Ask waiting;
+    };
+    const Row rows[] = {
+        {"a version query out, a write waiting", Ask::Version, Ask::Write},
+        {"a write out, a version query waiting", Ask::Write, Ask::Version},
+        {"an information query out, a version query waiting", Ask::Info, Ask::Version},
+        {"a version query out alone", Ask::Version, Ask::None},
+    };
+    const auto ask = [this](Ask a) {
+        if (a == Ask::Version)
+            askVersion(receiver);
+        else if (a == Ask::Info)
+            askInfo();
+        else if (a == Ask::Write)
+            askWrite(2);
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ends.clear();
+        ask(row.out);
+        ask(row.waiting);
+        const int told = row.waiting == Ask::None ? 1 : 2;
+        scheduler.advance(500);
+        ASSERT_TRUE(ends.isEmpty());
+        const std::shared_ptr<ControllerWriteLine> line = writeLine();
+        unplug(rx);
+        // At once: no time passes.
+        ASSERT_EQ(ends.size(), told) << ends.join(QStringLiteral(" | ")).toStdString();
+        for (const QString &end : std::as_const(ends))
+            EXPECT_TRUE(end.endsWith(HidRequestTransport::deviceLostText())) << end.toStdString();
+        EXPECT_FALSE(rm().isVersionQueryPending());
+        EXPECT_TRUE(line->deviceLine()->isFree());
+        scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
+        EXPECT_EQ(ends.size(), told) << "each told once";
+
+        // The receiver plugged again, for the next row.
+        auto again = std::make_unique<EmulatedPairedReceiver>(rx->info());
+        again->setVersionByte(108, 3);
+        rx = plug(std::move(again));
+        scheduler.runDue();
+        receiver = hub.connectedGamepadDevice;
+        ASSERT_TRUE(receiver);
+        rx->setLatency(1500);
+    }
+}
+
+// A query given up at its time-out may still be answered: that answer is
+// owed on the receiver's line and answers nothing, whichever request is
+// out when it comes -- the next query of the receiver, or a write to the
+// controller behind it.
+TEST_F(ReceiverLineTest, AnAnswerOfAQueryGivenUpAnswersNothingAfterIt)
+{
+    ReceiverManager &manager = rm();
+    const std::array<quint32, 3> serialBefore = manager.Device_Serial;
+
+    {
+        SCOPED_TRACE("the next version query is out");
+        ends.clear();
+        rx->setSilent(true);
+        askVersion(receiver);
+        scheduler.advance(ReceiverManager::versionTimeoutMs + 100);
+        ASSERT_EQ(ends, QStringList{QStringLiteral("failed: ") + HidRequestTransport::noAnswerText()});
+        // The receiver answers again; the first query's answer (an older
+        // version) is on its way as the next query is asked, and comes
+        // before that one's own.
+        rx->setSilent(false);
+        rx->setLatency(1000);
+        rx->reply(versionAnswer(107));
+        rx->setLatency(1500);
+        askVersion(receiver);
+        scheduler.advance(3000);
+        EXPECT_EQ(ends.value(1), QStringLiteral("version V1.08"));
+        EXPECT_EQ(ends.size(), 2);
+    }
+    scheduler.advance(ReceiverManager::versionTimeoutMs + 1000);
+    {
+        SCOPED_TRACE("a write to the controller behind the receiver is out");
+        ends.clear();
+        int listened = 0;
+        manager.readGamepadInfoCallback = [&listened](bool) { ++listened; };
+        rx->setSilent(true);
+        askInfo();
+        scheduler.advance(ReceiverManager::versionTimeoutMs + 100);
+        ASSERT_EQ(ends, QStringList{QStringLiteral("failed: ") + HidRequestTransport::noAnswerText()});
+        // The query's answer comes while the write asked next is out.
+        rx->setSilent(false);
+        rx->setLatency(1000);
+        rx->reply(infoAnswer(0x0BADF00D));
+        rx->setLatency(1500);
+        askWrite(4);
+        scheduler.advance(ReceiverManager::versionTimeoutMs);
+        EXPECT_EQ(ends.value(1), QStringLiteral("write saved"));
+        // Nothing took the late answer for the controller's information.
+        EXPECT_EQ(manager.Device_Serial, serialBefore);
+        EXPECT_EQ(listened, 0);
+        manager.readGamepadInfoCallback = nullptr;
+    }
 }
 
 } // namespace
