@@ -58,6 +58,17 @@ KeyboardLeftPanel::KeyboardLeftPanel(DeviceHub *hub, QWidget *parent)
         },
         this);
     m_volumeNote->setTextKey(QStringLiteral("键盘没有应答，无法得知此设置的值"));
+    m_macroNote = new UnknownValueNote(
+        [self = QPointer<KeyboardLeftPanel>(this)] {
+            return self && self->functionType == FunctionType::macro && self->m_macroUnknown;
+        },
+        [self = QPointer<KeyboardLeftPanel>(this)](std::function<void()> ended) {
+            if (!self)
+                return ended();
+            self->readMacrosAgain([ended](bool) { ended(); });
+        },
+        this);
+    m_macroNote->setTextKey(QStringLiteral("键盘没有应答，无法得知此按键的宏"));
     m_pop = popTb;
     macroTb->type = MacroDeviceType::PavlinKb;
     QPointer<KeyboardLeftPanel> self(this);
@@ -84,6 +95,7 @@ void KeyboardLeftPanel::hideAllChildren()
     KeyPanelRules::hideControls(titleLb, createBtn, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb, macroTb, m_pop);
     slider->hide();
     m_volumeNote->hide();
+    m_macroNote->hide();
 }
 
 void KeyboardLeftPanel::reloadForFunctionType()

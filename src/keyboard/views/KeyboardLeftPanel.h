@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include <functional>
 
 class DeviceHub;
@@ -45,7 +47,11 @@ class UnknownValueNote;
 // The transfers are the macro manager's (KeyboardMacroListManager); key
 // reports are off around each one and back on when it ends, whichever way.
 // One that fails puts the key's entry of the edited profile back to what
-// the keyboard holds, so the picture shows the binding the keyboard kept.
+// the keyboard holds, so the picture shows the binding the keyboard kept;
+// one left unanswered is settled by what the keyboard holds for the key,
+// read back (held: finished, nothing told). When that read goes unanswered
+// too, the macro tab says the key's macro is unknown until a read of it
+// succeeds, and no macro transfer goes out before one has.
 //
 // Volume: a five-step slider; a move is stored in the edited profile and,
 // while isNeedSync, written to the keyboard's profile at once (a write of
@@ -114,6 +120,12 @@ public:
     // The stored macros of the keyboard in the list's order.
     QList<MacroDataModel> sortedMacros() const;
     bool isMacroTransferRunning() const { return m_macroTransfers > 0; }
+    // A macro transfer and the read after it went unanswered: what the
+    // keyboard holds for that key is not known (the picture shows what it
+    // held before) until a read of it succeeds; the macro tab says so and
+    // offers to read it again, and a macro transfer asked for meanwhile
+    // reads it first and goes only once that read succeeded.
+    bool areMacrosUnknown() const { return m_macroUnknown.has_value(); }
 
     // --- Volume -------------------------------------------------------------
     // A level reported by the keyboard (shown clamped to 1..5).
@@ -163,7 +175,13 @@ private:
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
     void runMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind, int key, const KeyboardTarget &keyboard);
-    void macroTransferEnded(qint64 key, bool ok, const QString &error);
+    // The transfer of `macro` for `key` on `keyboard` ended.
+    void macroTransferEnded(const MacroDataModel &macro, MacroTransferKind kind, int key, const KeyboardTarget &keyboard,
+                            bool ok, const QString &error);
+    // What the keyboard holds for the key of the transfer that ended
+    // unknown, read again; `known` says whether that read succeeded.
+    void readMacrosAgain(const std::function<void(bool known)> &ended);
+    void setMacrosUnknown(bool unknown);
     void reloadMacroList();
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
@@ -202,4 +220,13 @@ private:
     int m_macroTransfers = 0;
     bool m_volumeUnknown = false;
     UnknownValueNote *m_volumeNote = nullptr;
+    // The transfer whose outcome is unknown, while it is.
+    struct UnknownMacroTransfer {
+        MacroDataModel macro;
+        MacroTransferKind kind;
+        int key = 0;
+        KeyboardTarget keyboard;
+    };
+    std::optional<UnknownMacroTransfer> m_macroUnknown;
+    UnknownValueNote *m_macroNote = nullptr;
 };

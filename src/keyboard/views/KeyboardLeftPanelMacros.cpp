@@ -2,6 +2,7 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "device/KeyboardHeld.h"
 #include "keyboard/views/KeyboardMacroRun.h"
+#include "gamepad/views/UnknownValueNote.h"
 
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
@@ -61,6 +62,7 @@ void KeyboardLeftPanel::buildMacroPanel()
     macroTb->isMacroBound = boundToSelectedKey;
     macroTb->show();
     reloadMacroList();
+    m_macroNote->refresh();
 }
 
 void KeyboardLeftPanel::reloadMacroList() { macroTb->reloadMacros(MacroDeviceType::PavlinKb); }
@@ -132,12 +134,24 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
     // the macros the keyboard's keys run.
     const int key = KData::shared().keyCode;
     const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
-    if (!afterMacrosKnown)
-        return runMacroTransfer(macro, kind, key, keyboard);
     QPointer<KeyboardLeftPanel> self(this);
-    afterMacrosKnown([self, macro, kind, key, keyboard] {
-        if (self)
-            self->runMacroTransfer(macro, kind, key, keyboard);
+    const auto run = [self, macro, kind, key, keyboard] {
+        if (!self)
+            return;
+        if (!self->afterMacrosKnown)
+            return self->runMacroTransfer(macro, kind, key, keyboard);
+        self->afterMacrosKnown([self, macro, kind, key, keyboard] {
+            if (self)
+                self->runMacroTransfer(macro, kind, key, keyboard);
+        });
+    };
+    // What a transfer that ended unknown left is read first: nothing is
+    // written over it until that read succeeded.
+    if (!m_macroUnknown)
+        return run();
+    readMacrosAgain([run](bool known) {
+        if (known)
+            run();
     });
 }
 
@@ -174,7 +188,9 @@ void KeyboardLeftPanel::runMacroTransfer(const MacroDataModel &macro, MacroTrans
     ++m_macroTransfers;
     const bool started =
         run->run(keyboard, operation, !delete_, macroStartDelayMs, macroTransferTimeoutMs, this,
-                 [this, key](bool ok, const QString &error) { macroTransferEnded(key, ok, error); });
+                 [this, macro, kind, key, keyboard](bool ok, const QString &error) {
+                     macroTransferEnded(macro, kind, key, keyboard, ok, error);
+                 });
     if (!started) {
         --m_macroTransfers;
         tell(macroTransferFailedText());
@@ -189,20 +205,78 @@ void KeyboardLeftPanel::runMacroTransfer(const MacroDataModel &macro, MacroTrans
                                      this);
 }
 
-void KeyboardLeftPanel::macroTransferEnded(qint64 key, bool ok, const QString &error)
+void KeyboardLeftPanel::macroTransferEnded(const MacroDataModel &macro, MacroTransferKind kind, int key,
+                                           const KeyboardTarget &keyboard, bool ok, const QString &error)
 {
     --m_macroTransfers;
+    const bool unknown = !ok && error == KeyboardMacroListManager::unknownText();
     if (!ok) {
         // The binding was changed on screen as it was sent: a refusal puts
-        // back what the keyboard holds for that key.
+        // back what the keyboard holds for that key (as read back after a
+        // transfer left unanswered), an outcome not known what it held
+        // before.
         putBackKeyEntry(m_hub, key);
         KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
     }
+    if (unknown)
+        m_macroUnknown = UnknownMacroTransfer{macro, kind, key, keyboard};
+    setMacrosUnknown(m_macroUnknown.has_value());
     reloadMacroList();
     if (!ok) {
-        const QString text = L(macroTransferFailedText()) + QStringLiteral(": ") + L(error);
+        const QString text = unknown ? L(error) : L(macroTransferFailedText()) + QStringLiteral(": ") + L(error);
         Hud::shared()->showToast(text, window());
         emit userTold(text);
     }
 }
 
+void KeyboardLeftPanel::readMacrosAgain(const std::function<void(bool known)> &ended)
+{
+    KeyboardMacroListManager *manager = KeyboardMacroListManager::shared();
+    KeyboardMacroRun *run = KeyboardMacroRun::of(m_hub);
+    if (!m_macroUnknown)
+        return ended(true);
+    if (!manager || !run) {
+        tell(KeyboardMacroListManager::unknownText());
+        return ended(false);
+    }
+    const UnknownMacroTransfer u = *m_macroUnknown;
+    using Transfer = KeyboardMacroListManager::Transfer;
+    const Transfer transfer = u.kind == MacroTransferKind::Bind     ? Transfer::Bind
+                              : u.kind == MacroTransferKind::Unbind ? Transfer::Unbind
+                                                                    : Transfer::Delete;
+    const auto operation = [manager, u, transfer](const KeyboardMacroListManager::Completion &done) {
+        manager->readBack(u.keyboard, u.macro, u.key, transfer, done);
+    };
+    QPointer<KeyboardLeftPanel> self(this);
+    const bool started = run->run(
+        u.keyboard, operation, true, macroStartDelayMs, macroTransferTimeoutMs, this,
+        [self, key = u.key, ended](bool ok, const QString &error) {
+            if (!self)
+                return;
+            // Held or not, the keyboard answered: the key's entry is what it
+            // holds. Only another silence leaves it unknown.
+            const bool known = ok || error == KeyboardMacroListManager::notTakenText();
+            if (known) {
+                self->m_macroUnknown.reset();
+                putBackKeyEntry(self->m_hub, key);
+                KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+                self->reloadMacroList();
+            } else {
+                self->tell(KeyboardMacroListManager::unknownText());
+            }
+            self->setMacrosUnknown(self->m_macroUnknown.has_value());
+            ended(known);
+        });
+    if (!started) {
+        tell(KeyboardMacroListManager::unknownText());
+        ended(false);
+    }
+}
+
+void KeyboardLeftPanel::setMacrosUnknown(bool unknown)
+{
+    if (!unknown)
+        m_macroUnknown.reset();
+    if (m_macroNote)
+        m_macroNote->refresh();
+}

@@ -30,14 +30,17 @@ PavlinCommandLink::PavlinCommandLink(DeviceHub *hub, const KeyboardTarget &keybo
     }
 }
 
-bool PavlinCommandLink::send(Request, const QByteArray &packet)
+bool PavlinCommandLink::send(Request kind, const QByteArray &packet)
 {
     m_pending.reset();
+    m_readAt.reset();
     const auto device = m_device.lock();
     if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
         return false;
     const quint8 cmd = quint8(packet.at(0));
     m_pending = cmd;
+    if (kind == Request::Read)
+        m_readAt = ByteReader(QByteArrayView(packet).sliced(4, 4)).u32();
     bool written = false;
     if (cmd == kKeyAssignment) {
         // The device builds the assignment of the selected key: mapping and
@@ -67,6 +70,7 @@ void PavlinCommandLink::fail(const QString &reason)
     if (!m_pending)
         return;
     m_pending.reset();
+    m_readAt.reset();
     emit failed(reason);
 }
 
@@ -87,7 +91,13 @@ void PavlinCommandLink::handleReport(const QByteArray &report)
     }
     if (!reply->acknowledges(PavlinCmd(*m_pending)))
         return;
+    // A read's answer names the place it was read from: another read of
+    // the same kind out on this keyboard (the configuration check, the
+    // volume) answers a place of its own, never this one's.
+    if (m_readAt && reply->header.offset != *m_readAt)
+        return;
     m_pending.reset();
+    m_readAt.reset();
     emit answered(reply->payload);
 }
 

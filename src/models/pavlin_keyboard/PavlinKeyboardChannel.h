@@ -28,7 +28,11 @@ public:
     PavlinCommandLink(DeviceHub *hub, const KeyboardTarget &keyboard, QObject *parent = nullptr);
 
     bool send(Request kind, const QByteArray &packet) override;
-    void release() override { m_pending.reset(); }
+    void release() override
+    {
+        m_pending.reset();
+        m_readAt.reset();
+    }
 
     qint32 deviceId() const { return m_deviceId; }
     // One input report of the keyboard (fed from the hub's answer slots).
@@ -44,6 +48,8 @@ private:
     std::weak_ptr<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     std::optional<quint8> m_pending;
+    // Where the read out reads (its answer names it).
+    std::optional<quint32> m_readAt;
 };
 
 // The Pavlin transfers' one way to the keyboard: the chunked transfer over a

@@ -5,6 +5,7 @@
 #include "device/ByteWriter.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyCatalogue.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr quint8 kReadFlash = 0x07, kWriteFlash = 0x06;
+constexpr quint8 kWriteEntry = 0x01, kReadEntry = 0x02;
 constexpr int kNameBytes = 32;
 constexpr MacroDeviceType kPavlinMacroStore = MacroDeviceType::PavlinKb;
 
@@ -361,23 +363,133 @@ void PavlinMacroManager::saveMacro(const KeyboardTarget &keyboard, const MacroDa
         writer->deleteLater();
         if (!self)
             return;
-        if (!ok)
+        if (ok) {
+            self->saved(macro, name, key, offset);
+            return done(true, {});
+        }
+        // Unanswered is not refused: what the keyboard holds decides.
+        if (error != ChunkedTransfer::noAnswerText())
             return done(false, error);
-        if (const auto k = keyOfIndex(key))
-            KeyClass::shared().macroKeyValue.insert(*k, QStringLiteral("macro"));
-        keyboardProfileAssigned(self->m_hub, key, offset, true);
-        MacroDataModel saved = macro;
-        saved.isOpen = true;
-        saved.mapping = offset;
-        if (!saved.macroKeyCode.contains(quint8(key)))
-            saved.macroKeyCode.append(quint8(key));
-        storeMacro(name.isEmpty() ? macro.name : name, saved);
-        if (name.isEmpty())
-            self->macroArrs.append(saved);
-        if (self->handleMacroComplete)
-            self->handleMacroComplete();
+        self->settle(key, Transfer::Bind, macro, name, {}, done);
+    });
+}
+
+void PavlinMacroManager::saved(const MacroDataModel &macro, const QString &name, int key, quint32 offset)
+{
+    if (const auto k = keyOfIndex(key))
+        KeyClass::shared().macroKeyValue.insert(*k, QStringLiteral("macro"));
+    keyboardProfileAssigned(m_hub, key, offset, true);
+    MacroDataModel saved = macro;
+    saved.isOpen = true;
+    saved.mapping = offset;
+    if (!saved.macroKeyCode.contains(quint8(key)))
+        saved.macroKeyCode.append(quint8(key));
+    storeMacro(name.isEmpty() ? macro.name : name, saved);
+    if (name.isEmpty()) {
+        macroArrs.removeIf([&saved](const MacroDataModel &held) { return held.name == saved.name; });
+        macroArrs.append(saved);
+    }
+    if (handleMacroComplete)
+        handleMacroComplete();
+}
+
+void PavlinMacroManager::unbound(int key, const std::function<void()> &applied)
+{
+    if (const auto k = keyOfIndex(key))
+        KeyClass::shared().macroKeyValue.remove(*k);
+    keyboardProfileAssigned(m_hub, key, 0, false);
+    if (applied)
+        applied();
+    if (handleMacroComplete)
+        handleMacroComplete();
+}
+
+void PavlinMacroManager::readKeyBack(int key, std::function<void(const std::expected<KeyBack, QString> &)> done)
+{
+    QPointer<PavlinMacroManager> self(this);
+    const auto failed = [self, done] {
+        const bool gone = !self || !self->m_keyboard.device();
+        done(std::unexpected(gone ? KeyboardConfigLink::deviceLostText() : unknownText()));
+    };
+    const auto entryFraming = PavlinKeyboardChannel::framing(kReadEntry, kWriteEntry, entryOffset(key));
+    const bool sent = m_channel.read(m_keyboard, entryFraming, KeyboardMapping::size, [self, key, done, failed](
+                                                                          const ChunkedTransfer::ReadResult &r) {
+        if (!self)
+            return;
+        if (!r)
+            return failed();
+        const auto entry = KeyboardMapping::fromBytes(*r);
+        if (!entry)
+            return failed();
+        // The keyboard's record holds the entry as read.
+        if (PavlinKBDevice *device = self->m_keyboard.device())
+            for (KeyboardMapping &e : KeyboardHeld::recordOf(device).keyboardMappings)
+                if (e.keyCode == quint32(key)) {
+                    e.mapping = entry->mapping;
+                    e.mappingType = entry->mappingType;
+                }
+        KeyBack back{*entry, std::nullopt};
+        if (entry->mappingType != quint32(KeyboardMappingType::mappingMacro))
+            return done(back);
+        // The record the key runs: its header names the macro.
+        const auto framing = PavlinKeyboardChannel::framing(kReadFlash, kWriteFlash, entry->mapping);
+        const bool more = self->m_channel.read(self->m_keyboard, framing, headerSize, [self, back, done, failed](
+                                                                            const ChunkedTransfer::ReadResult &head) {
+            if (!self)
+                return;
+            if (!head)
+                return failed();
+            KeyBack withRecord = back;
+            withRecord.record = parseMacroRecord(*head, back.entry.mapping);
+            done(withRecord);
+        });
+        if (!more)
+            failed();
+    });
+    if (!sent)
+        failed();
+}
+
+void PavlinMacroManager::settle(int key, Transfer transfer, const MacroDataModel &macro, const QString &name,
+                                const std::function<void()> &applied, const Completion &done)
+{
+    QPointer<PavlinMacroManager> self(this);
+    readKeyBack(key, [self, key, transfer, macro, name, applied, done](const std::expected<KeyBack, QString> &back) {
+        if (!self)
+            return;
+        if (!back)
+            return done(false, back.error());
+        const bool runsMacro = back->entry.mappingType == quint32(KeyboardMappingType::mappingMacro);
+        if (transfer == Transfer::Bind) {
+            const bool held = runsMacro && back->record && back->record->isOpen && back->record->name == macro.name;
+            if (!held)
+                return done(false, notTakenText());
+            self->saved(macro, name, key, back->entry.mapping);
+            return done(true, {});
+        }
+        if (runsMacro)
+            return done(false, notTakenText());
+        self->unbound(key, applied);
         done(true, {});
     });
+}
+
+void PavlinMacroManager::readBack(const KeyboardTarget &keyboard, const MacroDataModel &macro, int key,
+                                  Transfer transfer, Completion completion)
+{
+    if (key < 0 || key > maxKeyIndex) {
+        if (completion)
+            completion(false, badKeyText());
+        return;
+    }
+    if (!begin(keyboard, completion))
+        return;
+    std::function<void()> applied;
+    if (transfer == Transfer::Unbind)
+        applied = releaseApplied(macro, {}, key);
+    else if (transfer == Transfer::Delete)
+        applied = clearApplied(macro, false, key);
+    settle(key, transfer, macro, {}, applied, finisher(std::move(completion)));
 }
 
 void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completion done)
@@ -387,15 +499,13 @@ void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completi
                                         [self, key, applied, done](const ChunkedTransfer::WriteResult &r) {
                                             if (!self)
                                                 return;
-                                            if (!r)
+                                            if (r) {
+                                                self->unbound(key, applied);
+                                                return done(true, {});
+                                            }
+                                            if (r.error() != ChunkedTransfer::noAnswerText())
                                                 return done(false, r.error());
-                                            if (const auto k = keyOfIndex(key))
-                                                KeyClass::shared().macroKeyValue.remove(*k);
-                                            keyboardProfileAssigned(self->m_hub, key, 0, false);
-                                            applied();
-                                            if (self->handleMacroComplete)
-                                                self->handleMacroComplete();
-                                            done(true, {});
+                                            self->settle(key, Transfer::Unbind, {}, {}, applied, done);
                                         });
     if (!sent)
         done(false, ChunkedTransfer::noDeviceText());
@@ -419,9 +529,14 @@ void PavlinMacroManager::releaseKeyMacro(const KeyboardTarget &keyboard, const M
 {
     if (!beginUnbind(keyboard, key, completion))
         return;
+    unbind(key, releaseApplied(macro, name, key), finisher(std::move(completion)));
+}
+
+std::function<void()> PavlinMacroManager::releaseApplied(const MacroDataModel &macro, const QString &name, int key)
+{
     QPointer<PavlinMacroManager> self(this);
     const QString storedName = name.isEmpty() ? macro.name : name;
-    unbind(key, [self, macro, storedName, key] {
+    return [self, macro, storedName, key] {
         MacroDataModel m = storedMacro(storedName).value_or(macro);
         m.macroKeyCode.removeAll(quint8(key));
         if (m.macroKeyCode.isEmpty()) {
@@ -437,7 +552,7 @@ void PavlinMacroManager::releaseKeyMacro(const KeyboardTarget &keyboard, const M
                 held = m;
         // The keyboard's macros are those its keys run.
         self->macroArrs.removeIf([](const MacroDataModel &held) { return held.macroKeyCode.isEmpty(); });
-    }, finisher(std::move(completion)));
+    };
 }
 
 void PavlinMacroManager::clearKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, bool keepMacro,
@@ -445,8 +560,13 @@ void PavlinMacroManager::clearKeyMacro(const KeyboardTarget &keyboard, const Mac
 {
     if (!beginUnbind(keyboard, key, completion))
         return;
+    unbind(key, clearApplied(macro, keepMacro, key), finisher(std::move(completion)));
+}
+
+std::function<void()> PavlinMacroManager::clearApplied(const MacroDataModel &macro, bool keepMacro, int key)
+{
     QPointer<PavlinMacroManager> self(this);
-    unbind(key, [self, macro, keepMacro, key] {
+    return [self, macro, keepMacro, key] {
         if (self)
             self->macroArrs.removeIf([key](const MacroDataModel &m) { return m.macroKeyCode.contains(quint8(key)); });
         auto &store = MacroDataManager::shared();
@@ -464,5 +584,5 @@ void PavlinMacroManager::clearKeyMacro(const KeyboardTarget &keyboard, const Mac
             }
             store.updateMacro(m, kPavlinMacroStore);
         }
-    }, finisher(std::move(completion)));
+    };
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -131,6 +132,15 @@ public:
     // bytes. Steps that are not key or delay steps, or name no key, are left out.
     static std::optional<MacroDataModel> parseMacroRecord(const QByteArray &record, quint32 mapping);
 
+    // After a transfer that ended unknown: reads back what `keyboard`
+    // holds for `key` (its entry and, where it runs a macro, that record's
+    // header) and settles the transfer by it.
+    void readBack(const KeyboardTarget &keyboard, const MacroDataModel &macro, int key, Transfer transfer,
+                  Completion completion) override;
+
+    // Where `key`'s entry is in the keyboard's profile block.
+    static quint32 entryOffset(int key) { return 40 + 12 * quint32(key); }
+
     static QString busyText() { return QStringLiteral("配置传输正在进行中"); }
     static QString badKeyText() { return QStringLiteral("请先选择按键"); }
     static QString tooLargeText() { return QStringLiteral("宏步骤过多"); }
@@ -147,6 +157,29 @@ private:
     // The checks and start of a release or clear of `key`.
     bool beginUnbind(const KeyboardTarget &keyboard, int key, const Completion &completion);
     Completion finisher(Completion completion);
+    // The store, the key tables and macroArrs follow a binding of `key` to
+    // the record at `offset` (`name`: the stored macro's name when it
+    // differs), or a cleared binding (`applied`: what the release or clear
+    // changes besides).
+    void saved(const MacroDataModel &macro, const QString &name, int key, quint32 offset);
+    void unbound(int key, const std::function<void()> &applied);
+    std::function<void()> releaseApplied(const MacroDataModel &macro, const QString &name, int key);
+    std::function<void()> clearApplied(const MacroDataModel &macro, bool keepMacro, int key);
+    // What the keyboard of the operation running holds for `key`, read
+    // from it: its entry (its record takes it) and, for a macro entry, the
+    // record's header. Ends with unknownText() when a read fails (or the
+    // keyboard's loss).
+    struct KeyBack {
+        KeyboardMapping entry;
+        std::optional<MacroDataModel> record;
+    };
+    void readKeyBack(int key, std::function<void(const std::expected<KeyBack, QString> &)> done);
+    // A transfer of `key` the keyboard did not answer in time, settled by
+    // what it holds: as acknowledged when it holds what `transfer` wrote,
+    // notTakenText() when it does not, unknownText() when it does not
+    // answer the read either.
+    void settle(int key, Transfer transfer, const MacroDataModel &macro, const QString &name,
+                const std::function<void()> &applied, const Completion &done);
 
     QPointer<DeviceHub> m_hub;
     PavlinKeyboardChannel m_channel;

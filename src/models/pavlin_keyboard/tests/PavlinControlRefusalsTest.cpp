@@ -330,6 +330,99 @@ TEST(KeyboardControlRefusals, PavlinVolumeTimeOutIsReadBack)
     expectJourneys(pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk")), rows);
 }
 
+// What B does as the key picture and the keyboard say (pvRefusalKeyView),
+// and as this computer's store says: the stored macro that runs B, else B.
+JourneyView pvMacroKeyBView()
+{
+    JourneyView v = pvRefusalKeyView(KeyConfig::k_B, QStringLiteral("B"));
+    v.stored = [](Journey &) -> JourneyValue {
+        const auto b = quint8(keyInfoForIndex(KeyConfig::k_B).mapIndex);
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::PavlinKb))
+            if (m.isOpen && m.macroKeyCode.contains(b))
+                return m.name;
+        return QStringLiteral("B");
+    };
+    return v;
+}
+
+// A macro transfer of the macro tab unanswered in time: its outcome is
+// unknown, so what the keyboard holds for the key is read back and the
+// page shows that, told only when the keyboard did not take it. The read
+// unanswered too: told once, the tab says the key's macro is unknown, and
+// no macro transfer goes out until a read of it succeeds.
+TEST(KeyboardControlRefusals, PavlinMacroTimeOutIsReadBack)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 entryRead = 0x02;
+    // Past the keyboard channel's 3 s give-up.
+    constexpr int afterTimeOutMs = 3500;
+    const auto bind = [](Journey &j) { macroJourneyAction<PavlinFunctionVC>(j, QStringLiteral("Free")); };
+    const auto faultThen = [](std::function<void(Journey &)> faults, std::function<void(Journey &)> act) {
+        return [faults, act](Journey &j) {
+            faults(j);
+            act(j);
+        };
+    };
+    const auto reopen = [](Journey &j) {
+        j.back();
+        j.idle();
+        auto *profiles = j.pageAs<PavlinConfigVC>();
+        ASSERT_NE(profiles, nullptr);
+        profiles->handleCurrentTableClick(true, 0, {}, 0);
+        j.idle();
+        auto *f = j.pageAs<PavlinFunctionVC>();
+        ASSERT_NE(f, nullptr);
+        j.click(f->topView->button(FunctionType::macro));
+    };
+    const auto readAgain = [](Journey &j) {
+        QWidget *button = j.find(QStringLiteral("unknownValueReadAgain"));
+        ASSERT_NE(button, nullptr);
+        j.click(button);
+    };
+    const QList<JourneyView> views{pvMacroKeyBView(), unknownValueNote()};
+    const QString hidden = QStringLiteral("hidden");
+    const QString shown = QStringLiteral("shown");
+    const QString free = QStringLiteral("Free");
+    const QString own = QStringLiteral("B");
+    QList<JourneyRow> rows;
+    rows.append({"a macro bound to B, its binding answered after its time-out", views, {
+        {.what = "Free bound to B", .act = faultThen([](Journey &j) { j.fail(pvBindWrite, 1, Fault::Late, afterTimeOutMs); }, bind),
+         .holdsEach = {free, hidden}, .faultsMet = {pvBindWrite}},
+        {.what = "the tab opened again", .act = reopen, .holdsEach = {free, hidden}},
+    }});
+    rows.append({"a macro bound to B, its record never taken", views, {
+        {.what = "Free bound to B", .act = faultThen([](Journey &j) { j.fail(pvRecordWrite, 1, Fault::Silent); }, bind),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, hidden}, .toldOnce = true},
+        {.what = "the tab opened again", .act = reopen, .holdsEach = {own, hidden}},
+    }});
+    rows.append({"a macro taken off B, answered after its time-out", views, {
+        {.what = "Free bound to B", .act = bind, .holdsEach = {free, hidden}},
+        {.what = "Free taken off B", .act = faultThen([](Journey &j) { j.fail(pvBindWrite, 1, Fault::Late, afterTimeOutMs); }, bind),
+         .holdsEach = {own, hidden}, .faultsMet = {pvBindWrite}},
+        {.what = "the tab opened again", .act = reopen, .holdsEach = {own, hidden}},
+    }});
+    // The configuration check a binding sets off reads first (one byte of
+    // the block, a second after the binding went out): it and the read
+    // after the time-out go unanswered.
+    const auto unanswered = [](Journey &j) {
+        j.fail(pvBindWrite, 1, Fault::Silent);
+        j.fail(entryRead, 2, Fault::Silent);
+    };
+    rows.append({"a macro bound to B, its binding and the read after it unanswered", views, {
+        {.what = "Free bound to B", .act = faultThen(unanswered, bind), .outcome = JourneyOutcome::ToldFailure,
+         .holdsEach = {own, shown}, .toldOnce = true, .faultsMet = {pvBindWrite, entryRead}},
+        {.what = "Free bound to B again, the read before it unanswered",
+         .act = faultThen([](Journey &j) { j.fail(entryRead, 1, Fault::Silent); }, bind),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown}, .toldOnce = true, .faultsMet = {entryRead}},
+        {.what = "read again, unanswered once more",
+         .act = faultThen([](Journey &j) { j.fail(entryRead, 1, Fault::Silent); }, readAgain),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown}, .toldOnce = true, .faultsMet = {entryRead}},
+        {.what = "read again, answered", .act = readAgain, .holdsEach = {own, hidden}},
+        {.what = "Free bound to B", .act = bind, .holdsEach = {free, hidden}},
+    }});
+    expectJourneys(pvRefusalStart(FunctionType::macro), rows);
+}
+
 TEST(KeyboardControlRefusals, PavlinProfilePage)
 {
     // A profile goes out in pieces of the configuration block (0x01), the

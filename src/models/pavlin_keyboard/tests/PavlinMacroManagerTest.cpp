@@ -339,7 +339,8 @@ TEST_F(PavlinMacroManagerTest, RefusesWhatTheRecordCannotHold)
 }
 
 // An error reply or silence at each step of a save ends it once, with the
-// store and key tables untouched; a fresh save then succeeds.
+// store and key tables untouched; a fresh save then succeeds. Silence is
+// settled by the key's entry read back: not taken.
 TEST_F(PavlinMacroManagerTest, SaveFailuresEndOnceAndLeaveTheStoreAlone)
 {
     const struct {
@@ -349,9 +350,9 @@ TEST_F(PavlinMacroManagerTest, SaveFailuresEndOnceAndLeaveTheStoreAlone)
         QString error;
     } cases[] = {
         {"erase refused", 0x05, false, QStringLiteral("键盘返回错误")},
-        {"flash write silent", 0x06, true, ChunkedTransfer::noAnswerText()},
+        {"flash write silent", 0x06, true, KeyboardMacroListManager::notTakenText()},
         {"flash write refused", 0x06, false, QStringLiteral("键盘返回错误")},
-        {"assignment silent", 0xA3, true, ChunkedTransfer::noAnswerText()},
+        {"assignment silent", 0xA3, true, KeyboardMacroListManager::notTakenText()},
         {"assignment refused", 0xA3, false, QStringLiteral("键盘返回错误")},
     };
     PavlinMacroManager manager(&hub);
