@@ -38,6 +38,12 @@ bool KeyboardRequest::send(const KeyboardTarget &keyboard, const QByteArray &pac
         return false;
     m_deviceId = device->deviceId();
     m_cmd = quint8(packet.at(0));
+    // A read is answered with the place it read from; a write's
+    // acknowledgement names only its command.
+    m_readAt.reset();
+    if (isRead(m_cmd))
+        if (const auto header = PavlinHeader::fromBytes(packet.first(PavlinHeader::size)))
+            m_readAt = header->offset;
     m_completion = std::move(completion);
     m_connections.append(connect(hub->backend(), &HidBackend::inputReport, this, &KeyboardRequest::handleReport));
     m_connections.append(connect(hub->backend(), &HidBackend::deviceRemoved, this, [this](qint32 id) {
@@ -70,9 +76,29 @@ bool answersCommand(const QByteArray &report, quint8 cmd)
 
 } // namespace
 
+bool KeyboardRequest::isRead(quint8 cmd)
+{
+    switch (PavlinCmd(cmd)) {
+    case PavlinCmd::KEYBOARD_READ_DATA_CMD:
+    case PavlinCmd::KEYBOARD_READ_FLASH_CMD:
+    case PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD:
+    case PavlinCmd::KEYBOARD_READ_CUSTOM_COLOR_CMD:
+    case PavlinCmd::KEYBOARD_READ_DYNAMIC_LIGHTING_STATE:
+    case PavlinCmd::KEYBOARD_READ_QUORL_BUTTON_CMD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void KeyboardRequest::oweLateAnswer()
 {
-    if (!m_hub || m_deviceId < 0)
+    // A read's late answer tells what the keyboard held at that place; a
+    // later read of the same place may take it as its own (the keyboard
+    // answers in order, so nothing was taken in between), a read of another
+    // place never does. Only a write's late acknowledgement must never be
+    // taken as another write's.
+    if (!m_hub || m_deviceId < 0 || m_readAt)
         return;
     const quint8 cmd = m_cmd;
     m_owedOn = m_hub->line(m_deviceId);
@@ -92,7 +118,7 @@ void KeyboardRequest::handleReport(qint32 id, const QByteArray &report)
         return;
     if (reply->isError() && reply->header.cmdParams == m_cmd)
         finish(std::unexpected(KeyboardConfigLink::errorReplyText()));
-    else if (reply->acknowledges(PavlinCmd(m_cmd)))
+    else if (reply->acknowledges(PavlinCmd(m_cmd)) && (!m_readAt || reply->header.offset == *m_readAt))
         finish(reply->payload);
 }
 

@@ -66,12 +66,15 @@ private:
     void finish(const Result &result);
     // The request out timed out: its answer is owed on its keyboard's line.
     void oweLateAnswer();
+    static bool isRead(quint8 cmd);
 
     void handleReport(qint32 id, const QByteArray &report);
 
     QPointer<DeviceHub> m_hub;
     qint32 m_deviceId = -1;
     quint8 m_cmd = 0;
+    // Where a read reads from (its answer names it); none for a write.
+    std::optional<quint32> m_readAt;
     QList<QMetaObject::Connection> m_connections;
     Completion m_completion;
     std::optional<Scheduler::TaskId> m_timer;
