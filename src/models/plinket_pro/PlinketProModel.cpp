@@ -111,6 +111,7 @@ void PlinketProConfigData::take(const std::shared_ptr<GamepadDevice> &device)
         m_aside.append({before, currentPlinketProConfig});
     m_taken = device != nullptr;
     m_holder = device;
+    m_owner.take(device, 0);
 }
 
 bool PlinketProConfigData::holds(const std::shared_ptr<GamepadDevice> &device) const

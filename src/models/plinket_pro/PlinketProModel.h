@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerSubRecords.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "models/plinket_pro/PlinketProRecords.h"
 
 #include "device/ByteReader.h"
@@ -143,6 +144,8 @@ struct PlinketProConfigData {
     PlinketProSingleModel &recordOf(const std::shared_ptr<GamepadDevice> &device);
     // Whether the edited record is `device`'s (the page shown edits it).
     bool holds(const std::shared_ptr<GamepadDevice> &device) const;
+    // The same as the shared pages ask it (the stick's first slot).
+    EditedSlotOwner &owner() { return m_owner; }
 
     static PlinketProConfigData &shared();
 
@@ -153,5 +156,6 @@ private:
     };
     bool m_taken = false;
     std::weak_ptr<GamepadDevice> m_holder;
+    EditedSlotOwner m_owner;
     QList<Aside> m_aside;
 };
