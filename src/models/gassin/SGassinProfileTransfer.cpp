@@ -218,8 +218,9 @@ void SGassinProfileTransfer::loadNow(const QByteArray &block, int slot, QList<QJ
             done(false, error);
             return;
         }
-        // The macro requests address the slot loaded.
-        GamepadManager::shared().currentSlot = slotState(slot);
+        // The macro requests address the slot loaded. The slot the pages
+        // edit stays as it is: by now it may be another slot, or another
+        // controller's, that the user opened while the block was out.
         self->m_macros->setTarget(self->withSlot(slot));
         self->writeMacros(macros, records, [self, table, done, former](const MacrosWritten &written) {
             if (!self)
@@ -264,7 +265,8 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
             debugLog() << "macro skipped, too many steps:" << head.nameText() << steps;
             continue;
         }
-        const auto binding = ControllerMacroTransfer::bind(head, steps, false, records, head.keyMap, false, false);
+        const auto binding =
+            ControllerMacroTransfer::bind(head, steps, false, records, head.keyMap, false, false, m_macros->target());
         if (!binding) {
             debugLog() << "macro skipped:" << head.nameText() << binding.error();
             continue;
@@ -337,7 +339,6 @@ void SGassinProfileTransfer::readSlotMacros(int slot, std::function<RecordMacroF
 void SGassinProfileTransfer::readSlotMacrosNow(int slot, QList<RecordMacroContent> records,
                                                std::function<void(const QJsonArray &)> done)
 {
-    GamepadManager::shared().currentSlot = slotState(slot);
     m_macros->setTarget(withSlot(slot));
     m_busy = true;
     QPointer<SGassinProfileTransfer> self(this);

@@ -32,6 +32,8 @@ PlinketProConfigManager &PlinketProComboManager::config() const
     return m_config ? *m_config : PlinketProConfigManager::shared();
 }
 
+PlinketProSingleModel &PlinketProComboManager::edited() const { return PlinketProConfigData::shared().recordOf(m_stick); }
+
 bool PlinketProComboManager::isXInput()
 {
     return GamepadManager::shared().currentPlatform == GamepadMode::xinputMode;
@@ -76,7 +78,7 @@ void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<Key
 void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, bool xinput,
                                        PlinketProConfigManager::Done done)
 {
-    auto &edited = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig;
+    auto &combos = edited().comboConfig;
     if (slot < 0 || slot >= ComboConfig::comboCount) {
         if (done)
             done(std::unexpected(refusedText()));
@@ -89,7 +91,7 @@ void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<Key
             masks[std::size_t(i)] = keyValue(keys.at(i), xinput);
         triggerValue = keyValue(trigger, xinput);
     }
-    ComboContent &entry = edited.comboInfo[std::size_t(slot)];
+    ComboContent &entry = combos.comboInfo[std::size_t(slot)];
     const ComboContent held = entry;
     entry.flag = PlinketProWire::validFlag;
     entry.triggerPhysicalkey = triggerValue;
@@ -122,7 +124,7 @@ void PlinketProComboManager::writeComboSlot(int slot, quint32 trigger, const std
 
 QSet<KeyMap> PlinketProComboManager::remappedKeys() const
 {
-    const auto &mapKey = PlinketProConfigData::shared().currentPlinketProConfig.mapKey;
+    const auto &mapKey = edited().mapKey;
     const auto &pos = positions(isXInput());
     QSet<KeyMap> out;
     for (std::size_t p = 0; p < pos.size() && p < mapKey.key.size(); ++p) {
@@ -147,7 +149,7 @@ QSet<KeyMap> PlinketProComboManager::comboTriggerKeys() const
 {
     const bool xinput = isXInput();
     QSet<KeyMap> out;
-    for (const ComboContent &c : PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo) {
+    for (const ComboContent &c : edited().comboConfig.comboInfo) {
         if (!inUse(c))
             continue;
         if (const auto key = keyFromValue(c.triggerPhysicalkey))
@@ -159,7 +161,7 @@ QSet<KeyMap> PlinketProComboManager::comboTriggerKeys() const
 std::optional<int> PlinketProComboManager::comboSlot(KeyMap trigger, bool xinput) const
 {
     const quint32 value = keyValue(trigger, xinput);
-    const auto &info = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo;
+    const auto &info = edited().comboConfig.comboInfo;
     for (std::size_t i = 0; i < info.size(); ++i)
         if (inUse(info[i]) && info[i].triggerPhysicalkey == value)
             return int(i);

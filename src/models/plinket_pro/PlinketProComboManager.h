@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 // The PlinketPro's combo keys: a trigger key that sends up to six other keys
@@ -19,6 +20,12 @@ class PlinketProComboManager
 {
 public:
     explicit PlinketProComboManager(PlinketProConfigManager *config = nullptr) : m_config(config) {}
+    // The stick a write's turn was asked on: the edited slot is that stick's
+    // record (PlinketProConfigData::recordOf), not the page shown now.
+    PlinketProComboManager(PlinketProConfigManager *config, std::shared_ptr<GamepadDevice> stick)
+        : m_config(config), m_stick(std::move(stick))
+    {
+    }
 
     // Stores combo `slot` (0..4) of the edited slot and writes it. An empty
     // key list switches the combo off; more than six keys keep the first six.
@@ -62,5 +69,7 @@ public:
 
 private:
     PlinketProConfigManager &config() const;
+    PlinketProSingleModel &edited() const;
     PlinketProConfigManager *m_config;
+    std::shared_ptr<GamepadDevice> m_stick;
 };

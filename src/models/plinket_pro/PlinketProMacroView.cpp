@@ -96,6 +96,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     p.slotTable = []() -> RecordMacroFunRecord & {
         return PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
     };
+    p.slotOwner = []() -> EditedSlotOwner & { return PlinketProConfigData::shared().owner(); };
     p.makeEditor = [](QWidget *parent) {
         auto *editor = new GamePadMacroRecordView(parent);
         GamePadMacroRecordView::Flavour f = PlinketMacroRecorder::flavour(ControllerMacroCacheManager::plinketPro());

@@ -48,11 +48,19 @@ std::optional<int> positionOf(K code, bool xinput = PlinketProComboManager::isXI
     return int(at - pos.begin());
 }
 
-// The key map's entries in `bytes`, read from the controller at `offset`
-// of its block, into the slot being edited.
-void takeHeldKeys(quint32 offset, const QByteArray &bytes)
+// The stick a turn of the manager's write line was asked on (none: it was
+// asked with no controller connected).
+std::shared_ptr<GamepadDevice> turnStick(PlinketProConfigManager *manager)
 {
-    auto &words = plinketProEdited().mapKey.key;
+    const PlinketProWriteQueue &line = manager->writeQueue();
+    return line.isAddressed() ? line.device().lock() : nullptr;
+}
+
+// The key map's entries in `bytes`, read from the controller at `offset`
+// of its block, into `record`.
+void takeHeldKeysInto(PlinketProSingleModel &record, quint32 offset, const QByteArray &bytes)
+{
+    auto &words = record.mapKey.key;
     const quint32 first = mapRecordOffset() + 4;
     for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
         const quint32 where = offset + quint32(at);
@@ -62,6 +70,9 @@ void takeHeldKeys(quint32 offset, const QByteArray &bytes)
         words[std::size_t((where - first) / 4)] = r.u32();
     }
 }
+
+// The same into the slot being edited (the page shown).
+void takeHeldKeys(quint32 offset, const QByteArray &bytes) { takeHeldKeysInto(plinketProEdited(), offset, bytes); }
 
 // The macro transfer a combo's unbinding goes through: the configuration
 // manager's, so that it outlives the tab.
@@ -296,7 +307,7 @@ void PlinketProMappingView::changeKeyIndex(KeyMap source, KeyMap target)
     Tab tab(this);
     const bool xinput = PlinketProComboManager::isXInput();
     manager->writeQueue().run([manager, tab, source, target, xinput](std::function<void()> finished) {
-        writeValue(manager, tab, source, quint32(target), xinput, std::move(finished));
+        writeValue(manager, tab, turnStick(manager), source, quint32(target), xinput, std::move(finished));
     });
 }
 
@@ -308,24 +319,24 @@ void PlinketProMappingView::changeStickMapping(KeyMap source, quint32 value)
     Tab tab(this);
     const bool xinput = PlinketProComboManager::isXInput();
     manager->writeQueue().run([manager, tab, source, value, xinput](std::function<void()> finished) {
-        writeValue(manager, tab, source, value, xinput, std::move(finished));
+        writeValue(manager, tab, turnStick(manager), source, value, xinput, std::move(finished));
     });
 }
 
-void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value,
-                                       bool xinput, std::function<void()> finished)
+void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab, Stick to, KeyMap source,
+                                       quint32 value, bool xinput, std::function<void()> finished)
 {
     const auto position = positionOf(source, xinput);
     if (!position)
         return finished();
-    PlinketProComboManager combos(manager);
+    PlinketProComboManager combos(manager, to);
     const auto slot = combos.comboSlot(source, xinput);
     if (!slot) {
-        writeMapping(manager, tab, *position, value, std::move(finished));
+        writeMapping(manager, tab, to, *position, value, std::move(finished));
         return;
     }
     // The key stops firing its combo before it sends something else.
-    ComboContent &entry = plinketProEdited().comboConfig.comboInfo[std::size_t(*slot)];
+    ComboContent &entry = PlinketProConfigData::shared().recordOf(to).comboConfig.comboInfo[std::size_t(*slot)];
     const ComboContent previous = entry;
     const ComboContent cleared{PlinketProWire::validFlag, 0, {}};
     entry = cleared;
@@ -333,22 +344,22 @@ void PlinketProMappingView::writeValue(PlinketProConfigManager *manager, Tab tab
         tab->refreshButtons();
     const int index = *slot;
     const int p = *position;
-    combos.writeComboSlot(index, 0, {}, [manager, tab, index, previous, cleared, p, value, finished](const auto &result) {
+    combos.writeComboSlot(index, 0, {}, [manager, tab, to, index, previous, cleared, p, value, finished](const auto &result) {
         if (!result) {
-            ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(index)];
+            ComboContent &now = PlinketProConfigData::shared().recordOf(to).comboConfig.comboInfo[std::size_t(index)];
             if (now == cleared)
                 now = previous;
             failed(tab, result.error());
             return finished();
         }
-        writeMapping(manager, tab, p, value, finished);
+        writeMapping(manager, tab, to, p, value, finished);
     }, previous);
 }
 
-void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab tab, int position, quint32 value,
-                                         std::function<void()> finished)
+void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab tab, Stick to, int position,
+                                         quint32 value, std::function<void()> finished)
 {
-    auto &words = plinketProEdited().mapKey.key;
+    auto &words = PlinketProConfigData::shared().recordOf(to).mapKey.key;
     if (position < 0 || std::size_t(position) >= words.size())
         return finished();
     const quint32 previous = words[std::size_t(position)];
@@ -358,9 +369,9 @@ void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab t
     const quint32 base = mapRecordOffset();
     const quint32 at = base + 4 + 4 * quint32(position);
     manager->commit({PlinketProWire::writePacket(at, {value})}, base,
-                    [tab, position, previous, value, finished](const std::expected<void, QString> &result) {
+                    [tab, to, position, previous, value, finished](const std::expected<void, QString> &result) {
                         if (!result) {
-                            auto &now = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key;
+                            auto &now = PlinketProConfigData::shared().recordOf(to).mapKey.key;
                             if (now[std::size_t(position)] == value)
                                 now[std::size_t(position)] = previous;
                             failed(tab, result.error());
@@ -370,10 +381,10 @@ void PlinketProMappingView::writeMapping(PlinketProConfigManager *manager, Tab t
                         finished();
                     },
                     {PlinketProWire::writePacket(at, {previous})},
-                    [at](const QList<QByteArray> &held) {
+                    [at, to](const QList<QByteArray> &held) {
                         // Kept another value: the slot shows it.
                         if (!held.isEmpty())
-                            takeHeldKeys(at, held.first());
+                            takeHeldKeysInto(PlinketProConfigData::shared().recordOf(to), at, held.first());
                     });
 }
 
@@ -383,31 +394,31 @@ void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyM
     Tab tab(this);
     const bool xinput = PlinketProComboManager::isXInput();
     manager->writeQueue().run([manager, tab, slot, trigger, keys, xinput](std::function<void()> finished) {
-        storeCombo(manager, tab, slot, trigger, keys, xinput, std::move(finished));
+        storeCombo(manager, tab, turnStick(manager), slot, trigger, keys, xinput, std::move(finished));
     });
 }
 
-void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
+void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab, Stick to, int slot, KeyMap trigger,
                                        const QList<KeyMap> &keys, bool xinput, std::function<void()> finished)
 {
     QStringList names;
     for (K k : keys)
         names << QString::number(int(k));
     debugLog() << "保存组合键 槽位: " << slot << ", 触发键: " << int(trigger) << ", 组合键: " << names.join(u',');
-    auto &info = plinketProEdited().comboConfig.comboInfo;
+    const auto &info = PlinketProConfigData::shared().recordOf(to).comboConfig.comboInfo;
     if (slot < 0 || std::size_t(slot) >= info.size()) {
         failed(tab, PlinketProComboManager::refusedText());
         return finished();
     }
     const ComboContent previous = info[std::size_t(slot)];
-    PlinketProComboManager combos(manager);
+    PlinketProComboManager combos(manager, to);
     // saveCombo stores the slot before it writes; the stored entry is known
     // once the call returns (or in the completion, when it ends at once).
     auto stored = std::make_shared<std::optional<ComboContent>>();
     const bool unbind = !keys.isEmpty();
-    combos.saveCombo(slot, trigger, keys, xinput, [manager, tab, slot, previous, stored, trigger, unbind, xinput, finished](const auto &result) {
+    combos.saveCombo(slot, trigger, keys, xinput, [manager, tab, to, slot, previous, stored, trigger, unbind, xinput, finished](const auto &result) {
         if (!result) {
-            ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
+            ComboContent &now = PlinketProConfigData::shared().recordOf(to).comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
                 now = previous;
             failed(tab, result.error());
@@ -419,30 +430,29 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
         }
         // The trigger leaves every macro binding.
         auto records = std::make_shared<QList<RecordMacroContent>>();
-        for (const RecordMacroContent &r : PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun.record)
+        for (const RecordMacroContent &r : PlinketProConfigData::shared().recordOf(to).recordMacroFun.record)
             *records << r;
         // To the controller this turn was asked for.
         const PlinketProWriteQueue &line = manager->writeQueue();
-        const std::shared_ptr<GamepadDevice> to = line.device().lock();
         if (line.isAddressed() && (!to || to->isRemoved())) {
             failed(tab, PlinketProDataManager::deviceLostText());
             return finished();
         }
         PlinketProMacroTransfer *macros = mappingMacros(manager);
         macros->address(to);
-        macros->unbindKey(trigger, xinput, *records, [tab, records, finished](const auto &unbound) {
+        macros->unbindKey(trigger, xinput, *records, [tab, to, records, finished](const auto &unbound) {
             if (!unbound) {
                 failed(tab, unbound.error());
                 return finished();
             }
-            auto &table = PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
+            auto &table = PlinketProConfigData::shared().recordOf(to).recordMacroFun;
             for (qsizetype i = 0; i < records->size() && std::size_t(i) < table.record.size(); ++i)
                 table.record[std::size_t(i)] = records->at(i);
             saved(tab);
             finished();
         });
     });
-    *stored = info[std::size_t(slot)];
+    *stored = PlinketProConfigData::shared().recordOf(to).comboConfig.comboInfo[std::size_t(slot)];
     if (tab)
         tab->refreshButtons();
 }

@@ -98,12 +98,16 @@ private:
     // tab: `tab` hears of them while it lives. What the user's step chose
     // on its controller (its platform: `xinput`) travels with them; the
     // card shown when their turn comes may be another controller's.
+    // Their stick (the one the turn was asked on) names the slot record
+    // they take their values from and put theirs back into
+    // (PlinketProConfigData::recordOf): another stick's page may be shown.
     using Tab = QPointer<PlinketProMappingView>;
-    static void writeValue(PlinketProConfigManager *manager, Tab tab, KeyMap source, quint32 value, bool xinput,
-                           std::function<void()> finished);
-    static void writeMapping(PlinketProConfigManager *manager, Tab tab, int position, quint32 value,
+    using Stick = std::shared_ptr<GamepadDevice>;
+    static void writeValue(PlinketProConfigManager *manager, Tab tab, Stick to, KeyMap source, quint32 value,
+                           bool xinput, std::function<void()> finished);
+    static void writeMapping(PlinketProConfigManager *manager, Tab tab, Stick to, int position, quint32 value,
                              std::function<void()> finished);
-    static void storeCombo(PlinketProConfigManager *manager, Tab tab, int slot, KeyMap trigger,
+    static void storeCombo(PlinketProConfigManager *manager, Tab tab, Stick to, int slot, KeyMap trigger,
                            const QList<KeyMap> &keys, bool xinput, std::function<void()> finished);
     // A step failed: told once, over the page shown now (the tab's while it
     // is on screen); the tab, while it lives, shows the edited slot again.

@@ -101,3 +101,36 @@ PlinketProConfigData &PlinketProConfigData::shared()
     static PlinketProConfigData data;
     return data;
 }
+
+void PlinketProConfigData::take(const std::shared_ptr<GamepadDevice> &device)
+{
+    m_aside.removeIf([&device](const Aside &a) { return a.device.expired() || a.device.lock() == device; });
+    // The stick that held the record keeps its own for its writes still
+    // waiting.
+    if (const auto before = m_holder.lock(); m_taken && before && before != device)
+        m_aside.append({before, currentPlinketProConfig});
+    m_taken = device != nullptr;
+    m_holder = device;
+    m_owner.take(device, 0);
+}
+
+bool PlinketProConfigData::holds(const std::shared_ptr<GamepadDevice> &device) const
+{
+    if (!m_taken || m_holder.expired() || !device)
+        return true;
+    return m_holder.lock() == device;
+}
+
+PlinketProSingleModel &PlinketProConfigData::recordOf(const std::shared_ptr<GamepadDevice> &device)
+{
+    if (holds(device))
+        return currentPlinketProConfig;
+    for (Aside &a : m_aside)
+        if (a.device.lock() == device)
+            return a.record;
+    // A stick whose page this program never read: what its writes put back
+    // is kept apart, and shown nowhere.
+    m_aside.removeIf([](const Aside &a) { return a.device.expired(); });
+    m_aside.append({device, PlinketProSingleModel::defaultModel()});
+    return m_aside.last().record;
+}

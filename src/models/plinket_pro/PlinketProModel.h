@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerSubRecords.h"
+#include "gamepad/EditedSlotOwner.h"
 #include "models/plinket_pro/PlinketProRecords.h"
 
 #include "device/ByteReader.h"
@@ -9,7 +10,10 @@
 #include <QList>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+class GamepadDevice;
 
 // The PlinketPro's button mapping: a tag and 24 key words (100 bytes), two
 // more than the other controllers' mapping.
@@ -120,9 +124,38 @@ struct PlinketProModel {
 // The PlinketPro's configuration in memory: the block last read from (or
 // about to be written to) the controller and the slot being edited. Made
 // with the defaults on first use and never reset. GUI thread.
+//
+// The slot record the tabs edit holds the first slot of one stick: the one
+// whose page read it last (take()). A write whose turn or answer comes
+// later works on its own stick's record (recordOf()): while another stick's
+// page holds the edited record, the first stick's is kept aside, where its
+// writes still waiting take their values from and put theirs back, and the
+// page shown is left alone. A stick's record kept aside goes when its page
+// reads it again, or when the stick has gone.
 struct PlinketProConfigData {
     PlinketProModel plinketProConfig = PlinketProModel::defaultModel();
     PlinketProSingleModel currentPlinketProConfig = PlinketProSingleModel::defaultModel();
 
+    // currentPlinketProConfig now holds `device`'s first slot, just read.
+    void take(const std::shared_ptr<GamepadDevice> &device);
+    // The record a write made on `device` works on: the edited one while it
+    // holds that stick's slot (or holds no stick's: nobody edits it), else
+    // that stick's record kept aside. No device: the edited one.
+    PlinketProSingleModel &recordOf(const std::shared_ptr<GamepadDevice> &device);
+    // Whether the edited record is `device`'s (the page shown edits it).
+    bool holds(const std::shared_ptr<GamepadDevice> &device) const;
+    // The same as the shared pages ask it (the stick's first slot).
+    EditedSlotOwner &owner() { return m_owner; }
+
     static PlinketProConfigData &shared();
+
+private:
+    struct Aside {
+        std::weak_ptr<GamepadDevice> device;
+        PlinketProSingleModel record;
+    };
+    bool m_taken = false;
+    std::weak_ptr<GamepadDevice> m_holder;
+    EditedSlotOwner m_owner;
+    QList<Aside> m_aside;
 };

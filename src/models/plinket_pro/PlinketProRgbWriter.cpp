@@ -10,6 +10,8 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 
+#include <algorithm>
+
 PlinketProRgbWriter::PlinketProRgbWriter(PlinketProConfigManager *config, QObject *parent)
     : QObject(parent), m_config(config)
 {
@@ -18,6 +20,34 @@ PlinketProRgbWriter::PlinketProRgbWriter(PlinketProConfigManager *config, QObjec
 PlinketProConfigManager &PlinketProRgbWriter::config() const
 {
     return m_config ? *m_config : PlinketProConfigManager::shared();
+}
+
+PlinketProRgbWriter::Stick PlinketProRgbWriter::connectedStick()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    return hub ? hub->connectedGamepadDevice : nullptr;
+}
+
+PlinketProRgbWriter::HeldSlots &PlinketProRgbWriter::heldOf(const Stick &stick)
+{
+    if (!stick)
+        return m_heldUnaddressed;
+    m_held.removeIf([](const Held &h) { return h.stick.expired(); });
+    for (Held &h : m_held)
+        if (h.stick.lock() == stick)
+            return h.bySlot;
+    m_held.append({stick, {}});
+    return m_held.last().bySlot;
+}
+
+const PlinketProRgbWriter::HeldSlots *PlinketProRgbWriter::heldOf(const Stick &stick) const
+{
+    if (!stick)
+        return &m_heldUnaddressed;
+    for (const Held &h : m_held)
+        if (!h.stick.expired() && h.stick.lock() == stick)
+            return &h.bySlot;
+    return nullptr;
 }
 
 QByteArray PlinketProRgbWriter::serialise(const AW20144S_RGB_Config &record)
@@ -57,13 +87,21 @@ void PlinketProRgbWriter::write(const AW20144S_RGB_Config &record, int slot, Pli
             done(std::unexpected(badSlotText()));
         return;
     }
-    DeviceHub *hub = DeviceHub::shared();
-    const std::shared_ptr<GamepadDevice> to = hub ? hub->connectedGamepadDevice : nullptr;
-    Job job{record, slot, std::move(done), to, to != nullptr, PlinketProWire::currentModeCode()};
+    const Stick stick = connectedStick();
+    Job job{record, slot, std::move(done), stick, stick != nullptr, PlinketProWire::currentModeCode()};
     if (m_busy) {
-        if (m_queued && m_queued->done)
-            m_queued->done(std::unexpected(supersededText()));
-        m_queued = std::move(job);
+        // A later record of the same stick replaces the one waiting; another
+        // stick's waits for its own turn.
+        const auto same = [&stick](const Job &j) { return j.stick.lock() == stick; };
+        for (Job &waiting : m_queued) {
+            if (!same(waiting))
+                continue;
+            if (waiting.done)
+                waiting.done(std::unexpected(supersededText()));
+            waiting = std::move(job);
+            return;
+        }
+        m_queued.append(std::move(job));
         return;
     }
     start(std::move(job));
@@ -77,51 +115,60 @@ void PlinketProRgbWriter::writeCurrent(PlinketProConfigManager::Done done)
 
 bool PlinketProRgbWriter::isSending(const AW20144S_RGB_Config &record, int slot) const
 {
-    if (m_queued)
-        return m_queued->slot == slot && m_queued->record == record;
-    return m_busy && m_sendingSlot == slot && m_sending == record;
+    const Stick stick = connectedStick();
+    for (const Job &waiting : m_queued)
+        if (waiting.stick.lock() == stick)
+            return waiting.slot == slot && waiting.record == record;
+    return m_busy && m_sendingStick.lock() == stick && m_sendingSlot == slot && m_sending == record;
 }
 
 void PlinketProRgbWriter::noteHeld(const AW20144S_RGB_Config &record, int slot)
 {
-    if (m_busy || m_queued || slot < 0 || slot >= int(m_held.size()))
+    // The tab shown notes what its stick (the one connected) holds.
+    const Stick stick = connectedStick();
+    const bool out = std::ranges::any_of(m_queued, [&stick](const Job &j) { return j.stick.lock() == stick; })
+                     || (m_busy && m_sendingStick.lock() == stick);
+    if (out || slot < 0 || slot >= int(HeldSlots().size()))
         return;
-    m_held[std::size_t(slot)] = record;
+    heldOf(stick)[std::size_t(slot)] = record;
 }
 
 std::optional<AW20144S_RGB_Config> PlinketProRgbWriter::held(int slot) const
 {
-    if (slot < 0 || slot >= int(m_held.size()))
+    const HeldSlots *known = heldOf(connectedStick());
+    if (!known || slot < 0 || slot >= int(known->size()))
         return std::nullopt;
-    return m_held[std::size_t(slot)];
+    return (*known)[std::size_t(slot)];
 }
 
 void PlinketProRgbWriter::start(Job job)
 {
-    const std::shared_ptr<GamepadDevice> to = job.device.lock();
-    if (job.addressed && (!to || to->isRemoved())) {
-        // The controller it was handed over for has gone: nothing goes to
-        // another.
-        if (job.done)
-            job.done(std::unexpected(PlinketProDataManager::deviceLostText()));
-        if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
-            start(std::move(*next));
-        return;
-    }
     const quint16 mode = job.mode;
     const auto list = packets(job.record, job.slot, mode);
     debugLog() << "RGB配置序列化完成，总长度: " << AW20144S_RGB_Config::size;
     m_busy = true;
     m_sending = job.record;
     m_sendingSlot = job.slot;
+    m_sendingStick = job.stick;
     std::weak_ptr<bool> alive = m_alive;
     auto done = std::move(job.done);
     const AW20144S_RGB_Config written = job.record;
     const int slot = job.slot;
+    const std::weak_ptr<GamepadDevice> weakStick = job.stick;
+    const Stick stick = job.stick.lock();
+    if (job.addressed && (!stick || stick->isRemoved())) {
+        // Its stick has gone: nothing of it goes to another.
+        m_busy = false;
+        if (done)
+            done(std::unexpected(PlinketProDataManager::deviceLostText()));
+        if (!m_queued.isEmpty())
+            start(m_queued.takeFirst());
+        return;
+    }
     // The record as the controller holds it, put back when the save is
     // refused (its pieces without the flags and the save).
     QList<QByteArray> heldPieces;
-    if (const std::optional<AW20144S_RGB_Config> held = m_held[std::size_t(slot)])
+    if (const std::optional<AW20144S_RGB_Config> held = heldOf(stick)[std::size_t(slot)])
         if (const auto pieces = packets(*held, slot, mode))
             heldPieces = pieces->first(pieces->size() - 3);
     // The record's packets take their turn in the controller's write line,
@@ -129,8 +176,8 @@ void PlinketProRgbWriter::start(Job job)
     // (The pieces; the flags and the save follow them in the commit.)
     const QList<QByteArray> pieces = list->first(list->size() - 3);
     const quint32 recordAt = quint32(*PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot));
-    config().writeQueue().run(to, [this, alive, done, written, slot, pieces, recordAt,
-                                   heldPieces](std::function<void()> finished) {
+    const auto turn = [this, alive, done, written, slot, pieces, recordAt, heldPieces,
+                       weakStick](std::function<void()> finished) {
         if (alive.expired()) {
             finished();
             if (done)
@@ -139,12 +186,12 @@ void PlinketProRgbWriter::start(Job job)
         }
         // A step unanswered is read back (the commit's rule): another record
         // held is what the controller holds of the slot.
-        const auto held = [this, alive, slot](const QList<QByteArray> &bytes) {
+        const auto held = [this, alive, slot, weakStick](const QList<QByteArray> &bytes) {
             const auto record = AW20144S_RGB_Config::fromBytes(bytes.join());
             if (!alive.expired() && record)
-                m_held[std::size_t(slot)] = *record;
+                heldOf(weakStick.lock())[std::size_t(slot)] = *record;
         };
-        config().commit(pieces, recordAt, [this, alive, done, written, slot,
+        config().commit(pieces, recordAt, [this, alive, done, written, slot, weakStick,
                                          finished](const std::expected<void, QString> &result) {
             finished();
             if (alive.expired()) {
@@ -153,21 +200,27 @@ void PlinketProRgbWriter::start(Job job)
                 return;
             }
             m_busy = false;
+            const Stick stick = weakStick.lock();
             if (result) {
                 debugLog() << "RGB配置分包写入完成";
-                m_held[std::size_t(slot)] = written;
+                heldOf(stick)[std::size_t(slot)] = written;
             }
+            const std::optional<AW20144S_RGB_Config> kept = heldOf(stick)[std::size_t(slot)];
+            const bool more = std::ranges::any_of(m_queued, [&stick](const Job &j) { return j.stick.lock() == stick; });
             // The waiting record goes out before the caller hears of this
             // one, so a write the caller starts now waits behind it.
-            if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
-                start(std::move(*next));
-            // Refused with nothing more going out: the edited slot shows
-            // again what the controller holds.
-            const std::optional<AW20144S_RGB_Config> kept = m_held[std::size_t(slot)];
-            if (!result && !m_busy && kept && slot == int(GamepadManager::shared().currentSlot))
-                PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig = *kept;
+            if (!m_queued.isEmpty())
+                start(m_queued.takeFirst());
+            // Refused with nothing more of its stick going out: that
+            // stick's slot shows again what the controller holds.
+            if (!result && !more && kept && slot == int(GamepadManager::shared().currentSlot))
+                PlinketProConfigData::shared().recordOf(stick).rgbConfig = *kept;
             if (done)
                 done(result);
         }, heldPieces, held);
-    }, mode);
+    };
+    if (stick)
+        config().writeQueue().run(stick, turn, mode);
+    else
+        config().writeQueue().run(turn);
 }

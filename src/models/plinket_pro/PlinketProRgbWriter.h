@@ -10,16 +10,17 @@
 #include <memory>
 #include <optional>
 
-class GamepadDevice;
-
 // Writes a slot's per-key lighting record into the PlinketPro's block: the
 // 376 record bytes in pieces of 45 (command parameters mode << 8 | slot, CRC
 // of the piece), then the block flag, the record flag and the save, each on
 // the previous answer.
 //
 // One write runs at a time. A record handed over meanwhile waits; a later
-// one replaces it (its caller hears supersededText()), so the controller
-// ends with the latest record. Slots other than 0 and 1 are refused.
+// one for the same stick replaces it (its caller hears supersededText()),
+// so the controller ends with the latest record. Slots other than 0 and 1
+// are refused. Each record goes to the stick connected when it was handed
+// over, whatever card is shown when its turn comes, and what the writer
+// knows a stick holds is that stick's alone.
 //
 // The writer lives with the configuration manager, longer than the tab
 // that starts its writes, and keeps what the controller holds per slot as
@@ -57,26 +58,40 @@ public:
     static QString supersededText() { return QStringLiteral("灯光设置已被更新的设置取代"); }
 
 private:
-    // A record handed over, with the controller and platform it was handed
-    // over for (the controller connected then): a record waiting goes there,
-    // framed so, whichever card is shown when its turn comes.
+    using Stick = std::shared_ptr<GamepadDevice>;
     struct Job {
         AW20144S_RGB_Config record;
         int slot = 0;
         PlinketProConfigManager::Done done;
-        std::weak_ptr<GamepadDevice> device = {};
+        // The stick it was handed over for (none connected: not addressed),
+        // and the platform it was framed for then, whichever card is shown
+        // when its turn comes.
+        std::weak_ptr<GamepadDevice> stick;
         bool addressed = false;
         quint16 mode = 0;
     };
+    using HeldSlots = std::array<std::optional<AW20144S_RGB_Config>, 2>;
+    struct Held {
+        std::weak_ptr<GamepadDevice> stick;
+        HeldSlots bySlot{};
+    };
     void start(Job job);
     PlinketProConfigManager &config() const;
+    static Stick connectedStick();
+    // What the writer knows `stick` holds, per slot.
+    HeldSlots &heldOf(const Stick &stick);
+    const HeldSlots *heldOf(const Stick &stick) const;
 
     PlinketProConfigManager *m_config;
     bool m_busy = false;
-    // The record going out, and its slot.
+    // The record going out, its slot and its stick.
     AW20144S_RGB_Config m_sending{};
     int m_sendingSlot = 0;
-    std::optional<Job> m_queued;
-    std::array<std::optional<AW20144S_RGB_Config>, 2> m_held{};
+    std::weak_ptr<GamepadDevice> m_sendingStick;
+    // Waiting, at most one per stick, in the order handed over.
+    QList<Job> m_queued;
+    QList<Held> m_held;
+    // Written with no stick connected (the writer on its own).
+    HeldSlots m_heldUnaddressed{};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -39,12 +39,13 @@ std::optional<quint32> editionFromInfo(const QByteArray &info)
     return r.u32();
 }
 
-void apply(const PlinketProModel &model)
+void apply(const PlinketProModel &model, const std::shared_ptr<GamepadDevice> &device)
 {
     GamepadManager &gm = GamepadManager::shared();
     gm.currentPlatform = platformOf(model.gamepadMode);
     gm.currentSlot = ConfigSlotState::configSlot1;
     PlinketProConfigData &store = PlinketProConfigData::shared();
+    store.take(device);
     store.plinketProConfig = model;
     store.currentPlinketProConfig = model.slotModel(0).value_or(PlinketProSingleModel::defaultModel());
 }
@@ -69,7 +70,7 @@ void open(std::function<void(const std::expected<void, QString> &)> done, Plinke
                 done(std::unexpected(unreadableText()));
             return;
         }
-        apply(*model);
+        PlinketProSession::apply(*model, opened.lock());
         // Awaited by its own command: no other request's answer ends it.
         if (const auto device = opened.lock(); device && !device->isRemoved())
             transport->sendAwaiting(advancedConfigPacket(true), PlinketProDataManager::Config, {0x16, 0}, {}, device);

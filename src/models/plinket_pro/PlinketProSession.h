@@ -27,8 +27,9 @@ void open(std::function<void(const std::expected<void, QString> &)> done,
 // in the configuration manager's write line (`config` nullptr: the shared
 // one): after the writes out, before those asked later.
 void close(PlinketProDataManager *transport = nullptr, PlinketProConfigManager *config = nullptr);
-// Takes a parsed model into the app (the part of open() after the read).
-void apply(const PlinketProModel &model);
+// Takes a parsed model into the app (the part of open() after the read):
+// the edited slot record is now `device`'s (none: no stick's).
+void apply(const PlinketProModel &model, const std::shared_ptr<GamepadDevice> &device = nullptr);
 // The platform a mode word stands for.
 GamepadMode platformOf(quint16 modeWord);
 // The controller's edition from its 26-byte version record.

@@ -117,17 +117,20 @@ void PlinketProSOCDView::chooseRow(int r)
     const QByteArray write = *packet;
     const auto heldPacket = featureWrite(slot, previous.feature);
     const QList<QByteArray> held = heldPacket ? QList<QByteArray>{*heldPacket} : QList<QByteArray>{};
-    const quint32 at = quint32(*PlinketProConfigManager::offset(PlinketProModel::Field::joyTriggerSpecialFeature, slot));
-    manager->writeQueue().run([self, manager, write, held, previous, written, at](std::function<void()> finished) {
+    manager->writeQueue().run([self, manager, write, held, previous, written](std::function<void()> finished) {
+        // The stick the change was made on: its slot record takes what its
+        // answer puts back, whichever stick's page is shown by then.
+        const PlinketProWriteQueue &line = manager->writeQueue();
+        const std::shared_ptr<GamepadDevice> to = line.isAddressed() ? line.device().lock() : nullptr;
         manager->commit({write}, std::nullopt,
-                        [self, previous, written, finished](const std::expected<void, QString> &result) {
+                        [self, to, previous, written, finished](const std::expected<void, QString> &result) {
                             if (result) {
                                 if (self)
                                     emit self->writeEnded(QString());
                                 return finished();
                             }
                             JoyTriggerSpecialFeatureStruct &now =
-                                PlinketProConfigData::shared().currentPlinketProConfig.specialFeature;
+                                PlinketProConfigData::shared().recordOf(to).specialFeature;
                             if (now == written)
                                 now = previous;
                             // Over the page shown now: the tab may have gone.
@@ -138,10 +141,13 @@ void PlinketProSOCDView::chooseRow(int r)
                             }
                             finished();
                         },
-                        held, [at](const QList<QByteArray> &kept) {
-                            // Kept another mode: the tab shows it.
-                            if (!kept.isEmpty())
-                                takeHeldFeature(at, kept.first());
+                        held, [to](const QList<QByteArray> &kept) {
+                            // Kept another mode (the feature record, read
+                            // where it was written): the tab shows it.
+                            if (kept.isEmpty())
+                                return;
+                            if (const auto feature = JoyTriggerSpecialFeatureStruct::fromBytes(kept.first()))
+                                PlinketProConfigData::shared().recordOf(to).specialFeature = *feature;
                         });
     });
 }
