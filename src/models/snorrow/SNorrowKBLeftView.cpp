@@ -95,6 +95,18 @@ KeyLayoutTable SNorrowKBLeftView::editionTable(KeyLayoutTable otherwise)
     }
 }
 
+KeySaveQueue *SNorrowKBLeftView::savesOfOwnKeyboard(SNorrowKBDataManager *dm, QPointer<PavlinKBDevice> &keyboard) const
+{
+    KeySaveQueue *saves = nullptr;
+    m_pages.onKeyboard(dm, [&] {
+        if (dm && dm->isConnected()) {
+            saves = KeySaveQueue::of(dm->keyboardOwner());
+            keyboard = dm->device();
+        }
+    });
+    return saves;
+}
+
 void SNorrowKBLeftView::closeLists()
 {
     selectTb->hide();
@@ -243,14 +255,8 @@ void SNorrowKBLeftView::saveKeyAssignment()
     // The keyboard's own saves: another keyboard's save out does not hold
     // this one up. The keyboard is the one the page was opened for,
     // whichever card is shown now.
-    KeySaveQueue *saves = nullptr;
     QPointer<PavlinKBDevice> keyboard;
-    m_pages.onKeyboard(dm, [&] {
-        if (dm && dm->isConnected()) {
-            saves = KeySaveQueue::of(dm->keyboardOwner());
-            keyboard = dm->device();
-        }
-    });
+    KeySaveQueue *saves = savesOfOwnKeyboard(dm, keyboard);
     if (!saves) {
         tell(noKeyboardText());
         return;
@@ -308,14 +314,8 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
     if (writeGate && !writeGate())
         return;
     SNorrowKBDataManager *dm = data();
-    KeySaveQueue *saves = nullptr;
     QPointer<PavlinKBDevice> keyboard;
-    m_pages.onKeyboard(dm, [&] {
-        if (dm && dm->isConnected()) {
-            saves = KeySaveQueue::of(dm->keyboardOwner());
-            keyboard = dm->device();
-        }
-    });
+    KeySaveQueue *saves = savesOfOwnKeyboard(dm, keyboard);
     if (!saves) {
         tell(noKeyboardText());
         return;

@@ -5,8 +5,12 @@
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowKBPages.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class KeySaveQueue;
+class PavlinKBDevice;
 class SNorrowKBDataManager;
 class SNorrowKbMacroTableView;
 
@@ -77,6 +81,9 @@ protected:
     void deleteMacroAt(int row) override { showDeleteConfirm(row); }
 
 private:
+    // The key-save queue of the keyboard the page was opened for, and that
+    // keyboard (`keyboard`); none while it is not connected.
+    KeySaveQueue *savesOfOwnKeyboard(SNorrowKBDataManager *dm, QPointer<PavlinKBDevice> &keyboard) const;
     void closeLists();
     void showQuorlKeyAssignment();
     void saveQuorlKeyAssignment();

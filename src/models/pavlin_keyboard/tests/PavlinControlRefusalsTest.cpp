@@ -234,6 +234,32 @@ TEST(KeyboardControlRefusals, PavlinVolumeOutlivesThePage)
     expectJourneys(pvRefusalStart(FunctionType::volume, QStringLiteral("pavlin-keyboard-uk")), outlivingRows(volume));
 }
 
+namespace {
+
+// Back to the profiles, the first profile opened again, and `tab` shown.
+void reopenOnTab(Journey &j, FunctionType tab)
+{
+    j.back();
+    j.idle();
+    auto *profiles = j.pageAs<PavlinConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    profiles->handleCurrentTableClick(true, 0, {}, 0);
+    j.idle();
+    auto *f = j.pageAs<PavlinFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    j.click(f->topView->button(tab));
+}
+
+// "Read again" on the unknown-value note, clicked.
+void readAgainOnTheNote(Journey &j)
+{
+    QWidget *button = j.find(QStringLiteral("unknownValueReadAgain"));
+    ASSERT_NE(button, nullptr);
+    j.click(button);
+}
+
+} // namespace
+
 // The volume level's write unanswered in time: the outcome is unknown, so
 // the level is read back and the slider shows what the keyboard holds. The
 // answer after the time-out (the keyboard took it): nothing is told. Never
@@ -244,22 +270,8 @@ TEST(KeyboardControlRefusals, PavlinVolumeOutlivesThePage)
 TEST(KeyboardControlRefusals, PavlinVolumeTimeOutIsReadBack)
 {
     using Fault = EmulatedDevice::RequestFault;
-    const auto reopen = [](Journey &j) {
-        j.back();
-        j.idle();
-        auto *profiles = j.pageAs<PavlinConfigVC>();
-        ASSERT_NE(profiles, nullptr);
-        profiles->handleCurrentTableClick(true, 0, {}, 0);
-        j.idle();
-        auto *f = j.pageAs<PavlinFunctionVC>();
-        ASSERT_NE(f, nullptr);
-        j.click(f->topView->button(FunctionType::volume));
-    };
-    const auto readAgain = [](Journey &j) {
-        QWidget *button = j.find(QStringLiteral("unknownValueReadAgain"));
-        ASSERT_NE(button, nullptr);
-        j.click(button);
-    };
+    const auto reopen = [](Journey &j) { reopenOnTab(j, FunctionType::volume); };
+    const auto readAgain = readAgainOnTheNote;
     const JourneyView note = unknownValueNote();
     const QString hidden = QStringLiteral("hidden");
     const QString shown = QStringLiteral("shown");
@@ -363,22 +375,8 @@ TEST(KeyboardControlRefusals, PavlinMacroTimeOutIsReadBack)
             act(j);
         };
     };
-    const auto reopen = [](Journey &j) {
-        j.back();
-        j.idle();
-        auto *profiles = j.pageAs<PavlinConfigVC>();
-        ASSERT_NE(profiles, nullptr);
-        profiles->handleCurrentTableClick(true, 0, {}, 0);
-        j.idle();
-        auto *f = j.pageAs<PavlinFunctionVC>();
-        ASSERT_NE(f, nullptr);
-        j.click(f->topView->button(FunctionType::macro));
-    };
-    const auto readAgain = [](Journey &j) {
-        QWidget *button = j.find(QStringLiteral("unknownValueReadAgain"));
-        ASSERT_NE(button, nullptr);
-        j.click(button);
-    };
+    const auto reopen = [](Journey &j) { reopenOnTab(j, FunctionType::macro); };
+    const auto readAgain = readAgainOnTheNote;
     const QList<JourneyView> views{pvMacroKeyBView(), unknownValueNote()};
     const QString hidden = QStringLiteral("hidden");
     const QString shown = QStringLiteral("shown");

@@ -264,6 +264,23 @@ public:
         TestHub::clearShared();
         QuessaMouseTest::TearDown();
     }
+    // Plugs `dongle` in (listed first among the matching devices) and gives
+    // the device object the hub made for it; none when it made none.
+    std::shared_ptr<PavlinKBDevice> plugDongle(EmulatedQuessaDongle *dongle)
+    {
+        auto list = backend.matchingList();
+        list.append({dongle->info().vendorId, dongle->info().productId});
+        backend.setMatchingList(list);
+        QList<std::shared_ptr<PavlinKBDevice>> before;
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        backend.plug(dongle);
+        advance(0);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
+                return o;
+        return {};
+    }
     // Forgets what the mouse received so far.
     void clearSeen()
     {
@@ -414,18 +431,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnThePerformanceTab)
     using PV = QuessaMousePerformanceView;
     auto owned = std::make_unique<EmulatedQuessaDongle>(false);
     EmulatedQuessaDongle *dongle = owned.get();
-    auto list = backend.matchingList();
-    list.append({dongle->info().vendorId, dongle->info().productId});
-    backend.setMatchingList(list);
-    QList<std::shared_ptr<PavlinKBDevice>> before;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
-    backend.plug(dongle);
-    advance(0);
-    std::shared_ptr<PavlinKBDevice> dongleObject;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
-            dongleObject = o;
+    const std::shared_ptr<PavlinKBDevice> dongleObject = plugDongle(dongle);
     ASSERT_TRUE(dongleObject);
     QuessaMouseDeviceStore *dongleStore = QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, dongleObject));
     ASSERT_NE(dongleStore, nullptr);
@@ -559,18 +565,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
     using Mouse = EmulatedQuessaMouse;
     auto owned = std::make_unique<EmulatedQuessaDongle>(false);
     EmulatedQuessaDongle *dongle = owned.get();
-    auto list = backend.matchingList();
-    list.append({dongle->info().vendorId, dongle->info().productId});
-    backend.setMatchingList(list);
-    QList<std::shared_ptr<PavlinKBDevice>> before;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        before << hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
-    backend.plug(dongle);
-    advance(0);
-    std::shared_ptr<PavlinKBDevice> dongleObject;
-    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
-        if (auto o = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); o && !before.contains(o))
-            dongleObject = o;
+    const std::shared_ptr<PavlinKBDevice> dongleObject = plugDongle(dongle);
     ASSERT_TRUE(dongleObject);
     QuessaMouseDeviceStore *dongleStore = QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, dongleObject));
     ASSERT_NE(dongleStore, nullptr);
