@@ -159,7 +159,37 @@ function(tallowin_test target)
     add_test(NAME ${target}/${i} COMMAND ${target})
     set_tests_properties(${target}/${i} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};TALLOWIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    tallowin_test_cost(${target}/${i})
   endforeach()
+endfunction()
+
+# The order CTest starts the tests in. A parallel run starts the costliest
+# first (CTest's COST) and ends with the short ones, so that no core waits
+# at the end for one long test that happened to start last: on a machine of
+# two cores that alone would add most of its length to the run. A fresh
+# clone has none of CTest's own figures of earlier runs (which it keeps in
+# Testing/Temporary/CTestCostData.txt, and uses only for a test without a
+# COST), so each test takes its cost from cmake/test-costs.txt, the seconds
+# it took in a sanitizer build's run (scripts/test-costs.sh writes it from
+# such a run); a test the table does not name yet gets a middling cost.
+function(tallowin_test_cost test)
+  get_property(loaded GLOBAL PROPERTY TALLOWIN_TEST_COSTS_LOADED)
+  if(NOT loaded)
+    set(table ${PROJECT_SOURCE_DIR}/cmake/test-costs.txt)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+    file(STRINGS ${table} lines REGEX "^[^#]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([^ ]+) +([0-9]+(\\.[0-9]+)?)$")
+        set_property(GLOBAL PROPERTY "TALLOWIN_TEST_COST ${CMAKE_MATCH_1}" ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY TALLOWIN_TEST_COSTS_LOADED TRUE)
+  endif()
+  get_property(cost GLOBAL PROPERTY "TALLOWIN_TEST_COST ${test}")
+  if(NOT cost)
+    set(cost 10)
+  endif()
+  set_tests_properties(${test} PROPERTIES COST ${cost})
 endfunction()
 
 # Whether a target sees Qt Widgets' headers: it links Qt6::Widgets itself or
