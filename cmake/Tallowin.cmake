@@ -166,12 +166,12 @@ endfunction()
 # The order CTest starts the tests in. A parallel run starts the costliest
 # first (CTest's COST) and ends with the short ones, so that no core waits
 # at the end for one long test that happened to start last: on a machine of
-# two cores that alone would add most of its length to the run. A build
-# folder's first run has no figures of its own yet (CTest keeps those of
-# its earlier runs in Testing/Temporary/CTestCostData.txt), so each test
-# takes its cost from cmake/test-costs.txt, the seconds it took in a
-# sanitizer build's run (scripts/test-costs.sh writes it from such a run);
-# a test the table does not name yet gets a middling cost.
+# two cores that alone would add most of its length to the run. A fresh
+# clone has none of CTest's own figures of earlier runs (which it keeps in
+# Testing/Temporary/CTestCostData.txt, and uses only for a test without a
+# COST), so each test takes its cost from cmake/test-costs.txt, the seconds
+# it took in a sanitizer build's run (scripts/test-costs.sh writes it from
+# such a run); a test the table does not name yet gets a middling cost.
 function(tallowin_test_cost test)
   get_property(loaded GLOBAL PROPERTY TALLOWIN_TEST_COSTS_LOADED)
   if(NOT loaded)

@@ -155,10 +155,15 @@ const QImage &PictureParts::alone(const QString &part) const
     const QImage rest = render(without.toUtf8());
     QImage mask(whole.size(), QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
-    for (int y = 0; y < whole.height(); ++y)
+    // Row by row: a call per pixel would be most of this test's time.
+    for (int y = 0; y < whole.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(whole.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(rest.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(mask.scanLine(y));
         for (int x = 0; x < whole.width(); ++x)
-            if (whole.pixel(x, y) != rest.pixel(x, y))
-                mask.setPixel(x, y, qRgba(255, 255, 255, 255));
+            if (a[x] != b[x])
+                out[x] = qRgba(255, 255, 255, 255);
+    }
     return *m_parts.insert(part, mask);
 }
 
