@@ -5,6 +5,7 @@
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -18,6 +19,7 @@
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowKBPages.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelKbLeftView.h"
@@ -160,6 +162,10 @@ void KeyBoardTrevelFunctionVC::copyProfileIn()
     KSaveKeyData &d = KSaveKeyData::shared();
     m_keyboard = KeyBoardTrevelConfigManager::shownKeyboard();
     m_tookKeyboard = m_keyboard != nullptr;
+    // The profile the keyboard pages share is this keyboard's now; the
+    // panel's saves go to it.
+    leftView->openFor(KeyboardTarget::connectedOn(DeviceHub::shared()));
+    SNorrowKBPages::editedKeyboard() = leftView->keyboard();
     const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(m_keyboard);
     d.currentPavlinKbConfig.keyboardMappings = edited.keyboardMappings;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(edited.profileName)));

@@ -2,6 +2,7 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "kit/Hud.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
@@ -14,6 +15,7 @@ STrevelKbLeftView::STrevelKbLeftView(DeviceHub *hub, QWidget *parent)
                         &SNorrowKbMacroTableView::isBoundToSelectedKey, &KeyType::categoryList},
                        parent)
     , macroTb(new SNorrowKbMacroTableView(this))
+    , m_keyboard(std::make_shared<KeyboardTarget>())
 {
     setObjectName(QStringLiteral("STrevelKbLeftView"));
     finishBuilding(macroTb);
@@ -22,6 +24,19 @@ STrevelKbLeftView::STrevelKbLeftView(DeviceHub *hub, QWidget *parent)
 STrevelKbLeftView::~STrevelKbLeftView() = default;
 
 SNorrowKBDataManager *STrevelKbLeftView::data() const { return SNorrowKBDataManager::of(m_hub); }
+
+void STrevelKbLeftView::openFor(const KeyboardTarget &target)
+{
+    if (target.isTaken())
+        *m_keyboard = target;
+}
+
+PavlinKBDevice *STrevelKbLeftView::ownKeyboard() const
+{
+    if (!m_keyboard->isTaken())
+        *m_keyboard = KeyboardTarget::connectedOn(m_hub ? m_hub.data() : DeviceHub::shared());
+    return m_keyboard->device();
+}
 
 SNorrowKBMacroManager *STrevelKbLeftView::macros() const { return SNorrowKBMacroManager::of(data()); }
 

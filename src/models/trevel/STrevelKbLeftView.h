@@ -4,8 +4,11 @@
 #include "keyboard/views/KeyboardKeyPanel.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class KeyboardTarget;
+class PavlinKBDevice;
 class SNorrowKBDataManager;
 class SNorrowKBMacroManager;
 class SNorrowKbMacroTableView;
@@ -64,6 +67,14 @@ public:
     // (that read failed) writes nothing.
     std::function<void(std::function<void()> operation)> afterMacrosKnown;
 
+    // The keyboard the panel's page was opened for: its key saves go to
+    // it (or fail once it has gone), whichever card is shown by then, and
+    // what ends there changes the shared profile only while that profile
+    // is still this keyboard's. Given by the page when it opens on a
+    // keyboard; else taken by the first save.
+    const std::shared_ptr<KeyboardTarget> &keyboard() const { return m_keyboard; }
+    void openFor(const KeyboardTarget &target);
+
 protected:
     void toggleMacroBinding(const MacroDataModel &macro) override;
     void deleteMacroAt(int row) override;
@@ -81,7 +92,11 @@ private:
     // `limited`: the macro manager found every slot taken.
     void macroTransferEnded(bool ok, bool limited);
 
+    // The page's keyboard (taken now when none was) while it is there.
+    PavlinKBDevice *ownKeyboard() const;
+
     KeyLayoutInfo m_key;
+    std::shared_ptr<KeyboardTarget> m_keyboard;
     // Key saves of this panel still out (the hub's KeySaveQueue holds them).
     int m_keySavesOut = 0;
     // Macro operations of this panel still out (the keyboard's macro

@@ -3,6 +3,7 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
@@ -18,6 +19,7 @@
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
+#include "models/snorrow/SNorrowKBPages.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
@@ -173,18 +175,23 @@ void STrevelKbLeftView::saveKeyAssignment()
         return;
     }
     SNorrowKBDataManager *keyboard = data();
-    KeySaveQueue *saves = keyboard && keyboard->isConnected() ? KeySaveQueue::of(keyboard) : nullptr;
+    PavlinKBDevice *own = ownKeyboard();
+    KeySaveQueue *saves = keyboard && own ? KeySaveQueue::of(keyboard) : nullptr;
     if (!saves)
         return tell(noKeyboardText());
     // The entry and the key's name change once the keyboard has taken the
     // record, whether or not this panel is still there; a save asked for
     // while another is out goes out after it (the saves are the hub's, and
     // its own waits end them). Nothing covers the page meanwhile. The save
-    // goes to the keyboard shown now, whichever is shown when its turn
-    // comes (or fails once that one has gone).
+    // goes to the page's keyboard, whichever is shown when its turn comes
+    // (or fails once that one has gone); its end changes the shared profile
+    // while that is still this keyboard's (the function page that edits it
+    // decides, else the keyboard shown).
     const KeyAfterSave::NameChange name = KeyAfterSave::nameChange();
     QPointer<SNorrowKBDataManager> hub(keyboard);
-    QPointer<PavlinKBDevice> target(keyboard->device());
+    QPointer<PavlinKBDevice> target(own);
+    SNorrowKBPages pages;
+    pages.keyboard = m_keyboard;
     const QByteArray packet = QByteArray::fromHex("0100") + record;
     ++m_keySavesOut;
     saves->save(
@@ -193,11 +200,11 @@ void STrevelKbLeftView::saveKeyAssignment()
                 return done(false);
             hub->onKeyboard(target, [&hub, &packet, &done] { hub->writeKeyData(packet, done); });
         },
-        KeyAfterSave::whileShown(m_hub,
-                                 [store, name] {
-                                     store();
-                                     KeyAfterSave::apply(name);
-                                 }),
+        pages.whileEdited(m_hub,
+                          [store, name] {
+                              store();
+                              KeyAfterSave::apply(name);
+                          }),
         this,
         [this](bool ok) {
             --m_keySavesOut;
@@ -223,15 +230,17 @@ void STrevelKbLeftView::saveAccessoryAssignment()
         return;
     }
     SNorrowKBDataManager *keyboard = data();
-    KeySaveQueue *saves = keyboard && keyboard->isConnected() ? KeySaveQueue::of(keyboard) : nullptr;
+    PavlinKBDevice *own = ownKeyboard();
+    KeySaveQueue *saves = keyboard && own ? KeySaveQueue::of(keyboard) : nullptr;
     if (!saves)
         return tell(noKeyboardText());
     const KeyboardMapping entry = mappingOfRecord(record);
     // Like a keyboard key's save, the hub's: asked for while another save is
     // out it goes after it, and the accessory's own record changes once the
-    // keyboard has taken it, whether or not this panel is still there.
+    // keyboard has taken it, whether or not this panel is still there. To
+    // the page's keyboard, like the key's save.
     QPointer<SNorrowKBDataManager> hub(keyboard);
-    QPointer<PavlinKBDevice> target(keyboard->device());
+    QPointer<PavlinKBDevice> target(own);
     const QByteArray packet = QByteArray::fromHex("1200") + record;
     const quint32 flagOffset = quint32(kKeyPanelAccessoryRecordSize * slot);
     ++m_keySavesOut;

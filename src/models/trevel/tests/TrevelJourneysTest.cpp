@@ -3,6 +3,7 @@
 // rows: support/KeyMapJourneys.h, support/LightJourneys.h).
 
 #include "support/FiledProfileJourneys.h"
+#include "models/snorrow/tests/SNorrowJourneySteps.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
@@ -238,6 +239,21 @@ TEST(TrevelJourneys, QueuedKeySavesBesideASNorrow)
              .faultsMet = {0x01}},
         }});
     expectJourneys(start, rows);
+}
+
+// A keyboard plugged beside while the Trevel's key page is open (a Pavlin
+// then takes the hub's keyboard slot): A given B, and A given B answered
+// late with the keyboard plugged while the save is out. The save goes to
+// the Trevel, its page shows what the Trevel holds once it is answered, and
+// the keyboard plugged receives nothing that changes it (the rows:
+// SNorrowJourneySteps.h, arrivalRows()).
+TEST(TrevelJourneys, AKeySaveEndsOnItsOwnPageWhenAKeyboardArrives)
+{
+    const ArrivalCase keys{QStringLiteral("keys: A given B"), trJourneyStart, trJourneyKeys.keyA, QStringLiteral("A"),
+                           [](Journey &j) { trJourneyAssignA(j, QStringLiteral("B")); }, QStringLiteral("B"),
+                           trJourneyKeys.keyWrite};
+    for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
+        expectJourneys(keys.start, arrivalRows(keys, beside));
 }
 
 // --- Light effect --------------------------------------------------------------
