@@ -767,12 +767,21 @@ void ControllerMacroTabPage::enableOrRemove(int index)
     if (!rereadNow) {
         // The key's other use goes once the macro is on the controller,
         // whether or not the page is still there; the macros are read back
-        // after that.
-        saved = [afterBind = m_profile.afterBind, picked, self] {
-            afterBind(picked, [self] {
+        // after that. It goes to the controller bound on now.
+        DeviceHub *hub = DeviceHub::shared();
+        const std::weak_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+        const GamepadMode platform = mode();
+        const bool asked = !device.expired();
+        saved = [afterBind = m_profile.afterBind, picked, device, asked, platform, self] {
+            const auto reread = [self] {
                 if (self)
                     self->readMacros();
-            });
+            };
+            const std::shared_ptr<GamepadDevice> to = device.lock();
+            // Gone meanwhile: nothing is sent to another in its place.
+            if (asked && !to)
+                return reread();
+            afterBind(picked, to, platform, reread);
         };
     }
     // A macro on the controller has its region erased and its steps

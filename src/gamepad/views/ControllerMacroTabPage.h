@@ -16,10 +16,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class ControllerMacroList;
+class GamepadDevice;
 class ConfigTransferLink;
 class ControllerMacroWriter;
 class GamePadMacroRecordView;
@@ -90,7 +92,11 @@ struct ControllerMacroProfile {
     std::function<quint32(KeyMap)> keyBit;
     // Runs after a macro has been bound to `key` on the controller, before
     // the macros are read back (a family that frees the key of other uses).
-    std::function<void(KeyMap key, std::function<void()> then)> afterBind;
+    // `device` and `platform`: the controller and platform the user bound
+    // it on, whatever the carousel shows when the bind's answer comes.
+    std::function<void(KeyMap key, const std::shared_ptr<GamepadDevice> &device, GamepadMode platform,
+                       std::function<void()> then)>
+        afterBind;
     // The controller picture's size and top when the keys stand in columns
     // beside it: the family's mapping tab's (MappingViewProfile), so that
     // both tabs draw the picture at one size under the same keys and lines.

@@ -128,16 +128,39 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     // controller itself.
     p.syncing = [] { return ControllerMacroLayout::currentSlot().has_value(); };
     p.keyBit = [](KeyMap key) { return PlinketProComboManager::keyValue(key, xinput()); };
-    p.afterBind = [manager](KeyMap key, std::function<void()> then) {
-        PlinketProComboManager combos(manager);
-        const auto slot = combos.comboSlot(key);
-        if (!slot)
-            return then();
-        ComboContent &entry = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(*slot)];
-        entry.flag = PlinketProWire::validFlag;
-        entry.triggerPhysicalkey = 0;
-        entry.comboKeymask = {};
-        combos.writeComboSlot(*slot, 0, {}, [then](const auto &) { then(); });
+    // The key's combo is switched off in the stick's write line, on the
+    // stick and platform the macro was bound on (its record, not the page
+    // shown when the turn comes).
+    p.afterBind = [manager](KeyMap key, const std::shared_ptr<GamepadDevice> &stick, GamepadMode platform,
+                            std::function<void()> then) {
+        const bool onXInput = platform == GamepadMode::xinputMode;
+        auto clear = [manager, key, stick, onXInput, then](std::function<void()> finished) {
+            PlinketProComboManager combos(manager, stick);
+            const auto slot = combos.comboSlot(key, onXInput);
+            if (!slot) {
+                finished();
+                return then();
+            }
+            ComboContent &entry = PlinketProConfigData::shared().recordOf(stick).comboConfig.comboInfo[std::size_t(*slot)];
+            const ComboContent previous = entry;
+            const ComboContent cleared{PlinketProWire::validFlag, 0, {}};
+            entry = cleared;
+            const int index = *slot;
+            combos.writeComboSlot(index, 0, {}, [stick, index, previous, cleared, finished, then](const auto &result) {
+                if (!result) {
+                    // Not taken: the stick's record shows its combo again.
+                    ComboContent &now = PlinketProConfigData::shared().recordOf(stick).comboConfig.comboInfo[std::size_t(index)];
+                    if (now == cleared)
+                        now = previous;
+                }
+                finished();
+                then();
+            }, previous);
+        };
+        if (stick)
+            manager->writeQueue().run(stick, std::move(clear), quint16(platform));
+        else
+            manager->writeQueue().run(std::move(clear));
     };
     p.confirmDelete = true;
     p.ownButtons = true;

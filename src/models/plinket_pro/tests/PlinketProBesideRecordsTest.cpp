@@ -5,6 +5,7 @@
 // second's page shown meanwhile, its record and the second stick itself
 // are left alone.
 
+#include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 #include "models/corvat/tests/CorvatHurriedSteps.h"
 
@@ -12,6 +13,7 @@
 #include "kit/KeyPictureButtons.h"
 #include "models/plinket_pro/PlinketProKeyType.h"
 #include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProMappingView.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
@@ -19,6 +21,7 @@
 
 #include <QEnterEvent>
 #include <QMap>
+#include <QtEndian>
 
 namespace plinketProBesideRecords {
 
@@ -209,6 +212,138 @@ QList<JourneyRow> lightRows()
     };
 }
 
+// --- Macro bound to a combo's trigger: the combo goes on its own stick ------
+
+constexpr quint32 kMacroSteps = 0x0103;
+// Later than the steps home and to the one beside take.
+constexpr int kBindLateMs = 5000;
+
+// The combo key A of stick `device` fires, as the stick keeps it ("none"
+// when A fires none).
+std::function<JourneyValue(Journey &)> comboOfAHeldBy(int device)
+{
+    return [device](Journey &j) -> JourneyValue {
+        auto *p = j.deviceAs<EmulatedPlinketPro>(device);
+        if (!p || !p->isPlugged())
+            return std::nullopt;
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0);
+        const auto combos = decodeRecord<ComboConfig>(p->block().mid(*at, ComboConfig::size));
+        if (!combos)
+            return QStringLiteral("(unreadable combos)");
+        for (const ComboContent &c : combos->comboInfo) {
+            if (c.flag != PlinketProWire::validFlag || c.triggerPhysicalkey != 0x2000)
+                continue;
+            QStringList keys;
+            for (quint32 m : c.comboKeymask)
+                if (m)
+                    keys << keyName(m);
+            if (!keys.isEmpty())
+                return keys.join(u'+');
+        }
+        return QStringLiteral("none");
+    };
+}
+
+// The state-changing requests stick `device` received.
+std::function<JourneyValue(Journey &)> writesTakenBy(int device)
+{
+    return [device](Journey &j) -> JourneyValue {
+        EmulatedDevice *d = j.device(device);
+        return d ? std::optional(QString::number(d->stateChangingRequests())) : std::nullopt;
+    };
+}
+
+// A fires combo L+R on the stick, from its combo entry `entry`.
+void comboLRonA(EmulatedPlinketPro &stick, int entry = 0)
+{
+    QByteArray block = stick.block();
+    const auto put = [&block](quint32 at, quint32 value) { qToLittleEndian(value, block.data() + at); };
+    put(quint32(*PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0)), PlinketProWire::validFlag);
+    const quint32 at = PlinketProComboManager::comboEntryOffset(entry);
+    const std::array<quint32, 8> words{PlinketProWire::validFlag, 0x2000, 0x400, 0x800, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        put(at + 4 * quint32(i), words[i]);
+    stick.setBlock(block);
+}
+
+const ControllerMacroJourney macros{
+    .emulator = QStringLiteral("plinketpro"),
+    .kind = DeviceType::S_PlinketPro,
+    .cache = &ControllerMacroCacheManager::plinketPro(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedPlinketPro>(0)->block(); },
+    .tableOffset = 1136, // the first slot's bind table
+    .keyA = QStringLiteral("plinketProMacroKey_%1").arg(int(PlinketProKeyType::Key_B)),
+    .aBit = 0x2000,
+};
+
+// The first stick, A firing L+R; Jump waiting in the cache.
+JourneyStart aComboOnA = [](Journey &j) {
+    keepJumpInCache(macros);
+    auto *stick = dynamic_cast<EmulatedPlinketPro *>(j.plug(QStringLiteral("plinketpro")));
+    ASSERT_NE(stick, nullptr);
+    comboLRonA(*stick);
+};
+
+// A second PlinketPro (A firing L+R on it too, from another combo entry) or
+// a Lunden plugged beside;
+// Jump bound to A on the first's macro tab, its steps answered late; while
+// they are out the user goes home and shows the one beside (the second
+// stick's card opened, or the Lunden turned to on the carousel).
+JourneyRow bindWhileBesideShown(const QString &beside, DeviceType kind, const char *shown)
+{
+    const bool stick = kind == DeviceType::S_PlinketPro;
+    QList<JourneyView> views{
+        {.name = QStringLiteral("the first's macro of A"), .device = macroOfA(macros).device},
+        {.name = QStringLiteral("the first's combo of A"), .device = comboOfAHeldBy(0)},
+        {.name = QStringLiteral("the writes the one beside took"), .device = writesTakenBy(1)},
+    };
+    QList<JourneyValue> before{QStringLiteral("none"), QStringLiteral("L+R"), QStringLiteral("0")};
+    QList<JourneyValue> after{QStringLiteral("Jump"), QStringLiteral("none"), QStringLiteral("0")};
+    if (stick) {
+        views.append({.name = QStringLiteral("the second's combo of A"), .device = comboOfAHeldBy(1)});
+        before.append(QStringLiteral("L+R"));
+        after.append(QStringLiteral("L+R"));
+    }
+    return {QStringLiteral("macro bound to A's combo, answered late, %1 shown").arg(QString::fromUtf8(shown)),
+            views,
+            {{.what = "the one beside plugged, the first's macro tab",
+              .act = [beside, stick](Journey &j) {
+                  EmulatedDevice *d = j.plug(beside);
+                  ASSERT_NE(d, nullptr);
+                  if (stick)
+                      comboLRonA(*dynamic_cast<EmulatedPlinketPro *>(d), 1);
+                  showMacroTab(j, macros);
+              },
+              .holdsEach = before},
+             {.what = "Jump bound to A, its steps answered late; home, the one beside shown",
+              .act = [kind, stick](Journey &j) {
+                  j.fail(kMacroSteps, 1, Fault::Late, kBindLateMs, 0);
+                  const qint64 asked = j.scheduler().now();
+                  {
+                      HurriedSteps hurried(j);
+                      jumpMenu(QStringLiteral("启用"))(j);
+                      j.idle();
+                      ASSERT_TRUE(j.backHome());
+                      if (stick)
+                          ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Configure, 1));
+                      else
+                          ASSERT_TRUE(j.shell().showOnCarousel(kind, 0, j.turnSettleMs));
+                      j.idle();
+                  }
+                  ASSERT_LT(j.scheduler().now() - asked, kBindLateMs)
+                      << "the bind's answer came before the one beside was shown";
+                  j.shell().settle(2 * kBindLateMs);
+                  ASSERT_EQ(j.device(0)->requestFaultsLeft(kMacroSteps), 0);
+              },
+              .holdsEach = after}}};
+}
+
+QList<JourneyRow> bindRows()
+{
+    return {bindWhileBesideShown(QStringLiteral("plinketpro"), DeviceType::S_PlinketPro, "the second stick's page"),
+            bindWhileBesideShown(QStringLiteral("lunden"), DeviceType::Lunden, "a Lunden on the carousel")};
+}
+
 } // namespace plinketProBesideRecords
 
 TEST(PlinketProBesideRecords, AFirstSticksLateWritesLeaveASecondSticksPageAlone)
@@ -219,4 +354,9 @@ TEST(PlinketProBesideRecords, AFirstSticksLateWritesLeaveASecondSticksPageAlone)
 TEST(PlinketProBesideRecords, AFirstSticksLateLightWriteLeavesASecondStickAlone)
 {
     expectJourneys(plinketProBesideRecords::twoSticksOnLighting, plinketProBesideRecords::lightRows());
+}
+
+TEST(PlinketProBesideRecords, AMacroBoundOnTheFirstStickClearsItsComboOnTheFirstOnly)
+{
+    expectJourneys(plinketProBesideRecords::aComboOnA, plinketProBesideRecords::bindRows());
 }
