@@ -12,6 +12,19 @@
 set -euo pipefail
 root="$1"; shift
 args=("$@")
+# A precompiled header is built past the cache: the cache's key for it was
+# seen to miss a change in a header it holds (one reached through the
+# holder's `#pragma GCC system_header`), and every object built on a stale
+# header then came from the cache as well. The header itself is cheap next
+# to the objects, which still go through the cache, keyed by its contents.
+for ((i = 0; i + 1 < ${#args[@]}; ++i)); do
+  if [ "${args[$i]}" = "-o" ]; then
+    case "${args[$((i + 1))]}" in
+      *.gch) exec "${args[@]:1}" ;;
+    esac
+    break
+  fi
+done
 for ((i = 0; i < ${#args[@]}; ++i)); do
   if [ "${args[$i]}" = "-c" ] && [ $((i + 1)) -lt ${#args[@]} ]; then
     src="${args[$((i + 1))]}"
