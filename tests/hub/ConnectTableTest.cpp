@@ -228,6 +228,62 @@ TEST(ConnectTable, FirstCommands)
     clearDeviceList();
 }
 
+// A controller whose work mode is asked again after a pause (the Lunden
+// 0.3 s after it is plugged, the N2 10 ms after) while another controller
+// plugged meanwhile is the hub's connected one, on another platform: the
+// request goes to the controller it was asked of, in that controller's own
+// variant; the other variant, which it does not take, never reaches it.
+TEST(ConnectTable, ADelayedWorkModeRequestIsFramedForItsOwnController)
+{
+    const quint16 nin = AppConfig::nintendoVendorId;
+    const QByteArray lundenVariant = hexBytes("81 04 05 01").leftJustified(64, '\0');
+    const QByteArray n2Variant = hexBytes("01 66 AA 00 51 01 02").leftJustified(64, '\0');
+    const struct {
+        const char *what;
+        quint16 pid, vid;
+        quint16 besidePid, besideVid;
+        int besideAtMs;
+        QByteArray own, other;
+        int asked; // work-mode requests the first is sent
+    } cases[] = {
+        {"a Lunden, an N2 plugged before its request", 0x6009, 0, 0x2009, nin, 100, lundenVariant, n2Variant, 1},
+        {"an N2, a Lunden plugged before its second request", 0x2009, nin, 0x6009, 0, 5, n2Variant, lundenVariant,
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualScheduler scheduler;
+        clearDeviceList();
+        EmulatedHidBackend backend(&scheduler);
+        HIDManager hub(&backend, &scheduler);
+        backend.start();
+        EmulatedDevice first(connectInfo(c.pid, 64, {}, c.vid));
+        EmulatedDevice beside(connectInfo(c.besidePid, 64, {}, c.besideVid));
+        backend.setMatchingList({{first.info().vendorId, first.info().productId},
+                                 {beside.info().vendorId, beside.info().productId}});
+        backend.plug(&first);
+        scheduler.runDue();
+        scheduler.advance(c.besideAtMs);
+        backend.plug(&beside);
+        scheduler.runDue();
+        ASSERT_TRUE(hub.connectedGamepadDevice);
+        ASSERT_EQ(hub.connectedGamepadDevice->deviceInfo().id, beside.info().id) << "the one beside is not shown";
+        scheduler.advance(1000);
+        // The first request and its resends repeat the same report.
+        int own = 0;
+        for (const QByteArray &r : first.outputReports()) {
+            EXPECT_NE(r, c.other) << "the other controller's variant went to this one";
+            own += r == c.own ? 1 : 0;
+        }
+        EXPECT_GE(own, c.asked);
+        backend.unplug(&beside);
+        backend.unplug(&first);
+        scheduler.runDue();
+        PavlinKeyboardResponseWait::cancel();
+    }
+    clearDeviceList();
+}
+
 // Two receivers (or adapters) of one kind, both identified before either
 // has its controller linked; then the first tells that its controller is
 // linked (a key report naming one, its status answer, its link answer). The

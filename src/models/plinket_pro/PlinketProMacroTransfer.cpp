@@ -3,6 +3,9 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProDataManager.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadManager.h"
+
 PlinketProMacroTransfer::PlinketProMacroTransfer(PlinketProDataManager *transport, QObject *parent)
     : QObject(parent), m_link(transport, PlinketProDataManager::Config), m_transfer(&m_link)
 {
@@ -14,27 +17,59 @@ void PlinketProMacroTransfer::readAll(const QList<RecordMacroContent> &records,
     m_transfer.readAll(records, std::move(completion));
 }
 
-void PlinketProMacroTransfer::writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps,
-                                         bool isNew, const QList<RecordMacroContent> &records, quint32 key,
+PlinketProMacroTransfer::Asked PlinketProMacroTransfer::askedNow()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    const auto &gm = GamepadManager::shared();
+    return {hub ? hub->connectedGamepadDevice : nullptr, gm.currentPlatform, gm.currentSlot};
+}
+
+ControllerMacroLayout::Target PlinketProMacroTransfer::Asked::target() const
+{
+    // The PlinketPro's own layout, whichever kind the carousel shows.
+    return {DeviceType::S_PlinketPro, platform, int(slot)};
+}
+
+void PlinketProMacroTransfer::takeOn(const Asked &on)
+{
+    m_link.address(on.stick);
+    m_transfer.setTarget(on.target());
+}
+
+void PlinketProMacroTransfer::letGo()
+{
+    m_link.address(nullptr);
+    m_transfer.setTarget(std::nullopt);
+}
+
+void PlinketProMacroTransfer::writeMacro(const Asked &on, const RecordMacroContent &macro,
+                                         const QList<RecordContent> &steps, bool isNew,
+                                         const QList<RecordMacroContent> &records, quint32 key,
                                          std::function<void(const ControllerMacroTransfer::WriteOutcome &)> completion)
 {
+    if (m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    takeOn(on);
+    const auto ended = [this, completion](const ControllerMacroTransfer::WriteOutcome &outcome) {
+        letGo();
+        completion(outcome);
+    };
     RecordMacroContent stored = macro;
-    stored.gamepadMode = quint8(PlinketProWire::currentModeCode());
+    stored.gamepadMode = quint8(rawValue(on.platform));
     stored.maxSteps = quint16(steps.size());
     m_transfer.writeMacro(stored, steps, isNew, records, key, false, false,
-                          [this, completion](const ControllerMacroTransfer::WriteOutcome &written) {
+                          [this, ended](const ControllerMacroTransfer::WriteOutcome &written) {
                               if (!written)
-                                  return completion(written);
+                                  return ended(written);
                               const quint16 region = *written;
-                              m_transfer.save([completion, region](const ControllerMacroTransfer::Done &saved) {
-                                  completion(saved ? ControllerMacroTransfer::WriteOutcome(region)
-                                                   : ControllerMacroTransfer::WriteOutcome(
-                                                         std::unexpected(saved.error())));
+                              m_transfer.save([ended, region](const ControllerMacroTransfer::Done &saved) {
+                                  ended(saved ? ControllerMacroTransfer::WriteOutcome(region)
+                                              : ControllerMacroTransfer::WriteOutcome(std::unexpected(saved.error())));
                               });
                           });
 }
 
-void PlinketProMacroTransfer::unbindKey(KeyMap key, bool xinput, QList<RecordMacroContent> &records,
+void PlinketProMacroTransfer::unbindKey(const Asked &on, KeyMap key, bool xinput, QList<RecordMacroContent> &records,
                                         std::function<void(const ControllerMacroTransfer::Done &)> completion)
 {
     const quint32 mask = PlinketProComboManager::keyValue(key, xinput);
@@ -47,9 +82,16 @@ void PlinketProMacroTransfer::unbindKey(KeyMap key, bool xinput, QList<RecordMac
     }
     if (!changed)
         return completion({});
-    m_transfer.writeBindTable(records, [this, completion](const ControllerMacroTransfer::Done &written) {
+    if (m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    takeOn(on);
+    const auto ended = [this, completion](const ControllerMacroTransfer::Done &outcome) {
+        letGo();
+        completion(outcome);
+    };
+    m_transfer.writeBindTable(records, [this, ended](const ControllerMacroTransfer::Done &written) {
         if (!written)
-            return completion(written);
-        m_transfer.save(completion);
+            return ended(written);
+        m_transfer.save(ended);
     });
 }

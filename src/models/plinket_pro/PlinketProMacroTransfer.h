@@ -4,7 +4,11 @@
 
 #include "gamepad/ControllerMacroTransfer.h"
 
+#include "device/GamepadEnums.h"
+
 #include <QObject>
+
+#include <memory>
 
 // The PlinketPro's macros on the controllers' macro transfer, over the
 // PlinketPro transport: the bind table of slot s at 1136 + 216 s in the
@@ -20,26 +24,42 @@ class PlinketProMacroTransfer : public QObject
 public:
     explicit PlinketProMacroTransfer(PlinketProDataManager *transport = nullptr, QObject *parent = nullptr);
 
+    // What a write is made on, taken when the user's step asks for it: the
+    // stick every request goes to (null: the controller connected at the
+    // transfer's first request, and then that one) and the platform and slot
+    // its requests name. Carried to the write's end, whatever card the
+    // carousel shows by the time each request goes.
+    struct Asked {
+        std::shared_ptr<GamepadDevice> stick;
+        GamepadMode platform = GamepadMode::none;
+        ConfigSlotState slot = ConfigSlotState::configSlot1;
+        ControllerMacroLayout::Target target() const;
+    };
+    // The controller connected and the platform and slot shown now.
+    static Asked askedNow();
+
     // Every record's steps (records of 0 steps are not read; one of more
     // than 1000, or answered with the wrong length, is skipped).
     void readAll(const QList<RecordMacroContent> &records,
                  std::function<void(const ControllerMacroTransfer::WalkOutcome &)> completion);
     // Binds `key` for `macro` in the slot's `records`, writes the table, the
-    // macro's region and its steps, then saves. The completion hears the
-    // region written.
-    void writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
+    // macro's region and its steps, then saves, all on `on`. The completion
+    // hears the region written.
+    void writeMacro(const Asked &on, const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                     const QList<RecordMacroContent> &records, quint32 key,
                     std::function<void(const ControllerMacroTransfer::WriteOutcome &)> completion);
     // Removes `key` (as the platform `xinput` says names it) from every
-    // record and writes the table (and saves) when one had it.
-    void unbindKey(KeyMap key, bool xinput, QList<RecordMacroContent> &records,
+    // record and writes the table (and saves) on `on` when one had it.
+    void unbindKey(const Asked &on, KeyMap key, bool xinput, QList<RecordMacroContent> &records,
                    std::function<void(const ControllerMacroTransfer::Done &)> completion);
-    // Every request goes to `device` from now on (null: to the controller
-    // connected at each transfer's first request).
-    void address(const std::shared_ptr<GamepadDevice> &device) { m_link.address(device); }
     bool isBusy() const { return m_transfer.isBusy(); }
 
 private:
+    // The requests from now to the operation's end go to `on`.
+    void takeOn(const Asked &on);
+    // Back to the controller connected and the platform and slot shown.
+    void letGo();
+
     PlinketProLink m_link;
     ControllerMacroTransfer m_transfer;
 };

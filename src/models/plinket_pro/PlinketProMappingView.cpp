@@ -393,14 +393,21 @@ void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyM
     PlinketProConfigManager *manager = &config();
     Tab tab(this);
     const bool xinput = PlinketProComboManager::isXInput();
-    manager->writeQueue().run([manager, tab, slot, trigger, keys, xinput](std::function<void()> finished) {
-        storeCombo(manager, tab, turnStick(manager), slot, trigger, keys, xinput, std::move(finished));
+    // The platform and configuration slot the macro bindings it clears are
+    // named by: those shown now, as the user asks.
+    const PlinketProMacroTransfer::Asked asked = PlinketProMacroTransfer::askedNow();
+    manager->writeQueue().run([manager, tab, slot, trigger, keys, xinput, asked](std::function<void()> finished) {
+        PlinketProMacroTransfer::Asked on = asked;
+        on.stick = turnStick(manager);
+        storeCombo(manager, tab, on, slot, trigger, keys, xinput, std::move(finished));
     });
 }
 
-void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab, Stick to, int slot, KeyMap trigger,
+void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab,
+                                       const PlinketProMacroTransfer::Asked &on, int slot, KeyMap trigger,
                                        const QList<KeyMap> &keys, bool xinput, std::function<void()> finished)
 {
+    const Stick to = on.stick;
     QStringList names;
     for (K k : keys)
         names << QString::number(int(k));
@@ -416,7 +423,7 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
     // once the call returns (or in the completion, when it ends at once).
     auto stored = std::make_shared<std::optional<ComboContent>>();
     const bool unbind = !keys.isEmpty();
-    combos.saveCombo(slot, trigger, keys, xinput, [manager, tab, to, slot, previous, stored, trigger, unbind, xinput, finished](const auto &result) {
+    combos.saveCombo(slot, trigger, keys, xinput, [manager, tab, on, to, slot, previous, stored, trigger, unbind, xinput, finished](const auto &result) {
         if (!result) {
             ComboContent &now = PlinketProConfigData::shared().recordOf(to).comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
@@ -439,8 +446,7 @@ void PlinketProMappingView::storeCombo(PlinketProConfigManager *manager, Tab tab
             return finished();
         }
         PlinketProMacroTransfer *macros = mappingMacros(manager);
-        macros->address(to);
-        macros->unbindKey(trigger, xinput, *records, [tab, to, records, finished](const auto &unbound) {
+        macros->unbindKey(on, trigger, xinput, *records, [tab, to, records, finished](const auto &unbound) {
             if (!unbound) {
                 failed(tab, unbound.error());
                 return finished();

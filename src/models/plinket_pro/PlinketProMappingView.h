@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/plinket_pro/PlinketProKeyType.h"
+#include "models/plinket_pro/PlinketProMacroTransfer.h"
 
 #include "gamepad/views/FunctionTabPage.h"
 
@@ -107,8 +108,11 @@ private:
                            bool xinput, std::function<void()> finished);
     static void writeMapping(PlinketProConfigManager *manager, Tab tab, Stick to, int position, quint32 value,
                              std::function<void()> finished);
-    static void storeCombo(PlinketProConfigManager *manager, Tab tab, Stick to, int slot, KeyMap trigger,
-                           const QList<KeyMap> &keys, bool xinput, std::function<void()> finished);
+    // The combo on `on`'s stick; its trigger then leaves the macro bindings
+    // of the slot `on` names.
+    static void storeCombo(PlinketProConfigManager *manager, Tab tab, const PlinketProMacroTransfer::Asked &on,
+                           int slot, KeyMap trigger, const QList<KeyMap> &keys, bool xinput,
+                           std::function<void()> finished);
     // A step failed: told once, over the page shown now (the tab's while it
     // is on screen); the tab, while it lives, shows the edited slot again.
     static void failed(const Tab &tab, const QString &error);

@@ -3,6 +3,9 @@
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
 
 #include "device/GlobalTool.h"
+#include "device/KDeviceManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedDevice.h"
 #include "macro/ControllerMacroCacheManager.h"
 #include "platform/Settings.h"
 
@@ -82,7 +85,8 @@ TEST_F(PlinketProHubTest, MacroWriteBindsErasesWritesAndSaves)
     PlinketProMacroTransfer macros(transport.get());
     std::optional<ControllerMacroTransfer::WriteOutcome> got;
     const QList<RecordMacroContent> table{entry("a", 0, 5, 0x10), entry("b", 8192, 5, 0x20)};
-    macros.writeMacro(entry("new", 0, 0, 0), list, true, table, 0x2000, [&](const auto &r) { got = r; });
+    macros.writeMacro(PlinketProMacroTransfer::askedNow(), entry("new", 0, 0, 0), list, true, table, 0x2000,
+                      [&](const auto &r) { got = r; });
     scheduler.runUntilIdle();
     ASSERT_TRUE(got && got->has_value()) << (got ? got->error().toStdString() : "");
     EXPECT_EQ(**got, 4096);
@@ -134,8 +138,8 @@ TEST_F(PlinketProHubTest, MacroWritesRefusedBeforeAnythingIsSent)
         GamepadManager::shared().currentSlot = c.slot;
         PlinketProMacroTransfer macros(transport.get());
         std::optional<bool> ok;
-        macros.writeMacro(entry("new", 0, 0, 0), steps(c.steps), true, c.table, c.key,
-                          [&](const auto &r) { ok = r.has_value(); });
+        macros.writeMacro(PlinketProMacroTransfer::askedNow(), entry("new", 0, 0, 0), steps(c.steps), true, c.table,
+                          c.key, [&](const auto &r) { ok = r.has_value(); });
         scheduler.runUntilIdle();
         EXPECT_EQ(ok, false);
         EXPECT_TRUE(proReports().isEmpty());
@@ -158,10 +162,11 @@ TEST_F(PlinketProHubTest, MacroTransferEndsOnceWhenTheControllerFails)
         PlinketProMacroTransfer macros(transport.get());
         int calls = 0;
         bool ok = true;
-        macros.writeMacro(entry("new", 0, 0, 0), steps(20), true, {}, 0x10, [&](const auto &r) {
-            ++calls;
-            ok = r.has_value();
-        });
+        macros.writeMacro(PlinketProMacroTransfer::askedNow(), entry("new", 0, 0, 0), steps(20), true, {}, 0x10,
+                          [&](const auto &r) {
+                              ++calls;
+                              ok = r.has_value();
+                          });
         scheduler.advance(120000);
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(ok);
@@ -174,11 +179,101 @@ TEST_F(PlinketProHubTest, UnbindingAKeyInXInputClearsTheSwappedBit)
     PlinketProMacroTransfer macros(transport.get());
     QList<RecordMacroContent> table{entry("a", 0, 1, 0x1000 | 0x10)};
     std::optional<bool> ok;
-    macros.unbindKey(KeyMap::K_A, PlinketProComboManager::isXInput(), table, [&](const auto &r) { ok = r.has_value(); });
+    macros.unbindKey(PlinketProMacroTransfer::askedNow(), KeyMap::K_A, PlinketProComboManager::isXInput(), table,
+                     [&](const auto &r) { ok = r.has_value(); });
     scheduler.runUntilIdle();
     EXPECT_EQ(ok, true);
     EXPECT_EQ(table.first().keyMap, 0x10u);
     EXPECT_EQ(pro->saves(), 1);
+}
+
+// A macro write or a key's unbinding asked on the stick (Switch, its
+// second slot), a Lunden beside on X-input: the carousel turns to the
+// Lunden (its third slot) while the operation's first piece is answered
+// late. Every request of the operation goes to the stick it was asked on
+// and names the platform and slot shown as it was asked; the stored record
+// is of that platform; the Lunden receives nothing that changes it.
+TEST_F(PlinketProHubTest, AMacroOperationStaysOnItsStickWhileTheCarouselTurnsToAControllerBeside)
+{
+    const struct {
+        const char *name;
+        std::function<void(PlinketProMacroTransfer &, const PlinketProMacroTransfer::Asked &,
+                           std::function<void(bool)>)>
+            run;
+        bool writesSteps;
+    } cases[] = {
+        {"a macro written",
+         [](PlinketProMacroTransfer &m, const PlinketProMacroTransfer::Asked &on, std::function<void(bool)> done) {
+             m.writeMacro(on, entry("new", 0, 0, 0), steps(20), true, {entry("a", 0, 5, 0x10)}, 0x2000,
+                          [done](const auto &r) { done(r.has_value()); });
+         },
+         true},
+        {"a key unbound",
+         [](PlinketProMacroTransfer &m, const PlinketProMacroTransfer::Asked &on, std::function<void(bool)> done) {
+             auto table = std::make_shared<QList<RecordMacroContent>>(
+                 QList<RecordMacroContent>{entry("a", 0, 5, 0x10 | 0x2000)});
+             m.unbindKey(on, KeyMap::K_A, false, *table, [done, table](const auto &r) { done(r.has_value()); });
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        std::unique_ptr<EmulatedDevice> lunden = DeviceEmulators::make(QStringLiteral("lunden"));
+        ASSERT_NE(lunden, nullptr);
+        auto matching = rig->backend->matchingList();
+        matching.append({lunden->info().vendorId, lunden->info().productId});
+        rig->backend->setMatchingList(matching);
+        rig->backend->plug(lunden.get());
+        scheduler.runUntilIdle();
+        // Each controller's object, as the carousel's entries keep them.
+        const std::shared_ptr<GamepadDevice> lundenObject = rig->hub.makeGamepadDevice(lunden->info());
+        const std::shared_ptr<GamepadDevice> stick = rig->hub.makeGamepadDevice(pro->info());
+        // The stick's page shown: Switch, its second slot.
+        hub->connectedGamepadDevice = stick;
+        KDeviceManager::shared().connectedDevice = DeviceType::S_PlinketPro;
+        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
+        scheduler.runUntilIdle();
+        pro->clearRecorded();
+        const int lundenChanges = lunden->stateChangingRequests();
+
+        PlinketProMacroTransfer macros(transport.get());
+        pro->failRequests(1, 1, EmulatedDevice::RequestFault::Late, 3000);
+        std::optional<bool> ok;
+        c.run(macros, PlinketProMacroTransfer::askedNow(), [&ok](bool r) { ok = r; });
+        // The carousel turned to the Lunden while the piece is out.
+        hub->connectedGamepadDevice = lundenObject;
+        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+        GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot3;
+        scheduler.advance(60000);
+
+        EXPECT_EQ(ok, true);
+        EXPECT_EQ(lunden->stateChangingRequests(), lundenChanges) << "the Lunden beside took a write";
+        const quint16 params = quint16((rawValue(GamepadMode::switchMode) << 8) | 1);
+        QSet<quint16> commands;
+        for (const QByteArray &r : proReports()) {
+            const GamepadHeader h = headerOf(r);
+            commands.insert(h.cmd);
+            if (h.cmd == 0x103 || h.cmd == 0x104)
+                EXPECT_EQ(h.cmdParams, params) << "command 0x" << std::hex << h.cmd;
+            if (h.cmd == 1)
+                EXPECT_GE(h.offset, 1136u + 216u) << "a bind table piece outside the second slot's table";
+        }
+        EXPECT_EQ(commands.contains(0x104), c.writesSteps);
+        EXPECT_EQ(pro->saves(), 1);
+        const auto held = RecordMacroFunRecord::fromBytes(pro->block().mid(1136 + 216, RecordMacroFunRecord::size));
+        ASSERT_TRUE(held.has_value());
+        EXPECT_EQ(held->record[0].keyMap, 0x10u);
+        if (c.writesSteps) {
+            EXPECT_EQ(held->record[1].keyMap, 0x2000u);
+            EXPECT_EQ(held->record[1].gamepadMode, quint8(rawValue(GamepadMode::switchMode)));
+            EXPECT_EQ(pro->macroFlash().mid(held->record[1].offset, 200), stepBytes(steps(20)));
+        }
+        rig->backend->unplug(lunden.get());
+        scheduler.runUntilIdle();
+    }
 }
 
 // The PlinketPro's cache of unbound macros keeps a stored list that does not
