@@ -344,6 +344,62 @@ QList<JourneyRow> bindRows()
             bindWhileBesideShown(QStringLiteral("lunden"), DeviceType::Lunden, "a Lunden on the carousel")};
 }
 
+// --- A combo saved on a key bound to a macro: the binding leaves its stick -
+
+// The first stick; Jump waiting in the cache.
+JourneyStart oneStick = [](Journey &j) {
+    keepJumpInCache(macros);
+    ASSERT_NE(j.plug(QStringLiteral("plinketpro")), nullptr);
+};
+
+// A Lunden plugged beside (X-input); Jump bound to A on the first stick;
+// then on its mapping tab A set to fire L+R, the combo's write answered
+// late; while it is out the user goes home and turns the carousel to the
+// Lunden. The combo's trigger leaves the macro bindings of the stick and
+// slot it was set on, in the stick's own layout.
+JourneyRow comboOverAMacroWhileALundenIsShown()
+{
+    const QList<JourneyView> views{
+        {.name = QStringLiteral("the first's macro of A"), .device = macroOfA(macros).device},
+        {.name = QStringLiteral("the first's combo of A"), .device = comboOfAHeldBy(0)},
+        {.name = QStringLiteral("the writes the Lunden took"), .device = writesTakenBy(1)},
+    };
+    return {QStringLiteral("a combo on A, which runs a macro, answered late; a Lunden on the carousel"),
+            views,
+            {{.what = "a Lunden plugged; Jump bound to A on the first's macro tab",
+              .act = [](Journey &j) {
+                  ASSERT_NE(j.plug(QStringLiteral("lunden")), nullptr);
+                  showMacroTab(j, macros);
+                  jumpMenu(QStringLiteral("启用"))(j);
+                  j.idle();
+              },
+              .holdsEach = {QStringLiteral("Jump"), QStringLiteral("none"), QStringLiteral("0")}},
+             {.what = "the mapping tab: A fires L+R, answered late; home, the Lunden on the carousel",
+              .act = [](Journey &j) {
+                  j.click(QStringLiteral("映射"));
+                  j.idle();
+                  j.fail(kWrite, 1, Fault::Late, kBindLateMs, 0);
+                  const qint64 asked = j.scheduler().now();
+                  {
+                      HurriedSteps hurried(j);
+                      j.click(keyA);
+                      j.click(QStringLiteral("comboSwitch"));
+                      j.click(QStringLiteral("pickerKey_%1").arg(int(PlinketProKeyType::Key_L1)));
+                      j.click(QStringLiteral("pickerKey_%1").arg(int(PlinketProKeyType::Key_R1)));
+                      j.click(QStringLiteral("pickerConfirm"));
+                      j.idle();
+                      ASSERT_TRUE(j.backHome());
+                      ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::Lunden, 0, j.turnSettleMs));
+                      j.idle();
+                  }
+                  ASSERT_LT(j.scheduler().now() - asked, kBindLateMs)
+                      << "the combo's answer came before the Lunden was shown";
+                  j.shell().settle(2 * kBindLateMs);
+                  ASSERT_EQ(j.device(0)->requestFaultsLeft(kWrite), 0);
+              },
+              .holdsEach = {QStringLiteral("none"), QStringLiteral("L+R"), QStringLiteral("0")}}}};
+}
+
 } // namespace plinketProBesideRecords
 
 TEST(PlinketProBesideRecords, AFirstSticksLateWritesLeaveASecondSticksPageAlone)
@@ -359,4 +415,9 @@ TEST(PlinketProBesideRecords, AFirstSticksLateLightWriteLeavesASecondStickAlone)
 TEST(PlinketProBesideRecords, AMacroBoundOnTheFirstStickClearsItsComboOnTheFirstOnly)
 {
     expectJourneys(plinketProBesideRecords::aComboOnA, plinketProBesideRecords::bindRows());
+}
+
+TEST(PlinketProBesideRecords, AComboSetOverAMacrosKeyUnbindsItOnItsOwnStick)
+{
+    expectJourneys(plinketProBesideRecords::oneStick, {plinketProBesideRecords::comboOverAMacroWhileALundenIsShown()});
 }
