@@ -171,9 +171,12 @@ bool PlinketDataManager::writeMacroData(const QByteArray &packet, const std::sha
                        HIDGamepadWriteControlType::Type_WriteConfig, 0, to);
 }
 
-bool PlinketDataManager::eraseMacroRegion(quint32 offset, const std::shared_ptr<GamepadDevice> &to)
+bool PlinketDataManager::eraseMacroRegion(const QByteArray &header, quint32 offset,
+                                          const std::shared_ptr<GamepadDevice> &to)
 {
-    return sendCommand({}, GamepadCustomCommand::customEraseRecordMacroData, HIDGamepadWriteControlType::Type_None,
+    if (header.size() != GamepadHeader::size)
+        return false;
+    return sendCommand(header, GamepadCustomCommand::customEraseRecordMacroData, HIDGamepadWriteControlType::Type_None,
                        offset, to);
 }
 

@@ -83,7 +83,9 @@ public:
     bool writeConfigData(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
     bool readMacroData(const QByteArray &request, const std::shared_ptr<GamepadDevice> &to = {});
     bool writeMacroData(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
-    bool eraseMacroRegion(quint32 offset, const std::shared_ptr<GamepadDevice> &to = {});
+    // The erase request `header` names (the platform and slot it was asked
+    // for), of the region at `offset`.
+    bool eraseMacroRegion(const QByteArray &header, quint32 offset, const std::shared_ptr<GamepadDevice> &to = {});
     bool saveData(const std::shared_ptr<GamepadDevice> &to = {});
 
     // Replies are taken only while this is set.

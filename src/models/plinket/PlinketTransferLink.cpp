@@ -87,8 +87,11 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     const std::shared_ptr<GamepadDevice> device = h ? m_pin.next(h) : nullptr;
     if (!device || !dm || !plinketOffers(kind))
         return false;
-    m_pin.sent(device);
     const auto asked = GamepadHeader::fromBytes(packet);
+    // An erase goes out with the header it was asked with, or not at all.
+    if (kind == Request::MacroErase && !asked)
+        return false;
+    m_pin.sent(device);
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
     m_watch.watch(this, &m_waiting, device);
@@ -134,7 +137,9 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
         dm->writeMacroData(packet, device);
         break;
     case Request::MacroErase:
-        dm->eraseMacroRegion(m_asked.offset, device);
+        // Its own header: the platform and slot the erase was asked for, not
+        // those shown when it goes.
+        dm->eraseMacroRegion(packet.left(GamepadHeader::size), m_asked.offset, device);
         break;
     case Request::Open:
     case Request::LightMode:

@@ -118,6 +118,54 @@ TEST_F(PlinketMacroTransferTest, AWriteRunsTableEraseStepsAndLandsOnTheDevice)
     EXPECT_EQ(quint8(staged.at(4)), 3);
 }
 
+// An operation asked on the third slot in X-input mode, then the carousel
+// turned to a controller on the first slot in Switch mode before its erase
+// goes: the erase names the slot and platform it was asked on, as its
+// steps do, so it clears the region the steps then fill; the same region
+// of the slot shown keeps its macro.
+TEST_F(PlinketMacroTransferTest, AnEraseNamesTheSlotAndPlatformItsOperationWasAskedOn)
+{
+    using Target = ControllerMacroLayout::Target;
+    const struct {
+        const char *what;
+        std::function<void(ControllerMacroTransfer &, std::function<void(bool)>)> run;
+    } cases[] = {
+        {"a macro written",
+         [](ControllerMacroTransfer &t, std::function<void(bool)> done) {
+             t.writeMacro(record("New", 0, 0, 0), steps(7), true, {record("One", 0x0000, 3)}, 0x1000, false, false,
+                          [done](const auto &r) { done(r.has_value()); });
+         }},
+        {"a macro's steps put back",
+         [](ControllerMacroTransfer &t, std::function<void(bool)> done) {
+             t.restoreSteps(0x1000, steps(7), [done](const auto &r) { done(r.has_value()); });
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // Both slots' second regions hold a macro of their own.
+        const QByteArray kept = QByteArray(70, '\x21').leftJustified(0x1000, '\xFF');
+        plinket->setMacroRegion(2, 1, QByteArray(70, '\x42').leftJustified(0x1000, '\xFF'));
+        plinket->setMacroRegion(0, 1, kept);
+        transfer->setTarget(Target{DeviceType::S_Plinket, GamepadMode::xinputMode, 2});
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+        std::optional<bool> ok;
+        c.run(*transfer, [&ok](bool r) { ok = r; });
+        settle();
+        EXPECT_EQ(ok, true);
+        const auto erase = ofCommand(0x104);
+        ASSERT_EQ(erase.size(), 1);
+        EXPECT_EQ(erase.first().cmdParams, quint16(quint16(GamepadMode::xinputMode) << 8 | 2));
+        QByteArray written;
+        for (const RecordContent &s : steps(7))
+            written.append(s.toBytes());
+        EXPECT_EQ(plinket->macroRegion(2, 1).left(70), written);
+        EXPECT_EQ(plinket->macroRegion(0, 1), kept) << "the slot shown lost its macro";
+    }
+}
+
 TEST_F(PlinketMacroTransferTest, AFullTableOrBadSlotIsRefusedBeforeAnythingIsSent)
 {
     const QList<RecordMacroContent> full{record("A", 0, 1), record("B", 0x1000, 1), record("C", 0x2000, 1),
