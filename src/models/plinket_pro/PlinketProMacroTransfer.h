@@ -25,10 +25,10 @@ public:
     explicit PlinketProMacroTransfer(PlinketProDataManager *transport = nullptr, QObject *parent = nullptr);
 
     // What a write is made on, taken when the user's step asks for it: the
-    // stick every request goes to (null: the controller connected at the
-    // transfer's first request, and then that one) and the platform and slot
-    // its requests name. Carried to the write's end, whatever card the
-    // carousel shows by the time each request goes.
+    // stick every request goes to (null, when none was connected then: the
+    // controller connected as each of its transfers begins) and the platform
+    // and slot its requests name. Carried to the write's end, whatever card
+    // the carousel shows by the time each request goes.
     struct Asked {
         std::shared_ptr<GamepadDevice> stick;
         GamepadMode platform = GamepadMode::none;
