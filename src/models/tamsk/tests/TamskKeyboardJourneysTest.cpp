@@ -414,6 +414,17 @@ TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
 }
 
+// (The Tamsk writes an unanswered packet again every second, five times,
+// and waits a second after the last.)
+TEST(TamskKeyboardJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHoldsOnTheCable)
+{
+    expectJourneys(tamskMacroStart(QStringLiteral("tamsk-keyboard")),
+                   macroTimeOutRows<SNorrowKBFunctionVC>([](Journey &j) { return tamskOpenTab(j, FunctionType::macro); },
+                                                         tamskKeyB,
+                                                         {.timeoutMs = KeyboardConfigLink::trevelWaitMs,
+                                                          .sends = KeyboardConfigLink::trevelResendLimit + 1}));
+}
+
 // "Free" bound to B on the keyboard's own profile "Home" (its record
 // answered on time and late), then the stored "Office" applied: "Home" is
 // filed with B running Free, and B is B again on the keyboard.
