@@ -416,13 +416,21 @@ TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
 
 // (The Tamsk writes an unanswered packet again every second, five times,
 // and waits a second after the last.)
-TEST(TamskKeyboardJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHoldsOnTheCable)
+void expectTamskMacroTimeOutJourneys(const QString &emulator)
 {
-    expectJourneys(tamskMacroStart(QStringLiteral("tamsk-keyboard")),
+    expectJourneys(tamskMacroStart(emulator),
                    macroTimeOutRows<SNorrowKBFunctionVC>([](Journey &j) { return tamskOpenTab(j, FunctionType::macro); },
                                                          tamskKeyB,
                                                          {.timeoutMs = KeyboardConfigLink::trevelWaitMs,
                                                           .sends = KeyboardConfigLink::trevelResendLimit + 1}));
+}
+TEST(TamskKeyboardJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHoldsOnTheCable)
+{
+    expectTamskMacroTimeOutJourneys(QStringLiteral("tamsk-keyboard"));
+}
+TEST(TamskKeyboardJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHoldsBehindTheAdapter)
+{
+    expectTamskMacroTimeOutJourneys(QStringLiteral("tamsk-adapter"));
 }
 
 // "Free" bound to B on the keyboard's own profile "Home" (its record
