@@ -53,7 +53,8 @@ SNorrowKBFunctionVC::SNorrowKBFunctionVC(const SNorrowKBPages &pages, QWidget *p
     };
     const auto gate = [self] { return self && self->mayWrite(); };
     leftView->writeGate = gate;
-    macroCreateView->writeGate = gate;
+    // A macro record is written only while the page knows what the keys run.
+    macroCreateView->writeGate = [self, gate] { return gate() && self->leftView->mayWriteMacros(); };
 }
 
 bool SNorrowKBFunctionVC::mayWrite()
@@ -98,6 +99,7 @@ void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 void SNorrowKBFunctionVC::resetLeftPanel(FunctionType type)
 {
     KeyboardFunctionPage::resetLeftPanel(type);
+    leftView->refreshMacroNote();
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
 }
 
@@ -246,7 +248,7 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
 {
     // A macro the keyboard holds is rewritten under its new name: only once
     // the page read what the keyboard runs.
-    if (old.isOpen && !mayWrite())
+    if (old.isOpen && (!mayWrite() || !leftView->mayWriteMacros()))
         return;
     MacroDataManager &store = MacroDataManager::shared();
     const MacroDeviceType kStore = m_pages.macroKind;

@@ -5,6 +5,7 @@
 #include "device/PavlinKBDevice.h"
 
 #include "device/DeviceHub.h"
+#include "gamepad/views/UnknownValueNote.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
@@ -61,6 +62,16 @@ SNorrowKBLeftView::SNorrowKBLeftView(DeviceHub *hub, QWidget *parent, const SNor
     setObjectName(pages.name + QStringLiteral("LeftView"));
     macroTb->type = pages.macroKind;
     finishBuilding(macroTb);
+    QPointer<SNorrowKBLeftView> self(this);
+    m_macroNote = new UnknownValueNote(
+        [self] { return self && self->functionType == FunctionType::macro && self->areMacrosUnknown(); },
+        [self](std::function<void()> ended) {
+            if (!self)
+                return ended();
+            self->readMacrosAgain([ended](bool) { ended(); });
+        },
+        this);
+    m_macroNote->setTextKey(QStringLiteral("键盘没有应答，无法得知此按键的宏"));
 }
 
 SNorrowKBLeftView::~SNorrowKBLeftView() = default;
@@ -401,7 +412,62 @@ void SNorrowKBLeftView::finishQuorlKeySave()
 
 // --- Macros ------------------------------------------------------------------------------------
 
-void SNorrowKBLeftView::reloadMacroList() { macroTb->reloadMacros(m_pages.macroKind); }
+void SNorrowKBLeftView::reloadMacroList()
+{
+    macroTb->reloadMacros(m_pages.macroKind);
+    refreshMacroNote();
+}
+
+void SNorrowKBLeftView::refreshMacroNote()
+{
+    if (m_macroNote)
+        m_macroNote->refresh();
+}
+
+SNorrowKBMacroManager *SNorrowKBLeftView::ownMacros() const
+{
+    SNorrowKBDataManager *dm = data();
+    SNorrowKBMacroManager *macros = nullptr;
+    m_pages.onKeyboard(dm, [&] { macros = dm && dm->isConnected() ? SNorrowKBMacroManager::existing(dm) : nullptr; });
+    return macros;
+}
+
+bool SNorrowKBLeftView::areMacrosUnknown() const
+{
+    const SNorrowKBMacroManager *macros = ownMacros();
+    return macros && macros->hasUnknownOutcome();
+}
+
+bool SNorrowKBLeftView::mayWriteMacros()
+{
+    if (!areMacrosUnknown())
+        return true;
+    tell(SNorrowKBMacroManager::unknownText());
+    return false;
+}
+
+void SNorrowKBLeftView::readMacrosAgain(const std::function<void(bool known)> &ended)
+{
+    SNorrowKBMacroManager *macros = ownMacros();
+    if (!macros || !macros->hasUnknownOutcome())
+        return ended(true);
+    ++m_macroRunning;
+    QPointer<SNorrowKBLeftView> self(this);
+    macros->readAgain(this, [self, ended](MacroEnd end, bool) {
+        if (!self)
+            return;
+        if (self->m_macroRunning > 0)
+            --self->m_macroRunning;
+        // Held or not, the keyboard answered: the key shows what it holds.
+        // Only another silence leaves it unknown.
+        const bool known = end != MacroEnd::unknown;
+        if (!known)
+            self->tell(SNorrowKBMacroManager::unknownText());
+        self->reloadMacroList();
+        KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+        ended(known);
+    });
+}
 
 QList<MacroDataModel> SNorrowKBLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
@@ -470,6 +536,16 @@ void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOper
         tell(noKeyboardText());
         return;
     }
+    if (macros->hasUnknownOutcome()) {
+        // What an operation that ended unknown left is read first: nothing
+        // is written over it until that read succeeded.
+        QPointer<SNorrowKBLeftView> self(this);
+        readMacrosAgain([self, macro, operation, oldName, then](bool known) {
+            if (self && known)
+                self->runMacroOperation(macro, operation, oldName, then);
+        });
+        return;
+    }
     ++m_macroRunning;
     // The operation is the keyboard's (its hub's macro manager): it runs to
     // its end, key reports back on, after the panel went too, on the key
@@ -477,14 +553,16 @@ void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOper
     // Nothing covers the page meanwhile: another key may be chosen and
     // given a macro.
     macros->runUserOperation(macro, operation, oldName, SNorrowKBMacroManager::selectedKey(), std::move(then), this,
-                             [this](bool ok, bool limited) { macroOperationEnded(ok, limited); });
+                             [this](MacroEnd end, bool limited) { macroOperationEnded(end, limited); });
 }
 
-void SNorrowKBLeftView::macroOperationEnded(bool ok, bool limited)
+void SNorrowKBLeftView::macroOperationEnded(MacroEnd end, bool limited)
 {
     if (m_macroRunning > 0)
         --m_macroRunning;
     reloadMacroList();
-    if (!ok)
+    if (end == MacroEnd::unknown)
+        tell(SNorrowKBMacroManager::unknownText());
+    else if (end == MacroEnd::refused)
         tell(limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
 }

@@ -11,6 +11,7 @@
 
 class KeySaveQueue;
 class PavlinKBDevice;
+class UnknownValueNote;
 class SNorrowKBDataManager;
 class SNorrowKbMacroTableView;
 
@@ -39,7 +40,13 @@ class SNorrowKbMacroTableView;
 // where the family says so), whose own 08 01 is the last. They run to
 // their end after the panel went; nothing covers the page meanwhile, and
 // one asked for while another is out goes out after it. Copying, and
-// deleting a macro only the computer holds, change the store alone.
+// deleting a macro only the computer holds, change the store alone. One
+// whose answer did not come in time is settled by what the keyboard holds
+// for the key, read back (held: finished, nothing told; not held: told as
+// failed). When that read goes unanswered too it is told once, the macro
+// tab says the key's macro is unknown (with "Read again"), and a macro
+// operation asked for meanwhile reads it first and goes only once that
+// read succeeded.
 class SNorrowKBLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
@@ -72,6 +79,15 @@ public:
     // The stored keyboard macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
     bool isMacroOperationRunning() const { return m_macroRunning > 0; }
+    // Whether what the page's keyboard holds for the key of its last macro
+    // operation is unknown (that operation and the read after it went
+    // unanswered) and no read of it has succeeded since.
+    bool areMacrosUnknown() const;
+    // False while the macros are unknown, said then: a write of a macro
+    // record (the editor's save) waits for a read of them.
+    bool mayWriteMacros();
+    // Shows or hides the unknown note as the tab and the keyboard say.
+    void refreshMacroNote();
     // Asks over the window whether the macro at `row` is to be deleted, and
     // deletes it when the user confirms.
     void showDeleteConfirm(int row);
@@ -103,7 +119,12 @@ private:
     void runMacroOperation(const MacroDataModel &macro, MacroOperation operation, const QString &oldName,
                            std::function<void(std::function<void(bool)>)> then = {});
     // `limited`: the macro manager found every slot taken.
-    void macroOperationEnded(bool ok, bool limited = false);
+    void macroOperationEnded(MacroEnd end, bool limited = false);
+    // The page's keyboard's macro manager, if one was made.
+    SNorrowKBMacroManager *ownMacros() const;
+    // Reads back what the unknown operation left; `known` says whether
+    // that read succeeded.
+    void readMacrosAgain(const std::function<void(bool known)> &ended);
 
     SNorrowKBPages m_pages;
     QPointer<QWidget> m_openConfigOverlay;
@@ -113,4 +134,5 @@ private:
     // Macro operations of this panel still out (the hub's macro manager
     // holds them).
     int m_macroRunning = 0;
+    UnknownValueNote *m_macroNote = nullptr;
 };

@@ -14,6 +14,8 @@
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/KeyboardMacroListManager.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "kit/Hud.h"
 #include "platform/Localizer.h"
 
@@ -70,6 +72,16 @@ QString decodeName(QByteArrayView bytes)
             name.append(c);
     }
     return name.isEmpty() ? QStringLiteral("Unknown") : name;
+}
+
+// Whether the start of a slot, read back, holds the record of the macro
+// `name`; nothing when the read failed.
+std::optional<bool> recordNames(const ChunkedTransfer::ReadResult &head, const QString &name)
+{
+    if (!head || head->size() < 5 + nameBytes)
+        return std::nullopt;
+    return ByteReader(*head).u32() == SNorrowKBMacroManager::macroFlag
+           && decodeName(QByteArrayView(*head).sliced(5, nameBytes)) == name;
 }
 
 quint32 decimal(const QString &text)
@@ -154,7 +166,7 @@ SNorrowKBMacroManager::~SNorrowKBMacroManager()
     m_userRunning = false;
     for (UserOperation &op : left)
         if (op.context && op.done)
-            op.done(false, false);
+            op.done(MacroEnd::refused, false);
 }
 
 SNorrowKBMacroManager::SelectedKey SNorrowKBMacroManager::selectedKey()
@@ -180,6 +192,18 @@ void SNorrowKBMacroManager::runUserOperation(const MacroDataModel &model, MacroO
         startUserOperation();
 }
 
+void SNorrowKBMacroManager::readAgain(QObject *context, UserDone done)
+{
+    UserOperation op;
+    op.context = context;
+    op.hasContext = context != nullptr;
+    op.done = std::move(done);
+    op.readBack = true;
+    m_userOps.append(std::move(op));
+    if (!m_userRunning)
+        startUserOperation();
+}
+
 void SNorrowKBMacroManager::startUserOperation()
 {
     if (m_userOps.isEmpty())
@@ -188,7 +212,7 @@ void SNorrowKBMacroManager::startUserOperation()
     bool connected = false;
     onOwnKeyboard([this, &connected] { connected = m_data && m_data->isConnected(); });
     if (!connected)
-        return endUserOperation(false);
+        return endUserOperation(MacroEnd::refused);
     QPointer<SNorrowKBMacroManager> self(this);
     // Every slot taken is told as such, not as a failed transfer.
     const QMetaObject::Connection limit = connect(this, &SNorrowKBMacroManager::macroLimitReached, this, [self] {
@@ -201,25 +225,58 @@ void SNorrowKBMacroManager::startUserOperation()
     const QString oldName = op.oldName;
     const SelectedKey key = op.key;
     const Then then = op.then;
+    const bool readBack = op.readBack;
+    // How the operation itself ended (key reports back on or not).
+    auto ended = std::make_shared<MacroEnd>(MacroEnd::refused);
     // Key reports come back on however the operation ends.
     onOwnKeyboard([&] {
-        m_data->withKeyReportsOff([self, model, operation, oldName, key, then](std::function<void(bool)> finished) {
+        m_data->withKeyReportsOff([self, model, operation, oldName, key, then, readBack, ended](
+                                      std::function<void(bool)> finished) {
             if (!self)
                 return finished(false);
-            self->performMacroOperation(model, operation, oldName, key, [then, finished](bool ok) {
-                if (!ok || !then)
-                    return finished(ok);
-                then(finished);
-            });
-        }, [self, limit](bool ok) {
+            const Ended heard = [self, then, ended, finished](MacroEnd end) {
+                *ended = end;
+                // The step that follows the change (an accessory's flag,
+                // the store's removal) goes only once the keyboard holds it;
+                // that of an operation ending unknown waits for its read.
+                if (end != MacroEnd::done) {
+                    if (end == MacroEnd::unknown && self && self->m_unknown)
+                        self->m_unknown->then = then;
+                    return finished(false);
+                }
+                if (!then)
+                    return finished(true);
+                then([ended, finished](bool ok) {
+                    if (!ok)
+                        *ended = MacroEnd::refused;
+                    finished(ok);
+                });
+            };
+            if (readBack) {
+                const Then held = self->m_unknown ? self->m_unknown->then : Then();
+                return self->readBack([heard, held, ended, finished](MacroEnd end) {
+                    *ended = end;
+                    if (end != MacroEnd::done || !held)
+                        return finished(end == MacroEnd::done);
+                    held([ended, finished](bool ok) {
+                        if (!ok)
+                            *ended = MacroEnd::refused;
+                        finished(ok);
+                    });
+                });
+            }
+            self->perform(model, operation, oldName, key, heard);
+        }, [self, limit, ended](bool ok) {
             QObject::disconnect(limit);
             if (self && self->m_userRunning)
-                self->endUserOperation(ok);
+                // Key reports left off after the operation is its failure;
+                // its own end otherwise.
+                self->endUserOperation(ok ? MacroEnd::done : *ended == MacroEnd::done ? MacroEnd::refused : *ended);
         });
     });
 }
 
-void SNorrowKBMacroManager::endUserOperation(bool ok)
+void SNorrowKBMacroManager::endUserOperation(MacroEnd end)
 {
     m_userRunning = false;
     if (m_userOps.isEmpty())
@@ -227,10 +284,12 @@ void SNorrowKBMacroManager::endUserOperation(bool ok)
     UserOperation op = m_userOps.takeFirst();
     if (op.context) {
         if (op.done)
-            op.done(ok, op.limited);
-    } else if (!ok && op.hasContext) {
-        Hud::shared()->showToast(L(op.limited ? macroLimitText() : KeyPanelRules::PanelMessages::macroTransferFailedText()),
-                                 nullptr);
+            op.done(end, op.limited);
+    } else if (end != MacroEnd::done && op.hasContext) {
+        const QString text = op.limited                 ? macroLimitText()
+                             : end == MacroEnd::unknown ? unknownText()
+                                                        : KeyPanelRules::PanelMessages::macroTransferFailedText();
+        Hud::shared()->showToast(L(text), nullptr);
     }
     // The next starts once this one's page has heard of its end.
     if (!m_userRunning)
@@ -415,21 +474,20 @@ ChunkedTransferFraming SNorrowKBMacroManager::flashFraming(quint32 base) const
 
 // --- Reading --------------------------------------------------------------------------------
 
-void SNorrowKBMacroManager::inOwnTurn(std::function<void(bool)> completion,
-                                      std::function<void(SNorrowKBMacroManager &, Done)> run)
+void SNorrowKBMacroManager::inOwnTurn(Ended completion, std::function<void(SNorrowKBMacroManager &, Ended)> run)
 {
     if (!m_data)
-        return completion ? completion(false) : void();
+        return completion ? completion(MacroEnd::refused) : void();
     QPointer<SNorrowKBMacroManager> self(this);
     onOwnKeyboard([&] {
         m_data->transaction([self, completion, run](SNorrowKBDataManager::End end) {
-            Done done = [end, completion](bool ok) {
+            Ended done = [end, completion](MacroEnd how) {
                 end();
                 if (completion)
-                    completion(ok);
+                    completion(how);
             };
             if (!self)
-                return done(false);
+                return done(MacroEnd::refused);
             run(*self, done);
         });
     });
@@ -446,8 +504,10 @@ void SNorrowKBMacroManager::readMacros(const KeyboardMappingInfo &profile,
                                        std::function<void(bool)> completion)
 {
     const Bindings bindings{profile.keyboardMappings, accessories};
-    inOwnTurn(std::move(completion),
-              [bindings](SNorrowKBMacroManager &m, Done done) { m.readMacrosNow(bindings, done); });
+    inOwnTurn([completion](MacroEnd end) { if (completion) completion(end == MacroEnd::done); },
+              [bindings](SNorrowKBMacroManager &m, Ended done) {
+                  m.readMacrosNow(bindings, [done](bool ok) { done(ok ? MacroEnd::done : MacroEnd::refused); });
+              });
 }
 
 void SNorrowKBMacroManager::readMacrosNow(const Bindings &bindings, std::function<void(bool)> completion)
@@ -544,32 +604,47 @@ void SNorrowKBMacroManager::readWholeRecord(quint32 at, std::function<void(bool,
 
 // --- Operations ---------------------------------------------------------------------------------
 
-void SNorrowKBMacroManager::writeRecord(const QByteArray &record, quint32 slot, Done done)
+MacroEnd SNorrowKBMacroManager::endOf(const QString &error)
+{
+    return error == SNorrowKBDataManager::noAnswerText() ? MacroEnd::unknown : MacroEnd::refused;
+}
+
+QString SNorrowKBMacroManager::unknownText() { return KeyboardMacroListManager::unknownText(); }
+
+void SNorrowKBMacroManager::writeRecord(const QByteArray &record, quint32 slot, Ended done)
 {
     if (!isSlot(slot) || record.size() > slotSize)
-        return done(false);
+        return done(MacroEnd::refused);
     QPointer<SNorrowKBMacroManager> self(this);
     m_data->writeBlock(flashFraming(slot), record, [self, record, slot, done](const ChunkedTransfer::WriteResult &r) {
-        if (!r || !self || !self->m_family.verifyWrites || !self->m_data)
-            return done(r.has_value() && self);
+        if (!self)
+            return done(MacroEnd::refused);
+        if (!r)
+            return done(endOf(r.error()));
+        if (!self->m_family.verifyWrites || !self->m_data)
+            return done(MacroEnd::done);
         // The record is read back: it counts as written only as it was sent.
         self->m_data->readBlock(self->flashFraming(slot), quint32(record.size()),
                                 [record, done](const ChunkedTransfer::ReadResult &back) {
-                                    done(back && *back == record);
+                                    if (!back)
+                                        return done(endOf(back.error()));
+                                    done(*back == record ? MacroEnd::done : MacroEnd::refused);
                                 });
     });
 }
 
-void SNorrowKBMacroManager::runSteps(QList<Step> steps, Done done)
+void SNorrowKBMacroManager::runSteps(QList<Step> steps, Ended done)
 {
     if (steps.isEmpty())
-        return done(true);
+        return done(MacroEnd::done);
     Step step = steps.takeFirst();
     QPointer<SNorrowKBMacroManager> self(this);
     // Both binding packets (0xA3, 0x12) are acknowledged as a macro write.
     m_data->request(SNorrowKBDataManager::Reply::MacroWrite, step.packet, [self, step, steps, done](const SNorrowKBDataManager::Result &r) {
-                        if (!self || !r)
-                            return done(false);
+                        if (!self)
+                            return done(MacroEnd::refused);
+                        if (!r)
+                            return done(endOf(r.error()));
                         if (step.applied)
                             step.applied();
                         self->runSteps(steps, done);
@@ -580,20 +655,31 @@ SNorrowKBMacroManager::Step SNorrowKBMacroManager::selectedKeyStep(quint32 slot,
 {
     const bool clear = operation == MacroOperation::unbind || operation == MacroOperation::remove;
     QPointer<SNorrowKBMacroManager> self(this);
+    // Held as written: bound to the slot, or running no macro.
+    const auto holds = [clear, slot](const KeyboardMapping &e) {
+        const bool runsMacro = e.mappingType == mappingMacro;
+        return clear ? !runsMacro : runsMacro && e.mapping == slot;
+    };
     if (m_accessory) {
         const int record = m_record, keyNumber = m_keyNumber;
         KeyboardMapping m{quint32(keyNumber - 1), clear ? 0 : slot, clear ? 0u : mappingMacro};
-        return {accessoryBindingPacket(record, keyNumber, m), [self, record, keyNumber, slot, operation] {
+        return {accessoryBindingPacket(record, keyNumber, m),
+                [self, record, keyNumber, slot, operation] {
                     if (self)
                         self->accessoryLocalUpdate(record, keyNumber, slot, operation);
-                }};
+                },
+                {.accessory = true, .record = record, .keyNumber = keyNumber},
+                holds};
     }
     const quint8 usage = m_usage;
     KeyboardMapping m{usage, clear ? 0 : slot, clear ? 0u : mappingMacro};
-    return {keyBindingPacket(m_keyIndex, m, m_family.bindingAddressInHeader), [self, usage, slot, operation, clear] {
+    return {keyBindingPacket(m_keyIndex, m, m_family.bindingAddressInHeader),
+            [self, usage, slot, operation, clear] {
                 if (self)
                     self->setKeyMapping(usage, clear ? 0 : slot, clear ? 0 : mappingMacro, operation);
-            }};
+            },
+            {.keyIndex = m_keyIndex},
+            holds};
 }
 
 void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, MacroOperation operation,
@@ -606,7 +692,16 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
                                                   const QString &oldName, SelectedKey key,
                                                   std::function<void(bool)> completion)
 {
-    inOwnTurn(std::move(completion), [model, operation, oldName, key](SNorrowKBMacroManager &m, Done done) {
+    perform(model, operation, oldName, key, [completion](MacroEnd end) {
+        if (completion)
+            completion(end == MacroEnd::done);
+    });
+}
+
+void SNorrowKBMacroManager::perform(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                                    SelectedKey key, Ended ended)
+{
+    inOwnTurn(std::move(ended), [model, operation, oldName, key](SNorrowKBMacroManager &m, Ended done) {
         m.performNow(model, operation, oldName, key, done);
     });
 }
@@ -622,41 +717,130 @@ bool SNorrowKBMacroManager::resolves(const SelectedKey &key) const
     return !key.accessory || (key.keyNumber >= 1 && key.keyNumber <= 4 && key.record >= 0 && key.record <= 7);
 }
 
-void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
-                                       const SelectedKey &selected, std::function<void(bool)> completion)
+void SNorrowKBMacroManager::useKey(const SelectedKey &key)
 {
-    Done done = once(std::move(completion));
+    m_keyIndex = key.keyIndex;
+    m_usage = usageOfKeyIndex(key.keyIndex, m_family.layout).value_or(0);
+    m_accessory = key.accessory;
+    m_record = key.record;
+    m_keyNumber = key.keyNumber;
+}
+
+void SNorrowKBMacroManager::saveApplied(const MacroDataModel &written, const QString &oldName)
+{
+    // The record is on the keyboard: the store and the list know it.
+    if (!oldName.isEmpty()) {
+        MacroDataManager::shared().updateMacro(oldName, written, m_family.kind);
+        return;
+    }
+    macroArrs.removeIf([&written](const MacroDataModel &m) { return m.name == written.name; });
+    macroArrs.append(written);
+    if (!MacroDataManager::shared().updateMacro(written, m_family.kind))
+        MacroDataManager::shared().addMacro(written, m_family.kind);
+}
+
+QList<SNorrowKBMacroManager::Step> SNorrowKBMacroManager::removeSteps(quint32 slot)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    const auto holds = [slot](const KeyboardMapping &e) { return e.mappingType != mappingMacro || e.mapping != slot; };
+    QList<Step> steps;
+    const auto bindings = m_bindings ? m_bindings->keys : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
+    for (int k = 0; k < int(bindings.size()); ++k) {
+        const KeyboardMapping &b = bindings[k];
+        if (b.mappingType != mappingMacro || b.mapping != slot)
+            continue;
+        const quint32 code = b.keyCode;
+        steps.append({keyBindingPacket(k, {code, 0, 0}, m_family.bindingAddressInHeader),
+                      [self, k, code] {
+                          if (!self)
+                              return;
+                          if (self->editsShownKeyboard()) {
+                              auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];
+                              kb.mapping = 0;
+                              kb.mappingType = 0;
+                          }
+                          if (self->m_bindings)
+                              self->m_bindings->keys[std::size_t(k)] = {code, 0, 0};
+                          if (self->handleMacroComplete)
+                              self->handleMacroComplete();
+                      },
+                      {.keyIndex = k},
+                      holds});
+    }
+    const auto records = m_bindings ? m_bindings->accessories : SNorrowKBManager::shared().quorlkeyData;
+    for (int d = 0; d < records.size(); ++d) {
+        for (int n = 1; n <= int(records[d].keyboard_mappings.size()); ++n) {
+            const KeyboardMapping &b = records[d].keyboard_mappings[n - 1];
+            if (b.mappingType != mappingMacro || b.mapping != slot)
+                continue;
+            steps.append({accessoryBindingPacket(d, n, {quint32(n - 1), 0, 0}),
+                          [self, d, n, slot] {
+                              if (self)
+                                  self->accessoryLocalUpdate(d, n, slot, MacroOperation::remove);
+                          },
+                          {.accessory = true, .record = d, .keyNumber = n},
+                          holds});
+        }
+    }
+    return steps;
+}
+
+void SNorrowKBMacroManager::removeApplied(const MacroDataModel &model, quint32 slot)
+{
+    if (const auto usage = usageOfKeyIndex(m_keyIndex, m_family.layout))
+        KeyClass::shared().macroKeyValue.remove(KeyConfig(*usage));
+    // The macros read from or written to the erased slot go.
+    macroArrs.removeIf([&](const MacroDataModel &m) { return m.name == model.name || m.mapping == qint64(slot); });
+    MacroDataManager::shared().removeMacro(model, m_family.kind);
+    if (handleMacroComplete)
+        handleMacroComplete();
+}
+
+void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                                       const SelectedKey &selected, Ended completion)
+{
+    auto called = std::make_shared<bool>(false);
+    Ended done = [called, completion](MacroEnd end) {
+        if (std::exchange(*called, true))
+            return;
+        if (completion)
+            completion(end);
+    };
     if (m_busy || !m_data)
-        return done(false);
+        return done(MacroEnd::refused);
     QPointer<SNorrowKBMacroManager> self(this);
     if (operation == MacroOperation::rewrite) {
         // A record written again in its own slot: no key takes part, so the
         // key selected meanwhile (after its slot was erased) cannot refuse it.
         if (!model.isOpen || !isSlot(quint64(model.mapping)))
-            return done(false);
+            return done(MacroEnd::refused);
         m_busy = true;
-        writeRecord(encodeMacroRecord(model), quint32(model.mapping), [self, done](bool ok) {
+        writeRecord(encodeMacroRecord(model), quint32(model.mapping), [self, done](MacroEnd end) {
             if (self)
                 self->m_busy = false;
-            done(ok);
+            done(end);
         });
         return;
     }
     if (!resolves(selected))
-        return done(false);
+        return done(MacroEnd::refused);
+    useKey(selected);
     const int keyIndex = selected.keyIndex;
-    const auto usage = usageOfKeyIndex(keyIndex, m_family.layout);
-    m_keyIndex = keyIndex;
-    m_usage = *usage;
-    m_accessory = selected.accessory;
-    m_record = selected.record;
-    m_keyNumber = selected.keyNumber;
+    const auto key = KeyConfig(m_usage);
+    Plan plan{.model = model, .operation = operation, .oldName = oldName, .key = selected, .slot = 0, .then = {}};
 
-    const auto key = KeyConfig(*usage);
-    Done finish = [self, done](bool ok) {
+    // A step left unanswered is settled by what the keyboard holds.
+    Ended finish = [self, done](MacroEnd end) {
         if (self)
             self->m_busy = false;
-        done(ok);
+        done(end);
+    };
+    const auto settled = [self, finish](Plan p) {
+        return [self, finish, p](MacroEnd end) {
+            if (end != MacroEnd::unknown || !self)
+                return finish(end);
+            self->settle(p, finish);
+        };
     };
 
     switch (operation) {
@@ -665,7 +849,7 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
         quint32 slot = 0;
         if (!oldName.isEmpty()) {
             if (!isSlot(quint64(m.mapping)))
-                return done(false);
+                return done(MacroEnd::refused);
             slot = quint32(m.mapping);
         } else {
             const auto free = freeSlot();
@@ -673,10 +857,10 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                 if (m_family.limitSwitchesReportsOn) {
                     qDebug().noquote() << macroLimitText();
                     emit macroLimitReached();
-                    m_data->switchKeyReports(false, [done](bool) { done(false); });
+                    m_data->switchKeyReports(false, [done](bool) { done(MacroEnd::refused); });
                     return;
                 }
-                return done(false);
+                return done(MacroEnd::refused);
             }
             slot = *free;
             m.isOpen = true;
@@ -686,23 +870,19 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
         }
         const QByteArray record = encodeMacroRecord(m);
         if (record.size() > slotSize)
-            return done(false);
+            return done(MacroEnd::refused);
+        plan.model = m;
+        plan.slot = slot;
         m_busy = true;
-        auto written = [self, m, oldName, slot, key, finish](bool ok) {
-            if (!self || !ok)
-                return finish(false);
-            // The record is on the keyboard: the store and the list know it.
-            if (!oldName.isEmpty()) {
-                MacroDataManager::shared().updateMacro(oldName, m, self->m_family.kind);
-            } else {
-                self->macroArrs.append(m);
-                if (!MacroDataManager::shared().updateMacro(m, self->m_family.kind))
-                    MacroDataManager::shared().addMacro(m, self->m_family.kind);
-            }
-            self->runSteps({self->selectedKeyStep(slot, MacroOperation::save)}, [self, key, finish](bool bound) {
-                if (bound)
+        const Ended ended = settled(plan);
+        auto written = [self, m, oldName, slot, key, ended](MacroEnd end) {
+            if (!self || end != MacroEnd::done)
+                return ended(end);
+            self->saveApplied(m, oldName);
+            self->runSteps({self->selectedKeyStep(slot, MacroOperation::save)}, [key, ended](MacroEnd bound) {
+                if (bound == MacroEnd::done)
                     KeyClass::shared().macroKeyValue.insert(key, QStringLiteral("macro"));
-                finish(bound);
+                ended(bound);
             });
         };
         if (!oldName.isEmpty())
@@ -712,81 +892,188 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
         // written (flash takes a write only once erased).
         m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(slot),
                         [self, record, slot, written](const SNorrowKBDataManager::Result &r) {
-                            if (!self || !r)
-                                return written(false);
+                            if (!self)
+                                return written(MacroEnd::refused);
+                            if (!r)
+                                return written(endOf(r.error()));
                             self->writeRecord(record, slot, written);
                         });
         return;
     }
     case MacroOperation::unbind:
         m_busy = true;
-        runSteps({selectedKeyStep(0, MacroOperation::unbind)}, finish);
+        runSteps({selectedKeyStep(0, MacroOperation::unbind)}, settled(plan));
         return;
     case MacroOperation::remove: {
         if (!model.isOpen || !isSlot(quint64(model.mapping)))
-            return done(false);
+            return done(MacroEnd::refused);
         const quint32 slot = quint32(model.mapping);
+        plan.slot = slot;
         m_busy = true;
-        m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(slot),
-                        [self, slot, model, key, keyIndex, finish](const SNorrowKBDataManager::Result &r) {
-            if (!self || !r)
-                return finish(false);
-            // Every key bound to the erased slot is unbound on the keyboard.
-            QList<Step> steps;
-            const auto bindings = self->m_bindings ? self->m_bindings->keys
-                                                   : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
-            for (int k = 0; k < int(bindings.size()); ++k) {
-                const KeyboardMapping &b = bindings[k];
-                if (b.mappingType != mappingMacro || b.mapping != slot)
-                    continue;
-                const quint32 code = b.keyCode;
-                steps.append({keyBindingPacket(k, {code, 0, 0}, self->m_family.bindingAddressInHeader), [self, k, code] {
-                                  if (!self)
-                                      return;
-                                  if (self->editsShownKeyboard()) {
-                                      auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];
-                                      kb.mapping = 0;
-                                      kb.mappingType = 0;
-                                  }
-                                  if (self->m_bindings)
-                                      self->m_bindings->keys[std::size_t(k)] = {code, 0, 0};
-                                  if (self->handleMacroComplete)
-                                      self->handleMacroComplete();
-                              }});
-            }
-            const auto records = self->m_bindings ? self->m_bindings->accessories
-                                                  : SNorrowKBManager::shared().quorlkeyData;
-            for (int d = 0; d < records.size(); ++d) {
-                for (int n = 1; n <= int(records[d].keyboard_mappings.size()); ++n) {
-                    const KeyboardMapping &b = records[d].keyboard_mappings[n - 1];
-                    if (b.mappingType != mappingMacro || b.mapping != slot)
-                        continue;
-                    steps.append({accessoryBindingPacket(d, n, {quint32(n - 1), 0, 0}), [self, d, n, slot] {
-                                      if (self)
-                                          self->accessoryLocalUpdate(d, n, slot, MacroOperation::remove);
-                                  }});
-                }
-            }
-            self->runSteps(steps, [self, model, key, slot, finish](bool ok) {
-                if (!self || !ok)
-                    return finish(false);
-                KeyClass::shared().macroKeyValue.remove(key);
-                // The macros read from or written to the erased slot go.
-                self->macroArrs.removeIf([&](const MacroDataModel &m) {
-                    return m.name == model.name || m.mapping == qint64(slot);
-                });
-                MacroDataManager::shared().removeMacro(model, self->m_family.kind);
-                if (self->handleMacroComplete)
-                    self->handleMacroComplete();
-                finish(true);
+        const Ended ended = settled(plan);
+        // Every key bound to the erased slot is unbound on the keyboard.
+        const auto unbindAll = [self, slot, model, ended] {
+            self->runSteps(self->removeSteps(slot), [self, model, slot, ended](MacroEnd end) {
+                if (!self || end != MacroEnd::done)
+                    return ended(end);
+                self->removeApplied(model, slot);
+                ended(MacroEnd::done);
             });
+        };
+        m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(slot),
+                        [self, slot, model, plan, ended, finish, unbindAll](const SNorrowKBDataManager::Result &r) {
+            if (!self)
+                return ended(MacroEnd::refused);
+            if (r)
+                return unbindAll();
+            if (endOf(r.error()) != MacroEnd::unknown)
+                return ended(MacroEnd::refused);
+            // An erase left unanswered that the keyboard took is gone on
+            // with: the keys bound to the slot are unbound as asked, never
+            // left running an empty slot.
+            self->m_data->readBlock(self->flashFraming(slot), quint32(chunkSize),
+                                    [self, model, plan, finish, unbindAll](const ChunkedTransfer::ReadResult &head) {
+                                        if (!self)
+                                            return finish(MacroEnd::refused);
+                                        const auto names = recordNames(head, model.name);
+                                        if (!names) {
+                                            self->m_unknown = plan;
+                                            return finish(MacroEnd::unknown);
+                                        }
+                                        if (*names)
+                                            return finish(MacroEnd::refused);
+                                        unbindAll();
+                                    });
         });
         return;
     }
     case MacroOperation::rewrite:
         break; // written above
     }
-    done(false);
+    done(MacroEnd::refused);
+}
+
+// --- After silence ------------------------------------------------------------------------------
+
+void SNorrowKBMacroManager::readEntries(QList<Step> steps, std::function<void(std::optional<bool>)> done)
+{
+    if (steps.isEmpty())
+        return done(true);
+    const Step step = steps.takeFirst();
+    KeyboardBlockFraming block;
+    quint32 at = 0;
+    if (step.place.accessory) {
+        block.readCmd = PavlinCmd::KEYBOARD_READ_QUORL_BUTTON_CMD;
+        at = quint32(accessoryRecordSize * step.place.record + accessoryBindingsAt + 12 * (step.place.keyNumber - 1));
+    } else {
+        block = KeyboardBlockFraming::configBlock();
+        at = keyBindingBase + 12 * quint32(step.place.keyIndex);
+    }
+    ChunkedTransferFraming framing = block.engineFraming();
+    framing.readRequest = [at, ask = framing.readRequest](quint32 offset, quint16 length, quint32 total) {
+        return ask(at + offset, length, total);
+    };
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->readBlock(framing, quint32(KeyboardMapping::size),
+                      [self, step, steps, done](const ChunkedTransfer::ReadResult &r) {
+                          if (!self || !r)
+                              return done(std::nullopt);
+                          const auto entry = KeyboardMapping::fromBytes(*r);
+                          if (!entry)
+                              return done(std::nullopt);
+                          if (!step.holds || !step.holds(*entry))
+                              return done(false);
+                          self->readEntries(steps, done);
+                      });
+}
+
+void SNorrowKBMacroManager::readHeld(const Plan &plan, std::function<void(std::optional<bool>)> done)
+{
+    if (!m_data)
+        return done(std::nullopt);
+    useKey(plan.key);
+    QList<Step> steps = plan.operation == MacroOperation::remove ? removeSteps(plan.slot)
+                                                                  : QList<Step>{selectedKeyStep(plan.slot, plan.operation)};
+    if (plan.operation == MacroOperation::unbind)
+        return readEntries(steps, done);
+    // The slot's header names the macro it holds: a save wants it there,
+    // a delete gone.
+    const bool wanted = plan.operation == MacroOperation::save;
+    const QString name = plan.model.name;
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->readBlock(flashFraming(plan.slot), quint32(chunkSize),
+                      [self, wanted, name, steps, done](const ChunkedTransfer::ReadResult &head) {
+                          const auto named = recordNames(head, name);
+                          if (!self || !named)
+                              return done(std::nullopt);
+                          if (*named != wanted)
+                              return done(false);
+                          self->readEntries(steps, done);
+                      });
+}
+
+void SNorrowKBMacroManager::applyHeld(const Plan &plan)
+{
+    useKey(plan.key);
+    switch (plan.operation) {
+    case MacroOperation::save: {
+        saveApplied(plan.model, plan.oldName);
+        if (const Step step = selectedKeyStep(plan.slot, MacroOperation::save); step.applied)
+            step.applied();
+        KeyClass::shared().macroKeyValue.insert(KeyConfig(m_usage), QStringLiteral("macro"));
+        return;
+    }
+    case MacroOperation::unbind:
+        if (const Step step = selectedKeyStep(0, MacroOperation::unbind); step.applied)
+            step.applied();
+        return;
+    case MacroOperation::remove:
+        for (const Step &step : removeSteps(plan.slot))
+            if (step.applied)
+                step.applied();
+        removeApplied(plan.model, plan.slot);
+        return;
+    case MacroOperation::rewrite:
+        return;
+    }
+}
+
+void SNorrowKBMacroManager::settle(const Plan &plan, Ended done)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    readHeld(plan, [self, plan, done](std::optional<bool> held) {
+        if (!self)
+            return done(MacroEnd::refused);
+        if (!held) {
+            // Neither the operation nor the read after it answered: what
+            // the key runs is not known until a read of it succeeds.
+            self->m_unknown = plan;
+            return done(MacroEnd::unknown);
+        }
+        self->m_unknown.reset();
+        if (!*held)
+            return done(MacroEnd::refused);
+        self->applyHeld(plan);
+        done(MacroEnd::done);
+    });
+}
+
+void SNorrowKBMacroManager::readBack(Ended ended)
+{
+    if (!m_unknown)
+        return ended ? ended(MacroEnd::done) : void();
+    const Plan plan = *m_unknown;
+    inOwnTurn(std::move(ended), [plan](SNorrowKBMacroManager &m, Ended done) {
+        if (m.m_busy)
+            return done(MacroEnd::unknown);
+        m.m_busy = true;
+        QPointer<SNorrowKBMacroManager> self(&m);
+        m.settle(plan, [self, done](MacroEnd end) {
+            if (self)
+                self->m_busy = false;
+            done(end);
+        });
+    });
 }
 
 void SNorrowKBMacroManager::rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed,

@@ -24,6 +24,12 @@ enum class MacroOperation : quint8 {
     rewrite = 3, // write the record into its own slot, bindings unchanged
 };
 
+// How a macro operation ended: the keyboard holds what it asked (`done`),
+// it does not (`refused`: an error answer, a step that could not go, or
+// what was read back after silence), or that is not known (`unknown`: the
+// keyboard answered neither the operation in time nor the read after it).
+enum class MacroEnd : quint8 { done, refused, unknown };
+
 // The SNorrow keyboard's macros in its flash: one record per 1024-byte slot
 // (a 64-byte header, then 4 bytes per step), a slot known by its byte
 // offset in the macro area, which is also what a key binding (mapping type
@@ -34,7 +40,12 @@ enum class MacroOperation : quint8 {
 //
 // Every operation ends exactly once in its completion; one runs at a time
 // (a second is refused with false). The local binding copies change only
-// after the keyboard acknowledged the change. GUI thread only.
+// after the keyboard acknowledged the change. Silence is not a refusal: a
+// bind, unbind or delete whose answer did not come in time is settled by
+// what the keyboard holds, read back on it (the key's entry, the slot's
+// header): held, it ends as acknowledged; not held, refused; that read
+// unanswered too, unknown, and it stays this keyboard's unknown operation
+// until a read of it succeeds (readBack). GUI thread only.
 class PavlinKBDevice;
 
 class SNorrowKBMacroManager : public QObject
@@ -97,6 +108,8 @@ public:
     // Whether `offset` is one of this family's slots.
     bool isSlot(quint64 offset) const { return offset % slotSize == 0 && offset < quint64(slotSize) * m_family.slotTotal; }
     static QString macroLimitText() { return QStringLiteral("最多支持8个宏"); }
+    // Told when an operation and the read after it went unanswered.
+    static QString unknownText();
 
     // Macros read by the last readMacros() and added by later saves.
     QList<MacroDataModel> macroArrs;
@@ -128,6 +141,19 @@ public:
                                std::function<void(bool)> completion);
     void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                                SelectedKey key, std::function<void(bool)> completion);
+    // The same, hearing how it ended (an unknown end is false above).
+    using Ended = std::function<void(MacroEnd)>;
+    void perform(const MacroDataModel &model, MacroOperation operation, const QString &oldName, SelectedKey key,
+                 Ended ended);
+
+    // Whether an operation of this keyboard ended unknown and no read of
+    // what it left has succeeded since: what its key runs is not known.
+    bool hasUnknownOutcome() const { return m_unknown.has_value(); }
+    // Reads back what the unknown operation left (its key's entry, its
+    // slot's header) and ends as it would have: done (the store and the
+    // local copies follow, as on an acknowledgement), refused (not held),
+    // unknown (unanswered again). Without one, done at once.
+    void readBack(Ended ended);
 
     // A macro operation the user asked for on `key`, held by the manager
     // (and so by the keyboard's hub) rather than by the page that asked:
@@ -137,10 +163,17 @@ public:
     // was taken); a failure whose page went is told on the page shown. One
     // runs at a time: another asked for meanwhile waits and runs after it,
     // in the order asked. When the hub ends, those not ended end failed.
+    // An operation that ends unknown keeps its `then` for the read that
+    // settles it (readAgain), which runs it when the keyboard holds the
+    // change.
     using Then = std::function<void(std::function<void(bool)> done)>;
-    using UserDone = std::function<void(bool ok, bool limited)>;
+    using UserDone = std::function<void(MacroEnd end, bool limited)>;
     void runUserOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                           SelectedKey key, Then then, QObject *context, UserDone done);
+    // readBack() as a user operation (key reports off around it, in line
+    // behind those waiting), for a page's "Read again" and for the read a
+    // page makes before a macro write while the outcome is unknown.
+    void readAgain(QObject *context, UserDone done);
     ~SNorrowKBMacroManager() override;
     // Whether the selected key (KData's keyCode in this family's layout, or
     // the accessory key quorlKeyInfo names) is one an operation runs on; an
@@ -210,18 +243,56 @@ private:
     // nothing when it does not decode.
     void readWholeRecord(quint32 at, std::function<void(bool ok, const QByteArray &record)> done);
 
+    // A key whose entry an operation writes: a keyboard key (its firmware
+    // index) or an accessory key (its record and key number).
+    struct Place {
+        bool accessory = false;
+        int keyIndex = 0;
+        int record = 0;
+        int keyNumber = 0;
+    };
     struct Step {
         QByteArray packet;
         std::function<void()> applied; // local change after the acknowledgement
+        // The key the packet writes, and whether an entry read from there
+        // holds what it wrote.
+        Place place;
+        std::function<bool(const KeyboardMapping &)> holds;
     };
     using Done = std::function<void(bool)>;
+    // An operation as it went out: the macro as written (a save's slot in
+    // its mapping), the slot it works on, and the key.
+    struct Plan {
+        MacroDataModel model;
+        MacroOperation operation = MacroOperation::save;
+        QString oldName;
+        SelectedKey key;
+        quint32 slot = 0;
+        Then then;
+    };
+    // How a transfer's failure ended it: silence leaves its outcome unknown.
+    static MacroEnd endOf(const QString &error);
+    // The keyboard's answer to whether it holds what `plan` asked: true,
+    // false, or nothing when a read goes unanswered or fails.
+    void readHeld(const Plan &plan, std::function<void(std::optional<bool>)> done);
+    void readEntries(QList<Step> steps, std::function<void(std::optional<bool>)> done);
+    // Settles `plan` after silence: held, it ends as acknowledged.
+    void settle(const Plan &plan, Ended done);
+    // What `plan` changes here once the keyboard holds it.
+    void applyHeld(const Plan &plan);
+    // The steps that unbind every key bound to `slot`.
+    QList<Step> removeSteps(quint32 slot);
+    void removeApplied(const MacroDataModel &model, quint32 slot);
+    void saveApplied(const MacroDataModel &written, const QString &oldName);
+    void useKey(const SelectedKey &key);
+    std::optional<Plan> m_unknown;
     // `run` as one transaction of the keyboard's line; `completion` hears
     // its end, once the transaction has ended.
-    void inOwnTurn(std::function<void(bool)> completion, std::function<void(SNorrowKBMacroManager &, Done)> run);
+    void inOwnTurn(Ended completion, std::function<void(SNorrowKBMacroManager &, Ended)> run);
     ChunkedTransferFraming flashFraming(quint32 base) const;
     // The operations themselves, each run as one transaction of the hub.
     void performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
-                    const SelectedKey &key, std::function<void(bool)> completion);
+                    const SelectedKey &key, Ended completion);
     struct UserOperation {
         MacroDataModel model;
         MacroOperation operation = MacroOperation::save;
@@ -232,13 +303,15 @@ private:
         bool hasContext = false;
         UserDone done;
         bool limited = false;
+        // The read that settles the unknown operation, not an operation.
+        bool readBack = false;
     };
     void startUserOperation();
-    void endUserOperation(bool ok);
+    void endUserOperation(MacroEnd end);
     void readNext(QList<quint32> offsets, Done done);
-    void writeRecord(const QByteArray &record, quint32 slot, Done done);
+    void writeRecord(const QByteArray &record, quint32 slot, Ended done);
     // Sends each packet after the previous was acknowledged.
-    void runSteps(QList<Step> steps, Done done);
+    void runSteps(QList<Step> steps, Ended done);
     // The key binding of the selected key (keyboard or accessory) as a step.
     Step selectedKeyStep(quint32 slot, MacroOperation operation);
     void accessoryLocalUpdate(int record, int keyNumber, quint32 offset, MacroOperation operation);

@@ -101,7 +101,7 @@ void STrevelKbLeftView::runMacroTransfer(const MacroDataModel &macro, MacroTrans
     // while another is out goes out after it. The keyboard's profile page
     // reads the keyboard only once it has ended.
     manager->runUserOperation(macro, operation, name, SNorrowKBMacroManager::selectedKey(), std::move(then), this,
-                              [this](bool ok, bool limited) { macroTransferEnded(ok, limited); });
+                              [this](MacroEnd end, bool limited) { macroTransferEnded(end == MacroEnd::done, limited); });
 }
 
 void STrevelKbLeftView::macroTransferEnded(bool ok, bool limited)

@@ -409,6 +409,13 @@ TEST(SNorrowJourneys, Macros)
                                        snJourneyKeyB, 0xA3, 0x05));
 }
 
+TEST(SNorrowJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+{
+    expectJourneys(snMacroStart(), macroTimeOutRows<SNorrowKBFunctionVC>(
+                                       [](Journey &j) { return snJourneyOpenTab(j, FunctionType::macro); },
+                                       snJourneyKeyB));
+}
+
 // "Free" bound to B on the keyboard's own profile "Home" (its record
 // answered on time and late), then the stored "Office" applied: "Home" is
 // filed with B running Free, and B is B again on the keyboard.

@@ -465,6 +465,95 @@ TEST_F(SNorrowKBMacroManagerTest, FailedOperationsEndOnceAndChangeNothingLocally
     }
 }
 
+// An operation whose answer did not come in time is settled by what the
+// keyboard holds, read back: a delete whose erase the keyboard took goes on
+// to unbind the keys bound to the slot, one it did not take ends refused; an
+// accessory key's binding taken late ends as acknowledged. Neither the
+// operation nor that read answered: unknown, until readBack() reads it.
+TEST_F(SNorrowKBMacroManagerTest, AnOperationLeftUnansweredIsSettledByWhatTheKeyboardHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    // Past the hub's 3 s wait.
+    constexpr int late = SNorrowKBDataManager::answerTimeoutMs + 500;
+    const MacroDataModel doomed = openMacro(QStringLiteral("doomed"), 1024);
+    struct Case {
+        const char *name;
+        MacroOperation op;
+        bool accessory;
+        quint32 faultKind;
+        Fault fault;
+        quint32 readKind; // unanswered after the fault (0: answered)
+        MacroEnd end;
+        bool slotErased;
+        bool keyRunsSlot;  // on the keyboard, and in the local copies
+        bool stored;       // the store still holds "doomed"
+    };
+    const QList<Case> cases = {
+        {"delete, its erase answered late", MacroOperation::remove, false, 0x05, Fault::Late, 0, MacroEnd::done, true,
+         false, false},
+        {"delete, its erase never taken", MacroOperation::remove, false, 0x05, Fault::Silent, 0, MacroEnd::refused,
+         false, true, true},
+        {"delete, its erase and the read after it unanswered", MacroOperation::remove, false, 0x05, Fault::Silent,
+         0x07, MacroEnd::unknown, false, true, true},
+        {"delete, an unbinding answered late", MacroOperation::remove, false, 0xA3, Fault::Late, 0, MacroEnd::done,
+         true, false, false},
+        {"accessory bind, its binding answered late", MacroOperation::save, true, 0x12, Fault::Late, 0, MacroEnd::done,
+         false, true, true},
+        {"accessory bind, its binding and the read after it unanswered", MacroOperation::save, true, 0x12,
+         Fault::Silent, 0x11, MacroEnd::unknown, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearFaults();
+        // Key A (index 12) runs "doomed" from slot 1024; the accessory key
+        // (record 1, key 2) runs nothing.
+        MacroDataManager::shared().saveMacros({doomed}, snorrowMacroKind);
+        keyboard->setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(doomed));
+        keyboard->setMacroSlot(0, QByteArray(1024, '\xFF'));
+        QByteArray block = keyboard->configBlock().leftJustified(1532, '\0', true);
+        block.replace(40 + 12 * 12, 12, KeyboardMapping{0x04, 1024, 4}.toBytes());
+        keyboard->setConfigBlock(block);
+        keyboard->setQuorlBlock({});
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        bindKey(12, 0x04, 1024);
+        SNorrowKBManager::shared().quorlkeyData = QList<QUORL_KEYBOARD_MAPPING_INFO>(2);
+        KSaveKeyData::shared().quorlKeyInfo = {c.accessory, 1, 2, SNorrowKBManager::shared().quorlkeyData[1]};
+        keyboard->failRequests(c.faultKind, 1, c.fault, late);
+        if (c.readKind)
+            keyboard->failRequests(c.readKind, 1, Fault::Silent);
+
+        std::optional<MacroEnd> got;
+        // The accessory binds "doomed" anew (it keeps its slot).
+        macros->perform(doomed, c.op, c.op == MacroOperation::save ? doomed.name : QString(),
+                        SNorrowKBMacroManager::selectedKey(), [&](MacroEnd end) { got = end; });
+        settle();
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(int(*got), int(c.end));
+        EXPECT_EQ(macros->hasUnknownOutcome(), c.end == MacroEnd::unknown);
+        EXPECT_EQ(keyboard->macroArea().mid(1024, 4) == hexBytes("FFFFFFFF"), c.slotErased);
+        const bool held = c.accessory ? keyboard->quorlBlock().mid(64 + 16 + 12, 12)
+                                            == KeyboardMapping{1, 1024, 4}.toBytes()
+                                      : keyboard->configBlock().mid(40 + 12 * 12, 12)
+                                            == KeyboardMapping{0x04, 1024, 4}.toBytes();
+        EXPECT_EQ(held, c.keyRunsSlot);
+        const KeyboardMapping local = c.accessory ? SNorrowKBManager::shared().quorlkeyData[1].keyboard_mappings[1]
+                                                  : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12];
+        // What the page shows is what the keyboard holds, unless unknown.
+        if (c.end != MacroEnd::unknown)
+            EXPECT_EQ(local.mappingType == 4 && local.mapping == 1024, c.keyRunsSlot);
+        const auto stored = MacroDataManager::shared().macros(snorrowMacroKind);
+        EXPECT_EQ(std::ranges::any_of(stored, [](const MacroDataModel &m) { return m.name == u"doomed"; }), c.stored);
+        if (c.end != MacroEnd::unknown)
+            continue;
+        // The read again answered: what the keyboard holds is known.
+        std::optional<MacroEnd> again;
+        macros->readBack([&](MacroEnd end) { again = end; });
+        settle();
+        EXPECT_EQ(again, std::optional(MacroEnd::refused));
+        EXPECT_FALSE(macros->hasUnknownOutcome());
+    }
+}
+
 TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
 {
     // The keyboard holds the old record until the erase.

@@ -14,6 +14,7 @@
 #include "device/ByteReader.h"
 #include "keyboard/KeyLayouts.h"
 #include "macro/MacroDataModel.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
@@ -331,6 +332,90 @@ QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, co
               .holds = "Free"},
              {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "Free"},
          }},
+    };
+}
+
+// How long a keyboard of the SNorrow line waits for an answer, over how
+// many sendings of a packet (the Tamsk writes an unanswered one again).
+struct MacroAnswerWait {
+    int timeoutMs = SNorrowKBDataManager::answerTimeoutMs;
+    int sends = 1;
+};
+
+// A macro bound to B (or taken off it) whose binding (0xA3) is answered only
+// after its time-out: the keyboard may have taken it, so what B runs is read
+// back (its entry, 0x02) and shown, told only when the keyboard did not take
+// it. The binding and that read unanswered: told once, the macro tab says
+// B's macro is unknown, and nothing is written until a read of it succeeds
+// ("Read again", or the read a macro operation makes first).
+template <class Page>
+QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, const JourneyView &keyB,
+                                   MacroAnswerWait wait = {})
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 bindWrite = 0xA3;
+    constexpr quint32 entryRead = 0x02;
+    const int late = wait.timeoutMs + 1000;
+    const int sends = wait.sends;
+    const auto bind = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); };
+    // The binding's first sending met `fault`, answered late; those sent
+    // again never taken.
+    const auto bindAnswered = [bind, late, sends](Fault fault) {
+        return [bind, late, sends, fault](Journey &j) {
+            j.fail(bindWrite, 1, fault, late);
+            j.thenFail(bindWrite, sends - 1, Fault::Silent);
+            bind(j);
+        };
+    };
+    const auto unanswered = [sends](quint32 kind, std::function<void(Journey &)> act) {
+        return [kind, sends, act](Journey &j) {
+            j.fail(kind, sends, Fault::Silent);
+            act(j);
+        };
+    };
+    const auto reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); };
+    const auto readAgain = [](Journey &j) {
+        QWidget *button = j.find(QStringLiteral("unknownValueReadAgain"));
+        ASSERT_NE(button, nullptr);
+        j.click(button);
+    };
+    const QList<JourneyView> views{keyB, unknownValueNote()};
+    const QString hidden = QStringLiteral("hidden");
+    const QString shown = QStringLiteral("shown");
+    const QString free = QStringLiteral("Free");
+    const QString own = QStringLiteral("B");
+    return {
+        {"Free bound to B, the binding answered after its time-out", views, {
+            {.what = "Free on B, answered late", .act = bindAnswered(Fault::Late), .holdsEach = {free, hidden},
+             .faultsMet = {bindWrite}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {free, hidden}},
+        }},
+        {"Free bound to B, the binding refused after its time-out", views, {
+            {.what = "Free on B, refused late", .act = bindAnswered(Fault::Refuse),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, hidden}, .toldOnce = true,
+             .faultsMet = {bindWrite}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {own, hidden}},
+            {.what = "Free on B, taken", .act = bind, .holdsEach = {free, hidden}},
+        }},
+        {"Free taken off B, answered after its time-out", views, {
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+            {.what = "Free off B, answered late", .act = bindAnswered(Fault::Late), .holdsEach = {own, hidden},
+             .faultsMet = {bindWrite}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {own, hidden}},
+        }},
+        {"Free bound to B, the binding and the read after it unanswered", views, {
+            {.what = "Free on B, the binding and the read unanswered",
+             .act = unanswered(bindWrite, unanswered(entryRead, bind)), .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {own, shown}, .toldOnce = true, .faultsMet = {bindWrite, entryRead}},
+            {.what = "Free on B again, the read before it unanswered", .act = unanswered(entryRead, bind),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown}, .toldOnce = true,
+             .faultsMet = {entryRead}},
+            {.what = "read again, unanswered once more", .act = unanswered(entryRead, readAgain),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown}, .toldOnce = true,
+             .faultsMet = {entryRead}},
+            {.what = "read again, answered", .act = readAgain, .holdsEach = {own, hidden}},
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+        }},
     };
 }
 

@@ -414,6 +414,25 @@ TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
 }
 
+// (The Tamsk writes an unanswered packet again every second, five times,
+// and waits a second after the last.)
+void expectTamskMacroTimeOutJourneys(const QString &emulator)
+{
+    expectJourneys(tamskMacroStart(emulator),
+                   macroTimeOutRows<SNorrowKBFunctionVC>([](Journey &j) { return tamskOpenTab(j, FunctionType::macro); },
+                                                         tamskKeyB,
+                                                         {.timeoutMs = KeyboardConfigLink::trevelWaitMs,
+                                                          .sends = KeyboardConfigLink::trevelResendLimit + 1}));
+}
+TEST(TamskKeyboardJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHoldsOnTheCable)
+{
+    expectTamskMacroTimeOutJourneys(QStringLiteral("tamsk-keyboard"));
+}
+TEST(TamskKeyboardJourneys, AMacroBindingWhoseAnswerTimedOutShowsWhatTheKeyboardHoldsBehindTheAdapter)
+{
+    expectTamskMacroTimeOutJourneys(QStringLiteral("tamsk-adapter"));
+}
+
 // "Free" bound to B on the keyboard's own profile "Home" (its record
 // answered on time and late), then the stored "Office" applied: "Home" is
 // filed with B running Free, and B is B again on the keyboard.

@@ -397,7 +397,10 @@ TEST_F(TamskFunctionPageMacros, EveryMacroListOperationLeavesKeyReportsOn)
     const Case cases[] = {
         {"bind a keyboard key", Key::B, "Free", 0, 0, Fault::none, false, {off, erase0, "06", "07", bindB, on}, nullptr},
         {"bind, a chunk refused", Key::B, "Free", 0, 0x06, Fault::refused, false, {off, erase0, "06", on}, failed},
-        {"bind, a chunk unanswered", Key::B, "Free", 0, 0x06, Fault::silent, false, {off, erase0, "06", on}, failed},
+        // Silence is not a refusal: the slot's header is read back, and the
+        // record is not there.
+        {"bind, a chunk unanswered", Key::B, "Free", 0, 0x06, Fault::silent, false, {off, erase0, "06", "07", on},
+         failed},
         {"bind, the binding refused", Key::B, "Free", 0, 0xA3, Fault::refused, false,
          {off, erase0, "06", "07", bindB, on}, failed},
         {"bind, the erase refused", Key::B, "Free", 0, 0x05, Fault::refused, false, {off, erase0, on}, failed},
@@ -414,7 +417,9 @@ TEST_F(TamskFunctionPageMacros, EveryMacroListOperationLeavesKeyReportsOn)
         {"unbind refused", Key::A, "Go", 0, 0xA3, Fault::refused, false, {off, unbindA, on}, failed},
         {"delete a bound macro", Key::A, "Go", 3, 0, Fault::none, false, {off, erase1024, unbindA, on}, nullptr},
         {"delete, the erase refused", Key::A, "Go", 3, 0x05, Fault::refused, false, {off, erase1024, on}, failed},
-        {"delete, the erase unanswered", Key::A, "Go", 3, 0x05, Fault::silent, false, {off, erase1024, on}, failed},
+        // The header read back still names the macro: the erase was not taken.
+        {"delete, the erase unanswered", Key::A, "Go", 3, 0x05, Fault::silent, false, {off, erase1024, "07", on},
+         failed},
         // Last: nothing is plugged after it.
         {"keyboard removed during the bind", Key::B, "Free", 0, 0x06, Fault::removed, false, {off, "06"}, failed},
     };
