@@ -398,6 +398,9 @@ void QuessaMouseMacroPage::importConfirmed(int slot, const QuessaMouseMacro &mac
             self->reloadMacros();
         } else {
             self->showToast(L(QStringLiteral("导入失败，请检查文件是否正确")), false);
+            // What the mouse holds is shown (the list stays unread while
+            // whether it took the macro is not known).
+            self->reloadMacros();
         }
     });
 }
