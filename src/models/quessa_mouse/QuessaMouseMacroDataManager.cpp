@@ -88,10 +88,12 @@ bool QuessaMouseMacroTransferLink::send(Request kind, const QByteArray &packet)
     const quint64 generation = ++m_generation;
     const bool read = kind == Request::Read;
     QPointer<QuessaMouseMacroTransferLink> self(this);
+    m_unanswered = false;
     m_engine->enqueue(packet, false, false, [self, generation, read, packet](const QuessaMouseReply &r) {
         if (!self || self->m_generation != generation)
             return;
         if (!r.succeeded()) {
+            self->m_unanswered = r.outcomeUnknown();
             debugLog() << QStringLiteral("Quessa 宏命令失败 超时=%1 status=%2 负载=%3B")
                               .arg(r.timedOut ? u"true" : u"false", mouseStatusName(r.status))
                               .arg(r.payload.size());
@@ -171,7 +173,16 @@ void QuessaMouseMacroDataManager::forgetDevice()
     macroBindings.clear();
     buttonBindings.clear();
     m_knownSteps.clear();
+    m_unsettled.clear();
     lastSpaceInfo = QStringLiteral("未读取");
+}
+
+std::optional<int> QuessaMouseMacroDataManager::knownActions(quint16 id) const
+{
+    const auto it = m_knownSteps.constFind(id);
+    if (it == m_knownSteps.cend())
+        return std::nullopt;
+    return it->actions;
 }
 
 QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(DeviceHub *hub)
@@ -423,39 +434,46 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
                     self->loadNames(0, macros, [self, found, completion, finished](QList<QuessaMouseMacro> named) {
                         if (!self)
                             return finished();
-                        self->loadInfos(0, named, [self, found, completion, finished](QList<QuessaMouseMacro> done) {
+                        // A macro a save left unknown is read before the
+                        // infos count its actions.
+                        self->settleUnanswered(self->m_unsettled.keys(), [self, named, found, completion, finished] {
                             if (!self)
                                 return finished();
-                            // Buttons in code order, so the last of several
-                            // running one macro is always the same.
-                            QList<MouseButtonID> buttons = found.keys();
-                            std::sort(buttons.begin(), buttons.end());
-                            self->macroBindings.clear();
-                            for (MouseButtonID b : buttons) {
-                                const Binding binding = found.value(b);
-                                bool matched = false;
-                                for (QuessaMouseMacro &m : done) {
-                                    if (m.deviceID() != binding.macroID)
-                                        continue;
-                                    m.boundButtons.insert(b);
-                                    m.execution = binding.execution;
-                                    m.loopCount = binding.loopCount;
-                                    matched = true;
+                            self->loadInfos(0, named, [self, found, completion, finished](QList<QuessaMouseMacro> done) {
+                                if (!self)
+                                    return finished();
+                                // Buttons in code order, so the last of several
+                                // running one macro is always the same.
+                                QList<MouseButtonID> buttons = found.keys();
+                                std::sort(buttons.begin(), buttons.end());
+                                self->macroBindings.clear();
+                                for (MouseButtonID b : buttons) {
+                                    const Binding binding = found.value(b);
+                                    bool matched = false;
+                                    for (QuessaMouseMacro &m : done) {
+                                        if (m.deviceID() != binding.macroID)
+                                            continue;
+                                        m.boundButtons.insert(b);
+                                        m.execution = binding.execution;
+                                        m.loopCount = binding.loopCount;
+                                        matched = true;
+                                    }
+                                    if (!matched)
+                                        debugLog() << QStringLiteral("Quessa 宏绑定：按键 %1 指向槽位外的宏 ID=%2，界面不显示")
+                                                          .arg(quessaMacroCode(quint8(b))).arg(binding.macroID);
+                                    self->macroBindings.insert(binding.macroID, binding);
                                 }
-                                if (!matched)
-                                    debugLog() << QStringLiteral("Quessa 宏绑定：按键 %1 指向槽位外的宏 ID=%2，界面不显示")
-                                                      .arg(quessaMacroCode(quint8(b))).arg(binding.macroID);
-                                self->macroBindings.insert(binding.macroID, binding);
-                            }
-                            self->slotMacroIDs.clear();
-                            for (const QuessaMouseMacro &m : done)
-                                self->slotMacroIDs << m.deviceID();
-                            self->buttonBindings = found;
-                            self->m_slotsRead = self->m_slotsAnswered && self->m_idListAnswered
-                                                && self->m_bindingsAnswered && self->m_infosAnswered;
-                            if (completion)
-                                completion(done);
-                            finished();
+                                self->slotMacroIDs.clear();
+                                for (const QuessaMouseMacro &m : done)
+                                    self->slotMacroIDs << m.deviceID();
+                                self->buttonBindings = found;
+                                self->m_slotsRead = self->m_slotsAnswered && self->m_idListAnswered
+                                                    && self->m_bindingsAnswered && self->m_infosAnswered
+                                                    && self->m_unsettled.isEmpty();
+                                if (completion)
+                                    completion(done);
+                                finished();
+                            });
                         });
                     });
                 });
@@ -563,17 +581,22 @@ void QuessaMouseMacroDataManager::rememberSteps(quint16 id, quint32 length, cons
 
 void QuessaMouseMacroDataManager::stepReadEvents(quint16 id, std::function<void(const QByteArray &)> then)
 {
+    // A read that ends in a failure gives what it had not: nothing.
+    stepReadHeld(id, [then](std::optional<QByteArray> events) { then(events.value_or(QByteArray())); });
+}
+
+void QuessaMouseMacroDataManager::stepReadHeld(quint16 id, std::function<void(std::optional<QByteArray>)> then)
+{
     if (!m_engine) {
-        then({});
+        then(std::nullopt);
         return;
     }
     QPointer<QuessaMouseMacroDataManager> self(this);
     m_engine->readMacroInfo(id, false, [self, id, then](const QuessaMouseReply &info) {
         if (!self)
-            return then({});
+            return then(std::nullopt);
         const quint32 recorded = quessaMacroInfoLength(info.payload, id);
         const auto done = [self, id, recorded, then](const ChunkedTransfer::ReadResult &result) {
-            // A read that ends in a failure gives what it had not: nothing.
             const QByteArray events = result.value_or(QByteArray());
             if (self)
                 self->rememberSteps(id, recorded, events);
@@ -581,7 +604,7 @@ void QuessaMouseMacroDataManager::stepReadEvents(quint16 id, std::function<void(
                 debugLog() << QStringLiteral("Quessa 读取宏 id=%1 中断：%2").arg(id).arg(result.error());
             debugLog() << QStringLiteral("Quessa 读取宏 id=%1 %2B（设备记录 %3B）: %4")
                               .arg(id).arg(events.size()).arg(recorded).arg(quessaMacroHex(events, 160));
-            then(events);
+            then(result ? std::optional<QByteArray>(events) : std::nullopt);
         };
         self->m_transfer.setFraming(quessaMouseMacroFraming(id));
         if (recorded >= 1)
@@ -609,34 +632,42 @@ void QuessaMouseMacroDataManager::readMacroEvents(quint16 id, std::function<void
 
 void QuessaMouseMacroDataManager::saveMacro(const QuessaMouseMacro &macro, Done completion)
 {
+    runSave(macro, [completion](SaveOutcome outcome) {
+        if (completion)
+            completion(outcome == SaveOutcome::saved);
+    });
+}
+
+void QuessaMouseMacroDataManager::runSave(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion)
+{
     const QByteArray events = encodeQuessaMouseMacroEvents(macro);
     debugLog() << QStringLiteral("Quessa 保存宏 M%1 id=%2 内容 %3B: %4")
                       .arg(macro.slot).arg(macro.deviceID()).arg(events.size()).arg(quessaMacroHex(events));
     // The completion always comes after this call has returned.
     QPointer<QuessaMouseMacroDataManager> owner(this);
-    const auto later = [owner, completion](bool ok) {
-        Scheduler::instance()->schedule(0, [completion, ok] {
+    const auto later = [owner, completion](SaveOutcome outcome) {
+        Scheduler::instance()->schedule(0, [completion, outcome] {
             if (completion)
-                completion(ok);
+                completion(outcome);
         }, owner);
     };
     if (events.isEmpty()) {
         debugLog() << QStringLiteral("Quessa 保存宏失败：宏里没有任何动作（延时后面没有按键时不会产生步骤）");
-        later(false);
+        later(SaveOutcome::saveFailed);
         return;
     }
     if (events.size() > QuessaMouseMacroLimits::maxEventBytes
         || macro.actions.size() > QuessaMouseMacroLimits::maxActions) {
         debugLog() << QStringLiteral("Quessa 保存宏失败：宏过长（%1B，%2 个动作）").arg(events.size()).arg(macro.actions.size());
-        later(false);
+        later(SaveOutcome::saveFailed);
         return;
     }
     QPointer<QuessaMouseMacroDataManager> self(this);
     runChain([self, macro, events, later](std::function<void()> finished) {
         if (!self)
             return finished();
-        self->stepSave(macro, events, [later, finished](bool ok) {
-            later(ok);
+        self->stepSave(macro, events, [later, finished](SaveOutcome outcome) {
+            later(outcome);
             finished();
         });
     });
@@ -649,9 +680,10 @@ void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro
     const bool hasTeller = teller != nullptr;
     const auto end = [completion, told, hasTeller](SaveOutcome outcome) {
         if (outcome != SaveOutcome::saved && hasTeller && !told)
-            tellFailedLate(outcome == SaveOutcome::saveFailed ? saveFailedText()
-                           : outcome == SaveOutcome::notRead  ? notReadText()
-                                                               : bindingsFailedText());
+            tellFailedLate(outcome == SaveOutcome::saveFailed   ? saveFailedText()
+                           : outcome == SaveOutcome::notRead    ? notReadText()
+                           : outcome == SaveOutcome::unanswered ? unansweredText()
+                                                                : bindingsFailedText());
         if (completion)
             completion(outcome);
     };
@@ -675,9 +707,10 @@ void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro
         if (macro.boundButtons.contains(side.button) && (runChanged || !previous.boundButtons.contains(side.button)))
             work << side.button;
     QPointer<QuessaMouseMacroDataManager> self(this);
-    saveMacro(macro, [self, macro, work, end](bool ok) {
-        if (!ok)
-            return end(SaveOutcome::saveFailed);
+    runSave(macro, [self, macro, work, end](SaveOutcome outcome) {
+        // Not known to hold the macro: no button is moved onto it.
+        if (outcome != SaveOutcome::saved)
+            return end(outcome == SaveOutcome::unanswered ? outcome : SaveOutcome::saveFailed);
         if (!self)
             return end(SaveOutcome::bindingsFailed);
         self->moveBindings(macro, work, true, [end](bool bound) {
@@ -709,44 +742,53 @@ void QuessaMouseMacroDataManager::tellFailedLate(const QString &key)
     Hud::shared()->showToast(L(key), topContentView(), Hud::kToastSeconds);
 }
 
-void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then)
+void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const QByteArray &events,
+                                           std::function<void(SaveOutcome)> then)
 {
     const quint16 id = macro.deviceID();
     if (!macro.name.trimmed().isEmpty())
         setLocalName(macro.name, id);
     // The mouse's copy is about to change; the read-back learns it anew.
     m_knownSteps.remove(id);
+    m_unsettled.remove(id);
+    m_saveUnanswered = false;
     QPointer<QuessaMouseMacroDataManager> self(this);
     stepSpace([self, id, events, then](const QByteArray &) {
         if (!self)
-            return then(false);
+            return then(SaveOutcome::saveFailed);
         self->stepIDList([self, id, events, then](const QList<quint16> &ids) {
             if (!self)
-                return then(false);
+                return then(SaveOutcome::saveFailed);
             const bool listed = ids.contains(id);
             debugLog() << QStringLiteral("Quessa 保存宏：设备宏 ID 列表=[%1] 目标 id=%2 %3")
                               .arg(quessaMacroIDs(ids)).arg(id)
                               .arg(listed ? QStringLiteral("设备已有同 ID 宏 → 先删除") : QStringLiteral("新建宏"));
             if (!listed)
-                return self->stepCreate(id, events, false, true, then);
+                return self->stepCreate(id, events, false, true, [self, id, events, then](bool ok) {
+                    if (ok || !self)
+                        return then(ok ? SaveOutcome::saved : SaveOutcome::saveFailed);
+                    self->endFailedSave(id, events, {}, then);
+                });
             // The delete takes what the mouse holds under the ID: it is read
             // first and written back when the new one is not saved whole
             // (nothing is deleted that could not be read).
             self->stepReadEvents(id, [self, id, events, then](const QByteArray &old) {
                 if (!self)
-                    return then(false);
+                    return then(SaveOutcome::saveFailed);
                 if (old.isEmpty()) {
                     debugLog() << QStringLiteral("Quessa 保存宏失败：读不到设备上 id=%1 的旧宏，不删除").arg(id);
-                    return then(false);
+                    return then(SaveOutcome::saveFailed);
                 }
-                const auto saved = [self, id, old, then](bool ok) {
+                const auto saved = [self, id, events, old, then](bool ok) {
                     if (ok || !self)
-                        return then(ok);
-                    self->stepRestore(id, old, [then](bool) { then(false); });
+                        return then(ok ? SaveOutcome::saved : SaveOutcome::saveFailed);
+                    self->endFailedSave(id, events, old, then);
                 };
                 self->m_engine->deleteMacro(id, false, [self, id, events, saved](const QuessaMouseReply &r) {
                     if (!self)
                         return saved(false);
+                    if (r.outcomeUnknown())
+                        self->m_saveUnanswered = true;
                     if (!self->commandSucceeded(r))
                         debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
                     self->stepIDList([self, id, events, saved](const QList<quint16> &after) {
@@ -758,6 +800,83 @@ void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const 
                 });
             });
         });
+    });
+}
+
+void QuessaMouseMacroDataManager::endFailedSave(quint16 id, const QByteArray &events, const QByteArray &old,
+                                                std::function<void(SaveOutcome)> then)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    const auto restore = [self, id, old, then] {
+        if (old.isEmpty() || !self)
+            return then(SaveOutcome::saveFailed);
+        self->stepRestore(id, old, [then](bool) { then(SaveOutcome::saveFailed); });
+    };
+    // Every write answered: the mouse refused one, and holds nothing of
+    // the new macro whole.
+    if (!m_saveUnanswered)
+        return restore();
+    // A write the mouse may have carried out: what it holds decides.
+    stepSettle(id, events, [self, id, events, restore, then](Held held) {
+        if (!self)
+            return then(SaveOutcome::saveFailed);
+        switch (held) {
+        case Held::written:
+            debugLog() << QStringLiteral("Quessa 保存宏：写入无应答，回读为写入的宏 id=%1，已保存").arg(id);
+            return then(SaveOutcome::saved);
+        case Held::other:
+            debugLog() << QStringLiteral("Quessa 保存宏：写入无应答，回读不是写入的宏 id=%1").arg(id);
+            return restore();
+        case Held::unknown:
+            debugLog() << QStringLiteral("Quessa 保存宏：写入与回读都无应答 id=%1，宏列表待重新读取").arg(id);
+            self->m_unsettled.insert(id, events);
+            self->m_slotsRead = false;
+            return then(SaveOutcome::unanswered);
+        }
+        then(SaveOutcome::saveFailed);
+    });
+}
+
+void QuessaMouseMacroDataManager::stepSettle(quint16 id, const QByteArray &events, std::function<void(Held)> then)
+{
+    if (!m_engine)
+        return then(Held::unknown);
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_engine->readMacroInfo(id, false, [self, id, events, then](const QuessaMouseReply &info) {
+        if (!self)
+            return then(Held::unknown);
+        const QByteArray &p = info.payload;
+        if (!info.succeeded() || p.size() < 6 || quint16(quint8(p.at(0)) << 8 | quint8(p.at(1))) != id)
+            return then(Held::unknown);
+        const quint32 length = quessaMacroInfoLength(p, id);
+        if (length != quint32(events.size()))
+            return then(Held::other);
+        self->m_transfer.setFraming(quessaMouseMacroFraming(id));
+        self->m_transfer.read(length, [self, id, length, events, then](const ChunkedTransfer::ReadResult &result) {
+            if (!self || !result)
+                return then(Held::unknown);
+            if (*result != events)
+                return then(Held::other);
+            self->rememberSteps(id, length, *result);
+            then(Held::written);
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::settleUnanswered(QList<quint16> ids, std::function<void()> then)
+{
+    if (ids.isEmpty())
+        return then();
+    const quint16 id = ids.takeFirst();
+    const QByteArray events = m_unsettled.value(id);
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepSettle(id, events, [self, id, ids, then](Held held) {
+        if (!self)
+            return then();
+        // Read: the slot list shows what the mouse holds, whichever it is.
+        if (held != Held::unknown)
+            self->m_unsettled.remove(id);
+        self->settleUnanswered(ids, then);
     });
 }
 
@@ -795,6 +914,19 @@ void QuessaMouseMacroDataManager::stepCreate(quint16 id, const QByteArray &event
     send("000002060401", payload, [self, id, events, listedAfterDelete, readInfo, then](const QuessaMouseReply &r) {
         if (!self)
             return then(false);
+        if (!self->commandSucceeded(r) && r.outcomeUnknown()) {
+            // Carried out unanswered, the mouse lists the macro at the
+            // length asked: its data is written.
+            self->m_saveUnanswered = true;
+            return self->m_engine->readMacroInfo(id, false, [self, id, events, then](const QuessaMouseReply &info) {
+                if (!self)
+                    return then(false);
+                if (info.succeeded() && quessaMacroInfoLength(info.payload, id) == quint32(events.size()))
+                    return self->stepWrite(id, events, then);
+                debugLog() << QStringLiteral("Quessa 保存宏失败：createMacro（id=%1）无应答且设备未列出").arg(id);
+                then(false);
+            });
+        }
         if (!self->commandSucceeded(r)) {
             if (!listedAfterDelete) {
                 debugLog() << QStringLiteral("Quessa 保存宏失败：createMacro（id=%1，%2B）未成功").arg(id).arg(events.size());
@@ -842,6 +974,8 @@ void QuessaMouseMacroDataManager::stepWrite(quint16 id, const QByteArray &events
         if (!self)
             return then(false);
         if (!result) {
+            if (self->m_link.lastFailureUnanswered())
+                self->m_saveUnanswered = true;
             const quint32 at = self->m_transfer.position();
             debugLog() << QStringLiteral("Quessa 保存宏失败：第 %1 块（offset %2，%3B）未成功 超时=%4 status=%5")
                               .arg(at / quessaMacroPiece + 1).arg(at)
@@ -857,9 +991,16 @@ void QuessaMouseMacroDataManager::stepWrite(quint16 id, const QByteArray &events
 void QuessaMouseMacroDataManager::stepVerify(quint16 id, const QByteArray &written, Done then)
 {
     QPointer<QuessaMouseMacroDataManager> self(this);
-    stepReadEvents(id, [self, written, then](const QByteArray &back) {
+    stepReadHeld(id, [self, written, then](std::optional<QByteArray> read) {
         if (!self)
             return then(false);
+        if (!read) {
+            // Not read: the mouse may hold it all the same.
+            debugLog() << QStringLiteral("Quessa 保存宏回读未成功（写入 %1B）").arg(written.size());
+            self->m_saveUnanswered = true;
+            return then(false);
+        }
+        const QByteArray &back = *read;
         if (back.isEmpty()) {
             debugLog() << QStringLiteral("Quessa 保存宏回读为空：设备没有保存内容（写入 %1B）").arg(written.size());
             return then(false);

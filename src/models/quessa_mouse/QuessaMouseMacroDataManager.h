@@ -28,6 +28,9 @@ public:
     explicit QuessaMouseMacroTransferLink(QuessaMouseDataManager *engine, QObject *parent = nullptr);
     bool send(Request kind, const QByteArray &packet) override;
     void release() override { ++m_generation; }
+    // Whether the last piece that failed reached the mouse and went
+    // unanswered: the mouse may have carried it out.
+    bool lastFailureUnanswered() const { return m_unanswered; }
 
     static QString refusedText() { return QStringLiteral("鼠标拒绝了宏数据"); }
     static QString wrongEchoText() { return QStringLiteral("鼠标回复的宏数据与请求不符"); }
@@ -35,6 +38,7 @@ public:
 private:
     QPointer<QuessaMouseDataManager> m_engine;
     quint64 m_generation = 0;
+    bool m_unanswered = false;
 };
 
 // The framing of one macro's data on ChunkedTransfer: pieces of 51 bytes,
@@ -50,12 +54,14 @@ ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID);
 // ChunkedTransfer, of the length the mouse reports or to the end of its
 // data), the checked save (space, ID list, the same ID's macro read and
 // deleted first, create, writes, read-back compared; a save that fails
-// after the delete writes the old macro back), delete, bind, unbind,
-// rename and the
-// local names. Each public call is one chain of requests; chains run one at
-// a time in call order, a later call waits for the earlier to end. Every
-// completion runs once on the GUI thread. Each step is judged by the status
-// of its own reply.
+// after the delete writes the old macro back; a write that reached the
+// mouse and was never answered may have been carried out, so the macro is
+// read back and the save ends as what the mouse holds, and with that read
+// unanswered too the slot list is unread until a load reads the macro),
+// delete, bind, unbind, rename and the local names. Each public call is
+// one chain of requests; chains run one at a time in call order, a later
+// call waits for the earlier to end. Every completion runs once on the GUI
+// thread. Each step is judged by the status of its own reply.
 class QuessaMouseMacroDataManager : public QObject
 {
     Q_OBJECT
@@ -83,6 +89,9 @@ public:
     static const QList<SideButton> &bindableSideButtons();
 
     void loadMacros(std::function<void(const QList<QuessaMouseMacro> &)> completion);
+    // The actions of the macro under `id` as this manager last read or
+    // saved it whole, while the mouse reports the same length for it.
+    std::optional<int> knownActions(quint16 id) const;
     void readMacroEvents(quint16 id, std::function<void(const QByteArray &)> completion);
     void saveMacro(const QuessaMouseMacro &macro, Done completion);
     // What the user asked with Done in the editor: the macro saved, then
@@ -94,16 +103,21 @@ public:
     // `completion` hears how it ended; when `teller` (the page that tells)
     // has gone by then, a failure is told over the page shown instead.
     // notRead: the slot list was not read from the mouse (its last load
-    // not answered whole): nothing was written.
-    enum class SaveOutcome { saved, bindingsFailed, saveFailed, notRead };
+    // not answered whole): nothing was written. unanswered: a write of the
+    // macro went unanswered and so did the read-back of it: whether the
+    // mouse holds it is not known (the slot list is unread until a load
+    // reads it), and no button was moved.
+    enum class SaveOutcome { saved, bindingsFailed, saveFailed, notRead, unanswered };
     void saveWithBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous,
                           std::function<void(SaveOutcome)> completion, QObject *teller);
     static QString saveFailedText() { return QStringLiteral("保存失败，请重试"); }
     static QString bindingsFailedText() { return QStringLiteral("宏已保存，但按键绑定失败，请重试"); }
     static QString notReadText() { return QStringLiteral("未能读取鼠标的宏列表，未保存；已重新读取，请确认后再保存"); }
+    static QString unansweredText() { return QStringLiteral("鼠标未应答，未能确认宏是否已保存，请重新读取"); }
     // Whether the last load read the slot list whole (count, IDs, the
-    // buttons' bindings, which slots hold a macro): saves, binds' moves and
-    // deletes wait for it.
+    // buttons' bindings, which slots hold a macro) and no macro a save left
+    // unanswered is still unread: saves, binds' moves and deletes wait for
+    // it.
     bool slotsRead() const { return m_slotsRead; }
     // Tells a failure whose page went before it ended, once, over the page
     // on screen now.
@@ -150,14 +164,30 @@ private:
     void stepSpace(std::function<void(const QByteArray &)> then);
     void stepIDList(std::function<void(const QList<quint16> &)> then);
     void stepReadEvents(quint16 id, std::function<void(const QByteArray &)> then);
+    // The same, none when the read of the events failed.
+    void stepReadHeld(quint16 id, std::function<void(std::optional<QByteArray>)> then);
     void stepReset(MouseButtonID button, Done then);
     void stepResetAll(QList<MouseButtonID> buttons, std::function<void()> then);
-    void stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then);
+    void stepSave(const QuessaMouseMacro &macro, const QByteArray &events, std::function<void(SaveOutcome)> then);
     void stepCreate(quint16 id, const QByteArray &events, bool listedAfterDelete, bool readInfo, Done then);
     void stepWrite(quint16 id, const QByteArray &events, Done then);
     // Puts `old` back under `id` (a save that deleted it did not end whole).
     void stepRestore(quint16 id, const QByteArray &old, Done then);
     void stepVerify(quint16 id, const QByteArray &events, Done then);
+    // What the mouse holds under `id` after a save that left a write
+    // unanswered: the macro written, another, or unknown (unanswered).
+    enum class Held { written, other, unknown };
+    void stepSettle(quint16 id, const QByteArray &events, std::function<void(Held)> then);
+    // The macros a save left unknown, read at each load until answered.
+    void settleUnanswered(QList<quint16> ids, std::function<void()> then);
+    // Ends a save that failed: when one of its writes went unanswered, by
+    // what the mouse is read to hold (`old`, when not empty, written back
+    // when it holds neither).
+    void endFailedSave(quint16 id, const QByteArray &events, const QByteArray &old,
+                       std::function<void(SaveOutcome)> then);
+    // The save of saveMacro(), ending in how it ended (after this call has
+    // returned).
+    void runSave(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion);
     void loadBindings(int index, QHash<MouseButtonID, Binding> found, std::function<void(QHash<MouseButtonID, Binding>)> then);
     void loadNames(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
     void loadInfos(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
@@ -184,4 +214,10 @@ private:
     bool m_idListAnswered = false;
     bool m_bindingsAnswered = false;
     bool m_infosAnswered = false;
+    // Set while a save runs when one of its writes reached the mouse and
+    // went unanswered, or its read-back was not answered with the macro:
+    // the mouse may hold what was written.
+    bool m_saveUnanswered = false;
+    // The macros whose save ended unknown, with the events written.
+    QHash<quint16, QByteArray> m_unsettled;
 };

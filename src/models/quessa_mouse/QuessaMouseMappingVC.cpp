@@ -92,8 +92,8 @@ QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
     // The mouse it was opened for, whichever is shown later.
     QuessaMouseDeviceStore::bindPage(this, QuessaMouseDeviceStore::forPage(parent));
     setupViews();
-    // While the page does not know what the mouse holds, the settings tabs
-    // say so and read the mouse again on the spot.
+    // While the page does not know what the mouse holds, the tab says so
+    // and reads the mouse again on the spot.
     m_unread = new MouseUnreadNotice(this);
     m_unread->readAgain = [this] { readAgain(); };
     setCurrentTab(mappingTab);
@@ -105,6 +105,10 @@ QuessaMouseMappingVC::QuessaMouseMappingVC(QWidget *parent) : BaseVC(parent)
             showHandPictures();
         });
     }
+    // The reads a connection change cuts short end unanswered: that is no
+    // failure to tell.
+    if (DeviceHub *hub = DeviceHub::shared())
+        connect(hub, &DeviceHub::USBConnect, this, [this] { m_loadFailed = false; });
     loadMappingsFromDevice();
 }
 
@@ -125,7 +129,10 @@ QWidget *QuessaMouseMappingVC::readAgainButton() const { return m_unread->readAg
 void QuessaMouseMappingVC::updateUnreadNotice()
 {
     const QuessaMouseDeviceStore *s = store();
-    const bool unread = m_currentTab != mappingTab && s && s->unreadSettings();
+    const bool settingsUnread = s && s->unreadSettings();
+    const bool unread = m_currentTab == mappingTab
+                            ? settingsUnread || !m_unreadButtons.isEmpty() || !m_unconfirmed.isEmpty()
+                            : settingsUnread;
     if (!m_unread || unread == !m_unread->isHidden())
         return;
     m_unread->setVisible(unread);
@@ -142,7 +149,9 @@ void QuessaMouseMappingVC::readAgain()
         if (!self)
             return;
         self->updateUnreadNotice();
-        if (self->m_currentTab == sensitivityTab)
+        if (self->m_currentTab == mappingTab)
+            self->loadMappingsFromDevice();
+        else if (self->m_currentTab == sensitivityTab)
             self->sensitivityView->loadFromDevice();
         else if (self->m_currentTab == performanceTab)
             self->performanceView->loadFromDevice();
@@ -445,12 +454,14 @@ void QuessaMouseMappingVC::layoutPage()
     // there in either hand) and the picture shrinks to the room, tiles and
     // lines with it, no further than where two tile rows would touch.
     const int roomBottom = bottom.top() - 8;
+    // The unread notice stands under the tabs, above the picture.
+    const int noticeRoom = m_currentTab == mappingTab && m_unread && !m_unread->isHidden() ? 40 + 8 : 0;
     const int resetWidth = std::max(72, resetButton->sizeHint().width());
     int pictureTop = 168;
     double scale = 1.0;
     bool resetBeside = false;
     if (pictureTop + 308 > roomBottom) {
-        pictureTop = tabTop + 40 + 6;
+        pictureTop = tabTop + 40 + 6 + noticeRoom;
         if (pictureTop + 308 > roomBottom) {
             resetBeside = true;
             scale = std::clamp((roomBottom - pictureTop) / QuessaMouseKeyLayout::pictureHeight, 0.72, 1.0);
@@ -793,6 +804,7 @@ void QuessaMouseMappingVC::applyDeviceState()
     if (QuessaMouseDeviceStore *s = store())
         applyRemoteHandMode(s->settings.leftRightSwitch);
     ++m_loadRun;
+    m_loadFailed = false;
     readButtonMappings(0);
 }
 
@@ -830,6 +842,10 @@ void QuessaMouseMappingVC::readButtonMappings(int index)
                 changed << t->displayName + QLatin1Char('=') + (t->mappedValue.isEmpty() ? QStringLiteral("图标值") : t->mappedValue);
         debugLog() << QStringLiteral("Quessa 鼠标映射回读完成（profile=%1）：").arg(profile())
                           + (changed.isEmpty() ? QStringLiteral("全部为出厂默认") : QStringLiteral("已改键 → ") + changed.join(QStringLiteral(", ")));
+        updateUnreadNotice();
+        // Told once for the run, however many of its reads failed.
+        if (std::exchange(m_loadFailed, false) && isVisible())
+            showWriteFailedAlert(L(QStringLiteral("读取鼠标设置失败")));
         emit mappingsLoaded();
         return;
     }
@@ -840,13 +856,25 @@ void QuessaMouseMappingVC::readButtonMappings(int index)
     const quint64 run = m_loadRun;
     e->readButtonMapping(profile(), quint8(quessaMappingReadOrder[index]), [self, index, run](const QuessaMouseReply &r) {
         if (self && run == self->m_loadRun)
-            self->handleLoadedMapping(r.payload, index);
+            self->handleLoadedMapping(r, index);
     });
 }
 
-void QuessaMouseMappingVC::handleLoadedMapping(const QByteArray &reply, int index)
+void QuessaMouseMappingVC::handleLoadedMapping(const QuessaMouseReply &answer, int index)
 {
     const quint8 button = quint8(quessaMappingReadOrder[index]);
+    const QByteArray &reply = answer.payload;
+    if (!answer.succeeded()) {
+        // Refused or unanswered: what the button runs is not known, whatever
+        // was written from here before.
+        debugLog() << QStringLiteral("Quessa 鼠标读取映射 button=0x%1 未成功").arg(quessaMappingHex(button));
+        m_loadFailed = true;
+        if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(button); t && !t->isLockedButton)
+            m_unreadButtons.insert(button);
+        showMappingUnknown(button);
+        return readButtonMappings(index + 1);
+    }
+    m_unreadButtons.remove(button);
     const auto decoded = QuessaCodec::decodeMappingReply(reply);
     debugLog() << QStringLiteral("Quessa 鼠标读取映射 button=0x%1").arg(quessaMappingHex(button))
                       + (decoded ? QStringLiteral(" function=%1 size=%2 params=%3 负载=%4")
@@ -898,8 +926,12 @@ void QuessaMouseMappingVC::readBack(quint8 button)
         button = quint8(MouseButtonID::left);
     QPointer<QuessaMouseMappingVC> self(this);
     e->readButtonMapping(profile(), button, [self, button](const QuessaMouseReply &r) {
-        if (self)
-            self->handleReadBack(r.payload, button);
+        if (!self)
+            return;
+        if (r.succeeded())
+            self->m_unreadButtons.remove(button);
+        self->handleReadBack(r.payload, button);
+        self->updateUnreadNotice();
     });
 }
 
@@ -1023,6 +1055,16 @@ void QuessaMouseMappingVC::sendMappingWrite(WriteContext c)
             c.after(false);
         return;
     }
+    // What the button runs was not read: nothing is written over it until
+    // a read of it is answered; it is read again now.
+    if (isMappingUnread(c.button)) {
+        debugLog() << QStringLiteral("Quessa 鼠标按键映射未读到 button=0x%1，不写入").arg(quessaMappingHex(c.button));
+        showWriteFailedAlert(L(notReadText()));
+        readBack(c.button);
+        if (c.after)
+            c.after(false);
+        return;
+    }
     QByteArray payload;
     payload.append(char(profile()));
     payload.append(char(c.button));
@@ -1068,6 +1110,7 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
                 self->m_unconfirmed.insert(c.button, {c.functionID, c.params});
                 self->showMappingUnknown(c.button);
             }
+            self->updateUnreadNotice();
             self->showWriteFailedAlert(
                 held ? QString() : QuessaMouseDeviceStore::unansweredMessage(QStringLiteral("按键映射")));
             emit self->mappingWritten(c.button, false);

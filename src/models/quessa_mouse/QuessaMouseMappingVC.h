@@ -7,6 +7,7 @@
 #include "models/quessa_mouse/views/QuessaMouseMappingTiles.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <optional>
 
@@ -36,7 +37,12 @@ struct QuessaMouseReply;
 // Every assignment is written into the active profile through the mouse's
 // command queue with re-sends, judged by its own reply, recorded in the
 // mapping cache and read back; a refused one shows one alert at a time (so
-// does a failure the store reports).
+// does a failure the store reports). A button whose read was refused or
+// unanswered (or whose write and its read-back both went unanswered) is
+// unread: its tile says it does not know, the opening reads' failure is
+// told once, the mapping tab shows the unread notice with "重新读取", and
+// no write of that button goes out until a read of it is answered (the
+// page says so and reads it again).
 class MouseUnreadNotice;
 
 class QuessaMouseMappingVC : public BaseVC
@@ -69,9 +75,10 @@ public:
     QuessaMouseKeyLayoutManager keyLayoutManager;
     QuessaMouseMappingKeyView *selectedKeyView() const { return m_selectedKeyView; }
     QList<QuessaMouseKeyFlags *> gridKeys() const;
-    // The notice the sensitivity and performance tabs show while the page
-    // does not know what the mouse holds, and its "重新读取", which reads
-    // the mouse's settings again.
+    // The notice the tabs show while the page does not know what the mouse
+    // holds (the settings, or on the mapping tab a button's mapping too),
+    // and its "重新读取", which reads the mouse's settings again (and the
+    // mappings on the mapping tab).
     QWidget *unreadNotice() const;
     QWidget *readAgainButton() const;
     QuessaMouseKeyFlags *gridKey(const QString &label) const;
@@ -81,6 +88,9 @@ public:
     bool isComboEnabled() const { return m_comboEnabled; }
     std::optional<quint8> assignedKeyCode() const;
     KCustomAlertView *presentedWriteAlert() const { return m_writeAlert; }
+    // Whether the page does not know what `button` runs (see above).
+    bool isMappingUnread(quint8 button) const { return m_unreadButtons.contains(button) || m_unconfirmed.contains(button); }
+    static QString notReadText() { return QStringLiteral("未能读取鼠标的按键映射，未写入；已重新读取，请确认后再设置"); }
 
     QuessaMousePanelView *topBar;
     QPushButton *allDevicesButton;
@@ -142,7 +152,7 @@ private:
     void applyRemoteHandMode(bool leftHand);
     void showHandPictures();
     void readButtonMappings(int index);
-    void handleLoadedMapping(const QByteArray &reply, int index);
+    void handleLoadedMapping(const QuessaMouseReply &reply, int index);
     void handleReadBack(const QByteArray &reply, quint8 button);
     void readBack(quint8 button);
     void applyMapping(quint8 button, quint8 functionID, const QByteArray &params, bool trusted);
@@ -190,6 +200,11 @@ private:
     void settleUnconfirmed(quint8 button, quint8 functionID, const QByteArray &params);
     // The tile of `button` says the page does not know what it runs.
     void showMappingUnknown(quint8 button);
+    // The buttons (not locked) whose last read was refused or unanswered.
+    QSet<quint8> m_unreadButtons;
+    // Whether a read of the load run out failed (since the last connection
+    // change).
+    bool m_loadFailed = false;
     bool m_isApplyingRemote = false;
     QPointer<KCustomAlertView> m_writeAlert;
     bool m_pendingHandModeChange = false;

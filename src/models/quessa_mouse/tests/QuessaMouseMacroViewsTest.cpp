@@ -882,4 +882,59 @@ TEST_F(QuessaMouseMacroPageTest, DeleteImportAndToasts)
     EXPECT_FALSE(mouse->macros.contains(3));
 }
 
+// A macro file imported into M3, its data written but answered only after
+// the engine gave up on it: the macro is read back, so the import is told
+// as done. Its read-back unanswered too: the import is told as failed, and
+// the list stays unread until a load reads M3, then shows it.
+TEST_F(QuessaMouseMacroPageTest, AnImportAnsweredLateEndsAsWhatTheMouseHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kWriteData = 0x0403, kReadData = 0x0483;
+    struct Case {
+        const char *what;
+        bool readBackUnanswered;
+        QString told;
+    };
+    const Case cases[] = {
+        {"answered late", false, L(QStringLiteral("已成功导入至 M%1")).arg(3)},
+        {"answered late, its read-back unanswered", true, L(QStringLiteral("导入失败，请检查文件是否正确"))},
+    };
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("m.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{"type", "quessa_mouse_macro"},
+                                      {"actions", QJsonArray{QJsonObject{{"type", 1}, {"value", 4}},
+                                                             QJsonObject{{"type", 1}, {"value", 4}, {"state", 2}}}}})
+                .toJson());
+    f.close();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mouse->macros.remove(3);
+        page->reloadMacros();
+        settle();
+        ASSERT_FALSE(page->isListUnread());
+        mouse->failRequests(kWriteData, 1, Fault::Late, 1500);
+        if (c.readBackUnanswered)
+            mouse->failRequests(kReadData, 3, Fault::Silent);
+        page->importTapped();
+        page->importDialog()->loadFile(f.fileName());
+        page->importDialog()->selectSlot(3);
+        page->importDialog()->confirmTapped();
+        for (int waited = 0; !page->toast() && waited < 10000; waited += 100)
+            advance(100);
+        ASSERT_TRUE(page->toast()) << "nothing told";
+        EXPECT_EQ(page->toast()->label->text(), c.told);
+        settle();
+        EXPECT_EQ(mouse->macros.value(3).data, QByteArray::fromHex("02040304")) << "the mouse took it";
+        EXPECT_EQ(page->isListUnread(), c.readBackUnanswered) << "the list says it was read";
+        mouse->clearFaults();
+        page->reloadMacros();
+        settle();
+        EXPECT_FALSE(page->isListUnread());
+        ASSERT_EQ(page->macros().size(), 3);
+        EXPECT_TRUE(page->macros()[2].exists);
+        EXPECT_EQ(page->macros()[2].actionCount, 2) << "M3 as the mouse holds it";
+    }
+}
+
 } // namespace

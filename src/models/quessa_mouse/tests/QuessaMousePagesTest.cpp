@@ -8,6 +8,7 @@
 #include "QuessaMouseFixture.h"
 
 #include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"
+#include "models/mouse/MouseUnreadNotice.h"
 
 #include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
@@ -550,15 +551,16 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnThePerformanceTab)
 
 // The mouse behind its dongle, the mouse on its cable beside it, and each
 // other setting the pages write: the idle sleep on the main page's
-// settings tab, M1 bound to side key 2 too on its macro tab, stage 1's DPI
-// and the active stage on the mapping page's sensitivity tab, the middle
-// button's key on its mapping tab. Each written
+// settings tab, M1 bound to side key 2 too on its macro tab (with its
+// steps as they were, or new steps), stage 1's DPI and the active stage on
+// the mapping page's sensitivity tab, the middle button's key on its
+// mapping tab. Each written
 // and answered only after its time-out (the mouse took it), its read-back
 // unanswered too, never carried out, or the page's opening read of it
 // refused: after each step the page, the mouse and the store agree (the
 // page marks nothing and says so while it does not know, and reading again
-// shows what the mouse holds), a table made from values the page did not
-// read is never written, and the mouse beside receives nothing.
+// shows what the mouse holds), nothing is written over a value the page
+// did not read, and the mouse beside receives nothing.
 TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
 {
     using Fault = EmulatedDevice::RequestFault;
@@ -576,12 +578,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         QuessaMouseMainVC *main = nullptr;
         QuessaMouseMappingVC *mapping = nullptr;
         QuessaMouseMacroPage *macros() const { return main ? main->findChild<QuessaMouseMacroPage *>() : nullptr; }
-        QWidget *notice() const
-        {
-            if (main)
-                return main->unreadNotice();
-            return mapping->currentTab() == QuessaMouseMappingVC::mappingTab ? nullptr : mapping->unreadNotice();
-        }
+        QWidget *notice() const { return main ? main->unreadNotice() : mapping->unreadNotice(); }
     };
     // Each value as text; the page's none while it says it does not know.
     struct Setting {
@@ -602,8 +599,19 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         // The opening read of it: the n-th of its kind.
         int readIndex = 0;
         int mainTab = QuessaMouseMainVC::settingsTab;
-        // The read that tells whether a write took, when not the opening one.
+        // The read that tells whether a write took, when not the opening one,
+        // and how many of its kind go before it in the change.
         quint32 readBack = 0;
+        int readBackAfter = 0;
+        // Each sent `sendings` times at most (1: no re-sends); the other
+        // writes the change makes, late with the first, with theirs.
+        int sendings = 3;
+        QList<std::pair<quint32, int>> alsoLate = {};
+        // What the mouse holds once the read-back went unanswered, when not
+        // what was picked (the change stopped there).
+        QString heldWhenUnknown = {};
+        // Run before the page opens.
+        std::function<void(QuessaMouseDeviceStore *)> prepare = {};
     };
     const auto sleepIndex = [](int seconds) { return QString::number(QuessaMouseSettingsView::sleepOptionIndex(seconds)); };
     const auto stage1 = [](const QByteArray &t) { return QString::number(quint8(t.at(0)) << 8 | quint8(t.at(1))); };
@@ -619,6 +627,11 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
                                                                                                    : QStringLiteral("own");
     };
     const auto backOf = [](const Mouse &m) { return m.mappings.value(quint16(m.activeProfile << 8 | 4)); };
+    const auto stepsOf = [](const Mouse &m) {
+        QuessaMouseMacro read = QuessaMouseMacro::empty(1);
+        decodeQuessaMouseMacroEvents(m.macros.value(1).data, read);
+        return QString::number(read.actionCount);
+    };
     const QList<Setting> settings = {
         {"M1 on side key 2", -1, 0x0300, 0x0484,
          [backOf, runsM1](const Mouse &m) {
@@ -647,6 +660,49 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
              page->editorView->doneTapped();
          },
          QStringLiteral("M1"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0380},
+        // M1 given new steps (A pressed and let go) and side key 2: the
+        // steps' write (and the macro's create, and the binding) late, the
+        // read of the steps unanswered after it.
+        {"M1 with new steps on side key 2", -1, 0x0403, 0x0484,
+         [backOf, runsM1, stepsOf](const Mouse &m) {
+             const QByteArray v = backOf(m);
+             return stepsOf(m) + QStringLiteral(" steps, ") + (v.isEmpty() ? QStringLiteral("own") : runsM1(quint8(v.at(0)), v.mid(1)));
+         },
+         [](QuessaMouseDeviceStore *s, const Mouse &) {
+             const QuessaMouseMacroDataManager *manager = QuessaMouseMacroDataManager::of(s->engine());
+             const std::optional<int> steps = manager->knownActions(1);
+             return (steps ? QString::number(*steps) : QStringLiteral("?")) + QStringLiteral(" steps, ")
+                    + (manager->buttonBindings.value(MouseButtonID::back).macroID == 1 ? QStringLiteral("M1")
+                                                                                        : QStringLiteral("own"));
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             QuessaMouseMacroPage *page = o.macros();
+             if (page->isListUnread() || page->macros().isEmpty())
+                 return std::nullopt;
+             const QuessaMouseMacro &m1 = page->macros()[0];
+             return QString::number(m1.actionCount) + QStringLiteral(" steps, ")
+                    + (m1.boundButtons.contains(MouseButtonID::back) ? QStringLiteral("M1") : QStringLiteral("own"));
+         },
+         [this](const Opened &o) {
+             using VT = QuessaMouseMacroActionType;
+             using VS = QuessaMouseMacroKeyState;
+             QuessaMouseMacroPage *page = o.macros();
+             page->openEditor(1);
+             settle(3000);
+             QuessaMouseMacro m = page->editorView->macro;
+             m.actions = {{VT::keyboard, 4, 0, QStringLiteral("A"), VS::down},
+                          {VT::keyboard, 4, 0, QStringLiteral("A"), VS::up}};
+             m.boundButtons.insert(MouseButtonID::back);
+             page->editorView->macro = m;
+             page->editorView->doneTapped();
+         },
+         QStringLiteral("2 steps, M1"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0483, 2, 1,
+         {{0x0401, 1}, {0x0300, 3}}, QStringLiteral("2 steps, own"),
+         [this](QuessaMouseDeviceStore *s) {
+             // The tab counts M1's steps once they were read.
+             QuessaMouseMacroDataManager::of(s->engine())->readMacroEvents(1, {});
+             settle(3000);
+         }},
         {"idle sleep", -1, 0x0007, 0x0087,
          [sleepIndex](const Mouse &m) { return sleepIndex(m.profiles[m.activeProfile].sleep); },
          [sleepIndex](QuessaMouseDeviceStore *s, const Mouse &) { return sleepIndex(s->settings.sleepSeconds); },
@@ -713,7 +769,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
              o.mapping->tabKeyTapped(0);
              o.mapping->assignKey(o.mapping->gridKey(QStringLiteral("A")));
          },
-         QStringLiteral("A"), false, true, 2},
+         QStringLiteral("A"), true, true, 2},
     };
     enum class Way { late, lateReadUnanswered, neverTaken, openingReadRefused };
     const QList<std::pair<Way, const char *>> ways = {
@@ -732,6 +788,8 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         s->refresh();
         settle(5000);
         target->putSampleMacros();
+        if (c.prepare)
+            c.prepare(s);
         const Mouse::Profile start = target->profiles[target->activeProfile];
         const QMap<quint16, QByteArray> startMappings = target->mappings;
         const QString held = c.held(*target);
@@ -771,7 +829,13 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
                                       [&told](const QString &m) { told << m; });
         int savesFailed = 0;
         if (QuessaMouseMacroPage *page = o.macros())
-            QObject::connect(page, &QuessaMouseMacroPage::saveFinished, page, [&savesFailed](bool ok) { savesFailed += !ok; });
+            QObject::connect(page, &QuessaMouseMacroPage::saveFinished, page, [&savesFailed, page](bool ok) {
+                savesFailed += !ok;
+                if (!ok) {
+                    ASSERT_NE(page->toast(), nullptr) << "a failed save not told";
+                    EXPECT_EQ(shownMessageNotDrawn(page->toast()->label), QString()) << "the save's toast";
+                }
+            });
         const auto alerts = [&] {
             int n = 0;
             for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
@@ -781,8 +845,11 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         const auto toldCount = [&] {
             // The macro tab tells a save's failure in its own toast.
             const int n = (c.alerts ? alerts() : int(told.size())) + std::exchange(savesFailed, 0);
-            for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
+            for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>()) {
+                if (a->isVisible())
+                    EXPECT_EQ(shownMessageNotDrawn(a), QString()) << "the alert";
                 a->hide();
+            }
             told.clear();
             return n;
         };
@@ -797,23 +864,33 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         const auto unknownShown = [&](const char *step) {
             SCOPED_TRACE(step);
             EXPECT_EQ(c.shown(o), std::nullopt) << "the page shows a value it does not know";
-            if (QWidget *n = o.notice())
-                EXPECT_TRUE(n->isVisible()) << "the page does not say it does not know";
+            QWidget *n = o.notice();
+            ASSERT_TRUE(n && n->isVisible()) << "the page does not say it does not know";
+            for (QLabel *text : n->findChildren<QLabel *>())
+                EXPECT_EQ(shownMessageNotDrawn(text), QString()) << "the notice";
         };
         beside->clearRecorded();
         if (way == Way::openingReadRefused) {
             EXPECT_EQ(target->requestFaultsLeft(c.read), 0) << "the opening read went otherwise";
-            unknownShown("opened");
+            // The notice is drawn once the alert telling the failure is closed.
             toldCount();
+            unknownShown("opened");
         } else {
             agree(held, "opened");
         }
-        if (way == Way::late || way == Way::lateReadUnanswered)
-            target->failRequests(c.write, 3, Fault::Late, 1500);
-        if (way == Way::lateReadUnanswered)
-            target->thenFailRequests(c.readBack ? c.readBack : c.read, 3, Fault::Silent);
+        if (way == Way::late || way == Way::lateReadUnanswered) {
+            target->failRequests(c.write, c.sendings, Fault::Late, 1500);
+            for (const auto &[kind, sendings] : c.alsoLate)
+                target->failRequests(kind, sendings, Fault::Late, 1500);
+        }
+        if (way == Way::lateReadUnanswered) {
+            const quint32 readBack = c.readBack ? c.readBack : c.read;
+            if (c.readBackAfter > 0)
+                target->failRequests(readBack, c.readBackAfter, Fault::Late, 0);
+            target->thenFailRequests(readBack, 3, Fault::Silent);
+        }
         if (way == Way::neverTaken)
-            target->failRequests(c.write, 3, Fault::Silent);
+            target->failRequests(c.write, c.sendings, Fault::Silent);
         const int writesBefore = target->stateChangingRequests();
         c.change(o);
         settle(12000);
@@ -833,10 +910,11 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
             agree(c.picked, "chosen");
             EXPECT_EQ(toldCount(), 0) << told.join(", ").toStdString();
             break;
-        case Way::lateReadUnanswered:
-            EXPECT_EQ(c.held(*target), c.picked) << "the mouse took it";
-            unknownShown("chosen");
+        case Way::lateReadUnanswered: {
+            const QString held = c.heldWhenUnknown.isEmpty() ? c.picked : c.heldWhenUnknown;
+            EXPECT_EQ(c.held(*target), held) << "the mouse took it";
             EXPECT_EQ(toldCount(), 1);
+            unknownShown("chosen");
             target->clearFaults();
             if (o.notice())
                 QTest::mouseClick(o.main ? o.main->readAgainButton() : o.mapping->readAgainButton(), Qt::LeftButton);
@@ -846,8 +924,9 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
                 o.mapping->setCurrentTab(c.mappingTab);
             }
             settle(5000);
-            agree(c.picked, "read again");
+            agree(held, "read again");
             break;
+        }
         case Way::neverTaken:
             agree(held, "chosen");
             EXPECT_EQ(toldCount(), 1);
@@ -859,6 +938,125 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         // Back as it was for the next row.
         target->profiles[target->activeProfile] = start;
         target->mappings = startMappings;
+        QuessaMouseMappingCache::clearProfile(target->activeProfile, s->engine()->storageOwner());
+    }
+    backend.unplug(dongle);
+    advance(0);
+}
+
+// The mouse behind its dongle and on its cable, its middle button running
+// its back function; the mapping tab's reads of the buttons refused (every
+// time, until the mouse answers again): the failure is told once, in one
+// alert, every tile the mouse may change says it does not know, and one
+// notice is drawn above the picture, in the window, with "重新读取". A key
+// chosen for the middle button meanwhile writes nothing (the page says so).
+// Read again used on the screen (a click where the window draws it, or
+// Tab and Space): the mappings are read, the notice goes, the tile shows
+// what the mouse holds, and the key chosen again is written. The mouse
+// beside receives nothing.
+TEST_F(QuessaPagesTest, AnUnreadMappingIsToldOnceAndReadAgainOnTheMappingTab)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr quint32 kReadMapping = 0x0380;
+    auto owned = std::make_unique<EmulatedQuessaDongle>(false);
+    EmulatedQuessaDongle *dongle = owned.get();
+    const std::shared_ptr<PavlinKBDevice> dongleObject = plugDongle(dongle);
+    ASSERT_TRUE(dongleObject);
+    QuessaMouseDeviceStore *dongleStore = QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, dongleObject));
+    ASSERT_NE(dongleStore, nullptr);
+    for (const bool viaDongle : {true, false})
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(std::string(viaDongle ? "through the dongle" : "on the cable") + (byKey ? ", by the keys" : ", by a click"));
+        EmulatedQuessaMouse *target = viaDongle ? static_cast<EmulatedQuessaMouse *>(dongle) : mouse;
+        EmulatedQuessaMouse *beside = viaDongle ? mouse : static_cast<EmulatedQuessaMouse *>(dongle);
+        QuessaMouseDeviceStore *s = viaDongle ? dongleStore : store;
+        s->refresh();
+        settle(5000);
+        const quint16 middleKey = quint16(target->activeProfile << 8 | 3);
+        target->mappings.insert(middleKey, qhx("010104"));
+        const QMap<quint16, QByteArray> held = target->mappings;
+        target->failRequests(kReadMapping, 100, Fault::Refuse);
+        beside->clearRecorded();
+        target->clearRecorded();
+        QWidget host;
+        QuessaMouseDeviceStore::bindPage(&host, s);
+        host.resize(1100, 720);
+        auto *page = new QuessaMouseMappingVC(&host);
+        page->resize(1100, 720);
+        host.show();
+        settle(5000);
+        QList<KCustomAlertView *> alerts;
+        const auto shownAlerts = [&] {
+            alerts.clear();
+            for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
+                if (a->isVisible())
+                    alerts << a;
+            return alerts.size();
+        };
+        ASSERT_EQ(shownAlerts(), 1) << "the failed reads are told once";
+        EXPECT_EQ(alerts.first()->showlabel->text(), L(QStringLiteral("读取鼠标设置失败")));
+        EXPECT_EQ(shownMessageNotDrawn(alerts.first()), QString()) << "the alert";
+        alerts.first()->hide();
+        QuessaMouseMappingKeyView *middle = page->keyLayoutManager.tileOf(3);
+        ASSERT_NE(middle, nullptr);
+        EXPECT_EQ(middle->mappedValue, L(QStringLiteral("未知"))) << "the tile shows a mapping it did not read";
+        QList<QWidget *> notices;
+        for (QWidget *w : host.findChildren<QWidget *>())
+            if (qobject_cast<MouseUnreadNotice *>(w) && w->isVisible())
+                notices << w;
+        ASSERT_EQ(notices.size(), 1) << "one notice says the page does not know";
+        QWidget *notice = notices.first();
+        EXPECT_EQ(notice, page->unreadNotice());
+        EXPECT_TRUE(host.rect().contains(QRect(notice->mapTo(&host, QPoint(0, 0)), notice->size())))
+            << "the notice lies outside the window";
+        for (QLabel *text : notice->findChildren<QLabel *>())
+            EXPECT_EQ(shownMessageNotDrawn(text), QString()) << "the notice";
+
+        // Meanwhile: a key chosen for the middle button writes nothing.
+        const auto chooseA = [&] {
+            page->selectKeyView(page->keyLayoutManager.tileOf(3));
+            settle(3000);
+            page->categoryTapped(0);
+            page->tabKeyTapped(0);
+            ASSERT_NE(page->gridKey(QStringLiteral("A")), nullptr);
+            page->assignKey(page->gridKey(QStringLiteral("A")));
+            settle(5000);
+        };
+        chooseA();
+        EXPECT_EQ(target->stateChangingRequests(), 0) << "written over a mapping not read";
+        EXPECT_EQ(target->mappings, held);
+        ASSERT_EQ(shownAlerts(), 1) << "the page did not say it wrote nothing";
+        EXPECT_EQ(alerts.first()->showlabel->text(), L(QuessaMouseMappingVC::notReadText()));
+        EXPECT_EQ(shownMessageNotDrawn(alerts.first()), QString()) << "the alert";
+        alerts.first()->hide();
+        EXPECT_TRUE(notice->isVisible()) << "the notice went while the mapping is unread";
+
+        // The mouse answers again; "重新读取" used as the user would.
+        target->clearFaults();
+        auto *again = page->readAgainButton();
+        ASSERT_NE(again, nullptr);
+        if (byKey) {
+            again->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(again, Qt::Key_Space);
+        } else {
+            const QPoint at = again->mapTo(&host, again->rect().center());
+            QWidget *hit = host.childAt(at);
+            ASSERT_TRUE(hit == again || again->isAncestorOf(hit)) << "Read again is covered where it is drawn";
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&host, at));
+        }
+        settle(5000);
+        EXPECT_EQ(shownAlerts(), 0) << "a read that succeeded told something";
+        EXPECT_FALSE(notice->isVisible()) << "the notice stays once the mappings were read";
+        EXPECT_TRUE(middle->isModified) << "the tile does not show what the mouse holds";
+        EXPECT_NE(middle->mappedValue, L(QStringLiteral("未知")));
+
+        // The key chosen again is written.
+        chooseA();
+        EXPECT_GT(target->stateChangingRequests(), 0) << "the key was not written";
+        EXPECT_NE(target->mappings.value(middleKey), held.value(middleKey)) << "the mouse kept its mapping";
+        EXPECT_EQ(shownAlerts(), 0);
+        EXPECT_TRUE(beside->featureReports().isEmpty()) << "the mouse beside was asked something";
+        target->mappings.remove(middleKey);
         QuessaMouseMappingCache::clearProfile(target->activeProfile, s->engine()->storageOwner());
     }
     backend.unplug(dongle);

@@ -253,6 +253,14 @@ void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
             emit self->saveFinished(false);
             return;
         }
+        if (outcome == Outcome::unanswered) {
+            // Whether the mouse holds it is not known: the list is read
+            // again and stays unread until the macro is read.
+            self->showToast(L(QuessaMouseMacroDataManager::unansweredText()), false);
+            self->reloadMacros();
+            emit self->saveFinished(false);
+            return;
+        }
         if (outcome == Outcome::saveFailed) {
             self->showToast(L(QuessaMouseMacroDataManager::saveFailedText()), false);
             // The editor keeps the change; the list shows what the mouse
@@ -390,6 +398,9 @@ void QuessaMouseMacroPage::importConfirmed(int slot, const QuessaMouseMacro &mac
             self->reloadMacros();
         } else {
             self->showToast(L(QStringLiteral("导入失败，请检查文件是否正确")), false);
+            // What the mouse holds is shown (the list stays unread while
+            // whether it took the macro is not known).
+            self->reloadMacros();
         }
     });
 }
