@@ -26,16 +26,6 @@ bool isControllerKind(DeviceType kind)
            || kind == T::S_Plinket;
 }
 
-// How `device` is attached, as its carousel entry says (the shell's
-// setting, which follows the card shown, when it has no entry).
-ConnectionType connectionOf(const GamepadDevice &device)
-{
-    for (const AllDeviceModel &entry : KDeviceManager::shared().devices)
-        if (entry.holds(&device))
-            return entry.connectionType;
-    return KSaveGamepadData::shared().connectType;
-}
-
 void writeInTurn(const std::shared_ptr<GamepadDevice> &device, const KeyReportingFrame &frame, QObject *context,
                  std::function<void(bool written)> done)
 {
@@ -102,7 +92,15 @@ void switchKeyReportingInTurn(bool stop, const std::shared_ptr<GamepadDevice> &d
             done(false);
         return;
     }
-    writeInTurn(device, controllerKeyReportingFrame(stop, kind, connectionOf(*device)), context, std::move(done));
+    writeInTurn(device, controllerKeyReportingFrame(stop, kind, controllerConnectionOf(*device)), context, std::move(done));
+}
+
+ConnectionType controllerConnectionOf(const GamepadDevice &device)
+{
+    for (const AllDeviceModel &entry : KDeviceManager::shared().devices)
+        if (entry.holds(&device))
+            return entry.connectionType;
+    return KSaveGamepadData::shared().connectType;
 }
 
 namespace GamepadKeyReporting {

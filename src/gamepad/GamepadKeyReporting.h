@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DeviceType.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,6 +31,10 @@ void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bo
 // and `done` hears false.
 void switchKeyReportingInTurn(bool stop, const std::shared_ptr<GamepadDevice> &device, QObject *context,
                               std::function<void(bool written)> done = {});
+
+// How `device` is attached, as its carousel entry says (the shell's
+// setting, which follows the card shown, when it has no entry).
+ConnectionType controllerConnectionOf(const GamepadDevice &device);
 
 // Live key reporting of the connected controller.
 namespace GamepadKeyReporting {

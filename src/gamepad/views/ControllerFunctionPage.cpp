@@ -1,5 +1,6 @@
 #include "gamepad/views/ControllerFunctionPage.h"
 
+#include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
@@ -15,15 +16,6 @@
 #include <QShowEvent>
 
 #include <utility>
-
-namespace {
-
-bool functionPageControllerIsWireless()
-{
-    return KSaveGamepadData::shared().connectType == ConnectionType::wireless;
-}
-
-} // namespace
 
 ControllerFunctionPage::ControllerFunctionPage(const Options &options, QWidget *parent)
     : BaseVC(parent), backBtn(new KBackTextImgButton(this)),
@@ -41,8 +33,33 @@ ControllerFunctionPage::ControllerFunctionPage(const Options &options, QWidget *
         picImageView->setObjectName(QStringLiteral("functionSlotPicture"));
         picImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    if (DeviceHub *hub = DeviceHub::shared())
+    if (DeviceHub *hub = DeviceHub::shared()) {
         connect(hub, &DeviceHub::usbDisconnected, this, &ControllerFunctionPage::removeTimer);
+        // Made as its controller's card is on show.
+        setController(hub->connectedGamepadDevice);
+    }
+    // The page's controller's input, not that of another controller shown
+    // meanwhile; with none, nothing is polled.
+    m_poll->controller = [this] { return controller(); };
+}
+
+std::shared_ptr<GamepadDevice> ControllerFunctionPage::controller() const
+{
+    return m_hasController ? m_controller.next(DeviceHub::shared()) : nullptr;
+}
+
+void ControllerFunctionPage::setController(const std::shared_ptr<GamepadDevice> &device)
+{
+    if (!device || device->isRemoved())
+        return;
+    m_controller.address(device);
+    m_hasController = true;
+}
+
+bool ControllerFunctionPage::controllerIsWireless() const
+{
+    const std::shared_ptr<GamepadDevice> device = controller();
+    return device && controllerConnectionOf(*device) == ConnectionType::wireless;
 }
 
 ControllerFunctionPage::~ControllerFunctionPage()
@@ -214,26 +231,31 @@ void ControllerFunctionPage::hideEvent(QHideEvent *event)
 
 void ControllerFunctionPage::switchReportsOnShow()
 {
+    const std::shared_ptr<GamepadDevice> device = controller();
+    if (!device)
+        return;
     switch (m_options.keyReporting) {
     case Options::KeyReporting::untouched:
         break;
     case Options::KeyReporting::onWhileShownWireless:
-        if (functionPageControllerIsWireless()) {
+        if (controllerIsWireless()) {
             m_reportingOn = true;
-            sendKeyReportingSwitch(false);
+            switchKeyReportingInTurn(false, device, this);
         }
         break;
     case Options::KeyReporting::stoppedUnlessWireless:
         // Over USB and Bluetooth the page asks for the key state itself.
-        sendKeyReportingSwitch(!functionPageControllerIsWireless());
+        switchKeyReportingInTurn(!controllerIsWireless(), device, this);
         break;
     }
 }
 
 void ControllerFunctionPage::switchReportsOffOnHide()
 {
-    if (std::exchange(m_reportingOn, false) && functionPageControllerIsWireless())
-        sendKeyReportingSwitch(true);
+    // Off again on the controller they were switched on for.
+    if (std::exchange(m_reportingOn, false))
+        if (const std::shared_ptr<GamepadDevice> device = controller())
+            switchKeyReportingInTurn(true, device, this);
 }
 
 void ControllerFunctionPage::back()

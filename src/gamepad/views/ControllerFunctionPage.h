@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/BaseVC.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionPageParts.h"
@@ -8,6 +9,8 @@
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class FunctionTabPage;
 class KBackTextImgButton;
@@ -80,15 +83,22 @@ struct ControllerFunctionPageOptions {
 // registered shows a stand-in.
 //
 // Each time the page comes on screen it shows the header again, returns to
-// the mapping tab, switches the controller's key reports as the model says
-// and starts a poll of the controller's live input, which sends only while
+// the mapping tab, switches the key reports of the page's controller as the
+// model says and starts a poll of the controller's live input, which sends
+// only while
 // GamepadManager::controlNeedStop is clear and a controller is connected.
 // Back stops the poll, runs leaving() and the opener's handler (for a
 // model that says so, the handler first);
 // "usbDisconnected" stops the poll too (it starts again only when the page
 // is shown again, unless the model says it stops for good). A language
 // change does what the model's options say and keeps the tab shown.
-// GUI thread.
+//
+// The page is of one controller: the one on show as it is made, or the one
+// its opener hands it (setController()). Its key-report switches go to that
+// controller, framed for it and for how its carousel entry says it is
+// attached, each in its turn among that controller's requests (behind a
+// write out), whatever card is shown by then; once it has gone nothing is
+// sent. GUI thread.
 //
 // A model's page derives from FunctionPageWithBar<its bar>, gives its
 // options and calls buildPage() at the end of its constructor.
@@ -126,6 +136,12 @@ public:
     void refreshUI() override;
     void installHandlers() override;
 
+    // The controller the page is of (null: none was on show as it was
+    // made, or it has gone).
+    std::shared_ptr<GamepadDevice> controller() const;
+    // The page is of `device` from now on (its opener's controller).
+    void setController(const std::shared_ptr<GamepadDevice> &device);
+
 protected:
     ControllerFunctionPage(const Options &options, QWidget *parent);
 
@@ -159,8 +175,12 @@ private:
     void returnToMappingTab();
     void switchReportsOnShow();
     void switchReportsOffOnHide();
+    // Whether the page's controller is reached through its receiver.
+    bool controllerIsWireless() const;
 
     Options m_options;
+    ControllerPin m_controller;
+    bool m_hasController = false;
     ControllerInputPoll *m_poll;
     FunctionTabStack m_tabs;
     bool m_pollStopped = false;

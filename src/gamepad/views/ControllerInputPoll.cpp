@@ -46,7 +46,14 @@ void ControllerInputPoll::tick()
 {
     if (paused && paused())
         return;
-    pollConnectedController();
+    if (!controller) {
+        pollConnectedController();
+        return;
+    }
+    if (GamepadManager::shared().controlNeedStop)
+        return;
+    if (const std::shared_ptr<GamepadDevice> device = controller(); device && !device->isRemoved())
+        device->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);
 }
 
 QLabel *makeFunctionTitleLabel(const QString &text, QWidget *parent)

@@ -5,13 +5,16 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
+class GamepadDevice;
 class QLabel;
 class QWidget;
 
 // The live-input poll of a controller's function page: every 50 ms (or
 // the page's interval) it asks
-// the connected controller for its key, stick and trigger state (header
+// its controller (the page's, else the connected one) for its key, stick
+// and trigger state (header
 // command 3, parameter 1), unless GamepadManager::controlNeedStop is set
 // (a tab page is writing) or the page's own `paused` says so. No
 // controller connected: the tick sends nothing. The poll belongs to its
@@ -28,6 +31,9 @@ public:
 
     // Asked at each tick; true skips it.
     std::function<bool()> paused;
+    // The controller polled, asked at each tick (null: none, the tick
+    // sends nothing); unset: the connected controller.
+    std::function<std::shared_ptr<GamepadDevice>()> controller;
 
     // Starts ticking after `delayMs` (the first tick at once when 0);
     // replaces a running or waiting poll.

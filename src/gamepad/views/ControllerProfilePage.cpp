@@ -10,6 +10,7 @@
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
+#include "gamepad/views/ControllerFunctionPage.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ColorUtils.h"
@@ -290,6 +291,13 @@ void ControllerSlotsPage::switchReportsOff()
     }
     // To the page's controller, or (it has gone) to none.
     switchKeyReportingInTurn(true, controller(), this);
+}
+
+void ControllerSlotsPage::handControllerTo(BaseVC *page) const
+{
+    if (auto *functionPage = qobject_cast<ControllerFunctionPage *>(page))
+        if (const std::shared_ptr<GamepadDevice> device = controller())
+            functionPage->setController(device);
 }
 
 GamepadMode ControllerSlotsPage::controllerPlatform() const

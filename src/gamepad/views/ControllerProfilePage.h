@@ -204,6 +204,8 @@ public:
     // has no controller). The page's requests are framed with it, whichever
     // card is shown when their turn comes.
     GamepadMode controllerPlatform() const;
+    // A function page opened from this page is of this page's controller.
+    void handControllerTo(BaseVC *page) const;
 
 signals:
     // A read ended: with the block taken and shown, or with `reason` (a

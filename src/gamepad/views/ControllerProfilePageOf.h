@@ -830,8 +830,10 @@ private:
             m_decl.editedOwner().take(controller(), currentList ? ControllerMacroLayout::currentSlot() : std::nullopt);
         QPointer<ControllerSlotRowsPage> self(this);
         const auto configure = [self, record, row](BaseVC *page) {
-            if (self)
-                self->configureFunctionPage(page, record, row);
+            if (!self)
+                return;
+            self->handControllerTo(page);
+            self->configureFunctionPage(page, record, row);
         };
         presentChildPage(m_decl.functionPage, configure, [self, row, currentList](BaseVC *page) {
             page->dismissHandler = [self, row, currentList] {

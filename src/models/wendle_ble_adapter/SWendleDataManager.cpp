@@ -185,6 +185,10 @@ SWendleDataManager::SWendleDataManager(DeviceHub *hub)
 SWendleDataManager::~SWendleDataManager()
 {
     m_transfer->setLink(nullptr);
+    // The line outlives the manager: its turn ends here, untold (the
+    // program ends).
+    if (m_line)
+        m_line->end(m_turn);
 }
 
 std::shared_ptr<GamepadDevice> SWendleDataManager::adapter() const
@@ -209,7 +213,12 @@ void SWendleDataManager::cancel()
 {
     ++m_generation;
     const QList<Operation> waiting = std::exchange(m_waiting, {});
-    m_transfer->cancel();
+    // The one running ends failed: unstarted when its turn on the line has
+    // not come yet, else its transfer cancelled.
+    if (m_running && !m_begun)
+        failWaiting();
+    else
+        m_transfer->cancel();
     for (const Operation &op : waiting)
         if (op.fail)
             op.fail();
@@ -227,14 +236,69 @@ void SWendleDataManager::startNext()
     if (m_running || m_waiting.isEmpty())
         return;
     m_running = true;
-    const Operation op = m_waiting.takeFirst();
+    m_begun = false;
+    m_current = m_waiting.takeFirst();
+    const quint64 serial = ++m_serial;
+    const std::shared_ptr<GamepadDevice> d = m_current.adapter.lock();
+    if (!m_hub || !d || d->isRemoved()) {
+        // No adapter: its first request fails without being sent.
+        begin(serial, nullptr, 0);
+        return;
+    }
+    // Its turn on the adapter's line: whatever else is out to the adapter
+    // (one of its queries, a request to the controller through it) ends
+    // first, and what is asked of it meanwhile waits until this one ends.
+    const std::shared_ptr<DeviceLine> line = m_hub->line(d->deviceId());
+    m_line = line;
     QPointer<SWendleDataManager> self(this);
-    op.run([self] {
-        if (!self)
+    const DeviceLine::Turn turn = line->ask(
+        DataManagerFamily::Controller,
+        [self, serial, line](DeviceLine::Turn t) {
+            if (self && self->m_running && self->m_serial == serial && !self->m_begun)
+                self->begin(serial, line, t);
+            else
+                line->end(t);
+        },
+        // Gone before its turn came: it ends at once, nothing sent. Gone
+        // while it runs, its link hears the removal and ends it.
+        [self, serial](DeviceLine::Turn) {
+            if (self && self->m_running && self->m_serial == serial && !self->m_begun)
+                self->failWaiting();
+        });
+    if (m_running && m_serial == serial && !m_begun)
+        m_turn = turn;
+}
+
+void SWendleDataManager::begin(quint64 serial, std::shared_ptr<DeviceLine> line, DeviceLine::Turn turn)
+{
+    m_begun = true;
+    m_turn = turn;
+    const Operation op = m_current;
+    QPointer<SWendleDataManager> self(this);
+    auto ended = std::make_shared<bool>(false);
+    op.run([self, serial, line, turn, ended] {
+        if (std::exchange(*ended, true))
             return;
+        if (line)
+            line->end(turn);
+        if (!self || self->m_serial != serial)
+            return;
+        self->m_line.reset();
+        self->m_current = {};
         self->m_running = false;
         self->startNext();
     });
+}
+
+void SWendleDataManager::failWaiting()
+{
+    const Operation op = std::exchange(m_current, {});
+    if (const std::shared_ptr<DeviceLine> line = std::exchange(m_line, nullptr))
+        line->end(m_turn);
+    m_running = false;
+    if (op.fail)
+        op.fail();
+    startNext();
 }
 
 ChunkedTransfer &SWendleDataManager::transferTo(const Adapter &adapter)
@@ -297,7 +361,8 @@ void SWendleDataManager::readSave(std::function<void(std::optional<QByteArray>)>
 void SWendleDataManager::readSave(Adapter adapter, std::function<void(std::optional<QByteArray>)> completion)
 {
     auto done = std::make_shared<std::function<void(std::optional<QByteArray>)>>(std::move(completion));
-    inTurn({[this, adapter, done](std::function<void()> ended) {
+    inTurn({adapter,
+            [this, adapter, done](std::function<void()> ended) {
                 readStep(adapter, [done, ended](std::optional<QByteArray> save) {
                     if (*done)
                         (*done)(std::move(save));
@@ -318,7 +383,8 @@ void SWendleDataManager::eraseSave(std::function<void(bool)> completion)
 void SWendleDataManager::eraseSave(Adapter adapter, std::function<void(bool)> completion)
 {
     auto done = std::make_shared<std::function<void(bool)>>(std::move(completion));
-    inTurn({[this, adapter, done](std::function<void()> ended) {
+    inTurn({adapter,
+            [this, adapter, done](std::function<void()> ended) {
                 writeStep(adapter, {}, [done, ended](bool ok, bool) {
                     if (*done)
                         (*done)(ok);
@@ -345,7 +411,8 @@ void SWendleDataManager::writeSave(Adapter adapter, const QByteArray &data, std:
         return;
     }
     auto done = std::make_shared<std::function<void(SaveWrite)>>(std::move(completion));
-    inTurn({[this, adapter, data, done](std::function<void()> ended) {
+    inTurn({adapter,
+            [this, adapter, data, done](std::function<void()> ended) {
                 const auto finish = [done, ended](SaveWrite result) {
                     if (*done)
                         (*done)(result);
@@ -399,7 +466,8 @@ void SWendleDataManager::verifyBlankSave(Adapter adapter, std::function<void(std
     const QList<quint16> local = blockCRCs(*blank);
     const quint32 size = quint32(blank->size());
     auto done = std::make_shared<std::function<void(std::optional<bool>, QString)>>(std::move(completion));
-    inTurn({[this, adapter, local, size, done](std::function<void()> ended) {
+    inTurn({adapter,
+            [this, adapter, local, size, done](std::function<void()> ended) {
                 debugLog() << "开始CRC校验: 文件大小" << size << "bytes," << local.size() << "blocks";
                 ChunkedTransfer &t = transferTo(adapter);
                 ChunkedTransferFraming f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ChunkedTransfer.h"
+#include "device/DeviceLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,7 +33,12 @@ class WendleSaveLink;
 // whatever card the carousel shows meanwhile, and it fails when that
 // adapter has gone. Operations take turns, one after another in the order
 // asked: one asked while another runs waits for it (a write is never cut
-// short by the blank check of a page opened meanwhile). Every operation
+// short by the blank check of a page opened meanwhile). Each operation holds
+// a turn of its adapter's line (DeviceHub::line) from its first sending
+// through its re-sends to its end, so the adapter's own queries
+// (ReceiverManager) and the controller requests through it wait for it, and
+// it for them: none of them re-arms the adapter's device object while a
+// request of the save waits for its answer or its resend. Every operation
 // ends exactly once in its completion: with its result, or with a failure
 // when its adapter is not there or goes, stops answering (the device
 // object's resends, then answerTimeoutMs), refuses too often, or the
@@ -103,15 +109,25 @@ private:
     // The transfer readied for the next step of the running operation, its
     // requests going to `adapter`.
     ChunkedTransfer &transferTo(const Adapter &adapter);
-    // Runs `operation` in its turn; it calls the function it is given once
-    // it has ended (after its completion), and the next one starts.
+    // Runs `operation` in its turn, first among this manager's operations,
+    // then on its adapter's line; it calls the function it is given once it
+    // has ended (after its completion), and the next one starts.
     struct Operation {
+        // Where its requests go.
+        Adapter adapter;
         std::function<void(std::function<void()> ended)> run;
-        // Ends it failed without running (cancelled while it waited).
+        // Ends it failed without running (cancelled while it waited, or its
+        // adapter gone before its turn on the line came).
         std::function<void()> fail;
     };
     void inTurn(Operation operation);
     void startNext();
+    // The running operation's turn on its line has come (no line: it has
+    // no adapter, and nothing is sent).
+    void begin(quint64 serial, std::shared_ptr<DeviceLine> line, DeviceLine::Turn turn);
+    // The running operation, still waiting for its turn on the line, ends
+    // failed without running.
+    void failWaiting();
     // The steps of the operations, within their turn.
     void readStep(const Adapter &adapter, std::function<void(std::optional<QByteArray>)> completion);
     void writeStep(const Adapter &adapter, const QByteArray &data, std::function<void(bool, bool eraseRefused)> completion);
@@ -121,6 +137,13 @@ private:
     std::unique_ptr<ChunkedTransfer> m_transfer;
     QList<Operation> m_waiting;
     bool m_running = false;
+    // The running operation (m_running): which one it is, whether its turn
+    // on its adapter's line has come, and that turn.
+    Operation m_current;
+    quint64 m_serial = 0;
+    bool m_begun = false;
+    std::shared_ptr<DeviceLine> m_line;
+    DeviceLine::Turn m_turn = 0;
     // Counts cancellations: a step of a cancelled operation does not go on.
     quint64 m_generation = 0;
 };

@@ -8,6 +8,9 @@
 #include "device/DeviceHub.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
+#include "device/KDeviceManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionTabPage.h"
@@ -118,6 +121,82 @@ TEST_F(SGassinFunctionVCTest, ThePollRunsOnlyWhileReportingIsOn)
     EXPECT_TRUE(GamepadManager::shared().openGassinKey());
     emit DeviceHub::shared()->usbDisconnected();
     EXPECT_EQ(pollsDuring(500), 0);
+}
+
+// Shown, the page switches its own controller's key reports (stopped over
+// USB, on through its receiver, as its carousel entry says), in its turn
+// behind a write of that controller out, whichever card is shown when the
+// switch leaves: shown again with a Lunden's card on show, or the switch
+// waiting behind a write while the carousel turns. The Lunden is sent
+// nothing.
+TEST_F(SGassinFunctionVCTest, KeyReportSwitchesGoToThePagesControllerWhateverCardIsShown)
+{
+    struct Row {
+        const char *name;
+        ConnectionType own;
+        bool behindAWrite;
+    };
+    const Row rows[] = {
+        {"shown again with a Lunden shown, over USB", ConnectionType::usb, false},
+        {"shown again with a Lunden shown, through its receiver", ConnectionType::wireless, false},
+        {"waiting behind a write while the carousel turns", ConnectionType::usb, true},
+    };
+    const std::shared_ptr<GamepadDevice> own = hub->connectedGamepadDevice;
+    ASSERT_TRUE(own);
+    std::unique_ptr<EmulatedDevice> lunden = DeviceEmulators::make(QStringLiteral("lunden"));
+    ASSERT_NE(lunden, nullptr);
+    rig->backend->setMatchingList(
+        {{gassin->info().vendorId, gassin->info().productId}, {lunden->info().vendorId, lunden->info().productId}});
+    rig->backend->plug(lunden.get());
+    settle();
+    const std::shared_ptr<GamepadDevice> other = rig->hub.makeGamepadDevice(lunden->info());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        page.reset();
+        KDeviceManager::shared().setDevices({});
+        rig->hub.appendEntry(rig->hub.makeEntry(DeviceType::S_Gassin, own, GamepadMode::xinputMode, row.own));
+        rig->hub.appendEntry(rig->hub.makeEntry(DeviceType::Lunden, other, GamepadMode::switchMode,
+                                                ConnectionType::usb));
+        hub->connectedGamepadDevice = own;
+        KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+        KSaveGamepadData::shared().connectType = row.own;
+        // On through the receiver, stopped over USB.
+        const quint16 expected = row.own == ConnectionType::wireless ? 0xAA01 : 0;
+        gassin->clearRecorded();
+        const qsizetype switchesBefore = gassin->keyReportingParams().size();
+        const auto switches = [&] { return gassin->keyReportingParams().mid(switchesBefore); };
+        QObject writer;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(own);
+        if (row.behindAWrite)
+            line->hold(&writer, [] {});
+        open(true, 0);
+        if (row.behindAWrite)
+            EXPECT_TRUE(switches().isEmpty()) << "the switch waits for the write out";
+        else
+            ASSERT_EQ(switches(), QList<quint16>{expected});
+        if (!row.behindAWrite)
+            page->hide();
+        // The Lunden's card on show.
+        hub->connectedGamepadDevice = other;
+        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+        KSaveGamepadData::shared().connectType = ConnectionType::usb;
+        lunden->clearRecorded();
+        if (row.behindAWrite)
+            line->letGo(&writer);
+        else
+            page->show();
+        settle();
+        EXPECT_EQ(switches(), row.behindAWrite ? QList<quint16>{expected} : (QList<quint16>{expected, expected}));
+        EXPECT_TRUE(lunden->outputReports().isEmpty())
+            << "the Lunden shown was sent " << lunden->outputReports().size() << " reports";
+    }
+    page.reset();
+    hub->connectedGamepadDevice = own;
+    KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+    KDeviceManager::shared().setDevices({});
+    KSaveGamepadData::shared().connectType = ConnectionType::usb;
+    rig->backend->unplug(lunden.get());
+    settle();
 }
 
 // Back: reporting off, the page closes at once (once), the save follows

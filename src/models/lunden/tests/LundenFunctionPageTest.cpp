@@ -6,6 +6,7 @@
 #include "models/lunden/LundenTopView.h"
 
 #include "app/ModelRegistry.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "kit/PageFactory.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/ControllerInputPoll.h"
@@ -259,6 +260,100 @@ TEST_F(LundenFunctionPageTest, OnAWirelessControllerKeyReportsAreOnWhileShownAnd
     EXPECT_GE(polls(), 1);
     page->hide();
     EXPECT_EQ(reportingSwitches(), 0);
+}
+
+// The page's key-report switches go to the controller it was opened for,
+// framed for how its carousel entry says it is attached, each in its turn
+// behind a write of that controller out, whichever card is shown when they
+// leave: the page hidden, or shown again, with a Corvat's card on show
+// (wired, or reached through its receiver), or the switch waiting behind a
+// write while the carousel turns. The Corvat is sent nothing, not even the
+// page's live-input poll.
+TEST_F(LundenFunctionPageTest, KeyReportSwitchesGoToThePagesControllerWhateverCardIsShown)
+{
+    enum class Step { Hidden, ShownAgain, BehindAWrite };
+    struct Row {
+        const char *name;
+        Step step;
+        ConnectionType shown;
+    };
+    const Row rows[] = {
+        {"hidden with a wired controller shown", Step::Hidden, ConnectionType::usb},
+        {"hidden with a wireless controller shown", Step::Hidden, ConnectionType::wireless},
+        {"shown again with a wired controller shown", Step::ShownAgain, ConnectionType::usb},
+        {"waiting behind a write while the carousel turns", Step::BehindAWrite, ConnectionType::usb},
+    };
+    const std::shared_ptr<GamepadDevice> own = hub->connectedGamepadDevice;
+    ASSERT_TRUE(own);
+    std::unique_ptr<EmulatedDevice> corvat = DeviceEmulators::make(QStringLiteral("corvat"));
+    ASSERT_NE(corvat, nullptr);
+    backend->setMatchingList(
+        {{lunden->info().vendorId, lunden->info().productId}, {corvat->info().vendorId, corvat->info().productId}});
+    backend->plug(corvat.get());
+    scheduler.runUntilIdle();
+    const std::shared_ptr<GamepadDevice> other = rig->hub.makeGamepadDevice(corvat->info());
+    const auto showOwn = [&] {
+        hub->connectedGamepadDevice = own;
+        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+        KSaveGamepadData::shared().connectType = ConnectionType::wireless;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The Lunden reached through its receiver, beside the Corvat.
+        KDeviceManager::shared().setDevices({});
+        rig->hub.appendEntry(rig->hub.makeEntry(DeviceType::Lunden, own, GamepadMode::switchMode,
+                                                ConnectionType::wireless));
+        rig->hub.appendEntry(rig->hub.makeEntry(DeviceType::Corvat, other, GamepadMode::xinputMode, row.shown));
+        showOwn();
+        const auto showOther = [&] {
+            hub->connectedGamepadDevice = other;
+            KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+            KSaveGamepadData::shared().connectType = row.shown;
+        };
+        lunden->clearRecorded();
+        corvat->clearRecorded();
+        QObject writer;
+        const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(own);
+        if (row.step == Step::BehindAWrite)
+            line->hold(&writer, [] {});
+        ASSERT_TRUE(open());
+        page->selectTab(F::lundenJoy);
+        if (row.step == Step::BehindAWrite) {
+            EXPECT_EQ(reportingSwitches(), 0) << "the switch waits for the write out";
+            showOther();
+            line->letGo(&writer);
+        } else {
+            ASSERT_TRUE(lunden->keyReporting());
+            if (row.step == Step::ShownAgain) {
+                page->hide();
+                ASSERT_FALSE(lunden->keyReporting());
+            }
+            showOther();
+            if (row.step == Step::Hidden) {
+                page->hide();
+            } else {
+                page->show();
+                page->selectTab(F::lundenJoy);
+            }
+        }
+        // Past the poll's first tick.
+        scheduler.advance(LundenFunctionVC::wirelessPollDelayMs + 500);
+        EXPECT_EQ(lunden->keyReporting(), row.step != Step::Hidden);
+        EXPECT_EQ(reportingSwitches(), row.step == Step::ShownAgain ? 3 : row.step == Step::Hidden ? 2 : 1);
+        if (row.step != Step::Hidden)
+            EXPECT_GT(polls(), 0) << "the page polls its own controller";
+        // Closed: its controller's reports off again.
+        delete page.data();
+        scheduler.advance(100);
+        EXPECT_FALSE(lunden->keyReporting());
+        EXPECT_TRUE(corvat->outputReports().isEmpty())
+            << "the Corvat shown was sent " << corvat->outputReports().size() << " reports";
+    }
+    showOwn();
+    KDeviceManager::shared().setDevices({});
+    KSaveGamepadData::shared().connectType = ConnectionType::usb;
+    backend->unplug(corvat.get());
+    scheduler.runDue();
 }
 
 // --- The mapping tab ---------------------------------------------------------

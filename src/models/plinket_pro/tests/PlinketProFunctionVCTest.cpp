@@ -83,8 +83,8 @@ TEST_F(PlinketProFunctionVCTest, TabBarOffersFourTabsAndSwapsTheShownTab)
     EXPECT_TRUE(socd->isHidden());
 }
 
-// The 30 ms poll sends only while no view holds it and a controller is
-// connected; "usbDisconnected" and back stop it until the page shows again.
+// The 30 ms poll of the page's controller sends only while no view holds
+// it; "usbDisconnected" and back stop it until the page shows again.
 TEST_F(PlinketProFunctionVCTest, PollsOnlyWhileReleasedAndStopsOnDisconnectionAndBack)
 {
     page->show();
@@ -108,11 +108,12 @@ TEST_F(PlinketProFunctionVCTest, PollsOnlyWhileReleasedAndStopsOnDisconnectionAn
     scheduler.advance(90);
     EXPECT_GT(polls(), 10);
 
-    // No controller: the ticks send nothing.
+    // No controller's card on show: the ticks still ask the page's own
+    // controller, never the card shown.
     const int before = polls();
     auto device = std::exchange(hub->connectedGamepadDevice, nullptr);
     scheduler.advance(300);
-    EXPECT_EQ(polls(), before);
+    EXPECT_EQ(polls(), before + 10);
     hub->connectedGamepadDevice = device;
 
     bool dismissed = false;

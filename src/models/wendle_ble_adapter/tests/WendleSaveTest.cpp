@@ -277,6 +277,103 @@ TEST_F(WendleSaveTest, AnOperationAskedMeanwhileWaitsForTheOneOut)
     EXPECT_FALSE(manager->isBusy());
 }
 
+// The adapter's own version query and a save take turns on the adapter's
+// line, whichever is asked first: the one asked second sends nothing until
+// the first has ended. The first's answer is lost once, so it lives by its
+// device object's resend, which a request of the other sent meanwhile would
+// have cancelled (the query then given up unanswered, or the save's read
+// left waiting until it failed).
+TEST_F(WendleSaveTest, TheAdaptersQueryAndASaveTakeTurnsOnItsLine)
+{
+    const auto versionQueries = [this] {
+        int n = 0;
+        for (const QByteArray &r : adapter->outputReports())
+            n += r.startsWith(QByteArray::fromHex("8105002101")) ? 1 : 0;
+        return n;
+    };
+    struct Row {
+        const char *name;
+        bool queryFirst;
+    };
+    for (const Row &row : {Row{"the save asked while the query is out", true},
+                           Row{"the query asked while the save is out", false}}) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        const std::shared_ptr<GamepadDevice> adapterObject = hub->connectedGamepadDevice;
+        ASSERT_TRUE(adapterObject);
+        const QByteArray content = wendlePattern(32768, 41);
+        adapter->setSave(content);
+        QStringList ends;
+        std::optional<QByteArray> got;
+        const auto askQuery = [&] {
+            hub->receiverManager().getVersion(
+                adapterObject, [&](QString v, QString) { ends << QStringLiteral("version ") + v; },
+                [&](const QString &why) { ends << QStringLiteral("query failed: ") + why; });
+        };
+        const auto askSave = [&] {
+            manager->readSave(adapterObject, [&](std::optional<QByteArray> r) {
+                ends << (r ? QStringLiteral("read") : QStringLiteral("read failed"));
+                got = r;
+            });
+        };
+        // The answer to the first request sent is lost.
+        adapter->dropReplies(1);
+        if (row.queryFirst) {
+            askQuery();
+            askSave();
+            scheduler.advance(1000);
+            EXPECT_TRUE(requests(5).isEmpty()) << "the save waits for the query";
+        } else {
+            askSave();
+            askQuery();
+            scheduler.advance(1000);
+            EXPECT_EQ(versionQueries(), 0) << "the query waits for the save";
+            EXPECT_EQ(requests(5).size(), 1);
+        }
+        scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
+        settle();
+        const QStringList expected = row.queryFirst
+                                         ? QStringList{QStringLiteral("version V1.08"), QStringLiteral("read")}
+                                         : QStringList{QStringLiteral("read"), QStringLiteral("version V1.08")};
+        EXPECT_EQ(ends, expected);
+        EXPECT_EQ(got, std::optional<QByteArray>(content));
+        EXPECT_FALSE(manager->isBusy());
+        EXPECT_FALSE(hub->receiverManager().isVersionQueryPending());
+        EXPECT_TRUE(hub->line(adapterObject->deviceId())->isFree());
+    }
+}
+
+// The adapter unplugged while a save waits behind its query: both end at
+// once, each told once, nothing waiting for a time-out; a save asked of the
+// adapter gone ends at once too.
+TEST_F(WendleSaveTest, TheAdapterGoneEndsTheSaveWaitingOnItsLine)
+{
+    const std::shared_ptr<GamepadDevice> adapterObject = hub->connectedGamepadDevice;
+    ASSERT_TRUE(adapterObject);
+    adapter->setLatency(1500);
+    QStringList ends;
+    hub->receiverManager().getVersion(
+        adapterObject, [&](QString v, QString) { ends << QStringLiteral("version ") + v; },
+        [&](const QString &) { ends << QStringLiteral("query failed"); });
+    manager->writeSave(wendlePattern(32768, 42), [&](SWendleDataManager::SaveWrite r) {
+        ends << (r.written ? QStringLiteral("written") : QStringLiteral("write failed"));
+    });
+    scheduler.advance(500);
+    ASSERT_TRUE(ends.isEmpty());
+    backend->unplug(adapter.get());
+    // No time passes: the removal is heard.
+    scheduler.runDue();
+    EXPECT_EQ(ends, (QStringList{QStringLiteral("query failed"), QStringLiteral("write failed")}));
+    EXPECT_FALSE(manager->isBusy());
+    EXPECT_TRUE(requests(5).isEmpty()) << "nothing of the save went out";
+    std::optional<bool> erased;
+    manager->eraseSave(adapterObject, [&](bool ok) { erased = ok; });
+    EXPECT_EQ(erased, std::optional<bool>(false));
+    settle();
+    EXPECT_EQ(ends.size(), 2) << "each told once";
+}
+
 TEST_F(WendleSaveTest, AReadAnswerForAnotherAddressIsNeverTaken)
 {
     const QByteArray content = wendlePattern(32768, 4);
