@@ -126,7 +126,7 @@ bool KeyBoardTrevelConfigVC::keyboardChanging() const
     if (!keyboard)
         return false;
     const SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
-    const KeySaveQueue *saves = KeySaveQueue::of(keyboard);
+    const KeySaveQueue *saves = KeySaveQueue::of(keyboard->keyboardOwner());
     return m_transfers > 0 || keyboard->inTransaction() || (macros && macros->userOperationsOut())
         || (saves && saves->pending() > 0);
 }
@@ -159,7 +159,8 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
     if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
         macros && macros->userOperationsOut())
         return readAfter(macros, &SNorrowKBMacroManager::userOperationsEnded);
-    if (KeySaveQueue *saves = KeySaveQueue::of(keyboard); saves && saves->pending() > 0)
+    if (KeySaveQueue *saves = keyboard ? KeySaveQueue::of(keyboard->keyboardOwner()) : nullptr;
+        saves && saves->pending() > 0)
         return readAfter(saves, &KeySaveQueue::ended);
     Hud::shared()->showLoading(topContentView());
     ++m_transfers;

@@ -3,6 +3,8 @@
 #include "keyboard/views/KeyboardFunctionPage.h"
 
 class SNorrowKBDataManager;
+class SNorrowKBMacroManager;
+struct KeyboardTrevelMappingInfo;
 class SNorrowMacroCreateView;
 class STrevelKbDownView;
 class STrevelKbLeftView;
@@ -25,6 +27,11 @@ class STrevelKbLightView;
 // shows. A failed read changes nothing. Key reports are on for the key and
 // macro tabs, off on the light tab and while a new macro is named; the
 // macro editor keeps them as it needs and they come back on when it closes.
+// Every request of the page (its reads, the panel's key saves and macro
+// operations, the key picture's, the light tab's writes) goes to the
+// keyboard the page was opened for, whichever keyboard is shown by then (a
+// Pavlin plugged meanwhile becomes the hub's keyboard), or fails once that
+// one has gone.
 // While the light tab shows, the window's zoom button is off; another tab
 // or leaving the page gives it back. A language change relabels the page;
 // an open macro editor stays open with its steps and is relabelled too.
@@ -72,6 +79,15 @@ protected:
 
 private:
     SNorrowKBDataManager *data() const;
+    // Runs `work` speaking to the keyboard the page was opened for (the
+    // panel's): every request of the page goes there, whichever keyboard
+    // is shown by then, or nowhere once it has gone.
+    void onOwnKeyboard(const std::function<void()> &work) const;
+    // That keyboard's macro manager.
+    SNorrowKBMacroManager *ownMacros() const;
+    void readAccessoryKeys();
+    // The profile the page edits (its keyboard's).
+    KeyboardTrevelMappingInfo &editedProfile() const;
     // Turns the window's zoom (maximise) button off, or back to what it
     // was before this page turned it off.
     void setZoomEnabled(bool enabled);
