@@ -1138,6 +1138,18 @@ TEST(TrevelJourneys, MacroAndLightStepsEndOnTheirOwnKeyboardWhenAKeyboardArrives
         {QStringLiteral("lights: the brightness one less"), trLightStart,
          trJourneyNumberView(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt), QStringLiteral("100"),
          brightnessDown, QStringLiteral("99"), trLightWrite},
+        // The light tab shown again after the keyboard arrived starts from
+        // the Trevel's own profile.
+        {QStringLiteral("lights: the keys' tab and the light tab again, the brightness one less"), trLightStart,
+         trJourneyNumberView(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt), QStringLiteral("100"),
+         [brightnessDown](Journey &j) {
+             trJourneyShowTab(j, FunctionType::key);
+             j.idle();
+             trJourneyShowTab(j, FunctionType::light);
+             j.idle();
+             brightnessDown(j);
+         },
+         QStringLiteral("99")},
         {QStringLiteral("lights: W, A, S and D painted red"), colours, wColour, QStringLiteral("000000"),
          [](Journey &j) {
              STrevelKbLightView *v = trJourneyLights(j);
