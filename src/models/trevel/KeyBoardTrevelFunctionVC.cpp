@@ -189,15 +189,25 @@ void KeyBoardTrevelFunctionVC::sendKeyReports(bool on)
 void KeyBoardTrevelFunctionVC::copyProfileIn()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    m_keyboard = KeyBoardTrevelConfigManager::shownKeyboard();
+    // The keyboard its opener gave it, else the one shown now. The profile
+    // the keyboard pages share is this keyboard's now; the panel's saves go
+    // to it.
+    if (!m_givenKeyboard)
+        leftView->openFor(KeyboardTarget::connectedOn(DeviceHub::shared()));
+    m_keyboard = m_givenKeyboard ? leftView->keyboard()->device() : KeyBoardTrevelConfigManager::shownKeyboard();
     m_tookKeyboard = m_keyboard != nullptr;
-    // The profile the keyboard pages share is this keyboard's now; the
-    // panel's saves go to it.
-    leftView->openFor(KeyboardTarget::connectedOn(DeviceHub::shared()));
     SNorrowKBPages::editedKeyboard() = leftView->keyboard();
     const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(m_keyboard);
     d.currentPavlinKbConfig.keyboardMappings = edited.keyboardMappings;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(edited.profileName)));
+}
+
+void KeyBoardTrevelFunctionVC::openFor(const KeyboardTarget &keyboard)
+{
+    if (!keyboard.isTaken())
+        return;
+    leftView->openFor(keyboard);
+    m_givenKeyboard = true;
 }
 
 void KeyBoardTrevelFunctionVC::copyProfileOut()

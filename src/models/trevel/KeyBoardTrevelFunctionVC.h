@@ -2,6 +2,7 @@
 
 #include "keyboard/views/KeyboardFunctionPage.h"
 
+class KeyboardTarget;
 class SNorrowKBDataManager;
 class SNorrowKBMacroManager;
 struct KeyboardTrevelMappingInfo;
@@ -58,6 +59,10 @@ public:
     void reloadMacrosFromDevice();
     // Copies the edited mappings back into the Trevel profile and leaves.
     void back() override;
+
+    // The page edits `keyboard` (its opener's): given before it appears,
+    // it is the keyboard every request of the page goes to.
+    void openFor(const KeyboardTarget &keyboard);
 
     // True from the appearance read's start until its last step ended.
     bool isReading() const { return m_reading; }
@@ -117,4 +122,6 @@ private:
     // go back into that keyboard's record, whichever is shown by then.
     QPointer<QObject> m_keyboard;
     bool m_tookKeyboard = false;
+    // The opener gave the page its keyboard (openFor).
+    bool m_givenKeyboard = false;
 };

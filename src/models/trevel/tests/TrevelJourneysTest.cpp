@@ -1174,6 +1174,36 @@ EmulatedTrevelKeyboard *trSecond(Journey &j) { return j.deviceAs<EmulatedTrevelK
 
 } // namespace
 
+// A keyboard plugged beside while the Trevel's profiles are open: the
+// stored "Game" applied, or a profile created, goes to the Trevel.
+TEST(TrevelJourneys, ProfileStepsEndOnTheirOwnKeyboardWhenAKeyboardArrives)
+{
+    const QList<ArrivalCase> cases{
+        {QStringLiteral("profiles: Game applied"), trProfileStart, trJourneyProfile, QStringLiteral("Home"), trApplyGame,
+         QStringLiteral("Game"), 0x01},
+        {QStringLiteral("profiles: Fresh created"), trProfileStart, trJourneyProfile, QStringLiteral("Home"),
+         trCreateFresh, QStringLiteral("Fresh"), 0x01},
+        // The function page opened from the profiles edits their keyboard.
+        {QStringLiteral("profiles: the keyboard's own opened, A given B"), trProfileStart, trJourneyKeys.keyA,
+         QStringLiteral("A"),
+         [](Journey &j) {
+             KeyBoardTrevelConfigVC *p = trProfiles(j);
+             ASSERT_NE(p, nullptr);
+             p->currentTbView->leftCell(0)->clickHandle();
+             j.idle();
+             KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+             ASSERT_NE(f, nullptr);
+             j.click(f->topView->button(FunctionType::key));
+             j.idle();
+             trJourneyAssignA(j, QStringLiteral("B"));
+         },
+         QStringLiteral("B")},
+    };
+    for (const ArrivalCase &c : cases)
+        for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
+            expectJourneys(c.start, arrivalRows(c, beside));
+}
+
 // Two Trevels, each holding "Home". A given B on the first, its answer
 // late; meanwhile the second's keys opened and its A given C. Each
 // keyboard's saves are its own: the second's goes out at once instead of
