@@ -7,8 +7,9 @@
 #include <functional>
 
 // The key assignments saved to one keyboard, held by an object that
-// outlives the pages (the family's reply hub, or the device hub for a
-// keyboard spoken to through it). A page hands each save over with what it
+// outlives the pages (the family's reply hub's object for that keyboard,
+// SNorrowKBDataManager::keyboardOwner(), or the device hub for a keyboard
+// spoken to through it): two keyboards' saves never wait for each other. A page hands each save over with what it
 // changes once the keyboard has taken it (the profile entry, the key's name
 // on the picture), fixed when the user pressed Save; that change is made
 // whether or not the page is still there, and the page hears the end only

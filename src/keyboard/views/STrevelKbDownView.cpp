@@ -106,4 +106,11 @@ STrevelKbDownView::STrevelKbDownView(DeviceHub *hub, QWidget *parent)
     build();
 }
 
+STrevelKbDownView::STrevelKbDownView(std::unique_ptr<KeyPictureData> data, QWidget *parent)
+    : KeyboardKeyPicture(std::move(data), KeyLayoutTable::Default, parent)
+{
+    setObjectName(QStringLiteral("STrevelKbDownView"));
+    build();
+}
+
 STrevelKbDownView::~STrevelKbDownView() = default;

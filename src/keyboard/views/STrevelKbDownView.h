@@ -31,6 +31,8 @@ class STrevelKbDownView : public KeyboardKeyPicture
     Q_OBJECT
 public:
     explicit STrevelKbDownView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
+    // The picture of the keyboard `data` speaks for (a page's own).
+    STrevelKbDownView(std::unique_ptr<KeyPictureData> data, QWidget *parent);
     ~STrevelKbDownView() override;
 
     // Labels: left-aligned, 12 pt, clear, no border, not editable, zero

@@ -332,7 +332,10 @@ void SNorrowKBDataManager::noteOwed(const WaitKey &key, const Pending &p, const 
     // keyboard that ignores it), and owing its answers would take the
     // answers of the requests after it.
     const bool answered = result.has_value() || result.error() == errorReplyText();
-    const int owed = p.sends - 1;
+    // An answer taken as an earlier request's while this one waited may
+    // have been one of its own sendings' (that earlier answer never came):
+    // it is not owed again.
+    const int owed = p.sends - 1 - p.owedTaken;
     if (!answered || owed <= 0 || !m_hub || key.first < 0 || p.packet.isEmpty())
         return;
     const auto header = PavlinHeader::fromBytes(p.packet);
@@ -679,12 +682,32 @@ void SNorrowKBDataManager::handleInputReport(const QByteArray &report)
         return;
     // An answer owed to a request that has ended answers nothing now,
     // whichever family's request is out on the device.
-    if (const qint32 source = reportSource(); source > 0 && m_hub && m_hub->takeOwedAnswer(source, report))
+    if (dropOwed(report))
         return;
     if (updatesFrom(reportSource()))
         parseUpdateReply(report);
     else
         parseCommandReply(report);
+}
+
+bool SNorrowKBDataManager::dropOwed(const QByteArray &report)
+{
+    const qint32 source = reportSource();
+    if (source <= 0 || !m_hub || !m_hub->takeOwedAnswer(source, report))
+        return false;
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply)
+        return true;
+    for (auto &[key, p] : m_waiters) {
+        if (key.first != source || p.packet.isEmpty())
+            continue;
+        const auto asked = PavlinHeader::fromBytes(p.packet);
+        if (asked && asked->cmd == reply->header.cmdParams && asked->offset == reply->header.offset) {
+            ++p.owedTaken;
+            break;
+        }
+    }
+    return true;
 }
 
 void SNorrowKBDataManager::parseUpdateReply(const QByteArray &report)

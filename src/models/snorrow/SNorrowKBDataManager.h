@@ -223,6 +223,13 @@ public:
 
     // --- Input ------------------------------------------------------------------------
     void handleInputReport(const QByteArray &report);
+    // Whether `report`, from the keyboard being dispatched, is an answer it
+    // still owes to a request of this hub that has ended (DeviceLine::owe):
+    // it is taken then, and answers nothing now. The waiter out for the
+    // same command and offset on that keyboard counts it: one of its own
+    // sendings' answers may be the one taken, so it owes one answer fewer
+    // should it be written again.
+    bool dropOwed(const QByteArray &report);
     void parseUpdateReply(const QByteArray &report);
     void parseCommandReply(const QByteArray &report);
     void dispatchReply(const PavlinHeader &header, const QByteArray &payload);
@@ -339,6 +346,9 @@ private:
         // The packet its request wrote, and how many times.
         QByteArray packet;
         int sends = 0;
+        // Answers matching its packet taken as owed to an earlier request
+        // while it waited.
+        int owedTaken = 0;
     };
     // The answers a waiter's request still owes once it was answered (one
     // per other sending of its packet) go on its device's line as owed:

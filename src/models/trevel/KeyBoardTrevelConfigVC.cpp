@@ -5,6 +5,10 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "device/DeviceHub.h"
+#include "device/KeyboardTarget.h"
+#include "device/PavlinKBDevice.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
@@ -15,6 +19,7 @@
 #include "kit/PopTableView.h"
 #include "models/trevel/KeyBoardTrevelDataConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataManager.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -56,6 +61,7 @@ ConfigTableView *makeTrevelTable()
 KeyBoardTrevelConfigVC::KeyBoardTrevelConfigVC(QWidget *parent)
     : KeyboardProfilePageOf(makeTrevelTable(), makeTrevelTable(), trevelStore(), parent,
                             Options{.listBottomGap = 8, .keyReportsOffOnShow = false})
+    , m_keyboard(std::make_shared<KeyboardTarget>(KeyboardTarget::connectedOn(DeviceHub::shared())))
 {
     setObjectName(QStringLiteral("KeyBoardTrevelConfigVC"));
     refreshUI();
@@ -107,6 +113,28 @@ std::optional<KeyboardTrevelMappingInfo> KeyBoardTrevelConfigVC::currentRow() co
     return currentRows.first();
 }
 
+QObject *KeyBoardTrevelConfigVC::ownKeyboard() const
+{
+    if (!m_keyboard->isTaken())
+        *m_keyboard = KeyboardTarget::connectedOn(DeviceHub::shared());
+    return m_keyboard->device();
+}
+
+KeyboardTrevelMappingInfo &KeyBoardTrevelConfigVC::ownEditedProfile() const
+{
+    return KeyBoardTrevelConfigManager::editedProfileOf(ownKeyboard());
+}
+
+void KeyBoardTrevelConfigVC::onOwnKeyboard(const std::function<void()> &work) const
+{
+    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
+    SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
+    if (!keyboard)
+        return work();
+    ownKeyboard();
+    keyboard->onKeyboard(*m_keyboard, work);
+}
+
 KeyBoardTrevelDataConfigManager *KeyBoardTrevelConfigVC::transfer() const
 {
     return KeyBoardTrevelDataConfigManager::of(KeyBoardTrevelDataManager::of());
@@ -125,51 +153,58 @@ bool KeyBoardTrevelConfigVC::keyboardChanging() const
     SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
     if (!keyboard)
         return false;
-    const SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
-    const KeySaveQueue *saves = KeySaveQueue::of(keyboard);
-    return m_transfers > 0 || keyboard->inTransaction() || (macros && macros->userOperationsOut())
-        || (saves && saves->pending() > 0);
+    bool changing = m_transfers > 0;
+    onOwnKeyboard([&] {
+        const SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
+        const KeySaveQueue *saves = KeySaveQueue::of(keyboard->keyboardOwner());
+        changing = changing || keyboard->inTransaction() || (macros && macros->userOperationsOut())
+            || (saves && saves->pending() > 0);
+    });
+    return changing;
 }
 
 void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
 {
-    KeyBoardTrevelDataConfigManager *t = transfer();
-    if (!t)
-        return handleConfigRead(std::nullopt, nullptr);
-    m_reading = true;
-    // A macro's binding still out (its page left before) takes the
-    // keyboard's line one request after another: read between them, the
-    // profile would be shown (and filed) without the binding. So do key
-    // saves still waiting for their turn. The read goes once they have
-    // ended; nothing covers the page meanwhile.
-    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
-    SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    const auto readAfter = [this, self](auto *owner, auto signal) {
-        if (m_readWaiting)
-            return;
-        m_readWaiting = true;
-        connect(owner, signal, this, [self] {
+    onOwnKeyboard([&] {
+        KeyBoardTrevelDataConfigManager *t = transfer();
+        if (!t)
+            return handleConfigRead(std::nullopt, nullptr);
+        m_reading = true;
+        // A macro's binding still out (its page left before) takes the
+        // keyboard's line one request after another: read between them, the
+        // profile would be shown (and filed) without the binding. So do key
+        // saves still waiting for their turn. The read goes once they have
+        // ended; nothing covers the page meanwhile.
+        KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
+        SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        const auto readAfter = [this, self](auto *owner, auto signal) {
+            if (m_readWaiting)
+                return;
+            m_readWaiting = true;
+            connect(owner, signal, this, [self] {
+                if (!self)
+                    return;
+                self->m_readWaiting = false;
+                self->readConfigFromKeyboard();
+            }, Qt::SingleShotConnection);
+        };
+        if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
+            macros && macros->userOperationsOut())
+            return readAfter(macros, &SNorrowKBMacroManager::userOperationsEnded);
+        if (KeySaveQueue *saves = keyboard ? KeySaveQueue::of(keyboard->keyboardOwner()) : nullptr;
+            saves && saves->pending() > 0)
+            return readAfter(saves, &KeySaveQueue::ended);
+        Hud::shared()->showLoading(topContentView());
+        ++m_transfers;
+        const QPointer<QObject> asked(ownKeyboard());
+        t->readConfig([self, asked](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
+            Hud::shared()->hideLoading();
             if (!self)
                 return;
-            self->m_readWaiting = false;
-            self->readConfigFromKeyboard();
-        }, Qt::SingleShotConnection);
-    };
-    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::existing(keyboard);
-        macros && macros->userOperationsOut())
-        return readAfter(macros, &SNorrowKBMacroManager::userOperationsEnded);
-    if (KeySaveQueue *saves = KeySaveQueue::of(keyboard); saves && saves->pending() > 0)
-        return readAfter(saves, &KeySaveQueue::ended);
-    Hud::shared()->showLoading(topContentView());
-    ++m_transfers;
-    const QPointer<QObject> asked(KeyBoardTrevelConfigManager::shownKeyboard());
-    t->readConfig([self, asked](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
-        Hud::shared()->hideLoading();
-        if (!self)
-            return;
-        --self->m_transfers;
-        self->handleConfigRead(r && asked ? std::optional<QByteArray>(*r) : std::nullopt, asked);
+            --self->m_transfers;
+            self->handleConfigRead(r && asked ? std::optional<QByteArray>(*r) : std::nullopt, asked);
+        });
     });
 }
 
@@ -197,50 +232,54 @@ void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &i
 
 void KeyBoardTrevelConfigVC::readColoursFromKeyboard()
 {
-    KeyBoardTrevelDataConfigManager *t = transfer();
-    if (!t) {
-        m_reading = false;
-        return heldReadEnded(true);
-    }
-    ++m_transfers;
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    t->readColourTable([self](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
-        if (!self)
-            return;
-        --self->m_transfers;
-        // Without it a profile is stored without colours, as before.
-        if (r)
-            self->m_keyboardColours = *r;
-        self->m_reading = false;
-        self->heldReadEnded(true);
+    onOwnKeyboard([&] {
+        KeyBoardTrevelDataConfigManager *t = transfer();
+        if (!t) {
+            m_reading = false;
+            return heldReadEnded(true);
+        }
+        ++m_transfers;
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        t->readColourTable([self](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
+            if (!self)
+                return;
+            --self->m_transfers;
+            // Without it a profile is stored without colours, as before.
+            if (r)
+                self->m_keyboardColours = *r;
+            self->m_reading = false;
+            self->heldReadEnded(true);
+        });
     });
 }
 
 void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo &profile)
 {
-    const std::optional<QByteArray> table = trevelStore().colourTable(profile);
-    KeyBoardTrevelDataConfigManager *t = transfer();
-    if (!table || !t)
-        return;
-    ++m_transfers;
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    const QByteArray colours = *table;
-    t->writeColourTable(colours, [self, colours](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
-        if (!self) {
-            if (!r)
-                Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
+    onOwnKeyboard([&] {
+        const std::optional<QByteArray> table = trevelStore().colourTable(profile);
+        KeyBoardTrevelDataConfigManager *t = transfer();
+        if (!table || !t)
             return;
-        }
-        --self->m_transfers;
-        if (!r)
-            return self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
-        self->m_keyboardColours = colours;
+        ++m_transfers;
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        const QByteArray colours = *table;
+        t->writeColourTable(colours, [self, colours](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
+            if (!self) {
+                if (!r)
+                    Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
+                return;
+            }
+            --self->m_transfers;
+            if (!r)
+                return self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
+            self->m_keyboardColours = colours;
+        });
     });
 }
 
 void KeyBoardTrevelConfigVC::showCurrentConfig()
 {
-    showHeldProfile(trevelStore().editedProfile());
+    showHeldProfile(ownEditedProfile());
 }
 
 // --- Writing ------------------------------------------------------------------------
@@ -248,94 +287,98 @@ void KeyBoardTrevelConfigVC::showCurrentConfig()
 void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &profile,
                                              const QList<KeyboardTrevelMappingInfo> &before)
 {
-    KeyBoardTrevelDataConfigManager *t = transfer();
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    auto failed = [self, before] {
-        // A refusal that comes after the page went is told on the page shown.
-        if (!self)
-            return Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
-        self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
-        // Show what the keyboard really holds: the rows from before until
-        // it has been read.
-        self->currentRows = before;
-        self->reloadCurrent();
-        self->m_quietRead = true;
-        self->readConfigFromKeyboard();
-    };
-    if (!t)
-        return failed();
-    Hud::shared()->showLoading(topContentView());
-    ++m_transfers;
-    QPointer<KeyBoardTrevelDataConfigManager> owner(t);
-    const QPointer<QObject> keyboard(KeyBoardTrevelConfigManager::shownKeyboard());
-    t->writeConfig(profile.toBytes(), [self, owner, keyboard, profile, failed](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
-        Hud::shared()->hideLoading();
-        if (self)
-            --self->m_transfers;
-        if (!r)
+    onOwnKeyboard([&] {
+        KeyBoardTrevelDataConfigManager *t = transfer();
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        auto failed = [self, before] {
+            // A refusal that comes after the page went is told on the page shown.
+            if (!self)
+                return Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), nullptr);
+            self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
+            // Show what the keyboard really holds: the rows from before until
+            // it has been read.
+            self->currentRows = before;
+            self->reloadCurrent();
+            self->m_quietRead = true;
+            self->readConfigFromKeyboard();
+        };
+        if (!t)
             return failed();
-        // The keyboard holds it now, with or without the page: the editor
-        // opened from the current row works on it, and the profile's stored
-        // colours follow it onto the keyboard.
-        if (keyboard)
-            KeyBoardTrevelConfigManager::editedProfileOf(keyboard) = profile;
-        if (self)
-            return self->writeStoredColours(profile);
-        const std::optional<QByteArray> table = trevelStore().colourTable(profile);
-        if (table && owner)
-            owner->writeColourTable(*table, [](const KeyBoardTrevelDataConfigManager::WriteResult &w) {
-                if (!w)
-                    Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), topContentView(),
-                                             Hud::kToastSeconds);
-            });
+        Hud::shared()->showLoading(topContentView());
+        ++m_transfers;
+        QPointer<KeyBoardTrevelDataConfigManager> owner(t);
+        const QPointer<QObject> keyboard(ownKeyboard());
+        t->writeConfig(profile.toBytes(), [self, owner, keyboard, profile, failed](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
+            Hud::shared()->hideLoading();
+            if (self)
+                --self->m_transfers;
+            if (!r)
+                return failed();
+            // The keyboard holds it now, with or without the page: the editor
+            // opened from the current row works on it, and the profile's stored
+            // colours follow it onto the keyboard.
+            if (keyboard)
+                KeyBoardTrevelConfigManager::editedProfileOf(keyboard) = profile;
+            if (self)
+                return self->writeStoredColours(profile);
+            const std::optional<QByteArray> table = trevelStore().colourTable(profile);
+            if (table && owner)
+                owner->writeColourTable(*table, [](const KeyBoardTrevelDataConfigManager::WriteResult &w) {
+                    if (!w)
+                        Hud::shared()->showToast(L(QStringLiteral("写入键盘失败，请检查连接后重试")), topContentView(),
+                                                 Hud::kToastSeconds);
+                });
+        });
     });
 }
 
 void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes, const KeyboardTrevelMappingInfo &before)
 {
-    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
-    SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
-    if (!keyboard || !keyboard->isConnected())
-        return;
-    const quint32 nameOffset = quint32(Wire::offsetOf(KeyboardTrevelMappingInfo::fields, "profileName"));
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    const QPointer<QObject> asked(KeyBoardTrevelConfigManager::shownKeyboard());
-    keyboard->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(0xA4, 0, nameBytes, nameOffset),
-                      [self, asked, nameBytes, before](const SNorrowKBDataManager::Result &r) {
-                          if (r)
-                              return;
-                          if (!self) {
-                              // The keyboard keeps its name: so does the
-                              // profile the editor opens, and the page shown
-                              // tells it.
-                              if (!asked)
-                                  return Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
-                              KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(asked);
-                              if (edited.flag == validFlag && edited.profileName == nameBytes) {
-                                  edited.profileName = before.profileName;
-                                  KData::shared().configName =
-                                      GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
-                              }
-                              Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
-                              return;
-                          }
-                          // The keyboard keeps its name: so do the row and
-                          // the profile the editor opens, unless another
-                          // name was given since.
-                          const auto row = self->currentRow();
-                          if (row && row->profileName == nameBytes) {
-                              KeyboardTrevelMappingInfo back = *row;
-                              back.profileName = before.profileName;
-                              self->setCurrentRow(back);
-                              KData::shared().configName = GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
-                              if (asked) {
+    onOwnKeyboard([&] {
+        KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of();
+        SNorrowKBDataManager *keyboard = data ? data->keyboard() : nullptr;
+        if (!keyboard || !keyboard->isConnected())
+            return;
+        const quint32 nameOffset = quint32(Wire::offsetOf(KeyboardTrevelMappingInfo::fields, "profileName"));
+        QPointer<KeyBoardTrevelConfigVC> self(this);
+        const QPointer<QObject> asked(ownKeyboard());
+        keyboard->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(0xA4, 0, nameBytes, nameOffset),
+                          [self, asked, nameBytes, before](const SNorrowKBDataManager::Result &r) {
+                              if (r)
+                                  return;
+                              if (!self) {
+                                  // The keyboard keeps its name: so does the
+                                  // profile the editor opens, and the page shown
+                                  // tells it.
+                                  if (!asked)
+                                      return Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
                                   KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(asked);
-                                  if (edited.flag == validFlag && edited.profileName == nameBytes)
+                                  if (edited.flag == validFlag && edited.profileName == nameBytes) {
                                       edited.profileName = before.profileName;
+                                      KData::shared().configName =
+                                          GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
+                                  }
+                                  Hud::shared()->showToast(L(QStringLiteral("配置名称未能写入键盘，请重试")), nullptr);
+                                  return;
                               }
-                          }
-                          self->showMessage(QStringLiteral("配置名称未能写入键盘，请重试"));
-                      });
+                              // The keyboard keeps its name: so do the row and
+                              // the profile the editor opens, unless another
+                              // name was given since.
+                              const auto row = self->currentRow();
+                              if (row && row->profileName == nameBytes) {
+                                  KeyboardTrevelMappingInfo back = *row;
+                                  back.profileName = before.profileName;
+                                  self->setCurrentRow(back);
+                                  KData::shared().configName = GlobalTool::utf16BigEndianString(before.profileName).remove(QChar(0));
+                                  if (asked) {
+                                      KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(asked);
+                                      if (edited.flag == validFlag && edited.profileName == nameBytes)
+                                          edited.profileName = before.profileName;
+                                  }
+                              }
+                              self->showMessage(QStringLiteral("配置名称未能写入键盘，请重试"));
+                          });
+    });
 }
 
 // --- Create -------------------------------------------------------------------------
@@ -420,7 +463,7 @@ void KeyBoardTrevelConfigVC::renameCurrent(const QString &name)
         return;
     setCurrentRow(renamed);
     KData::shared().configName = name;
-    KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile();
+    KeyboardTrevelMappingInfo &edited = ownEditedProfile();
     if (edited.flag == validFlag)
         edited.profileName = renamed.profileName;
     sendProfileName(renamed.profileName, row);
@@ -485,26 +528,29 @@ void KeyBoardTrevelConfigVC::openCurrentProfile()
 
 void KeyBoardTrevelConfigVC::openListProfile(int row)
 {
-    m_keyboardProfile = trevelStore().editedProfile();
+    m_keyboardProfile = ownEditedProfile();
     openedOnListRow(row);
-    trevelStore().editedProfile() = listRows.at(row);
+    ownEditedProfile() = listRows.at(row);
     openFunctionPage();
 }
 
 void KeyBoardTrevelConfigVC::openFunctionPage()
 {
     popTb->hide();
-    m_editedOn = KeyBoardTrevelConfigManager::shownKeyboard();
+    m_editedOn = ownKeyboard();
     if (!PageFactory::isRegistered(functionPageClass())) {
         // Nothing to open yet: the keyboard's profile stays as it was.
         if (m_keyboardProfile)
-            KeyBoardTrevelConfigManager::shared().editedProfile() = *m_keyboardProfile;
+            ownEditedProfile() = *m_keyboardProfile;
         m_keyboardProfile.reset();
         forgetOpenedProfile();
         return showMessage(QStringLiteral("按键与灯光编辑暂不可用"));
     }
     QPointer<KeyBoardTrevelConfigVC> self(this);
     presentChildPage(functionPageClass(), [self](BaseVC *page) {
+        // It edits this page's keyboard.
+        if (auto *f = qobject_cast<KeyBoardTrevelFunctionVC *>(page); f && self)
+            f->openFor(*self->m_keyboard);
         page->dismissHandler = [self] {
             if (self)
                 self->handleFunctionPageDismissed();

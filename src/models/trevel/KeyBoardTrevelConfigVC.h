@@ -9,9 +9,12 @@
 #include <QPointF>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class KeyBoardTrevelDataConfigManager;
+class KeyboardTarget;
 
 // The Trevel keyboard's profile page: the profile the keyboard holds (read
 // from it each time the page appears) over the profiles kept on the
@@ -120,6 +123,14 @@ private:
     void readColoursFromKeyboard();
     // Writes `profile`'s stored colour table, if it has one.
     void writeStoredColours(const KeyboardTrevelMappingInfo &profile);
+    // The keyboard the page was opened for (taken when it was made, else
+    // by its first step): its reads and writes go to it, whichever
+    // keyboard is shown when they go out, or fail once it has gone.
+    QObject *ownKeyboard() const;
+    KeyboardTrevelMappingInfo &ownEditedProfile() const;
+    // Runs `work` with the reply hub speaking to that keyboard.
+    void onOwnKeyboard(const std::function<void()> &work) const;
+    std::shared_ptr<KeyboardTarget> m_keyboard;
 
     int m_transfers = 0;
     // A read waits for the keyboard's macro operations to end.

@@ -126,6 +126,11 @@ void KeyBoardTrevelDataManager::parseCommandReply(const QByteArray &report)
             return end(std::move(p), payload);
         }
     }
+    // An answer the keyboard still owes to a request of the keyboard reply
+    // hub that has ended (another sending of a packet answered once)
+    // answers nothing now: the request out is answered by its own.
+    if (m_keyboard && m_keyboard->dropOwed(report))
+        return;
     if (m_keyboard)
         m_keyboard->parseCommandReply(report);
 }

@@ -16,6 +16,7 @@
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
@@ -24,6 +25,7 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
+#include "models/trevel/STrevelLightEditor.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -34,15 +36,32 @@ namespace {
 
 constexpr MacroDeviceType kTrevelStore = MacroDeviceType::SNorrowPavlinKb;
 
+// The SNorrow views of the page speak to the keyboard the panel's page is
+// opened for.
+SNorrowKBPages pagesOf(const STrevelKbLeftView *panel)
+{
+    SNorrowKBPages pages = SNorrowKBPages::sNorrow();
+    pages.keyboard = panel->keyboard();
+    return pages;
+}
+
+std::unique_ptr<KeyPictureData> pictureDataOf(const STrevelKbLeftView *panel)
+{
+    return std::make_unique<SNorrowKeyPictureData>(SNorrowKBDataManager::of(DeviceHub::shared()), pagesOf(panel));
+}
+
 } // namespace
 
 KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
     : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kTrevelStore, parent)
     , leftView(new STrevelKbLeftView(DeviceHub::shared(), this))
-    , dwonView(new STrevelKbDownView(DeviceHub::shared(), this))
-    , macroCreateView(new SNorrowMacroCreateView)
+    , dwonView(new STrevelKbDownView(pictureDataOf(leftView), this))
+    , macroCreateView(new SNorrowMacroCreateView(nullptr, pagesOf(leftView)))
     , lightView(new STrevelKbLightView(DeviceHub::shared()))
 {
+    // The light tab writes to the keyboard the page was opened for, as the
+    // panel, the key picture and the macro editor do.
+    lightView->editor()->openFor(leftView->keyboard());
     setObjectName(QStringLiteral("KeyBoardTrevelFunctionVC"));
     buildFrame(leftView, dwonView, macroCreateView, lightView);
     setupUI();
@@ -61,6 +80,14 @@ KeyBoardTrevelFunctionVC::~KeyBoardTrevelFunctionVC()
 }
 
 SNorrowKBDataManager *KeyBoardTrevelFunctionVC::data() const { return SNorrowKBDataManager::of(DeviceHub::shared()); }
+
+void KeyBoardTrevelFunctionVC::onOwnKeyboard(const std::function<void()> &work) const { leftView->onOwnKeyboard(work); }
+
+KeyboardTrevelMappingInfo &KeyBoardTrevelFunctionVC::editedProfile() const
+{
+    return KeyBoardTrevelConfigManager::editedProfileOf(m_tookKeyboard ? m_keyboard.data()
+                                                                       : KeyBoardTrevelConfigManager::shownKeyboard());
+}
 
 // --- Building ------------------------------------------------------------------------
 
@@ -87,7 +114,7 @@ void KeyBoardTrevelFunctionVC::refreshUI()
 {
     const FunctionType tab = currentSelectedType();
     setupUI();
-    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile().profileName)));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(editedProfile().profileName)));
     if (isEditingMacro()) {
         // The open editor keeps its unsaved steps and is relabelled; the
         // page under it stays on its tab, hidden until the editor closes,
@@ -151,8 +178,10 @@ void KeyBoardTrevelFunctionVC::setZoomEnabled(bool enabled)
 void KeyBoardTrevelFunctionVC::sendKeyReports(bool on)
 {
     // Written without a waiter: a switch never ends another flow's wait.
-    if (SNorrowKBDataManager *d = data(); d && d->isConnected())
-        d->send(sNorrowPacket(0x08, quint8(on ? 1 : 0)));
+    onOwnKeyboard([this, on] {
+        if (SNorrowKBDataManager *d = data(); d && d->isConnected())
+            d->send(sNorrowPacket(0x08, quint8(on ? 1 : 0)));
+    });
 }
 
 // --- The edited profile --------------------------------------------------------------
@@ -160,15 +189,25 @@ void KeyBoardTrevelFunctionVC::sendKeyReports(bool on)
 void KeyBoardTrevelFunctionVC::copyProfileIn()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    m_keyboard = KeyBoardTrevelConfigManager::shownKeyboard();
+    // The keyboard its opener gave it, else the one shown now. The profile
+    // the keyboard pages share is this keyboard's now; the panel's saves go
+    // to it.
+    if (!m_givenKeyboard)
+        leftView->openFor(KeyboardTarget::connectedOn(DeviceHub::shared()));
+    m_keyboard = m_givenKeyboard ? leftView->keyboard()->device() : KeyBoardTrevelConfigManager::shownKeyboard();
     m_tookKeyboard = m_keyboard != nullptr;
-    // The profile the keyboard pages share is this keyboard's now; the
-    // panel's saves go to it.
-    leftView->openFor(KeyboardTarget::connectedOn(DeviceHub::shared()));
     SNorrowKBPages::editedKeyboard() = leftView->keyboard();
     const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::editedProfileOf(m_keyboard);
     d.currentPavlinKbConfig.keyboardMappings = edited.keyboardMappings;
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(edited.profileName)));
+}
+
+void KeyBoardTrevelFunctionVC::openFor(const KeyboardTarget &keyboard)
+{
+    if (!keyboard.isTaken())
+        return;
+    leftView->openFor(keyboard);
+    m_givenKeyboard = true;
 }
 
 void KeyBoardTrevelFunctionVC::copyProfileOut()
@@ -227,6 +266,13 @@ void KeyBoardTrevelFunctionVC::hideEvent(QHideEvent *event)
 
 void KeyBoardTrevelFunctionVC::readFromKeyboard()
 {
+    // Every read of the page (the accessory keys, the bound macros, the
+    // accessories' indexes) goes to the keyboard it was opened for.
+    onOwnKeyboard([this] { readAccessoryKeys(); });
+}
+
+void KeyBoardTrevelFunctionVC::readAccessoryKeys()
+{
     SNorrowKBDataManager *d = data();
     SNorrowQuorlKeyDataManager *reader = SNorrowQuorlKeyDataManager::of(d);
     if (!reader || m_reading)
@@ -249,23 +295,32 @@ void KeyBoardTrevelFunctionVC::readFromKeyboard()
     });
 }
 
+SNorrowKBMacroManager *KeyBoardTrevelFunctionVC::ownMacros() const
+{
+    SNorrowKBMacroManager *macros = nullptr;
+    onOwnKeyboard([&] { macros = SNorrowKBMacroManager::of(data()); });
+    return macros;
+}
+
 void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
 {
-    SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data());
+    SNorrowKBMacroManager *macros = ownMacros();
     if (!macros)
         return endRead(false);
     m_reading = true;
     MacroDataManager::shared().resetAll(kTrevelStore);
     QPointer<KeyBoardTrevelFunctionVC> self(this);
-    macros->readMacros([self](bool ok) {
-        if (self)
-            self->handleMacrosRead(ok);
+    onOwnKeyboard([&] {
+        macros->readMacros([self](bool ok) {
+            if (self)
+                self->handleMacrosRead(ok);
+        });
     });
 }
 
 void KeyBoardTrevelFunctionVC::handleMacrosRead(bool ok)
 {
-    if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data()))
+    if (SNorrowKBMacroManager *macros = ownMacros())
         MacroDataManager::shared().mergeMacros(macros->macroArrs, kTrevelStore);
     leftView->reloadMacroList();
     m_macrosKnown = ok;
@@ -301,20 +356,22 @@ void KeyBoardTrevelFunctionVC::pushQuorlKeyData()
     for (const QUORL_KEYBOARD_MAPPING_INFO &r : records)
         uuids.append(r.uuid);
     QPointer<KeyBoardTrevelFunctionVC> self(this);
-    d->requestQuorlConfigIndex(uuids, [self, records](std::optional<QByteArray> payload) {
-        if (!self)
-            return;
-        if (payload) {
-            QPointer<STrevelKbDownView> picture(self->dwonView);
-            STrevelKbDownView::applyKeyData(*payload, records, SNorrowKBManager::shared().quorlkeyData,
-                                            self->dwonView, [picture] {
-                                                // The indexes are in: the cards redraw
-                                                // without asking the keyboard again.
-                                                if (picture)
-                                                    picture->refreshAccessoryCards();
-                                            });
-        }
-        self->endRead(payload.has_value());
+    onOwnKeyboard([&] {
+        d->requestQuorlConfigIndex(uuids, [self, records](std::optional<QByteArray> payload) {
+            if (!self)
+                return;
+            if (payload) {
+                QPointer<STrevelKbDownView> picture(self->dwonView);
+                STrevelKbDownView::applyKeyData(*payload, records, SNorrowKBManager::shared().quorlkeyData,
+                                                self->dwonView, [picture] {
+                                                    // The indexes are in: the cards redraw
+                                                    // without asking the keyboard again.
+                                                    if (picture)
+                                                        picture->refreshAccessoryCards();
+                                                });
+            }
+            self->endRead(payload.has_value());
+        });
     });
 }
 
@@ -354,20 +411,22 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     renamed.name = to;
     MacroDataManager::shared().updateMacro(from.name, renamed, kTrevelStore);
     leftView->reloadMacroList();
-    SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data());
+    SNorrowKBMacroManager *macros = ownMacros();
     if (!from.isOpen || !macros)
         return;
     // On the keyboard the record carries the name: its slot is erased and
     // written again, its bindings stay (the old record is put back when the
     // new one is not taken).
     QPointer<KeyBoardTrevelFunctionVC> self(this);
-    macros->rewriteInPlace(from, renamed, [self](bool ok) {
-        // A refusal that comes after the page went is told on the page shown.
-        if (!ok)
-            Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()),
-                                     self ? self->window() : nullptr);
-        if (self)
-            self->reloadMacrosFromDevice();
+    onOwnKeyboard([&] {
+        macros->rewriteInPlace(from, renamed, [self](bool ok) {
+            // A refusal that comes after the page went is told on the page shown.
+            if (!ok)
+                Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()),
+                                         self ? self->window() : nullptr);
+            if (self)
+                self->reloadMacrosFromDevice();
+        });
     });
 }
 

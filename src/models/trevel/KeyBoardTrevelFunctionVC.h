@@ -2,7 +2,10 @@
 
 #include "keyboard/views/KeyboardFunctionPage.h"
 
+class KeyboardTarget;
 class SNorrowKBDataManager;
+class SNorrowKBMacroManager;
+struct KeyboardTrevelMappingInfo;
 class SNorrowMacroCreateView;
 class STrevelKbDownView;
 class STrevelKbLeftView;
@@ -25,6 +28,11 @@ class STrevelKbLightView;
 // shows. A failed read changes nothing. Key reports are on for the key and
 // macro tabs, off on the light tab and while a new macro is named; the
 // macro editor keeps them as it needs and they come back on when it closes.
+// Every request of the page (its reads, the panel's key saves and macro
+// operations, the key picture's, the light tab's writes) goes to the
+// keyboard the page was opened for, whichever keyboard is shown by then (a
+// Pavlin plugged meanwhile becomes the hub's keyboard), or fails once that
+// one has gone.
 // While the light tab shows, the window's zoom button is off; another tab
 // or leaving the page gives it back. A language change relabels the page;
 // an open macro editor stays open with its steps and is relabelled too.
@@ -52,6 +60,10 @@ public:
     // Copies the edited mappings back into the Trevel profile and leaves.
     void back() override;
 
+    // The page edits `keyboard` (its opener's): given before it appears,
+    // it is the keyboard every request of the page goes to.
+    void openFor(const KeyboardTarget &keyboard);
+
     // True from the appearance read's start until its last step ended.
     bool isReading() const { return m_reading; }
 
@@ -72,6 +84,15 @@ protected:
 
 private:
     SNorrowKBDataManager *data() const;
+    // Runs `work` speaking to the keyboard the page was opened for (the
+    // panel's): every request of the page goes there, whichever keyboard
+    // is shown by then, or nowhere once it has gone.
+    void onOwnKeyboard(const std::function<void()> &work) const;
+    // That keyboard's macro manager.
+    SNorrowKBMacroManager *ownMacros() const;
+    void readAccessoryKeys();
+    // The profile the page edits (its keyboard's).
+    KeyboardTrevelMappingInfo &editedProfile() const;
     // Turns the window's zoom (maximise) button off, or back to what it
     // was before this page turned it off.
     void setZoomEnabled(bool enabled);
@@ -101,4 +122,6 @@ private:
     // go back into that keyboard's record, whichever is shown by then.
     QPointer<QObject> m_keyboard;
     bool m_tookKeyboard = false;
+    // The opener gave the page its keyboard (openFor).
+    bool m_givenKeyboard = false;
 };

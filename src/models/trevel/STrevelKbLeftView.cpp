@@ -38,12 +38,23 @@ PavlinKBDevice *STrevelKbLeftView::ownKeyboard() const
     return m_keyboard->device();
 }
 
+void STrevelKbLeftView::onOwnKeyboard(const std::function<void()> &work) const
+{
+    SNorrowKBDataManager *d = data();
+    if (!d)
+        return work();
+    ownKeyboard();
+    d->onKeyboard(*m_keyboard, work);
+}
+
 SNorrowKBMacroManager *STrevelKbLeftView::macros() const { return SNorrowKBMacroManager::of(data()); }
 
 void STrevelKbLeftView::switchKeyReportsOn()
 {
     // Written without a waiter: the switch never ends another flow's wait.
-    if (SNorrowKBDataManager *d = data(); d && d->isConnected())
-        d->send(sNorrowPacket(0x08, 1));
+    onOwnKeyboard([this] {
+        if (SNorrowKBDataManager *d = data(); d && d->isConnected())
+            d->send(sNorrowPacket(0x08, 1));
+    });
 }
 

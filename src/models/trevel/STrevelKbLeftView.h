@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class KeySaveQueue;
 class KeyboardTarget;
 class PavlinKBDevice;
 class SNorrowKBDataManager;
@@ -25,8 +26,8 @@ class SNorrowKbMacroTableView;
 // choice is saved into the edited profile (currentPavlinKbConfig) or, for
 // an accessory key, into that accessory's record only. While the profile is
 // the keyboard's own (isNeedSync) the entry is written to the keyboard in a
-// key-report bracket, through the hub's KeySaveQueue (a save asked for
-// while another is out goes after it): a keyboard key as 01 (the entry at
+// key-report bracket, through that keyboard's KeySaveQueue (a save asked
+// for while another of that keyboard is out goes after it): a keyboard key as 01 (the entry at
 // 40 + 12 * position), an accessory key as 12 at its place in the
 // accessory block, then the accessory slot flag. Only the keyboard's
 // acknowledgement changes the entry and the key's name; an error reply,
@@ -74,6 +75,9 @@ public:
     // keyboard; else taken by the first save.
     const std::shared_ptr<KeyboardTarget> &keyboard() const { return m_keyboard; }
     void openFor(const KeyboardTarget &target);
+    // Runs `work` with the reply hub speaking to that keyboard (taken now
+    // when none was): what it asks goes there, or nowhere once it has gone.
+    void onOwnKeyboard(const std::function<void()> &work) const;
 
 protected:
     void toggleMacroBinding(const MacroDataModel &macro) override;
@@ -94,10 +98,13 @@ private:
 
     // The page's keyboard (taken now when none was) while it is there.
     PavlinKBDevice *ownKeyboard() const;
+    // That keyboard's key saves (none while it is not there).
+    KeySaveQueue *savesOfOwnKeyboard() const;
 
     KeyLayoutInfo m_key;
     std::shared_ptr<KeyboardTarget> m_keyboard;
-    // Key saves of this panel still out (the hub's KeySaveQueue holds them).
+    // Key saves of this panel still out (its keyboard's KeySaveQueue holds
+    // them).
     int m_keySavesOut = 0;
     // Macro operations of this panel still out (the keyboard's macro
     // manager holds them).

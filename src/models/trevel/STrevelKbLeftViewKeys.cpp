@@ -153,6 +153,16 @@ void STrevelKbLeftView::showAccessoryAssignment()
 
 // --- Saving -------------------------------------------------------------------------
 
+KeySaveQueue *STrevelKbLeftView::savesOfOwnKeyboard() const
+{
+    KeySaveQueue *saves = nullptr;
+    onOwnKeyboard([&] {
+        if (SNorrowKBDataManager *d = data(); d && d->isConnected())
+            saves = KeySaveQueue::of(d->keyboardOwner());
+    });
+    return saves;
+}
+
 void STrevelKbLeftView::saveKeyAssignment()
 {
     if (accessorySelected())
@@ -176,14 +186,16 @@ void STrevelKbLeftView::saveKeyAssignment()
     }
     SNorrowKBDataManager *keyboard = data();
     PavlinKBDevice *own = ownKeyboard();
-    KeySaveQueue *saves = keyboard && own ? KeySaveQueue::of(keyboard) : nullptr;
+    KeySaveQueue *saves = savesOfOwnKeyboard();
     if (!saves)
         return tell(noKeyboardText());
     // The entry and the key's name change once the keyboard has taken the
     // record, whether or not this panel is still there; a save asked for
-    // while another is out goes out after it (the saves are the hub's, and
-    // its own waits end them). Nothing covers the page meanwhile. The save
-    // goes to the page's keyboard, whichever is shown when its turn comes
+    // while another of this keyboard is out goes out after it (the saves
+    // are the keyboard's, held by the hub, and its own waits end them;
+    // another keyboard's saves do not wait for these). Nothing covers the
+    // page meanwhile. The save goes to the page's keyboard, whichever is
+    // shown when its turn comes
     // (or fails once that one has gone); its end changes the shared profile
     // while that is still this keyboard's (the function page that edits it
     // decides, else the keyboard shown).
@@ -231,7 +243,7 @@ void STrevelKbLeftView::saveAccessoryAssignment()
     }
     SNorrowKBDataManager *keyboard = data();
     PavlinKBDevice *own = ownKeyboard();
-    KeySaveQueue *saves = keyboard && own ? KeySaveQueue::of(keyboard) : nullptr;
+    KeySaveQueue *saves = savesOfOwnKeyboard();
     if (!saves)
         return tell(noKeyboardText());
     const KeyboardMapping entry = mappingOfRecord(record);

@@ -3,6 +3,7 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "kit/Hud.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
@@ -61,13 +62,20 @@ void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTra
 
 void STrevelKbLeftView::runMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)
 {
+    // The operation is the page's keyboard's (its own macro manager's),
+    // whichever keyboard is shown now or when it goes out.
     SNorrowKBDataManager *keyboard = data();
-    SNorrowKBMacroManager *manager = keyboard && keyboard->isConnected() ? macros() : nullptr;
+    SNorrowKBMacroManager *manager = nullptr;
+    onOwnKeyboard([&] {
+        if (keyboard && keyboard->isConnected())
+            manager = macros();
+    });
     if (!manager)
         return tell(noKeyboardText());
     const bool accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
     const int slot = std::get<1>(KSaveKeyData::shared().quorlKeyInfo);
     QPointer<SNorrowKBDataManager> hub(keyboard);
+    const KeyboardTarget target = *m_keyboard;
     MacroOperation operation = MacroOperation::save;
     QString name;
     SNorrowKBMacroManager::Then then;
@@ -87,10 +95,12 @@ void STrevelKbLeftView::runMacroTransfer(const MacroDataModel &macro, MacroTrans
         name = macro.isOpen ? macro.name : QString();
         // An accessory key's binding counts once its slot is flagged.
         if (accessory)
-            then = [hub, slot](std::function<void(bool)> done) {
+            then = [hub, target, slot](std::function<void(bool)> done) {
                 if (!hub)
                     return done(false);
-                hub->writeMacroFlag(true, quint32(kMacroPanelAccessoryRecordSize * slot), done);
+                hub->onKeyboard(target, [&] {
+                    hub->writeMacroFlag(true, quint32(kMacroPanelAccessoryRecordSize * slot), done);
+                });
             };
         break;
     }

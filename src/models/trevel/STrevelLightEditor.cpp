@@ -2,6 +2,7 @@
 
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyboardTarget.h"
 #include "kit/Hud.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
@@ -203,35 +204,53 @@ STrevelLightEditor::~STrevelLightEditor()
     if (!m_lightAgain && !m_themeAgain)
         return;
     SNorrowKBDataManager *kb = keyboard();
-    const bool there = kb && kb->isConnected();
-    if (m_lightAgain) {
-        std::vector<Done> waiting = std::move(*m_lightAgain);
-        m_lightAgain.reset();
-        if (there)
-            sendLightBlock(kb, m_config, [waiting](bool ok) {
-                tellLightFailedLate(ok);
-                runAll(waiting, ok);
-            });
-        else
-            runAll(waiting, false);
-    }
-    if (m_themeAgain) {
-        std::vector<Done> waiting = std::move(*m_themeAgain);
-        m_themeAgain.reset();
-        if (there)
-            sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) {
-                tellLightFailedLate(ok);
-                runAll(waiting, ok);
-            });
-        else
-            runAll(waiting, false);
-    }
+    onOwnKeyboard(kb, [&] {
+        const bool there = kb && kb->isConnected();
+        if (m_lightAgain) {
+            std::vector<Done> waiting = std::move(*m_lightAgain);
+            m_lightAgain.reset();
+            if (there)
+                sendLightBlock(kb, m_config, [waiting](bool ok) {
+                    tellLightFailedLate(ok);
+                    runAll(waiting, ok);
+                });
+            else
+                runAll(waiting, false);
+        }
+        if (m_themeAgain) {
+            std::vector<Done> waiting = std::move(*m_themeAgain);
+            m_themeAgain.reset();
+            if (there)
+                sendTheme(kb, m_theme.toBytes(), [waiting](bool ok) {
+                    tellLightFailedLate(ok);
+                    runAll(waiting, ok);
+                });
+            else
+                runAll(waiting, false);
+        }
+    });
 }
 
 SNorrowKBDataManager *STrevelLightEditor::keyboard() const
 {
     KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of(m_hub);
     return data ? data->keyboard() : nullptr;
+}
+
+void STrevelLightEditor::onOwnKeyboard(SNorrowKBDataManager *kb, const std::function<void()> &work) const
+{
+    if (!kb || !m_target)
+        return work();
+    if (!m_target->isTaken())
+        *m_target = KeyboardTarget::connectedOn(m_hub ? m_hub.data() : DeviceHub::shared());
+    kb->onKeyboard(*m_target, work);
+}
+
+QObject *STrevelLightEditor::editedKeyboard() const
+{
+    if (m_target && m_target->isTaken())
+        return m_target->device();
+    return KeyBoardTrevelConfigManager::shownKeyboard();
 }
 
 bool STrevelLightEditor::editsKeyboard()
@@ -250,7 +269,7 @@ void STrevelLightEditor::setConfigModel(const KeyboardTrevelMappingInfo &record)
 
 void STrevelLightEditor::loadEditedProfile()
 {
-    m_editedOn = KeyBoardTrevelConfigManager::shownKeyboard();
+    m_editedOn = editedKeyboard();
     m_loaded = true;
     m_tookKeyboard = m_editedOn != nullptr;
     setConfigModel(KeyBoardTrevelConfigManager::editedProfileOf(m_editedOn));
@@ -276,7 +295,7 @@ void STrevelLightEditor::storeLightFields()
     // The keyboard gone, its record went with it.
     if (m_tookKeyboard && !m_editedOn)
         return;
-    QObject *keyboard = m_loaded ? m_editedOn.data() : KeyBoardTrevelConfigManager::shownKeyboard();
+    QObject *keyboard = m_loaded ? m_editedOn.data() : editedKeyboard();
     copyLightBlock(m_config, KeyBoardTrevelConfigManager::editedProfileOf(keyboard));
 }
 
@@ -495,16 +514,20 @@ void STrevelLightEditor::uploadLightConfig(Done done)
 void STrevelLightEditor::runLightChain(Done done)
 {
     SNorrowKBDataManager *kb = keyboard();
-    if (!kb || !kb->isConnected())
+    bool there = false;
+    onOwnKeyboard(kb, [&] { there = kb && kb->isConnected(); });
+    if (!there)
         return finishLight(false, m_config, done);
     m_lightRunning = true;
     QPointer<STrevelLightEditor> self(this);
-    sendLightBlock(kb, m_config, [self, done, written = m_config](bool ok) {
-        if (!self)
-            return tellLightFailedLate(ok);
-        if (ok)
-            copyLightBlock(written, self->m_held);
-        self->finishLight(ok, written, done);
+    onOwnKeyboard(kb, [&] {
+        sendLightBlock(kb, m_config, [self, done, written = m_config](bool ok) {
+            if (!self)
+                return tellLightFailedLate(ok);
+            if (ok)
+                copyLightBlock(written, self->m_held);
+            self->finishLight(ok, written, done);
+        });
     });
 }
 
@@ -545,15 +568,19 @@ void STrevelLightEditor::uploadCustomTheme(Done done)
         return;
     }
     SNorrowKBDataManager *kb = keyboard();
-    if (!kb || !kb->isConnected())
+    bool there = false;
+    onOwnKeyboard(kb, [&] { there = kb && kb->isConnected(); });
+    if (!there)
         return finishTheme(false, done);
     m_themeRunning = true;
     QPointer<STrevelLightEditor> self(this);
-    sendTheme(kb, m_theme.toBytes(), [self, done](bool ok) {
-        if (self)
-            self->finishTheme(ok, done);
-        else
-            tellLightFailedLate(ok);
+    onOwnKeyboard(kb, [&] {
+        sendTheme(kb, m_theme.toBytes(), [self, done](bool ok) {
+            if (self)
+                self->finishTheme(ok, done);
+            else
+                tellLightFailedLate(ok);
+        });
     });
 }
 

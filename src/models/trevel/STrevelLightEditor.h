@@ -9,8 +9,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class DeviceHub;
+class KeyboardTarget;
 class SNorrowKBDataManager;
 
 // What the Trevel lighting page edits and how it reaches the keyboard,
@@ -68,8 +70,14 @@ public:
     const KeyboardTrevelMappingInfo &configModel() const { return m_config; }
     // Takes the record to edit; writes nothing.
     void setConfigModel(const KeyboardTrevelMappingInfo &record);
-    // Takes the profile being edited (KeyBoardTrevelConfigManager::editedProfile).
+    // Takes the profile being edited: that of the keyboard the editor's page
+    // was opened for (openFor), else of the keyboard shown.
     void loadEditedProfile();
+    // The keyboard the editor's page was opened for (shared with the page's
+    // other views): every write goes to it, whichever keyboard is shown
+    // when it goes out, or fails once it has gone. Not given: the keyboard
+    // shown.
+    void openFor(std::shared_ptr<KeyboardTarget> keyboard) { m_target = std::move(keyboard); }
     const LEDTrevelCustomTheme &customTheme() const { return m_theme; }
     const Flags &keySelection() const { return m_selection; }
     const Flags &keyTurnedOff() const { return m_turnedOff; }
@@ -143,6 +151,11 @@ signals:
 
 private:
     SNorrowKBDataManager *keyboard() const;
+    // Runs `work` with `kb` speaking to the editor's keyboard.
+    void onOwnKeyboard(SNorrowKBDataManager *kb, const std::function<void()> &work) const;
+    // The keyboard whose profile the editor edits (the page's, else shown).
+    QObject *editedKeyboard() const;
+    std::shared_ptr<KeyboardTarget> m_target;
     // The keyboard whose edited profile the editor took (loadEditedProfile):
     // its light fields go back there.
     QPointer<QObject> m_editedOn;

@@ -979,6 +979,50 @@ TEST(TrevelJourneys, ARefusedProfileWriteShowsWhatTheKeyboardHolds)
     }, 0x01, 0x02, QStringLiteral("Home")));
 }
 
+namespace {
+
+// What `key` (named `own`) runs on the Trevel, as its block and macro area
+// hold it: the macro's name, else `own`.
+std::function<JourneyValue(Journey &)> trMacroKeyHeld(KeyConfig key, const QString &own)
+{
+    return [key, own](Journey &j) -> JourneyValue {
+        EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        return macroJourneyKeyIn(k->configBlock(), k->macroArea(), KeyLayoutTable::Default, key, own);
+    };
+}
+
+// The Trevel holds "Home", its key C running the macro "Old" from its
+// first slot; the computer keeps "Free" and "Next", on no key.
+const JourneyStart trMacroStart = [](Journey &j) {
+    KeyBoardTrevelConfigManager::shared().saveConfigs({});
+    KeyClass::shared().keyValue.clear();
+    KeyClass::shared().macroKeyValue.clear();
+    MacroDataManager::shared().saveMacros(
+        {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+        MacroDeviceType::SNorrowPavlinKb);
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    KeyboardTrevelMappingInfo held;
+    held.flag = KeyboardTrevelMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+    const auto codes = defaultKeyCodesByMapIndex();
+    for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
+        held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
+    KeyboardMapping &c = held.keyboardMappings[std::size_t(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_C).mapIndex)];
+    c.mapping = 0;
+    c.mappingType = SNorrowKBMacroManager::mappingMacro;
+    trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+    MacroDataModel old = unboundJourneyMacro(QStringLiteral("Old"));
+    old.isOpen = true;
+    old.mapping = 0;
+    trJourneyKeyboard(j)->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
+    trJourneyKeyboard(j)->clearRecorded();
+};
+
+} // namespace
+
 // The keyboard's key C runs the macro "Old" from its first slot; the
 // computer keeps "Free" and "Next" only. The macro tab's read of the bound
 // macros refused: the page does not know which slots the keyboard uses.
@@ -990,15 +1034,7 @@ TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
     using Fault = EmulatedDevice::RequestFault;
     constexpr quint32 trMacroRead = 0x07;
     const auto keyIn = [](KeyConfig key, const QString &own) {
-        return JourneyView{
-            .name = QStringLiteral("what %1 runs").arg(own),
-            .device = [key, own](Journey &j) -> JourneyValue {
-                EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
-                if (!k || !k->isPlugged())
-                    return std::nullopt;
-                return macroJourneyKeyIn(k->configBlock(), k->macroArea(), KeyLayoutTable::Default, key, own);
-            },
-        };
+        return JourneyView{.name = QStringLiteral("what %1 runs").arg(own), .device = trMacroKeyHeld(key, own)};
     };
     const JourneyView written{
         .name = QStringLiteral("requests that change the keyboard"),
@@ -1007,31 +1043,7 @@ TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
             return k ? JourneyValue(QString::number(k->stateChangingRequests())) : std::nullopt;
         },
     };
-    const JourneyStart start = [](Journey &j) {
-        KeyBoardTrevelConfigManager::shared().saveConfigs({});
-        KeyClass::shared().keyValue.clear();
-        KeyClass::shared().macroKeyValue.clear();
-        MacroDataManager::shared().saveMacros(
-            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
-            MacroDeviceType::SNorrowPavlinKb);
-        j.shell().showHiddenDevices();
-        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
-        KeyboardTrevelMappingInfo held;
-        held.flag = KeyboardTrevelMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
-        const auto codes = defaultKeyCodesByMapIndex();
-        for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
-            held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
-        KeyboardMapping &c = held.keyboardMappings[std::size_t(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_C).mapIndex)];
-        c.mapping = 0;
-        c.mappingType = SNorrowKBMacroManager::mappingMacro;
-        trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
-        MacroDataModel old = unboundJourneyMacro(QStringLiteral("Old"));
-        old.isOpen = true;
-        old.mapping = 0;
-        trJourneyKeyboard(j)->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
-        trJourneyKeyboard(j)->clearRecorded();
-    };
+    const JourneyStart start = trMacroStart;
     const QList<JourneyView> views{keyIn(KeyConfig::k_C, QStringLiteral("C")), keyIn(KeyConfig::k_B, QStringLiteral("B")),
                                    written};
     expectJourneys(start, {
@@ -1059,6 +1071,100 @@ TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
     });
 }
 
+// A keyboard plugged beside while the Trevel's macro or light tab is open
+// (a Pavlin then takes the hub's keyboard slot): a macro bound, unbound or
+// renamed, an effect, a colour, the brightness or a key's own colour
+// chosen, each also with its first write answered late and the keyboard
+// plugged while it is out. Each goes to the Trevel the page was opened
+// for, and the keyboard plugged receives nothing that changes it (the
+// rows: SNorrowJourneySteps.h, arrivalRows()).
+TEST(TrevelJourneys, MacroAndLightStepsEndOnTheirOwnKeyboardWhenAKeyboardArrives)
+{
+    const JourneyStart macros = [](Journey &j) {
+        trMacroStart(j);
+        ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+    };
+    const auto macroKey = [](KeyConfig key, const QString &own) {
+        return JourneyView{
+            .name = QStringLiteral("what %1 runs").arg(own),
+            .page = [key](Journey &j) -> JourneyValue {
+                KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                if (!f || !f->dwonView->isVisible())
+                    return std::nullopt;
+                return f->dwonView->tipFor(key).lower;
+            },
+            .device = trMacroKeyHeld(key, own),
+        };
+    };
+    // The brightness stepper's lower half: one less.
+    const auto brightnessDown = [](Journey &j) {
+        STrevelKbLightView *v = trJourneyLights(j);
+        ASSERT_NE(v, nullptr);
+        QWidget *stepper = v->rightPanel()->brightnessSlider()->stepper;
+        QTest::mouseClick(stepper, Qt::LeftButton, Qt::NoModifier, QPoint(stepper->width() / 2, stepper->height() * 3 / 4));
+    };
+    // W's own colour as the keyboard's colour table holds it.
+    constexpr int keyW = 17;
+    const JourneyView wColour{
+        .name = QStringLiteral("W's own colour"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return QString::fromLatin1(k->colourBlock().mid(8 + 3 * keyW, 3).toHex());
+        },
+    };
+    const JourneyStart colours = [](Journey &j) {
+        trLightStart(j);
+        trJourneyKeyboard(j)->setColourBlock(QByteArray(LEDTrevelCustomTheme::size, '\0'));
+    };
+    const QList<ArrivalCase> cases{
+        {QStringLiteral("macros: Free bound to B"), macros, macroKey(KeyConfig::k_B, QStringLiteral("B")),
+         QStringLiteral("B"), [](Journey &j) { macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free")); },
+         QStringLiteral("Free"), 0x06},
+        {QStringLiteral("macros: Old taken off C"), macros, macroKey(KeyConfig::k_C, QStringLiteral("C")),
+         QStringLiteral("Old"),
+         [](Journey &j) { macroJourneyActionOn<KeyBoardTrevelFunctionVC>(j, KeyConfig::k_C, QStringLiteral("Old")); },
+         QStringLiteral("C"), 0xA3},
+        {QStringLiteral("macros: Old renamed Older"), macros,
+         {.name = QStringLiteral("what C runs"), .device = trMacroKeyHeld(KeyConfig::k_C, QStringLiteral("C"))},
+         QStringLiteral("Old"),
+         [](Journey &j) { macroJourneyRename<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Old"), QStringLiteral("Older")); },
+         QStringLiteral("Older"), 0x05},
+        {QStringLiteral("lights: effect 5 chosen"), trLightStart, trJourneyEffect, QStringLiteral("1"),
+         [](Journey &j) { trJourneyChoose(j, 5); }, QStringLiteral("5"), trLightWrite},
+        {QStringLiteral("lights: red chosen"), trLightStart, trJourneyColour, QStringLiteral("#ffffff"),
+         [](Journey &j) { trJourneySwatch(j, 2); }, QStringLiteral("#ff3b30"), trLightWrite},
+        {QStringLiteral("lights: the brightness one less"), trLightStart,
+         trJourneyNumberView(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt), QStringLiteral("100"),
+         brightnessDown, QStringLiteral("99"), trLightWrite},
+        // The light tab shown again after the keyboard arrived starts from
+        // the Trevel's own profile.
+        {QStringLiteral("lights: the keys' tab and the light tab again, the brightness one less"), trLightStart,
+         trJourneyNumberView(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt), QStringLiteral("100"),
+         [brightnessDown](Journey &j) {
+             trJourneyShowTab(j, FunctionType::key);
+             j.idle();
+             trJourneyShowTab(j, FunctionType::light);
+             j.idle();
+             brightnessDown(j);
+         },
+         QStringLiteral("99")},
+        {QStringLiteral("lights: W, A, S and D painted red"), colours, wColour, QStringLiteral("000000"),
+         [](Journey &j) {
+             STrevelKbLightView *v = trJourneyLights(j);
+             ASSERT_NE(v, nullptr);
+             v->editor()->setCustomMode(true);
+             v->editor()->selectWASDKeys();
+             v->editor()->applyCustomColor(QColor(255, 0, 0));
+         },
+         QStringLiteral("ff0000"), 0x0E},
+    };
+    for (const ArrivalCase &c : cases)
+        for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
+            expectJourneys(c.start, arrivalRows(c, beside));
+}
+
 namespace {
 
 // The second Trevel plugged (the second Trevel card).
@@ -1067,6 +1173,110 @@ constexpr int trSecondIndex = 1;
 EmulatedTrevelKeyboard *trSecond(Journey &j) { return j.deviceAs<EmulatedTrevelKeyboard>(trSecondIndex); }
 
 } // namespace
+
+// A keyboard plugged beside while the Trevel's profiles are open: the
+// stored "Game" applied, or a profile created, goes to the Trevel.
+TEST(TrevelJourneys, ProfileStepsEndOnTheirOwnKeyboardWhenAKeyboardArrives)
+{
+    const QList<ArrivalCase> cases{
+        {QStringLiteral("profiles: Game applied"), trProfileStart, trJourneyProfile, QStringLiteral("Home"), trApplyGame,
+         QStringLiteral("Game"), 0x01},
+        {QStringLiteral("profiles: Fresh created"), trProfileStart, trJourneyProfile, QStringLiteral("Home"),
+         trCreateFresh, QStringLiteral("Fresh"), 0x01},
+        // The function page opened from the profiles edits their keyboard.
+        {QStringLiteral("profiles: the keyboard's own opened, A given B"), trProfileStart, trJourneyKeys.keyA,
+         QStringLiteral("A"),
+         [](Journey &j) {
+             KeyBoardTrevelConfigVC *p = trProfiles(j);
+             ASSERT_NE(p, nullptr);
+             p->currentTbView->leftCell(0)->clickHandle();
+             j.idle();
+             KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+             ASSERT_NE(f, nullptr);
+             j.click(f->topView->button(FunctionType::key));
+             j.idle();
+             trJourneyAssignA(j, QStringLiteral("B"));
+         },
+         QStringLiteral("B")},
+    };
+    for (const ArrivalCase &c : cases)
+        for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
+            expectJourneys(c.start, arrivalRows(c, beside));
+}
+
+// Two Trevels, each holding "Home". A given B on the first, its answer
+// late; meanwhile the second's keys opened and its A given C. Each
+// keyboard's saves are its own: the second's goes out at once instead of
+// waiting for the first's answer, and each save goes to its own keyboard.
+TEST(TrevelJourneys, EachTrevelsKeySavesGoOutOnTheirOwn)
+{
+    const auto held = [](int index) {
+        return [index](Journey &j) -> JourneyValue {
+            auto *k = j.deviceAs<EmulatedTrevelKeyboard>(index);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return keyEntryName(k->configBlock(), trJourneyKeyAEntry, QStringLiteral("A"));
+        };
+    };
+    const JourneyStart start = [](Journey &j) {
+        KeyBoardTrevelConfigManager::shared().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        j.shell().showHiddenDevices();
+        KeyboardTrevelMappingInfo home;
+        home.flag = KeyboardTrevelMappingInfo::storedFlag;
+        home.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+        for (int index = 0; index < 2; ++index) {
+            auto *k = qobject_cast<EmulatedTrevelKeyboard *>(j.plug(QStringLiteral("trevel-keyboard")));
+            ASSERT_NE(k, nullptr);
+            k->setConfigBlock(home.toBytes());
+        }
+        j.idle();
+        ASSERT_TRUE(trJourneyOpenKeys(j));
+    };
+    // The keys of the second Trevel, from its card.
+    const auto openSecondsKeys = [](Journey &j) {
+        ASSERT_TRUE(j.backHome());
+        ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, trSecondIndex));
+        j.idle();
+        KeyBoardTrevelConfigVC *profiles = trProfiles(j);
+        ASSERT_NE(profiles, nullptr);
+        // (Its read does not wait for the first's saves either.)
+        ASSERT_FALSE(profiles->currentRows.isEmpty()) << "the second's profile was not read";
+        profiles->currentTbView->leftCell(0)->clickHandle();
+        j.idle();
+        KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+        ASSERT_NE(f, nullptr);
+        j.click(f->topView->button(FunctionType::key));
+        j.idle();
+    };
+    const QList<JourneyView> views{
+        {.name = QStringLiteral("A on the first"), .device = held(0)},
+        {.name = QStringLiteral("A on the second"), .page = trJourneyKeys.keyA.page, .device = held(trSecondIndex)},
+    };
+    expectJourneys(start, {
+        {"a key save of each Trevel, the first's answered late", views, {
+            {.what = "A given B on the first, answered late; the second's A given C meanwhile",
+             .act = [openSecondsKeys, held](Journey &j) {
+                 // (The first takes the entry at once; its answer comes 2.8 s later.)
+                 j.fail(0x01, 1, EmulatedDevice::RequestFault::Late, 2800);
+                 const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                 const qint64 turn = std::exchange(j.turnSettleMs, 50);
+                 trJourneyAssignA(j, QStringLiteral("B"));
+                 awaitWriteOut(j, 0x01);
+                 openSecondsKeys(j);
+                 trJourneyAssign(j, KeyConfig::k_A, QStringLiteral("C"));
+                 j.shell().settle(600);
+                 EXPECT_EQ(held(trSecondIndex)(j), JourneyValue(QStringLiteral("C")))
+                     << "the second's save waited for the first's";
+                 j.idleLimitMs = limit;
+                 j.turnSettleMs = turn;
+             },
+             .holdsEach = {QStringLiteral("B"), QStringLiteral("C")},
+             .faultsMet = {0x01}},
+        }},
+    });
+}
 
 // Two Trevels: the first holds "Home", the second "Desk". On the first's
 // profiles the stored "Game" applied; then the second's profiles read and

@@ -304,15 +304,19 @@ TEST_F(TrevelTransferTest, OneLostReplyIsResentAndTheReadSucceeds)
 TEST_F(TrevelTransferTest, EachLostReplyOfAWriteAndOfTheKeyReportSwitchIsResent)
 {
     const QByteArray image = pattern(1500);
-    // Key reports off (1), the fourth chunk (5) and key reports on (30).
-    for (int step : {1, 5, 30}) {
+    // Key reports off (1), the fourth chunk (5) and key reports on (30):
+    // the 28 chunks, the two switches and the one resend. The lost answer
+    // is owed (nothing tells it from a late one): with key reports off's
+    // lost, key reports on's acknowledgement, alike, is taken as that one
+    // and key reports on is written once more.
+    for (const auto &[step, sent] : {std::pair{1, 32}, {5, 31}, {30, 31}}) {
         SCOPED_TRACE(step);
         keyboard->clearRecorded();
         keyboard->injectReplyFault(step, EmulatedDevice::ReplyFault::Drop);
         const auto got = write(image);
         ASSERT_TRUE(got && *got);
         EXPECT_EQ(keyboard->configBlock().left(1500), image);
-        EXPECT_EQ(packets().size(), 31);
+        EXPECT_EQ(packets().size(), sent);
         expectReportsBackOn();
     }
 }
@@ -371,6 +375,54 @@ TEST_F(TrevelTransferTest, ALateDuplicateAfterAResendIsNotTakenForTheNextChunk)
     for (int i = 2; i < all.size(); ++i)
         EXPECT_EQ(all[i], quint32(54 * (i - 1)));
     expectReportsBackOn();
+}
+
+} // namespace
+
+namespace {
+
+// A data write answered once per sending: its first sending's answer comes
+// late, after the packet was written again and that answered. The answer
+// still owed comes once the write has ended and the next write (its own
+// transaction, its first answer lost) is out: it is dropped as owed, so the
+// next write is written again and ends on its own answer.
+TEST_F(TrevelTransferTest, AnAnswerOwedAfterItsWriteEndedIsNotTakenByTheNextWrite)
+{
+    keyboard->setLatency(300);
+    keyboard->injectReplyFault(1, EmulatedDevice::ReplyFault::Late, 1500);
+    SNorrowKBDataManager *kb = data->keyboard();
+    const QByteArray packet = sNorrowPacket(0x01, 0, QByteArray(4, '\x11'), 0);
+    std::optional<bool> first;
+    std::optional<bool> second;
+    kb->request(SNorrowKBDataManager::Reply::WriteData, packet, [&](const SNorrowKBDataManager::Result &r) {
+        first = r.has_value();
+        keyboard->injectReplyFault(1, EmulatedDevice::ReplyFault::Drop);
+        kb->request(SNorrowKBDataManager::Reply::WriteData, packet,
+                    [&](const SNorrowKBDataManager::Result &again) { second = again.has_value(); });
+    });
+    settle();
+    ASSERT_TRUE(first && *first);
+    ASSERT_TRUE(second && *second);
+    // Each write and its one resend.
+    EXPECT_EQ(headersOf(0x01).size(), 4);
+}
+
+// Key reports off's answer lost in a write: the write ends after its
+// resend, and the next write's acknowledgement taken as the one owed costs
+// that write one resend. The writes after it cost none: an answer taken as
+// owed while a request waited is not owed again once it is resent.
+TEST_F(TrevelTransferTest, ALostAnswerCostsTheWritesAfterItOneResend)
+{
+    const QByteArray image = pattern(1500);
+    keyboard->injectReplyFault(1, EmulatedDevice::ReplyFault::Drop);
+    for (const auto &[write, sent] : {std::pair{1, 32}, {2, 30}, {3, 30}}) {
+        SCOPED_TRACE(write);
+        keyboard->clearRecorded();
+        const auto got = this->write(image);
+        ASSERT_TRUE(got && *got);
+        EXPECT_EQ(packets().size(), sent);
+        expectReportsBackOn();
+    }
 }
 
 } // namespace
