@@ -161,17 +161,17 @@ void KeyboardRequest::finish(const Result &result)
         emit self->ended();
 }
 
-bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, bool stop)
+bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state)
 {
     KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeyReports"));
     if (!request || !keyboard.device())
         return false;
     QPointer<DeviceHub> h(hub);
-    request->runInTurn(keyboard, [h, keyboard, stop](quint64, const TurnQueue::End &end) {
+    request->runInTurn(keyboard, [h, keyboard, state](quint64, const TurnQueue::End &end) {
         KeyboardRequest *switchOut = KeyboardRequest::ofHub(h, QStringLiteral("keyboardKeyReports"));
         QByteArray packet(PavlinHeader::size, '\0');
         packet[0] = char(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD);
-        packet[1] = stop ? '\0' : '\1';
+        packet[1] = char(state);
         const bool sent = switchOut && switchOut->send(keyboard, packet, [end](const KeyboardRequest::Result &r) {
             end(bool(r), r ? QString() : r.error());
         });

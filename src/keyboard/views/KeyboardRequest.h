@@ -103,9 +103,10 @@ private:
     std::shared_ptr<DeviceLine> m_owedOn;
 };
 
-// Switches the key reports of `keyboard` on (1) or off (`stop`) as one of
-// the hub's requests, in a turn of that keyboard (KeyboardRequest::
-// runInTurn): it goes out once what is out on the keyboard has ended, and
-// its turn ends with its acknowledgement (or its error answer, the
-// keyboard's loss or silence). False, nothing asked, without that keyboard.
-bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, bool stop);
+// Switches the key reports of `keyboard` to `state` (0 off; 1, or 2 as the
+// function pages ask, on) as one of the hub's requests, in a turn of that
+// keyboard (KeyboardRequest::runInTurn): it goes out once what is out on
+// the keyboard has ended, and its turn ends with its acknowledgement (or
+// its error answer, the keyboard's loss or silence). False, nothing asked,
+// without that keyboard.
+bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state);

@@ -97,7 +97,7 @@ const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
             // The key reports of the keyboard shown as the switch is asked
             // for, switched in its turn on that keyboard.
             setPavlinKeyReportingWriter([](bool stop, DeviceHub *h) {
-                return switchKeyReportsInTurn(h, KeyboardTarget::connectedOn(h), stop);
+                return switchKeyReportsInTurn(h, KeyboardTarget::connectedOn(h), stop ? 0 : 1);
             });
         },
 });

@@ -323,3 +323,40 @@ TEST_F(PavlinLineTest, ThePagesRequestsAndTheKeyboardsOperationsTakeTurns)
 }
 
 } // namespace
+
+namespace {
+
+// A volume level the keyboard leaves unanswered is read back in the same
+// turn: what another family asks while the write is out waits for that
+// read's end too, so nothing comes between the write and what tells its
+// outcome.
+TEST_F(PavlinLineTest, AnUnansweredVolumeWriteAndItsReadBackAreOneTurn)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    QWidget host;
+    auto *panel = new KeyboardLeftPanel(&hub, &host);
+    const std::shared_ptr<DeviceLine> line = hub.line(hub.connectedPavlinKBDevice->deviceId());
+    keyboard->ignoreCommand(0x01);
+    keyboard->setLatency(500);
+    panel->sliderValueChangeWithSlider(3);
+    ASSERT_EQ(headersOf(0x01).size(), 1);
+    bool otherOut = false;
+    qsizetype readsBefore = -1;
+    const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [&](DeviceLine::Turn) {
+        otherOut = true;
+        readsBefore = headersOf(0x02).size();
+    });
+    EXPECT_FALSE(otherOut) << "another family's turn came while the write was out";
+    advance(KeyboardRequest::defaultTimeoutMs + 10);
+    EXPECT_FALSE(otherOut) << "another family's turn came between the write and its read-back";
+    ASSERT_EQ(headersOf(0x02).size(), 1);
+    EXPECT_EQ(headersOf(0x02).first().offset, KeyboardLeftPanel::volumeOffset);
+    advance(KeyboardRequest::defaultTimeoutMs);
+    EXPECT_TRUE(otherOut);
+    EXPECT_EQ(readsBefore, 1);
+    line->end(other);
+    keyboard->ignoreCommand(0x01, false);
+    keyboard->setLatency(0);
+}
+
+} // namespace
