@@ -371,7 +371,7 @@ TEST(PavlinBesideJourneys, TheLightPagesCheckReadsTheWrittenKeyboard)
             {.what = "the speed stepped up, written; its configuration off; unplugged and plugged back at once",
              .act = [written](Journey &j) {
                  written(j);
-                 j.shell().settle(KeyboardLightEffectView::debounceMs + 100);
+                 j.shell().settle(200);
                  QByteArray block = pvJourneyKeyboard(j)->configBlock();
                  block[36] = '\0';
                  pvJourneyKeyboard(j)->setConfigBlock(block);
