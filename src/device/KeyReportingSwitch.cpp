@@ -5,6 +5,16 @@
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 
+namespace {
+PavlinKeyReportingWriter &pavlinWriter()
+{
+    static PavlinKeyReportingWriter writer;
+    return writer;
+}
+} // namespace
+
+void setPavlinKeyReportingWriter(PavlinKeyReportingWriter writer) { pavlinWriter() = std::move(writer); }
+
 KeyReportingFrame controllerKeyReportingFrame(bool stop, DeviceType kind, ConnectionType controllerConnection)
 {
     if ((kind == DeviceType::S_Gassin || kind == DeviceType::Lunden)
@@ -43,6 +53,8 @@ bool writeKeyReportingSwitch(bool stop, DeviceHub *hub, ConnectionType controlle
     case DeviceType::PavlinKeyBoard:
     case DeviceType::PavlinKeyBoardReceiver:
         if (hub->connectedPavlinKBDevice) {
+            if (const PavlinKeyReportingWriter &writer = pavlinWriter())
+                return writer(stop, hub);
             hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                       QByteArray(1, stop ? '\0' : '\1'));
             return true;

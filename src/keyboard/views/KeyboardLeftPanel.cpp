@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -219,16 +220,28 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
     // is read back from the keyboard, and the slider shows what it holds
     // (the user told only when that is not the level asked for, or that
     // read is not answered either: then the level is unknown).
+    // The write, and that read, go out in one turn of the keyboard (its
+    // answer slots and its line): after what is out on it, of any family,
+    // and before what is asked after them.
     QPointer<KeyboardLeftPanel> self(this);
     const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
     const std::function<bool()> own = ownProfileEdited(m_hub);
     QPointer<DeviceHub> hub(m_hub);
-    request->send(keyboard, h.toBytes() + QByteArray(1, char(n)), [self, hub, keyboard, own, n](const KeyboardRequest::Result &r) {
-        if (r)
-            return volumeHeld(self, keyboard, own, n, n);
-        if (r.error() == ChunkedTransfer::noAnswerText())
-            return readVolumeBack(hub, keyboard, self, own, n);
-        volumeHeld(self, keyboard, own, KeyboardHeld::recordOf(keyboard.device()).volumeLv, n);
+    const QByteArray packet = h.toBytes() + QByteArray(1, char(n));
+    request->runInTurn(keyboard, [self, hub, keyboard, own, n, packet](quint64 ask, const TurnQueue::End &end) {
+        KeyboardRequest *write = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolume"));
+        const VolumeEnd ended{.ask = ask, .end = end};
+        const bool sent = write && write->send(keyboard, packet, [self, hub, keyboard, own, n, ended](const KeyboardRequest::Result &r) {
+            if (r)
+                return volumeHeld(self, keyboard, own, n, n, ended);
+            if (r.error() == ChunkedTransfer::noAnswerText())
+                return readVolumeBack(hub, keyboard, self, own, n, ended);
+            volumeHeld(self, keyboard, own, KeyboardHeld::recordOf(keyboard.device()).volumeLv, n, ended);
+        });
+        // Its keyboard gone while it waited: nothing goes to another, and
+        // the slider goes back as when it goes while the write is out.
+        if (!sent)
+            volumeHeld(self, keyboard, own, KeyboardHeld::recordOf(keyboard.device()).volumeLv, n, ended);
     });
 }
 
@@ -241,29 +254,38 @@ std::function<bool()> KeyboardLeftPanel::ownProfileEdited(DeviceHub *hub)
 
 void KeyboardLeftPanel::readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard,
                                        const QPointer<KeyboardLeftPanel> &panel, const std::function<bool()> &ownEdited,
-                                       int asked)
+                                       int asked, const VolumeEnd &ended)
 {
+    // In the write's turn: nothing else goes out on the keyboard between
+    // the write and this read.
     KeyboardRequest *read = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolumeRead"));
     PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_READ_DATA_CMD);
     h.len = 1;
     h.offset = volumeOffset;
-    const auto unknown = [panel, keyboard, ownEdited, asked] {
+    const auto unknown = [panel, keyboard, ownEdited, asked, ended] {
         // Not answered either: the level the keyboard was last known to
         // hold, marked unknown.
-        volumeHeld(panel, keyboard, ownEdited, KeyboardHeld::recordOf(keyboard.device()).volumeLv, asked, true);
+        volumeHeld(panel, keyboard, ownEdited, KeyboardHeld::recordOf(keyboard.device()).volumeLv, asked, ended, true);
     };
-    const bool sent = read && read->send(keyboard, h.toBytes(), [unknown, panel, keyboard, ownEdited, asked](const KeyboardRequest::Result &r) {
+    const bool sent = read && read->send(keyboard, h.toBytes(), [unknown, panel, keyboard, ownEdited, asked, ended](const KeyboardRequest::Result &r) {
         if (!r || r->isEmpty())
             return unknown();
-        volumeHeld(panel, keyboard, ownEdited, quint8(r->at(0)), asked);
+        volumeHeld(panel, keyboard, ownEdited, quint8(r->at(0)), asked, ended);
     });
     if (!sent)
         unknown();
 }
 
 void KeyboardLeftPanel::volumeHeld(const QPointer<KeyboardLeftPanel> &panel, const KeyboardTarget &keyboard,
-                                   const std::function<bool()> &ownEdited, int held, int asked, bool unanswered)
+                                   const std::function<bool()> &ownEdited, int held, int asked, const VolumeEnd &ended,
+                                   bool unanswered)
 {
+    // The write's turn ends once its outcome is shown; what waits for the
+    // keyboard goes then.
+    const auto endTurn = qScopeGuard([&ended, held, asked, unanswered] {
+        if (ended.end)
+            ended.end(held == asked && !unanswered, {});
+    });
     // The record of the keyboard the level went to (none once it has gone).
     if (PavlinKBDevice *device = keyboard.device(); device && !unanswered)
         KeyboardHeld::recordOf(device).volumeLv = quint8(held);
@@ -272,7 +294,7 @@ void KeyboardLeftPanel::volumeHeld(const QPointer<KeyboardLeftPanel> &panel, con
     // A level asked for since decides what the slider shows.
     const KeyboardRequest *later = KeyboardRequest::ofHub(panel ? panel->m_hub.data() : nullptr,
                                                           QStringLiteral("keyboardVolume"));
-    const bool superseded = later && later->isWaiting();
+    const bool superseded = later && later->lastAsked() > ended.ask;
     if (panel && !superseded)
         panel->setVolumeUnknown(unanswered);
     if (held == asked && !unanswered)
@@ -310,24 +332,32 @@ void KeyboardLeftPanel::readVolumeAgain(const std::function<void()> &ended)
     QPointer<DeviceHub> hub(m_hub);
     const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
     const std::function<bool()> own = ownProfileEdited(m_hub);
-    const bool sent = read->send(keyboard, h.toBytes(), [self, hub, keyboard, own, ended](const KeyboardRequest::Result &r) {
-        const KeyboardRequest *write = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolume"));
-        // A level asked for while this read was out is newer than its answer.
-        if (r && !r->isEmpty() && !(write && write->isWaiting())) {
-            const int held = quint8(r->at(0));
-            if (PavlinKBDevice *device = keyboard.device())
-                KeyboardHeld::recordOf(device).volumeLv = quint8(held);
-            if (own())
-                KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(held);
-            if (self) {
-                self->showVolumeLevel(held);
-                self->setVolumeUnknown(false);
+    const QByteArray packet = h.toBytes();
+    // In a turn of the keyboard, as its write is.
+    read->runInTurn(keyboard, [self, hub, keyboard, own, ended, packet](quint64, const TurnQueue::End &end) {
+        KeyboardRequest *again = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolumeRead"));
+        const bool sent = again && again->send(keyboard, packet, [self, hub, keyboard, own, ended, end](const KeyboardRequest::Result &r) {
+            const KeyboardRequest *write = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardVolume"));
+            // A level asked for while this read was out is newer than its answer.
+            if (r && !r->isEmpty() && !(write && write->isWaiting())) {
+                const int held = quint8(r->at(0));
+                if (PavlinKBDevice *device = keyboard.device())
+                    KeyboardHeld::recordOf(device).volumeLv = quint8(held);
+                if (own())
+                    KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(held);
+                if (self) {
+                    self->showVolumeLevel(held);
+                    self->setVolumeUnknown(false);
+                }
+            } else if (!r && self) {
+                self->tell(volumeUnansweredText());
             }
-        } else if (!r && self) {
-            self->tell(volumeUnansweredText());
+            ended();
+            end(bool(r), {});
+        });
+        if (!sent) {
+            ended();
+            end(false, {});
         }
-        ended();
     });
-    if (!sent)
-        ended();
 }

@@ -186,17 +186,26 @@ private:
     void tell(const QString &key);
     // The connected Pavlin keyboard, while it is there.
     PavlinKBDevice *keyboardDevice() const;
+    // A volume write's ask (KeyboardRequest::runInTurn) and the end of its
+    // turn, carried to its outcome.
+    struct VolumeEnd {
+        quint64 ask = 0;
+        TurnQueue::End end;
+    };
     // The volume level written to `keyboard` went unanswered: it is read
-    // back (`asked`: the level written).
+    // back (`asked`: the level written), in the write's turn.
     static void readVolumeBack(DeviceHub *hub, const KeyboardTarget &keyboard, const QPointer<KeyboardLeftPanel> &panel,
-                               const std::function<bool()> &ownEdited, int asked);
+                               const std::function<bool()> &ownEdited, int asked, const VolumeEnd &ended);
     // `keyboard` holds volume level `held` (`asked` written; `unanswered`:
     // its read-back went unanswered too, and `held` is only the level last
     // known): its record and the slider show it, and a level other than
     // the one asked is told. The profile the pages edit takes it only while
     // `ownEdited` says that profile is still `keyboard`'s own, on its page.
+    // The slider is left to a level asked for after `ended`'s, and the
+    // write's turn ends then.
     static void volumeHeld(const QPointer<KeyboardLeftPanel> &panel, const KeyboardTarget &keyboard,
-                           const std::function<bool()> &ownEdited, int held, int asked, bool unanswered = false);
+                           const std::function<bool()> &ownEdited, int held, int asked, const VolumeEnd &ended,
+                           bool unanswered = false);
     // True while the profile the pages edit is the own profile of the
     // keyboard `hub` shows now, and that keyboard is still the one shown.
     static std::function<bool()> ownProfileEdited(DeviceHub *hub);

@@ -5,6 +5,7 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/views/KeyLayoutPicture.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
@@ -91,7 +92,12 @@ KeyboardLightEffectView::KeyboardLightEffectView(DeviceHub *hub, QWidget *parent
     build();
 }
 
-KeyboardLightEffectView::~KeyboardLightEffectView() = default;
+KeyboardLightEffectView::~KeyboardLightEffectView()
+{
+    // A check out ends here unheard: the keyboard's next request goes on.
+    if (const auto endTurn = std::exchange(m_endCheckTurn, nullptr))
+        endTurn(false, {});
+}
 
 void KeyboardLightEffectView::build()
 {
@@ -623,7 +629,30 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
     showEffect(int(*type));
 }
 
-void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done) { m_block.readEnableByte(std::move(done)); }
+void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done)
+{
+    const KeyboardTarget keyboard = m_checked.isTaken() ? m_checked : KeyboardTarget::connectedOn(m_hub);
+    // That keyboard gone: nothing is read, from another neither.
+    if (!keyboard.device())
+        return;
+    QPointer<KeyboardLightEffectView> self(this);
+    PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [self, keyboard, done](const TurnQueue::End &end) {
+        if (!self)
+            return end(false, {});
+        self->m_block.address(keyboard);
+        self->m_endCheckTurn = end;
+        const bool sent = self->m_block.readEnableByte([self, done](std::optional<quint8> value, const QString &error) {
+            // Told first; then the keyboard's next request goes.
+            done(value, error);
+            if (self)
+                if (const auto endTurn = std::exchange(self->m_endCheckTurn, nullptr))
+                    endTurn(bool(value), error);
+        });
+        if (!sent)
+            if (const auto endTurn = std::exchange(self->m_endCheckTurn, nullptr))
+                endTurn(false, {});
+    })([](bool, const QString &) {});
+}
 
 void KeyboardLightEffectView::setKeyboardEffects(const QList<LED_THEME_TYPE> &byNumber, bool fixedColours)
 {
@@ -663,8 +692,11 @@ void KeyboardLightEffectView::uploadNow()
     sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, *offset, *payload);
     saveLightStats(m_stats, heldProfile());
     data.currentPavlinKbConfig.led_custom_enable = 0;
-    if (m_canshowView && checksConfigEnabled())
+    if (m_canshowView && checksConfigEnabled()) {
+        // The check reads the keyboard the write went to.
+        m_checked = KeyboardTarget::connectedOn(m_hub);
         m_tasks.kick(AlertTask, debounceMs, [this] { checkConfigEnabled(); });
+    }
 }
 
 void KeyboardLightEffectView::checkConfigEnabled()

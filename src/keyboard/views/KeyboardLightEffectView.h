@@ -144,7 +144,9 @@ protected:
     virtual KeyboardLedWrites::Sender ledSender() const;
     virtual QObject *ledWriteOwner() const;
     // Reads the keyboard's enable byte (36) for the check after a write;
-    // through the colour block unless said otherwise.
+    // through the colour block unless said otherwise: from the keyboard the
+    // write went to, in a turn of it (its answer slots and its line), so
+    // that the read is the one request out on it.
     virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
 
 private:
@@ -216,5 +218,9 @@ private:
     LightDebounce m_tasks{this};
     LightThrottle m_throttle{this};
     KeyboardColourBlock m_block;
+    // The keyboard the last write went to: the check after it reads there.
+    KeyboardTarget m_checked;
+    // Ends the check's turn on that keyboard while its read is out.
+    std::function<void(bool, const QString &)> m_endCheckTurn;
     LightListCloser m_closer{this};
 };

@@ -1,4 +1,5 @@
 #include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/views/KeyboardRequest.h"
 
 #include "keyboard/views/KeyAfterSave.h"
 
@@ -232,8 +233,8 @@ int KeyboardLightView::fullColourLength() const
 
 void KeyboardLightView::sendKeyReportOff()
 {
-    if (m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved())
-        m_hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+    // To the keyboard shown now, in its turn: after what is out on it.
+    switchKeyReportsInTurn(m_hub, KeyboardTarget::connectedOn(m_hub), 0);
 }
 
 void KeyboardLightView::showEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 #include "device/DeviceLine.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "platform/HidBackend.h"
 
 KeyboardRequest::KeyboardRequest(DeviceHub *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
@@ -21,6 +22,21 @@ KeyboardRequest *KeyboardRequest::ofHub(DeviceHub *hub, const QString &name)
     auto *made = new KeyboardRequest(hub, hub);
     made->setObjectName(name);
     return made;
+}
+
+void KeyboardRequest::runInTurn(const KeyboardTarget &keyboard, TurnStart start)
+{
+    const quint64 ask = ++m_asked;
+    ++m_turnsOpen;
+    QPointer<KeyboardRequest> self(this);
+    PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [ask, start = std::move(start)](const TurnQueue::End &end) {
+        start(ask, end);
+    })([self](bool, const QString &) {
+        if (!self)
+            return;
+        --self->m_turnsOpen;
+        emit self->ended();
+    });
 }
 
 bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int timeoutMs)
@@ -143,4 +159,24 @@ void KeyboardRequest::finish(const Result &result)
     done(result);
     if (self)
         emit self->ended();
+}
+
+bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state)
+{
+    KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeyReports"));
+    if (!request || !keyboard.device())
+        return false;
+    QPointer<DeviceHub> h(hub);
+    request->runInTurn(keyboard, [h, keyboard, state](quint64, const TurnQueue::End &end) {
+        KeyboardRequest *switchOut = KeyboardRequest::ofHub(h, QStringLiteral("keyboardKeyReports"));
+        QByteArray packet(PavlinHeader::size, '\0');
+        packet[0] = char(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD);
+        packet[1] = char(state);
+        const bool sent = switchOut && switchOut->send(keyboard, packet, [end](const KeyboardRequest::Result &r) {
+            end(bool(r), r ? QString() : r.error());
+        });
+        if (!sent)
+            end(false, {});
+    });
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "device/KeyboardTarget.h"
+#include "keyboard/TurnQueue.h"
 #include "platform/Scheduler.h"
 
 class DeviceHub;
@@ -28,6 +29,11 @@ class DeviceLine;
 // then hears nothing). A request left unanswered leaves its answer owed on
 // its keyboard's line (DeviceLine::owe): should it come late, it answers
 // no later request.
+//
+// A request of the hub's (ofHub) goes out in a turn of its keyboard
+// (runInTurn): the keyboard's answer slots and its line (PavlinAnswerTurn),
+// so that it is the one request out on that keyboard and its answer is its
+// own.
 class KeyboardRequest : public QObject
 {
     Q_OBJECT
@@ -53,7 +59,19 @@ public:
               int timeoutMs = defaultTimeoutMs);
     // Sends to the keyboard connected now.
     bool send(const QByteArray &packet, Completion completion, int timeoutMs = defaultTimeoutMs);
-    bool isWaiting() const { return bool(m_completion); }
+    // `start` run in a turn of `keyboard`'s answer slots and line
+    // (PavlinAnswerTurn): what is out on that keyboard, of any family, ends
+    // first, and whatever is asked meanwhile waits for the `end` handed to
+    // `start` (which sends through this request, and may send its
+    // follow-ups in the same turn). The request is waiting from now until
+    // that end, and `ended` is emitted once more then. Each ask is numbered,
+    // from 1 in the order asked (`start` hears its own).
+    using TurnStart = std::function<void(quint64 ask, const TurnQueue::End &end)>;
+    void runInTurn(const KeyboardTarget &keyboard, TurnStart start);
+    // The number of the last ask of runInTurn (0: none yet).
+    quint64 lastAsked() const { return m_asked; }
+    // A request out, or asked in a turn that has not ended.
+    bool isWaiting() const { return bool(m_completion) || m_turnsOpen > 0; }
     // Ends the wait without calling the completion.
     void cancel();
 
@@ -78,6 +96,17 @@ private:
     QList<QMetaObject::Connection> m_connections;
     Completion m_completion;
     std::optional<Scheduler::TaskId> m_timer;
+    // Asks of runInTurn so far, and those whose turn has not ended.
+    quint64 m_asked = 0;
+    int m_turnsOpen = 0;
     // The line answers are owed on, held while they may come.
     std::shared_ptr<DeviceLine> m_owedOn;
 };
+
+// Switches the key reports of `keyboard` to `state` (0 off; 1, or 2 as the
+// function pages ask, on) as one of the hub's requests, in a turn of that
+// keyboard (KeyboardRequest::runInTurn): it goes out once what is out on
+// the keyboard has ended, and its turn ends with its acknowledgement (or
+// its error answer, the keyboard's loss or silence). False, nothing asked,
+// without that keyboard.
+bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state);

@@ -10,6 +10,8 @@
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/KeyboardRecords.h"
+#include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -20,17 +22,62 @@ constexpr quint8 kWriteData = 0x01, kReadData = 0x02, kWriteColour = 0x0E, kRead
 
 // --- PavlinConfigManager -------------------------------------------------------
 
-PavlinConfigManager::PavlinConfigManager(DeviceHub *hub, QObject *parent) : QObject(parent), m_channel(hub) {}
+PavlinConfigManager::PavlinConfigManager(DeviceHub *hub, QObject *parent)
+    : QObject(parent), m_hub(hub), m_channel(hub)
+{
+}
+
+PavlinConfigManager::~PavlinConfigManager()
+{
+    // A read out ends here unheard: the keyboard's next request goes on.
+    if (const auto endTurn = std::exchange(m_endTurn, nullptr))
+        endTurn(false, {});
+}
 
 bool PavlinConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
-    const auto framing = PavlinKeyboardChannel::framing(kReadData, kWriteData, 0, supportSize);
-    return m_channel.read(framing, totalDataLength, [completion](const ChunkedTransfer::ReadResult &r) {
+    // The keyboard shown as the read is asked for, when its turn comes too.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    if (isBusy() || !keyboard.device())
+        return false;
+    m_asked = true;
+    QPointer<PavlinConfigManager> self(this);
+    const auto told = [completion](const ReadResult &r) {
         if (!r)
             debugLog() << "读取配置失败: " + r.error();
         if (completion)
             completion(r);
+    };
+    // In a turn of the keyboard (its answer slots and its line): what is
+    // out on it, of any family, ends first, and what is asked meanwhile
+    // waits for the read's end.
+    PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [self, keyboard, told](const TurnQueue::End &end) {
+        if (!self)
+            return end(false, {});
+        self->m_asked = false;
+        self->m_endTurn = end;
+        const auto endTurn = [self](bool ok, const QString &error) {
+            if (self)
+                if (const auto e = std::exchange(self->m_endTurn, nullptr))
+                    e(ok, error);
+        };
+        const auto framing = PavlinKeyboardChannel::framing(kReadData, kWriteData, 0, supportSize);
+        const bool sent = self->m_channel.read(keyboard, framing, totalDataLength,
+                                               [told, endTurn](const ChunkedTransfer::ReadResult &r) {
+                                                   told(r);
+                                                   endTurn(bool(r), r ? QString() : r.error());
+                                               });
+        if (!sent) {
+            // Its keyboard gone while the read waited: nothing is read from
+            // another.
+            told(std::unexpected(KeyboardConfigLink::deviceLostText()));
+            endTurn(false, {});
+        }
+    })([self](bool, const QString &) {
+        if (self)
+            self->m_asked = false;
     });
+    return true;
 }
 
 bool PavlinConfigManager::parseConfigData(const QByteArray &data, const std::function<void()> &refresh, DeviceHub *hub)

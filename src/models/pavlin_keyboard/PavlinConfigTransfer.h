@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 
 #include "macro/KeyConfig.h"
 
@@ -30,11 +31,15 @@ public:
     using ReadResult = std::expected<QByteArray, QString>;
 
     explicit PavlinConfigManager(DeviceHub *hub, QObject *parent = nullptr);
+    ~PavlinConfigManager() override;
 
     // False (nothing sent, no completion) without a keyboard or while a
-    // transfer of this manager runs.
+    // read of this manager waits or runs. The read goes to the keyboard
+    // shown now, in a turn of it (PavlinAnswerTurn): after what is out on
+    // it, and before what is asked meanwhile; that keyboard gone while the
+    // read waits, it ends failed.
     bool readConfig(std::function<void(const ReadResult &)> completion);
-    bool isBusy() const { return m_channel.isBusy(); }
+    bool isBusy() const { return m_asked || m_channel.isBusy(); }
 
     // The configuration parser. A block of fewer than 1532 bytes changes
     // nothing and gives false. Otherwise the block becomes the profile
@@ -47,7 +52,12 @@ public:
                                 DeviceHub *hub = nullptr);
 
 private:
+    QPointer<DeviceHub> m_hub;
     PavlinKeyboardChannel m_channel;
+    // A read asked and waiting for its turn.
+    bool m_asked = false;
+    // Ends the read's turn while it is out.
+    std::function<void(bool, const QString &)> m_endTurn;
 };
 
 // Writes a configuration block (at most 1532 bytes) from offset 0 in

@@ -1,4 +1,5 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
+#include "keyboard/views/KeyboardRequest.h"
 
 #include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
@@ -148,10 +149,9 @@ void PavlinFunctionVC::reloadLightView() { lightView->refreshFromModel(); }
 
 void PavlinFunctionVC::sendKeyReports(bool on)
 {
+    // To the keyboard shown now, in its turn: after what is out on it.
     DeviceHub *h = hub();
-    if (h && h->connectedPavlinKBDevice && !h->connectedPavlinKBDevice->isRemoved())
-        h->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
-                                                QByteArray(1, char(on ? kReportsOn : kReportsOff)));
+    switchKeyReportsInTurn(h, KeyboardTarget::connectedOn(h), on ? kReportsOn : kReportsOff);
 }
 
 void PavlinFunctionVC::keyReportsForTab(FunctionType type)

@@ -11,9 +11,11 @@
 #include "app/ModelRegistry.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KeyReportingSwitch.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardEdition.h"
+#include "keyboard/views/KeyboardRequest.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
 #include "models/pavlin_keyboard/PavlinUpdateVC.h"
 #include "platform/Logging.h"
@@ -89,7 +91,15 @@ const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .query = queryKeyboardStatus,
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = [](DeviceHub &hub) { KeyboardCore::attach(hub); },
+    .attachToHub =
+        [](DeviceHub &hub) {
+            KeyboardCore::attach(hub);
+            // The key reports of the keyboard shown as the switch is asked
+            // for, switched in its turn on that keyboard.
+            setPavlinKeyReportingWriter([](bool stop, DeviceHub *h) {
+                return switchKeyReportsInTurn(h, KeyboardTarget::connectedOn(h), stop ? 0 : 1);
+            });
+        },
 });
 
 } // namespace

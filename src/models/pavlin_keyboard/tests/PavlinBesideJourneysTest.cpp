@@ -88,6 +88,24 @@ JourneyView pvBesideMacroOn(KeyConfig key, const QString &own)
     };
 }
 
+// The volume level at its place in a profile block.
+JourneyValue pvBesideVolumeOf(const QByteArray &block)
+{
+    if (block.size() <= qsizetype(KeyboardLeftPanel::volumeOffset))
+        return std::nullopt;
+    return QString::number(quint8(block.at(KeyboardLeftPanel::volumeOffset)));
+}
+
+// The volume slider of the Pavlin's page stepped up once.
+void pvBesideVolumeUp(Journey &j)
+{
+    PavlinFunctionVC *f = pvJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->leftView->slider->isVisible());
+    f->leftView->slider->setFocus();
+    QTest::keyClick(f->leftView->slider, Qt::Key_Right);
+}
+
 // Two changes of one kind on the Pavlin's page: the first's request answered
 // late, the second asked for while it is out (it waits behind it).
 struct PvBesidePair {
@@ -131,6 +149,16 @@ QList<PvBesidePair> pvBesidePairs()
          .views = {pvBesideHeld(QStringLiteral("the Pavlin's effect"), effect)},
          .start = {QStringLiteral("3")},
          .changed = {QStringLiteral("7")}},
+        // The volume stepped up twice: the second level's write waits for
+        // the first's turn on the Pavlin.
+        {.name = QStringLiteral("volume steps"),
+         .tab = FunctionType::volume,
+         .writeKind = 0x01,
+         .first = [](Journey &j) { pvBesideVolumeUp(j); },
+         .second = [](Journey &j) { pvBesideVolumeUp(j); },
+         .views = {pvBesideHeld(QStringLiteral("the Pavlin's volume"), pvBesideVolumeOf)},
+         .start = {QStringLiteral("2")},
+         .changed = {QStringLiteral("4")}},
         // A binding's record (0x06, two chunks) answered late, the second
         // binding waiting for the macro operation out.
         {.name = QStringLiteral("macro bindings"),
@@ -246,6 +274,7 @@ void expectPvBesideRows(const QString &pair)
 TEST(PavlinBesideJourneys, KeySavesGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("key saves")); }
 TEST(PavlinBesideJourneys, MacroBindingsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("macro bindings")); }
 TEST(PavlinBesideJourneys, LightRecordsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("light records")); }
+TEST(PavlinBesideJourneys, VolumeStepsGoToTheirOwnKeyboard) { expectPvBesideRows(QStringLiteral("volume steps")); }
 
 // The "press the configuration key" notice on screen (over any page).
 JourneyView pvBesideNotice()
@@ -305,6 +334,56 @@ TEST(PavlinBesideJourneys, TheConfigurationCheckReadsTheSavedKeyboard)
     });
 }
 
+// The same for the light page's check after a light write (0.5 s later):
+// it reads the Pavlin the write went to, or nothing once that one has gone.
+TEST(PavlinBesideJourneys, TheLightPagesCheckReadsTheWrittenKeyboard)
+{
+    // The effect's speed stepped up: written once the user pauses, or as
+    // the page is left.
+    const auto written = [](Journey &j) {
+        KeyboardLightEffectView *v = pvJourneyEffects(j);
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(v->speedSlider()->isVisible());
+        v->speedSlider()->setFocus();
+        QTest::keyClick(v->speedSlider(), Qt::Key_Right);
+    };
+    const QList<JourneyView> views{pvBesideNotice(), pvBesideUntouched()};
+    const QList<JourneyValue> none{QStringLiteral("none"), QStringLiteral("0")};
+    const JourneyStart start = [](Journey &j) {
+        pvBesideStart(FunctionType::light)(j);
+        // An effect with a speed, and past the time the page waits before
+        // it checks.
+        chooseJourneyEffect(j, pvJourneyEffects(j), 6);
+        j.shell().settle(2000);
+    };
+    expectJourneys(start, {
+        {"the speed changed, home and the carousel turned to the SNorrow before its check", views, {
+            {.what = "the speed stepped up; home, the SNorrow's card shown at once",
+             .act = [written](Journey &j) {
+                 written(j);
+                 ASSERT_TRUE(j.backHome());
+                 ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+                 j.shell().settle(2000);
+             },
+             .holdsEach = none},
+        }},
+        {"the speed changed, the Pavlin unplugged and plugged back before its check", views, {
+            {.what = "the speed stepped up, written; its configuration off; unplugged and plugged back at once",
+             .act = [written](Journey &j) {
+                 written(j);
+                 j.shell().settle(200);
+                 QByteArray block = pvJourneyKeyboard(j)->configBlock();
+                 block[36] = '\0';
+                 pvJourneyKeyboard(j)->setConfigBlock(block);
+                 j.unplug();
+                 j.replug();
+                 j.shell().settle(2000);
+             },
+             .outcome = JourneyOutcome::Settled, .holdsEach = none},
+        }},
+    });
+}
+
 } // namespace
 
 namespace {
@@ -334,14 +413,6 @@ void pvBesideToTheSNorrowsKeys(Journey &j, bool office)
         j.back();
         j.idle();
     }
-}
-
-// The volume level at its place in a profile block.
-JourneyValue pvBesideVolumeOf(const QByteArray &block)
-{
-    if (block.size() <= qsizetype(KeyboardLeftPanel::volumeOffset))
-        return std::nullopt;
-    return QString::number(quint8(block.at(KeyboardLeftPanel::volumeOffset)));
 }
 
 } // namespace

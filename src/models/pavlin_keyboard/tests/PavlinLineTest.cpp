@@ -5,15 +5,22 @@
 
 #include "PavlinKeyboardFixture.h"
 
+#include "app/ModelRegistry.h"
 #include "device/DeviceLine.h"
+#include "device/KeyReportingSwitch.h"
 #include "keyboard/views/KeyboardEnableCheck.h"
+#include "keyboard/views/KeyboardLeftPanel.h"
+#include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardMacroRun.h"
+#include "keyboard/views/KeyboardRequest.h"
+#include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -34,6 +41,82 @@ struct LineRow {
     bool sends;
     std::function<void(Ask &)> ask;
 };
+
+// The light page's check of the enable byte after a write, asked of the
+// view.
+class CheckedLightView : public KeyboardLightEffectView
+{
+public:
+    using KeyboardLightEffectView::KeyboardLightEffectView;
+    using KeyboardLightEffectView::readEnableByte;
+};
+
+// `ended` once the hub's request `name` is no longer waiting (its turn
+// given back); `ok` then.
+void endedWith(DeviceHub *hub, const QString &name, QObject *caller, std::function<void(bool ok)> ended,
+               std::function<bool()> ok)
+{
+    KeyboardRequest *request = KeyboardRequest::ofHub(hub, name);
+    auto once = std::make_shared<bool>(false);
+    QObject::connect(request, &KeyboardRequest::ended, caller, [request, once, ended, ok] {
+        if (*once || request->isWaiting())
+            return;
+        *once = true;
+        ended(ok());
+    });
+}
+
+// The requests of the keyboard's pages that went out beside the others'
+// turns before they took turns of their own.
+struct TurnOperation {
+    const char *name;
+    std::function<void(Ask &)> ask;
+    // Whether a packet (after 81 04) is one of this operation's.
+    std::function<bool(const QByteArray &packet)> sends;
+};
+
+quint32 packetOffset(const QByteArray &packet) { return PavlinHeader::fromBytes(packet.left(8))->offset; }
+
+bool isCommand(const QByteArray &packet, quint8 cmd) { return !packet.isEmpty() && quint8(packet.at(0)) == cmd; }
+
+QList<TurnOperation> pagesOperations(EmulatedPavlinFlashKeyboard *keyboard)
+{
+    return {
+        {"a volume level written",
+         [keyboard](Ask &a) {
+             KSaveKeyData::shared().isNeedSync = true;
+             auto *panel = new KeyboardLeftPanel(a.hub, a.host);
+             endedWith(a.hub, QStringLiteral("keyboardVolume"), a.caller, a.ended, [keyboard] {
+                 return quint8(keyboard->configBlock().at(KeyboardLeftPanel::volumeOffset)) == 3;
+             });
+             panel->sliderValueChangeWithSlider(3);
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x01) && packetOffset(p) == KeyboardLeftPanel::volumeOffset; }},
+        {"the light page's check of the enable byte",
+         [](Ask &a) {
+             auto *view = new CheckedLightView(a.hub, a.host);
+             view->readEnableByte([ended = a.ended](std::optional<quint8> value, const QString &) { ended(bool(value)); });
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x02) && packetOffset(p) == KeyboardColourBlock::enableOffset; }},
+        {"the key reports switched on",
+         [keyboard](Ask &a) {
+             endedWith(a.hub, QStringLiteral("keyboardKeyReports"), a.caller, a.ended,
+                       [keyboard] { return keyboard->keyReportsOn(); });
+             ASSERT_TRUE(writeKeyReportingSwitch(false, a.hub, ConnectionType::usb));
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x08); }},
+        {"the profile page's read",
+         [](Ask &a) {
+             auto *reader = new PavlinConfigManager(a.hub, a.caller);
+             ASSERT_TRUE(reader->readConfig([ended = a.ended](const PavlinConfigManager::ReadResult &r) {
+                 ended(r && r->size() == PavlinConfigManager::totalDataLength);
+             }));
+         },
+         [](const QByteArray &p) {
+             return isCommand(p, 0x02) && packetOffset(p) % quint32(PavlinConfigManager::supportSize) == 0;
+         }},
+    };
+}
 
 TEST_F(PavlinLineTest, EachOperationAndAnotherFamilysTakeTurnsOnTheKeyboardsLine)
 {
@@ -65,8 +148,12 @@ TEST_F(PavlinLineTest, EachOperationAndAnotherFamilysTakeTurnsOnTheKeyboardsLine
              check->schedule(KeyboardTarget::connectedOn(a.hub));
          }},
     };
+    ModelRegistry::find(DeviceType::PavlinKeyBoard)->attachToHub(hub);
+    QList<LineRow> all(std::begin(rows), std::end(rows));
+    for (const TurnOperation &op : pagesOperations(keyboard))
+        all.append({op.name, true, op.ask});
     const std::shared_ptr<DeviceLine> line = hub.line(hub.connectedPavlinKBDevice->deviceId());
-    for (const LineRow &row : rows) {
+    for (const LineRow &row : all) {
         SCOPED_TRACE(row.name);
         QObject caller;
         QWidget host;
@@ -120,6 +207,156 @@ TEST_F(PavlinLineTest, EachOperationAndAnotherFamilysTakeTurnsOnTheKeyboardsLine
         line->end(other);
         keyboard->setLatency(0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The keyboard's operations that took turns already, beside the pages'
+// requests above.
+QList<TurnOperation> keyboardOperations(DeviceHub *hub)
+{
+    return {
+        {"its version read",
+         [](Ask &a) {
+             readPavlinVersion(a.hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, a.caller,
+                               [ended = a.ended](const QByteArray &) { ended(true); });
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x0A); }},
+        {"a profile write",
+         [](Ask &a) {
+             ASSERT_TRUE(PavlinProfileWrites::of(a.hub)
+                             ->writeBlock(QByteArray(1532, '\x5A'), 0, a.caller,
+                                          [ended = a.ended](bool ok, const QString &) { ended(ok); }));
+         },
+         [](const QByteArray &p) {
+             return isCommand(p, 0x01) && packetOffset(p) % quint32(PavlinConfigManager::supportSize) == 0;
+         }},
+        // A flash read of its own, then two seconds more before it ends.
+        {"a macro operation",
+         [hub](Ask &a) {
+             const KeyboardTarget keyboard = KeyboardTarget::connectedOn(hub);
+             ASSERT_TRUE(KeyboardMacroRun::of(a.hub)->run(
+                 [keyboard, hub](const KeyboardMacroRun::Completion &done) {
+                     PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_READ_FLASH_CMD);
+                     h.len = 16;
+                     ASSERT_TRUE(keyboard.device()->sendCommand(PavlinCmd::KEYBOARD_READ_FLASH_CMD, h.toBytes()));
+                     hub->scheduler()->schedule(2000, [done] { done(true, {}); }, hub);
+                 },
+                 false, 0, 15000, a.caller, [ended = a.ended](bool ok, const QString &) { ended(ok); }));
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x07); }},
+        {"the configuration check after a key save",
+         [](Ask &a) {
+             auto *check = new KeyboardEnableCheck(a.hub, a.host);
+             QObject::connect(check, &KeyboardEnableCheck::checked, a.caller,
+                              [ended = a.ended](const std::expected<quint8, QString> &r) { ended(r.has_value()); });
+             check->holdOff();
+             a.scheduler->advance(KeyboardEnableCheck::holdOffMs);
+             check->schedule(KeyboardTarget::connectedOn(a.hub));
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x02) && packetOffset(p) == KeyboardColourBlock::enableOffset; }},
+    };
+}
+
+// Each page request beside each of the keyboard's operations, in both
+// orders, the keyboard's answers slow: the one asked first has the keyboard
+// to itself until it ended (nothing of the other went out before), then the
+// other goes; each ends once, with its own answers.
+TEST_F(PavlinLineTest, ThePagesRequestsAndTheKeyboardsOperationsTakeTurns)
+{
+    ModelRegistry::find(DeviceType::PavlinKeyBoard)->attachToHub(hub);
+    const QList<TurnOperation> pages = pagesOperations(keyboard);
+    const QList<TurnOperation> operations = keyboardOperations(&hub);
+    for (const TurnOperation &page : pages)
+        for (const TurnOperation &operation : operations)
+            for (const bool pageFirst : {true, false}) {
+                // The same packets: which one sent them cannot be told.
+                if (QString::fromLatin1(page.name).contains(QStringLiteral("enable byte"))
+                    && QString::fromLatin1(operation.name).contains(QStringLiteral("configuration check")))
+                    continue;
+                const TurnOperation &first = pageFirst ? page : operation;
+                const TurnOperation &second = pageFirst ? operation : page;
+                SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+                QObject caller;
+                QWidget host;
+                struct Outcome {
+                    int ended = 0;
+                    bool ok = false;
+                    // The packets sent when it ended.
+                    QList<QByteArray> sentByThen;
+                };
+                Outcome one, two;
+                const auto ask = [&](const TurnOperation &op, Outcome &out) {
+                    Ask a{.hub = &hub, .scheduler = &scheduler, .caller = &caller, .host = &host,
+                          .ended = [this, &out](bool ok) {
+                              ++out.ended;
+                              out.ok = ok;
+                              out.sentByThen = packets();
+                          }};
+                    op.ask(a);
+                };
+                keyboard->setLatency(2500);
+                keyboard->clearRecorded();
+                ask(first, one);
+                // Until its first packet is out (the check goes 0.9 s after
+                // it is asked).
+                for (int i = 0; i < 2000 && packets().isEmpty(); ++i)
+                    advance(1);
+                ASSERT_FALSE(packets().isEmpty());
+                ask(second, two);
+                advance(200000);
+                EXPECT_EQ(one.ended, 1);
+                EXPECT_EQ(two.ended, 1);
+                EXPECT_TRUE(one.ok);
+                EXPECT_TRUE(two.ok);
+                // While the first was out, only its own packets went.
+                for (const QByteArray &p : std::as_const(one.sentByThen))
+                    EXPECT_TRUE(first.sends(p)) << "sent while " << first.name << " was out: " << p.toHex().constData();
+                // The second went, after it.
+                EXPECT_TRUE(std::ranges::any_of(packets(), second.sends));
+                EXPECT_TRUE(hub.line(hub.connectedPavlinKBDevice->deviceId())->isFree());
+                keyboard->setLatency(0);
+                advance(KeyboardRequest::lateAnswerMs);
+            }
+}
+
+} // namespace
+
+namespace {
+
+// A volume level the keyboard leaves unanswered is read back in the same
+// turn: what another family asks while the write is out waits for that
+// read's end too, so nothing comes between the write and what tells its
+// outcome.
+TEST_F(PavlinLineTest, AnUnansweredVolumeWriteAndItsReadBackAreOneTurn)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    QWidget host;
+    auto *panel = new KeyboardLeftPanel(&hub, &host);
+    const std::shared_ptr<DeviceLine> line = hub.line(hub.connectedPavlinKBDevice->deviceId());
+    keyboard->ignoreCommand(0x01);
+    keyboard->setLatency(500);
+    panel->sliderValueChangeWithSlider(3);
+    ASSERT_EQ(headersOf(0x01).size(), 1);
+    bool otherOut = false;
+    qsizetype readsBefore = -1;
+    const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [&](DeviceLine::Turn) {
+        otherOut = true;
+        readsBefore = headersOf(0x02).size();
+    });
+    EXPECT_FALSE(otherOut) << "another family's turn came while the write was out";
+    advance(KeyboardRequest::defaultTimeoutMs + 10);
+    EXPECT_FALSE(otherOut) << "another family's turn came between the write and its read-back";
+    ASSERT_EQ(headersOf(0x02).size(), 1);
+    EXPECT_EQ(headersOf(0x02).first().offset, KeyboardLeftPanel::volumeOffset);
+    advance(KeyboardRequest::defaultTimeoutMs);
+    EXPECT_TRUE(otherOut);
+    EXPECT_EQ(readsBefore, 1);
+    line->end(other);
+    keyboard->ignoreCommand(0x01, false);
+    keyboard->setLatency(0);
 }
 
 } // namespace
