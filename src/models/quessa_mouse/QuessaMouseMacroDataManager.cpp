@@ -174,6 +174,8 @@ void QuessaMouseMacroDataManager::forgetDevice()
     buttonBindings.clear();
     m_knownSteps.clear();
     m_unsettled.clear();
+    m_unsettledDeletes.clear();
+    m_unsettledNames.clear();
     lastSpaceInfo = QStringLiteral("未读取");
 }
 
@@ -439,6 +441,10 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
                         self->settleUnanswered(self->m_unsettled.keys(), [self, named, found, completion, finished] {
                             if (!self)
                                 return finished();
+                            self->settleDeletes(self->m_unsettledDeletes.values(), found,
+                                                [self, named, completion, finished](Bindings found) {
+                            if (!self)
+                                return finished();
                             self->loadInfos(0, named, [self, found, completion, finished](QList<QuessaMouseMacro> done) {
                                 if (!self)
                                     return finished();
@@ -469,10 +475,13 @@ void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<Ques
                                 self->buttonBindings = found;
                                 self->m_slotsRead = self->m_slotsAnswered && self->m_idListAnswered
                                                     && self->m_bindingsAnswered && self->m_infosAnswered
-                                                    && self->m_unsettled.isEmpty();
+                                                    && self->m_unsettled.isEmpty()
+                                                    && self->m_unsettledDeletes.isEmpty()
+                                                    && self->m_unsettledNames.isEmpty();
                                 if (completion)
                                     completion(done);
                                 finished();
+                            });
                             });
                         });
                     });
@@ -518,6 +527,10 @@ void QuessaMouseMacroDataManager::loadNames(int index, QList<QuessaMouseMacro> m
         if (!self)
             return then(macros);
         const QString device = decodeQuessaMouseMacroName(r.payload).value_or(QString());
+        // A rename left unknown is known once the mouse answers for the
+        // name, with one or with none.
+        if (!r.timedOut && self->m_unsettledNames.remove(id) && !device.trimmed().isEmpty())
+            setLocalName(device, id);
         macros[index].name = !device.isEmpty() ? device : localName(id).value_or(QString());
         self->loadNames(index + 1, macros, then);
     });
@@ -1067,38 +1080,152 @@ void QuessaMouseMacroDataManager::resetButtonMapping(MouseButtonID button, Done 
 
 void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, Done completion)
 {
+    deleteMacro(macro, [completion](WriteOutcome outcome) {
+        if (completion)
+            completion(outcome == WriteOutcome::done);
+    });
+}
+
+void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, std::function<void(WriteOutcome)> completion)
+{
     QPointer<QuessaMouseMacroDataManager> self(this);
     runChain([self, macro, completion](std::function<void()> finished) {
-        const auto end = [completion, finished](bool ok) {
+        const auto end = [completion, finished](WriteOutcome outcome) {
             if (completion)
-                completion(ok);
+                completion(outcome);
             finished();
         };
         // The buttons it resets are those the slot list read shows.
-        if (!self || !self->m_engine || !self->m_slotsRead)
-            return end(false);
+        if (!self || !self->m_engine)
+            return end(WriteOutcome::refused);
+        if (!self->m_slotsRead)
+            return end(WriteOutcome::notRead);
         const quint16 id = macro.deviceID();
         self->m_engine->deleteMacro(id, false, [self, macro, id, end](const QuessaMouseReply &r) {
-            if (!self || !self->commandSucceeded(r))
-                return end(false);
-            self->macroBindings.remove(id);
-            self->m_knownSteps.remove(id);
-            removeLocalName(id);
-            // Every button that ran the macro, the side buttons first.
-            QList<MouseButtonID> buttons;
-            for (const SideButton &s : bindableSideButtons())
-                if (macro.boundButtons.contains(s.button) || self->buttonBindings.value(s.button).macroID == id)
-                    buttons << s.button;
-            for (MouseButtonID b : {MouseButtonID::left, MouseButtonID::right, MouseButtonID::middle})
-                if (macro.boundButtons.contains(b) || self->buttonBindings.value(b).macroID == id)
-                    buttons << b;
-            for (MouseButtonID b : buttons) {
-                self->buttonBindings.remove(b);
-                debugLog() << QStringLiteral("Quessa 删除宏 id=%1：同时解除按键 %2 的绑定").arg(id).arg(quessaMacroCode(quint8(b)));
-            }
-            self->stepResetAll(buttons, [end] { end(true); });
+            if (!self)
+                return end(WriteOutcome::refused);
+            if (r.succeeded())
+                return self->finishDelete(macro, [end] { end(WriteOutcome::done); });
+            self->commandSucceeded(r);
+            if (!r.outcomeUnknown())
+                return end(WriteOutcome::refused);
+            // Sent and never answered, the mouse may have deleted it: what
+            // it reports for the macro decides.
+            self->stepInfoLength(id, [self, macro, id, end](std::optional<quint32> length) {
+                if (!self)
+                    return end(WriteOutcome::refused);
+                if (!length) {
+                    debugLog() << QStringLiteral("Quessa 删除宏 id=%1：删除与回读都无应答，宏列表待重新读取").arg(id);
+                    self->m_unsettledDeletes.insert(id);
+                    self->m_slotsRead = false;
+                    return end(WriteOutcome::unanswered);
+                }
+                if (*length != 0) {
+                    debugLog() << QStringLiteral("Quessa 删除宏 id=%1：删除无应答，设备仍有该宏（%2B）").arg(id).arg(*length);
+                    return end(WriteOutcome::refused);
+                }
+                debugLog() << QStringLiteral("Quessa 删除宏 id=%1：删除无应答，回读已不存在").arg(id);
+                self->finishDelete(macro, [end] { end(WriteOutcome::done); });
+            });
         });
     });
+}
+
+void QuessaMouseMacroDataManager::finishDelete(const QuessaMouseMacro &macro, std::function<void()> then)
+{
+    const quint16 id = macro.deviceID();
+    macroBindings.remove(id);
+    m_knownSteps.remove(id);
+    m_unsettled.remove(id);
+    removeLocalName(id);
+    // Every button that ran the macro, the side buttons first.
+    QList<MouseButtonID> buttons;
+    for (const SideButton &s : bindableSideButtons())
+        if (macro.boundButtons.contains(s.button) || buttonBindings.value(s.button).macroID == id)
+            buttons << s.button;
+    for (MouseButtonID b : {MouseButtonID::left, MouseButtonID::right, MouseButtonID::middle})
+        if (macro.boundButtons.contains(b) || buttonBindings.value(b).macroID == id)
+            buttons << b;
+    for (MouseButtonID b : buttons) {
+        buttonBindings.remove(b);
+        debugLog() << QStringLiteral("Quessa 删除宏 id=%1：同时解除按键 %2 的绑定").arg(id).arg(quessaMacroCode(quint8(b)));
+    }
+    stepResetAll(buttons, then);
+}
+
+void QuessaMouseMacroDataManager::stepInfoLength(quint16 id, std::function<void(std::optional<quint32>)> then)
+{
+    if (!m_engine)
+        return then(std::nullopt);
+    m_engine->readMacroInfo(id, false, [id, then](const QuessaMouseReply &info) {
+        const QByteArray &p = info.payload;
+        if (!info.succeeded() || p.size() < 6 || quint16(quint8(p.at(0)) << 8 | quint8(p.at(1))) != id)
+            return then(std::nullopt);
+        then(quessaMacroInfoLength(p, id));
+    });
+}
+
+void QuessaMouseMacroDataManager::settleDeletes(QList<quint16> ids, Bindings found, std::function<void(Bindings)> then)
+{
+    if (ids.isEmpty())
+        return then(found);
+    const quint16 id = ids.takeFirst();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepInfoLength(id, [self, id, ids, found, then](std::optional<quint32> length) {
+        if (!self)
+            return then(found);
+        if (!length)
+            return self->settleDeletes(ids, found, then);
+        if (*length != 0) {
+            // Not deleted: the slot list shows it as the mouse holds it.
+            self->m_unsettledDeletes.remove(id);
+            return self->settleDeletes(ids, found, then);
+        }
+        // Gone: the buttons this load read running it get their own
+        // function back, once every binding was read.
+        if (!self->m_bindingsAnswered)
+            return self->settleDeletes(ids, found, then);
+        QList<MouseButtonID> running;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (it->macroID == id)
+                running << it.key();
+        std::sort(running.begin(), running.end());
+        debugLog() << QStringLiteral("Quessa 删除宏 id=%1：回读已不存在，解除 %2 个按键的绑定").arg(id).arg(running.size());
+        self->macroBindings.remove(id);
+        self->m_knownSteps.remove(id);
+        removeLocalName(id);
+        self->stepResetEach(running, {}, [self, id, ids, found, running, then](QList<MouseButtonID> reset) mutable {
+            if (!self)
+                return then(found);
+            for (MouseButtonID b : reset)
+                found.remove(b);
+            // A reset not taken leaves the button running it: read again.
+            if (reset.size() == running.size())
+                self->m_unsettledDeletes.remove(id);
+            self->settleDeletes(ids, found, then);
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepResetEach(QList<MouseButtonID> buttons, QList<MouseButtonID> reset,
+                                                std::function<void(QList<MouseButtonID>)> then)
+{
+    if (buttons.isEmpty())
+        return then(reset);
+    const MouseButtonID b = buttons.takeFirst();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepReset(b, [self, b, buttons, reset, then](bool ok) mutable {
+        if (!self)
+            return then(reset);
+        if (ok)
+            reset << b;
+        self->stepResetEach(buttons, reset, then);
+    });
+}
+
+bool QuessaMouseMacroDataManager::unsettled(quint16 id) const
+{
+    return m_unsettled.contains(id) || m_unsettledDeletes.contains(id) || m_unsettledNames.contains(id);
 }
 
 void QuessaMouseMacroDataManager::bindMacro(const QuessaMouseMacro &macro, MouseButtonID button, Done completion)
@@ -1146,22 +1273,57 @@ void QuessaMouseMacroDataManager::bindMacro(const QuessaMouseMacro &macro, Mouse
 
 void QuessaMouseMacroDataManager::renameMacro(quint16 id, const QString &name, Done completion)
 {
+    renameMacro(id, name, [completion](WriteOutcome outcome) {
+        if (completion)
+            completion(outcome == WriteOutcome::done);
+    });
+}
+
+void QuessaMouseMacroDataManager::renameMacro(quint16 id, const QString &name, std::function<void(WriteOutcome)> completion)
+{
     QPointer<QuessaMouseMacroDataManager> self(this);
     runChain([self, id, name, completion](std::function<void()> finished) {
-        const auto end = [completion, finished] {
+        const auto end = [completion, finished](WriteOutcome outcome) {
             if (completion)
-                completion(true);
+                completion(outcome);
             finished();
         };
         if (!self || !self->m_engine) {
             setLocalName(name, id);
-            return end();
+            return end(WriteOutcome::done);
         }
+        // Whether the mouse holds the macro is not known: its name waits.
+        if (self->unsettled(id))
+            return end(WriteOutcome::notRead);
         self->m_engine->writeMacroName(id, name, false, [self, id, name, end](const QuessaMouseReply &r) {
             setLocalName(name, id);
-            if (self && !self->commandSucceeded(r))
-                debugLog() << QStringLiteral("Quessa 重命名：设备写入未成功，名称仅本地生效（id=%1）").arg(id);
-            end();
+            if (!self)
+                return end(WriteOutcome::done);
+            if (r.succeeded())
+                return end(WriteOutcome::done);
+            self->commandSucceeded(r);
+            // Refused or unanswered: the name the mouse holds decides (a
+            // mouse that keeps no names shows the local one).
+            const std::optional<QString> asked = decodeQuessaMouseMacroName(QuessaMouseDataManager::macroNamePayload(id, name));
+            self->m_engine->readMacroName(id, false, [self, id, asked, end](const QuessaMouseReply &back) {
+                if (!self)
+                    return end(WriteOutcome::refused);
+                if (back.timedOut) {
+                    debugLog() << QStringLiteral("Quessa 重命名 id=%1：写入与回读都无应答，宏列表待重新读取").arg(id);
+                    self->m_unsettledNames.insert(id);
+                    self->m_slotsRead = false;
+                    return end(WriteOutcome::unanswered);
+                }
+                const QString held = back.succeeded() ? decodeQuessaMouseMacroName(back.payload).value_or(QString()) : QString();
+                if (held.isEmpty() || held == asked.value_or(QString())) {
+                    if (held.isEmpty())
+                        debugLog() << QStringLiteral("Quessa 重命名：设备写入未成功，名称仅本地生效（id=%1）").arg(id);
+                    return end(WriteOutcome::done);
+                }
+                debugLog() << QStringLiteral("Quessa 重命名 id=%1：设备仍是原来的名称").arg(id);
+                setLocalName(held, id);
+                end(WriteOutcome::refused);
+            });
         });
     });
 }

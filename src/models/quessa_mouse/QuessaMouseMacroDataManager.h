@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -61,7 +62,10 @@ ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID);
 // delete, bind, unbind, rename and the local names. Each public call is
 // one chain of requests; chains run one at a time in call order, a later
 // call waits for the earlier to end. Every completion runs once on the GUI
-// thread. Each step is judged by the status of its own reply.
+// thread. Each step is judged by the status of its own reply; a delete or
+// a rename that reached the mouse and went unanswered, like a save, by what
+// the mouse is then read to hold, and with that read unanswered too the
+// slot list is unread until a load reads that macro.
 class QuessaMouseMacroDataManager : public QObject
 {
     Q_OBJECT
@@ -124,14 +128,39 @@ public:
     static void tellFailedLate(const QString &key);
     void readMacroSpace(std::function<void(const QByteArray &)> completion = {});
     void readMacroIDList(std::function<void(const QList<quint16> &)> then = {});
+    // How a delete or a rename ended. done: the mouse holds the change.
+    // refused: it holds what it held (its answer said so, or, the write
+    // unanswered, what it was read to hold). notRead: nothing was written
+    // (the slot list not read, or the macro left unknown by an earlier
+    // write). unanswered: the write and the read-back of it both went
+    // unanswered: whether the mouse holds the change is not known, and the
+    // slot list is unread until a load reads that macro.
+    enum class WriteOutcome { done, refused, notRead, unanswered };
     // Deletes the macro and gives every button that ran it its own function
-    // back; true once the delete was taken, whatever the resets answer.
+    // back; done once the mouse is known not to hold it, whatever the resets
+    // answer. A delete left unknown is finished by the load that reads the
+    // macro gone: the buttons that load reads running it are reset then.
+    void deleteMacro(const QuessaMouseMacro &macro, std::function<void(WriteOutcome)> completion);
+    // The same, true when it ended done.
     void deleteMacro(const QuessaMouseMacro &macro, Done completion);
     void bindMacro(const QuessaMouseMacro &macro, MouseButtonID button, Done completion);
     // The button's own function (1, [button]) in the active profile.
     void resetButtonMapping(MouseButtonID button, Done completion);
-    // Kept locally whatever the mouse answers; always true.
+    // The name is kept locally whatever the mouse answers (a mouse that
+    // keeps no names shows it from there). Done when the name a load shows
+    // is the new one: the mouse took it, or holds no name at all. When the
+    // mouse holds another name, refused, and the local name is set to the
+    // mouse's, the one a load shows.
+    void renameMacro(quint16 id, const QString &name, std::function<void(WriteOutcome)> completion);
+    // The same, true when it ended done.
     void renameMacro(quint16 id, const QString &name, Done completion);
+    static QString deleteUnansweredText() { return QStringLiteral("鼠标未应答，未能确认宏是否已删除，请重新读取"); }
+    static QString renameFailedText() { return QStringLiteral("重命名失败，请重试"); }
+    static QString renameUnansweredText() { return QStringLiteral("鼠标未应答，未能确认宏是否已重命名，请重新读取"); }
+    static QString renameNotReadText()
+    {
+        return QStringLiteral("未能读取鼠标的宏列表，未重命名；已重新读取，请确认后再重命名");
+    }
 
     // Forgets what the last load learnt of the mouse (its slot IDs and
     // bindings): done when the mouse goes away, so that nothing another
@@ -180,6 +209,21 @@ private:
     void stepSettle(quint16 id, const QByteArray &events, std::function<void(Held)> then);
     // The macros a save left unknown, read at each load until answered.
     void settleUnanswered(QList<quint16> ids, std::function<void()> then);
+    // The macros a delete left unknown, their infos read at each load until
+    // answered; one read gone has the buttons in `found` that run it reset,
+    // and `then` hears the bindings as they are after.
+    using Bindings = QHash<MouseButtonID, Binding>;
+    void settleDeletes(QList<quint16> ids, Bindings found, std::function<void(Bindings)> then);
+    // What a delete left of the macro once the mouse holds it no more: its
+    // bindings, its steps, its local name and the buttons that ran it.
+    void finishDelete(const QuessaMouseMacro &macro, std::function<void()> then);
+    // Resets `buttons` in turn; `then` hears those the mouse took.
+    void stepResetEach(QList<MouseButtonID> buttons, QList<MouseButtonID> reset,
+                       std::function<void(QList<MouseButtonID>)> then);
+    // The length the mouse reports for `id`: none when not answered.
+    void stepInfoLength(quint16 id, std::function<void(std::optional<quint32>)> then);
+    // Whether a write of this manager left `id` unknown.
+    bool unsettled(quint16 id) const;
     // Ends a save that failed: when one of its writes went unanswered, by
     // what the mouse is read to hold (`old`, when not empty, written back
     // when it holds neither).
@@ -220,4 +264,8 @@ private:
     bool m_saveUnanswered = false;
     // The macros whose save ended unknown, with the events written.
     QHash<quint16, QByteArray> m_unsettled;
+    // The macros whose delete ended unknown.
+    QSet<quint16> m_unsettledDeletes;
+    // The macros whose rename ended unknown, until a load reads the name.
+    QSet<quint16> m_unsettledNames;
 };

@@ -19,6 +19,7 @@
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include "platform/Localizer.h"
+#include "support/DrawnMessage.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -934,6 +935,56 @@ TEST_F(QuessaMouseMacroPageTest, AnImportAnsweredLateEndsAsWhatTheMouseHolds)
         ASSERT_EQ(page->macros().size(), 3);
         EXPECT_TRUE(page->macros()[2].exists);
         EXPECT_EQ(page->macros()[2].actionCount, 2) << "M3 as the mouse holds it";
+    }
+}
+
+// M1's name changed in its editor and refused by the mouse in its answer.
+// A mouse that holds another name: the refusal is told, and the row, the
+// editor and this computer's copy of the name show the mouse's. A mouse
+// that keeps no names at all: the name is kept here and shown, and told as
+// renamed.
+TEST_F(QuessaMouseMacroPageTest, ARenameRefusedShowsTheNameTheMouseHolds)
+{
+    struct Case {
+        const char *what;
+        bool mouseKeepsNames;
+        QString told;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the mouse holds another name", true, L(QuessaMouseMacroDataManager::renameFailedText()),
+         QStringLiteral("Copy & paste")},
+        {"the mouse keeps no names", false, L(QStringLiteral("已重命名为 %1")).arg(QStringLiteral("Fire")),
+         QStringLiteral("Fire")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mouse->failCommands.clear();
+        mouse->putSampleMacros();
+        if (!c.mouseKeepsNames)
+            mouse->macroNames.clear();
+        QuessaMouseMacroDataManager::removeLocalName(1);
+        page->closeEditor();
+        page->reloadMacros();
+        settle();
+        ASSERT_FALSE(page->isListUnread());
+        page->openEditor(1);
+        settle();
+        mouse->failCommands.insert(0x0406);
+        page->editorView->beginRename();
+        page->editorView->headerNameField->setText(QStringLiteral("Fire"));
+        page->editorView->commitRename();
+        for (int waited = 0; !page->toast() && waited < 10000; waited += 100)
+            advance(100);
+        ASSERT_TRUE(page->toast()) << "nothing told";
+        EXPECT_EQ(page->toast()->label->text(), c.told);
+        EXPECT_EQ(shownMessageNotDrawn(page->toast()->label), QString()) << "the toast";
+        settle();
+        EXPECT_EQ(mouse->macroNames.value(1), c.mouseKeepsNames ? QStringLiteral("Copy & paste") : QString());
+        ASSERT_EQ(page->macros().size(), 3);
+        EXPECT_EQ(page->macros()[0].name, c.shown) << "the row";
+        EXPECT_EQ(page->editorView->headerNameLabel->text(), c.shown) << "the editor";
+        EXPECT_EQ(QuessaMouseMacroDataManager::localName(1), std::optional(c.shown)) << "this computer's copy";
     }
 }
 

@@ -16,6 +16,7 @@
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
 #include "models/quessa_mouse/QuessaMouseTestInputMonitor.h"
+#include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
@@ -552,7 +553,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnThePerformanceTab)
 // The mouse behind its dongle, the mouse on its cable beside it, and each
 // other setting the pages write: the idle sleep on the main page's
 // settings tab, M1 bound to side key 2 too on its macro tab (with its
-// steps as they were, or new steps), stage 1's DPI and the active stage on
+// steps as they were, or new steps), M1 deleted there or renamed, stage 1's DPI and the active stage on
 // the mapping page's sensitivity tab, the middle button's key on its
 // mapping tab. Each written
 // and answered only after its time-out (the mouse took it), its read-back
@@ -610,6 +611,9 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         // What the mouse holds once the read-back went unanswered, when not
         // what was picked (the change stopped there).
         QString heldWhenUnknown = {};
+        // What the mouse holds once read again, when not the above (the
+        // read finished what the change left).
+        QString heldOnceRead = {};
         // Run before the page opens.
         std::function<void(QuessaMouseDeviceStore *)> prepare = {};
     };
@@ -697,11 +701,70 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
              page->editorView->doneTapped();
          },
          QStringLiteral("2 steps, M1"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0483, 2, 1,
-         {{0x0401, 1}, {0x0300, 3}}, QStringLiteral("2 steps, own"),
+         {{0x0401, 1}, {0x0300, 3}}, QStringLiteral("2 steps, own"), {},
          [this](QuessaMouseDeviceStore *s) {
              // The tab counts M1's steps once they were read.
              QuessaMouseMacroDataManager::of(s->engine())->readMacroEvents(1, {});
              settle(3000);
+         }},
+        // M1 deleted after the question: the macro gone, and side key 1,
+        // which ran it, given its own function back. With the delete's
+        // read-back unanswered the keys are reset once a read shows M1 gone.
+        {"M1 deleted", -1, 0x0402, 0x0484,
+         [runsM1](const Mouse &m) {
+             const QByteArray v = m.mappings.value(quint16(m.activeProfile << 8 | 5));
+             return (m.macros.contains(1) ? QStringLiteral("M1") : QStringLiteral("none")) + QStringLiteral(", side key 1 ")
+                    + (v.isEmpty() ? QStringLiteral("own") : runsM1(quint8(v.at(0)), v.mid(1)));
+         },
+         [](QuessaMouseDeviceStore *s, const Mouse &) {
+             const QuessaMouseMacroDataManager *manager = QuessaMouseMacroDataManager::of(s->engine());
+             return (manager->knownActions(1) ? QStringLiteral("M1") : QStringLiteral("none"))
+                    + QStringLiteral(", side key 1 ")
+                    + (manager->buttonBindings.value(MouseButtonID::forward).macroID == 1 ? QStringLiteral("M1")
+                                                                                           : QStringLiteral("own"));
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             QuessaMouseMacroPage *page = o.macros();
+             if (page->isListUnread() || page->macros().isEmpty())
+                 return std::nullopt;
+             const QuessaMouseMacro &m1 = page->macros()[0];
+             return (m1.exists ? QStringLiteral("M1") : QStringLiteral("none")) + QStringLiteral(", side key 1 ")
+                    + (m1.boundButtons.contains(MouseButtonID::forward) ? QStringLiteral("M1") : QStringLiteral("own"));
+         },
+         [](const Opened &o) {
+             o.macros()->confirmDelete(1);
+             if (auto *question = o.main->window()->findChild<QuessaMouseConfirmDialog *>())
+                 question->confirmTapped();
+         },
+         QStringLiteral("none, side key 1 own"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0481, 0, 1, {},
+         QStringLiteral("none, side key 1 M1"), QStringLiteral("none, side key 1 own"),
+         [this](QuessaMouseDeviceStore *s) {
+             QuessaMouseMacroDataManager::of(s->engine())->readMacroEvents(1, {});
+             settle(3000);
+         }},
+        // M1 renamed in its editor; the name the rows show, the mouse's,
+        // and this computer's copy of it.
+        {"M1 renamed", -1, 0x0406, 0x0484, [](const Mouse &m) { return m.macroNames.value(1); },
+         [](QuessaMouseDeviceStore *, const Mouse &) {
+             return QuessaMouseMacroDataManager::localName(1).value_or(QString());
+         },
+         [](const Opened &o) -> std::optional<QString> {
+             QuessaMouseMacroPage *page = o.macros();
+             if (page->isListUnread() || page->macros().isEmpty())
+                 return std::nullopt;
+             return page->macros()[0].name;
+         },
+         [this](const Opened &o) {
+             QuessaMouseMacroPage *page = o.macros();
+             page->openEditor(1);
+             settle(3000);
+             page->editorView->beginRename();
+             page->editorView->headerNameField->setText(QStringLiteral("Fire"));
+             page->editorView->commitRename();
+         },
+         QStringLiteral("Fire"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0486, 0, 1, {}, {}, {},
+         [](QuessaMouseDeviceStore *) {
+             QuessaMouseMacroDataManager::setLocalName(QStringLiteral("Copy & paste"), 1);
          }},
         {"idle sleep", -1, 0x0007, 0x0087,
          [sleepIndex](const Mouse &m) { return sleepIndex(m.profiles[m.activeProfile].sleep); },
@@ -828,14 +891,18 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         auto watch = QObject::connect(s, &QuessaMouseDeviceStore::errorReported, s,
                                       [&told](const QString &m) { told << m; });
         int savesFailed = 0;
-        if (QuessaMouseMacroPage *page = o.macros())
-            QObject::connect(page, &QuessaMouseMacroPage::saveFinished, page, [&savesFailed, page](bool ok) {
+        if (QuessaMouseMacroPage *page = o.macros()) {
+            const auto ended = [&savesFailed, page](bool ok) {
                 savesFailed += !ok;
                 if (!ok) {
-                    ASSERT_NE(page->toast(), nullptr) << "a failed save not told";
-                    EXPECT_EQ(shownMessageNotDrawn(page->toast()->label), QString()) << "the save's toast";
+                    ASSERT_NE(page->toast(), nullptr) << "a failure not told";
+                    EXPECT_EQ(shownMessageNotDrawn(page->toast()->label), QString()) << "the failure's toast";
                 }
-            });
+            };
+            QObject::connect(page, &QuessaMouseMacroPage::saveFinished, page, ended);
+            QObject::connect(page, &QuessaMouseMacroPage::deleteFinished, page, ended);
+            QObject::connect(page, &QuessaMouseMacroPage::renameFinished, page, ended);
+        }
         const auto alerts = [&] {
             int n = 0;
             for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
@@ -843,7 +910,8 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
             return n;
         };
         const auto toldCount = [&] {
-            // The macro tab tells a save's failure in its own toast.
+            // The macro tab tells a save's, a delete's or a rename's failure
+            // in its own toast.
             const int n = (c.alerts ? alerts() : int(told.size())) + std::exchange(savesFailed, 0);
             for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>()) {
                 if (a->isVisible())
@@ -924,7 +992,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
                 o.mapping->setCurrentTab(c.mappingTab);
             }
             settle(5000);
-            agree(held, "read again");
+            agree(c.heldOnceRead.isEmpty() ? held : c.heldOnceRead, "read again");
             break;
         }
         case Way::neverTaken:

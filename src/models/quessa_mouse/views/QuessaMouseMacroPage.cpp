@@ -296,13 +296,46 @@ void QuessaMouseMacroPage::renameFromEditor(const QString &name)
         return;
     const QuessaMouseMacro current = editorView->macro;
     QPointer<QuessaMouseMacroPage> self(this);
-    m_manager->renameMacro(current.deviceID(), name, [self, current, name](bool) {
+    // The editor and the rows show the name the slot list read once a
+    // rename did not take.
+    const auto showHeld = [self, current] {
         if (!self)
             return;
+        self->reloadMacros([self, current](bool) {
+            if (!self || self->editorView->isHidden() || self->editorView->macro.deviceID() != current.deviceID())
+                return;
+            self->editorView->macro.name = self->macroOfSlot(current.slot).name;
+            self->editorView->reloadTexts();
+        });
+    };
+    // Named over a slot list not read, nothing is written; it is read again.
+    if (m_listUnread || !m_manager->slotsRead()) {
+        showToast(L(QuessaMouseMacroDataManager::renameNotReadText()), false);
+        showHeld();
+        emit renameFinished(false);
+        return;
+    }
+    using Outcome = QuessaMouseMacroDataManager::WriteOutcome;
+    m_manager->renameMacro(current.deviceID(), name, [self, current, name, showHeld](Outcome outcome) {
+        const QString failed = outcome == Outcome::unanswered ? QuessaMouseMacroDataManager::renameUnansweredText()
+                               : outcome == Outcome::notRead  ? QuessaMouseMacroDataManager::renameNotReadText()
+                                                              : QuessaMouseMacroDataManager::renameFailedText();
+        if (!self) {
+            if (outcome != Outcome::done)
+                QuessaMouseMacroDataManager::tellFailedLate(failed);
+            return;
+        }
+        if (outcome != Outcome::done) {
+            self->showToast(L(failed), false);
+            showHeld();
+            emit self->renameFinished(false);
+            return;
+        }
         self->showToast(quessaPageText("已重命名为 %1", name), true);
         if (current.slot >= 1 && current.slot <= self->m_macros.size())
             self->m_macros[current.slot - 1].name = name;
         self->applyMacros(self->m_macros);
+        emit self->renameFinished(true);
     });
 }
 
@@ -313,6 +346,7 @@ void QuessaMouseMacroPage::confirmDelete(int slot)
     if (m_listUnread || (m_manager && !m_manager->slotsRead())) {
         showToast(L(deleteNotReadText()), false);
         reloadMacros();
+        emit deleteFinished(false);
         return;
     }
     const QuessaMouseMacro macro = macroOfSlot(slot);
@@ -334,21 +368,25 @@ void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int sl
 {
     if (!m_manager)
         return;
+    using Outcome = QuessaMouseMacroDataManager::WriteOutcome;
     QPointer<QuessaMouseMacroPage> self(this);
-    m_manager->deleteMacro(macro, [self, slot](bool ok) {
+    m_manager->deleteMacro(macro, [self, slot](Outcome outcome) {
+        const QString failed = outcome == Outcome::unanswered ? QuessaMouseMacroDataManager::deleteUnansweredText()
+                               : outcome == Outcome::notRead  ? deleteNotReadText()
+                                                              : QStringLiteral("删除失败，请重试");
         if (!self) {
-            if (!ok)
-                QuessaMouseMacroDataManager::tellFailedLate(QStringLiteral("删除失败，请重试"));
+            if (outcome != Outcome::done)
+                QuessaMouseMacroDataManager::tellFailedLate(failed);
             return;
         }
-        if (ok) {
+        if (outcome == Outcome::done)
             self->showToast(quessaPageText("已删除 M%1 的宏", QString::number(slot)), true);
-            self->reloadMacros();
-        } else {
-            self->showToast(L(QStringLiteral("删除失败，请重试")), false);
-            // What the mouse holds is shown (and the list read whole).
-            self->reloadMacros();
-        }
+        else
+            self->showToast(L(failed), false);
+        // What the mouse holds is shown (and the list read whole; while
+        // whether the delete took is not known, it stays unread).
+        self->reloadMacros();
+        emit self->deleteFinished(outcome == Outcome::done);
     });
 }
 

@@ -12,7 +12,10 @@
 // A load that did not read the slot list whole leaves the list unread:
 // the page that holds the tab says so and offers to read it again, and
 // until a load reads it a save (its buttons' bindings) or a delete (the
-// buttons it resets) writes nothing; the list is read again instead.
+// buttons it resets) or a rename writes nothing; the list is read again
+// instead. A delete or a rename not taken is told and the rows (and the
+// editor's name) show what the mouse holds; one whose outcome is not known
+// leaves the list unread.
 
 #include "models/quessa_mouse/QuessaMouseMacroModel.h"
 
@@ -79,6 +82,10 @@ signals:
     void macrosApplied();
     // After a save and its bindings ended: whether all of it took.
     void saveFinished(bool ok);
+    // After a delete confirmed (or refused over a slot list not read) or a
+    // rename ended: whether the mouse holds the change.
+    void deleteFinished(bool ok);
+    void renameFinished(bool ok);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
