@@ -275,20 +275,29 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
         connected = data && data->isConnected();
     });
     QPointer<SNorrowKBFunctionVC> self(this);
-    auto finished = [self, old, renamed, kStore](bool ok) {
+    auto finished = [self, old, renamed, kStore](MacroEnd end) {
         // The keyboard kept its record: so does the store, with or without
         // the page, and the failure is told on the page shown.
-        if (!ok) {
+        if (end == MacroEnd::refused) {
             MacroDataManager::shared().updateMacro(renamed.name, old, kStore);
             Hud::shared()->showToast(L(QStringLiteral("宏写入键盘失败")), messageHostFor(self.data()));
+        }
+        if (end == MacroEnd::unknown) {
+            // What the slot holds is read by "Read again": until then the
+            // store keeps the new name and nothing else is read.
+            Hud::shared()->showToast(L(SNorrowKBMacroManager::unknownText()), messageHostFor(self.data()));
+            if (self)
+                self->leftView->reloadMacroList();
+            KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+            return;
         }
         if (self)
             self->reloadMacrosFromDevice();
     };
     // A selected key the rewrite would refuse is found before the erase.
     if (!macros || !connected || !macros->selectedKeyResolves())
-        return finished(false);
-    macros->rewriteInPlace(old, renamed, finished);
+        return finished(MacroEnd::refused);
+    macros->rewrite(old, renamed, [finished](MacroEnd end, bool) { finished(end); });
 }
 
 void SNorrowKBFunctionVC::loadIntoEditor(const MacroDataModel &macro) { macroCreateView->loadModel(macro); }

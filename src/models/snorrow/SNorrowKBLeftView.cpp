@@ -5,7 +5,6 @@
 #include "device/PavlinKBDevice.h"
 
 #include "device/DeviceHub.h"
-#include "gamepad/views/UnknownValueNote.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
@@ -25,6 +24,7 @@
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
+#include "models/snorrow/SNorrowKBMacroUnknown.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -62,16 +62,18 @@ SNorrowKBLeftView::SNorrowKBLeftView(DeviceHub *hub, QWidget *parent, const SNor
     setObjectName(pages.name + QStringLiteral("LeftView"));
     macroTb->type = pages.macroKind;
     finishBuilding(macroTb);
-    QPointer<SNorrowKBLeftView> self(this);
-    m_macroNote = new UnknownValueNote(
-        [self] { return self && self->functionType == FunctionType::macro && self->areMacrosUnknown(); },
-        [self](std::function<void()> ended) {
-            if (!self)
-                return ended();
-            self->readMacrosAgain([ended](bool) { ended(); });
-        },
-        this);
-    m_macroNote->setTextKey(QStringLiteral("键盘没有应答，无法得知此按键的宏"));
+    m_macroUnknown = std::make_unique<SNorrowKBMacroUnknown>(
+        this, SNorrowKBMacroUnknown::Panel{
+                  .macros = [this] { return ownMacros(); },
+                  .onMacroTab = [this] { return functionType == FunctionType::macro; },
+                  .tell = [this](const QString &key) { tell(key); },
+                  .reload =
+                      [this] {
+                          reloadMacroList();
+                          KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+                      },
+                  .counted = [this](int delta) { m_macroRunning = qMax(0, m_macroRunning + delta); },
+              });
 }
 
 SNorrowKBLeftView::~SNorrowKBLeftView() = default;
@@ -420,8 +422,8 @@ void SNorrowKBLeftView::reloadMacroList()
 
 void SNorrowKBLeftView::refreshMacroNote()
 {
-    if (m_macroNote)
-        m_macroNote->refresh();
+    if (m_macroUnknown)
+        m_macroUnknown->refresh();
 }
 
 SNorrowKBMacroManager *SNorrowKBLeftView::ownMacros() const
@@ -432,42 +434,9 @@ SNorrowKBMacroManager *SNorrowKBLeftView::ownMacros() const
     return macros;
 }
 
-bool SNorrowKBLeftView::areMacrosUnknown() const
-{
-    const SNorrowKBMacroManager *macros = ownMacros();
-    return macros && macros->hasUnknownOutcome();
-}
+bool SNorrowKBLeftView::areMacrosUnknown() const { return m_macroUnknown && m_macroUnknown->unknown(); }
 
-bool SNorrowKBLeftView::mayWriteMacros()
-{
-    if (!areMacrosUnknown())
-        return true;
-    tell(SNorrowKBMacroManager::unknownText());
-    return false;
-}
-
-void SNorrowKBLeftView::readMacrosAgain(const std::function<void(bool known)> &ended)
-{
-    SNorrowKBMacroManager *macros = ownMacros();
-    if (!macros || !macros->hasUnknownOutcome())
-        return ended(true);
-    ++m_macroRunning;
-    QPointer<SNorrowKBLeftView> self(this);
-    macros->readAgain(this, [self, ended](MacroEnd end, bool) {
-        if (!self)
-            return;
-        if (self->m_macroRunning > 0)
-            --self->m_macroRunning;
-        // Held or not, the keyboard answered: the key shows what it holds.
-        // Only another silence leaves it unknown.
-        const bool known = end != MacroEnd::unknown;
-        if (!known)
-            self->tell(SNorrowKBMacroManager::unknownText());
-        self->reloadMacroList();
-        KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
-        ended(known);
-    });
-}
+bool SNorrowKBLeftView::mayWriteMacros() { return !m_macroUnknown || m_macroUnknown->mayWrite(); }
 
 QList<MacroDataModel> SNorrowKBLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
@@ -537,11 +506,9 @@ void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOper
         return;
     }
     if (macros->hasUnknownOutcome()) {
-        // What an operation that ended unknown left is read first: nothing
-        // is written over it until that read succeeded.
         QPointer<SNorrowKBLeftView> self(this);
-        readMacrosAgain([self, macro, operation, oldName, then](bool known) {
-            if (self && known)
+        m_macroUnknown->whenKnown([self, macro, operation, oldName, then] {
+            if (self)
                 self->runMacroOperation(macro, operation, oldName, then);
         });
         return;
@@ -561,8 +528,5 @@ void SNorrowKBLeftView::macroOperationEnded(MacroEnd end, bool limited)
     if (m_macroRunning > 0)
         --m_macroRunning;
     reloadMacroList();
-    if (end == MacroEnd::unknown)
-        tell(SNorrowKBMacroManager::unknownText());
-    else if (end == MacroEnd::refused)
-        tell(limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
+    m_macroUnknown->tellEnd(end, limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
 }

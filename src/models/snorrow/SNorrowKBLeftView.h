@@ -8,10 +8,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class KeySaveQueue;
 class PavlinKBDevice;
-class UnknownValueNote;
+class SNorrowKBMacroUnknown;
 class SNorrowKBDataManager;
 class SNorrowKbMacroTableView;
 
@@ -122,9 +123,6 @@ private:
     void macroOperationEnded(MacroEnd end, bool limited = false);
     // The page's keyboard's macro manager, if one was made.
     SNorrowKBMacroManager *ownMacros() const;
-    // Reads back what the unknown operation left; `known` says whether
-    // that read succeeded.
-    void readMacrosAgain(const std::function<void(bool known)> &ended);
 
     SNorrowKBPages m_pages;
     QPointer<QWidget> m_openConfigOverlay;
@@ -134,5 +132,5 @@ private:
     // Macro operations of this panel still out (the hub's macro manager
     // holds them).
     int m_macroRunning = 0;
-    UnknownValueNote *m_macroNote = nullptr;
+    std::unique_ptr<SNorrowKBMacroUnknown> m_macroUnknown;
 };

@@ -519,32 +519,33 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model, const 
     }
     QPointer<SNorrowMacroCreateView> self(this);
     const MacroDeviceType kind = m_pages.macroKind;
-    // The slot is erased first; an erase that fails or is not answered
+    // The slot is erased first; an erase that fails or is not known taken
     // leaves the editor open. The rewrite is the keyboard's (it runs on if
     // the editor goes; the keyboard's own record is put back when it does
     // not take the new one) and closes the editor whatever its result (for
-    // a keyboard key and an accessory key alike), a failure told. A failure
-    // whose editor has gone is told on the page shown; an erase that failed
-    // then also puts the stored macro back to the one the keyboard keeps.
-    macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model, before, kind](bool erased) {
-        const QString failed = L(QStringLiteral("宏写入键盘失败"));
-        if (!erased || !macros) {
+    // a keyboard key and an accessory key alike), a failure told, an
+    // outcome the keyboard left unknown told as such. A failure whose
+    // editor has gone is told on the page shown; an erase refused then also
+    // puts the stored macro back to the one the keyboard keeps.
+    macros->rewrite(before, model, [self, model, before, kind](MacroEnd end, bool erased) {
+        const QString told = L(end == MacroEnd::unknown ? SNorrowKBMacroManager::unknownText()
+                                                        : QStringLiteral("宏写入键盘失败"));
+        if (!erased && end != MacroEnd::done) {
             if (self)
-                return self->showMessage(failed);
-            MacroDataManager::shared().updateMacro(model.name, before, kind);
-            Hud::shared()->showToast(failed, nullptr);
+                return self->showMessage(told);
+            if (end == MacroEnd::refused)
+                MacroDataManager::shared().updateMacro(model.name, before, kind);
+            Hud::shared()->showToast(told, nullptr);
             return;
         }
-        macros->rewriteErased(before, model, [self, failed](bool ok) {
-            if (!self) {
-                if (!ok)
-                    Hud::shared()->showToast(failed, nullptr);
-                return;
-            }
-            if (!ok)
-                self->showMessage(failed);
-            self->backClicked();
-        });
+        if (!self) {
+            if (end != MacroEnd::done)
+                Hud::shared()->showToast(told, nullptr);
+            return;
+        }
+        if (end != MacroEnd::done)
+            self->showMessage(told);
+        self->backClicked();
     });
 }
 

@@ -827,7 +827,7 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
     useKey(selected);
     const int keyIndex = selected.keyIndex;
     const auto key = KeyConfig(m_usage);
-    Plan plan{.model = model, .operation = operation, .oldName = oldName, .key = selected, .slot = 0, .then = {}};
+    Plan plan{.model = model, .operation = operation, .oldName = oldName, .key = selected, .slot = 0, .then = {}, .before = {}};
 
     // A step left unanswered is settled by what the keyboard holds.
     Ended finish = [self, done](MacroEnd end) {
@@ -1040,6 +1040,8 @@ void SNorrowKBMacroManager::applyHeld(const Plan &plan)
 
 void SNorrowKBMacroManager::settle(const Plan &plan, Ended done)
 {
+    if (plan.operation == MacroOperation::rewrite)
+        return settleRewrite(plan, std::move(done));
     QPointer<SNorrowKBMacroManager> self(this);
     readHeld(plan, [self, plan, done](std::optional<bool> held) {
         if (!self)
@@ -1068,9 +1070,13 @@ void SNorrowKBMacroManager::readBack(Ended ended)
             return done(MacroEnd::unknown);
         m.m_busy = true;
         QPointer<SNorrowKBMacroManager> self(&m);
-        m.settle(plan, [self, done](MacroEnd end) {
+        m.settle(plan, [self, plan, done](MacroEnd end) {
             if (self)
                 self->m_busy = false;
+            // A rewrite the keyboard did not take: the store keeps the
+            // record the slot holds.
+            if (self && end == MacroEnd::refused && plan.operation == MacroOperation::rewrite)
+                MacroDataManager::shared().updateMacro(plan.model.name, plan.before, self->m_family.kind);
             done(end);
         });
     });
@@ -1079,35 +1085,154 @@ void SNorrowKBMacroManager::readBack(Ended ended)
 void SNorrowKBMacroManager::rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed,
                                            std::function<void(bool)> completion)
 {
-    QPointer<SNorrowKBMacroManager> self(this);
-    eraseMacroSlot(quint32(qMax<qint64>(0, old.mapping)), [self, old, renamed, completion](bool erased) {
-        if (!erased || !self)
-            return completion(false);
-        self->rewriteErased(old, renamed, completion);
+    rewrite(old, renamed, [completion](MacroEnd end, bool) {
+        if (completion)
+            completion(end == MacroEnd::done);
     });
 }
 
-void SNorrowKBMacroManager::rewriteErased(const MacroDataModel &old, const MacroDataModel &renamed,
-                                          std::function<void(bool)> completion)
+void SNorrowKBMacroManager::rewrite(const MacroDataModel &old, const MacroDataModel &renamed, RewriteEnded ended)
 {
-    const quint32 slot = quint32(qMax<qint64>(0, old.mapping));
-    QPointer<SNorrowKBMacroManager> self(this);
+    const qint64 at = old.mapping;
+    if (at < 0 || !isSlot(quint64(at)) || !m_data)
+        return ended ? ended(MacroEnd::refused, false) : void();
+    Plan plan;
+    plan.operation = MacroOperation::rewrite;
+    plan.slot = quint32(at);
+    plan.model = renamed;
+    plan.model.isOpen = true;
+    plan.model.mapping = at;
     // What the slot held: the record read from this keyboard, else the one
     // the caller knew.
-    MacroDataModel held = old;
+    plan.before = old;
     for (const MacroDataModel &m : macroArrs)
-        if (m.isOpen && m.mapping == qint64(slot))
-            held = m;
-    performMacroOperation(renamed, MacroOperation::rewrite, QString(), [self, held, slot, completion](bool ok) {
-        if (ok || !self)
-            return completion(ok);
-        // The slot lost its record: the one it held goes back.
-        self->eraseMacroSlot(slot, [self, held, completion](bool again) {
-            if (!again || !self)
-                return completion(false);
-            self->performMacroOperation(held, MacroOperation::rewrite, QString(), [completion](bool) { completion(false); });
+        if (m.isOpen && m.mapping == at)
+            plan.before = m;
+    auto erased = std::make_shared<bool>(false);
+    inOwnTurn(
+        [ended, erased](MacroEnd end) {
+            if (ended)
+                ended(end, *erased);
+        },
+        [plan, erased](SNorrowKBMacroManager &m, Ended done) {
+            if (m.m_busy)
+                return done(MacroEnd::refused);
+            m.m_busy = true;
+            QPointer<SNorrowKBMacroManager> self(&m);
+            const Ended finish = [self, done](MacroEnd end) {
+                if (self)
+                    self->m_busy = false;
+                done(end);
+            };
+            m.m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(plan.slot),
+                              [self, plan, erased, finish](const SNorrowKBDataManager::Result &r) {
+                                  if (!self)
+                                      return finish(MacroEnd::refused);
+                                  if (r) {
+                                      *erased = true;
+                                      return self->writeRewritten(plan, finish);
+                                  }
+                                  if (endOf(r.error()) != MacroEnd::unknown)
+                                      return finish(MacroEnd::refused);
+                                  // An erase left unanswered: the slot says
+                                  // whether it was taken.
+                                  self->readSlot(plan, [self, plan, erased, finish](std::optional<SlotHolds> held) {
+                                      if (!self)
+                                          return finish(MacroEnd::refused);
+                                      if (!held) {
+                                          self->m_unknown = plan;
+                                          return finish(MacroEnd::unknown);
+                                      }
+                                      if (*held == SlotHolds::before)
+                                          return finish(MacroEnd::refused);
+                                      *erased = true;
+                                      if (*held == SlotHolds::after)
+                                          return finish(MacroEnd::done);
+                                      self->writeRewritten(plan, finish);
+                                  });
+                              });
         });
+}
+
+void SNorrowKBMacroManager::readSlot(const Plan &plan, std::function<void(std::optional<SlotHolds>)> done)
+{
+    const QByteArray after = encodeMacroRecord(plan.model);
+    const QByteArray before = encodeMacroRecord(plan.before);
+    const quint32 total = quint32(std::min<qsizetype>(slotSize, std::max(after.size(), before.size())));
+    m_data->readBlock(flashFraming(plan.slot), total, [after, before, done](const ChunkedTransfer::ReadResult &r) {
+        if (!r)
+            return done(std::nullopt);
+        if (r->startsWith(after))
+            return done(SlotHolds::after);
+        done(r->startsWith(before) ? SlotHolds::before : SlotHolds::other);
     });
+}
+
+void SNorrowKBMacroManager::writeRewritten(const Plan &plan, Ended done)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    writeRecord(encodeMacroRecord(plan.model), plan.slot, [self, plan, done](MacroEnd end) {
+        if (!self || end == MacroEnd::done)
+            return done(self ? end : MacroEnd::refused);
+        // The slot lost its record: the one it held goes back.
+        if (end == MacroEnd::refused)
+            return self->putBack(plan, done);
+        self->settleRewrite(plan, done);
+    });
+}
+
+void SNorrowKBMacroManager::settleRewrite(const Plan &plan, Ended done)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    readSlot(plan, [self, plan, done](std::optional<SlotHolds> held) {
+        if (!self)
+            return done(MacroEnd::refused);
+        if (!held) {
+            // What the slot holds is not known until a read of it succeeds.
+            self->m_unknown = plan;
+            return done(MacroEnd::unknown);
+        }
+        self->m_unknown.reset();
+        if (*held == SlotHolds::after)
+            return done(MacroEnd::done);
+        if (*held == SlotHolds::before)
+            return done(MacroEnd::refused);
+        self->putBack(plan, done);
+    });
+}
+
+void SNorrowKBMacroManager::putBack(const Plan &plan, Ended done)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    // However the put-back ends, the new record was not taken; a put-back
+    // left unanswered is settled by what the slot holds, without another.
+    const auto unanswered = [self, plan, done] {
+        self->readSlot(plan, [self, plan, done](std::optional<SlotHolds> held) {
+            if (!self)
+                return done(MacroEnd::refused);
+            if (!held) {
+                self->m_unknown = plan;
+                return done(MacroEnd::unknown);
+            }
+            self->m_unknown.reset();
+            done(*held == SlotHolds::after ? MacroEnd::done : MacroEnd::refused);
+        });
+    };
+    m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(plan.slot),
+                    [self, plan, done, unanswered](const SNorrowKBDataManager::Result &r) {
+                        if (!self)
+                            return done(MacroEnd::refused);
+                        if (!r)
+                            return endOf(r.error()) == MacroEnd::unknown ? unanswered() : done(MacroEnd::refused);
+                        self->writeRecord(encodeMacroRecord(plan.before), plan.slot,
+                                          [self, done, unanswered](MacroEnd end) {
+                                              if (!self)
+                                                  return done(MacroEnd::refused);
+                                              if (end == MacroEnd::unknown)
+                                                  return unanswered();
+                                              done(MacroEnd::refused);
+                                          });
+                    });
 }
 
 void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bool)> completion)

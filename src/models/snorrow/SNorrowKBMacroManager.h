@@ -41,11 +41,12 @@ enum class MacroEnd : quint8 { done, refused, unknown };
 // Every operation ends exactly once in its completion; one runs at a time
 // (a second is refused with false). The local binding copies change only
 // after the keyboard acknowledged the change. Silence is not a refusal: a
-// bind, unbind or delete whose answer did not come in time is settled by
-// what the keyboard holds, read back on it (the key's entry, the slot's
-// header): held, it ends as acknowledged; not held, refused; that read
-// unanswered too, unknown, and it stays this keyboard's unknown operation
-// until a read of it succeeds (readBack). GUI thread only.
+// bind, unbind, delete or rewrite whose answer did not come in time is
+// settled by what the keyboard holds, read back on it (the key's entry,
+// the slot's header; a rewrite's whole record): held, it ends as
+// acknowledged; not held, refused; that read unanswered too, unknown, and
+// it stays this keyboard's unknown operation until a read of it succeeds
+// (readBack). GUI thread only.
 class PavlinKBDevice;
 
 class SNorrowKBMacroManager : public QObject
@@ -183,17 +184,25 @@ public:
     bool resolves(const SelectedKey &key) const;
 
     // Erases the record in `offset` (0x05), bindings unchanged; refused
-    // (false, nothing sent) unless `offset` is a slot of the macro area. The
-    // macro editor erases an open macro this way before its rewrite.
+    // (false, nothing sent) unless `offset` is a slot of the macro area.
     void eraseMacroSlot(quint32 offset, std::function<void(bool)> completion);
-    // Writes the bound macro `renamed` again in its own slot (`old`'s, which
-    // is erased first; bindings unchanged). When the keyboard refuses or
-    // leaves a piece of the new record unanswered, the slot is erased again
-    // and `old` written back into it, so the keys bound to it keep their
-    // macro; `completion` hears whether the new record was taken.
+    // Writes the bound macro `renamed` again in its own slot (`old`'s; its
+    // bindings unchanged), as one turn of the keyboard's line: the slot
+    // erased, then the new record written. When the keyboard refuses a
+    // piece of the new record, the record the slot held (as read from this
+    // keyboard, else `old`) is written back, so the keys bound to it keep
+    // their macro. Silence is not a refusal: what the slot holds is read
+    // back (its header and steps): the new record, done; the one it held,
+    // refused; anything else (a record cut short, an erased slot), the old
+    // one put back, refused. That read unanswered too ends unknown, kept
+    // as the keyboard's unknown operation until readBack() settles it the
+    // same way. `ended` hears how it ended and whether the slot was known
+    // erased (an erase refused or not taken leaves the old record as it
+    // was); false, nothing sent, unless `old` names a slot.
+    using RewriteEnded = std::function<void(MacroEnd end, bool erased)>;
+    void rewrite(const MacroDataModel &old, const MacroDataModel &renamed, RewriteEnded ended);
+    // The same, hearing only whether the new record was taken.
     void rewriteInPlace(const MacroDataModel &old, const MacroDataModel &renamed, std::function<void(bool)> completion);
-    // The same once `old`'s slot is erased.
-    void rewriteErased(const MacroDataModel &old, const MacroDataModel &renamed, std::function<void(bool)> completion);
 
     static QByteArray encodeMacroRecord(const MacroDataModel &model);
     // The macro of one record read from `offset` (at least a header and one
@@ -269,6 +278,8 @@ private:
         SelectedKey key;
         quint32 slot = 0;
         Then then;
+        // A rewrite's record the slot held before it.
+        MacroDataModel before;
     };
     // How a transfer's failure ended it: silence leaves its outcome unknown.
     static MacroEnd endOf(const QString &error);
@@ -280,6 +291,14 @@ private:
     void settle(const Plan &plan, Ended done);
     // What `plan` changes here once the keyboard holds it.
     void applyHeld(const Plan &plan);
+    // A rewrite's steps, each within the rewrite's turn: the new record
+    // written into the erased slot; the slot settled by what it holds
+    // after silence; the record it held put back.
+    enum class SlotHolds : quint8 { before, after, other };
+    void readSlot(const Plan &plan, std::function<void(std::optional<SlotHolds>)> done);
+    void writeRewritten(const Plan &plan, Ended done);
+    void settleRewrite(const Plan &plan, Ended done);
+    void putBack(const Plan &plan, Ended done);
     // The steps that unbind every key bound to `slot`.
     QList<Step> removeSteps(quint32 slot);
     void removeApplied(const MacroDataModel &model, quint32 slot);

@@ -70,6 +70,9 @@ KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
         if (self)
             self->afterMacrosKnown(std::move(operation));
     };
+    // A bound macro's record is written only while the page knows what the
+    // keyboard's macros are.
+    macroCreateView->writeGate = [self] { return self && self->leftView->mayWriteMacros(); };
 }
 
 KeyBoardTrevelFunctionVC::~KeyBoardTrevelFunctionVC()
@@ -402,10 +405,20 @@ void KeyBoardTrevelFunctionVC::handleTabSelection(FunctionType type)
 
 void KeyBoardTrevelFunctionVC::reloadLightView() { lightView->reload(); }
 
+void KeyBoardTrevelFunctionVC::resetLeftPanel(FunctionType type)
+{
+    KeyboardFunctionPage::resetLeftPanel(type);
+    leftView->refreshMacroNote();
+}
+
 // --- Macros ----------------------------------------------------------------------------------
 
 void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QString &to)
 {
+    // A macro the keyboard holds is rewritten under its new name: only
+    // while the page knows what the keyboard's macros are.
+    if (from.isOpen && !leftView->mayWriteMacros())
+        return;
     // Renamed in the store first, so a failed rewrite loses nothing.
     MacroDataModel renamed = from;
     renamed.name = to;
@@ -419,11 +432,22 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     // new one is not taken).
     QPointer<KeyBoardTrevelFunctionVC> self(this);
     onOwnKeyboard([&] {
-        macros->rewriteInPlace(from, renamed, [self](bool ok) {
-            // A refusal that comes after the page went is told on the page shown.
-            if (!ok)
-                Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()),
-                                         self ? self->window() : nullptr);
+        macros->rewrite(from, renamed, [self, from, renamed](MacroEnd end, bool) {
+            // A failure that comes after the page went is told on the page shown.
+            QWidget *host = self ? self->window() : nullptr;
+            if (end == MacroEnd::refused) {
+                // The keyboard kept its record: so does the store.
+                MacroDataManager::shared().updateMacro(renamed.name, from, kTrevelStore);
+                Hud::shared()->showToast(L(STrevelKbLeftView::macroTransferFailedText()), host);
+            }
+            if (end == MacroEnd::unknown) {
+                // What the slot holds is read by "Read again".
+                Hud::shared()->showToast(L(SNorrowKBMacroManager::unknownText()), host);
+                if (self)
+                    self->leftView->reloadMacroList();
+                KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+                return;
+            }
             if (self)
                 self->reloadMacrosFromDevice();
         });

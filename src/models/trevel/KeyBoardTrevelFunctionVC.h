@@ -81,6 +81,7 @@ protected:
     void renameMacro(const MacroDataModel &from, const QString &to) override;
     void pageAppearing() override;
     void reloadLightView() override;
+    void resetLeftPanel(FunctionType type) override;
 
 private:
     SNorrowKBDataManager *data() const;

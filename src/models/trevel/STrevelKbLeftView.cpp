@@ -3,10 +3,12 @@
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KeyboardTarget.h"
+#include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/Hud.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowKBMacroUnknown.h"
 #include "platform/Localizer.h"
 
 STrevelKbLeftView::STrevelKbLeftView(DeviceHub *hub, QWidget *parent)
@@ -19,6 +21,22 @@ STrevelKbLeftView::STrevelKbLeftView(DeviceHub *hub, QWidget *parent)
 {
     setObjectName(QStringLiteral("STrevelKbLeftView"));
     finishBuilding(macroTb);
+    m_macroUnknown = std::make_unique<SNorrowKBMacroUnknown>(
+        this, SNorrowKBMacroUnknown::Panel{
+                  .macros =
+                      [this]() -> SNorrowKBMacroManager * {
+                          SNorrowKBDataManager *d = data();
+                          return d && d->isConnected() ? SNorrowKBMacroManager::existing(d) : nullptr;
+                      },
+                  .onMacroTab = [this] { return functionType == FunctionType::macro; },
+                  .tell = [this](const QString &key) { tell(key); },
+                  .reload =
+                      [this] {
+                          reloadMacroList();
+                          KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+                      },
+                  .counted = [this](int delta) { m_macrosOut = qMax(0, m_macrosOut + delta); },
+              });
 }
 
 STrevelKbLeftView::~STrevelKbLeftView() = default;

@@ -12,7 +12,9 @@ class KeyboardTarget;
 class PavlinKBDevice;
 class SNorrowKBDataManager;
 class SNorrowKBMacroManager;
+class SNorrowKBMacroUnknown;
 class SNorrowKbMacroTableView;
+enum class MacroEnd : quint8;
 
 // The left panel of the Trevel function page: key assignment on the key
 // tab (and application), the macro section on the macro tab, nothing on
@@ -40,7 +42,13 @@ class SNorrowKbMacroTableView;
 // bound macro are the keyboard's macro manager's user operations: key
 // reports off, the operation, back on however it ended; each ends once (the
 // manager's requests time out), runs to its end after the panel went, and
-// one asked for while another is out goes out after it. GUI thread only.
+// one asked for while another is out goes out after it. One whose answer
+// did not come in time is settled by what the keyboard holds, read back;
+// when that read goes unanswered too it is told once, the macro tab says
+// the key's macro is unknown (with "Read again"), a bind, unbind or delete
+// asked for meanwhile reads it first and goes only once that read
+// succeeded, and a macro record's write (the editor's save, a rename of a
+// bound macro) is held back, told. GUI thread only.
 class STrevelKbLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
@@ -63,6 +71,15 @@ public:
     // The stored macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
     bool isMacroTransferRunning() const { return m_macrosOut > 0; }
+    // Whether what the keyboard holds of the page's last macro operation is
+    // unknown (it and the read after it went unanswered) and no read of it
+    // has succeeded since.
+    bool areMacrosUnknown() const;
+    // False while the macros are unknown, told then: a write of a macro
+    // record waits for a read of them.
+    bool mayWriteMacros();
+    // Shows or hides the unknown note as the tab and the keyboard say.
+    void refreshMacroNote();
     // Runs a macro operation once the page knows the macros the keyboard
     // holds (set by the page; none: at once). An operation it never runs
     // (that read failed) writes nothing.
@@ -94,7 +111,7 @@ private:
     void startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind);
     void runMacroTransfer(const MacroDataModel &macro, MacroTransfer kind);
     // `limited`: the macro manager found every slot taken.
-    void macroTransferEnded(bool ok, bool limited);
+    void macroTransferEnded(MacroEnd end, bool limited);
 
     // The page's keyboard (taken now when none was) while it is there.
     PavlinKBDevice *ownKeyboard() const;
@@ -109,4 +126,5 @@ private:
     // Macro operations of this panel still out (the keyboard's macro
     // manager holds them).
     int m_macrosOut = 0;
+    std::unique_ptr<SNorrowKBMacroUnknown> m_macroUnknown;
 };

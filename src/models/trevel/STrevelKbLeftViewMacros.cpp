@@ -9,6 +9,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowKBMacroUnknown.h"
 #include "platform/Localizer.h"
 
 namespace {
@@ -18,7 +19,22 @@ constexpr int kMacroPanelAccessoryRecordSize = 64;
 
 } // namespace
 
-void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kTrevelMacroStore); }
+void STrevelKbLeftView::reloadMacroList()
+{
+    macroTb->reloadMacros(kTrevelMacroStore);
+    refreshMacroNote();
+}
+
+void STrevelKbLeftView::refreshMacroNote()
+{
+    if (m_macroUnknown)
+        m_macroUnknown->refresh();
+}
+
+bool STrevelKbLeftView::areMacrosUnknown() const { return m_macroUnknown && m_macroUnknown->unknown(); }
+
+bool STrevelKbLeftView::mayWriteMacros() { return !m_macroUnknown || m_macroUnknown->mayWrite(); }
+
 
 QList<MacroDataModel> STrevelKbLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
@@ -49,11 +65,18 @@ void STrevelKbLeftView::deleteMacroAt(int index)
 
 void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)
 {
+    QPointer<STrevelKbLeftView> self(this);
+    // What an operation that ended unknown left is read first: nothing is
+    // written over it until that read succeeded.
+    if (areMacrosUnknown())
+        return m_macroUnknown->whenKnown([self, macro, kind] {
+            if (self)
+                self->startMacroTransfer(macro, kind);
+        });
     // A binding takes a free slot, and an unbinding or a delete changes what
     // the keyboard's keys run: each goes only over the macros the page read.
     if (!afterMacrosKnown)
         return runMacroTransfer(macro, kind);
-    QPointer<STrevelKbLeftView> self(this);
     afterMacrosKnown([self, macro, kind] {
         if (self)
             self->runMacroTransfer(macro, kind);
@@ -111,14 +134,13 @@ void STrevelKbLeftView::runMacroTransfer(const MacroDataModel &macro, MacroTrans
     // while another is out goes out after it. The keyboard's profile page
     // reads the keyboard only once it has ended.
     manager->runUserOperation(macro, operation, name, SNorrowKBMacroManager::selectedKey(), std::move(then), this,
-                              [this](MacroEnd end, bool limited) { macroTransferEnded(end == MacroEnd::done, limited); });
+                              [this](MacroEnd end, bool limited) { macroTransferEnded(end, limited); });
 }
 
-void STrevelKbLeftView::macroTransferEnded(bool ok, bool limited)
+void STrevelKbLeftView::macroTransferEnded(MacroEnd end, bool limited)
 {
     if (m_macrosOut > 0)
         --m_macrosOut;
     reloadMacroList();
-    if (!ok)
-        tell(limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
+    m_macroUnknown->tellEnd(end, limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
 }

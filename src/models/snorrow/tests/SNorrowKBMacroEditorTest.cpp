@@ -304,26 +304,68 @@ TEST_F(SNorrowMacroEditorTest, SavingStoresAndRewritesAMacroKeptOnTheKeyboard)
     EXPECT_EQ(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).size(), 2);
 }
 
-// Without an answer to the erase the macro stays saved and the editor open;
-// an empty macro is not saved at all.
-TEST_F(SNorrowMacroEditorTest, NoEraseAnswerKeepsTheEditorOpen)
+// The erase before the rewrite left unanswered: what the slot holds is read
+// back. It still holds the keyboard's record (the erase never taken): the
+// failure told, the macro stays saved and the editor open. That read
+// unanswered too: told as unknown, the editor open. The slot read erased
+// (the erase taken): the new record goes on, nothing told, the editor
+// closes. An empty macro is not saved at all.
+TEST_F(SNorrowMacroEditorTest, AnEraseLeftUnansweredIsSettledByWhatTheSlotHolds)
 {
-    keyboard->ignoreCommand(0x05);
-    MacroDataModel m = fresh(QStringLiteral("kept"));
-    m.isOpen = true;
-    m.mapping = 1024;
-    editor->loadModel(m);
-    QObject listener;
-    int closes = 0;
-    QObject::connect(editor, &SNorrowMacroCreateView::closed, &listener, [&] { ++closes; });
-    editor->saveClicked();
-    EXPECT_TRUE(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).isEmpty());
-    editor->items = {PavlinMacroKeyModel{PavlinKeyStatusEnum::KeyDown, 4, 0, QStringLiteral("a")}};
-    editor->saveClicked();
-    settle(60000);
-    EXPECT_EQ(closes, 0);
-    EXPECT_EQ(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).size(), 1);
-    EXPECT_TRUE(editor->isVisibleTo(&host));
+    struct Case {
+        const char *name;
+        bool slotHeld;       // the slot holds the keyboard's record
+        bool readUnanswered; // the read after the erase unanswered too
+        QString told; // empty: nothing
+        bool closes;
+    };
+    const QList<Case> cases = {
+        {"the erase never taken", true, false, QStringLiteral("宏写入键盘失败"), false},
+        {"the erase and the read after it unanswered", true, true, SNorrowKBMacroManager::unknownText(), false},
+        {"the erase taken", false, false, {}, true},
+    };
+    const auto a = SNorrowMacroCreateView::keyStepFor(12, PavlinType::K_NorrowKB);
+    KData::shared().keyCode = 12;
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearFaults();
+        MacroDataManager::shared().saveMacros({}, MacroDeviceType::SNorrowPavlinKb);
+        MacroDataModel m = fresh(QStringLiteral("kept"));
+        m.isOpen = true;
+        m.mapping = 1024;
+        m.pavlinDatas = {step(PavlinKeyStatusEnum::KeyDown, a), step(PavlinKeyStatusEnum::KeyUp, a)};
+        keyboard->setMacroSlot(1024, QByteArray(1024, '\xFF'));
+        if (c.slotHeld)
+            keyboard->setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(m));
+        keyboard->failRequests(0x05, 1, EmulatedDevice::RequestFault::Silent);
+        if (c.readUnanswered)
+            keyboard->failRequests(0x07, 1, EmulatedDevice::RequestFault::Silent);
+        editor->loadModel(m);
+        editor->items.clear();
+        editor->show();
+        QObject listener;
+        int closes = 0;
+        QStringList told;
+        QObject::connect(editor, &SNorrowMacroCreateView::closed, &listener, [&] { ++closes; });
+        QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [&](const QString &t) { told.append(t); });
+        editor->saveClicked();
+        EXPECT_TRUE(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).isEmpty());
+        editor->items = {step(PavlinKeyStatusEnum::KeyDown, a), PavlinMacroKeyModel::delay("50"),
+                         step(PavlinKeyStatusEnum::KeyUp, a)};
+        editor->saveClicked();
+        settle(60000);
+        EXPECT_EQ(told, c.told.isEmpty() ? QStringList{} : QStringList{L(c.told)});
+        EXPECT_EQ(closes, c.closes ? 1 : 0);
+        EXPECT_EQ(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).size(), 1);
+        EXPECT_EQ(editor->isVisibleTo(&host), !c.closes);
+        MacroDataModel saved = m;
+        saved.pavlinDatas = editor->items;
+        const QByteArray written = SNorrowKBMacroManager::encodeMacroRecord(saved);
+        EXPECT_EQ(keyboard->macroArea().mid(1024, written.size()) == written, c.closes);
+        SNorrowKBMacroManager::of(data)->readBack({});
+        settle(60000);
+    }
 }
 
 // A macro kept on the keyboard saved while the keyboard refuses a piece of

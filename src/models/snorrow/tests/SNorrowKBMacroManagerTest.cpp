@@ -633,3 +633,84 @@ TEST_F(SNorrowKBMacroManagerTest, ARewriteRefusedPartWayPutsTheErasedRecordBack)
 }
 
 } // namespace
+
+namespace {
+
+// A bound macro written again in its own slot (a rename, an edit) while
+// the keyboard answers a step after its time-out, or not at all: what the
+// slot holds is read back (its header and steps). The new record there:
+// done; the old one (the erase never taken): refused; a record cut short:
+// the old one put back, refused. That read unanswered too: unknown, until
+// readBack() reads the slot, puts the old record back if it was lost, and
+// the store keeps the name the keyboard holds.
+TEST_F(SNorrowKBMacroManagerTest, ARewriteLeftUnansweredIsSettledByWhatTheSlotHolds)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    constexpr int late = SNorrowKBDataManager::answerTimeoutMs + 500;
+    const MacroDataModel old = openMacro(QStringLiteral("Old"), 3072);
+    MacroDataModel renamed = old;
+    renamed.name = QStringLiteral("New");
+    const QByteArray oldRecord = SNorrowKBMacroManager::encodeMacroRecord(old);
+    const QByteArray newRecord = SNorrowKBMacroManager::encodeMacroRecord(renamed);
+    ASSERT_GT(newRecord.size(), 54) << "the record takes two pieces";
+    struct Case {
+        const char *name;
+        quint32 faultKind;
+        int nth; // the request of that kind that meets the fault
+        Fault fault;
+        bool readUnanswered; // the read after the fault unanswered too
+        MacroEnd end;
+        bool erased;
+        bool holdsNew; // else the slot holds the old record
+    };
+    const QList<Case> cases = {
+        {"the erase answered late", 0x05, 1, Fault::Late, false, MacroEnd::done, true, true},
+        {"the erase never taken", 0x05, 1, Fault::Silent, false, MacroEnd::refused, false, false},
+        {"the erase and the read after it unanswered", 0x05, 1, Fault::Silent, true, MacroEnd::unknown, false, false},
+        {"the record's first piece answered late", 0x06, 1, Fault::Late, false, MacroEnd::refused, true, false},
+        {"the record's last piece answered late", 0x06, 2, Fault::Late, false, MacroEnd::done, true, true},
+        {"the record's last piece and the read after it unanswered", 0x06, 2, Fault::Silent, true, MacroEnd::unknown,
+         true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearFaults();
+        keyboard->setMacroSlot(3072, QByteArray(1024, '\xFF'));
+        keyboard->setMacroSlot(3072, oldRecord);
+        // Renamed in the store first, as the pages do.
+        MacroDataManager::shared().saveMacros({renamed}, snorrowMacroKind);
+        if (c.nth > 1)
+            keyboard->failRequests(c.faultKind, c.nth - 1, Fault::Late, 0);
+        keyboard->thenFailRequests(c.faultKind, 1, c.fault, late);
+        if (c.readUnanswered)
+            keyboard->failRequests(0x07, 1, Fault::Silent);
+        std::optional<MacroEnd> got;
+        std::optional<bool> erased;
+        macros->rewrite(old, renamed, [&](MacroEnd end, bool e) {
+            got = end;
+            erased = e;
+        });
+        settle();
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(int(*got), int(c.end));
+        EXPECT_EQ(erased, c.erased);
+        EXPECT_EQ(macros->hasUnknownOutcome(), c.end == MacroEnd::unknown);
+        EXPECT_FALSE(macros->isBusy());
+        const QByteArray slot = keyboard->macroArea().mid(3072, 1024);
+        if (c.end != MacroEnd::unknown)
+            EXPECT_TRUE(slot.startsWith(c.holdsNew ? newRecord : oldRecord));
+        if (c.end != MacroEnd::unknown)
+            continue;
+        std::optional<MacroEnd> again;
+        macros->readBack([&](MacroEnd end) { again = end; });
+        settle();
+        EXPECT_EQ(again, std::optional(MacroEnd::refused));
+        EXPECT_FALSE(macros->hasUnknownOutcome());
+        EXPECT_TRUE(keyboard->macroArea().mid(3072, 1024).startsWith(oldRecord));
+        const auto stored = MacroDataManager::shared().macros(snorrowMacroKind);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.first().name, u"Old");
+    }
+}
+
+} // namespace

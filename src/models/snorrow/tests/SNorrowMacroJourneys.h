@@ -347,7 +347,14 @@ struct MacroAnswerWait {
 // back (its entry, 0x02) and shown, told only when the keyboard did not take
 // it. The binding and that read unanswered: told once, the macro tab says
 // B's macro is unknown, and nothing is written until a read of it succeeds
-// ("Read again", or the read a macro operation makes first).
+// ("Read again", or the read a macro operation makes first). A rename of
+// the bound macro (its slot erased, its record written again) whose erase
+// is answered after its time-out: the slot, read back, shows the erase was
+// taken, and the record goes on; its record's last piece answered late:
+// the slot holds the new record. The erase and the read after it
+// unanswered: told once, unknown until a read succeeds, another rename
+// meanwhile held back (told); that read finds the old record, and the
+// macro keeps its old name.
 template <class Page>
 QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, const JourneyView &keyB,
                                    MacroAnswerWait wait = {})
@@ -355,6 +362,9 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
     using Fault = EmulatedDevice::RequestFault;
     constexpr quint32 bindWrite = 0xA3;
     constexpr quint32 entryRead = 0x02;
+    constexpr quint32 slotErase = 0x05;
+    constexpr quint32 recordWrite = 0x06;
+    constexpr quint32 slotRead = 0x07;
     const int late = wait.timeoutMs + 1000;
     const int sends = wait.sends;
     const auto bind = [](Journey &j) { macroJourneyAction<Page>(j, QStringLiteral("Free")); };
@@ -365,6 +375,17 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
             j.fail(bindWrite, 1, fault, late);
             j.thenFail(bindWrite, sends - 1, Fault::Silent);
             bind(j);
+        };
+    };
+    // `name`'s row renamed `to` with the first sending of its `nth`
+    // request of `kind` answered late, those sent again never taken.
+    const auto renamedLate = [late, sends](quint32 kind, int nth, const char *name, const char *to) {
+        return [late, sends, kind, nth, name, to](Journey &j) {
+            if (nth > 1)
+                j.fail(kind, nth - 1, Fault::Late, 0);
+            j.thenFail(kind, 1, Fault::Late, late);
+            j.thenFail(kind, sends - 1, Fault::Silent);
+            macroJourneyRename<Page>(j, QString::fromLatin1(name), QString::fromLatin1(to));
         };
     };
     const auto unanswered = [sends](quint32 kind, std::function<void(Journey &)> act) {
@@ -384,6 +405,7 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
     const QString shown = QStringLiteral("shown");
     const QString free = QStringLiteral("Free");
     const QString own = QStringLiteral("B");
+    const QString gone = QStringLiteral("Gone");
     return {
         {"Free bound to B, the binding answered after its time-out", views, {
             {.what = "Free on B, answered late", .act = bindAnswered(Fault::Late), .holdsEach = {free, hidden},
@@ -415,6 +437,39 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
              .faultsMet = {entryRead}},
             {.what = "read again, answered", .act = readAgain, .holdsEach = {own, hidden}},
             {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+        }},
+        {"Free on B renamed Gone, the slot's erase answered after its time-out", views, {
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+            {.what = "Free renamed Gone, the erase answered late", .act = renamedLate(slotErase, 1, "Free", "Gone"),
+             .holdsEach = {gone, hidden}, .faultsMet = {slotErase}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {gone, hidden}},
+        }},
+        {"Free on B renamed Gone, the record's last piece answered after its time-out", views, {
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+            {.what = "Free renamed Gone, its last piece late", .act = renamedLate(recordWrite, 2, "Free", "Gone"),
+             .holdsEach = {gone, hidden}, .faultsMet = {recordWrite}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {gone, hidden}},
+        }},
+        {"Free on B renamed Gone, the slot's erase and the read after it unanswered", views, {
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+            {.what = "Free renamed Gone, the erase and the read unanswered",
+             .act = unanswered(slotErase, unanswered(slotRead, [](Journey &j) {
+                 macroJourneyRename<Page>(j, QStringLiteral("Free"), QStringLiteral("Gone"));
+             })),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {free, shown}, .toldOnce = true,
+             .faultsMet = {slotErase, slotRead}},
+            {.what = "Gone renamed Again: held back",
+             .act = [](Journey &j) { macroJourneyRename<Page>(j, QStringLiteral("Gone"), QStringLiteral("Again")); },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {free, shown}, .toldOnce = true},
+            {.what = "read again, answered",
+             .act =
+                 [readAgain](Journey &j) {
+                     readAgain(j);
+                     EXPECT_TRUE(macroJourneyListed<Page>(j, QStringLiteral("Free")));
+                     EXPECT_FALSE(macroJourneyListed<Page>(j, QStringLiteral("Gone")));
+                 },
+             .holdsEach = {free, hidden}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {free, hidden}},
         }},
     };
 }

@@ -34,6 +34,7 @@
 
 #include "device/GlobalTool.h"
 #include "macro/MacroDataManager.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/STrevelKbDownView.h"
 #include "kit/ConfigTableView.h"
@@ -1069,6 +1070,53 @@ TEST(TrevelJourneys, NoMacroWrittenOverUnreadMacros)
              .holdsEach = {QStringLiteral("Old"), QStringLiteral("Free"), std::nullopt}},
         }},
     });
+}
+
+// A macro bound to B, taken off it or renamed while the keyboard answers
+// after the time-out (the Trevel sends an unanswered packet again every
+// second, five times, and waits a second after the last): what B runs is
+// read back and shown; the read unanswered too, the macro tab says B's
+// macro is unknown until a read succeeds (rows: SNorrowMacroJourneys.h).
+TEST(TrevelJourneys, AMacroOperationWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
+{
+    const JourneyView keyB{
+        .name = QStringLiteral("what B does"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(KeyConfig::k_B).lower;
+        },
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return macroJourneyKeyIn(k->configBlock(), k->macroArea(), KeyLayoutTable::Default, KeyConfig::k_B,
+                                     QStringLiteral("B"));
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        KeyBoardTrevelConfigManager::shared().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::SNorrowPavlinKb);
+        j.shell().showHiddenDevices();
+        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+        KeyboardTrevelMappingInfo held;
+        held.flag = KeyboardTrevelMappingInfo::storedFlag;
+        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+        const auto codes = defaultKeyCodesByMapIndex();
+        for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
+            held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
+        trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+    };
+    expectJourneys(start, macroTimeOutRows<KeyBoardTrevelFunctionVC>(
+                              [](Journey &j) { return trJourneyOpenTab(j, FunctionType::macro); }, keyB,
+                              {.timeoutMs = KeyboardConfigLink::trevelWaitMs,
+                               .sends = KeyboardConfigLink::trevelResendLimit + 1}));
 }
 
 // A keyboard plugged beside while the Trevel's macro or light tab is open
