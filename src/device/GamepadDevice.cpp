@@ -160,11 +160,9 @@ QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArra
         break;
     }
     case C::customGETWORKMODE: {
-        // The variant follows the hub's controller, or this device when the
-        // hub holds none.
-        HidDeviceInfo rec = deviceInfo();
-        if (hub() && hub()->connectedGamepadDevice)
-            rec = hub()->connectedGamepadDevice->deviceInfo();
+        // The variant is the one of the device written to, whatever
+        // controller is shown.
+        const HidDeviceInfo rec = deviceInfo();
         if (rec.vendorId == AppConfig::nintendoVendorId && rec.productId == 0x2019) {
             out = QByteArray::fromHex("0166AA0050");
         } else if (rec.vendorId == AppConfig::nintendoVendorId && rec.productId == 0x2009) {
