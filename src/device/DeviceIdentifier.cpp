@@ -154,9 +154,12 @@ struct Ctx {
         const auto &held = hub.connectedGamepadDevice;
         return !held || held->isRemoved() || held->deviceId() == id;
     }
+    // While an update runs, the device arriving is the one updated, back
+    // in its bootloader or from its restart: the update goes on through
+    // the hub's controller, whatever else is present.
     static void takeControllerWhereFree(HIDManager &hub, const std::shared_ptr<GamepadDevice> &g)
     {
-        if (g && holdsControllerSlot(hub, g->deviceId()))
+        if (g && (KSaveKeyData::shared().isUpdateStatus || holdsControllerSlot(hub, g->deviceId())))
             hub.connectedGamepadDevice = g;
     }
 };
