@@ -108,7 +108,11 @@ void BootManager::addQuery(GamepadDevice *device, Callback callback)
 
 void BootManager::queryBootDevice(Callback callback)
 {
-    GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
+    queryBootDevice(m_hub ? m_hub->connectedGamepadDevice.get() : nullptr, std::move(callback));
+}
+
+void BootManager::queryBootDevice(GamepadDevice *device, Callback callback)
+{
     addQuery(device, std::move(callback));
     if (device && !device->isRemoved())
         device->send(QByteArray::fromHex("0166AA0021010000"), false, false);
@@ -116,7 +120,11 @@ void BootManager::queryBootDevice(Callback callback)
 
 void BootManager::queryBootPid(bool needReportID, Callback callback)
 {
-    GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
+    queryBootPid(m_hub ? m_hub->connectedGamepadDevice.get() : nullptr, needReportID, std::move(callback));
+}
+
+void BootManager::queryBootPid(GamepadDevice *device, bool needReportID, Callback callback)
+{
     addQuery(device, std::move(callback));
     if (device && !device->isRemoved()) {
         GamepadHeader h{};

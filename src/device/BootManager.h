@@ -31,11 +31,13 @@ public:
     explicit BootManager(DeviceHub *hub);
 
     // Sends the console-style query 01 66 AA 00 21 01 00 00 (report id 1)
-    // through the hub's controller.
+    // through `device`, or through the hub's controller.
     void queryBootDevice(Callback callback);
+    void queryBootDevice(GamepadDevice *device, Callback callback);
     // Sends the PID query header (cmd 8, len 4, totalLen 4), with 0x81 when
-    // `needReportID`, then 0x05.
+    // `needReportID`, then 0x05, through `device` or the hub's controller.
     void queryBootPid(bool needReportID, Callback callback);
+    void queryBootPid(GamepadDevice *device, bool needReportID, Callback callback);
 
     // An identity report from device `deviceId`.
     void handleBootReport(qint32 deviceId, const QByteArray &report);

@@ -133,6 +133,9 @@ public:
     virtual int removeEntries(const std::function<bool(const AllDeviceModel &)> &pred) = 0;
     // The id of the device behind a carousel entry's object; 0 when none.
     static qint32 entryDeviceId(const AllDeviceModel &entry);
+    // Whether the device behind a carousel entry has left (its entry kept
+    // while an update runs) or the entry has no device object.
+    static bool entryDeviceGone(const AllDeviceModel &entry);
     // The kinds of the carousel entries behind device `deviceId` (its own
     // and those of the devices reached through it), in list order.
     static QList<DeviceType> entryKinds(qint32 deviceId);

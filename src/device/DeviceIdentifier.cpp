@@ -105,26 +105,30 @@ struct Ctx {
         hub.noteIdentifiedKind(info.id, type);
         KDeviceManager::shared().setConnectedDevice(type);
     }
+    // The same for a controller: the kind shown is left alone while
+    // another controller present is the hub's.
+    void setControllerKind(D type) const
+    {
+        hub.noteIdentifiedKind(info.id, type);
+        if (holdsControllerSlot(hub, info.id))
+            KDeviceManager::shared().setConnectedDevice(type);
+    }
     void add(D type, const std::shared_ptr<HidDeviceObject> &object, GM platform = GM::none,
              ConnectionType conn = ConnectionType::usb) const
     {
         hub.appendEntry(hub.makeEntry(type, object, platform, conn));
     }
     void post() const { hub.postUSBConnect(); }
-    void keepG2() const
-    {
-        hub.connectedGamepadDevice = G();
-        hub.keepIdentifyingController(hub.connectedGamepadDevice);
-    }
-    void armWrite(C cmd, const QByteArray &data = {}) const
-    {
-        if (hub.connectedGamepadDevice)
-            hub.connectedGamepadDevice->armAndWriteCommand(cmd, data);
-    }
-    // Runs `step` later on the hub's scheduler, on this device's controller
-    // object (the hub may hold another device's by then, when a card of
-    // another device shows), or on the hub's controller when this device
-    // has none.
+    // The controller object this device's identifying steps go through,
+    // made on first use and kept until the device leaves.
+    std::shared_ptr<GamepadDevice> own() const { return ownController(hub, info); }
+    // The device being identified becomes the hub's controller only when
+    // no other controller present holds that place: a controller plugged
+    // while another's card or page is shown leaves that one connected.
+    void keepG2() const { takeControllerWhereFree(hub, own()); }
+    void armWrite(C cmd, const QByteArray &data = {}) const { own()->armAndWriteCommand(cmd, data); }
+    // Runs `cmd` later on the hub's scheduler, on this device's own
+    // controller object, whatever controller the hub holds by then.
     void later(int ms, C cmd) const
     {
         HIDManager *h = &hub;
@@ -132,9 +136,31 @@ struct Ctx {
         hub.scheduler()->schedule(ms, [h, id, cmd] {
             if (const auto own = h->identifyingController(id))
                 own->armAndWriteCommand(cmd);
-            else if (h->connectedGamepadDevice)
-                h->connectedGamepadDevice->armAndWriteCommand(cmd);
         }, &hub);
+    }
+
+    static std::shared_ptr<GamepadDevice> ownController(HIDManager &hub, const HidDeviceInfo &info)
+    {
+        if (auto kept = hub.identifyingController(info.id))
+            return kept;
+        auto made = hub.makeGamepadDevice(info);
+        hub.keepIdentifyingController(made);
+        return made;
+    }
+    // Whether the hub's controller is device `id`, or no controller
+    // present holds that place.
+    static bool holdsControllerSlot(const HIDManager &hub, qint32 id)
+    {
+        const auto &held = hub.connectedGamepadDevice;
+        return !held || held->isRemoved() || held->deviceId() == id;
+    }
+    // While an update runs, the device arriving is the one updated, back
+    // in its bootloader or from its restart: the update goes on through
+    // the hub's controller, whatever else is present.
+    static void takeControllerWhereFree(HIDManager &hub, const std::shared_ptr<GamepadDevice> &g)
+    {
+        if (g && (KSaveKeyData::shared().isUpdateStatus || holdsControllerSlot(hub, g->deviceId())))
+            hub.connectedGamepadDevice = g;
     }
 };
 
@@ -148,8 +174,12 @@ void applySimple(const Ctx &c, const SimpleRow &row, const std::shared_ptr<Pavli
     }
     if (row.hubKeepsG2)
         c.keepG2();
-    if (row.setsKind)
-        c.setKind(row.type);
+    if (row.setsKind) {
+        if (row.object == Obj::G)
+            c.setControllerKind(row.type);
+        else
+            c.setKind(row.type);
+    }
     c.add(row.type, object, row.platform);
     if (!(row.quietDuringUpdate && KSaveKeyData::shared().isUpdateStatus))
         c.post();
@@ -171,6 +201,16 @@ std::optional<bool> applySimpleTable(const std::array<SimpleRow, N> &table, cons
         return true;
     }
     return std::nullopt;
+}
+
+// One card per S_Gassin: the card of this device, or of one that left
+// (kept through an update), makes way for the new one; another S_Gassin
+// present keeps its own.
+void removeOwnGassinCards(const Ctx &c)
+{
+    c.hub.removeEntries([id = c.info.id](const AllDeviceModel &e) {
+        return e.device == D::S_Gassin && (HIDManager::entryDeviceId(e) == id || HIDManager::entryDeviceGone(e));
+    });
 }
 
 bool payloadByteIsNot9(const QByteArray &payload)
@@ -201,36 +241,43 @@ void row310B(const Ctx &c)
                 hub->postUSBConnect();
             } else if (value == 0x6013) {
                 hub->appendEntry(hub->makeEntry(D::CorvatReceiver, hub->makeGamepadDevice(info), GM::unKnown));
-                hub->connectedGamepadDevice = hub->makeGamepadDevice(info);
-                hub->startControllerPoll();
+                const auto own = Ctx::ownController(*hub, info);
+                Ctx::takeControllerWhereFree(*hub, own);
+                hub->startControllerPoll(own);
                 hub->postUSBConnect();
             }
         });
-        hub->identifyAnswers(info.id).adapterLink = [hub, info](bool present) {
+        // The Corvat linked to this adapter has a card of its own, whatever
+        // other Corvat is listed.
+        const auto linked = [id = info.id](const AllDeviceModel &e) {
+            return e.device == D::Corvat && e.connectionType == ConnectionType::wireless
+                && HIDManager::entryDeviceId(e) == id;
+        };
+        hub->identifyAnswers(info.id).adapterLink = [hub, info, linked](bool present) {
             hub->isVexleyAndAdaterConnected = present;
             if (present) {
-                if (hub->hasEntry(D::Corvat))
+                if (hub->hasEntry(linked))
                     return;
                 hub->appendEntry(hub->makeEntry(D::Corvat, hub->makeGamepadDevice(info), GM::unKnown,
                                                 ConnectionType::wireless));
                 hub->postUSBConnect();
                 callSlot(hub->handlerUSBConnect, true);
             } else {
-                if (!hub->hasEntry(D::Corvat))
+                if (!hub->hasEntry(linked))
                     return;
-                hub->removeEntries(D::Corvat);
+                hub->removeEntries(linked);
                 hub->postUSBDisConnect();
                 callSlot(hub->handlerUSBConnect, false);
             }
         };
         hub->isVexleyAndAdaterConnected = false;
-        c.setKind(D::Corvat);
         c.keepG2();
+        c.setControllerKind(D::Corvat);
         GamepadHeader h{};
         h.cmd = 0x0008;
         h.len = 4;
         h.totalLen = 4;
-        hub->connectedGamepadDevice->sendBootRequest(h, {});
+        c.own()->sendBootRequest(h, {});
         return;
     }
     if (name == QLatin1String("Kestrune Corvat Receiver")) {
@@ -250,33 +297,31 @@ void row310B(const Ctx &c)
                                             ConnectionType::wireless));
             hub->postUSBConnect();
         };
-        c.setKind(D::S_GassinReceiver);
-        if (hub->connectedGamepadDevice)
-            hub->connectedGamepadDevice->sendThrottledModeReport(C::customReadKeysAndJoyCmd);
+        c.setControllerKind(D::S_GassinReceiver);
+        c.own()->sendThrottledModeReport(C::customReadKeysAndJoyCmd);
         return;
     }
     if (name == QLatin1String("Kestrune Corvat Controller")) {
         c.add(D::S_Gassin, c.G());
         c.post();
-        if (hub->connectedGamepadDevice) {
-            GamepadHeader h{};
-            h.cmd = 0x0008;
-            h.len = 4;
-            h.totalLen = 4;
-            hub->connectedGamepadDevice->sendCustomRequest(h, {});
-        }
+        GamepadHeader h{};
+        h.cmd = 0x0008;
+        h.len = 4;
+        h.totalLen = 4;
+        c.own()->sendCustomRequest(h, {});
         c.later(30, C::customReadSlotDataCmd);
         return;
     }
     if (name == QLatin1String("Kestrune Plinket Controller")) {
-        c.setKind(D::None);
         c.keepG2();
+        c.setControllerKind(D::None);
         auto answered = std::make_shared<bool>(false);
-        const auto switchReports = [hub] {
-            if (hub->connectedGamepadDevice)
-                hub->connectedGamepadDevice->armAndWriteCommand(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
+        const std::shared_ptr<GamepadDevice> own = c.own();
+        const auto switchReports = [own] {
+            if (!own->isRemoved())
+                own->armAndWriteCommand(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
         };
-        hub->bootManager().queryBootPid(true, [hub, info, answered, switchReports](std::optional<DeviceType> type) {
+        hub->bootManager().queryBootPid(own.get(), true, [hub, info, answered, switchReports](std::optional<DeviceType> type) {
             if (!type)
                 return;
             *answered = true;
@@ -352,8 +397,8 @@ bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_pt
     if (size < 31) {
         if (pid == 0x3021) {
             const auto g = c.G();
-            m_hub.connectedGamepadDevice = g;
-            c.setKind(D::S_OrletJoyStick);
+            Ctx::takeControllerWhereFree(m_hub, g);
+            c.setControllerKind(D::S_OrletJoyStick);
             c.add(D::S_OrletJoyStick, g, GM::dinputMode);
             c.post();
         }
@@ -362,23 +407,24 @@ bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_pt
     if (pid == 0x2062) {
         const auto g = c.G();
         c.keepG2();
-        c.setKind(D::S_PlinketPro);
+        c.setControllerKind(D::S_PlinketPro);
         c.armWrite(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
         c.add(D::S_PlinketPro, g);
         c.post();
         return true;
     }
     if (pid == 0x2089 && size == 64) {
-        c.setKind(D::S_Fenlow);
+        c.setControllerKind(D::S_Fenlow);
         c.add(D::S_Fenlow, c.G());
         c.post();
         return true;
     }
     if (pid == 0x2019 && info.vendorId == AppConfig::nintendoVendorId) {
-        c.setKind(D::None);
         c.keepG2();
+        c.setControllerKind(D::None);
         HIDManager *hub = &m_hub;
-        m_hub.bootManager().queryBootDevice([hub, info](std::optional<DeviceType> type) {
+        const std::shared_ptr<GamepadDevice> own = c.own();
+        m_hub.bootManager().queryBootDevice(own.get(), [hub, info, own](std::optional<DeviceType> type) {
             if (!type)
                 return; // no answer: nothing to register
             if (*type == D::S_Orlet) {
@@ -388,16 +434,16 @@ bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_pt
                 hub->appendEntry(e);
                 hub->postUSBConnect();
             }
-            if (auto g = hub->connectedGamepadDevice) {
-                g->cancelPendingRequest();
-                g->sendShortReport(QByteArray::fromHex("010C00000000000000003001"), false, false);
+            if (!own->isRemoved()) {
+                own->cancelPendingRequest();
+                own->sendShortReport(QByteArray::fromHex("010C00000000000000003001"), false, false);
             }
         });
         return true;
     }
     if (pid == 0x2009 && info.vendorId == AppConfig::nintendoVendorId) {
-        c.setKind(D::None);
         c.keepG2();
+        c.setControllerKind(D::None);
         m_hub.needStop = true;
         c.armWrite(C::customGETWORKMODE);
         c.later(10, C::customGETWORKMODE);
@@ -514,22 +560,21 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
             return false;
         const auto g = c.G();
         c.keepG2();
-        c.setKind(D::S_PlinketProReceiver);
+        c.setControllerKind(D::S_PlinketProReceiver);
         c.add(D::S_PlinketProReceiver, g);
         c.post();
-        if (m_hub.connectedGamepadDevice)
-            m_hub.connectedGamepadDevice->send(pidQuery(), true, true);
+        c.own()->send(pidQuery(), true, true);
         return true;
     }
     case 0x206C: {
         if (KSaveKeyData::shared().isUpdateStatus) {
-            c.setKind(D::S_BrindleReceiverBoot);
             c.keepG2();
+            c.setControllerKind(D::S_BrindleReceiverBoot);
             return true;
         }
         const auto g = c.G();
         c.keepG2();
-        c.setKind(D::S_BrindleReceiverBoot);
+        c.setControllerKind(D::S_BrindleReceiverBoot);
         c.add(D::S_BrindleReceiverBoot, g);
         c.post();
         return true;
@@ -537,10 +582,9 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
     case 0x2084: {
         const auto g = c.G();
         c.keepG2();
-        c.setKind(D::S_Brindle);
+        c.setControllerKind(D::S_Brindle);
         c.add(D::S_Brindle, g);
-        if (m_hub.connectedGamepadDevice)
-            m_hub.connectedGamepadDevice->send(pidQuery(), true, true);
+        c.own()->send(pidQuery(), true, true);
         c.post();
         return true;
     }
@@ -584,7 +628,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
     case 0x600A: {
         const auto g = c.G();
         c.keepG2();
-        c.setKind(D::LundenReceiver);
+        c.setControllerKind(D::LundenReceiver);
         c.add(D::LundenReceiver, g);
         const qint32 receiverId = info.id;
         m_hub.identifyAnswers(info.id).keyAndJoy = [hub, info, receiverId](const QByteArray &payload) {
@@ -601,22 +645,24 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
             hub->postUSBConnect();
         };
         m_hub.identifyAnswers(info.id).receiverStatus = [hub, info](bool present) {
-            if (!present || hub->hasEntry(D::Lunden))
+            if (!present || hub->hasEntry([id = info.id](const AllDeviceModel &e) {
+                    return e.device == D::Lunden && HIDManager::entryDeviceId(e) == id;
+                }))
                 return;
             hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), GM::xinputMode,
                                             ConnectionType::wireless));
             hub->postUSBConnect();
         };
-        m_hub.connectedGamepadDevice->sendThrottledModeReport(C::customReadKeysAndJoyCmd);
+        c.own()->sendThrottledModeReport(C::customReadKeysAndJoyCmd);
         c.post();
         return true;
     }
     case 0x9028: {
         const auto g = c.G();
-        c.setKind(D::S_WendleBleAdapter);
         c.keepG2();
+        c.setControllerKind(D::S_WendleBleAdapter);
         // Asked of this adapter, whatever is connected when it is answered.
-        const std::shared_ptr<GamepadDevice> adapter = m_hub.connectedGamepadDevice;
+        const std::shared_ptr<GamepadDevice> adapter = c.own();
         m_hub.receiverManager().getVersion(adapter, [hub, g, adapter](const QString &version, const QString &) {
             if (version.contains(QLatin1String("1.08"))) {
                 hub->appendEntry(hub->makeEntry(D::S_WendleBleAdapter, g));
@@ -653,9 +699,9 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
             c.keepG2();
             return true;
         }
-        c.setKind(D::None);
         c.keepG2();
-        m_hub.bootManager().queryBootPid(true, [hub, info](std::optional<DeviceType> type) {
+        c.setControllerKind(D::None);
+        m_hub.bootManager().queryBootPid(c.own().get(), true, [hub, info](std::optional<DeviceType> type) {
             if (!type)
                 return;
             const auto add = [&](D t) {
@@ -678,8 +724,8 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
         c.keepG2();
         if (KSaveKeyData::shared().isUpdateStatus)
             return true;
-        c.setKind(D::None);
-        m_hub.bootManager().queryBootPid(false, [hub, info](std::optional<DeviceType> type) {
+        c.setControllerKind(D::None);
+        m_hub.bootManager().queryBootPid(c.own().get(), false, [hub, info](std::optional<DeviceType> type) {
             if (!type)
                 return;
             struct Out {
@@ -720,32 +766,39 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
             }
             hub->appendEntry(e);
             if (out->g2)
-                hub->connectedGamepadDevice = hub->makeGamepadDevice(info);
+                Ctx::takeControllerWhereFree(*hub, hub->makeGamepadDevice(info));
             hub->postUSBConnect();
         });
         return true;
     }
     case 0x6009:
-        c.setKind(D::Lunden);
         c.keepG2();
+        c.setControllerKind(D::Lunden);
         c.armWrite(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
         m_hub.expectWorkModeAnswer(info.id, [hub, info](int mode) {
+            // The platform is this Lunden's, kept with its entry; it is the
+            // one shown only while this Lunden is the hub's controller.
             GM platform = GM::switchMode;
-            if (mode == 5) {
+            if (mode == 5)
                 platform = GM::xinputMode;
-                GamepadManager::shared().currentPlatform = GM::xinputMode;
-            } else if (mode == 1) {
+            else if (mode == 1)
                 platform = GM::dinputMode;
-                GamepadManager::shared().currentPlatform = GM::dinputMode;
-            }
-            if (!hub->hasEntry(D::Lunden))
+            if (platform != GM::switchMode && Ctx::holdsControllerSlot(*hub, info.id))
+                GamepadManager::shared().currentPlatform = platform;
+            // One card per Lunden: a repeated answer adds none, nor does a
+            // Lunden back from its restart while its card is kept through
+            // an update.
+            if (!hub->hasEntry([id = info.id](const AllDeviceModel &e) {
+                    return e.device == D::Lunden && e.connectionType == ConnectionType::usb
+                        && (HIDManager::entryDeviceId(e) == id || HIDManager::entryDeviceGone(e));
+                }))
                 hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), platform));
             hub->postUSBConnect();
         });
         c.later(300, C::customGETWORKMODE);
         return true;
     case 0x600F:
-        m_hub.removeEntries(D::S_Gassin);
+        removeOwnGassinCards(c);
         c.add(D::S_Gassin, c.G(), GM::unKnown);
         c.post();
         return true;
@@ -753,7 +806,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
         if (name == QLatin1String("Kestrune Corvat Receiver")) {
             c.add(D::S_GassinReceiver, c.G(), GM::unKnown);
         } else {
-            m_hub.removeEntries(D::S_Gassin);
+            removeOwnGassinCards(c);
             c.add(D::S_Gassin, c.G(), GM::unKnown, ConnectionType::wireless);
         }
         c.post();

@@ -205,6 +205,14 @@ qint32 DeviceHub::entryDeviceId(const AllDeviceModel &entry)
     return 0;
 }
 
+bool DeviceHub::entryDeviceGone(const AllDeviceModel &entry)
+{
+    for (const auto *slot : {&entry.connectedLundenDevice, &entry.connectedPavlinDevice, &entry.connectedMouseDevice})
+        if (const auto *o = qobject_cast<const HidDeviceObject *>(slot->data()))
+            return o->isRemoved();
+    return true;
+}
+
 QList<DeviceType> DeviceHub::entryKinds(qint32 deviceId)
 {
     QList<DeviceType> kinds;
@@ -302,22 +310,27 @@ void HIDManager::forgetRemovedDevice(qint32 id)
         isUSBConnected = false;
 
     const auto wireless = [](const AllDeviceModel &e) { return e.connectionType == ConnectionType::wireless; };
+    // Each Lunden and S_Gassin has a card of its own: one leaving takes
+    // only the cards of devices gone, never another one's present.
+    const auto goneOf = [](DeviceType type) {
+        return [type](const AllDeviceModel &e) { return e.device == type && entryDeviceGone(e); };
+    };
     switch (removed.device) {
     case DeviceType::PavlinKeyBoardReceiver:
         removeEntries(DeviceType::PavlinKeyBoard);
         break;
     case DeviceType::Lunden:
         if (wireless(removed))
-            removeEntries(DeviceType::LundenReceiver);
+            removeEntries(goneOf(DeviceType::LundenReceiver));
         break;
     case DeviceType::LundenReceiver:
-        removeEntries(DeviceType::Lunden);
+        removeEntries(goneOf(DeviceType::Lunden));
         break;
     case DeviceType::CorvatReceiver:
         removeEntries([&](const AllDeviceModel &e) { return e.device == DeviceType::Corvat && wireless(e); });
         break;
     case DeviceType::S_Gassin:
-        removeEntries(DeviceType::S_Gassin);
+        removeEntries(goneOf(DeviceType::S_Gassin));
         break;
     case DeviceType::S_GassinReceiver:
         removeEntries([&](const AllDeviceModel &e) { return e.device == DeviceType::S_Gassin && wireless(e); });
@@ -350,8 +363,10 @@ void HIDManager::startKeyboardAdapterPoll()
     m_keyboardPoll.start(kKeyboardPollMs);
 }
 
-void HIDManager::startControllerPoll()
+void HIDManager::startControllerPoll(const std::shared_ptr<GamepadDevice> &adapter)
 {
+    if (adapter && !m_polledControllers.contains(adapter))
+        m_polledControllers.append(adapter);
     m_controllerPoll.setSingleShot(false);
     m_controllerPoll.setPeriodicPoll(true);
     m_controllerPoll.start(kControllerPollMs);
@@ -372,11 +387,14 @@ void HIDManager::keyboardPollTick()
 
 void HIDManager::controllerPollTick()
 {
-    if (!connectedGamepadDevice || connectedGamepadDevice->isRemoved()) {
+    // Each adapter is asked on its own device, whatever controller is shown.
+    m_polledControllers.removeIf([](const std::shared_ptr<GamepadDevice> &g) { return !g || g->isRemoved(); });
+    if (m_polledControllers.isEmpty()) {
         m_controllerPoll.stop();
         return;
     }
-    connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customVostConfig);
+    for (const auto &adapter : std::as_const(m_polledControllers))
+        adapter->armAndWriteCommand(GamepadCustomCommand::customVostConfig);
 }
 
 void HIDManager::hidReadData(qint32 id, const QByteArray &report)

@@ -70,7 +70,9 @@ public:
     void updateStatusEnded() override;
 
     void startKeyboardAdapterPoll();
-    void startControllerPoll();
+    // Asks `adapter` for its controller's link every poll period until it
+    // leaves.
+    void startControllerPoll(const std::shared_ptr<GamepadDevice> &adapter);
     bool isKeyboardAdapterPollActive() const { return m_keyboardPoll.isActive(); }
     bool isControllerPollActive() const { return m_controllerPoll.isActive(); }
 
@@ -129,4 +131,5 @@ private:
     QSet<qint32> m_written;
     QList<qint32> m_heldRemovals; // removals while an update ran
     QHash<qint32, std::shared_ptr<GamepadDevice>> m_identifying;
+    QList<std::shared_ptr<GamepadDevice>> m_polledControllers;
 };

@@ -818,7 +818,11 @@ TYPED_TEST_P(ControllerHeldSlotsCases, EveryReadGoesToThePagesControllerWhatever
                                                  {beside->info().vendorId, beside->info().productId}});
             this->rig->backend->plug(beside);
             this->settle();
-            // The first's card shown again.
+            // Plugged while the first's page is open, the second leaves the
+            // first the hub's controller, with its kind and platform.
+            EXPECT_EQ(this->hub->connectedGamepadDevice, first) << "the controller plugged took the hub's place";
+            EXPECT_EQ(KDeviceManager::shared().connectedDevice, TypeParam::kind);
+            EXPECT_EQ(GamepadManager::shared().currentPlatform, own) << "the controller plugged set the platform";
             this->hub->connectedGamepadDevice = first;
             KDeviceManager::shared().connectedDevice = TypeParam::kind;
             GamepadManager::shared().currentPlatform = own;

@@ -12,7 +12,10 @@
 #include "support/StoredProfileJourneys.h"
 #include "models/corvat/tests/CorvatHurriedSteps.h"
 
+#include "app/HidHubPort.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
+#include "device/HIDManager.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/CustomImageView.h"
 #include "device/RecordMacroFunRecord.h"
@@ -904,13 +907,14 @@ TEST(CorvatJourneys, ALightWriteReadBackAsAnotherShowsWhatTheControllerHolds)
 }
 
 // The Corvat's profile page open, a Lunden plugged beside while what the
-// page asks still waits (the hub then addresses the Lunden, on its own
+// page asks still waits (the Lunden's identification asks the Lunden its
 // platform): the page's read answered late, or the set-platform after it
 // answered late (key reports come back on half a second after it). Every
 // request of the page goes to the Corvat, framed for it (the set-platform
 // names the platform the Corvat was read on, key reports on as a Corvat on
-// its cable takes them); the Lunden is asked none of them and the platform
-// it was found on stays the one shown.
+// its cable takes them); the Lunden is asked none of them, the Corvat stays
+// the hub's controller and the platform shown is the one the Corvat was
+// read on, never the one the Lunden was found on.
 class CorvatProfileBesideALunden : public VirtualTimeTest
 {
 };
@@ -945,7 +949,6 @@ TEST_F(CorvatProfileBesideALunden, ThePagesRequestsGoToTheCorvatWhenALundenIsPlu
         j.shell().plug(lunden);
         j.shell().settle(600);
         ASSERT_NE(j.pageAs<CorvatConfigVC>(), nullptr) << "the page stays";
-        const GamepadMode found = GamepadManager::shared().currentPlatform;
         j.idle();
         j.shell().settle(1000);
 
@@ -960,7 +963,10 @@ TEST_F(CorvatProfileBesideALunden, ThePagesRequestsGoToTheCorvatWhenALundenIsPlu
             EXPECT_TRUE(h.cmd != 0x02 && h.cmd != 0x14) << "the Lunden was sent the page's request " << h.cmd;
             EXPECT_FALSE(h.cmd == 0x07 && h.params != 0) << "the Lunden's key reports were switched on";
         }
-        EXPECT_EQ(GamepadManager::shared().currentPlatform, found) << "the platform the Lunden was found on stays";
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, read) << "the platform shown is the Corvat's";
+        ASSERT_TRUE(j.shell().hub.hub()->connectedGamepadDevice);
+        EXPECT_EQ(j.shell().hub.hub()->connectedGamepadDevice->deviceId(), corvat->info().id)
+            << "the Corvat stays the hub's controller";
         for (const QString &m : j.takeMessages())
             EXPECT_FALSE(Journey::isFailureText(m)) << m.toStdString();
     }

@@ -201,6 +201,7 @@ TEST_F(ReceiverLineTest, AQueryGoesToTheReceiverItWasAskedOfWithAnotherShown)
     beside->setVersionByte(108, 1);
     EmulatedReceiver *b = plug(std::move(beside));
     scheduler.runDue();
+    hub.connectedGamepadDevice = testHub.makeGamepadDevice(b->info());
     ASSERT_NE(hub.connectedGamepadDevice, receiver);
     const int besideReports = int(b->outputReports().size());
     const int besideChanges = b->stateChangingRequests();

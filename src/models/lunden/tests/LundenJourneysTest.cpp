@@ -285,6 +285,18 @@ TEST(LundenJourneys, KeyMappingBesideAPlinketPro)
     expectJourneys(openTabOf(a), besideRowsOnly(controllerOutlivingRows(DeviceType::Lunden, a, std::nullopt, {}, 600,
                                                                         {plinketProBeside()})));
 }
+// A Plinket, or a second Lunden (through its own card, the second of the
+// Lundens'), written while the first Lunden's answer is late: each write
+// ends on its own controller, and nothing of one reaches the other.
+TEST(LundenJourneys, KeyMappingBesideAPlinketOrASecondLunden)
+{
+    using K = LundenKeyType;
+    const auto a = keyMapping(lundenBlock, LundenKeyCatalogue::catalogue(), GamepadMode::switchMode,
+                              QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y));
+    const OutlivingBeside secondLunden{.emulator = QStringLiteral("lunden"), .kind = DeviceType::Lunden};
+    expectJourneys(openTabOf(a), besideRowsOnly(controllerOutlivingRows(DeviceType::Lunden, a, std::nullopt, {}, 600,
+                                                                        {plinketBeside(), secondLunden})));
+}
 // The triggers swapped with the answer late, L2's range stepped meanwhile,
 // the carousel turned to a PlinketPro and back: both reach the Lunden, the
 // PlinketPro receives nothing.
@@ -296,6 +308,22 @@ TEST(LundenJourneys, QueuedTriggerWritesStayWithTheLunden)
                    controllerQueuedBesideRows(DeviceType::Lunden, swap,
                                               leftRangeStart(lundenBlock, false, QStringLiteral("扳机"), "77", "80"),
                                               QStringLiteral("plinketpro")));
+}
+// The same with a second Lunden, then a Plinket, beside: the carousel
+// turned to the second Lunden's card (or the Plinket's) and back while the
+// writes wait; the controller beside receives nothing.
+TEST(LundenJourneys, QueuedTriggerWritesStayWithTheLundenBesideASecondLundenOrAPlinket)
+{
+    const auto swap = featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    const auto range = leftRangeStart(lundenBlock, false, QStringLiteral("扳机"), "77", "80");
+    QList<JourneyRow> rows;
+    for (const QString &beside : {QStringLiteral("lunden"), QStringLiteral("plinket")})
+        for (JourneyRow row : controllerQueuedBesideRows(DeviceType::Lunden, swap, range, beside)) {
+            row.name += QStringLiteral(" (") + beside + QStringLiteral(" beside)");
+            rows << row;
+        }
+    expectJourneys(openTabOf(swap), rows);
 }
 // The triggers swapped, answered only after the program gave up: what the
 // Lunden holds is read and shown; L2's range changed afterwards.

@@ -62,7 +62,11 @@ struct LundenProfileTraits {
     static constexpr int shownSlots = 3;
     // An error answer to a read closes the page.
     static constexpr bool refusedReadCloses = true;
-    static QList<SecondController> seconds() { return {{"lunden", DeviceType::Lunden, "LundenConfigVC"}}; }
+    static QList<SecondController> seconds()
+    {
+        return {{"lunden", DeviceType::Lunden, "LundenConfigVC"},
+                {"plinket", DeviceType::S_Plinket, "PlinketXboxConfigVC"}};
+    }
     static constexpr bool setsPlatformAfterRead = false;
     static constexpr bool newProfileTagsKeyMap = false;
     static void prepare() { GamepadManager::shared().currentPlatform = GamepadMode::switchMode; }

@@ -58,7 +58,8 @@ struct PlinketXboxProfileTraits {
     static constexpr bool refusedReadCloses = false;
     static QList<SecondController> seconds()
     {
-        return {{"plinket", DeviceType::S_Plinket, "PlinketXboxConfigVC"}};
+        return {{"plinket", DeviceType::S_Plinket, "PlinketXboxConfigVC"},
+                {"lunden", DeviceType::Lunden, "LundenConfigVC"}};
     }
     static QStringList heldNames() { return {"Arcade"}; }
     static GamepadSlotConfig profile(const QString &name, quint8 stickStart = 17) { return ::stored(name, stickStart); }

@@ -1,0 +1,211 @@
+// A controller plugged while another controller's card is shown: its
+// identification speaks to its own device only and leaves the shown one
+// connected, with its kind and its platform. Two controllers of one model
+// each have a card of their own, which goes with its device alone.
+
+#include "HubFixture.h"
+
+#include "device/GamepadDevice.h"
+#include "emulator/EmulatedHubDevices.h"
+
+namespace {
+
+using D = DeviceType;
+using GM = GamepadMode;
+
+// The work-mode answer of a Lunden (byte 14 carries the mode).
+QByteArray workModeReply(quint8 mode)
+{
+    QByteArray reply = EmulatedGamepadController::makeReply(2, 4, 0x105, {});
+    reply[14] = char(mode);
+    return reply;
+}
+
+class IdentifyBeside : public HubTest
+{
+protected:
+    // A Lunden in work mode 1 identified and its card shown, as the home
+    // page shows it: the hub's controller is its entry's object, the kind
+    // and platform shown are its own. Nothing it was sent so far is kept.
+    EmulatedGamepadController *showFirstLunden()
+    {
+        auto *first = plug(std::make_unique<EmulatedGamepadController>(record(0x6009)));
+        first->reply(workModeReply(1));
+        scheduler.advance(1000);
+        EXPECT_EQ(kinds(), QList<D>{D::Lunden});
+        showCard(0);
+        first->clearRecorded();
+        return first;
+    }
+    void showCard(int index)
+    {
+        const AllDeviceModel e = KDeviceManager::shared().devices.at(index);
+        hub.connectedGamepadDevice = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
+        setKind(e.device);
+        GamepadManager::shared().currentPlatform = e.platform;
+    }
+    QList<qint32> cardsOf(D type) const
+    {
+        QList<qint32> ids;
+        for (const auto &e : KDeviceManager::shared().devices)
+            if (e.device == type)
+                ids << HIDManager::entryDeviceId(e);
+        return ids;
+    }
+};
+
+// Every controller row that speaks to the device it identifies, plugged
+// while a Lunden's card is shown.
+TEST_F(IdentifyBeside, AControllerPluggedBesideTheShownOneIsAskedOnItsOwnDevice)
+{
+    const quint16 nin = AppConfig::nintendoVendorId;
+    struct Row {
+        const char *what;
+        HidDeviceInfo info;
+        // What the device answers, once plugged (nothing when empty).
+        QByteArray answer;
+        // Whether its identification asks it anything.
+        bool asks = true;
+    };
+    const QList<Row> rows = {
+        {"a second Lunden", record(0x6009), workModeReply(5)},
+        {"a PlinketPro", record(0x2062), {}},
+        {"a console-style controller (0x2009)", record(0x2009, 64, {}, nin), {}},
+        {"a console-style controller (0x2019)", record(0x2019, 64, {}, nin), {}},
+        {"a Lunden receiver (0x600A)", record(0x600A), {}},
+        {"a Lunden receiver (0x310B)", record(0x310B, 64, QStringLiteral("Kestrune Lunden Receiver")), {}},
+        {"a Corvat adapter", record(0x310B, 64, QStringLiteral("Kestrune Corvat Wireless Controller for PC")), {}},
+        {"a Corvat receiver", record(0x310B, 64, QStringLiteral("Kestrune Corvat Receiver")), {}},
+        {"an S_Gassin on its cable", record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")), {}},
+        {"a Plinket", record(0x310B, 64, QStringLiteral("Kestrune Plinket Controller")), {}},
+        {"a PlinketPro receiver", record(0x2064), {}},
+        {"a Brindle", record(0x2084), {}},
+        {"a bootloader", record(0x3208), {}},
+        {"a Dravik", record(0x310A, 64, QStringLiteral("Kestrune Dravik Wireless")), {}},
+        {"a Wendle adapter", record(0x9028), {}},
+        {"an Ilvane Plus", record(0x2066), {}, false},
+        {"an Orlet joystick", record(0x3021, 20), {}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        KDeviceManager::shared().setDevices({});
+        EmulatedGamepadController *first = showFirstLunden();
+        const std::shared_ptr<GamepadDevice> shown = hub.connectedGamepadDevice;
+        ASSERT_TRUE(shown);
+
+        auto *second = plug(std::make_unique<EmulatedGamepadController>(row.info));
+        if (!row.answer.isEmpty())
+            second->reply(row.answer);
+        scheduler.advance(1500);
+
+        EXPECT_EQ(hub.connectedGamepadDevice, shown) << "the shown controller stays the hub's";
+        EXPECT_EQ(kind(), D::Lunden) << "the kind shown stays";
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, GM::dinputMode) << "the platform shown stays";
+        EXPECT_TRUE(first->outputReports().isEmpty())
+            << "the shown controller was sent " << first->outputReports().size() << " reports, the first "
+            << first->outputReports().value(0).left(8).toHex(' ').toStdString();
+        EXPECT_EQ(!second->outputReports().isEmpty(), row.asks) << "the plugged device was asked";
+
+        unplug(second);
+        unplug(first);
+        PavlinKeyboardResponseWait::cancel();
+    }
+}
+
+// The second Lunden's card keeps the platform its own answer named, the
+// first's its own; showing each card gives its own platform.
+TEST_F(IdentifyBeside, EachLundenKeepsItsOwnPlatformWithItsCard)
+{
+    EmulatedGamepadController *first = showFirstLunden();
+    auto *second = plug(std::make_unique<EmulatedGamepadController>(record(0x6009)));
+    second->reply(workModeReply(5));
+    scheduler.advance(1000);
+    ASSERT_EQ(cardsOf(D::Lunden), (QList<qint32>{first->info().id, second->info().id}));
+    EXPECT_EQ(KDeviceManager::shared().devices.at(0).platform, GM::dinputMode);
+    EXPECT_EQ(KDeviceManager::shared().devices.at(1).platform, GM::xinputMode);
+    EXPECT_EQ(GamepadManager::shared().currentPlatform, GM::dinputMode);
+}
+
+// Two controllers of one model plugged side by side (on their cables, or
+// one behind its receiver): a card each, made of its own device; either
+// one unplugged takes its own card only.
+TEST_F(IdentifyBeside, TwoControllersOfOneModelHaveACardEach)
+{
+    QByteArray linkedKeys(40, '\0');
+    linkedKeys[22] = 1; // not 9: a controller is linked
+    struct Row {
+        const char *what;
+        D kind;
+        HidDeviceInfo first;
+        HidDeviceInfo second;
+        // What each answers once plugged (nothing when empty).
+        QByteArray firstAnswer;
+        QByteArray secondAnswer;
+    };
+    const QList<Row> rows = {
+        {"two Lundens", D::Lunden, record(0x6009), record(0x6009), workModeReply(1), workModeReply(5)},
+        {"a Lunden on its cable and one behind its receiver", D::Lunden, record(0x600A), record(0x6009),
+         EmulatedGamepadController::makeReply(2, 4, 3, linkedKeys), workModeReply(5)},
+        {"two S_Gassins (0x600F)", D::S_Gassin, record(0x600F), record(0x600F), {}, {}},
+        {"two S_Gassins (0x6011)", D::S_Gassin, record(0x6011), record(0x6011), {}, {}},
+        {"two S_Gassins on their cables (0x310B)", D::S_Gassin,
+         record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")),
+         record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")), {}, {}},
+    };
+    for (const bool firstLeaves : {true, false}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (firstLeaves ? ", the first unplugged" : ", the second unplugged"));
+            KDeviceManager::shared().setDevices({});
+            auto *a = plug(std::make_unique<EmulatedGamepadController>(row.first));
+            if (!row.firstAnswer.isEmpty())
+                a->reply(row.firstAnswer);
+            scheduler.advance(1000);
+            auto *b = plug(std::make_unique<EmulatedGamepadController>(row.second));
+            if (!row.secondAnswer.isEmpty())
+                b->reply(row.secondAnswer);
+            scheduler.advance(1000);
+            EXPECT_EQ(cardsOf(row.kind), (QList<qint32>{a->info().id, b->info().id}));
+
+            EmulatedGamepadController *leaving = firstLeaves ? a : b;
+            EmulatedGamepadController *staying = firstLeaves ? b : a;
+            unplug(leaving);
+            EXPECT_EQ(cardsOf(row.kind), QList<qint32>{staying->info().id});
+            unplug(staying);
+            EXPECT_TRUE(cardsOf(row.kind).isEmpty());
+            PavlinKeyboardResponseWait::cancel();
+        }
+    }
+}
+
+// A Corvat adapter beside a Corvat on its cable: the adapter's link
+// answers add and take the adapter's Corvat card only.
+TEST_F(IdentifyBeside, ACorvatAdaptersLinkTakesOnlyItsOwnCard)
+{
+    const HidDeviceInfo info = record(0x310B, 64, QStringLiteral("Kestrune Corvat Wireless Controller for PC"));
+    auto corvat = std::make_unique<EmulatedGamepadController>(info);
+    corvat->setAnswerPid(0x6012);
+    auto *wired = plug(std::move(corvat));
+    scheduler.advance(1000);
+    ASSERT_EQ(cardsOf(D::Corvat), QList<qint32>{wired->info().id});
+
+    auto receiver = std::make_unique<EmulatedGamepadController>(info);
+    receiver->setAnswerPid(0x6013);
+    auto *adapter = plug(std::move(receiver));
+    scheduler.advance(1000);
+    adapter->setPayload(0x120, hexBytes("01"));
+    scheduler.advance(2000);
+    EXPECT_EQ(cardsOf(D::Corvat), (QList<qint32>{wired->info().id, adapter->info().id}));
+    adapter->setPayload(0x120, hexBytes("00"));
+    scheduler.advance(2000);
+    EXPECT_EQ(cardsOf(D::Corvat), QList<qint32>{wired->info().id}) << "the Corvat on its cable keeps its card";
+
+    // The link is asked of the adapter whichever card is shown.
+    showCard(0);
+    wired->clearRecorded();
+    const qsizetype asked = adapter->commands().count(0x120);
+    scheduler.advance(3000);
+    EXPECT_TRUE(wired->outputReports().isEmpty()) << "the Corvat shown was polled";
+    EXPECT_GT(adapter->commands().count(0x120), asked);
+}
+
+} // namespace
