@@ -275,13 +275,18 @@ void AppDelegate::setKeyReporting(bool on)
 {
     if (!m_hub || m_hub->isUpdateStatus())
         return;
+    // The controller of the card on show as the window's state changes:
+    // the switch is framed for it and goes to it, whatever is shown when
+    // its turn comes.
+    RootVC *home = m_window ? m_window->homePage() : nullptr;
+    const std::optional<HomeEntry> entry = home ? home->shownEntry() : std::nullopt;
     const DeviceType kind = m_hub->connectedDevice();
     if (kind != DeviceType::Lunden && kind != DeviceType::S_Gassin)
         return;
-    if (!m_hub->hasController())
+    if (!entry || entry->device != kind || !m_hub->hasController())
         return;
     debugLog() << (on ? "start" : "stop") << "key reporting:" << deviceTypeName(kind);
-    m_hub->sendKeyReportingSwitch(!on, [on](DeviceHubPort::Outcome outcome, const QByteArray &) {
+    m_hub->sendKeyReportingSwitch(*entry, !on, [on](DeviceHubPort::Outcome outcome, const QByteArray &) {
         if (outcome != DeviceHubPort::Outcome::Answered)
             debugLog() << "key reporting" << (on ? "on" : "off") << "ended:" << outcome;
     });

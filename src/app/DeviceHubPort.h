@@ -144,9 +144,14 @@ public:
         if (done)
             done(Outcome::NoDevice, {});
     }
-    // The key-reporting switch of the connected device (stop = true switches
-    // live key reports off).
-    virtual void sendKeyReportingSwitch(bool, Completion done = {})
+    // The key-reporting switch (stop = true switches live key reports off)
+    // of the device of `entry`: the card that asked, taken when the step
+    // happened. It is framed for that device (its kind, how the entry says
+    // it is attached) and written to it, in its turn on its line, whichever
+    // card is shown by then; once that device has gone nothing is sent
+    // (NoDevice). A kind without a switch sends nothing.
+    // (`entry`, `stop`)
+    virtual void sendKeyReportingSwitch(const HomeEntry &, bool, Completion done = {})
     {
         if (done)
             done(Outcome::NoDevice, {});

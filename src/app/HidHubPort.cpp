@@ -141,14 +141,21 @@ void HidHubPort::applyEntryObjects(const HomeEntry &entry, bool onlyFree)
         if (object && (!onlyFree || !slot || slot->isRemoved()))
             slot = std::move(object);
     };
-    for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices)) {
-        if (m.device != entry.device || HIDManager::entryDeviceId(m) != entry.deviceId)
-            continue;
-        take(m_hub->connectedGamepadDevice, m_hub->entryObjectAs<GamepadDevice>(m.connectedLundenDevice.data()));
-        take(m_hub->connectedPavlinKBDevice, m_hub->entryObjectAs<PavlinKBDevice>(m.connectedPavlinDevice.data()));
-        take(m_hub->connectedMouseDevice, m_hub->entryObjectAs<MouseDevice>(m.connectedMouseDevice.data()));
-        return;
+    if (const AllDeviceModel *m = recordOf(entry)) {
+        take(m_hub->connectedGamepadDevice, m_hub->entryObjectAs<GamepadDevice>(m->connectedLundenDevice.data()));
+        take(m_hub->connectedPavlinKBDevice, m_hub->entryObjectAs<PavlinKBDevice>(m->connectedPavlinDevice.data()));
+        take(m_hub->connectedMouseDevice, m_hub->entryObjectAs<MouseDevice>(m->connectedMouseDevice.data()));
     }
+}
+
+const AllDeviceModel *HidHubPort::recordOf(const HomeEntry &entry)
+{
+    if (entry.deviceId == 0)
+        return nullptr;
+    for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices))
+        if (m.device == entry.device && HIDManager::entryDeviceId(m) == entry.deviceId)
+            return &m;
+    return nullptr;
 }
 
 void HidHubPort::applyListVersion(int version, int beta, int pid, qint32 deviceId)
@@ -408,18 +415,19 @@ void HidHubPort::sendControllerShortReport(const QByteArray &bytes, Completion d
     });
 }
 
-void HidHubPort::sendKeyReportingSwitch(bool stop, Completion done)
+void HidHubPort::sendKeyReportingSwitch(const HomeEntry &entry, bool stop, Completion done)
 {
     using T = DeviceType;
-    const DeviceType kind = connectedDevice();
+    const DeviceType kind = entry.device;
+    const AllDeviceModel *record = m_hub ? recordOf(entry) : nullptr;
     const bool controllerKind = kind == T::Lunden || kind == T::LundenBoot || kind == T::Corvat || kind == T::S_Gassin
                                 || kind == T::S_Plinket;
     if (controllerKind) {
-        // Framed and addressed when asked: written in its turn to this
-        // controller, whichever the hub addresses by then.
-        const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+        // Framed and addressed when asked, for the entry's controller:
+        // written to it in its turn, whichever the hub addresses by then.
+        const auto device = record ? m_hub->entryObjectAs<GamepadDevice>(record->connectedLundenDevice.data()) : nullptr;
         const auto command = quint16(GamepadCustomCommand::customHidReportDataSwitchCmd);
-        const KeyReportingFrame frame = controllerKeyReportingFrame(stop, kind, KSaveGamepadData::shared().connectType);
+        const KeyReportingFrame frame = controllerKeyReportingFrame(stop, kind, entry.connectionType);
         track(device, command, headerAnswer(command), std::move(done), [device, frame] {
             device->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
                                        QByteArray(1, char(frame.data)), frame.param);
@@ -427,9 +435,14 @@ void HidHubPort::sendKeyReportingSwitch(bool stop, Completion done)
         });
         return;
     }
-    const bool written = m_hub && ::sendKeyReportingSwitch(stop);
-    if (done)
-        done(written ? Outcome::Written : Outcome::NoDevice, {});
+    // A keyboard's switch is its family's, on that keyboard's line.
+    const auto keyboard = record ? m_hub->entryObjectAs<PavlinKBDevice>(record->connectedPavlinDevice.data()) : nullptr;
+    if (!m_hub || !keyboard) {
+        if (done)
+            done(Outcome::NoDevice, {});
+        return;
+    }
+    ModelRegistry::switchKeyboardKeyReporting(*m_hub, keyboard, kind, stop, std::move(done));
 }
 
 void HidHubPort::queryBootVersion(std::function<void(std::optional<int>)> done)

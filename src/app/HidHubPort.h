@@ -61,7 +61,7 @@ public:
     void sendControllerPacket(const QByteArray &bytes, bool needReportID, bool needPacket, AnswerMatch match = {},
                               Completion done = {}) override;
     void sendControllerShortReport(const QByteArray &bytes, Completion done = {}) override;
-    void sendKeyReportingSwitch(bool stop, Completion done = {}) override;
+    void sendKeyReportingSwitch(const HomeEntry &entry, bool stop, Completion done = {}) override;
     void queryBootVersion(std::function<void(std::optional<int>)> done) override;
     void firmwareSettingChanged() override;
     void setAnswerHandler(Answer answer, AnswerHandler handler) override;
@@ -78,6 +78,9 @@ public:
 
 private:
     void applyEntryObjects(const HomeEntry &entry, bool onlyFree);
+    // The hub's record of `entry`'s device (its kind and device id); null
+    // once that device has gone.
+    static const AllDeviceModel *recordOf(const HomeEntry &entry);
     struct Pending {
         quint64 serial = 0;
         qint32 deviceId = 0;

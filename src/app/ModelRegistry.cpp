@@ -101,6 +101,18 @@ QList<ModelDescriptor::CardButton> superAccessoryKeyboardCard()
             {B::Setting, L(QStringLiteral("设置")), QStringLiteral("set_home")}};
 }
 
+void switchKeyboardKeyReporting(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &keyboard, DeviceType kind,
+                                bool stop, DeviceHubPort::Completion done)
+{
+    const ModelDescriptor *family = find(kind);
+    if (!keyboard || !family || !family->keyReportingSwitch) {
+        if (done)
+            done(DeviceHubPort::Outcome::NoDevice, {});
+        return;
+    }
+    family->keyReportingSwitch(hub, keyboard, kind, stop, std::move(done));
+}
+
 DeviceHubPort::Completion logQueryEnd(const char *what)
 {
     return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class DeviceHub;
+class PavlinKBDevice;
 class RootConfigView;
 
 // What the home page asks of the device on show while its card is shown: a
@@ -139,6 +140,18 @@ struct ModelDescriptor {
         QString image;
     };
     std::optional<BootAnswer> bootAnswer = {};
+
+    // The live key-report switch of the family's keyboards (stop = true
+    // switches the reports off), for the keyboard the step asked it of
+    // (`keyboard`, of kind `kind`, taken when the step happened): it goes
+    // to that keyboard, whichever card is shown by then, in a turn of that
+    // keyboard's line, and `done` hears once how it ended (NoDevice when
+    // the kind has no switch or the keyboard has gone). Unset: the
+    // family's kinds have none, and nothing is sent (the controllers' is
+    // the shell's own, DeviceHubPort::sendKeyReportingSwitch).
+    using KeyReportingSwitch = std::function<void(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &keyboard,
+                                                  DeviceType kind, bool stop, DeviceHubPort::Completion done)>;
+    KeyReportingSwitch keyReportingSwitch = {};
 };
 
 namespace ModelRegistry {
@@ -172,6 +185,12 @@ QList<ModelDescriptor::CardButton> superAccessoryKeyboardCard();
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);
+
+// The key-report switch of the keyboard `keyboard` (of kind `kind`) by its
+// family's declaration; `done` hears NoDevice at once when the family
+// declares none or there is no keyboard.
+void switchKeyboardKeyReporting(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &keyboard, DeviceType kind,
+                                bool stop, DeviceHubPort::Completion done = {});
 
 // A completion for a home query whose answer arrives through the answer
 // handlers: only a request that ended without its answer is logged.

@@ -754,7 +754,7 @@ void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor
     if (m_hub) {
         m_hub->setControllerConnection(entry.connectionType);
         if (page->keyReportingOffFirst)
-            m_hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
+            m_hub->sendKeyReportingSwitch(entry, true, logQueryEnd("key reporting"));
         if (page->prepare)
             page->prepare(*m_hub);
     }

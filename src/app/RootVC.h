@@ -95,6 +95,8 @@ public:
     void showBootCard(const ModelDescriptor::BootAnswer &boot);
 
     DeviceHubPort *hub() const { return m_hub; }
+    // The carousel entry on show (none while the carousel is empty).
+    std::optional<HomeEntry> shownEntry() const;
 
 signals:
     // A toast the page showed (tests read it).
@@ -118,7 +120,6 @@ private:
     void placeCard(RootConfigView *card, int n, int gap);
     void wireCard(RootConfigView *card);
     RootConfigView *replaceCard();
-    std::optional<HomeEntry> shownEntry() const;
     void layoutPage();
     bool shownEntryIs(DeviceType type) const;
 

@@ -3,6 +3,9 @@
 #include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "device/DataManagerFamily.h"
+#include "device/DeviceHub.h"
+#include "device/DeviceLine.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/KDeviceManager.h"
@@ -442,6 +445,38 @@ TEST_F(DeviceQueries, ReceiversAndTheHomePageSwitchKeyReportingOff)
     h->home()->queryCurrentDevice();
     h->settle(10);
     EXPECT_FALSE(commandsOf(receiver).contains(7));
+}
+
+// The SNorrow keyboard's card switches its key reports off as it is shown.
+// Shown while a request of that keyboard is out on its line (a key save
+// outliving its page), the switch waits for it; the carousel turned to a
+// Pavlin keyboard meanwhile, it still goes to the SNorrow, once, and the
+// Pavlin is sent no switch.
+TEST_F(DeviceQueries, AKeyboardCardsKeyReportSwitchWaitsForItsLineAndGoesToItsKeyboard)
+{
+    EmulatedDevice *snorrow = h->makeDevice(QStringLiteral("norrow-keyboard"));
+    EmulatedDevice *pavlin = h->makeDevice(QStringLiteral("pavlin-keyboard"));
+    h->plug(snorrow);
+    h->plug(pavlin);
+    h->settle();
+    const std::shared_ptr<DeviceLine> line = h->hub.deviceHub()->line(snorrow->info().id);
+    const DeviceLine::Turn out = line->ask(DataManagerFamily::SNorrowKB, [](DeviceLine::Turn) {});
+    const auto switches = [](const EmulatedDevice *d) {
+        int n = 0;
+        for (const QByteArray &r : d->outputReports())
+            n += r.startsWith(QByteArray::fromHex("810408")) ? 1 : 0;
+        return n;
+    };
+    snorrow->clearRecorded();
+    pavlin->clearRecorded();
+    show(DeviceType::S_NorrowKeyBoard);
+    EXPECT_EQ(switches(snorrow), 0) << "written while another request of the keyboard was out";
+    show(DeviceType::PavlinKeyBoard);
+    line->end(out);
+    h->settle(5000);
+    EXPECT_EQ(switches(snorrow), 1);
+    EXPECT_TRUE(wrote(snorrow, QByteArray::fromHex("81040800"))) << "not the off switch";
+    EXPECT_EQ(switches(pavlin), 0) << "the keyboard shown got the switch";
 }
 
 // A silent controller while its configuration page is being opened: a

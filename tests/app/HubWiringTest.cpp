@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/RootVC.h"
 #include "device/DataManagerFamily.h"
+#include "device/DeviceLine.h"
+#include "device/KeyboardTarget.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
@@ -26,7 +28,9 @@
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "platform/AppConfig.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "models/brindle/emulator/BrindleEmulators.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 #include "platform/Localizer.h"
 #include "update/UpdateManager.h"
@@ -512,7 +516,8 @@ TEST_F(HubWiring, AKeyReportingSwitchWaitingItsTurnGoesToTheControllerItWasAsked
     gassin->clearRecorded();
     plinket->clearRecorded();
     std::optional<DeviceHubPort::Outcome> heard;
-    port->sendKeyReportingSwitch(true, [&heard](DeviceHubPort::Outcome o, const QByteArray &) { heard = o; });
+    port->sendKeyReportingSwitch(entryOf(D::S_Gassin), true,
+                                 [&heard](DeviceHubPort::Outcome o, const QByteArray &) { heard = o; });
     // The carousel turned while the switch waits.
     port->applyEntry(entryOf(D::S_Plinket));
     port->setConnectedDevice(D::S_Plinket);
@@ -533,6 +538,120 @@ TEST_F(HubWiring, AKeyReportingSwitchWaitingItsTurnGoesToTheControllerItWasAsked
         if (d->isPlugged())
             backend.unplug(d);
     scheduler.runDue();
+}
+
+// A keyboard's key-reporting switch asked of its card (an SNorrow's, as its
+// card asks for the battery; a Pavlin's, as its profile page opens) while
+// a request of that keyboard is out on its line (another family's turn,
+// or one of the keyboard family's own, such as a key save's switch
+// answered late): it waits for that request's end without taking its
+// answer, then goes to that keyboard, whichever card the carousel turned
+// to meanwhile, and is told once how it ended; asked of a keyboard
+// unplugged while it waits, it ends as disconnected. The keyboard beside
+// receives nothing.
+TEST_F(HubWiring, AKeyboardsKeyReportingSwitchGoesToItsKeyboardInItsTurn)
+{
+    struct Row {
+        const char *name;
+        const char *asked;
+        D askedKind;
+        DataManagerFamily family; // of the request out on the keyboard's line
+        // The request out is one of the keyboard family's own (an SNorrow
+        // transaction, a Pavlin operation), else another's turn of the line.
+        bool familysOwn;
+        const char *beside;
+        D besideKind;
+        bool unplugWhileWaiting;
+    };
+    using O = DeviceHubPort::Outcome;
+    const Row rows[] = {
+        {"an SNorrow beside a Pavlin", "norrow-keyboard", D::S_NorrowKeyBoard, DataManagerFamily::Mouse, false,
+         "pavlin-keyboard", D::PavlinKeyBoard, false},
+        {"an SNorrow behind its own transaction", "norrow-keyboard", D::S_NorrowKeyBoard, DataManagerFamily::SNorrowKB,
+         true, "pavlin-keyboard", D::PavlinKeyBoard, false},
+        {"a Pavlin beside an SNorrow", "pavlin-keyboard", D::PavlinKeyBoard, DataManagerFamily::Mouse, false,
+         "norrow-keyboard", D::S_NorrowKeyBoard, false},
+        {"a Pavlin behind its own operation", "pavlin-keyboard", D::PavlinKeyBoard, DataManagerFamily::PavlinKB, true,
+         "norrow-keyboard", D::S_NorrowKeyBoard, false},
+        {"an SNorrow unplugged while it waits", "norrow-keyboard", D::S_NorrowKeyBoard, DataManagerFamily::SNorrowKB,
+         false, "pavlin-keyboard", D::PavlinKeyBoard, true},
+        {"a Pavlin unplugged while it waits", "pavlin-keyboard", D::PavlinKeyBoard, DataManagerFamily::PavlinKB, false,
+         "norrow-keyboard", D::S_NorrowKeyBoard, true},
+    };
+    const auto switches = [](const EmulatedDevice *d) {
+        int n = 0;
+        for (const QByteArray &r : d->outputReports())
+            if (r.startsWith(QByteArray::fromHex("810408")))
+                ++n;
+        return n;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        KDeviceManager::shared().setDevices({});
+        port = std::make_unique<HidHubPort>();
+        EmulatedDevice *asked = device(DeviceEmulators::make(QString::fromLatin1(row.asked)));
+        EmulatedDevice *beside = device(DeviceEmulators::make(QString::fromLatin1(row.beside)));
+        startHub();
+        const HomeEntry entry = entryOf(row.askedKind);
+        port->applyEntry(entry);
+        port->setConnectedDevice(row.askedKind);
+        // A request of that keyboard out on its line.
+        DeviceHub *hub = port->deviceHub();
+        const std::shared_ptr<DeviceLine> line = hub->line(entry.deviceId);
+        std::optional<DeviceLine::Turn> out;
+        std::function<void()> endOut;
+        if (!row.familysOwn) {
+            out = line->ask(row.family, [](DeviceLine::Turn) {});
+            endOut = [&] { line->end(*out); };
+        } else if (row.family == DataManagerFamily::SNorrowKB) {
+            SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub);
+            data->onKeyboard(hub->connectedPavlinKBDevice.get(), [&] {
+                data->transaction([&endOut](const SNorrowKBDataManager::End &end) { endOut = end; });
+            });
+        } else {
+            PavlinAnswerTurn::inTurn(hub, KeyboardTarget(hub->connectedPavlinKBDevice), hub,
+                                     [&endOut](const TurnQueue::End &end) { endOut = [end] { end(true, {}); }; })(
+                [](bool, const QString &) {});
+        }
+        scheduler.runDue();
+        ASSERT_TRUE(endOut) << "the request out did not start";
+        asked->clearRecorded();
+        beside->clearRecorded();
+        QList<DeviceHubPort::Outcome> heard;
+        port->sendKeyReportingSwitch(entry, true,
+                                     [&heard](DeviceHubPort::Outcome o, const QByteArray &) { heard << o; });
+        // The carousel turned while the switch waits.
+        port->applyEntry(entryOf(row.besideKind));
+        port->setConnectedDevice(row.besideKind);
+        scheduler.advance(100);
+        EXPECT_EQ(switches(asked), 0) << "written while another request of the keyboard was out";
+        // Unplugged, the request out ends as its family hears the removal.
+        if (row.unplugWhileWaiting)
+            backend.unplug(asked);
+        endOut();
+        scheduler.advance(5000);
+        if (!row.unplugWhileWaiting) {
+            ASSERT_EQ(switches(asked), 1);
+            const QByteArray *sent = nullptr;
+            for (const QByteArray &r : asked->outputReports())
+                if (r.startsWith(QByteArray::fromHex("810408")))
+                    sent = &r;
+            ASSERT_NE(sent, nullptr);
+            EXPECT_EQ(sent->mid(3, 2), QByteArray::fromHex("0000")) << "not the off switch";
+        }
+        EXPECT_TRUE(beside->outputReports().isEmpty())
+            << "the keyboard beside was sent " << beside->outputReports().size() << " reports";
+        ASSERT_EQ(heard.size(), 1);
+        if (row.unplugWhileWaiting)
+            EXPECT_TRUE(heard[0] == O::DeviceRemoved || heard[0] == O::NoDevice) << int(heard[0]);
+        else
+            EXPECT_EQ(heard[0], O::Answered);
+        port.reset();
+        for (EmulatedDevice *d : {asked, beside})
+            if (d->isPlugged())
+                backend.unplug(d);
+        scheduler.runDue();
+    }
 }
 
 // The set-platform asked of one controller (before its page opens) while a

@@ -12,8 +12,13 @@
 #include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "device/DeviceHub.h"
+#include "device/DeviceLine.h"
 #include "device/GamepadDevice.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "device/PavlinKBDevice.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
@@ -195,6 +200,117 @@ TEST_F(UpdateBesideOtherDevices, TheUpdateOfOneOfTwoTwinsWritesOnlyThatOne)
         if (d->isPlugged())
             h->unplug(d);
     h->settle();
+}
+
+// An update page switches its device's live key reports off before a file
+// is chosen: the switch goes to the device the page serves, in its turn
+// behind a request of that device out, whichever device the hub addresses
+// by the time the turn comes (another card taken meanwhile). The device
+// beside receives nothing.
+TEST_F(UpdateBesideOtherDevices, TheKeyReportSwitchGoesToThePagesDeviceInItsTurn)
+{
+    struct Row {
+        const char *name;
+        const char *served;
+        DeviceType servedKind;
+        const char *beside;
+        DeviceType besideKind;
+        bool controller;
+        // The device beside is plugged while the page is open (else
+        // before), and the hub's own steps decide what it addresses.
+        bool pluggedUnderPage;
+    };
+    const Row rows[] = {
+        {"a Lunden beside a Gassin", "lunden", DeviceType::Lunden, "sgassin", DeviceType::S_Gassin, true, false},
+        {"an SNorrow beside a Pavlin", "norrow-keyboard", DeviceType::S_NorrowKeyBoard, "pavlin-keyboard",
+         DeviceType::PavlinKeyBoard, false, false},
+        {"a Pavlin beside an SNorrow", "pavlin-keyboard", DeviceType::PavlinKeyBoard, "norrow-keyboard",
+         DeviceType::S_NorrowKeyBoard, false, false},
+        {"a Lunden, a Gassin plugged under its page", "lunden", DeviceType::Lunden, "sgassin", DeviceType::S_Gassin,
+         true, true},
+        {"an SNorrow, a Pavlin plugged under its page", "norrow-keyboard", DeviceType::S_NorrowKeyBoard,
+         "pavlin-keyboard", DeviceType::PavlinKeyBoard, false, true},
+        {"a Pavlin, an SNorrow plugged under its page", "pavlin-keyboard", DeviceType::PavlinKeyBoard,
+         "norrow-keyboard", DeviceType::S_NorrowKeyBoard, false, true},
+    };
+    const auto switches = [](const EmulatedDevice *d, bool controller) {
+        int n = 0;
+        if (controller) {
+            for (const WrittenHeader &w : controllerWrites(d))
+                n += w.cmd == 7 && w.params == 0 ? 1 : 0;
+        } else {
+            for (const QByteArray &r : d->outputReports())
+                n += r.startsWith(QByteArray::fromHex("81040800")) ? 1 : 0;
+        }
+        return n;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EmulatedDevice *served = h->makeDevice(QString::fromLatin1(row.served));
+        EmulatedDevice *beside = h->makeDevice(QString::fromLatin1(row.beside));
+        h->plug(served);
+        h->settle(2000);
+        if (!row.pluggedUnderPage) {
+            h->plug(beside);
+            h->settle(2000);
+        }
+        QPointer<LegacyReceiverUpdatePage> page =
+            qobject_cast<LegacyReceiverUpdatePage *>(h->openFirmwarePage(row.servedKind));
+        ASSERT_NE(page, nullptr);
+        h->settle(2000);
+        if (row.pluggedUnderPage) {
+            h->plug(beside);
+            h->settle(2000);
+        }
+        DeviceHub *hub = h->hub.deviceHub();
+        const AllDeviceModel own = page->currentGDevice;
+        ASSERT_EQ(own.device, row.servedKind);
+        std::optional<AllDeviceModel> other;
+        for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices))
+            if (m.device == row.besideKind)
+                other = m;
+        ASSERT_TRUE(other);
+        // A request of the served device out on its line.
+        QObject write;
+        std::shared_ptr<ControllerWriteLine> controllerLine;
+        std::shared_ptr<DeviceLine> line;
+        std::optional<DeviceLine::Turn> out;
+        if (row.controller) {
+            controllerLine = ControllerWriteSession::shared().lineOf(
+                hub->entryObjectAs<GamepadDevice>(own.connectedLundenDevice.data()));
+            controllerLine->hold(&write, [] {});
+        } else {
+            line = hub->line(DeviceHub::entryDeviceId(own));
+            out = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
+        }
+        served->clearRecorded();
+        beside->clearRecorded();
+        page->fileChooser = [](QWidget *, std::function<void(const QString &)>) {};
+        page->chooseLocalFirmware();
+        // Another card's device taken while the switch waits.
+        if (!row.pluggedUnderPage) {
+            hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(other->connectedLundenDevice.data());
+            if (const auto keyboard = hub->entryObjectAs<PavlinKBDevice>(other->connectedPavlinDevice.data()))
+                hub->connectedPavlinKBDevice = keyboard;
+            KDeviceManager::shared().setConnectedDevice(row.besideKind);
+        }
+        h->settle(100);
+        EXPECT_EQ(switches(served, row.controller), 0) << "written while another request of the device was out";
+        if (controllerLine)
+            controllerLine->letGo(&write);
+        if (line)
+            line->end(*out);
+        h->settle(5000);
+        EXPECT_EQ(switches(served, row.controller), 1);
+        EXPECT_TRUE(beside->outputReports().isEmpty())
+            << "the device beside was sent " << beside->outputReports().size() << " reports";
+        KDeviceManager::shared().setConnectedDevice(row.servedKind);
+        page->dismiss();
+        h->settle(2000);
+        h->unplug(served);
+        h->unplug(beside);
+        h->settle(2000);
+    }
 }
 
 } // namespace

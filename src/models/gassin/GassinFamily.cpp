@@ -64,7 +64,7 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
     case DeviceType::S_GassinReceiver:
     case DeviceType::S_GassinBoot:
         if (ctx->hub())
-            ctx->hub()->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
+            ctx->hub()->sendKeyReportingSwitch(ctx->entry(), true, logQueryEnd("key reporting"));
         return;
     default:
         return;

@@ -2,6 +2,7 @@
 
 #include "models/fenlow/FenlowUpdateVC.h"
 
+#include "app/ModelRegistry.h"
 #include "update/ErrorLogManager.h"
 #include "update/KNetManager.h"
 #include "update/UpdateProgressCenter.h"
@@ -237,7 +238,7 @@ void LegacyReceiverUpdatePage::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     if (m_keyReportsOffFirst && !isUpdating())
-        sendKeyReportingSwitch(true);
+        switchKeyReportsOff();
     useLocalFile(*path);
 }
 
@@ -325,9 +326,25 @@ void LegacyReceiverUpdatePage::installKeyReportsOffUpdateButton()
             return;
         // Live key reports stay off while a file is fetched and written.
         if (!self->isUpdating() && !self->datas.isEmpty())
-            sendKeyReportingSwitch(true);
+            self->switchKeyReportsOff();
         self->startUpdate();
     };
+}
+
+void LegacyReceiverUpdatePage::switchKeyReportsOff()
+{
+    // The device the page serves, taken at the click: the switch is framed
+    // for it and goes to it in its turn on its line, whichever device the
+    // hub addresses by then; nothing goes once it has gone.
+    DeviceHub *hub = DeviceHub::shared();
+    if (!hub)
+        return;
+    if (const auto controller = hub->entryObjectAs<GamepadDevice>(currentGDevice.connectedLundenDevice.data())) {
+        switchKeyReportingInTurn(true, controller, this);
+        return;
+    }
+    if (const auto keyboard = hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data()))
+        ModelRegistry::switchKeyboardKeyReporting(*hub, keyboard, currentGDevice.device, true);
 }
 
 void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
@@ -750,7 +767,7 @@ void LegacyReceiverUpdatePage::chooseLocalFirmware()
         return;
     }
     if (m_keyReportsOffFirst)
-        sendKeyReportingSwitch(true);
+        switchKeyReportsOff();
     if (!fileChooser)
         return;
     QPointer<LegacyReceiverUpdatePage> self(this);

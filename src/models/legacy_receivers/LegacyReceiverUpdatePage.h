@@ -229,6 +229,9 @@ protected:
     // The update button of the pages whose device sends live key reports:
     // the reports are switched off before a file is fetched and written.
     void installKeyReportsOffUpdateButton();
+    // Live key reports off on the device the page serves (its controller,
+    // or its keyboard by its family's switch).
+    void switchKeyReportsOff();
 
     // Hands `firmwareArray` to a model's firmware writer for the device of
     // `kind`: one writer is kept per hub (made anew only while idle), its

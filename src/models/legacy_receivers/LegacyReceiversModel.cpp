@@ -29,7 +29,7 @@ const bool registeredLegacyReceiversModel = ModelRegistry::add({
     .query =
         [](const std::shared_ptr<HomeQuery> &q) {
             if (q->entry().device == DeviceType::CorvatReceiver && q->hub())
-                q->hub()->sendKeyReportingSwitch(true);
+                q->hub()->sendKeyReportingSwitch(q->entry(), true);
         },
     .titleStep = true,
     .registerPages = registerLegacyReceiverPages,

@@ -121,7 +121,7 @@ void queryOthers(const std::shared_ptr<HomeQuery> &ctx)
     switch (ctx->entry().device) {
     case DeviceType::LundenReceiver:
         if (hub)
-            hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
+            hub->sendKeyReportingSwitch(ctx->entry(), true, logQueryEnd("key reporting"));
         return;
     case DeviceType::LundenBootDock:
         if (hub)
@@ -130,7 +130,7 @@ void queryOthers(const std::shared_ptr<HomeQuery> &ctx)
     case DeviceType::LundenBoot:
         ctx->showBatteryLevel(10, ctx->entry().isUSB());
         if (hub)
-            hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
+            hub->sendKeyReportingSwitch(ctx->entry(), true, logQueryEnd("key reporting"));
         return;
     default:
         return;

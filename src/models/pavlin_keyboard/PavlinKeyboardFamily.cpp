@@ -9,11 +9,16 @@
 // shows that edition's title and picture.
 
 #include "app/ModelRegistry.h"
+#include "device/ChunkedTransfer.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KeyReportingSwitch.h"
+#include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardCore.h"
+#include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/KeyboardPacket.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/views/KeyboardRequest.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
@@ -72,6 +77,49 @@ void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
     });
 }
 
+// The key-report switch of the Pavlin keyboard (and its receiver) asked
+// of: 08 with 0 (off) or 1 (on), one of that keyboard's operations (its
+// answer slots, then its line), ended by its acknowledgement, an error
+// answer, the keyboard's removal or its time-out; it goes to that keyboard
+// whichever card is shown by then.
+void switchKeyReports(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &keyboard, DeviceType kind, bool stop,
+                      DeviceHubPort::Completion done)
+{
+    using Outcome = DeviceHubPort::Outcome;
+    const bool hasSwitch = kind == DeviceType::PavlinKeyBoard || kind == DeviceType::PavlinKeyBoardReceiver;
+    if (!hasSwitch || !keyboard || keyboard->isRemoved()) {
+        if (done)
+            done(Outcome::NoDevice, {});
+        return;
+    }
+    const KeyboardTarget target(keyboard);
+    const QPointer<DeviceHub> h(&hub);
+    QByteArray packet(PavlinHeader::size, '\0');
+    packet[0] = char(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD);
+    packet[1] = char(stop ? 0 : 1);
+    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(&hub, target, &hub, [h, target, packet](const TurnQueue::End &end) {
+        auto *request = h ? new KeyboardRequest(h, h) : nullptr;
+        const bool sent = request && request->send(target, packet, [request, end](const KeyboardRequest::Result &r) {
+            request->deleteLater();
+            end(r.has_value(), r ? QString() : r.error());
+        });
+        if (!sent) {
+            delete request;
+            end(false, KeyboardConfigLink::deviceLostText());
+        }
+    });
+    inTurn([done](bool ok, const QString &error) {
+        if (!done)
+            return;
+        done(ok                                              ? Outcome::Answered
+             : error == KeyboardConfigLink::deviceLostText() ? Outcome::DeviceRemoved
+             : error == ChunkedTransfer::noDeviceText()      ? Outcome::NoDevice
+             : error == KeyboardConfigLink::errorReplyText() ? Outcome::ErrorAnswer
+                                                             : Outcome::TimedOut,
+             {});
+    });
+}
+
 const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .name = QStringLiteral("pavlin-keyboard"),
     .kinds = {DeviceType::PavlinKeyBoard, DeviceType::Keyboard, DeviceType::KeyboardAdapter,
@@ -100,6 +148,7 @@ const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
                 return switchKeyReportsInTurn(h, KeyboardTarget::connectedOn(h), stop ? 0 : 1);
             });
         },
+    .keyReportingSwitch = switchKeyReports,
 });
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "app/ModelRegistry.h"
 #include "device/DeviceHub.h"
+#include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyboardCore.h"
@@ -19,6 +20,8 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
 #include "platform/Logging.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -32,6 +35,51 @@ ModelDescriptor::PageFor keyboardPage(const QString &pageClass)
             return std::nullopt;
         return Page{pageClass};
     };
+}
+
+// The keyboard's key-report switch (08 00 off, 08 01 on) for the keyboard
+// asked of: a transaction of its own on that keyboard's line, so it waits
+// for what is out there (a key save outliving its page) and goes to that
+// keyboard whichever card is shown by then. Its other kinds have none.
+void switchKeyReports(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &keyboard, DeviceType kind, bool stop,
+                      DeviceHubPort::Completion done)
+{
+    using Outcome = DeviceHubPort::Outcome;
+    SNorrowKBDataManager *data = kind == DeviceType::S_NorrowKeyBoard ? SNorrowKBDataManager::of(&hub) : nullptr;
+    if (!data || !keyboard || keyboard->isRemoved()) {
+        if (done)
+            done(Outcome::NoDevice, {});
+        return;
+    }
+    const auto ended = [done](const SNorrowKBDataManager::Result &r) {
+        if (!done)
+            return;
+        if (r)
+            return done(Outcome::Answered, *r);
+        const QString &why = r.error();
+        done(why == SNorrowKBDataManager::deviceLostText()  ? Outcome::DeviceRemoved
+             : why == SNorrowKBDataManager::noDeviceText()  ? Outcome::NoDevice
+             : why == SNorrowKBDataManager::errorReplyText() ? Outcome::ErrorAnswer
+                                                             : Outcome::TimedOut,
+             {});
+    };
+    // Always a transaction of its own: asked while one of the keyboard's
+    // runs (a key save's switch answered late), it waits for that one's
+    // end rather than taking over its waiter.
+    data->onKeyboard(KeyboardTarget(keyboard), [data, stop, ended] {
+        const QPointer<SNorrowKBDataManager> replies(data);
+        data->transaction([replies, stop, ended](const SNorrowKBDataManager::End &end) {
+            if (!replies || !replies->device()) {
+                end();
+                return ended(std::unexpected(SNorrowKBDataManager::deviceLostText()));
+            }
+            replies->request(SNorrowKBDataManager::Reply::KeyReports, sNorrowPacket(0x08, stop ? 0 : 1),
+                             [end, ended](const SNorrowKBDataManager::Result &r) {
+                                 end();
+                                 ended(r);
+                             });
+        });
+    });
 }
 
 // The kinds whose card asks for the battery and model number.
@@ -57,7 +105,7 @@ void queryNorrowBattery(const std::shared_ptr<HomeQuery> &q)
     if (!answersBattery(q->entry().device))
         return;
     if (DeviceHubPort *hub = q->hub())
-        hub->sendKeyReportingSwitch(true, ModelRegistry::logQueryEnd("key reporting"));
+        hub->sendKeyReportingSwitch(q->entry(), true, ModelRegistry::logQueryEnd("key reporting"));
     q->later(100, [q] {
         SNorrowKBDataManager *data = SNorrowKBDataManager::of();
         if (!data || !data->device())
@@ -117,6 +165,7 @@ const bool registeredSNorrowFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = registerSNorrowKBUpdatePage,
     .attachToHub = [](DeviceHub &hub) { SNorrowKBDataManager::of(&hub); },
+    .keyReportingSwitch = switchKeyReports,
 });
 
 } // namespace
