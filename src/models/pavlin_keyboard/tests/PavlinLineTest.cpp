@@ -11,6 +11,7 @@
 #include "keyboard/views/KeyboardEnableCheck.h"
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardLightView.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 #include "keyboard/views/KeyboardRequest.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
@@ -49,6 +50,15 @@ class CheckedLightView : public KeyboardLightEffectView
 public:
     using KeyboardLightEffectView::KeyboardLightEffectView;
     using KeyboardLightEffectView::readEnableByte;
+};
+
+// The per-key light page's read of the keyboard's colour block, asked of
+// the view (as a failed write's read-back asks it).
+class ReadingLightView : public KeyboardLightView
+{
+public:
+    using KeyboardLightView::KeyboardLightView;
+    using KeyboardLightView::readBlockBack;
 };
 
 // `ended` once the hub's request `name` is no longer waiting (its turn
@@ -105,6 +115,14 @@ QList<TurnOperation> pagesOperations(EmulatedPavlinFlashKeyboard *keyboard)
              ASSERT_TRUE(writeKeyReportingSwitch(false, a.hub, ConnectionType::usb));
          },
          [](const QByteArray &p) { return isCommand(p, 0x08); }},
+        {"the per-key light page's colour block read",
+         [](Ask &a) {
+             auto *view = new ReadingLightView(a.hub, a.host);
+             ASSERT_TRUE(view->readBlockBack([ended = a.ended](const std::optional<QByteArray> &block, const QString &) {
+                 ended(block.has_value());
+             }));
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x0F); }},
         {"the profile page's read",
          [](Ask &a) {
              auto *reader = new PavlinConfigManager(a.hub, a.caller);
@@ -357,6 +375,65 @@ TEST_F(PavlinLineTest, AnUnansweredVolumeWriteAndItsReadBackAreOneTurn)
     line->end(other);
     keyboard->ignoreCommand(0x01, false);
     keyboard->setLatency(0);
+}
+
+} // namespace
+
+namespace {
+
+// The per-key light page's colour write, its steps asked of the view.
+class WritingLightView : public KeyboardLightView
+{
+public:
+    using KeyboardLightView::KeyboardLightView;
+    using KeyboardLightView::writeSteps;
+};
+
+// A colour write switches the keyboard's key reports off once more a while
+// after its block is written, when its own turn has ended: that switch
+// takes a turn of its own on the keyboard written, so what another family
+// has out on the keyboard by then (asked as the write ended) has the
+// keyboard to itself until its end, and the switch goes after it.
+TEST_F(PavlinLineTest, TheKeyReportSwitchAfterAColourWriteWaitsForItsTurn)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    QWidget host;
+    auto *view = new WritingLightView(&hub, &host);
+    const std::shared_ptr<DeviceLine> line = hub.line(hub.connectedPavlinKBDevice->deviceId());
+    const PavlinType edition = KeyBoardType::shared().type;
+    LEDCustomTheme theme;
+    theme.brightness = 255;
+    theme.colorFlag = 1;
+    theme.type = 1;
+    theme.speed = 5;
+    theme.number = 50;
+    theme.isDone = 1;
+    theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(edition), '\x20');
+    KeyColourWrite *write = KeyColourWrite::of(&hub);
+    const auto switches = [this] { return headersOf(0x08).size(); };
+    std::optional<DeviceLine::Turn> other;
+    qsizetype switchesWhenOtherStarted = -1;
+    QObject caller;
+    QString error = QStringLiteral("not ended");
+    QObject::connect(write, &KeyColourWrite::ended, &caller, [&](const KeyColourWrite::Outcome &outcome) {
+        error = outcome.error;
+        other = line->ask(DataManagerFamily::Controller, [&](DeviceLine::Turn) { switchesWhenOtherStarted = switches(); });
+    });
+    write->write(theme, view->writeSteps());
+    advance(KeyboardLightView::enableDelayMs + 2000);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(keyboard->colourBlock(), theme.toBytes(edition));
+    ASSERT_TRUE(other.has_value());
+    // The other family's turn came as the write ended, before any switch
+    // that was not the write's own.
+    EXPECT_EQ(switchesWhenOtherStarted, 1);
+    advance(KeyboardLightView::keyReportsAgainMs + 3000);
+    EXPECT_EQ(switches(), 1) << "the switch went out while another family's turn was out";
+    line->end(*other);
+    advance(KeyboardRequest::defaultTimeoutMs);
+    EXPECT_EQ(switches(), 2);
+    EXPECT_FALSE(keyboard->keyReportsOn());
+    EXPECT_TRUE(line->isFree());
 }
 
 } // namespace
