@@ -12,12 +12,18 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "keyboard/KeyLayouts.h"
+#include "device/PavlinKBDevice.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 #include "keyboard/views/KeyboardRequest.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
 
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -434,6 +440,69 @@ TEST_F(PavlinLineTest, TheKeyReportSwitchAfterAColourWriteWaitsForItsTurn)
     EXPECT_EQ(switches(), 2);
     EXPECT_FALSE(keyboard->keyReportsOn());
     EXPECT_TRUE(line->isFree());
+}
+
+} // namespace
+
+namespace {
+
+// The per-key light page shown for the Pavlin (its keys dark); before its
+// read goes (0.2 s later) the carousel turns to a SNorrow beside, its keys
+// red, which the hub then holds as its keyboard. The block read is the
+// Pavlin's, and A painted then is written to the Pavlin; the SNorrow is
+// sent nothing that changes it.
+TEST_F(PavlinLineTest, ThePerKeyPageReadsAndPaintsTheKeyboardItWasShownFor)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    const PavlinType edition = KeyBoardType::shared().type;
+    const auto themeOf = [edition](const QByteArray &rgb) {
+        LEDCustomTheme t;
+        t.brightness = 200;
+        t.colorFlag = 1;
+        t.type = 1;
+        t.isDone = 1;
+        for (int i = 0; i < LEDCustomTheme::colourKeyCount(edition); ++i)
+            t.color += rgb;
+        return t.toBytes(edition);
+    };
+    keyboard->setColourBlock(themeOf(QByteArray(3, '\0')));
+    HidDeviceInfo info = record(0x203A);
+    info.systemHandle = QStringLiteral("emulated-beside");
+    auto *beside = plug(std::make_unique<EmulatedSNorrowKeyboard>(info));
+    const QByteArray red = themeOf(QByteArray::fromHex("ff0000"));
+    beside->setColourBlock(red);
+    const std::shared_ptr<PavlinKBDevice> pavlin = hub.connectedPavlinKBDevice;
+    const std::shared_ptr<PavlinKBDevice> sNorrow =
+        hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.last().connectedPavlinDevice.data());
+    ASSERT_TRUE(sNorrow);
+    ASSERT_NE(sNorrow->deviceId(), pavlin->deviceId());
+    beside->clearRecorded();
+
+    QWidget window;
+    window.resize(1100, 600);
+    auto *view = new KeyboardLightView(&hub, &window);
+    view->setGeometry(window.rect());
+    window.show();
+    view->show();
+    hub.connectedPavlinKBDevice = sNorrow;
+    advance(KeyboardLightView::readDelayMs + 1000);
+    EXPECT_FALSE(view->blockUnknown());
+    EXPECT_EQ(view->grid()->keyColor(KeyConfig::k_A).name(), QStringLiteral("#000000"));
+
+    const QPointF at = view->grid()->keyRect(KeyConfig::k_A).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->grid()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->grid()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(view->grid(), &press);
+    QApplication::sendEvent(view->grid(), &release);
+    view->swatchPressed(2);
+    advance(5000);
+    const QColor blue(KeyboardLightParts::swatchColours().at(2));
+    const int led = keyLayoutInfo(KeyLayoutTable::UK, KeyConfig::k_A).position;
+    const QByteArray held = keyboard->colourBlock().mid(9 + 3 * led, 3);
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(QColor(quint8(held[0]), quint8(held[1]), quint8(held[2])).name(), blue.name());
+    EXPECT_EQ(beside->stateChangingRequests(), 0);
+    EXPECT_EQ(beside->colourBlock(), red);
 }
 
 } // namespace
