@@ -23,11 +23,12 @@ KeyColourWrite *KeyColourWrite::of(QObject *owner)
     return new KeyColourWrite(owner);
 }
 
-void KeyColourWrite::write(const LEDCustomTheme &theme, Steps steps)
+void KeyColourWrite::write(const LEDCustomTheme &theme, Steps steps, const KeyboardTarget &to)
 {
-    // Held by the device hub, the write is for the keyboard shown as it is
-    // asked for, as its steps are.
-    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(qobject_cast<DeviceHub *>(parent()));
+    // Held by the device hub, the write is for the keyboard its steps write
+    // to (else the one shown as it is asked for).
+    const KeyboardTarget keyboard =
+        to.isTaken() ? to : KeyboardTarget::connectedOn(qobject_cast<DeviceHub *>(parent()));
     if (m_running) {
         m_queued.emplace(theme, std::move(steps));
         m_queuedKeyboard = keyboard;
@@ -41,6 +42,7 @@ void KeyColourWrite::begin(const LEDCustomTheme &theme, Steps steps, const Keybo
     m_running = true;
     m_erased = false;
     m_writing = theme;
+    m_writingFor = keyboard;
     const quint64 serial = ++m_serial;
     QPointer<KeyColourWrite> self(this);
     // Held by the device hub, the write shares the Pavlin keyboard's answer
@@ -82,7 +84,7 @@ void KeyColourWrite::finish(quint64 serial, const QString &error, std::optional<
     m_running = false;
     const TurnQueue::End giveBack = std::exchange(m_giveBack, nullptr);
     const Outcome outcome{.error = error, .erased = std::exchange(m_erased, false), .theme = m_writing,
-                          .enable = enable};
+                          .enable = enable, .keyboard = m_writingFor};
     if (error.isEmpty())
         m_cutShort.reset();
     else if (outcome.erased)

@@ -40,6 +40,9 @@ public:
         LEDCustomTheme theme;
         // The profile's enable byte, when the write read it afterwards.
         std::optional<quint8> enable;
+        // The keyboard the write was for (held by a device hub; none
+        // otherwise): what it holds after a failure is read there.
+        KeyboardTarget keyboard;
     };
     // What one write's steps report: erased() once the keyboard took the
     // erase; done() once, at the end.
@@ -63,7 +66,9 @@ public:
     const std::optional<LEDCustomTheme> &cutShort() const { return m_cutShort; }
 
     // Writes `theme` with `steps`, at once or when the running write ends.
-    void write(const LEDCustomTheme &theme, Steps steps);
+    // Held by a device hub, its turn is taken on `keyboard` (the one the
+    // steps write to; none: the keyboard connected as it is asked for).
+    void write(const LEDCustomTheme &theme, Steps steps, const KeyboardTarget &keyboard = {});
 
 signals:
     void started(const LEDCustomTheme &theme);
@@ -81,6 +86,7 @@ private:
     // Gives the write's turn on the Pavlin keyboard's answer slots back.
     TurnQueue::End m_giveBack;
     LEDCustomTheme m_writing;
+    KeyboardTarget m_writingFor;
     std::optional<std::pair<LEDCustomTheme, Steps>> m_queued;
     // The keyboard shown as the queued write was asked for (its steps'):
     // its turn is taken on that keyboard's line.

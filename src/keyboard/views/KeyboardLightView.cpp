@@ -8,7 +8,9 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardEdition.h"
+#include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardStores.h"
+#include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/LightKeyGrid.h"
 #include "keyboard/views/LightStats.h"
@@ -77,7 +79,12 @@ KeyboardLightView::KeyboardLightView(DeviceHub *hub, LightKeyGrid *grid, QWidget
                                [this](const QList<KeyConfig> &keys) { m_chosen = keys; });
 }
 
-KeyboardLightView::~KeyboardLightView() = default;
+KeyboardLightView::~KeyboardLightView()
+{
+    // A block read out ends here unheard: the keyboard's next request goes on.
+    if (const auto endTurn = std::exchange(m_endReadTurn, nullptr))
+        endTurn(false, {});
+}
 
 void KeyboardLightView::buildPanel()
 {
@@ -243,6 +250,9 @@ void KeyboardLightView::showEvent(QShowEvent *event)
     const QScopedValueRollback quiet(m_settingPicker, true);
     watchWrites();
     m_isSelfShow = true;
+    // The keyboard shown now is the one this page edits: its block is read
+    // from it, however the carousel turns before the read goes.
+    m_shownFor = KeyboardTarget::connectedOn(m_hub);
     m_config = KSaveKeyData::shared().currentPavlinKbConfig;
     m_configName = GlobalTool::stringFromUTF16BEBytes(m_config.profileName);
     m_isCanGetColor = false;
@@ -300,28 +310,74 @@ void KeyboardLightView::readCustomColors()
     }
     const PavlinType shown = edition();
     const ChangedSinceRead::Mark mark = m_painted.mark(0);
-    m_block.readBlock(shown, [this, shown, mark](const std::optional<QByteArray> &block, const QString &error) {
-        if (!block) {
-            Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
-            // The page does not know the block: nothing is written over it
-            // until a read succeeds.
-            m_heldTheme.reset();
-            m_blockUnknown = true;
-            return;
-        }
-        const auto theme = parseCustomColorBlock(*block, shown);
-        if (theme && !m_painted.unchangedSince(0, mark)) {
-            // Keys painted while the read was out: the grid keeps them (their
-            // write is queued behind the read); the answer is what the
-            // keyboard held before it.
-            m_heldTheme = *theme;
-            return;
-        }
-        if (theme && theme->colorFlag == 1)
-            adoptTheme(*theme);
-        else if (theme)
-            adoptColours(*theme);
+    QPointer<KeyboardLightView> self(this);
+    const bool asked = readBlockInTurn(pageKeyboard(), [self, shown, mark](const std::optional<QByteArray> &block,
+                                                                         const QString &error) {
+        if (self)
+            self->readBlockEnded(block, error, shown, mark);
     });
+    // The page's keyboard has gone: nothing is read, from another neither,
+    // and the page knows no block.
+    if (!asked)
+        readBlockEnded(std::nullopt, KeyboardConfigLink::deviceLostText(), shown, mark);
+}
+
+void KeyboardLightView::readBlockEnded(const std::optional<QByteArray> &block, const QString &error, PavlinType shown,
+                                       const ChangedSinceRead::Mark &mark)
+{
+    if (!block) {
+        Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
+        // The page does not know the block: nothing is written over it
+        // until a read succeeds.
+        m_heldTheme.reset();
+        m_blockUnknown = true;
+        return;
+    }
+    const auto theme = parseCustomColorBlock(*block, shown);
+    if (theme && !m_painted.unchangedSince(0, mark)) {
+        // Keys painted while the read was out: the grid keeps them (their
+        // write is queued behind the read); the answer is what the
+        // keyboard held before it.
+        m_heldTheme = *theme;
+        return;
+    }
+    if (theme && theme->colorFlag == 1)
+        adoptTheme(*theme);
+    else if (theme)
+        adoptColours(*theme);
+}
+
+KeyboardTarget KeyboardLightView::pageKeyboard() const
+{
+    return m_shownFor.isTaken() ? m_shownFor : KeyboardTarget::connectedOn(m_hub);
+}
+
+bool KeyboardLightView::readBlockInTurn(const KeyboardTarget &keyboard, ReadBack done)
+{
+    if (!m_hub || !keyboard.device())
+        return false;
+    QPointer<KeyboardLightView> self(this);
+    const PavlinType shown = edition();
+    PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [self, keyboard, shown, done](const TurnQueue::End &end) {
+        if (!self)
+            return end(false, {});
+        self->m_block.address(keyboard);
+        self->m_endReadTurn = end;
+        const auto ended = [self, done](const std::optional<QByteArray> &block, const QString &error) {
+            // Told first; then the keyboard's next request goes.
+            std::function<void(bool, const QString &)> endTurn;
+            if (self)
+                endTurn = std::exchange(self->m_endReadTurn, nullptr);
+            done(block, error);
+            if (endTurn)
+                endTurn(bool(block), error);
+        };
+        // That keyboard gone by its turn: the read ends as its loss, and
+        // nothing is read from another.
+        if (!self->m_block.readBlock(shown, ended))
+            ended(std::nullopt, KeyboardConfigLink::deviceLostText());
+    })([](bool, const QString &) {});
+    return true;
 }
 
 bool KeyboardLightView::adoptColours(const LEDCustomTheme &read)
@@ -456,6 +512,7 @@ void KeyboardLightView::applyNow()
         QPointer<KeyboardLightView> self(this);
         m_readingBack = true;
         m_applyAfterReadBack = true;
+        m_readBackFrom = {};
         const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
             if (!self)
                 return;
@@ -553,10 +610,10 @@ void KeyboardLightView::sendCustomColors()
         Hud::shared()->showLoading(this);
     // Written by the keyboard's own write, at once or when the running one
     // ends.
-    colourWrite()->write(m_theme, writeSteps());
+    colourWrite()->write(m_theme, writeSteps(), pageKeyboard());
 }
 
-bool KeyboardLightView::canWrite() const { return m_block.hasKeyboard(); }
+bool KeyboardLightView::canWrite() const { return m_hub && pageKeyboard().device(); }
 
 QObject *KeyboardLightView::colourWriteOwner() const { return m_hub.data(); }
 
@@ -587,9 +644,10 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
     const PavlinType shown = edition();
     // The enable byte is checked once the page has been shown a while.
     const bool checkEnable = m_canshowView;
-    // The keyboard shown as the user paints: the write goes there when its
-    // turn comes, every step of it, or fails as that keyboard's loss.
-    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    // The keyboard the page was shown for, which the user paints: the
+    // write goes there when its turn comes, every step of it, or fails as
+    // that keyboard's loss.
+    const KeyboardTarget keyboard = pageKeyboard();
     // What the keyboard's block holds before this write (when the page
     // knows): a write that fails after the erase writes it back.
     const std::optional<QByteArray> before =
@@ -606,9 +664,14 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
         keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [keyboard, block, bytes, before, checkEnable, run, own] {
-            const auto written = [keyboard, block, checkEnable, run, own] {
-                Scheduler::instance()->schedule(300, [keyboard] { keyColourReportOff(keyboard); }, block.data());
+        Scheduler::instance()->schedule(enableDelayMs, [hub, keyboard, block, bytes, before, checkEnable, run, own] {
+            const auto written = [hub, keyboard, block, checkEnable, run, own] {
+                // Key reports off once more a while later, when this write's
+                // turn has ended: to the keyboard written, in a turn of its
+                // own (after whatever is out on that keyboard by then).
+                Scheduler::instance()->schedule(keyReportsAgainMs, [hub, keyboard] {
+                    switchKeyReportsInTurn(hub, keyboard, 0);
+                }, block.data());
                 if (own())
                     KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
                 if (!checkEnable)
@@ -682,6 +745,7 @@ void KeyboardLightView::writeEnded(const KeyColourWrite::Outcome &outcome)
         QPointer<KeyboardLightView> self(this);
         m_readingBack = true;
         const LEDCustomTheme sent = outcome.theme;
+        m_readBackFrom = outcome.keyboard;
         const bool reading = readBlockBack([self, sent](const std::optional<QByteArray> &block, const QString &why) {
             if (self)
                 self->showReadBack(block, why, sent);
@@ -698,7 +762,8 @@ void KeyboardLightView::writeEnded(const KeyColourWrite::Outcome &outcome)
 
 bool KeyboardLightView::readBlockBack(ReadBack done)
 {
-    return m_block.readBlock(edition(), std::move(done));
+    const KeyboardTarget from = std::exchange(m_readBackFrom, {});
+    return readBlockInTurn(from.isTaken() ? from : pageKeyboard(), std::move(done));
 }
 
 void KeyboardLightView::showReadBack(const std::optional<QByteArray> &block, const QString &error,

@@ -66,6 +66,8 @@ public:
     static constexpr int debounceMs = 500;
     static constexpr int readDelayMs = 200;
     static constexpr int enableDelayMs = 100;
+    // Key reports are switched off again this long after the block is written.
+    static constexpr int keyReportsAgainMs = 300;
 
     explicit KeyboardLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~KeyboardLightView() override;
@@ -144,9 +146,14 @@ protected:
     virtual int editPause() const { return debounceMs; }
     // Reads the keyboard's block back after a write that failed past its
     // erase (false when the read did not start); the completion hears the
-    // block or the error (a string-table key).
+    // block or the error (a string-table key). Unless a keyboard's view
+    // says otherwise, it reads the keyboard the failed write was for (else
+    // the page's), in a turn of that keyboard.
     using ReadBack = std::function<void(const std::optional<QByteArray> &block, const QString &error)>;
     virtual bool readBlockBack(ReadBack done);
+    // The keyboard the page was shown for (taken as it is shown; before
+    // that, the one connected now).
+    KeyboardTarget pageKeyboard() const;
     // Takes a block read from the keyboard whose colour flag is 1.
     void adoptTheme(const LEDCustomTheme &theme);
     // Takes the colours of a block read from the keyboard that holds no
@@ -184,6 +191,15 @@ private:
     // then an edit made meanwhile applied.
     void showReadBack(const std::optional<QByteArray> &block, const QString &error, const LEDCustomTheme &sent);
     void showReadBlock(const std::optional<QByteArray> &block, const QString &error, const LEDCustomTheme &sent);
+    // The opening read's answer (or failure) shown.
+    void readBlockEnded(const std::optional<QByteArray> &block, const QString &error, PavlinType shown,
+                        const ChangedSinceRead::Mark &mark);
+    // The colour block of `keyboard` read in a turn of it (its answer
+    // slots and its line): what is out on it ends first, what is asked
+    // meanwhile waits for this read's end. False, nothing asked, when that
+    // keyboard is not there; a keyboard gone by its turn ends the read as
+    // its loss.
+    bool readBlockInTurn(const KeyboardTarget &keyboard, ReadBack done);
 
     QPointer<DeviceHub> m_hub;
     LEDCustomTheme m_theme;
@@ -233,5 +249,12 @@ private:
     LightDebounce m_tasks{this};
     LightThrottle m_throttle{this};
     KeyboardColourBlock m_block;
+    // The keyboard the page was shown for: its block is read there.
+    KeyboardTarget m_shownFor;
+    // Where the next read-back reads (the failed write's keyboard; none:
+    // the page's).
+    KeyboardTarget m_readBackFrom;
+    // Ends the turn of the block read out on its keyboard.
+    std::function<void(bool, const QString &)> m_endReadTurn;
     LightListCloser m_closer{this};
 };

@@ -10,7 +10,6 @@
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
 #include "device/KData.h"
-#include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/ControllerWriteSession.h"
@@ -498,16 +497,6 @@ void CorvatGyroscopeTab::scheduleWrite()
     }, this);
 }
 
-void CorvatGyroscopeTab::keyboardKeyReports(quint8 value) { keyReports(value); }
-
-void CorvatGyroscopeTab::keyReports(quint8 value)
-{
-    DeviceHub *hub = DeviceHub::shared();
-    if (hub && hub->connectedPavlinKBDevice)
-        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
-                                                  QByteArray(1, char(value)));
-}
-
 void CorvatGyroscopeTab::flushPending()
 {
     // Leaving (the page, the tab): a change waiting for its pause or for
@@ -609,9 +598,8 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                                         const SixAxisParamsRecord &written,
                                         std::function<void(bool, const QString &)> done)
 {
-    keyReports(0);
     QPointer<ControllerFieldWriter> w(writer);
-    Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, done] {
+    Scheduler::instance()->schedule(writeLeadMs, [w, profile, written, done] {
         if (!w)
             return;
         // Where the record goes: the slot and platform it was asked for on.
@@ -627,7 +615,6 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                        [w, profile, written, done, taken](std::optional<SixAxisParamsRecord> held) {
                 if (held && held->toBytes() == written.toBytes())
                     return taken();
-                keyReports(2);
                 if (!held || !w)
                     return done(false, held ? ChunkedTransfer::cancelledText() : ChunkedTransfer::noAnswerText());
                 // What it holds is the slot's, and goes back into its working
@@ -646,7 +633,6 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
             const auto afterWrite = [w, profile, written, done, readBack] {
             debugLog() << "motion record written";
             Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done, readBack] {
-                keyReports(2);
                 // What the controller held (the record's while it holds this
                 // slot; another controller's page may edit it by now).
                 const SixAxisParamsRecord saved = profile.holdsRecord() ? profile.record() : profile.heldWhenAsked;
@@ -697,8 +683,6 @@ void CorvatGyroscopeTab::runWriteInTurn(ControllerFieldWriter *writer, const Gyr
                 return afterWrite();
             if (r.error() == ChunkedTransfer::noAnswerText() && w)
                 return readBack(afterWrite);
-            // The keyboard gets its key reports back whatever became of the write.
-            keyReports(2);
             done(false, r.error());
         }, profile.to);
     }, w);

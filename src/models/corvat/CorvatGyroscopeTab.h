@@ -33,8 +33,9 @@ class UnknownValueNote;
 // is written into the current slot's motion field through the field
 // writer, at most once per 0.3 s: a change that comes sooner is written
 // when the interval has passed, so the controller always ends with the
-// latest record. A keyboard-class device has its key reports switched off
-// around the write (0 before it, 2 after). Once the controller has
+// latest record. The write goes to the controller alone: a keyboard
+// plugged beside it is not the page's to speak to, and is sent nothing.
+// Once the controller has
 // acknowledged the record the record written (not a later edit) becomes
 // the slot record in memory, and the save command follows. A failed write
 // or save is shown and leaves memory as it was. With isNeedSync clear (a
@@ -79,7 +80,8 @@ public:
     ~CorvatGyroscopeTab() override;
 
     static constexpr int throttleMs = 300;
-    static constexpr int keyReportsOffLeadMs = 150;
+    // A motion write goes out this long after its turn comes.
+    static constexpr int writeLeadMs = 150;
     static constexpr int saveDelayMs = 100;
     static constexpr quint32 activeFlag = 0x20200911;
 
@@ -155,7 +157,6 @@ private:
     void scheduleWrite();
     void startWrite();
     void finishWrite(bool ok, const QString &error);
-    void keyboardKeyReports(quint8 value);
     bool syncing() const;
 
     GyroPageProfile m_profile;
@@ -182,7 +183,7 @@ private:
     static ControllerFieldWriter *motionWriter();
     // The effect row's title (its string-table key) for `record`.
     static QString mappingTitleOf(const SixAxisParamsRecord &record);
-    // Runs one motion write (key reports off, the record, the save) to its
+    // Runs one motion write (the record, then the save) to its
     // end over `writer`, whether or not a tab still watches, once the
     // controller's writes asked for before it have ended; `done` hears how
     // it ended.
@@ -191,7 +192,6 @@ private:
     // The write itself, once the controller's line has given it its turn.
     static void runWriteInTurn(ControllerFieldWriter *writer, const GyroPageProfile &profile,
                                const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
-    static void keyReports(quint8 value);
     // Reads the motion record of `slot` from the controller over `writer`
     // (its block read at the record's offset for `platform`); `done` hears
     // it, or nothing when the read failed.

@@ -10,7 +10,6 @@
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
-#include "device/PavlinKBDevice.h"
 #include "device/GamepadDevice.h"
 #include "gamepad/ControllerAsk.h"
 #include "gamepad/ControllerWriteSession.h"
@@ -97,8 +96,6 @@ CorvatLightView::LightPageProfile CorvatLightView::LightPageProfile::corvat()
     };
     p.fieldOffset = [](ConfigBlockField field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
     p.rings = LightRingLayout::corvat(cobbetVariant());
-    p.keyboardKeyReports = true;
-    p.keyReportsBackAfterWrite = true;
     return p;
 }
 
@@ -621,7 +618,6 @@ void CorvatLightView::tabShown()
 {
     if (m_profile.keyReporting)
         m_profile.keyReporting(false, QStringLiteral("灯光"));
-    keyboardKeyReports(2);
     isCanGetColor = false;
     sched()->cancel(m_readyTask);
     m_readyTask = sched()->schedule(kColorsReadyMs, [this] { isCanGetColor = true; }, this);
@@ -636,17 +632,6 @@ void CorvatLightView::tabHidden()
 {
     if (m_profile.keyReporting)
         m_profile.keyReporting(false, QStringLiteral("灯光页面离开"));
-    keyboardKeyReports(2);
-}
-
-void CorvatLightView::keyboardKeyReports(quint8 value) { keyboardKeyReports(m_profile.keyboardKeyReports, value); }
-
-void CorvatLightView::keyboardKeyReports(bool keyboard, quint8 value)
-{
-    DeviceHub *hub = DeviceHub::shared();
-    if (keyboard && hub && hub->connectedPavlinKBDevice)
-        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
-                                                  QByteArray(1, char(value)));
 }
 
 void CorvatLightView::refreshFromModel()
@@ -747,7 +732,6 @@ void CorvatLightView::pump()
 void CorvatLightView::startWrite()
 {
     m_writing = true;
-    keyboardKeyReports(0);
     const quint64 run = ++m_run;
     CorvatLightWrite::start(writePlan(), [self = QPointer(this), run](const CorvatLightWrite::Outcome &o) {
         if (!self || run != self->m_run) {
@@ -812,14 +796,6 @@ CorvatLightWrite::Plan CorvatLightView::writePlan()
     m_writtenThemes = currentModel;
     plan.theme = bytes;
     plan.themeOffset = [section, fieldOffset = m_profile.fieldOffset](int slot) { return fieldOffset(section, slot); };
-    if (m_profile.keyReportsBackAfterWrite) {
-        const bool keyboard = m_profile.keyboardKeyReports;
-        plan.themeEnded = [keyboard] {
-            debugLog() << "完成！！！";
-            sched()->schedule(kKeyReportsResumeMs, [keyboard] { keyboardKeyReports(keyboard, 2); },
-                              &ControllerWriteSession::shared());
-        };
-    }
     return plan;
 }
 

@@ -96,12 +96,6 @@ public:
         bool checksActiveSlot = true;
         // The "m" variant of the Corvat (2) takes 6 for off.
         bool offAsMaxOnVariant2 = true;
-        // A keyboard-class device gets its key reports switched off (0)
-        // before each write and on (2) when the tab comes and goes; with
-        // keyReportsBackAfterWrite also on 0.1 s after a theme write ends
-        // (answered or not).
-        bool keyboardKeyReports = false;
-        bool keyReportsBackAfterWrite = false;
         // The controller's key reporting: off while the tab is shown.
         std::function<void(bool on, const QString &source)> keyReporting;
 
@@ -221,9 +215,6 @@ private:
     // `ended` (optional) hears once the query has ended.
     void requestLightMode(std::function<void()> ended = {});
     void setModeUnread(bool unread);
-    void keyboardKeyReports(quint8 value);
-    static void keyboardKeyReports(bool keyboard, quint8 value);
-    static constexpr int kKeyReportsResumeMs = 100;
 
     LightPageProfile m_profile;
     CorvatFunctionLightDownView *m_down = nullptr;

@@ -42,7 +42,6 @@ CorvatLightView::LightPageProfile profile()
     p.offSentTwice = true;
     p.checksActiveSlot = false;
     p.offAsMaxOnVariant2 = false;
-    p.keyboardKeyReports = true;
     p.keyReporting = [](bool on, const QString &source) { GamepadKeyReporting::setKeyReportingState(on, source); };
     return p;
 }

@@ -12,8 +12,8 @@
 // then the mode command (0x40; off, which writes no theme, is sent twice),
 // its answer, 0.2 s and the save; at most one write per 0.35 s, the latest
 // edit written once the wait is over. The controller's key reporting is
-// off while the tab is shown; a keyboard-class device has its key reports
-// switched off (0) before each write and on (2) as the tab comes and goes.
+// off while the tab is shown; a keyboard plugged beside the controller is
+// sent nothing.
 // The picture is "Gassin-light" with rings of radii 41 and 60.
 namespace SGassinLightView {
 

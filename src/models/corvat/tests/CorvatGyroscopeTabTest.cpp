@@ -318,9 +318,10 @@ TEST_F(CorvatGyroscopeTabTest, TheKeyPickerChoosesTheActivationKey)
 
 namespace {
 
-// A keyboard-class device connected beside the controller has its key
-// reports switched off before the write and set to 2 once it is done.
-TEST_F(CorvatGyroscopeTabTest, AKeyboardHasItsKeyReportsOffAroundTheWrite)
+// A Pavlin keyboard connected beside the controller, the hub's keyboard:
+// a motion write and its save go to the controller, the keyboard is sent
+// no key-report switch and nothing that changes it (it was not asked for).
+TEST_F(CorvatGyroscopeTabTest, AKeyboardBesideIsSentNothingAroundTheWrite)
 {
     HidDeviceInfo info;
     info.vendorId = corvat->info().vendorId;
@@ -349,13 +350,15 @@ TEST_F(CorvatGyroscopeTabTest, AKeyboardHasItsKeyReportsOffAroundTheWrite)
     auto *t = openTab();
     ASSERT_NE(t, nullptr);
     t->chooseMapping(1);
-    wait(CorvatGyroscopeTab::keyReportsOffLeadMs - 50);
-    EXPECT_EQ(keyReports(), QList<quint8>({0}));
-    EXPECT_TRUE(requestsOf(kCmdWrite).isEmpty()); // the controller's write waits for the keyboard
+    wait(CorvatGyroscopeTab::writeLeadMs - 50);
+    EXPECT_EQ(keyReports(), QList<quint8>{});
     wait(1000);
-    EXPECT_EQ(keyReports(), QList<quint8>({0, 2}));
     EXPECT_EQ(requestsOf(kCmdWrite).size(), 1);
     EXPECT_EQ(requestsOf(kCmdSave).size(), 1);
+    t->tabHidden();
+    wait(1000);
+    EXPECT_EQ(keyReports(), QList<quint8>{});
+    EXPECT_EQ(keyboard->stateChangingRequests(), 0);
 
     tab.reset();
     rig->hub->connectedPavlinKBDevice.reset();

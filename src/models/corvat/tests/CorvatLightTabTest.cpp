@@ -134,10 +134,11 @@ TEST_F(CorvatLightTabTest, WriteGoesThemeModeSaveThenSlotRead)
     EXPECT_FALSE(p->hintView());
 }
 
-// A keyboard-class device beside the controller: key reports go off (0)
-// before a theme write and on again (2) 0.1 s after the write ends, and on
-// as the tab comes and goes.
-TEST_F(CorvatLightTabTest, AKeyboardHasItsKeyReportsOffDuringAThemeWrite)
+// A Pavlin keyboard beside the controller, the hub's keyboard: the tab
+// shown, a theme written and the tab left send the keyboard no key-report
+// switch and nothing that changes it (it was not asked for); the
+// controller takes its write.
+TEST_F(CorvatLightTabTest, AKeyboardBesideIsSentNothing)
 {
     KeyboardBeside<EmulatedCorvat> keyboard(*rig, scheduler);
     ASSERT_TRUE(keyboard.connected());
@@ -148,12 +149,16 @@ TEST_F(CorvatLightTabTest, AKeyboardHasItsKeyReportsOffDuringAThemeWrite)
 
     auto *p = open();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(keyboard.values(), QList<quint8>{2});
+    EXPECT_EQ(keyboard.values(), QList<quint8>{});
     p->chooseEffect(1); // chase: a theme write
     wait(1500);
-    EXPECT_EQ(keyboard.values(), (QList<quint8>{2, 0, 2}));
+    EXPECT_EQ(traffic(), (QList<quint16>{kWrite, kSetMode, kSave, kRead}));
+    EXPECT_EQ(corvat->lightMode(), 2);
+    EXPECT_EQ(keyboard.values(), QList<quint8>{});
     p->tabHidden();
-    EXPECT_EQ(keyboard.values(), (QList<quint8>{2, 0, 2, 2}));
+    wait(1500);
+    EXPECT_EQ(keyboard.values(), QList<quint8>{});
+    EXPECT_EQ(keyboard.keyboard->stateChangingRequests(), 0);
     page.reset();
 }
 

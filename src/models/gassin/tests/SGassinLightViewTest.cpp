@@ -184,9 +184,11 @@ TEST_F(SGassinLightViewTest, RingSelectionsCombineAndSyncMirrorsTheLeftRing)
     EXPECT_EQ(reported, (QList<int>{1, 3, 12}));
 }
 
-// A keyboard-class device beside the controller: its key reports go off
-// (0) before each light write and on (2) as the tab comes and goes.
-TEST_F(SGassinLightViewTest, AKeyboardHasItsKeyReportsSwitchedAroundTheTab)
+// A Pavlin keyboard beside the controller, the hub's keyboard: the tab
+// shown, a light write and the tab left send the keyboard no key-report
+// switch and nothing that changes it (it was not asked for); the
+// controller takes its write.
+TEST_F(SGassinLightViewTest, AKeyboardBesideIsSentNothing)
 {
     HidDeviceInfo info;
     info.vendorId = gassin->info().vendorId;
@@ -212,13 +214,14 @@ TEST_F(SGassinLightViewTest, AKeyboardHasItsKeyReportsSwitchedAroundTheTab)
 
     auto *page = openLight();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(keyReports(), QList<quint8>{2});
+    EXPECT_EQ(keyReports(), QList<quint8>{});
     page->chooseEffect(1);
     wait(1000);
-    EXPECT_EQ(keyReports(), (QList<quint8>{2, 0}));
     EXPECT_EQ(requestsOf(kWrite).size(), 1);
     page->tabHidden();
-    EXPECT_EQ(keyReports(), (QList<quint8>{2, 0, 2}));
+    wait(1000);
+    EXPECT_EQ(keyReports(), QList<quint8>{});
+    EXPECT_EQ(keyboard->stateChangingRequests(), 0);
 
     tab.reset();
     rig->hub->connectedPavlinKBDevice.reset();

@@ -499,6 +499,82 @@ JourneyValue pvKeyBIn(Journey &j, const QByteArray &block)
     return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
 }
 
+// A SNorrow beside the Pavlin, its keys red. The Pavlin's per-key editor
+// opened, and before its read (0.2 s later) or while it waits, the user
+// gone home and the carousel turned to the SNorrow, or a SNorrow plugged
+// meanwhile; then the Pavlin's editor again and B painted. The block each
+// editor reads is the Pavlin's, B goes to the Pavlin, and the SNorrow is
+// sent nothing that changes it.
+TEST(PavlinBesideJourneys, ThePerKeyEditorReadsAndPaintsItsOwnKeyboard)
+{
+    const auto sNorrow = [](Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(1); };
+    const auto redKeys = [sNorrow](Journey &j) {
+        const PavlinType edition = KeyBoardType::shared().type;
+        LEDCustomTheme red;
+        red.brightness = 200;
+        red.colorFlag = 1;
+        red.type = 1;
+        red.isDone = 1;
+        for (int i = 0; i < LEDCustomTheme::colourKeyCount(edition); ++i)
+            red.color += QByteArray::fromHex("ff0000");
+        sNorrow(j)->setColourBlock(red.toBytes(edition));
+        sNorrow(j)->clearRecorded();
+    };
+    const JourneyView untouched{
+        .name = QStringLiteral("requests that change the SNorrow"),
+        .device = [sNorrow](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *k = sNorrow(j);
+            return k ? std::optional(QString::number(k->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    // The function page on its keys; the light tab (its per-key editor)
+    // opened, the user not waiting for its read.
+    const auto openEditor = [](Journey &j) {
+        ASSERT_TRUE(pvJourneyOpenTab(j, FunctionType::key));
+        const qint64 limit = std::exchange(j.idleLimitMs, 20);
+        j.click(pvJourneyPage(j)->topView->button(FunctionType::light));
+        j.idleLimitMs = limit;
+        ASSERT_NE(pvKeyColourEditor(j), nullptr);
+    };
+    const QString dark = QStringLiteral("#000000");
+    const QString blue = QColor(KeyboardLightParts::swatchColours().at(2)).name();
+    const QList<JourneyView> views{pvKeyColourOf(KeyConfig::k_A, QStringLiteral("A")),
+                                   pvKeyColourOf(KeyConfig::k_B, QStringLiteral("B")), untouched};
+    const JourneyStep paintB{.what = "B painted blue",
+                             .act = [](Journey &j) { pvKeyColourPaint(j, KeyConfig::k_B, 2); },
+                             .holdsEach = {dark, blue, QStringLiteral("0")}};
+    const JourneyStart start = [redKeys](Journey &j) {
+        pvJourneyStartOn(FunctionType::key, true, false)(j);
+        ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
+        redKeys(j);
+        j.idle();
+    };
+    const auto turned = [openEditor, dark](bool late) {
+        return JourneyStep{
+            .what = late ? QStringLiteral("the editor opened, its key-report switch answered late; home, the "
+                                          "carousel turned to the SNorrow; the Pavlin's editor again")
+                         : QStringLiteral("the editor opened; at once home, the carousel turned to the SNorrow; "
+                                          "the Pavlin's editor again"),
+            .act = [openEditor, late](Journey &j) {
+                if (late)
+                    j.fail(0x08, 1, EmulatedDevice::RequestFault::Late, 2500);
+                openEditor(j);
+                ASSERT_TRUE(j.backHome());
+                ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_NorrowKeyBoard, 0, 50));
+                j.shell().settle(3000);
+                ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::PavlinKeyBoard, 0, 50));
+                openEditor(j);
+                j.idle();
+            },
+            .holdsEach = {dark, dark, QStringLiteral("0")},
+        };
+    };
+    expectJourneys(start, {
+        {"the carousel turned to the SNorrow before the editor's read", views, {turned(false), paintB}},
+        {"the carousel turned to the SNorrow while the editor's read waits", views, {turned(true), paintB}},
+    });
+}
+
 std::optional<QByteArray> pvHeldBlock(Journey &j)
 {
     EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);

@@ -11,12 +11,19 @@
 #include "keyboard/views/KeyboardEnableCheck.h"
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "keyboard/KeyLayouts.h"
+#include "device/PavlinKBDevice.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "keyboard/views/KeyboardMacroRun.h"
 #include "keyboard/views/KeyboardRequest.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinProfileWrites.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
 
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +56,15 @@ class CheckedLightView : public KeyboardLightEffectView
 public:
     using KeyboardLightEffectView::KeyboardLightEffectView;
     using KeyboardLightEffectView::readEnableByte;
+};
+
+// The per-key light page's read of the keyboard's colour block, asked of
+// the view (as a failed write's read-back asks it).
+class ReadingLightView : public KeyboardLightView
+{
+public:
+    using KeyboardLightView::KeyboardLightView;
+    using KeyboardLightView::readBlockBack;
 };
 
 // `ended` once the hub's request `name` is no longer waiting (its turn
@@ -105,6 +121,14 @@ QList<TurnOperation> pagesOperations(EmulatedPavlinFlashKeyboard *keyboard)
              ASSERT_TRUE(writeKeyReportingSwitch(false, a.hub, ConnectionType::usb));
          },
          [](const QByteArray &p) { return isCommand(p, 0x08); }},
+        {"the per-key light page's colour block read",
+         [](Ask &a) {
+             auto *view = new ReadingLightView(a.hub, a.host);
+             ASSERT_TRUE(view->readBlockBack([ended = a.ended](const std::optional<QByteArray> &block, const QString &) {
+                 ended(block.has_value());
+             }));
+         },
+         [](const QByteArray &p) { return isCommand(p, 0x0F); }},
         {"the profile page's read",
          [](Ask &a) {
              auto *reader = new PavlinConfigManager(a.hub, a.caller);
@@ -357,6 +381,128 @@ TEST_F(PavlinLineTest, AnUnansweredVolumeWriteAndItsReadBackAreOneTurn)
     line->end(other);
     keyboard->ignoreCommand(0x01, false);
     keyboard->setLatency(0);
+}
+
+} // namespace
+
+namespace {
+
+// The per-key light page's colour write, its steps asked of the view.
+class WritingLightView : public KeyboardLightView
+{
+public:
+    using KeyboardLightView::KeyboardLightView;
+    using KeyboardLightView::writeSteps;
+};
+
+// A colour write switches the keyboard's key reports off once more a while
+// after its block is written, when its own turn has ended: that switch
+// takes a turn of its own on the keyboard written, so what another family
+// has out on the keyboard by then (asked as the write ended) has the
+// keyboard to itself until its end, and the switch goes after it.
+TEST_F(PavlinLineTest, TheKeyReportSwitchAfterAColourWriteWaitsForItsTurn)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    QWidget host;
+    auto *view = new WritingLightView(&hub, &host);
+    const std::shared_ptr<DeviceLine> line = hub.line(hub.connectedPavlinKBDevice->deviceId());
+    const PavlinType edition = KeyBoardType::shared().type;
+    LEDCustomTheme theme;
+    theme.brightness = 255;
+    theme.colorFlag = 1;
+    theme.type = 1;
+    theme.speed = 5;
+    theme.number = 50;
+    theme.isDone = 1;
+    theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(edition), '\x20');
+    KeyColourWrite *write = KeyColourWrite::of(&hub);
+    const auto switches = [this] { return headersOf(0x08).size(); };
+    std::optional<DeviceLine::Turn> other;
+    qsizetype switchesWhenOtherStarted = -1;
+    QObject caller;
+    QString error = QStringLiteral("not ended");
+    QObject::connect(write, &KeyColourWrite::ended, &caller, [&](const KeyColourWrite::Outcome &outcome) {
+        error = outcome.error;
+        other = line->ask(DataManagerFamily::Controller, [&](DeviceLine::Turn) { switchesWhenOtherStarted = switches(); });
+    });
+    write->write(theme, view->writeSteps());
+    advance(KeyboardLightView::enableDelayMs + 2000);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(keyboard->colourBlock(), theme.toBytes(edition));
+    ASSERT_TRUE(other.has_value());
+    // The other family's turn came as the write ended, before any switch
+    // that was not the write's own.
+    EXPECT_EQ(switchesWhenOtherStarted, 1);
+    advance(KeyboardLightView::keyReportsAgainMs + 3000);
+    EXPECT_EQ(switches(), 1) << "the switch went out while another family's turn was out";
+    line->end(*other);
+    advance(KeyboardRequest::defaultTimeoutMs);
+    EXPECT_EQ(switches(), 2);
+    EXPECT_FALSE(keyboard->keyReportsOn());
+    EXPECT_TRUE(line->isFree());
+}
+
+} // namespace
+
+namespace {
+
+// The per-key light page shown for the Pavlin (its keys dark); before its
+// read goes (0.2 s later) the carousel turns to a SNorrow beside, its keys
+// red, which the hub then holds as its keyboard. The block read is the
+// Pavlin's, and A painted then is written to the Pavlin; the SNorrow is
+// sent nothing that changes it.
+TEST_F(PavlinLineTest, ThePerKeyPageReadsAndPaintsTheKeyboardItWasShownFor)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    const PavlinType edition = KeyBoardType::shared().type;
+    const auto themeOf = [edition](const QByteArray &rgb) {
+        LEDCustomTheme t;
+        t.brightness = 200;
+        t.colorFlag = 1;
+        t.type = 1;
+        t.isDone = 1;
+        for (int i = 0; i < LEDCustomTheme::colourKeyCount(edition); ++i)
+            t.color += rgb;
+        return t.toBytes(edition);
+    };
+    keyboard->setColourBlock(themeOf(QByteArray(3, '\0')));
+    HidDeviceInfo info = record(0x203A);
+    info.systemHandle = QStringLiteral("emulated-beside");
+    auto *beside = plug(std::make_unique<EmulatedSNorrowKeyboard>(info));
+    const QByteArray red = themeOf(QByteArray::fromHex("ff0000"));
+    beside->setColourBlock(red);
+    const std::shared_ptr<PavlinKBDevice> pavlin = hub.connectedPavlinKBDevice;
+    const std::shared_ptr<PavlinKBDevice> sNorrow =
+        hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.last().connectedPavlinDevice.data());
+    ASSERT_TRUE(sNorrow);
+    ASSERT_NE(sNorrow->deviceId(), pavlin->deviceId());
+    beside->clearRecorded();
+
+    QWidget window;
+    window.resize(1100, 600);
+    auto *view = new KeyboardLightView(&hub, &window);
+    view->setGeometry(window.rect());
+    window.show();
+    view->show();
+    hub.connectedPavlinKBDevice = sNorrow;
+    advance(KeyboardLightView::readDelayMs + 1000);
+    EXPECT_FALSE(view->blockUnknown());
+    EXPECT_EQ(view->grid()->keyColor(KeyConfig::k_A).name(), QStringLiteral("#000000"));
+
+    const QPointF at = view->grid()->keyRect(KeyConfig::k_A).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->grid()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->grid()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(view->grid(), &press);
+    QApplication::sendEvent(view->grid(), &release);
+    view->swatchPressed(2);
+    advance(5000);
+    const QColor blue(KeyboardLightParts::swatchColours().at(2));
+    const int led = keyLayoutInfo(KeyLayoutTable::UK, KeyConfig::k_A).position;
+    const QByteArray held = keyboard->colourBlock().mid(9 + 3 * led, 3);
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(QColor(quint8(held[0]), quint8(held[1]), quint8(held[2])).name(), blue.name());
+    EXPECT_EQ(beside->stateChangingRequests(), 0);
+    EXPECT_EQ(beside->colourBlock(), red);
 }
 
 } // namespace
