@@ -580,6 +580,11 @@ public:
         if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
             m_page->startUpdateFromFile(path);
     }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        m_page->currentGDevice = entry;
+        return true;
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -776,6 +781,11 @@ public:
     {
         if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
             m_page->startUpdateFromFile(path);
+    }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        m_page->currentGDevice = entry;
+        return true;
     }
     bool deviceHoldsImage() const override
     {
@@ -1342,6 +1352,79 @@ TEST_P(UpdateFaultMatrixTest, ADeviceBesideReceivesNothingWhileTheCarouselTurnsT
     }
     EXPECT_EQ(other->stateChangingRequests() + closes, 0)
         << "the device beside was written: " << sent.join(u' ').toStdString();
+}
+
+// An update asked for on a device's firmware page is that device's, though
+// the program-wide addressing says otherwise by the click: another
+// controller plugged since the page opened (the hub addresses it, the shown
+// kind and mode are its), or only the mode of another controller's page
+// shown since. The update ends on the page's device, which holds the image,
+// in that device's own mode; the other controller receives nothing that
+// changes it.
+TEST_P(UpdateFaultMatrixTest, AnUpdateAskedOnAPageIsItsDevicesWhateverIsAddressedAtTheClick)
+{
+    const Flow &flow = GetParam();
+    enum class Shown { AnotherControllerPlugged, AnotherControllersMode };
+    for (const Shown shown : {Shown::AnotherControllerPlugged, Shown::AnotherControllersMode}) {
+        SCOPED_TRACE(shown == Shown::AnotherControllerPlugged ? "another controller plugged and shown"
+                                                              : "another controller's mode shown");
+        auto run = flow.make(scheduler);
+        const FlowRun::Served served = run->served();
+        if (!served.hub)
+            GTEST_SKIP() << "the flow writes its device without the hub";
+        DeviceHub &hub = **served.hub;
+        const DeviceType ownKind = KDeviceManager::shared().connectedDevice;
+        const std::shared_ptr<GamepadDevice> own = hub.connectedGamepadDevice;
+        if (!own)
+            GTEST_SKIP() << "the flow's device is no controller";
+        if (!served.hub->hasEntry([&](const AllDeviceModel &e) { return DeviceHub::entryDeviceId(e) == own->deviceId(); }))
+            served.hub->appendEntry(served.hub->makeEntry(ownKind, own));
+        AllDeviceModel ownEntry;
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (DeviceHub::entryDeviceId(e) == own->deviceId())
+                ownEntry = e;
+        if (!run->openPage(ownEntry))
+            GTEST_SKIP() << "the flow has no page";
+        const GamepadMode otherMode =
+            ownEntry.platform == GamepadMode::dinputMode ? GamepadMode::switchMode : GamepadMode::dinputMode;
+
+        const bool plinketFlow =
+            QByteArrayView(flow.name).startsWith("Plinket") && !QByteArrayView(flow.name).startsWith("PlinketPro");
+        std::unique_ptr<EmulatedDevice> other =
+            DeviceEmulators::make(plinketFlow ? QStringLiteral("lunden") : QStringLiteral("plinket"));
+        ASSERT_TRUE(other);
+        if (shown == Shown::AnotherControllerPlugged) {
+            auto matching = served.backend->matchingList();
+            matching.append({other->info().vendorId, other->info().productId});
+            served.backend->setMatchingList(matching);
+            served.backend->plug(other.get());
+            scheduler.runDue();
+            const auto otherObject = served.hub->makeGamepadDevice(other->info());
+            const DeviceType otherKind = plinketFlow ? DeviceType::Lunden : DeviceType::S_Plinket;
+            served.hub->appendEntry(served.hub->makeEntry(otherKind, otherObject, otherMode));
+            scheduler.advance(3000);
+            KDeviceManager::shared().setConnectedDevice(otherKind);
+            hub.connectedGamepadDevice = otherObject;
+        }
+        GamepadManager::shared().currentPlatform = otherMode;
+        other->clearRecorded();
+
+        run->start();
+        runToEnd(*run);
+        ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
+        EXPECT_TRUE(run->ends.first().first) << run->ends.first().second.toStdString();
+        EXPECT_TRUE(run->deviceHoldsImage());
+        // The close of an update counts as in the test above.
+        QStringList sent;
+        int closes = 0;
+        for (const QByteArray &r : other->outputReports()) {
+            sent << QString::fromLatin1(r.left(20).toHex());
+            if (r.startsWith(QByteArray::fromHex("81041300")))
+                ++closes;
+        }
+        EXPECT_EQ(other->stateChangingRequests() + closes, 0)
+            << "the other controller was written: " << sent.join(u' ').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, UpdateFaultMatrixTest, ::testing::ValuesIn(flows()),

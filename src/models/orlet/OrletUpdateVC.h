@@ -57,6 +57,8 @@ private:
     void versionAnswered(std::optional<QByteArray> bytes, bool lightAfter);
     void queryBootVersion(bool lightAfter);
     void awaitRestart(qint32 updatedId, const QSet<qint32> &beside);
+    // The devices listed now other than `updatedId`.
+    static QSet<qint32> besideIds(qint32 updatedId);
     void sendLightReport();
 
     std::unique_ptr<OrletFirmwareUpdate> m_writer;
