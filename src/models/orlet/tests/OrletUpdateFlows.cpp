@@ -104,11 +104,12 @@ public:
     }
     // The controller re-enumerates after the restart that ends a run: the
     // next run addresses it as it came back (a boot flow's controller is
-    // first powered into its boot loader again).
+    // first powered into its boot loader again). While the object addressed
+    // last is still there, whatever the hub addresses now is left alone.
     void rebindAfterRestart()
     {
-        const auto &bound = m_hub.connectedGamepadDevice;
-        if (!m_device->isPlugged() || (bound && bound->deviceId() == m_device->info().id))
+        const auto bound = m_bound.lock();
+        if (!m_device->isPlugged() || (bound && !bound->isRemoved() && bound->deviceId() == m_device->info().id))
             return;
         if (auto *c = qobject_cast<EmulatedOrlet *>(m_device.get()); c && m_kind == DeviceType::S_OrletBoot)
             c->enterBootLoader();
@@ -120,6 +121,7 @@ public:
     {
         KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
+        m_bound = m_hub.connectedGamepadDevice;
         if (!m_page)
             return;
         const qint32 id = m_device->info().id;
@@ -151,6 +153,8 @@ private:
     QByteArray m_file;
     QByteArray m_image;
     std::optional<GamepadMode> m_platform;
+    // The controller object the flow addressed last.
+    std::weak_ptr<GamepadDevice> m_bound;
     QTemporaryDir m_dir;
     std::unique_ptr<OrletFirmwareUpdate> m_update;
     std::unique_ptr<OrletUpdateVC> m_page;
