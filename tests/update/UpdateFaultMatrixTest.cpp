@@ -34,6 +34,7 @@
 #include "models/gassin/emulator/EmulatedGassin.h"
 #include "models/gassin/emulator/EmulatedGassinBootloader.h"
 #include "models/lunden/LundenFirmwareUpdate.h"
+#include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
@@ -340,6 +341,7 @@ public:
     }
     EmulatedDevice *device() override { return m_device.get(); }
     LundenBootResponder &flash() { return lundenFlash(m_device.get()); }
+    const QByteArray &file() const { return m_file; }
     void start() override { startFile(m_file); }
     void startFile(const QByteArray &file) override
     {
@@ -410,6 +412,72 @@ std::unique_ptr<FlowRun> lundenReceiverRun(VirtualScheduler &s, const char *emul
     return std::make_unique<LundenRun>(s, emulator, kind, lundenSegment(image, 0x600A, 0),
                                        LundenRun::Placement{{0, image}},
                                        [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
+}
+
+// A writer flow run through its model's firmware page instead (a file read
+// from disk as the page reads a download), the page opened for its device's
+// entry as the shell opens it.
+template <typename Page, typename Inner>
+class PageOverRun : public FlowRun
+{
+public:
+    PageOverRun(std::unique_ptr<Inner> inner, DeviceType kind) : m_inner(std::move(inner)), m_kind(kind)
+    {
+        hub().setShared();
+        m_page = std::make_unique<Page>();
+        QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        list();
+    }
+    ~PageOverRun() override
+    {
+        m_page.reset();
+        TestHub::clearShared();
+    }
+    EmulatedDevice *device() override { return m_inner->device(); }
+    Served served() override { return static_cast<FlowRun &>(*m_inner).served(); }
+    void start() override { startFile(m_inner->file()); }
+    void startFile(const QByteArray &file) override
+    {
+        if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
+            m_page->startUpdateFromFile(path);
+    }
+    bool deviceHoldsImage() const override { return m_inner->deviceHoldsImage(); }
+    void replug() override
+    {
+        m_inner->replug();
+        list();
+    }
+    bool flashTouched() const override { return m_inner->flashTouched(); }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        m_page->currentGDevice = entry;
+        return true;
+    }
+
+private:
+    TestHub &hub() { return *served().hub; }
+    // The device listed under its kind, its page opened for it.
+    void list()
+    {
+        const std::shared_ptr<GamepadDevice> object = (*hub()).connectedGamepadDevice;
+        hub().removeEntries(m_kind);
+        hub().appendEntry(hub().makeEntry(m_kind, object));
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (e.device == m_kind)
+                openPage(e);
+    }
+
+    std::unique_ptr<Inner> m_inner;
+    DeviceType m_kind;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Page> m_page;
+};
+
+std::unique_ptr<FlowRun> lundenPageRun(std::unique_ptr<FlowRun> writerRun, DeviceType kind)
+{
+    auto inner = std::unique_ptr<LundenRun>(static_cast<LundenRun *>(writerRun.release()));
+    return std::make_unique<PageOverRun<LundenUpdateVC, LundenRun>>(std::move(inner), kind);
 }
 
 // --- The Corvat controller, its receiver and bootloader ------------------------------------
@@ -1033,6 +1101,9 @@ QList<Flow> flows()
          receiver},
         {"Cfu", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CfuRun(s)); }, cfu},
         {"LundenController", lundenControllerRun, lunden, false, false},
+        {"LundenControllerPage",
+         [](VirtualScheduler &s) { return lundenPageRun(lundenControllerRun(s), DeviceType::Lunden); }, lunden, false,
+         false},
         {"LundenBoot", lundenBootRun, lunden, false, false},
         // The dock's and the receiver's boot information (reply byte 18 on)
         // says how many leading bytes the device keeps; a flipped bit there
@@ -1043,6 +1114,12 @@ QList<Flow> flows()
          lundenInfo, false, false},
         {"LundenReceiverBoot",
          [](VirtualScheduler &s) { return lundenReceiverRun(s, "lunden-receiver-boot", DeviceType::LundenReceiverBoot); },
+         lundenInfo, false, false},
+        {"LundenReceiverPage",
+         [](VirtualScheduler &s) {
+             return lundenPageRun(lundenReceiverRun(s, "lunden-receiver", DeviceType::LundenReceiver),
+                                  DeviceType::LundenReceiver);
+         },
          lundenInfo, false, false},
         {"CorvatController", corvatRun(CorvatUpdateRun::Flow::Controller), lunden, false, false},
         {"CorvatControllerBootInfo", corvatRun(CorvatUpdateRun::Flow::ControllerBootInfo), lunden, false, false},
