@@ -167,6 +167,9 @@ void OrletUpdateVC::awaitRestart(qint32 updatedId, const QSet<qint32> &beside)
                 continue;
             disconnect(m_restartWatch);
             ++m_restartWatchRun;
+            // The page serves it from now on, not whichever controller the
+            // hub addresses by then.
+            currentGDevice = entry;
             KDeviceManager::shared().setConnectedDevice(entry.device);
             refreshCurrentDevice();
             return;
@@ -275,14 +278,21 @@ void OrletUpdateVC::startWriter()
     connect(m_writer.get(), &OrletFirmwareUpdate::progressChanged, this, [](double f) { postProgress(f); });
     const bool restarts = kind == DeviceType::S_Orlet || kind == DeviceType::S_OrletBoot;
     const qint32 updatedId = controller->deviceId();
-    QSet<qint32> beside = besideIds(updatedId);
+    // The devices listed beside it, and those listed while the update runs:
+    // none of them is the controller back from its restart.
+    m_besideUpdate = besideIds(updatedId);
+    disconnect(m_besideWatch);
+    m_besideWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this, updatedId] {
+        if (isUpdating())
+            m_besideUpdate += besideIds(updatedId);
+    });
     connect(m_writer.get(), &OrletFirmwareUpdate::finished, this,
-            [this, restarts, updatedId, beside](bool success, const QString &message) {
+            [this, restarts, updatedId](bool success, const QString &message) {
+        disconnect(m_besideWatch);
+        const QSet<qint32> beside = m_besideUpdate + besideIds(updatedId);
         finishUpdate(success, message);
-        // A controller plugged while the update ran is not the one back
-        // from its restart either.
         if (success && restarts)
-            awaitRestart(updatedId, beside + besideIds(updatedId));
+            awaitRestart(updatedId, beside);
     });
     const quint16 productId = pid != 0 ? pid : Orlet::controllerProductId;
     m_writer->start(kind, firmwareArray, productId, dinput, controller);

@@ -63,5 +63,8 @@ private:
 
     std::unique_ptr<OrletFirmwareUpdate> m_writer;
     QMetaObject::Connection m_restartWatch;
+    // The devices beside the one being updated, gathered while it runs.
+    QSet<qint32> m_besideUpdate;
+    QMetaObject::Connection m_besideWatch;
     quint64 m_restartWatchRun = 0;
 };
