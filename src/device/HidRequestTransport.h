@@ -138,6 +138,8 @@ public:
 
     // The device a request goes to: `to`, else the hub's controller now.
     std::shared_ptr<GamepadDevice> target(const std::shared_ptr<GamepadDevice> &to = {}) const;
+    // The hub it writes through (the one set, else the program's).
+    DeviceHub *hub() const;
 
 private:
     struct Pending {
@@ -148,7 +150,6 @@ private:
         // The controller it was written to (0: not known).
         qint32 deviceId = 0;
     };
-    DeviceHub *hub() const;
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
                       std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to = {});
     // `data` behind its prefix, as framed for `to`.

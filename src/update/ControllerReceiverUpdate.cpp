@@ -137,7 +137,7 @@ BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment, bool las
     return plan;
 }
 
-bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
+bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments, const std::shared_ptr<GamepadDevice> &receiver)
 {
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
@@ -151,7 +151,8 @@ bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
         return false;
     }
     m_engine.setLink(nullptr);
-    m_link = std::make_unique<HubCustomLink>(m_hub.data());
+    m_link = receiver ? std::make_unique<HubCustomLink>(m_hub.data(), receiver)
+                      : std::make_unique<HubCustomLink>(m_hub.data());
     if (!m_link->hasDevice()) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class DeviceHub;
+class GamepadDevice;
 class HubCustomLink;
 
 // A receiver bootloader's answer to the boot-information request (0xC1):
@@ -105,9 +106,11 @@ public:
     void setOptions(const Options &options) { m_options = options; }
     Options options() const { return m_options; }
 
-    // Writes the last of `segments` (every one with `everySegment`). False (and finished() with the reason)
-    // when it cannot start: a run is going on, no image, or no device.
-    bool start(const QList<FirmwareModel> &segments);
+    // Writes the last of `segments` (every one with `everySegment`) to
+    // `receiver` (null: the device the hub addresses). False (and
+    // finished() with the reason) when it cannot start: a run is going on,
+    // no image, or no device.
+    bool start(const QList<FirmwareModel> &segments, const std::shared_ptr<GamepadDevice> &receiver = nullptr);
     bool isRunning() const { return m_running; }
     // The boot information of the last run.
     BootHeader bootHeader() const { return m_bootHeader; }

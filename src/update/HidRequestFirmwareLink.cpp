@@ -16,9 +16,9 @@ HidRequestFirmwareLink::~HidRequestFirmwareLink()
         m_transport->drop(m_ticket);
 }
 
-void HidRequestFirmwareLink::bind()
+void HidRequestFirmwareLink::bind(const std::shared_ptr<GamepadDevice> &controller)
 {
-    m_device = m_transport ? m_transport->target() : nullptr;
+    m_device = m_transport ? m_transport->target(controller) : controller;
     m_bound = true;
 }
 

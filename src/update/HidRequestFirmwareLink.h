@@ -27,11 +27,11 @@ public:
                            QObject *parent = nullptr);
     ~HidRequestFirmwareLink() override;
 
-    // Takes the controller the transport addresses now (the one the update
-    // was asked for): every packet of the run goes to it and is framed for
-    // its kind, whichever controller is addressed later; none goes once it
-    // has left.
-    void bind();
+    // Takes `controller` (the one the update was asked for; null: the one
+    // the transport addresses now): every packet of the run goes to it and
+    // is framed for its kind, whichever controller is addressed later; none
+    // goes once it has left.
+    void bind(const std::shared_ptr<GamepadDevice> &controller = nullptr);
     // The bound controller (null before bind() or once it left).
     std::shared_ptr<GamepadDevice> device() const;
 

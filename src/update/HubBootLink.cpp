@@ -107,10 +107,11 @@ bool HubCustomLink::sendPacket(const QByteArray &packet)
 }
 
 bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, DeviceHub *hub,
-                         const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan)
+                         const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan,
+                         const std::shared_ptr<GamepadDevice> &device)
 {
     engine.setLink(nullptr);
-    link = std::make_unique<HubCustomLink>(hub);
+    link = device ? std::make_unique<HubCustomLink>(hub, device) : std::make_unique<HubCustomLink>(hub);
     if (!link->hasDevice())
         return false;
     engine.setLink(link.get());

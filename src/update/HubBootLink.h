@@ -98,12 +98,13 @@ protected:
     void readReply(const QByteArray &report) override;
 };
 
-// Readies `engine` for an update over a fresh HubCustomLink to the hub's
-// connected device (kept in `link`, the engine's old link dropped first):
-// `image` to write by `plan`. False, with the engine left without a link,
-// when the hub has no device.
+// Readies `engine` for an update over a fresh HubCustomLink to `device`
+// (null: the hub's connected device), kept in `link`, the engine's old link
+// dropped first: `image` to write by `plan`. False, with the engine left
+// without a link, when that device is not there.
 bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, DeviceHub *hub,
-                         const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan);
+                         const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan,
+                         const std::shared_ptr<GamepadDevice> &device = nullptr);
 
 // A plan step telling the controller of `link` (as the link is when the
 // step runs) that its configuration area was rewritten

@@ -66,6 +66,11 @@ public:
         TestHub *hub = nullptr;
     };
     virtual Served served() { return {}; }
+    // Opens the flow's firmware page for `entry` (its device as the device
+    // list names it: its object, kind and platform), as the shell opens it
+    // from that device's card. False: the flow has no page (its writer is
+    // handed its device by whoever starts it).
+    virtual bool openPage(const AllDeviceModel & /*entry*/) { return false; }
 
     Ends ends;
 };

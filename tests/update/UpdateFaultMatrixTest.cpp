@@ -34,6 +34,7 @@
 #include "models/gassin/emulator/EmulatedGassin.h"
 #include "models/gassin/emulator/EmulatedGassinBootloader.h"
 #include "models/lunden/LundenFirmwareUpdate.h"
+#include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
@@ -340,6 +341,7 @@ public:
     }
     EmulatedDevice *device() override { return m_device.get(); }
     LundenBootResponder &flash() { return lundenFlash(m_device.get()); }
+    const QByteArray &file() const { return m_file; }
     void start() override { startFile(m_file); }
     void startFile(const QByteArray &file) override
     {
@@ -410,6 +412,72 @@ std::unique_ptr<FlowRun> lundenReceiverRun(VirtualScheduler &s, const char *emul
     return std::make_unique<LundenRun>(s, emulator, kind, lundenSegment(image, 0x600A, 0),
                                        LundenRun::Placement{{0, image}},
                                        [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
+}
+
+// A writer flow run through its model's firmware page instead (a file read
+// from disk as the page reads a download), the page opened for its device's
+// entry as the shell opens it.
+template <typename Page, typename Inner>
+class PageOverRun : public FlowRun
+{
+public:
+    PageOverRun(std::unique_ptr<Inner> inner, DeviceType kind) : m_inner(std::move(inner)), m_kind(kind)
+    {
+        hub().setShared();
+        m_page = std::make_unique<Page>();
+        QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        list();
+    }
+    ~PageOverRun() override
+    {
+        m_page.reset();
+        TestHub::clearShared();
+    }
+    EmulatedDevice *device() override { return m_inner->device(); }
+    Served served() override { return static_cast<FlowRun &>(*m_inner).served(); }
+    void start() override { startFile(m_inner->file()); }
+    void startFile(const QByteArray &file) override
+    {
+        if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
+            m_page->startUpdateFromFile(path);
+    }
+    bool deviceHoldsImage() const override { return m_inner->deviceHoldsImage(); }
+    void replug() override
+    {
+        m_inner->replug();
+        list();
+    }
+    bool flashTouched() const override { return m_inner->flashTouched(); }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        m_page->currentGDevice = entry;
+        return true;
+    }
+
+private:
+    TestHub &hub() { return *served().hub; }
+    // The device listed under its kind, its page opened for it.
+    void list()
+    {
+        const std::shared_ptr<GamepadDevice> object = (*hub()).connectedGamepadDevice;
+        hub().removeEntries(m_kind);
+        hub().appendEntry(hub().makeEntry(m_kind, object));
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (e.device == m_kind)
+                openPage(e);
+    }
+
+    std::unique_ptr<Inner> m_inner;
+    DeviceType m_kind;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Page> m_page;
+};
+
+std::unique_ptr<FlowRun> lundenPageRun(std::unique_ptr<FlowRun> writerRun, DeviceType kind)
+{
+    auto inner = std::unique_ptr<LundenRun>(static_cast<LundenRun *>(writerRun.release()));
+    return std::make_unique<PageOverRun<LundenUpdateVC, LundenRun>>(std::move(inner), kind);
 }
 
 // --- The Corvat controller, its receiver and bootloader ------------------------------------
@@ -579,6 +647,11 @@ public:
     {
         if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
             m_page->startUpdateFromFile(path);
+    }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        m_page->currentGDevice = entry;
+        return true;
     }
 
 private:
@@ -776,6 +849,11 @@ public:
     {
         if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
             m_page->startUpdateFromFile(path);
+    }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        m_page->currentGDevice = entry;
+        return true;
     }
     bool deviceHoldsImage() const override
     {
@@ -1023,6 +1101,9 @@ QList<Flow> flows()
          receiver},
         {"Cfu", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CfuRun(s)); }, cfu},
         {"LundenController", lundenControllerRun, lunden, false, false},
+        {"LundenControllerPage",
+         [](VirtualScheduler &s) { return lundenPageRun(lundenControllerRun(s), DeviceType::Lunden); }, lunden, false,
+         false},
         {"LundenBoot", lundenBootRun, lunden, false, false},
         // The dock's and the receiver's boot information (reply byte 18 on)
         // says how many leading bytes the device keeps; a flipped bit there
@@ -1033,6 +1114,12 @@ QList<Flow> flows()
          lundenInfo, false, false},
         {"LundenReceiverBoot",
          [](VirtualScheduler &s) { return lundenReceiverRun(s, "lunden-receiver-boot", DeviceType::LundenReceiverBoot); },
+         lundenInfo, false, false},
+        {"LundenReceiverPage",
+         [](VirtualScheduler &s) {
+             return lundenPageRun(lundenReceiverRun(s, "lunden-receiver", DeviceType::LundenReceiver),
+                                  DeviceType::LundenReceiver);
+         },
          lundenInfo, false, false},
         {"CorvatController", corvatRun(CorvatUpdateRun::Flow::Controller), lunden, false, false},
         {"CorvatControllerBootInfo", corvatRun(CorvatUpdateRun::Flow::ControllerBootInfo), lunden, false, false},
@@ -1342,6 +1429,79 @@ TEST_P(UpdateFaultMatrixTest, ADeviceBesideReceivesNothingWhileTheCarouselTurnsT
     }
     EXPECT_EQ(other->stateChangingRequests() + closes, 0)
         << "the device beside was written: " << sent.join(u' ').toStdString();
+}
+
+// An update asked for on a device's firmware page is that device's, though
+// the program-wide addressing says otherwise by the click: another
+// controller plugged since the page opened (the hub addresses it, the shown
+// kind and mode are its), or only the mode of another controller's page
+// shown since. The update ends on the page's device, which holds the image,
+// in that device's own mode; the other controller receives nothing that
+// changes it.
+TEST_P(UpdateFaultMatrixTest, AnUpdateAskedOnAPageIsItsDevicesWhateverIsAddressedAtTheClick)
+{
+    const Flow &flow = GetParam();
+    enum class Shown { AnotherControllerPlugged, AnotherControllersMode };
+    for (const Shown shown : {Shown::AnotherControllerPlugged, Shown::AnotherControllersMode}) {
+        SCOPED_TRACE(shown == Shown::AnotherControllerPlugged ? "another controller plugged and shown"
+                                                              : "another controller's mode shown");
+        auto run = flow.make(scheduler);
+        const FlowRun::Served served = run->served();
+        if (!served.hub)
+            GTEST_SKIP() << "the flow writes its device without the hub";
+        DeviceHub &hub = **served.hub;
+        const DeviceType ownKind = KDeviceManager::shared().connectedDevice;
+        const std::shared_ptr<GamepadDevice> own = hub.connectedGamepadDevice;
+        if (!own)
+            GTEST_SKIP() << "the flow's device is no controller";
+        if (!served.hub->hasEntry([&](const AllDeviceModel &e) { return DeviceHub::entryDeviceId(e) == own->deviceId(); }))
+            served.hub->appendEntry(served.hub->makeEntry(ownKind, own));
+        AllDeviceModel ownEntry;
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (DeviceHub::entryDeviceId(e) == own->deviceId())
+                ownEntry = e;
+        if (!run->openPage(ownEntry))
+            GTEST_SKIP() << "the flow has no page";
+        const GamepadMode otherMode =
+            ownEntry.platform == GamepadMode::dinputMode ? GamepadMode::switchMode : GamepadMode::dinputMode;
+
+        const bool plinketFlow =
+            QByteArrayView(flow.name).startsWith("Plinket") && !QByteArrayView(flow.name).startsWith("PlinketPro");
+        std::unique_ptr<EmulatedDevice> other =
+            DeviceEmulators::make(plinketFlow ? QStringLiteral("lunden") : QStringLiteral("plinket"));
+        ASSERT_TRUE(other);
+        if (shown == Shown::AnotherControllerPlugged) {
+            auto matching = served.backend->matchingList();
+            matching.append({other->info().vendorId, other->info().productId});
+            served.backend->setMatchingList(matching);
+            served.backend->plug(other.get());
+            scheduler.runDue();
+            const auto otherObject = served.hub->makeGamepadDevice(other->info());
+            const DeviceType otherKind = plinketFlow ? DeviceType::Lunden : DeviceType::S_Plinket;
+            served.hub->appendEntry(served.hub->makeEntry(otherKind, otherObject, otherMode));
+            scheduler.advance(3000);
+            KDeviceManager::shared().setConnectedDevice(otherKind);
+            hub.connectedGamepadDevice = otherObject;
+        }
+        GamepadManager::shared().currentPlatform = otherMode;
+        other->clearRecorded();
+
+        run->start();
+        runToEnd(*run);
+        ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
+        EXPECT_TRUE(run->ends.first().first) << run->ends.first().second.toStdString();
+        EXPECT_TRUE(run->deviceHoldsImage());
+        // The close of an update counts as in the test above.
+        QStringList sent;
+        int closes = 0;
+        for (const QByteArray &r : other->outputReports()) {
+            sent << QString::fromLatin1(r.left(20).toHex());
+            if (r.startsWith(QByteArray::fromHex("81041300")))
+                ++closes;
+        }
+        EXPECT_EQ(other->stateChangingRequests() + closes, 0)
+            << "the other controller was written: " << sent.join(u' ').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, UpdateFaultMatrixTest, ::testing::ValuesIn(flows()),

@@ -53,7 +53,7 @@ void BrindleFirmwareUpdate::rebind(HidRequestTransport *transport)
     m_engine.setLink(m_link.get());
 }
 
-bool BrindleFirmwareUpdate::start(const QList<FirmwareModel> &segments)
+bool BrindleFirmwareUpdate::start(const QList<FirmwareModel> &segments, const std::shared_ptr<GamepadDevice> &controller)
 {
     if (m_running) {
         debugLog() << "Brindle update already running; the start is refused";
@@ -67,9 +67,9 @@ bool BrindleFirmwareUpdate::start(const QList<FirmwareModel> &segments)
     m_running = true;
     m_segments = segments;
     const quint64 run = ++m_run;
-    // The run is the controller's addressed now: its product id query and
-    // every packet go to it.
-    m_link->bind();
+    // The run is the controller's it was asked for (else the one addressed
+    // now): its product id query and every packet go to it.
+    m_link->bind(controller);
     QPointer<BrindleFirmwareUpdate> self(this);
     m_ticket = m_transport->sendTo(m_link->device(), productIdRequest(), 0, true,
                                    [self, run](const HidRequestTransport::Result &r) {

@@ -4,6 +4,8 @@
 #include "models/brindle/BrindleFirmwareUpdate.h"
 #include "models/trevel/KeyBoardTrevelUpdateVC.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/ReceiverManager.h"
 #include "device/SDeviceType.h"
@@ -84,9 +86,15 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> BlockTransportUpdatePage
     return segments;
 }
 
+DeviceHub *BlockTransportUpdatePage::controllerHub() const { return m_transport->hub(); }
+
 void BlockTransportUpdatePage::startWriter()
 {
-    if (!servesKind(KDeviceManager::shared().connectedDevice))
+    // Written to the controller the page served when the update was asked
+    // for, whichever the hub addresses or shows by now.
+    DeviceHub *hub = controllerHub();
+    const std::shared_ptr<GamepadDevice> controller = updateController();
+    if (!hub || !controller || !servesKind(hub->kindOf(controller->deviceId())))
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (!m_writer || !m_writer->isRunning()) {
         m_writer = std::make_unique<BrindleFirmwareUpdate>(m_transport);
@@ -96,7 +104,7 @@ void BlockTransportUpdatePage::startWriter()
             finishUpdate(success, success ? BlockFirmwareEngine::successText() : message);
         });
     }
-    m_writer->start(firmwareArray);
+    m_writer->start(firmwareArray, controller);
 }
 
 // --- Brindle ------------------------------------------------------------------------------

@@ -44,6 +44,7 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
+    DeviceHub *controllerHub() const override;
 
 private:
     HidRequestTransport *m_transport;

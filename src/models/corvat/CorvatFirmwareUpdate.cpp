@@ -163,7 +163,8 @@ BlockFirmwarePlan CorvatFirmwareUpdate::bootPlan(const FirmwareModel &image) con
     return BlockFirmwarePlan{{entry}};
 }
 
-bool CorvatFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments)
+bool CorvatFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments,
+                                 const std::shared_ptr<GamepadDevice> &controller)
 {
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
@@ -175,7 +176,7 @@ bool CorvatFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &se
         return false;
     }
     BlockFirmwarePlan plan = kind == DeviceType::CorvatBoot ? bootPlan(image.first()) : blockPlan(kind);
-    if (!attachHubCustomLink(*m_engine, m_link, m_hub, image, std::move(plan))) {
+    if (!attachHubCustomLink(*m_engine, m_link, m_hub, image, std::move(plan), controller)) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }

@@ -11,6 +11,7 @@
 
 class BlockFirmwareEngine;
 class DeviceHub;
+class GamepadDevice;
 class HubCustomLink;
 class Scheduler;
 
@@ -56,11 +57,13 @@ public:
     // its end, is refused.
     static std::expected<QList<FirmwareModel>, FirmwareParseError> readFile(const QByteArray &file);
 
-    // Starts writing the first of `segments` to the hub's connected device,
-    // a device of `kind`. False (and finished() with the reason) when it
-    // cannot start: an update already runs, the kind is not one of the
-    // three, the image is empty or cut short, or no device is connected.
-    bool start(DeviceType kind, const QList<FirmwareModel> &segments);
+    // Starts writing the first of `segments` to `controller` (null: the
+    // hub's connected device), a device of `kind`. False (and finished()
+    // with the reason) when it cannot start: an update already runs, the
+    // kind is not one of the three, the image is empty or cut short, or
+    // that device is not there.
+    bool start(DeviceType kind, const QList<FirmwareModel> &segments,
+               const std::shared_ptr<GamepadDevice> &controller = nullptr);
     bool isRunning() const { return m_running; }
 
     static bool servesKind(DeviceType kind);

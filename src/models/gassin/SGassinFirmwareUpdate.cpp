@@ -223,7 +223,8 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::bootPlan(const QList<Fir
     return plan;
 }
 
-bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments)
+bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments,
+                                  const std::shared_ptr<GamepadDevice> &controller)
 {
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
@@ -238,7 +239,7 @@ bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &s
         m_receiver->setOptions(options);
         m_running = true;
         KSaveKeyData::shared().isUpdateStatus = true;
-        return m_receiver->start(segments);
+        return m_receiver->start(segments, controller);
     }
     std::optional<BlockFirmwarePlan> plan;
     if (kind == DeviceType::S_Gassin)
@@ -249,7 +250,7 @@ bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &s
         emit finished(false, BlockFirmwareEngine::invalidFileText());
         return false;
     }
-    if (!attachHubCustomLink(*m_engine, m_link, m_hub, segments, std::move(plan))) {
+    if (!attachHubCustomLink(*m_engine, m_link, m_hub, segments, std::move(plan), controller)) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }

@@ -10,6 +10,7 @@
 
 class BlockFirmwareEngine;
 class DeviceHub;
+class GamepadDevice;
 class HubCustomLink;
 class ControllerReceiverUpdate;
 class Scheduler;
@@ -63,9 +64,11 @@ public:
     // The description of a parse failure, as the update log shows it.
     static QString parseErrorText(const FirmwareParseError &error);
 
-    // Starts writing `segments` to the hub's connected device, a device of
-    // `kind`. False (and finished() with the reason) when it cannot start.
-    bool start(DeviceType kind, const QList<FirmwareModel> &segments);
+    // Starts writing `segments` to `controller` (null: the hub's connected
+    // device), a device of `kind`. False (and finished() with the reason)
+    // when it cannot start.
+    bool start(DeviceType kind, const QList<FirmwareModel> &segments,
+               const std::shared_ptr<GamepadDevice> &controller = nullptr);
     bool isRunning() const { return m_running; }
 
     static bool servesKind(DeviceType kind);

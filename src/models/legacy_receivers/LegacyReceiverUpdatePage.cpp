@@ -791,9 +791,10 @@ bool LegacyReceiverUpdatePage::refusedAsUnavailable()
 void LegacyReceiverUpdatePage::beginUpdate()
 {
     showOutcome(true, QStringList());
-    // The update goes to the controller served when it was asked for.
-    DeviceHub *hub = DeviceHub::shared();
-    m_updateTarget = hub ? hub->connectedGamepadDevice : nullptr;
+    // The update goes to the controller served when it was asked for: the
+    // page's own, not one the hub addresses because it was plugged or shown
+    // since the page opened.
+    m_updateTarget = servedController();
     m_updating = true;
     ++m_run;
     KSaveKeyData::shared().isUpdateStatus = true;
@@ -880,7 +881,7 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path, bool downloaded)
 DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !updateTarget() || !servesKind(kind)) {
+    if (!hub || !updateController() || !servesKind(kind)) {
         finishUpdate(false, BlockFirmwareEngine::deviceLostText());
         return nullptr;
     }
@@ -890,13 +891,30 @@ DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::updateTarget() const
 {
     // Written only to the controller the update was asked for: one that
-    // left meanwhile ends the run, whatever the hub addresses by now.
+    // left meanwhile, or another the hub addresses by now, ends the run.
     DeviceHub *hub = DeviceHub::shared();
-    const auto addressed = hub ? hub->connectedGamepadDevice : nullptr;
-    const auto target = m_updateTarget.lock();
-    if (!addressed || addressed->isRemoved() || (target && addressed != target))
+    const auto target = updateController();
+    if (!hub || !target || hub->connectedGamepadDevice != target)
         return nullptr;
-    return addressed;
+    return target;
+}
+
+std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::updateController() const
+{
+    const auto target = m_updateTarget.lock();
+    return target && !target->isRemoved() ? target : nullptr;
+}
+
+DeviceHub *LegacyReceiverUpdatePage::controllerHub() const { return DeviceHub::shared(); }
+
+std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::servedController() const
+{
+    DeviceHub *hub = controllerHub();
+    if (!hub)
+        return nullptr;
+    if (currentGDevice.connectedLundenDevice)
+        return hub->entryObjectAs<GamepadDevice>(currentGDevice.connectedLundenDevice.data());
+    return hub->connectedGamepadDevice;
 }
 
 void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)

@@ -251,18 +251,29 @@ protected:
             connect(writer.get(), &Writer::progressChanged, this, [](double fraction) { postProgress(fraction); });
             connect(writer.get(), &Writer::finished, this, std::move(onEnd));
         }
-        // A refusal is told through finished(); this ends the page's run in
-        // case it was not.
-        if (!writer->start(kind, firmwareArray))
+        // Written to the controller the update was asked for. A refusal is
+        // told through finished(); this ends the page's run in case it was
+        // not.
+        if (!writer->start(kind, firmwareArray, updateController()))
             finishUpdate(false, BlockFirmwareEngine::invalidFileText());
     }
 
-    // The program's hub when it has a controller connected that this page
-    // serves as `kind`; else the page's run ends (device lost) and nullptr.
+    // The hub the page's controller is served by (the program's, unless the
+    // page writes through a transport of its own).
+    virtual DeviceHub *controllerHub() const;
+    // The program's hub while the controller the update was asked for is
+    // there and this page serves `kind`; else the page's run ends (device
+    // lost) and nullptr.
     DeviceHub *hubWithDeviceFor(DeviceType kind);
-    // The controller the running update was asked for (the one served at
-    // the click) while the hub still addresses it; null once it left.
+    // The controller the running update was asked for (the one the page
+    // served at the click) while the hub still addresses it; null once it
+    // left or the hub addresses another (for the writers that send through
+    // the hub's controller).
     std::shared_ptr<GamepadDevice> updateTarget() const;
+    // The controller the running update was asked for while it is there,
+    // whatever the hub addresses by now (another controller plugged or
+    // shown meanwhile): the writers given their controller write to it.
+    std::shared_ptr<GamepadDevice> updateController() const;
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
     // The same with a message of several parts (string-table keys), each
@@ -318,6 +329,9 @@ private:
     // The devices listed beside the one the page serves (none of them is
     // that device back after its restart).
     mutable QSet<qint32> m_besideIds;
+    // The controller the page serves: its device entry's, else (an entry
+    // without its object) the one the hub addresses.
+    std::shared_ptr<GamepadDevice> servedController() const;
     // The controller an update was asked for (the one served at the click).
     std::weak_ptr<GamepadDevice> m_updateTarget;
 };

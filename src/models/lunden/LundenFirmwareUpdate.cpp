@@ -233,7 +233,8 @@ std::optional<BlockFirmwarePlan> LundenFirmwareUpdate::dockPlan(const QList<Firm
     return plan;
 }
 
-bool LundenFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments)
+bool LundenFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments,
+                                 const std::shared_ptr<GamepadDevice> &controller)
 {
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
@@ -247,7 +248,7 @@ bool LundenFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &se
         m_receiver->setOptions(options);
         m_running = true;
         KSaveKeyData::shared().isUpdateStatus = true;
-        return m_receiver->start(segments);
+        return m_receiver->start(segments, controller);
     }
     std::optional<BlockFirmwarePlan> plan;
     switch (kind) {
@@ -260,7 +261,7 @@ bool LundenFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &se
         emit finished(false, BlockFirmwareEngine::invalidFileText());
         return false;
     }
-    if (!attachHubCustomLink(*m_engine, m_link, m_hub, segments, std::move(plan))) {
+    if (!attachHubCustomLink(*m_engine, m_link, m_hub, segments, std::move(plan), controller)) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }

@@ -10,6 +10,7 @@
 
 class BlockFirmwareEngine;
 class DeviceHub;
+class GamepadDevice;
 class HubCustomLink;
 class ControllerReceiverUpdate;
 class Scheduler;
@@ -55,11 +56,12 @@ public:
     // Splits a Lunden firmware file into its segments (at most three).
     static std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file);
 
-    // Starts writing `segments` to the hub's connected device, a device of
-    // `kind`. False (and finished() with the reason) when it cannot start:
-    // an update already runs, the image cannot be written to that kind, or
-    // no device is connected.
-    bool start(DeviceType kind, const QList<FirmwareModel> &segments);
+    // Starts writing `segments` to `controller` (null: the hub's connected
+    // device), a device of `kind`. False (and finished() with the reason)
+    // when it cannot start: an update already runs, the image cannot be
+    // written to that kind, or that device is not there.
+    bool start(DeviceType kind, const QList<FirmwareModel> &segments,
+               const std::shared_ptr<GamepadDevice> &controller = nullptr);
     bool isRunning() const { return m_running; }
 
     // The segment product id written block by block in normal mode, the

@@ -253,7 +253,8 @@ BlockFirmwarePlan OrletFirmwareUpdate::joystickPlan(const FirmwareModel &segment
     return BlockFirmwarePlan{{entry}};
 }
 
-bool OrletFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments, quint16 productId, bool dinput)
+bool OrletFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &segments, quint16 productId, bool dinput,
+                                const std::shared_ptr<GamepadDevice> &device)
 {
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
@@ -278,12 +279,13 @@ bool OrletFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &seg
     }
     m_engine->setLink(nullptr);
     if (controller) {
-        m_link = std::make_unique<OrletControllerLink>(m_hub);
+        m_link = device ? std::make_unique<OrletControllerLink>(m_hub, device)
+                        : std::make_unique<OrletControllerLink>(m_hub);
         m_engine->setFraming(std::make_shared<AddressedBlockFraming>());
         m_engine->setPolicy(AddressedBlockFraming::policy());
         m_engine->setPlan(controllerPlan(segments.first(), kind == DeviceType::S_OrletBoot, dinput));
     } else {
-        m_link = std::make_unique<OrletJoyLink>(m_hub);
+        m_link = device ? std::make_unique<OrletJoyLink>(m_hub, device) : std::make_unique<OrletJoyLink>(m_hub);
         m_serial = {};
         BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
         policy.packetSize = Orlet::joystickChunk;

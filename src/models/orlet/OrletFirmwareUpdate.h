@@ -11,6 +11,7 @@
 class BlockFirmwareEngine;
 class BlockFirmwareLink;
 class DeviceHub;
+class GamepadDevice;
 class Scheduler;
 
 // The firmware writers of the Orlet controller and the Orlet joystick, each
@@ -52,11 +53,14 @@ public:
     // refused; a later segment that runs past the end ends the list.
     static std::expected<QList<FirmwareModel>, QString> splitFile(const QByteArray &file);
 
-    // Starts writing `segments` to the hub's connected device of `kind`;
-    // `productId` is the controller's (from its version answer) and
-    // `dinput` whether it is in D-input mode. False (and finished() with
-    // the reason) when it cannot start.
-    bool start(DeviceType kind, const QList<FirmwareModel> &segments, quint16 productId, bool dinput);
+    // Starts writing `segments` to `device`, a device of `kind` (null: the
+    // hub's connected device); `productId` is the controller's (from its
+    // version answer) and `dinput` whether that controller is in D-input
+    // mode. Every packet of the run goes to that device, whichever the hub
+    // addresses later. False (and finished() with the reason) when it
+    // cannot start.
+    bool start(DeviceType kind, const QList<FirmwareModel> &segments, quint16 productId, bool dinput,
+               const std::shared_ptr<GamepadDevice> &device = nullptr);
     bool isRunning() const { return m_running; }
 
     // Failure texts (string-table keys).

@@ -167,6 +167,9 @@ void OrletUpdateVC::awaitRestart(qint32 updatedId, const QSet<qint32> &beside)
                 continue;
             disconnect(m_restartWatch);
             ++m_restartWatchRun;
+            // The page serves it from now on, not whichever controller the
+            // hub addresses by then.
+            currentGDevice = entry;
             KDeviceManager::shared().setConnectedDevice(entry.device);
             refreshCurrentDevice();
             return;
@@ -254,30 +257,52 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> OrletUpdateVC::splitFile
 
 void OrletUpdateVC::startWriter()
 {
+    // The update is the page's device's: its kind and its platform as its
+    // entry names them, written to the controller the page served when the
+    // update was asked for, whichever the hub addresses or shows by now.
     const DeviceType kind = currentGDevice.device;
     if (kind == DeviceType::CorvatWirelessBoot)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     DeviceHub *hub = hubWithDeviceFor(kind);
     if (!hub)
         return;
-    // The writers hear their device's replies through the kind addressed.
-    KDeviceManager::shared().setConnectedDevice(kind);
+    const std::shared_ptr<GamepadDevice> controller = updateController();
+    const bool dinput = currentGDevice.platform == GamepadMode::dinputMode;
+    // While it is still the one shown, its kind is the one addressed (the
+    // kind its reports are read as); another controller shown meanwhile
+    // keeps its own.
+    if (hub->connectedGamepadDevice == controller)
+        KDeviceManager::shared().setConnectedDevice(kind);
     m_writer = std::make_unique<OrletFirmwareUpdate>(hub);
     m_writer->setScheduler(Scheduler::instance());
     connect(m_writer.get(), &OrletFirmwareUpdate::progressChanged, this, [](double f) { postProgress(f); });
     const bool restarts = kind == DeviceType::S_Orlet || kind == DeviceType::S_OrletBoot;
-    const qint32 updatedId = hub->connectedGamepadDevice->deviceId();
-    QSet<qint32> beside;
-    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
-        if (const qint32 id = DeviceHub::entryDeviceId(entry); id != 0 && id != updatedId)
-            beside.insert(id);
+    const qint32 updatedId = controller->deviceId();
+    // The devices listed beside it, and those listed while the update runs:
+    // none of them is the controller back from its restart.
+    m_besideUpdate = besideIds(updatedId);
+    disconnect(m_besideWatch);
+    m_besideWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this, updatedId] {
+        if (isUpdating())
+            m_besideUpdate += besideIds(updatedId);
+    });
     connect(m_writer.get(), &OrletFirmwareUpdate::finished, this,
-            [this, restarts, updatedId, beside](bool success, const QString &message) {
+            [this, restarts, updatedId](bool success, const QString &message) {
+        disconnect(m_besideWatch);
+        const QSet<qint32> beside = m_besideUpdate + besideIds(updatedId);
         finishUpdate(success, message);
         if (success && restarts)
             awaitRestart(updatedId, beside);
     });
     const quint16 productId = pid != 0 ? pid : Orlet::controllerProductId;
-    m_writer->start(kind, firmwareArray, productId,
-                    GamepadManager::shared().currentPlatform == GamepadMode::dinputMode);
+    m_writer->start(kind, firmwareArray, productId, dinput, controller);
+}
+
+QSet<qint32> OrletUpdateVC::besideIds(qint32 updatedId)
+{
+    QSet<qint32> beside;
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
+        if (const qint32 id = DeviceHub::entryDeviceId(entry); id != 0 && id != updatedId)
+            beside.insert(id);
+    return beside;
 }

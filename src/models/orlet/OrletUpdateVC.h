@@ -57,9 +57,14 @@ private:
     void versionAnswered(std::optional<QByteArray> bytes, bool lightAfter);
     void queryBootVersion(bool lightAfter);
     void awaitRestart(qint32 updatedId, const QSet<qint32> &beside);
+    // The devices listed now other than `updatedId`.
+    static QSet<qint32> besideIds(qint32 updatedId);
     void sendLightReport();
 
     std::unique_ptr<OrletFirmwareUpdate> m_writer;
     QMetaObject::Connection m_restartWatch;
+    // The devices beside the one being updated, gathered while it runs.
+    QSet<qint32> m_besideUpdate;
+    QMetaObject::Connection m_besideWatch;
     quint64 m_restartWatchRun = 0;
 };

@@ -21,8 +21,12 @@ PlinketBootLink::~PlinketBootLink() { listen(false); }
 
 DeviceHub *PlinketBootLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
-void PlinketBootLink::bind()
+void PlinketBootLink::bind(const std::shared_ptr<GamepadDevice> &controller)
 {
+    if (controller) {
+        m_device = controller;
+        return;
+    }
     DeviceHub *h = hub();
     m_device = h ? h->connectedGamepadDevice : nullptr;
 }
@@ -223,7 +227,7 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
     return p;
 }
 
-bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
+bool PlinketFirmwareUpdate::start(bool receiver, Completion completion, const std::shared_ptr<GamepadDevice> &controller)
 {
     const auto refuse = [&completion](const QString &why) {
         KSaveKeyData::shared().isUpdateStatus = false;
@@ -241,7 +245,7 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
     m_engine.firmwareArray = {fwArrs.first()};
     m_engine.setPlan(plan(receiver));
     KSaveKeyData::shared().isUpdateStatus = true;
-    m_link.bind();
+    m_link.bind(controller);
     const auto device = m_link.device();
     const qint32 updatedId = device ? device->deviceId() : -1;
     // The controllers beside it now are not the one coming back.

@@ -36,10 +36,11 @@ public:
     void listen(bool on);
     // The hub it reaches the controller through.
     DeviceHub *hub() const;
-    // Takes the hub's controller as it is now (the one the update was asked
-    // for): every packet of the run goes to it, whichever controller the
-    // hub addresses later, and none goes once it has left.
-    void bind();
+    // Takes `controller` (the one the update was asked for; null: the hub's
+    // controller as it is now): every packet of the run goes to it,
+    // whichever controller the hub addresses later, and none goes once it
+    // has left.
+    void bind(const std::shared_ptr<GamepadDevice> &controller = nullptr);
     // The bound controller while it is there.
     std::shared_ptr<GamepadDevice> device() const;
 
@@ -107,11 +108,18 @@ public:
     // Progress: bytes of the segment written so far.
     std::function<void(quint32 written)> progress;
 
+    // Writes to `controller` (null: the hub's controller as it is now).
     // Refused (false, the completion hears why) while a run goes on, and for
     // an image without a first segment to write or, for the receiver, one
     // too short for its boot information record.
-    bool startFirmwareUpdate(Completion completion) { return start(false, std::move(completion)); }
-    bool startReceiverFirmwareUpdate(Completion completion) { return start(true, std::move(completion)); }
+    bool startFirmwareUpdate(Completion completion, const std::shared_ptr<GamepadDevice> &controller = nullptr)
+    {
+        return start(false, std::move(completion), controller);
+    }
+    bool startReceiverFirmwareUpdate(Completion completion, const std::shared_ptr<GamepadDevice> &receiver = nullptr)
+    {
+        return start(true, std::move(completion), receiver);
+    }
     bool isUpdating() const { return m_engine.isUpdating() || m_awaitingReturn; }
 
     // The plan of one run (public for the tests).
@@ -126,7 +134,7 @@ public:
     static QString otherVersionText() { return BlockFirmwareEngine::verifyFailedText(); }
 
 private:
-    bool start(bool receiver, Completion completion);
+    bool start(bool receiver, Completion completion, const std::shared_ptr<GamepadDevice> &controller);
     // After the controller's restart: waits for it to come back under a new
     // id, then reads its version and ends the run with `completion`.
     void awaitReturn(qint32 updatedId, const QSet<qint32> &beside, quint32 imageVersion, Completion completion);

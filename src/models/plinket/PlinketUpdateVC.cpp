@@ -181,9 +181,12 @@ void PlinketUpdateVC::queryVersion()
 
 void PlinketUpdateVC::startWriter()
 {
+    // Written to the controller the page served when the update was asked
+    // for, whichever the hub addresses by now.
     const DeviceType kind = currentGDevice.device;
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice || !servesKind(kind))
+    const std::shared_ptr<GamepadDevice> controller = updateController();
+    if (!hub || !controller || !servesKind(kind))
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (kind == T::S_PlinketReceiver) {
         const bool fits = std::ranges::any_of(firmwareArray, [this](const FirmwareModel &s) {
@@ -208,8 +211,8 @@ void PlinketUpdateVC::startWriter()
         if (self && run == self->m_run)
             self->writerFinished(success, message);
     };
-    const bool started = isReceiver(kind) ? m_writer->startReceiverFirmwareUpdate(done)
-                                          : m_writer->startFirmwareUpdate(done);
+    const bool started = isReceiver(kind) ? m_writer->startReceiverFirmwareUpdate(done, controller)
+                                          : m_writer->startFirmwareUpdate(done, controller);
     if (!started)
         finishUpdate(false, BlockFirmwareEngine::invalidFileText());
 }

@@ -85,7 +85,8 @@ BlockFirmwarePlan PlinketProFirmwareUpdate::plan(const QList<FirmwareModel> &seg
     return plan;
 }
 
-bool PlinketProFirmwareUpdate::start(const QList<FirmwareModel> &segments, BlockFirmwareEngine::Completion completion)
+bool PlinketProFirmwareUpdate::start(const QList<FirmwareModel> &segments, BlockFirmwareEngine::Completion completion,
+                                     const std::shared_ptr<GamepadDevice> &controller)
 {
     const BlockFirmwarePlan p = plan(segments);
     if (p.segments.isEmpty()) {
@@ -95,6 +96,6 @@ bool PlinketProFirmwareUpdate::start(const QList<FirmwareModel> &segments, Block
     }
     m_engine.setPlan(p);
     m_engine.firmwareArray = segments;
-    m_link->bind();
+    m_link->bind(controller);
     return m_engine.startUpdate(std::move(completion));
 }

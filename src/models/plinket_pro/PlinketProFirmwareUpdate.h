@@ -54,7 +54,10 @@ public:
     static BlockFirmwarePlan plan(const QList<FirmwareModel> &segments);
     static QByteArray restartPacket();
 
-    bool start(const QList<FirmwareModel> &segments, BlockFirmwareEngine::Completion completion);
+    // Writes `segments` to `controller` (null: the controller the transport
+    // addresses now), every packet of the run to it.
+    bool start(const QList<FirmwareModel> &segments, BlockFirmwareEngine::Completion completion,
+               const std::shared_ptr<GamepadDevice> &controller = nullptr);
     BlockFirmwareEngine &engine() { return m_engine; }
     // A new link, e.g. after the device came back.
     void rebind(PlinketProDataManager *transport = nullptr);

@@ -5,6 +5,7 @@
 
 #include "kit/PageFactory.h"
 #include "device/ByteReader.h"
+#include "device/GamepadDevice.h"
 #include "device/SDeviceType.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -34,6 +35,8 @@ PlinketProDataManager *PlinketProUpdateVC::transport() const
 {
     return m_transport ? m_transport : &PlinketProDataManager::shared();
 }
+
+DeviceHub *PlinketProUpdateVC::controllerHub() const { return transport()->hub(); }
 
 bool PlinketProUpdateVC::servesDeviceKind(DeviceType kind)
 {
@@ -108,18 +111,29 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> PlinketProUpdateVC::spli
 
 void PlinketProUpdateVC::startWriter()
 {
+    // The product id is asked of, and the file written to, the controller
+    // the page served when the update was asked for, whichever the hub
+    // addresses by now.
+    const std::shared_ptr<GamepadDevice> controller = updateController();
+    if (!controller)
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     const quint64 run = ++m_run;
     QPointer<PlinketProUpdateVC> self(this);
-    transport()->sendUpdate(QByteArray(1, char(0x08)), true, [self, run](const PlinketProDataManager::Result &r) {
+    std::weak_ptr<GamepadDevice> weak = controller;
+    transport()->sendTo(controller, QByteArray(1, char(0x08)), PlinketProDataManager::Firmware, true,
+                        [self, run, weak](const PlinketProDataManager::Result &r) {
         if (!self || run != self->m_run || !self->isUpdating())
             return;
         if (!r)
             return self->finishUpdate(false, r.error());
-        self->productIdAnswered(*r);
+        const auto controller = weak.lock();
+        if (!controller || controller->isRemoved())
+            return self->finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+        self->productIdAnswered(*r, controller);
     });
 }
 
-void PlinketProUpdateVC::productIdAnswered(const QByteArray &payload)
+void PlinketProUpdateVC::productIdAnswered(const QByteArray &payload, const std::shared_ptr<GamepadDevice> &controller)
 {
     ByteReader reader(payload);
     const quint16 id = reader.u16();
@@ -139,7 +153,7 @@ void PlinketProUpdateVC::productIdAnswered(const QByteArray &payload)
     if (!m_writer->start(firmwareArray, [self, run](bool success, const QString &message) {
             if (self && run == self->m_run)
                 self->writerFinished(success, message);
-        }))
+        }, controller))
         finishUpdate(false, BlockFirmwareEngine::invalidFileText());
 }
 

@@ -51,9 +51,11 @@ protected:
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
 
+    DeviceHub *controllerHub() const override;
+
 private:
     PlinketProDataManager *transport() const;
-    void productIdAnswered(const QByteArray &payload);
+    void productIdAnswered(const QByteArray &payload, const std::shared_ptr<GamepadDevice> &controller);
     void writerFinished(bool success, const QString &message);
 
     PlinketProDataManager *m_transport;

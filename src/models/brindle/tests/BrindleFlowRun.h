@@ -105,6 +105,13 @@ public:
         if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
             m_page->startUpdateFromFile(path);
     }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        if (!m_page)
+            return false;
+        m_page->currentGDevice = entry;
+        return true;
+    }
     bool deviceHoldsImage() const override { return m_device->flash().left(m_image.size()) == m_image; }
     void replug() override
     {

@@ -74,12 +74,19 @@ void EmulatedOrlet::handleOutputReport(const QByteArray &report)
         return;
     }
     if (b(0) == 0x81 && b(1) == 0x00 && b(2) == 0x50) {
-        m_updateOpen = true;
+        // The D-input request, which a console mode does not take.
+        if (dinputMode.value_or(true))
+            m_updateOpen = true;
+        else
+            ++m_refusedOpenings;
         return;
     }
     if (b(0) == 0x81 && b(1) == 0x04 && b(2) == 0x05 && b(3) == 0x01) {
         // The work-mode command opens the update outside D-input mode.
-        m_updateOpen = true;
+        if (!dinputMode.value_or(false))
+            m_updateOpen = true;
+        else
+            ++m_refusedOpenings;
         return;
     }
     if (b(0) == 0x05) {

@@ -48,6 +48,12 @@ public:
     // How long the controller is off the bus after its restart; below 0 it
     // stays on the bus (as if it never restarted).
     int restartMs = 1500;
+    // The mode it runs in, when set: in D-input mode only 81 00 50 opens its
+    // update, in a console mode only the work-mode command does (the other
+    // request leaves it closed). Unset: either opens it.
+    std::optional<bool> dinputMode;
+    // The requests to open the update that its mode does not take.
+    int refusedOpenings() const { return m_refusedOpenings; }
     // Starts the boot loader again (a power cycle into it).
     void enterBootLoader()
     {
@@ -74,6 +80,7 @@ private:
     std::optional<quint32> m_recordVersion;
     int m_restarts = 0;
     int m_refused = 0;
+    int m_refusedOpenings = 0;
 };
 
 // The Orlet joystick (or its boot loader) as its update and its check page

@@ -510,6 +510,48 @@ TEST_F(CheckPageTest, AfterItsUpdateThePageReadsTheVersionTheControllerCameBackW
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 
+// Another Orlet plugged while the update runs (the hub then addresses it)
+// is not the controller back from its restart: the page reads the version
+// of the one it updated, and the other receives nothing that changes it.
+TEST_F(CheckPageTest, AControllerPluggedDuringTheUpdateIsNotTakenForTheOneBackFromItsRestart)
+{
+    plugController();
+    GamepadManager::shared().currentPlatform = GamepadMode::dinputMode;
+    OrletUpdateProbe page;
+    std::optional<AllDeviceModel> entry;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+        if (e.device == DeviceType::S_Orlet)
+            entry = e;
+    ASSERT_TRUE(entry);
+    page.currentGDevice = *entry;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orlet.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray image = orletPattern(300, 32);
+    file.write(orletSegment(image, 0x3019, EmulatedOrlet::appBase, 0x0106));
+    file.close();
+    QSignalSpy ended(&page, &LegacyReceiverUpdatePage::updateEnded);
+    ASSERT_TRUE(page.startUpdateFromFile(path));
+    scheduler.advance(200);
+    ASSERT_TRUE(ended.isEmpty()) << "the update ended before the other controller came";
+    auto other = std::make_unique<EmulatedOrlet>(
+        DeviceEmulators::makerDevice(0x3019, QStringLiteral("Kestrune Orlet")), false);
+    other->restartMs = -1;
+    plug(other.get(), DeviceType::S_Orlet);
+    for (int s = 0; s < 120 && ended.isEmpty(); ++s)
+        scheduler.advance(500);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
+    EXPECT_EQ(controller->firmware().read(EmulatedOrlet::appBase, image.size()), image);
+    scheduler.advance(5000);
+    ASSERT_TRUE(controller->isPlugged());
+    EXPECT_EQ(page.version, 0x0106) << "the version read is the other controller's";
+    EXPECT_EQ(other->stateChangingRequests(), 0);
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
 } // namespace
 
 namespace {
