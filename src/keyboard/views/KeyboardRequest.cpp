@@ -24,18 +24,20 @@ KeyboardRequest *KeyboardRequest::ofHub(DeviceHub *hub, const QString &name)
     return made;
 }
 
-void KeyboardRequest::runInTurn(const KeyboardTarget &keyboard, TurnStart start)
+void KeyboardRequest::runInTurn(const KeyboardTarget &keyboard, TurnStart start, TurnFinished finished)
 {
     const quint64 ask = ++m_asked;
     ++m_turnsOpen;
     QPointer<KeyboardRequest> self(this);
     PavlinAnswerTurn::inTurn(m_hub, keyboard, this, [ask, start = std::move(start)](const TurnQueue::End &end) {
         start(ask, end);
-    })([self](bool, const QString &) {
-        if (!self)
-            return;
-        --self->m_turnsOpen;
-        emit self->ended();
+    })([self, finished = std::move(finished)](bool ok, const QString &error) {
+        if (self) {
+            --self->m_turnsOpen;
+            emit self->ended();
+        }
+        if (finished)
+            finished(ok, error);
     });
 }
 
@@ -161,22 +163,30 @@ void KeyboardRequest::finish(const Result &result)
         emit self->ended();
 }
 
-bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state)
+bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state,
+                            KeyboardRequest::TurnFinished done)
 {
     KeyboardRequest *request = KeyboardRequest::ofHub(hub, QStringLiteral("keyboardKeyReports"));
     if (!request || !keyboard.device())
         return false;
     QPointer<DeviceHub> h(hub);
-    request->runInTurn(keyboard, [h, keyboard, state](quint64, const TurnQueue::End &end) {
-        KeyboardRequest *switchOut = KeyboardRequest::ofHub(h, QStringLiteral("keyboardKeyReports"));
+    const KeyboardRequest::TurnStart start = [h, keyboard, state](quint64, const TurnQueue::End &end) {
+        // A request of its own: two keyboards' switches, each in a turn of
+        // its own line, may be out at once.
+        auto *switchOut = h ? new KeyboardRequest(h, h) : nullptr;
         QByteArray packet(PavlinHeader::size, '\0');
         packet[0] = char(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD);
         packet[1] = char(state);
-        const bool sent = switchOut && switchOut->send(keyboard, packet, [end](const KeyboardRequest::Result &r) {
+        const auto answered = [switchOut, end](const KeyboardRequest::Result &r) {
+            switchOut->deleteLater();
             end(bool(r), r ? QString() : r.error());
-        });
-        if (!sent)
-            end(false, {});
-    });
+        };
+        const bool sent = switchOut && switchOut->send(keyboard, packet, answered);
+        if (!sent) {
+            delete switchOut;
+            end(false, KeyboardConfigLink::deviceLostText());
+        }
+    };
+    request->runInTurn(keyboard, start, std::move(done));
     return true;
 }

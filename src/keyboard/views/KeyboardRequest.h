@@ -65,9 +65,12 @@ public:
     // `start` (which sends through this request, and may send its
     // follow-ups in the same turn). The request is waiting from now until
     // that end, and `ended` is emitted once more then. Each ask is numbered,
-    // from 1 in the order asked (`start` hears its own).
+    // from 1 in the order asked (`start` hears its own). `finished` hears
+    // how the turn ended, also when it never began (the keyboard gone
+    // while it waited).
     using TurnStart = std::function<void(quint64 ask, const TurnQueue::End &end)>;
-    void runInTurn(const KeyboardTarget &keyboard, TurnStart start);
+    using TurnFinished = std::function<void(bool ok, const QString &error)>;
+    void runInTurn(const KeyboardTarget &keyboard, TurnStart start, TurnFinished finished = {});
     // The number of the last ask of runInTurn (0: none yet).
     quint64 lastAsked() const { return m_asked; }
     // A request out, or asked in a turn that has not ended.
@@ -108,5 +111,6 @@ private:
 // keyboard (KeyboardRequest::runInTurn): it goes out once what is out on
 // the keyboard has ended, and its turn ends with its acknowledgement (or
 // its error answer, the keyboard's loss or silence). False, nothing asked,
-// without that keyboard.
-bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state);
+// without that keyboard. `done` hears how the turn ended.
+bool switchKeyReportsInTurn(DeviceHub *hub, const KeyboardTarget &keyboard, quint8 state,
+                            KeyboardRequest::TurnFinished done = {});

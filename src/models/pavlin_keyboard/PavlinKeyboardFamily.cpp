@@ -17,8 +17,6 @@
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardConfigLink.h"
-#include "keyboard/KeyboardPacket.h"
-#include "keyboard/PavlinAnswerTurn.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/views/KeyboardRequest.h"
 #include "models/pavlin_keyboard/PavlinVersionRead.h"
@@ -92,23 +90,7 @@ void switchKeyReports(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &key
             done(Outcome::NoDevice, {});
         return;
     }
-    const KeyboardTarget target(keyboard);
-    const QPointer<DeviceHub> h(&hub);
-    QByteArray packet(PavlinHeader::size, '\0');
-    packet[0] = char(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD);
-    packet[1] = char(stop ? 0 : 1);
-    const TurnQueue::Start inTurn = PavlinAnswerTurn::inTurn(&hub, target, &hub, [h, target, packet](const TurnQueue::End &end) {
-        auto *request = h ? new KeyboardRequest(h, h) : nullptr;
-        const bool sent = request && request->send(target, packet, [request, end](const KeyboardRequest::Result &r) {
-            request->deleteLater();
-            end(r.has_value(), r ? QString() : r.error());
-        });
-        if (!sent) {
-            delete request;
-            end(false, KeyboardConfigLink::deviceLostText());
-        }
-    });
-    inTurn([done](bool ok, const QString &error) {
+    const KeyboardRequest::TurnFinished ended = [done](bool ok, const QString &error) {
         if (!done)
             return;
         done(ok                                              ? Outcome::Answered
@@ -117,7 +99,9 @@ void switchKeyReports(DeviceHub &hub, const std::shared_ptr<PavlinKBDevice> &key
              : error == KeyboardConfigLink::errorReplyText() ? Outcome::ErrorAnswer
                                                              : Outcome::TimedOut,
              {});
-    });
+    };
+    if (!switchKeyReportsInTurn(&hub, KeyboardTarget(keyboard), stop ? 0 : 1, ended) && done)
+        done(Outcome::NoDevice, {});
 }
 
 const bool registeredPavlinKeyboardFamily = ModelRegistry::add({

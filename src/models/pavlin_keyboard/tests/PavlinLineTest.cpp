@@ -506,3 +506,46 @@ TEST_F(PavlinLineTest, ThePerKeyPageReadsAndPaintsTheKeyboardItWasShownFor)
 }
 
 } // namespace
+
+namespace {
+
+// Two keyboards' key-report switches asked one after the other, the first
+// answered late: each ends once, on its own keyboard's acknowledgement, each
+// keyboard is switched once, and the first keyboard's line is given back.
+TEST_F(PavlinLineTest, TwoKeyboardsSwitchesEachEndOnTheirOwnAnswer)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    auto *second = plug(std::make_unique<EmulatedPavlinFlashKeyboard>(record(0x2028)));
+    ASSERT_NE(second, nullptr);
+    const auto firstDevice = testHub.makePavlinKBDevice(keyboard->info());
+    const auto otherDevice = testHub.makePavlinKBDevice(second->info());
+    const KeyboardTarget first(firstDevice);
+    const KeyboardTarget other(otherDevice);
+    ASSERT_TRUE(first.device());
+    ASSERT_TRUE(other.device());
+    keyboard->clearRecorded();
+    second->clearRecorded();
+    keyboard->failRequests(0x08, 1, Fault::Late, 300);
+    QList<std::pair<bool, QString>> firstEnds, otherEnds;
+    ASSERT_TRUE(switchKeyReportsInTurn(&hub, first, 0, [&](bool ok, const QString &e) { firstEnds.append({ok, e}); }));
+    advance(50);
+    ASSERT_TRUE(switchKeyReportsInTurn(&hub, other, 0, [&](bool ok, const QString &e) { otherEnds.append({ok, e}); }));
+    advance(2000);
+    ASSERT_EQ(otherEnds.size(), 1);
+    EXPECT_TRUE(otherEnds.first().first) << otherEnds.first().second.toStdString();
+    ASSERT_EQ(firstEnds.size(), 1) << "the first keyboard's switch never ended";
+    EXPECT_TRUE(firstEnds.first().first) << firstEnds.first().second.toStdString();
+    EXPECT_EQ(headersOf(0x08).size(), 1);
+    int secondSwitches = 0;
+    for (const QByteArray &r : second->outputReports())
+        secondSwitches += quint8(r.at(2)) == 0x08 ? 1 : 0;
+    EXPECT_EQ(secondSwitches, 1);
+    // The first keyboard's line is free again: the next request on it goes out.
+    QList<bool> again;
+    ASSERT_TRUE(switchKeyReportsInTurn(&hub, first, 1, [&](bool ok, const QString &) { again.append(ok); }));
+    advance(500);
+    EXPECT_EQ(again, QList<bool>{true});
+    unplug(second);
+}
+
+} // namespace
