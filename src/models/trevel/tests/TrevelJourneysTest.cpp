@@ -994,9 +994,10 @@ std::function<JourneyValue(Journey &)> trMacroKeyHeld(KeyConfig key, const QStri
     };
 }
 
-// The Trevel holds "Home", its key C running the macro "Old" from its
-// first slot; the computer keeps "Free" and "Next", on no key.
-const JourneyStart trMacroStart = [](Journey &j) {
+// A Trevel plugged; the computer keeps "Free" and "Next", on no key, and
+// no profile. `held` is the profile "Home", every key its default.
+void trPlugBesideTwoMacros(Journey &j, KeyboardTrevelMappingInfo &held)
+{
     KeyBoardTrevelConfigManager::shared().saveConfigs({});
     KeyClass::shared().keyValue.clear();
     KeyClass::shared().macroKeyValue.clear();
@@ -1005,12 +1006,21 @@ const JourneyStart trMacroStart = [](Journey &j) {
         MacroDeviceType::SNorrowPavlinKb);
     j.shell().showHiddenDevices();
     ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
-    KeyboardTrevelMappingInfo held;
+    held = {};
     held.flag = KeyboardTrevelMappingInfo::storedFlag;
     held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
     const auto codes = defaultKeyCodesByMapIndex();
     for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
         held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
+}
+
+// The Trevel holds "Home", its key C running the macro "Old" from its
+// first slot; the computer keeps "Free" and "Next", on no key.
+const JourneyStart trMacroStart = [](Journey &j) {
+    KeyboardTrevelMappingInfo held;
+    trPlugBesideTwoMacros(j, held);
+    if (::testing::Test::HasFatalFailure())
+        return;
     KeyboardMapping &c = held.keyboardMappings[std::size_t(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_C).mapIndex)];
     c.mapping = 0;
     c.mappingType = SNorrowKBMacroManager::mappingMacro;
@@ -1096,20 +1106,10 @@ TEST(TrevelJourneys, AMacroOperationWhoseAnswerTimedOutShowsWhatTheKeyboardHolds
         },
     };
     const JourneyStart start = [](Journey &j) {
-        KeyBoardTrevelConfigManager::shared().saveConfigs({});
-        KeyClass::shared().keyValue.clear();
-        KeyClass::shared().macroKeyValue.clear();
-        MacroDataManager::shared().saveMacros(
-            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
-            MacroDeviceType::SNorrowPavlinKb);
-        j.shell().showHiddenDevices();
-        ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
         KeyboardTrevelMappingInfo held;
-        held.flag = KeyboardTrevelMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
-        const auto codes = defaultKeyCodesByMapIndex();
-        for (std::size_t i = 0; i < held.keyboardMappings.size(); ++i)
-            held.keyboardMappings[i].keyCode = i < codes.size() ? codes[i] : quint32(0);
+        trPlugBesideTwoMacros(j, held);
+        if (::testing::Test::HasFatalFailure())
+            return;
         trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
         ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
     };
