@@ -385,7 +385,10 @@ void HIDManager::keyboardPollTick()
     }
     if (isUSBConnected || needStop)
         return;
-    // Asked of the receiver itself: the keyboard shown stays the hub's.
+    // Asked of the receiver itself; it becomes the hub's keyboard only
+    // when no other keyboard present is: the keyboard shown stays.
+    if (!connectedPavlinKBDevice || connectedPavlinKBDevice->isRemoved())
+        connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
     tempConnectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
 }
 
