@@ -305,6 +305,8 @@ TEST_F(KeyboardBeside, AKeyboardPluggedBesideTheShownOneLeavesItShown)
             EXPECT_EQ(!second->outputReports().isEmpty(), asks) << "the plugged device was asked";
             if (asks && (row.linked || !row.linkAnswer.isEmpty()))
                 EXPECT_GT(KDeviceManager::shared().devices.size(), 2) << "the linked device is listed";
+            if (!row.linkAnswer.isEmpty())
+                EXPECT_EQ(second->outputReports().size(), 1) << "answered at once, its link query is not sent again";
 
             unplug(second);
             unplug(first);
