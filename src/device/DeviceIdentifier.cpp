@@ -100,10 +100,13 @@ struct Ctx {
     HidDeviceInfo info;
 
     std::shared_ptr<GamepadDevice> G() const { return hub.makeGamepadDevice(info); }
+    // A device on a keyboard object: the kind shown is left alone while
+    // another keyboard present is the hub's.
     void setKind(D type) const
     {
         hub.noteIdentifiedKind(info.id, type);
-        KDeviceManager::shared().setConnectedDevice(type);
+        if (holdsKeyboardSlot(hub, info.id))
+            KDeviceManager::shared().setConnectedDevice(type);
     }
     // The same for a controller: the kind shown is left alone while
     // another controller present is the hub's.
@@ -161,6 +164,29 @@ struct Ctx {
     {
         if (g && (KSaveKeyData::shared().isUpdateStatus || holdsControllerSlot(hub, g->deviceId())))
             hub.connectedGamepadDevice = g;
+    }
+    // The same for keyboards: the hub's keyboard is device `id`, or no
+    // keyboard present holds that place.
+    static bool holdsKeyboardSlot(const HIDManager &hub, qint32 id)
+    {
+        const auto &held = hub.connectedPavlinKBDevice;
+        return !held || held->isRemoved() || held->deviceId() == id;
+    }
+    // A keyboard plugged while another's card or page is shown leaves that
+    // one the hub's; during an update the device arriving is the one
+    // updated and takes it.
+    static void takeKeyboardWhereFree(HIDManager &hub, const std::shared_ptr<PavlinKBDevice> &k)
+    {
+        if (k && (KSaveKeyData::shared().isUpdateStatus || holdsKeyboardSlot(hub, k->deviceId())))
+            hub.connectedPavlinKBDevice = k;
+    }
+    void keepKeyboard(const std::shared_ptr<PavlinKBDevice> &k) const { takeKeyboardWhereFree(hub, k); }
+    // The kind a keyboard's link answer names, shown only while that
+    // keyboard's device is the hub's keyboard (or none present is).
+    static void setLinkedKind(HIDManager &hub, qint32 id, D type)
+    {
+        if (holdsKeyboardSlot(hub, id))
+            KDeviceManager::shared().setConnectedDevice(type);
     }
 };
 
@@ -385,7 +411,7 @@ bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_pt
         return true;
     }
     if ((pid == 0x2086 || pid == 0x2087) && size == 0) {
-        m_hub.connectedPavlinKBDevice = K;
+        c.keepKeyboard(K);
         return true;
     }
     if (pid == 0x2075 && size == 0) {
@@ -470,9 +496,17 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         return *applied;
     switch (pid) {
     case 0x2028:
-        m_hub.removeEntries(D::PavlinKeyBoard);
+        // One card per Pavlin: this device's own, one of a device gone, and
+        // the card of the keyboard behind the receiver (the keyboard on its
+        // cable now; the receiver is not asked while one is) make way; a
+        // second Pavlin on its cable keeps its own.
+        m_hub.removeEntries([id = info.id](const AllDeviceModel &e) {
+            return e.device == D::PavlinKeyBoard
+                   && (HIDManager::entryDeviceId(e) == id || HIDManager::entryDeviceGone(e)
+                       || e.connectionType == ConnectionType::wireless);
+        });
         m_hub.isUSBConnected = true;
-        m_hub.connectedPavlinKBDevice = K;
+        c.keepKeyboard(K);
         c.setKind(D::PavlinKeyBoard);
         c.add(D::PavlinKeyBoard, K, GM::dinputMode);
         c.post();
@@ -481,20 +515,27 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         c.add(D::PavlinKeyBoardReceiver, K, GM::dinputMode);
         c.post();
         c.setKind(D::PavlinKeyBoardReceiver);
-        m_hub.connectedPavlinKBDevice = K;
+        c.keepKeyboard(K);
         m_hub.tempConnectedPavlinKBDevice = K;
         m_hub.isKbAndAdaterConnected = false;
         m_hub.handlerUSBAdatarConnect = [hub, K](bool present) {
             hub->isKbAndAdaterConnected = present;
+            // The keyboard behind this receiver: a Pavlin on its cable
+            // keeps its own card.
+            const qint32 receiver = K->deviceId();
+            const auto linked = [receiver](const AllDeviceModel &e) {
+                return e.device == D::PavlinKeyBoard && e.connectionType == ConnectionType::wireless
+                    && HIDManager::entryDeviceId(e) == receiver;
+            };
             if (present) {
                 if (hub->hasEntry(D::PavlinKeyBoard))
                     return;
                 hub->appendEntry(hub->makeEntry(D::PavlinKeyBoard, K, GM::dinputMode, ConnectionType::wireless));
                 hub->postUSBConnect();
             } else {
-                if (!hub->hasEntry(D::PavlinKeyBoard))
+                if (!hub->hasEntry(linked))
                     return;
-                hub->removeEntries(D::PavlinKeyBoard);
+                hub->removeEntries(linked);
                 hub->postUSBDisConnect();
                 callSlot(hub->handlerUSBConnect, false);
             }
@@ -505,8 +546,9 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         c.setKind(D::S_NorrowKeyBoardReceiver);
         c.add(D::S_NorrowKeyBoardReceiver, K, GM::dinputMode);
         c.post();
-        m_hub.connectedPavlinKBDevice = m_hub.makePavlinKBDevice(info);
-        m_hub.connectedPavlinKBDevice->sendReportWithRetry(QByteArray::fromHex("81040B"));
+        // The link is asked of this receiver, whatever keyboard is shown.
+        c.keepKeyboard(K);
+        K->sendReportWithRetry(QByteArray::fromHex("81040B"));
         m_hub.handlerNorrowUSBAdatarConnect = [hub, K](bool present) {
             const qint32 receiver = K ? K->deviceId() : 0;
             const auto linked = [receiver](const AllDeviceModel &e) {
@@ -517,11 +559,9 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
                 return; // the keyboard behind the receiver is listed once
             if (present) {
                 hub->appendEntry(hub->makeEntry(D::S_NorrowKeyBoard, K, GM::dinputMode, ConnectionType::wireless));
-                KDeviceManager::shared().setConnectedDevice(D::S_NorrowKeyBoard);
+                Ctx::setLinkedKind(*hub, receiver, D::S_NorrowKeyBoard);
             } else {
-                hub->removeEntries([](const AllDeviceModel &e) {
-                    return e.device == D::S_NorrowKeyBoard && e.connectionType == ConnectionType::wireless;
-                });
+                hub->removeEntries(linked);
             }
             hub->postUSBConnect();
         };
@@ -531,27 +571,29 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         c.setKind(D::S_TamskKBAdapter);
         c.add(D::S_TamskKBAdapter, K);
         c.post();
-        m_hub.connectedPavlinKBDevice = m_hub.makePavlinKBDevice(info);
+        c.keepKeyboard(K);
         m_hub.handlerTamskAdatarConnect = [hub, K](int bits) {
-            hub->removeEntries([](const AllDeviceModel &e) {
+            // The keyboard and mouse behind this adapter: another adapter's
+            // keep their cards.
+            const qint32 adapter = K->deviceId();
+            hub->removeEntries([adapter](const AllDeviceModel &e) {
                 return (e.device == D::S_TamskKB || e.device == D::S_TamskMouse)
-                       && e.connectionType == ConnectionType::wireless;
+                       && e.connectionType == ConnectionType::wireless && HIDManager::entryDeviceId(e) == adapter;
             });
             if (bits & 1) {
                 hub->appendEntry(hub->makeEntry(D::S_TamskKB, K, GM::dinputMode, ConnectionType::wireless));
-                KDeviceManager::shared().setConnectedDevice(D::S_TamskKB);
+                Ctx::setLinkedKind(*hub, adapter, D::S_TamskKB);
             }
             if (bits & 2) {
                 hub->appendEntry(hub->makeEntry(D::S_TamskMouse, K, GM::dinputMode, ConnectionType::wireless));
-                KDeviceManager::shared().setConnectedDevice(D::S_TamskMouse);
+                Ctx::setLinkedKind(*hub, adapter, D::S_TamskMouse);
             }
             hub->postUSBConnect();
         };
-        if (m_hub.connectedPavlinKBDevice) {
-            QByteArray header(8, '\0');
-            header[0] = 0x0B;
-            m_hub.connectedPavlinKBDevice->sendKeyboardReportWithRetry(header, true);
-        }
+        // The link is asked of this adapter, whatever keyboard is shown.
+        QByteArray header(8, '\0');
+        header[0] = 0x0B;
+        K->sendKeyboardReportWithRetry(header, true);
         return true;
     }
     case 0x2064:

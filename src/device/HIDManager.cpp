@@ -306,8 +306,12 @@ void HIDManager::forgetRemovedDevice(qint32 id)
     QList<AllDeviceModel> rest = list;
     const AllDeviceModel removed = rest.takeAt(index);
     KDeviceManager::shared().setDevices(rest);
+    // The receiver is asked again once no Pavlin is left on its cable.
     if (idOf(removed.connectedPavlinDevice) == id)
-        isUSBConnected = false;
+        isUSBConnected = hasEntry([](const AllDeviceModel &e) {
+            return e.device == DeviceType::PavlinKeyBoard && e.connectionType == ConnectionType::usb
+                   && !entryDeviceGone(e);
+        });
 
     const auto wireless = [](const AllDeviceModel &e) { return e.connectionType == ConnectionType::wireless; };
     // Each Lunden and S_Gassin has a card of its own: one leaving takes
@@ -381,8 +385,11 @@ void HIDManager::keyboardPollTick()
     }
     if (isUSBConnected || needStop)
         return;
-    connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
-    connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
+    // Asked of the receiver itself; it becomes the hub's keyboard only
+    // when no other keyboard present is: the keyboard shown stays.
+    if (!connectedPavlinKBDevice || connectedPavlinKBDevice->isRemoved())
+        connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
+    tempConnectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
 }
 
 void HIDManager::controllerPollTick()
@@ -419,6 +426,17 @@ bool HIDManager::stopControllerWaitOf(qint32 id)
         }
     }
     return waited;
+}
+
+void HIDManager::stopKeyboardRetryOf(qint32 id)
+{
+    for (const auto &weak : m_objects.values(id)) {
+        const auto object = weak.lock();
+        if (auto *keyboard = qobject_cast<PavlinKBDevice *>(object.get()))
+            keyboard->stopSendRetry(false);
+    }
+    if (connectedPavlinKBDevice && connectedPavlinKBDevice->deviceId() == id)
+        connectedPavlinKBDevice->stopSendRetry(false);
 }
 
 void HIDManager::endIdentifyingWait(qint32 id)

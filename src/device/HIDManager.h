@@ -58,6 +58,8 @@ public:
     // Ends the pending request of every controller object of device `id`
     // that waits for an answer (its answer has come); whether one waited.
     bool stopControllerWaitOf(qint32 id);
+    // Ends the re-sending of every keyboard object of device `id`.
+    void stopKeyboardRetryOf(qint32 id);
     // Device `id` has answered: the wait of the controller object its
     // identification wrote its query with ends, whether or not that object
     // is still the hub's controller (a card on show may have taken the

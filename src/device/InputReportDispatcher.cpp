@@ -64,14 +64,11 @@ void InputReportDispatcher::controllerRetryStop(qint32 deviceId)
 
 void InputReportDispatcher::keyboardRetryStop(qint32 deviceId)
 {
-    if (!m_hub.connectedPavlinKBDevice) {
-        PavlinKeyboardResponseWait::cancelFor(deviceId);
-        return;
-    }
-    if (m_hub.connectedPavlinKBDevice->deviceId() == deviceId)
-        m_hub.connectedPavlinKBDevice->stopSendRetry(true);
-    else
-        PavlinKeyboardResponseWait::cancelFor(deviceId);
+    // The device answered: whichever of its keyboard objects sent the
+    // query (the hub's keyboard, or the one its identification asked
+    // through while another keyboard is the hub's) sends it no more.
+    m_hub.stopKeyboardRetryOf(deviceId);
+    PavlinKeyboardResponseWait::cancelFor(deviceId);
 }
 
 bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyStatesHeard, bool controllerAwaits)

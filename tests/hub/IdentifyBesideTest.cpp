@@ -7,6 +7,7 @@
 
 #include "device/GamepadDevice.h"
 #include "emulator/EmulatedHubDevices.h"
+#include "emulator/EmulatedKeyboard.h"
 
 namespace {
 
@@ -206,6 +207,139 @@ TEST_F(IdentifyBeside, ACorvatAdaptersLinkTakesOnlyItsOwnCard)
     scheduler.advance(3000);
     EXPECT_TRUE(wired->outputReports().isEmpty()) << "the Corvat shown was polled";
     EXPECT_GT(adapter->commands().count(0x120), asked);
+}
+
+// A keyboard plugged while another keyboard's card is shown: its
+// identification (and the receiver's link poll after it) speaks to its own
+// device and leaves the shown keyboard the hub's, with its kind and its
+// card. Two Pavlins on their cables have a card each, which goes with its
+// device alone.
+class KeyboardBeside : public HubTest
+{
+protected:
+    // The keyboard `info` identified and its card shown, as the home page
+    // shows it. Nothing it was sent so far is kept.
+    EmulatedKeyboard *showKeyboard(const HidDeviceInfo &info)
+    {
+        auto *shown = plug(std::make_unique<EmulatedKeyboard>(info));
+        scheduler.advance(1000);
+        const AllDeviceModel e = KDeviceManager::shared().devices.value(0);
+        EXPECT_EQ(HIDManager::entryDeviceId(e), shown->info().id);
+        hub.connectedPavlinKBDevice = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        setKind(e.device);
+        shown->clearRecorded();
+        return shown;
+    }
+    static QList<qint32> cardsOf(D type)
+    {
+        QList<qint32> ids;
+        for (const auto &e : KDeviceManager::shared().devices)
+            if (e.device == type)
+                ids << HIDManager::entryDeviceId(e);
+        return ids;
+    }
+};
+
+TEST_F(KeyboardBeside, AKeyboardPluggedBesideTheShownOneLeavesItShown)
+{
+    struct Shown {
+        const char *what;
+        HidDeviceInfo info;
+        D kind;
+    };
+    const QList<Shown> shownKeyboards = {
+        {"a Pavlin's card", record(0x2028), D::PavlinKeyBoard},
+        {"an SNorrow's card", record(0x203A), D::S_NorrowKeyBoard},
+    };
+    struct Row {
+        const char *what;
+        HidDeviceInfo info;
+        // Whether its identification (or its link poll) asks it anything.
+        bool asks;
+        // A receiver with its keyboard linked: the link query says so and
+        // the keyboard is listed.
+        bool linked = false;
+        // The adapter's own link answer, sent once it is plugged.
+        QByteArray linkAnswer = {};
+    };
+    const QList<Row> rows = {
+        {"a Pavlin on its cable", record(0x2028), false},
+        {"a Pavlin on its cable (0x3026)", record(0x3026), false},
+        {"a Pavlin receiver, its keyboard linked", record(0x202E), true, true},
+        {"an SNorrow receiver, its keyboard linked", record(0x2049), true, true},
+        {"a Tamsk adapter, its keyboard and mouse linked", record(0x2060), true, false,
+         hexBytes("03 60 20")},
+        {"a keyboard's second interface (0x2086)", record(0x2086, 0), false},
+        {"a keyboard's second interface (0x2087)", record(0x2087, 0), false},
+        {"an SNorrow on its cable", record(0x203A), false},
+        {"a Tamsk keyboard on its cable", record(0x205A), false},
+        {"a QuessaMouse", record(0x2076), false},
+    };
+    for (const Shown &s : shownKeyboards) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.what) + " beside " + s.what);
+            KDeviceManager::shared().setDevices({});
+            EmulatedKeyboard *first = showKeyboard(s.info);
+            const std::shared_ptr<PavlinKBDevice> shown = hub.connectedPavlinKBDevice;
+            ASSERT_TRUE(shown);
+            ASSERT_EQ(kind(), s.kind);
+
+            auto plugged = std::make_unique<EmulatedKeyboard>(row.info);
+            plugged->setKeyboardLinked(row.linked);
+            if (!row.linkAnswer.isEmpty())
+                plugged->ignoreCommand(0x0B); // it answers in its own form below
+            auto *second = plug(std::move(plugged));
+            if (!row.linkAnswer.isEmpty())
+                second->reply(EmulatedKeyboard::makeReply(3, 0x0B, row.linkAnswer));
+            scheduler.advance(3000); // the link poll, its answer, and the cards it adds
+
+            EXPECT_EQ(hub.connectedPavlinKBDevice, shown) << "the shown keyboard stays the hub's";
+            EXPECT_EQ(kind(), s.kind) << "the kind shown stays";
+            EXPECT_TRUE(cardsOf(s.kind).contains(first->info().id)) << "the shown keyboard keeps its card";
+            EXPECT_TRUE(first->outputReports().isEmpty())
+                << "the shown keyboard was sent " << first->outputReports().size() << " reports, the first "
+                << first->outputReports().value(0).left(8).toHex(' ').toStdString();
+            // The Pavlin receiver is not asked while a Pavlin is on its
+            // cable: that is the keyboard it would report.
+            const bool asks = row.asks && !(s.kind == D::PavlinKeyBoard && row.info.productId == 0x202E);
+            EXPECT_EQ(!second->outputReports().isEmpty(), asks) << "the plugged device was asked";
+            if (asks && (row.linked || !row.linkAnswer.isEmpty()))
+                EXPECT_GT(KDeviceManager::shared().devices.size(), 2) << "the linked device is listed";
+            if (!row.linkAnswer.isEmpty())
+                EXPECT_EQ(second->outputReports().size(), 1) << "answered at once, its link query is not sent again";
+
+            unplug(second);
+            unplug(first);
+            PavlinKeyboardResponseWait::cancel();
+        }
+    }
+}
+
+// Two Pavlins on their cables: a card each, made of its own device; either
+// one unplugged takes its own card only, and the second stays the hub's
+// keyboard while the first is shown.
+TEST_F(KeyboardBeside, TwoPavlinsHaveACardEach)
+{
+    for (const bool firstLeaves : {true, false}) {
+        SCOPED_TRACE(firstLeaves ? "the first unplugged" : "the second unplugged");
+        KDeviceManager::shared().setDevices({});
+        auto *a = plug(std::make_unique<EmulatedKeyboard>(record(0x2028)));
+        scheduler.advance(1000);
+        auto *b = plug(std::make_unique<EmulatedKeyboard>(record(0x3026)));
+        scheduler.advance(1000);
+        EXPECT_EQ(cardsOf(D::PavlinKeyBoard), (QList<qint32>{a->info().id, b->info().id}));
+        ASSERT_TRUE(hub.connectedPavlinKBDevice);
+        EXPECT_EQ(hub.connectedPavlinKBDevice->deviceId(), a->info().id) << "the first stays the hub's";
+
+        EmulatedKeyboard *leaving = firstLeaves ? a : b;
+        EmulatedKeyboard *staying = firstLeaves ? b : a;
+        unplug(leaving);
+        EXPECT_EQ(cardsOf(D::PavlinKeyBoard), QList<qint32>{staying->info().id});
+        EXPECT_TRUE(hub.isUSBConnected) << "a Pavlin is still on its cable";
+        unplug(staying);
+        EXPECT_TRUE(cardsOf(D::PavlinKeyBoard).isEmpty());
+        EXPECT_FALSE(hub.isUSBConnected);
+    }
 }
 
 } // namespace

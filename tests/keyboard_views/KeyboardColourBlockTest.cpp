@@ -75,6 +75,13 @@ TEST_F(KeyboardColourBlockTest, EveryRequestEndsOnceWithItsReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EmulatedKeyboard *k = plug(std::make_unique<EmulatedKeyboard>(record(0x2028)));
+        // Its card shown: it is the keyboard the requests below go to (the
+        // fixture's keyboard, plugged first, stays the hub's until then).
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (DeviceHub::entryDeviceId(e) == k->info().id)
+                hub.connectedPavlinKBDevice = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        ASSERT_TRUE(hub.connectedPavlinKBDevice);
+        ASSERT_EQ(hub.connectedPavlinKBDevice->deviceId(), k->info().id);
         c.fault(k);
         KeyboardColourBlock block(&hub);
         int calls = 0;

@@ -269,7 +269,13 @@ TEST_F(PavlinTransfersTest, FailuresEndEachTransferOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto *k = plug(std::make_unique<EmulatedPavlinFlashKeyboard>(record(0x2028)));
+        // Its card shown: it is the keyboard the requests below go to (the
+        // fixture's keyboard, plugged first, stays the hub's until then).
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (DeviceHub::entryDeviceId(e) == k->info().id)
+                hub.connectedPavlinKBDevice = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
         ASSERT_TRUE(hub.connectedPavlinKBDevice);
+        ASSERT_EQ(hub.connectedPavlinKBDevice->deviceId(), k->info().id);
         if (c.fail)
             k->failCommand(c.cmd);
         else
