@@ -201,3 +201,12 @@ void DeviceHub::answerAdapterLink(qint32 deviceId, bool present)
 {
     callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::adapterLink, present);
 }
+
+void DeviceHub::setAdapterLinkUp(qint32 deviceId, bool up)
+{
+    // A device gone is behind nothing (one that comes back has another id).
+    if (up && !m_goneLines.contains(deviceId))
+        m_adapterLinksUp.insert(deviceId);
+    else
+        m_adapterLinksUp.remove(deviceId);
+}

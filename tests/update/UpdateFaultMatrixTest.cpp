@@ -543,7 +543,7 @@ public:
         KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
         // Reached through its wireless adapter.
-        m_hub.isVexleyAndAdaterConnected = m_flow == Flow::ControllerThroughAdapter;
+        m_hub.setAdapterLinkUp(m_device->info().id, m_flow == Flow::ControllerThroughAdapter);
     }
     bool flashTouched() const override { return m_device->firmware().flashTouched(); }
 
