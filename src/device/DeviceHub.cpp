@@ -16,6 +16,7 @@ DeviceHub::DeviceHub(HidBackend *backend, Scheduler *scheduler, QObject *parent)
     , m_backend(backend)
     , m_scheduler(scheduler)
 {
+    m_controllerAnswers.setClock([this] { return this->scheduler()->now(); });
 }
 
 DeviceHub::~DeviceHub()
