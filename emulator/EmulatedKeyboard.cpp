@@ -9,7 +9,40 @@ constexpr quint8 RSP_OK = 0x03, RSP_ERROR = 0x04;
 constexpr qsizetype reportSize = 64;
 } // namespace
 
-EmulatedKeyboard::EmulatedKeyboard(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent) {}
+EmulatedKeyboard::EmulatedKeyboard(const HidDeviceInfo &info, QObject *parent)
+    : EmulatedDevice(info, parent), m_linkForm(linkFormOf(info.productId))
+{
+}
+
+EmulatedKeyboard::LinkForm EmulatedKeyboard::linkFormOf(quint16 productId)
+{
+    switch (productId) {
+    case 0x202E:
+        return LinkForm::PavlinReceiver;
+    case 0x2049:
+        return LinkForm::NorrowReceiver;
+    case 0x2060:
+        return LinkForm::TamskAdapter;
+    default:
+        return LinkForm::None;
+    }
+}
+
+QByteArray EmulatedKeyboard::linkStatus() const
+{
+    switch (m_linkForm) {
+    case LinkForm::PavlinReceiver:
+    case LinkForm::NorrowReceiver:
+        return makeReply(RSP_OK, 0x0B, QByteArray(1, m_linked ? '\1' : '\0'));
+    case LinkForm::TamskAdapter: {
+        const char bits = char((m_linked ? 1 : 0) | (m_mouseLinked ? 2 : 0));
+        return makeReply(RSP_OK, 0x0B, QByteArray(1, bits) + QByteArray::fromHex("6020"));
+    }
+    case LinkForm::None:
+        break;
+    }
+    return {};
+}
 
 void EmulatedKeyboard::failCommand(quint8 cmd, bool fail)
 {
@@ -166,8 +199,10 @@ void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
         m_keyReports = params != 0;
         reply(makeReply(RSP_OK, cmd, {}));
         return;
-    case 0x0B: // adapter: is a keyboard linked
-        reply(makeReply(RSP_OK, cmd, QByteArray(1, m_linked ? '\1' : '\0')));
+    case 0x0B: // a receiver's or adapter's link query
+        if (m_linkForm == LinkForm::None)
+            return answerOther(cmd, offset);
+        reply(linkStatus());
         return;
     case 0x0D: // custom-colour erase
         m_colour.fill('\xFF');

@@ -17,7 +17,8 @@
 // writes, 0x0F reads); a read or write reaching past the end of its block is
 // refused with an error answer and changes nothing. Also the
 // key-report switch (0x08) and sends live key reports fed by the test. The
-// adapter query (0x0B) answers whether a keyboard is linked. The commands
+// link query (0x0B) is answered by a receiver or adapter alone, each in its
+// own form (LinkForm); a keyboard or mouse refuses it. The commands
 // it takes without keeping anything (its plain commands: the status and
 // firmware queries and the one-byte settings unless a keyboard names its
 // own) are acknowledged with the payload set for them; any other command
@@ -65,8 +66,26 @@ public:
     // only while the keyboard's key reports are on.
     void sendKeyReport(const QByteArray &payload);
 
+    // How the device answers the link query (0x0B), as the real one does:
+    // a Pavlin or SNorrow receiver with byte 10 1 while its keyboard is
+    // linked (0 otherwise); a Tamsk adapter with what is linked behind it
+    // (byte 10: bit 0 the keyboard, bit 1 the mouse) and its product id
+    // (60 20, bytes 11 and 12); any other device does not know the query
+    // and refuses it with the error answer. Taken from the product id
+    // (0x202E, 0x2049, 0x2060) unless set.
+    enum class LinkForm { None, PavlinReceiver, NorrowReceiver, TamskAdapter };
+    void setLinkForm(LinkForm form) { m_linkForm = form; }
+    LinkForm linkForm() const { return m_linkForm; }
+    static LinkForm linkFormOf(quint16 productId);
+    // The answer to the link query as the device would give it now (empty
+    // for a device that refuses the query).
+    QByteArray linkStatus() const;
+
     void setKeyboardLinked(bool linked) { m_linked = linked; }
     bool keyboardLinked() const { return m_linked; }
+    // A Tamsk adapter's mouse behind it.
+    void setMouseLinked(bool linked) { m_mouseLinked = linked; }
+    bool mouseLinked() const { return m_mouseLinked; }
     void setPayload(quint8 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
     bool hasPayload(quint8 cmd) const { return m_payloads.contains(cmd); }
     // 81 00 status cmd len 00 (offset) payload, padded to 64 bytes.
@@ -112,6 +131,8 @@ private:
     QByteArray m_colour = QByteArray(286, '\0');
     bool m_keyReports = false;
     bool m_linked = false;
+    bool m_mouseLinked = false;
+    LinkForm m_linkForm = LinkForm::None;
     int m_colourErases = 0;
     int m_badSums = 0;
     int m_refusals = 0;

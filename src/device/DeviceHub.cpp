@@ -198,6 +198,29 @@ void DeviceHub::answerReceiverStatus(qint32 deviceId, bool present)
     callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::receiverStatus, present);
 }
 
+void DeviceHub::answerPavlinReceiverLink(qint32 deviceId, bool present)
+{
+    callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::pavlinReceiverLink, present);
+}
+
+void DeviceHub::answerNorrowReceiverLink(qint32 deviceId, bool present)
+{
+    callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::norrowReceiverLink, present);
+}
+
+void DeviceHub::answerTamskAdapterLink(qint32 deviceId, int linked)
+{
+    callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::tamskAdapterLink, linked);
+}
+
+void DeviceHub::noteKeyboardLinkedBehind(qint32 receiverId, bool linked)
+{
+    if (linked)
+        m_keyboardsLinked.insert(receiverId);
+    else
+        m_keyboardsLinked.remove(receiverId);
+}
+
 void DeviceHub::answerAdapterLink(qint32 deviceId, bool present)
 {
     callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::adapterLink, present);

@@ -63,13 +63,11 @@ public:
     // --- Device slots -------------------------------------------------------
     std::shared_ptr<GamepadDevice> connectedGamepadDevice;
     std::shared_ptr<PavlinKBDevice> connectedPavlinKBDevice;
-    std::shared_ptr<PavlinKBDevice> tempConnectedPavlinKBDevice;
     std::shared_ptr<MouseDevice> connectedMouseDevice;
     std::shared_ptr<KBDevice> connectedDevice; // never filled
 
     bool isUSBConnected = false;
     bool needStop = false;
-    bool isKbAndAdaterConnected = false;
 
     // Key-report throttle state of the dispatcher.
     bool isProcessing = false;
@@ -184,6 +182,16 @@ public:
     // happens).
     void answerBootHandler(qint32 deviceId, int command, quint16 value, const QByteArray &data);
 
+    // The Pavlin keyboard receivers present, in the order they came: each
+    // is asked for its keyboard's link on its own device (the keyboard
+    // poll), and its answer acts on its own cards alone.
+    QList<std::shared_ptr<PavlinKBDevice>> pavlinReceivers() const { return m_pavlinReceivers; }
+    // Whether the Pavlin receiver `receiverId` last said a keyboard is
+    // linked behind it (false before its first answer, and for any other
+    // device): that keyboard's firmware goes through the receiver.
+    bool keyboardLinkedBehind(qint32 receiverId) const { return m_keyboardsLinked.contains(receiverId); }
+    void noteKeyboardLinkedBehind(qint32 receiverId, bool linked);
+
     // What the identification of device `deviceId` listens for from that
     // device alone, kept until it leaves: its key-and-stick answers (a
     // receiver learns that a controller is linked to it), a receiver's
@@ -193,12 +201,22 @@ public:
         std::function<void(const QByteArray &payload)> keyAndJoy;
         std::function<void(bool present)> receiverStatus;
         std::function<void(bool present)> adapterLink;
+        // A keyboard receiver's or adapter's link answer (81 00 03 0B):
+        // whether a keyboard is linked behind a Pavlin or SNorrow
+        // receiver, or what is behind a Tamsk adapter (bit 0 its
+        // keyboard, bit 1 its mouse).
+        std::function<void(bool present)> pavlinReceiverLink;
+        std::function<void(bool present)> norrowReceiverLink;
+        std::function<void(int linked)> tamskAdapterLink;
     };
     IdentifyAnswers &identifyAnswers(qint32 deviceId) { return m_identifyAnswers[deviceId]; }
     // Hands an answer of device `deviceId` to its identification's handler
     // (none set: nothing happens).
     void answerKeyAndJoy(qint32 deviceId, const QByteArray &payload);
     void answerReceiverStatus(qint32 deviceId, bool present);
+    void answerPavlinReceiverLink(qint32 deviceId, bool present);
+    void answerNorrowReceiverLink(qint32 deviceId, bool present);
+    void answerTamskAdapterLink(qint32 deviceId, int linked);
     void answerAdapterLink(qint32 deviceId, bool present);
 
     // Whether device `deviceId` is a Corvat adapter whose controller is
@@ -245,6 +263,8 @@ protected:
     QHash<qint32, std::function<void(int)>> m_workModeAnswers;
     QHash<qint32, std::function<void(int, quint16, const QByteArray &)>> m_bootAnswers;
     QHash<qint32, BootAnswerHandler> m_bootHandlers;
+    QList<std::shared_ptr<PavlinKBDevice>> m_pavlinReceivers;
+    QSet<qint32> m_keyboardsLinked;
     QHash<qint32, IdentifyAnswers> m_identifyAnswers;
     QSet<qint32> m_adapterLinksUp;
 };

@@ -531,19 +531,24 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         c.post();
         c.setKind(D::PavlinKeyBoardReceiver);
         c.keepKeyboard(K);
-        m_hub.tempConnectedPavlinKBDevice = K;
-        m_hub.isKbAndAdaterConnected = false;
-        m_hub.handlerUSBAdatarConnect = [hub, K](bool present) {
-            hub->isKbAndAdaterConnected = present;
-            // The keyboard behind this receiver: a Pavlin on its cable
-            // keeps its own card.
+        m_hub.addPavlinReceiver(K);
+        // This receiver's link answers act on the keyboard behind it alone:
+        // another receiver's keyboard and a Pavlin on its cable keep their
+        // cards.
+        m_hub.identifyAnswers(info.id).pavlinReceiverLink = [hub, K](bool present) {
             const qint32 receiver = K->deviceId();
+            hub->noteKeyboardLinkedBehind(receiver, present);
             const auto linked = [receiver](const AllDeviceModel &e) {
                 return e.device == D::PavlinKeyBoard && e.connectionType == ConnectionType::wireless
                     && HIDManager::entryDeviceId(e) == receiver;
             };
+            // A Pavlin on its cable is the one keyboard shown for a Pavlin
+            // (the receivers are not asked while it is there).
+            const auto onCable = [](const AllDeviceModel &e) {
+                return e.device == D::PavlinKeyBoard && e.connectionType != ConnectionType::wireless;
+            };
             if (present) {
-                if (hub->hasEntry(D::PavlinKeyBoard))
+                if (hub->hasEntry(linked) || hub->hasEntry(onCable))
                     return;
                 hub->appendEntry(hub->makeEntry(D::PavlinKeyBoard, K, GM::dinputMode, ConnectionType::wireless));
                 hub->postUSBConnect();
@@ -564,8 +569,8 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         // The link is asked of this receiver, whatever keyboard is shown.
         c.keepKeyboard(K);
         K->sendReportWithRetry(QByteArray::fromHex("81040B"));
-        m_hub.handlerNorrowUSBAdatarConnect = [hub, K](bool present) {
-            const qint32 receiver = K ? K->deviceId() : 0;
+        m_hub.identifyAnswers(info.id).norrowReceiverLink = [hub, K](bool present) {
+            const qint32 receiver = K->deviceId();
             const auto linked = [receiver](const AllDeviceModel &e) {
                 return e.device == D::S_NorrowKeyBoard && e.connectionType == ConnectionType::wireless
                     && HIDManager::entryDeviceId(e) == receiver;
@@ -587,7 +592,7 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         c.add(D::S_TamskKBAdapter, K);
         c.post();
         c.keepKeyboard(K);
-        m_hub.handlerTamskAdatarConnect = [hub, K](int bits) {
+        m_hub.identifyAnswers(info.id).tamskAdapterLink = [hub, K](int bits) {
             // The keyboard and mouse behind this adapter: another adapter's
             // keep their cards.
             const qint32 adapter = K->deviceId();

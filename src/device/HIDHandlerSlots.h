@@ -21,10 +21,9 @@
 struct HIDHandlerSlots {
     using Bytes = QByteArray;
 
-    // Filled by device answers.
-    std::function<void(bool)> handlerUSBAdatarConnect;
-    std::function<void(int)> handlerTamskAdatarConnect;
-    std::function<void(bool)> handlerNorrowUSBAdatarConnect;
+    // Filled by device answers (a receiver's or adapter's link answer has
+    // none: it goes to that device's own handler,
+    // DeviceHub::identifyAnswers()).
     std::function<void(Bytes)> handlerPavlinReadVerison;
     std::function<void(Bytes)> handlerPavlinReceiverVerisonInfo;
     std::function<void(int)> handlerVexleycustomGETWORKMODE;

@@ -256,6 +256,8 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_workModeAnswers.remove(id);
     m_bootAnswers.remove(id);
     m_bootHandlers.remove(id);
+    m_keyboardsLinked.remove(id);
+    m_pavlinReceivers.removeIf([id](const std::shared_ptr<PavlinKBDevice> &r) { return r->deviceId() == id; });
     m_identifyAnswers.remove(id);
     m_adapterLinksUp.remove(id);
     m_boot->deviceRemoved(id);
@@ -286,7 +288,7 @@ void HIDManager::forgetRemovedDevice(qint32 id)
 {
     if (id == kPavlinCableId) {
         isUSBConnected = false;
-        connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
+        connectedPavlinKBDevice = m_pavlinReceivers.value(0);
     }
     emit usbDisconnected();
 
@@ -329,7 +331,10 @@ void HIDManager::forgetRemovedDevice(qint32 id)
     };
     switch (removed.device) {
     case DeviceType::PavlinKeyBoardReceiver:
-        removeEntries(DeviceType::PavlinKeyBoard);
+        // A keyboard receiver or adapter leaving takes the cards behind it
+        // (they carry its id, below) and those of devices gone: a Pavlin on
+        // its cable and the keyboards behind another receiver keep theirs.
+        removeEntries(goneOf(DeviceType::PavlinKeyBoard));
         break;
     case DeviceType::Lunden:
         if (wireless(removed))
@@ -352,7 +357,8 @@ void HIDManager::forgetRemovedDevice(qint32 id)
         break;
     case DeviceType::S_TamskKBAdapter:
         removeEntries([&](const AllDeviceModel &e) {
-            return (e.device == DeviceType::S_TamskKB || e.device == DeviceType::S_TamskMouse) && wireless(e);
+            return (e.device == DeviceType::S_TamskKB || e.device == DeviceType::S_TamskMouse) && wireless(e)
+                   && entryDeviceGone(e);
         });
         break;
     default:
@@ -367,6 +373,14 @@ void HIDManager::forgetRemovedDevice(qint32 id)
 }
 
 // --- Polls ---------------------------------------------------------------------------
+
+void HIDManager::addPavlinReceiver(const std::shared_ptr<PavlinKBDevice> &receiver)
+{
+    if (receiver && !receiver->isRemoved() && !m_pavlinReceivers.contains(receiver))
+        m_pavlinReceivers.append(receiver);
+    if (receiver)
+        m_keyboardsLinked.remove(receiver->deviceId());
+}
 
 void HIDManager::startKeyboardAdapterPoll()
 {
@@ -386,18 +400,21 @@ void HIDManager::startControllerPoll(const std::shared_ptr<GamepadDevice> &adapt
 
 void HIDManager::keyboardPollTick()
 {
-    // The receiver has gone: nothing is left to ask, whatever else holds.
-    if (!tempConnectedPavlinKBDevice || tempConnectedPavlinKBDevice->isRemoved()) {
+    // Every receiver has gone: nothing is left to ask, whatever else holds.
+    m_pavlinReceivers.removeIf([](const std::shared_ptr<PavlinKBDevice> &r) { return !r || r->isRemoved(); });
+    if (m_pavlinReceivers.isEmpty()) {
         m_keyboardPoll.stop();
         return;
     }
     if (isUSBConnected || needStop)
         return;
-    // Asked of the receiver itself; it becomes the hub's keyboard only
-    // when no other keyboard present is: the keyboard shown stays.
+    // Each receiver is asked on its own device; the first becomes the
+    // hub's keyboard only when no other keyboard present is: the keyboard
+    // shown stays.
     if (!connectedPavlinKBDevice || connectedPavlinKBDevice->isRemoved())
-        connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
-    tempConnectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
+        connectedPavlinKBDevice = m_pavlinReceivers.first();
+    for (const auto &receiver : std::as_const(m_pavlinReceivers))
+        receiver->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
 }
 
 void HIDManager::controllerPollTick()
@@ -493,9 +510,11 @@ bool HIDManager::mayAnswer(qint32 id) const
         return false;
     };
     for (const HidDeviceObject *o : {static_cast<const HidDeviceObject *>(connectedGamepadDevice.get()),
-                                     static_cast<const HidDeviceObject *>(connectedPavlinKBDevice.get()),
-                                     static_cast<const HidDeviceObject *>(tempConnectedPavlinKBDevice.get())})
+                                     static_cast<const HidDeviceObject *>(connectedPavlinKBDevice.get())})
         if (consider(o))
+            return true;
+    for (const auto &receiver : m_pavlinReceivers)
+        if (consider(receiver.get()))
             return true;
     for (const auto &weak : m_objects)
         if (const auto o = weak.lock(); consider(o.get()))

@@ -71,6 +71,9 @@ public:
     void noteReportDispatched(qint32 id);
     void updateStatusEnded() override;
 
+    // `receiver` is a Pavlin keyboard receiver: the keyboard poll asks it
+    // for its keyboard's link until it leaves.
+    void addPavlinReceiver(const std::shared_ptr<PavlinKBDevice> &receiver);
     void startKeyboardAdapterPoll();
     // Asks `adapter` for its controller's link every poll period until it
     // leaves.

@@ -141,7 +141,8 @@ DeviceType InputReportDispatcher::routeKind(qint32 deviceId) const
 }
 
 // An adapter connection status (a keyboard-protocol reply, command 0x0B)
-// goes to its handler slot; true when the report ends there.
+// goes to the link handler of the receiver or adapter that sent it, never
+// to another's; true when the report ends there.
 bool InputReportDispatcher::adapterStatus(qint32 deviceId, const QByteArray &r, ReplyRoute::AdapterStatus rule)
 {
     const qsizetype n = r.size();
@@ -152,21 +153,21 @@ bool InputReportDispatcher::adapterStatus(qint32 deviceId, const QByteArray &r, 
     if (rule == A::OwnAdapter && b2 == 3) {
         // Answered: the query is not sent again.
         keyboardRetryStop(deviceId);
-        callSlot(m_hub.handlerNorrowUSBAdatarConnect, byteAt(r, 10) == 1);
+        m_hub.answerNorrowReceiverLink(deviceId, byteAt(r, 10) == 1);
         return true;
     }
     if (n >= 13 && byteAt(r, 11) == 0x60 && byteAt(r, 12) == 0x20) {
         if (b2 == 3) {
             // Answered: the query is not sent again.
             keyboardRetryStop(deviceId);
-            callSlot(m_hub.handlerTamskAdatarConnect, int(byteAt(r, 10)));
+            m_hub.answerTamskAdapterLink(deviceId, int(byteAt(r, 10)));
         }
         return true;
     }
     if (rule == A::RoutedOn)
         return false;
     if (b2 == 3)
-        callSlot(m_hub.handlerUSBAdatarConnect, byteAt(r, 10) == 1);
+        m_hub.answerPavlinReceiverLink(deviceId, byteAt(r, 10) == 1);
     return true;
 }
 

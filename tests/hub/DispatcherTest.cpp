@@ -187,33 +187,52 @@ TEST_F(DispatcherTest, ABootloadersCardIsReadAsItsKindForADeviceListedAsAnother)
     setKind(D::None);
 }
 
-TEST_F(DispatcherTest, AdapterStatusGoesToItsSlot)
+// A link answer goes to the link handler of the device that sent it: the
+// other receiver's handlers hear nothing.
+TEST_F(DispatcherTest, AdapterStatusGoesToItsDevicesLinkHandler)
 {
     QList<QString> calls;
-    hub.handlerUSBAdatarConnect = [&](bool v) { calls.append(QStringLiteral("usb %1").arg(v)); };
-    hub.handlerNorrowUSBAdatarConnect = [&](bool v) { calls.append(QStringLiteral("norrow %1").arg(v)); };
-    hub.handlerTamskAdatarConnect = [&](int v) { calls.append(QStringLiteral("tamsk %1").arg(v)); };
+    for (const qint32 id : {1, 2}) {
+        DeviceHub::IdentifyAnswers &answers = hub.identifyAnswers(id);
+        answers.pavlinReceiverLink = [&calls, id](bool v) { calls.append(QStringLiteral("%1: usb %2").arg(id).arg(v)); };
+        answers.norrowReceiverLink = [&calls, id](bool v) {
+            calls.append(QStringLiteral("%1: norrow %2").arg(id).arg(v));
+        };
+        answers.tamskAdapterLink = [&calls, id](int v) { calls.append(QStringLiteral("%1: tamsk %2").arg(id).arg(v)); };
+    }
     struct Case {
         D kind;
         QByteArray report;
         QString call; // empty: nothing called
         bool routedOn = false;
+        qint32 from = 1;
     };
     const QList<Case> cases = {
-        {D::Keyboard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QStringLiteral("usb 1")},
+        {D::Keyboard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QStringLiteral("1: usb 1")},
+        {D::Keyboard, hexBytes("00 00 03 0B 00 00 00 00 00 00 00").leftJustified(64, '\0'), QStringLiteral("2: usb 0"),
+         false, 2},
         {D::Keyboard, hexBytes("00 00 04 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QString()},
-        {D::S_NorrowKeyBoard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QStringLiteral("norrow 1")},
-        {D::Lunden, hexBytes("00 00 03 0B 00 00 00 00 00 00 03 60 20").leftJustified(64, '\0'), QStringLiteral("tamsk 3")},
+        {D::S_NorrowKeyBoard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QStringLiteral("1: norrow 1")},
+        {D::S_NorrowKeyBoard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'),
+         QStringLiteral("2: norrow 1"), false, 2},
+        {D::Lunden, hexBytes("00 00 03 0B 00 00 00 00 00 00 03 60 20").leftJustified(64, '\0'), QStringLiteral("1: tamsk 3")},
+        {D::Lunden, hexBytes("00 00 03 0B 00 00 00 00 00 00 02 60 20").leftJustified(64, '\0'), QStringLiteral("2: tamsk 2"),
+         false, 2},
         {D::S_OrletJoyStickBoot, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QString(), true},
     };
     for (const Case &c : cases) {
         calls.clear();
         routed.clear();
         setKind(c.kind);
-        hub.hidReadData(1, c.report);
+        hub.hidReadData(c.from, c.report);
         EXPECT_EQ(calls, c.call.isEmpty() ? QList<QString>{} : QList<QString>{c.call}) << deviceTypeName(c.kind).toStdString();
         EXPECT_EQ(!routed.isEmpty(), c.routedOn);
     }
+    // A device with no link handler (not a receiver) changes nothing.
+    calls.clear();
+    setKind(D::Keyboard);
+    hub.hidReadData(3, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'));
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(DispatcherTest, KeyboardRepliesReachTheirSlots)

@@ -443,8 +443,119 @@ TEST_F(KeyboardBeside, AKeyboardPluggedBesideTheShownOneLeavesItShown)
                 EXPECT_EQ(second->outputReports().size(), 1) << "answered at once, its link query is not sent again";
 
             unplug(second);
+            EXPECT_TRUE(cardsOf(s.kind).contains(first->info().id))
+                << "the shown keyboard keeps its card when the device beside leaves";
             unplug(first);
             PavlinKeyboardResponseWait::cancel();
+        }
+    }
+}
+
+// Two receivers (or adapters) of one kind side by side, the keyboard (and
+// the Tamsk adapter's mouse) linked behind one of them and the other with
+// its own linked or with nothing behind it: a card each for what is behind
+// a receiver, made of its own device. When the one tells its keyboard gone,
+// then back, its own cards go and come; the other's stay as they were (the
+// same objects, listed once, or none), the other is sent nothing that
+// changes what it holds, and whether a keyboard is linked behind it stays
+// its own. One unplugged takes only its own cards. The Pavlin receivers
+// tell their link when the poll asks each of them; the others tell it
+// unasked.
+TEST_F(KeyboardBeside, EachReceiversLinkActsOnItsOwnCardsAlone)
+{
+    struct Row {
+        const char *what;
+        quint16 pid;
+        // The cards of what is linked behind each.
+        QList<D> behind;
+        bool polled;
+    };
+    const QList<Row> rows = {
+        {"two Pavlin receivers", 0x202E, {D::PavlinKeyBoard}, true},
+        {"two SNorrow receivers", 0x2049, {D::S_NorrowKeyBoard}, false},
+        {"two Tamsk adapters", 0x2060, {D::S_TamskKB, D::S_TamskMouse}, false},
+    };
+    const auto plugReceiver = [this](quint16 pid, bool linked) {
+        auto receiver = std::make_unique<EmulatedKeyboard>(record(pid));
+        receiver->setKeyboardLinked(linked);
+        receiver->setMouseLinked(linked);
+        return plug(std::move(receiver));
+    };
+    const auto cardObject = [](D type, qint32 id) -> const QObject * {
+        for (const auto &e : KDeviceManager::shared().devices)
+            if (e.device == type && HIDManager::entryDeviceId(e) == id)
+                return e.connectedPavlinDevice.data();
+        return nullptr;
+    };
+    const auto sorted = [](QList<qint32> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (const bool otherLinked : {true, false}) {
+        for (const bool firstChanges : {true, false}) {
+            for (const Row &row : rows) {
+                SCOPED_TRACE(std::string(row.what) + (firstChanges ? ", the first one's link changes" : ", the second one's")
+                             + (otherLinked ? ", the other's keyboard linked" : ", nothing behind the other"));
+                KDeviceManager::shared().setDevices({});
+                EmulatedKeyboard *a = plugReceiver(row.pid, firstChanges || otherLinked);
+                EmulatedKeyboard *b = plugReceiver(row.pid, !firstChanges || otherLinked);
+                scheduler.advance(3000);
+                EmulatedKeyboard *changing = firstChanges ? a : b;
+                EmulatedKeyboard *other = firstChanges ? b : a;
+                const auto expected = [&](bool changingLinked) {
+                    QList<qint32> ids;
+                    if (changingLinked)
+                        ids << changing->info().id;
+                    if (otherLinked)
+                        ids << other->info().id;
+                    return sorted(ids);
+                };
+                for (const D type : row.behind)
+                    EXPECT_EQ(sorted(cardsOf(type)), expected(true)) << deviceTypeName(type).toStdString();
+
+                QList<const QObject *> othersCards;
+                for (const D type : row.behind)
+                    othersCards << cardObject(type, other->info().id);
+                other->clearRecorded();
+                const auto tell = [&](bool linked) {
+                    changing->setKeyboardLinked(linked);
+                    changing->setMouseLinked(linked);
+                    if (!row.polled)
+                        changing->reply(changing->linkStatus());
+                    scheduler.advance(2500);
+                };
+                const auto othersStay = [&](const char *when) {
+                    for (qsizetype i = 0; i < row.behind.size(); ++i)
+                        EXPECT_EQ(cardObject(row.behind.at(i), other->info().id), othersCards.at(i))
+                            << deviceTypeName(row.behind.at(i)).toStdString() << ": the other one's card " << when;
+                    EXPECT_EQ(other->stateChangingRequests(), 0) << "the other one was written " << when;
+                    if (row.polled)
+                        EXPECT_EQ(hub.keyboardLinkedBehind(other->info().id), otherLinked) << when;
+                };
+
+                tell(false);
+                for (const D type : row.behind)
+                    EXPECT_EQ(sorted(cardsOf(type)), expected(false))
+                        << deviceTypeName(type).toStdString() << ": only the other one's is left";
+                if (row.polled)
+                    EXPECT_FALSE(hub.keyboardLinkedBehind(changing->info().id));
+                othersStay("after the link went");
+
+                tell(true);
+                for (const D type : row.behind)
+                    EXPECT_EQ(sorted(cardsOf(type)), expected(true)) << deviceTypeName(type).toStdString();
+                if (row.polled)
+                    EXPECT_TRUE(hub.keyboardLinkedBehind(changing->info().id));
+                othersStay("after the link came back");
+
+                unplug(changing);
+                for (const D type : row.behind)
+                    EXPECT_EQ(cardsOf(type), otherLinked ? QList<qint32>{other->info().id} : QList<qint32>{})
+                        << deviceTypeName(type).toStdString() << ": the one unplugged takes its own cards alone";
+                othersStay("after the first was unplugged");
+                unplug(other);
+                PavlinKeyboardResponseWait::cancel();
+            }
         }
     }
 }

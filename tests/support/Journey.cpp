@@ -564,9 +564,11 @@ bool requestInFlight(DeviceHub *hub)
     if (!hub)
         return false;
     for (const HidDeviceObject *o : {static_cast<const HidDeviceObject *>(hub->connectedGamepadDevice.get()),
-                                     static_cast<const HidDeviceObject *>(hub->connectedPavlinKBDevice.get()),
-                                     static_cast<const HidDeviceObject *>(hub->tempConnectedPavlinKBDevice.get())})
+                                     static_cast<const HidDeviceObject *>(hub->connectedPavlinKBDevice.get())})
         if (o && o->awaitsAnswer())
+            return true;
+    for (const auto &receiver : hub->pavlinReceivers())
+        if (receiver->awaitsAnswer())
             return true;
     return false;
 }

@@ -205,8 +205,14 @@ void PavlinUpdateVC::startWriter()
                 [](double fraction) { postProgress(fraction); });
         connect(m_writer.get(), &PavlinKBFirmwareUpdate::finished, this, &PavlinUpdateVC::writerFinished);
     }
-    // The keyboard behind its receiver takes the packets of kind 6.
-    const bool throughReceiver = m_deviceType == DeviceType::PavlinKeyBoard && hub->isKbAndAdaterConnected;
+    // The keyboard behind its receiver takes the packets of kind 6: the
+    // update goes through the receiver when the keyboard it writes to (the
+    // hub's, taken by the writer now) is a receiver whose own link answer
+    // last said its keyboard is linked. Another receiver's link, or its
+    // keyboard's, says nothing of this one.
+    const auto keyboard = hub->connectedPavlinKBDevice;
+    const bool throughReceiver = m_deviceType == DeviceType::PavlinKeyBoard && keyboard
+                                 && hub->keyboardLinkedBehind(keyboard->deviceId());
     // A refusal is told through finished(); a start refused without it (a
     // run still going) ends the page's run here.
     if (!m_writer->start(firmwareArray.first(), throughReceiver) && isUpdating())

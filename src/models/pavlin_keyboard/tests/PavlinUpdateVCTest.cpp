@@ -158,9 +158,10 @@ TEST_F(PavlinUpdateFromHome, RowsChooseTheDeviceItsVersionAndItsFirmwareList)
 }
 
 // The chosen file is downloaded from the server and written through the
-// page (kind 6 behind the receiver); the page closes 0.1 s after a
-// success. Files that cannot be written are refused with a message and
-// nothing is sent; the page stays, idle.
+// page (kind 6 behind the receiver, as that receiver's own link answer
+// says: another receiver beside without a keyboard says nothing of it);
+// the page closes 0.1 s after a success. Files that cannot be written are
+// refused with a message and nothing is sent; the page stays, idle.
 TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
 {
     const QByteArray data = patternOf(2 * 4096 + 100, 7);
@@ -170,10 +171,14 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         QByteArray file;
         bool success;
         quint8 kind;
+        // A second Pavlin receiver plugged beside, no keyboard behind it.
+        bool receiverBeside = false;
     };
     const Case cases[] = {
         {"on its cable", "pavlin-keyboard", pavlinFileOf(data, quint32(data.size())), true, 5},
         {"behind its receiver", "pavlin-receiver-linked", pavlinFileOf(data, quint32(data.size())), true, 6},
+        {"behind its receiver, another receiver beside", "pavlin-receiver-linked",
+         pavlinFileOf(data, quint32(data.size())), true, 6, true},
         {"desLen beyond the data", "pavlin-keyboard", pavlinFileOf(data, quint32(data.size()) + 1), false, 0},
         {"under the header", "pavlin-keyboard", pavlinFileOf(data, 10).left(20), false, 0},
     };
@@ -181,6 +186,13 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         SCOPED_TRACE(c.name);
         serveFirmwareList(server, {{QStringLiteral("fw.dat"), c.file, QStringLiteral("2024-01-01")}});
         EmulatedPavlinFlashKeyboard *d = plug(c.emulator);
+        EmulatedPavlinFlashKeyboard *beside = nullptr;
+        if (c.receiverBeside) {
+            beside = qobject_cast<EmulatedPavlinFlashKeyboard *>(h->makeDevice(QStringLiteral("pavlin-receiver-linked")));
+            beside->setKeyboardLinked(false);
+            h->plug(beside);
+            h->settle(3000); // both receivers polled and answered
+        }
         QPointer<PavlinUpdateVC> page = openFromCard();
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(waitFor([&] { return page->rows().size() == 1; }));
@@ -197,6 +209,8 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         if (c.success) {
             EXPECT_EQ(d->firmware().flash().left(data.size()), data);
             EXPECT_EQ(d->firmware().kinds(), QSet<quint8>{c.kind});
+            if (beside)
+                EXPECT_TRUE(beside->firmware().commands().isEmpty()) << "the receiver beside was written";
             // The page closes itself once written.
             h->settle(200);
             EXPECT_TRUE(page.isNull() || h->home()->currentChildViewController.data() != page.data());
@@ -211,6 +225,8 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         }
         h->settle();
         h->unplug(d);
+        if (beside)
+            h->unplug(beside);
         h->settle();
     }
 }

@@ -2,10 +2,6 @@
 
 #include "emulator/DeviceEmulators.h"
 
-namespace {
-constexpr quint8 linkQuery = 0x0B;
-} // namespace
-
 EmulatedSNorrowReceiver::EmulatedSNorrowReceiver(const HidDeviceInfo &info, QObject *parent)
     : EmulatedSNorrowKeyboard(info, parent)
 {
@@ -14,7 +10,7 @@ EmulatedSNorrowReceiver::EmulatedSNorrowReceiver(const HidDeviceInfo &info, QObj
 void EmulatedSNorrowReceiver::linkKeyboard(bool linked)
 {
     setKeyboardLinked(linked);
-    reply(makeReply(0x03, linkQuery, QByteArray(1, linked ? '\1' : '\0')));
+    reply(linkStatus());
 }
 
 void EmulatedSNorrowReceiver::handleOutputReport(const QByteArray &report)

@@ -27,6 +27,7 @@ EmulatedTamsk::Adapter::Adapter()
     setAnswersIndexGroups(true);
     setBindingAddressInHeader(true);
     setKeyboardLinked(true);
+    setMouseLinked(true);
     // The mouse behind the adapter takes its update packets behind 81 45.
     m_mouse->setFirmwarePrefixes({QByteArray::fromHex("8145")});
     m_mouse->setReplyThrough([this](const QByteArray &r) { reply(r); });
@@ -37,12 +38,12 @@ EmulatedTamsk::Adapter::~Adapter() = default;
 void EmulatedTamsk::Adapter::handleOutputReport(const QByteArray &report)
 {
     if (forMouse(report)) {
-        if (mouseLinked)
+        if (mouseLinked())
             m_mouse->relayOutput(report);
         return;
     }
     if (report.startsWith(QByteArray::fromHex("81040B"))) {
-        reply(makeReply(3, 0x0B, QByteArray(1, char(linkedBits())) + char(0x60) + char(0x20)));
+        reply(linkStatus());
         return;
     }
     // Nothing answers for a keyboard that is not linked.
@@ -59,7 +60,7 @@ std::optional<quint32> EmulatedTamsk::Adapter::requestKind(const QByteArray &rep
 bool EmulatedTamsk::Adapter::refuseRequest(const QByteArray &report)
 {
     if (forMouse(report))
-        return mouseLinked && m_mouse->refuseRequest(report);
+        return mouseLinked() && m_mouse->refuseRequest(report);
     return EmulatedSNorrowKeyboard::refuseRequest(report);
 }
 

@@ -46,10 +46,7 @@ public:
     Adapter();
     ~Adapter() override;
 
-    bool mouseLinked = true;
     EmulatedSNorrowKeyboard &linkedMouse() { return *m_mouse; }
-    // The adapter query's answer byte: bit 0 the keyboard, bit 1 the mouse.
-    quint8 linkedBits() const { return quint8((keyboardLinked() ? 1 : 0) | (mouseLinked ? 2 : 0)); }
 
     // The mouse's packets are the mouse's kinds, refused as the mouse
     // refuses them (its error answer, through the adapter).
