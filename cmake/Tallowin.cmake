@@ -52,13 +52,14 @@ function(tallowin_precompile target)
 endfunction()
 
 # Marks a library of the layers every emulated exchange runs through (the
-# backend, the device layer, the engines, the emulators): in the sanitizer
-# build these are compiled with -O1, since the tests spend most of their time
-# there (the update fault matrix runs each flow a few thousand times) and
-# -O0 doubles it. They share a precompiled header of their own, built with
-# the same level (a header precompiled at another level is not used).
+# backend, the device layer, the engines, the emulators): in the test
+# builds (TALLOWIN_QUICK_LAYERS) these are compiled with -O1, since the
+# tests spend most of their time there (the update fault matrix runs each
+# flow a few thousand times) and -O0 doubles it. They share a precompiled
+# header of their own, built with the same level (a header precompiled at
+# another level is not used).
 function(tallowin_optimise_in_tests target)
-  if(TALLOWIN_SANITIZE)
+  if(TALLOWIN_QUICK_LAYERS)
     target_compile_options(${target} PRIVATE -O1)
     if(TALLOWIN_PCH)
       set_property(TARGET ${target} PROPERTY TALLOWIN_PCH_KIND quick)
@@ -296,7 +297,7 @@ exec bash \"@PROJECT_SOURCE_DIR@/cmake/moc.sh\" \"@moc@\" \"@PROJECT_SOURCE_DIR@
     if(TALLOWIN_SANITIZE)
       target_compile_options(tallowin_pch_libs_gui PRIVATE -fno-sanitize=undefined)
     endif()
-    if(TALLOWIN_SANITIZE)
+    if(TALLOWIN_QUICK_LAYERS)
       tallowin_pch_holder(tallowin_pch_quick)
       target_link_libraries(tallowin_pch_quick PRIVATE Qt6::Core)
       target_compile_options(tallowin_pch_quick PRIVATE -O1)

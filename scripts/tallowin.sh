@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Tallowin, builds it, and then either starts
-# the application ("run") or runs every test ("test"). Safe to run again:
+# the application ("run") or runs every test ("test"; "test-sanitize" under
+# the sanitizers). Safe to run again:
 # packages already installed and an up-to-date build are left as they are.
 set -euo pipefail
 
@@ -42,21 +43,31 @@ case "$mode" in
     build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN_BUILD_TESTS=OFF
     exec "$root/build/release/src/app/tallowin"
     ;;
-  test)
+  test|test-sanitize)
     # The benchmarks are built too, and each runs once among the tests
     # (label "bench"): its exchanges must succeed within their requests.
-    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_BUILD_BENCHMARKS=ON \
-      -DTALLOWIN_WERROR=ON
+    # "test" (CI's) builds without the sanitizers, with the layers under the
+    # emulated exchanges at -O1 and line tables only; "test-sanitize" runs
+    # the same tests under AddressSanitizer and UBSan, in a build of its own.
+    if [ "$mode" = test ]; then
+      dir="$root/build/test"
+      build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTALLOWIN_SANITIZE=OFF \
+        -DTALLOWIN_QUICK_LAYERS=ON -DTALLOWIN_BUILD_BENCHMARKS=ON -DTALLOWIN_WERROR=ON
+    else
+      dir="$root/build/sanitize"
+      build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_QUICK_LAYERS=ON \
+        -DTALLOWIN_BUILD_BENCHMARKS=ON -DTALLOWIN_WERROR=ON
+      export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+      export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    fi
     export QT_QPA_PLATFORM=offscreen
-    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    cd "$root/build/test"
+    cd "$dir"
     # The walks spend part of their time waiting for their X server: one
     # test more than there are cores keeps the cores busy meanwhile.
     ctest --output-on-failure -j "$((jobs + 1))" --timeout 900
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|test-sanitize" >&2
     exit 2
     ;;
 esac

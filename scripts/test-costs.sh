@@ -3,7 +3,7 @@
 # folder's last test run (CTest's own figures in
 # Testing/Temporary/CTestCostData.txt), for CTest to start the costliest
 # tests first in a build folder that has not run them yet. Run it after a
-# full run of the sanitizer build (bash .ci/run) when the tests' lengths or
+# full run of the test command (bash .ci/run) when the tests' lengths or
 # their shards have changed much; the benchmarks keep a cost of their own
 # (bench/CMakeLists.txt) and are left out.
 #
@@ -17,7 +17,7 @@ data="$dir/Testing/Temporary/CTestCostData.txt"
 out="$root/cmake/test-costs.txt"
 
 {
-  echo "# Seconds each test took in a sanitizer build's run, for the order CTest"
+  echo "# Seconds each test took in the test command's run, for the order CTest"
   echo "# starts them in (cmake/Tallowin.cmake, tallowin_test_cost); written by"
   echo "# scripts/test-costs.sh."
   # Lines "<name> <runs> <mean seconds>" up to the list of failed tests.

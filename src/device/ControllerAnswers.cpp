@@ -5,7 +5,55 @@
 
 #include <algorithm>
 
-void ControllerAnswers::await(qint32 deviceId, Wait wait) { m_waits[deviceId].append(std::move(wait)); }
+void ControllerAnswers::await(qint32 deviceId, Wait wait)
+{
+    // A request like one given up: the first of their answers is its own.
+    if (const auto it = m_owed.find(deviceId); it != m_owed.end() && wait.status == okStatus) {
+        it->removeIf([&wait](const Owed &o) { return o.command == wait.command && o.offset == wait.offset; });
+        if (it->isEmpty())
+            m_owed.erase(it);
+    }
+    m_waits[deviceId].append(std::move(wait));
+}
+
+void ControllerAnswers::owe(qint32 deviceId, quint16 command, std::optional<quint32> offset, int answers,
+                            qint64 untilMs)
+{
+    if (answers > 0)
+        m_owed[deviceId].append(Owed{.command = command, .offset = offset, .answers = answers, .untilMs = untilMs});
+}
+
+qsizetype ControllerAnswers::findOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const
+{
+    const auto it = m_owed.constFind(deviceId);
+    if (it == m_owed.cend() || (status != okStatus && status != errorStatus) || command == 0)
+        return -1;
+    const qint64 now = m_now ? m_now() : 0;
+    for (qsizetype i = 0; i < it->size(); ++i) {
+        const Owed &o = it->at(i);
+        if (o.command != command || (m_now && o.untilMs < now))
+            continue;
+        if (status == okStatus && o.offset && *o.offset != offset)
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+bool ControllerAnswers::takeOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset)
+{
+    const qsizetype i = findOwed(deviceId, status, command, offset);
+    if (i < 0)
+        return false;
+    QList<Owed> &owed = m_owed[deviceId];
+    if (--owed[i].answers <= 0)
+        owed.removeAt(i);
+    const qint64 now = m_now ? m_now() : 0;
+    owed.removeIf([&](const Owed &o) { return m_now && o.untilMs < now; });
+    if (owed.isEmpty())
+        m_owed.remove(deviceId);
+    return true;
+}
 
 void ControllerAnswers::drop(const void *owner)
 {
@@ -15,7 +63,11 @@ void ControllerAnswers::drop(const void *owner)
     }
 }
 
-void ControllerAnswers::dropDevice(qint32 deviceId) { m_waits.remove(deviceId); }
+void ControllerAnswers::dropDevice(qint32 deviceId)
+{
+    m_waits.remove(deviceId);
+    m_owed.remove(deviceId);
+}
 
 qsizetype ControllerAnswers::find(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const
 {
@@ -41,6 +93,8 @@ qsizetype ControllerAnswers::find(qint32 deviceId, quint16 status, quint16 comma
 ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 command, quint32 offset,
                                                    const QByteArray &payload, quint16 status)
 {
+    if (status == okStatus && takeOwed(deviceId, okStatus, command, offset))
+        return Heard::Owed;
     if (!awaits(deviceId))
         return Heard::NotAwaited;
     const qsizetype i = find(deviceId, status == errorStatus ? okStatus : status, command, offset);
@@ -50,6 +104,7 @@ ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 comm
     const Wait w = waits.takeAt(i);
     if (waits.isEmpty())
         m_waits.remove(deviceId);
+    answeredInOrder(deviceId);
     if (w.answered)
         w.answered(payload);
     return Heard::Taken;
@@ -57,6 +112,8 @@ ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 comm
 
 ControllerAnswers::Heard ControllerAnswers::error(qint32 deviceId, quint16 command)
 {
+    if (takeOwed(deviceId, errorStatus, command, 0))
+        return Heard::Owed;
     if (!awaits(deviceId))
         return Heard::NotAwaited;
     const qsizetype i = find(deviceId, errorStatus, command, 0);
@@ -66,6 +123,7 @@ ControllerAnswers::Heard ControllerAnswers::error(qint32 deviceId, quint16 comma
     const Wait w = waits.takeAt(i);
     if (waits.isEmpty())
         m_waits.remove(deviceId);
+    answeredInOrder(deviceId);
     if (w.refused)
         w.refused();
     return Heard::Taken;
@@ -78,15 +136,22 @@ bool ControllerAnswers::takes(qint32 deviceId, const QByteArray &report) const
     const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
     if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
         return false;
+    if (findOwed(deviceId, h->cmd, h->cmdParams, h->offset) >= 0)
+        return false;
     return find(deviceId, h->cmd, h->cmdParams, h->offset) >= 0;
 }
 
 bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) const
 {
-    if (!awaits(deviceId) || report.size() < 2 + GamepadHeader::size)
+    if (report.size() < 2 + GamepadHeader::size)
         return false;
     const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
     if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
+        return false;
+    // Owed to a request given up: it ends nothing.
+    if (findOwed(deviceId, h->cmd, h->cmdParams, h->offset) >= 0)
+        return true;
+    if (!awaits(deviceId))
         return false;
     // An acknowledgement of a device whose waits are all for answers of
     // another kind (a boot answer, the dock's version) is no other

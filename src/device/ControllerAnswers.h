@@ -31,7 +31,18 @@
 // such as a version word; dockVersionStatus: the dock's version); an answer
 // of another status never ends it.
 // A wait ends once: it is taken out before its completion runs, and a wait
-// its owner drops is never called. GUI thread only.
+// its owner drops is never called.
+//
+// A request given up unanswered (its resends spent) may still be answered,
+// once per sending, and a controller answers in order: those answers are
+// owed (owe()). An owed answer is nobody's: no wait takes it, no slot hears
+// it, and it ends nothing (the request out then goes on being resent). An
+// acknowledgement is owed by the command and offset it names, an error
+// answer by its command (it does not always name the offset). Answers stop
+// being owed once a wait of the device takes an answer (nothing owed comes
+// after that), once a wait is put for the same command and offset (its
+// answer and an owed one are alike: the first to come is taken, as before),
+// when the device leaves, and at the time given. GUI thread only.
 class ControllerAnswers
 {
 public:
@@ -52,6 +63,7 @@ public:
         NotAwaited, // the device has no wait: the answer goes where it did before
         Taken,      // a wait of the device took it
         Foreign,    // the device has waits, none takes it: it ends nothing
+        Owed,       // owed to a request given up: nobody hears it
     };
 
     // Puts `wait` behind the waits of device `deviceId`.
@@ -60,6 +72,13 @@ public:
     void drop(const void *owner);
     // Every wait on device `deviceId` ends unheard (the device left).
     void dropDevice(qint32 deviceId);
+
+    // The request for `command` (at `offset`, where its wait named one) of
+    // device `deviceId` was given up: up to `answers` of its answers may
+    // still come, until `untilMs` on the clock (setClock()).
+    void owe(qint32 deviceId, quint16 command, std::optional<quint32> offset, int answers, qint64 untilMs);
+    // The clock the owed answers' time is read on (none: they never lapse).
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
     bool awaits(qint32 deviceId) const { return m_waits.contains(deviceId); }
     int waitCount(qint32 deviceId) const { return int(m_waits.value(deviceId).size()); }
 
@@ -89,6 +108,21 @@ private:
     // The index of the wait of `deviceId` that takes the answer (of status
     // `status`, or an error answer); -1: none.
     qsizetype find(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const;
+    // The owed entry an answer of `status` (okStatus or errorStatus) would
+    // be taken as; -1: none.
+    qsizetype findOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const;
+    // Takes it as owed, when it is.
+    bool takeOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset);
+    // An answer a wait took: nothing owed by the device comes after it.
+    void answeredInOrder(qint32 deviceId) { m_owed.remove(deviceId); }
 
     QHash<qint32, QList<Wait>> m_waits;
+    struct Owed {
+        quint16 command = 0;
+        std::optional<quint32> offset;
+        int answers = 0;
+        qint64 untilMs = 0;
+    };
+    QHash<qint32, QList<Owed>> m_owed;
+    std::function<qint64()> m_now;
 };

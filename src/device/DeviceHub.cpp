@@ -16,6 +16,7 @@ DeviceHub::DeviceHub(HidBackend *backend, Scheduler *scheduler, QObject *parent)
     , m_backend(backend)
     , m_scheduler(scheduler)
 {
+    m_controllerAnswers.setClock([this] { return this->scheduler()->now(); });
 }
 
 DeviceHub::~DeviceHub()
@@ -223,4 +224,13 @@ void DeviceHub::noteKeyboardLinkedBehind(qint32 receiverId, bool linked)
 void DeviceHub::answerAdapterLink(qint32 deviceId, bool present)
 {
     callIdentifyHandler(m_identifyAnswers, deviceId, &IdentifyAnswers::adapterLink, present);
+}
+
+void DeviceHub::setAdapterLinkUp(qint32 deviceId, bool up)
+{
+    // A device gone is behind nothing (one that comes back has another id).
+    if (up && !m_goneLines.contains(deviceId))
+        m_adapterLinksUp.insert(deviceId);
+    else
+        m_adapterLinksUp.remove(deviceId);
 }

@@ -68,7 +68,6 @@ public:
 
     bool isUSBConnected = false;
     bool needStop = false;
-    bool isVexleyAndAdaterConnected = false;
 
     // Key-report throttle state of the dispatcher.
     bool isProcessing = false;
@@ -220,6 +219,14 @@ public:
     void answerTamskAdapterLink(qint32 deviceId, int linked);
     void answerAdapterLink(qint32 deviceId, bool present);
 
+    // Whether device `deviceId` is a Corvat adapter whose controller is
+    // linked to it (its last link answer said so): the Corvat behind it is
+    // reached through it, its requests framed for the adapter. Each
+    // adapter's link is its own; a Corvat on its cable is never behind
+    // one. Forgotten when the device leaves.
+    bool adapterLinkUp(qint32 deviceId) const { return m_adapterLinksUp.contains(deviceId); }
+    void setAdapterLinkUp(qint32 deviceId, bool up);
+
     // Posts "USBConnect" (the hub's own arrival notification).
     void postUSBConnect() { emit USBConnect(); }
     void postUSBDisConnect() { emit USBDisConnect(); }
@@ -259,4 +266,5 @@ protected:
     QList<std::shared_ptr<PavlinKBDevice>> m_pavlinReceivers;
     QSet<qint32> m_keyboardsLinked;
     QHash<qint32, IdentifyAnswers> m_identifyAnswers;
+    QSet<qint32> m_adapterLinksUp;
 };

@@ -13,6 +13,7 @@
 #include "platform/AppConfig.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -229,14 +230,23 @@ std::optional<bool> applySimpleTable(const std::array<SimpleRow, N> &table, cons
     return std::nullopt;
 }
 
+// One card of a kind per physical device: a card of `type` that is this
+// device's own, or one of a device that left (kept while an update runs,
+// the device back from its restart), stands for this device; a card of
+// the kind made of another device present is that device's own.
+std::function<bool(const AllDeviceModel &)> ownCard(qint32 id, D type)
+{
+    return [id, type](const AllDeviceModel &e) {
+        return e.device == type && (HIDManager::entryDeviceId(e) == id || HIDManager::entryDeviceGone(e));
+    };
+}
+
 // One card per S_Gassin: the card of this device, or of one that left
 // (kept through an update), makes way for the new one; another S_Gassin
 // present keeps its own.
 void removeOwnGassinCards(const Ctx &c)
 {
-    c.hub.removeEntries([id = c.info.id](const AllDeviceModel &e) {
-        return e.device == D::S_Gassin && (HIDManager::entryDeviceId(e) == id || HIDManager::entryDeviceGone(e));
-    });
+    c.hub.removeEntries(ownCard(c.info.id, D::S_Gassin));
 }
 
 bool payloadByteIsNot9(const QByteArray &payload)
@@ -279,8 +289,11 @@ void row310B(const Ctx &c)
             return e.device == D::Corvat && e.connectionType == ConnectionType::wireless
                 && HIDManager::entryDeviceId(e) == id;
         };
+        // Whether the Corvat is behind this adapter with its link up is this
+        // adapter's own: another adapter, or a Corvat on its cable, keeps
+        // its own.
         hub->identifyAnswers(info.id).adapterLink = [hub, info, linked](bool present) {
-            hub->isVexleyAndAdaterConnected = present;
+            hub->setAdapterLinkUp(info.id, present);
             if (present) {
                 if (hub->hasEntry(linked))
                     return;
@@ -296,7 +309,6 @@ void row310B(const Ctx &c)
                 callSlot(hub->handlerUSBConnect, false);
             }
         };
-        hub->isVexleyAndAdaterConnected = false;
         c.keepG2();
         c.setControllerKind(D::Corvat);
         GamepadHeader h{};
@@ -307,7 +319,8 @@ void row310B(const Ctx &c)
         return;
     }
     if (name == QLatin1String("Kestrune Corvat Receiver")) {
-        if (!hub->hasEntry(D::S_GassinReceiver)) {
+        // A card per receiver: a second receiver beside gets its own.
+        if (!hub->hasEntry(ownCard(info.id, D::S_GassinReceiver))) {
             c.keepG2();
             c.add(D::S_GassinReceiver, c.G(), GM::unKnown);
             c.post();
@@ -351,13 +364,15 @@ void row310B(const Ctx &c)
             if (!type)
                 return;
             *answered = true;
+            // This device's card makes way; another Plinket's, or another
+            // receiver's, stays.
             if (*type == D::S_PlinketBoot) {
-                hub->removeEntries(D::S_Plinket);
+                hub->removeEntries(ownCard(info.id, D::S_Plinket));
                 hub->appendEntry(hub->makeEntry(D::S_Plinket, hub->makeGamepadDevice(info)));
                 switchReports();
                 hub->postUSBConnect();
             } else if (*type == D::S_PlinketReceiverBoot) {
-                hub->removeEntries(D::S_PlinketReceiver);
+                hub->removeEntries(ownCard(info.id, D::S_PlinketReceiver));
                 hub->appendEntry(hub->makeEntry(D::S_PlinketReceiver, hub->makeGamepadDevice(info)));
                 hub->postUSBConnect();
             }
@@ -365,7 +380,7 @@ void row310B(const Ctx &c)
         hub->scheduler()->schedule(1000, [hub, info, answered, switchReports] {
             if (*answered)
                 return;
-            hub->removeEntries(D::S_Plinket);
+            hub->removeEntries(ownCard(info.id, D::S_Plinket));
             hub->appendEntry(hub->makeEntry(D::S_Plinket, hub->makeGamepadDevice(info), GM::none,
                                             ConnectionType::wireless));
             hub->appendEntry(hub->makeEntry(D::S_PlinketReceiver, hub->makeGamepadDevice(info)));
@@ -721,8 +736,11 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
         return true;
     }
     case 0x3109:
+        // A card per receiver: a second receiver of the kind beside gets
+        // its own; this one's card (or its card kept through its update)
+        // is not made twice.
         if (name == QLatin1String("Kestrune Corvat Receiver")) {
-            if (m_hub.hasEntry(D::S_GassinReceiver))
+            if (m_hub.hasEntry(ownCard(info.id, D::S_GassinReceiver)))
                 return true;
             c.add(D::S_GassinReceiver, c.G(), GM::none, ConnectionType::wireless);
             c.post();
@@ -730,7 +748,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
             c.add(D::S_PlinketReceiver, c.G());
             c.post();
         } else if (name == QLatin1String("Kestrune Lunden Receiver")) {
-            if (m_hub.hasEntry(D::LundenReceiver))
+            if (m_hub.hasEntry(ownCard(info.id, D::LundenReceiver)))
                 return true;
             c.add(D::LundenReceiver, c.G());
             c.post();

@@ -1,6 +1,5 @@
 #include "device/GamepadDevice.h"
 
-#include "device/GamepadManager.h"
 #include "device/PavlinKBDevice.h"
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
@@ -86,7 +85,8 @@ QByteArray GamepadDevice::buildCustomPacket(const GamepadHeader &header, const Q
         // The receivers take the packet byte in place of the report id.
         reportId = false;
         packetKind = 0x05;
-    } else if (hub() && hub()->isVexleyAndAdaterConnected && kind == DeviceType::Corvat) {
+    } else if (kind == DeviceType::Corvat && hub() && hub()->adapterLinkUp(deviceId())) {
+        // The Corvat behind this adapter, its link up: through the adapter.
         packetKind = 0x06;
     }
     if (reportId)
@@ -99,7 +99,7 @@ QByteArray GamepadDevice::buildCustomPacket(const GamepadHeader &header, const Q
 }
 
 QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArray &data, quint16 param,
-                                       quint32 offset, HIDGamepadWriteControlType writeType) const
+                                       quint32 /*offset*/, HIDGamepadWriteControlType writeType) const
 {
     QByteArray out;
     out.append(char(0x81));
@@ -136,29 +136,24 @@ QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArra
         out.append(GamepadHeader::commandBytes(0x0013, 1));
         break;
     case C::customSetConfigPlatformCmd:
-        // A caller's own header (it names the platform of the controller it
-        // was asked for), else one for the platform shown.
-        if (data.size() == GamepadHeader::size) {
-            out.append(data);
-            break;
-        }
-        out.append(GamepadHeader::commandBytes(0x0014, quint16(GamepadManager::shared().currentPlatform)));
+        // Only with the caller's own header: it names the platform of the
+        // controller the request was asked for. Without one there is
+        // nothing to send (the platform shown is another controller's as
+        // soon as another card shows).
+        if (data.size() != GamepadHeader::size)
+            return {};
+        out.append(data);
         break;
     case C::customGetVersionCmd:
         out.append(GamepadHeader::commandBytes(0x0100, 0, 12, 12));
         break;
-    case C::customEraseRecordMacroData: {
-        // A caller's own erase header (it names the platform and slot it was
-        // asked for), else one for the platform and slot shown.
-        if (data.size() == GamepadHeader::size) {
-            out.append(data);
-            break;
-        }
-        const auto &gm = GamepadManager::shared();
-        const quint16 params = quint16((quint16(gm.currentPlatform) << 8) | quint16(gm.currentSlot));
-        out.append(GamepadHeader::commandBytes(0x0104, params, 0x1000, 0x1000, offset));
+    case C::customEraseRecordMacroData:
+        // Only with the caller's own erase header, which names the platform
+        // and slot the erase was asked for.
+        if (data.size() != GamepadHeader::size)
+            return {};
+        out.append(data);
         break;
-    }
     case C::customGETWORKMODE: {
         // The variant is this device's own, by its vendor and product id:
         // a controller beside it shown meanwhile (the hub's connected one)
@@ -258,7 +253,8 @@ void GamepadDevice::armAndWriteCommand(GamepadCustomCommand cmd, const QByteArra
     m_pwriteType = writeType;
     KData::shared().currentGamepadCmdType = cmd;
     m_armedReport = buildCommand(cmd, data, param, offset, writeType);
-    armedWriteFinished(writeReport(m_armedReport, reportLength, ""));
+    // A command missing what names its target is not sent: it fails now.
+    armedWriteFinished(!m_armedReport.isEmpty() && writeReport(m_armedReport, reportLength, ""));
 }
 
 // --- Writers -----------------------------------------------------------------
@@ -297,7 +293,8 @@ bool GamepadDevice::writeCommand(GamepadCustomCommand cmd, const QByteArray &dat
                                  HIDGamepadWriteControlType writeType)
 {
     KData::shared().currentGamepadCmdType = cmd;
-    const bool ok = writeReport(buildCommand(cmd, data, param, offset, writeType), reportLength, "");
+    const QByteArray report = buildCommand(cmd, data, param, offset, writeType);
+    const bool ok = !report.isEmpty() && writeReport(report, reportLength, "");
     if (ok && m_waiting)
         startAutoRetryTimer();
     return ok;

@@ -40,7 +40,10 @@ public:
     void sendCustomRequest(const GamepadHeader &header, const QByteArray &data);
     void sendBootRequest(const GamepadHeader &header, const QByteArray &data);
     // "Arm and write": cancels what is pending, arms the command and writes
-    // it through writeCommand().
+    // it through writeCommand(). The set-platform and the macro erase take
+    // their header as `data` (GamepadHeader::size bytes: the platform, and
+    // the slot, of the controller they were asked for); without it nothing
+    // is sent and the request fails at once.
     void armAndWriteCommand(GamepadCustomCommand cmd, const QByteArray &data = {}, quint16 param = 0,
                             quint32 offset = 0,
                             HIDGamepadWriteControlType writeType = HIDGamepadWriteControlType::Type_None);
@@ -67,7 +70,8 @@ public:
     void exchangeFeatureReport(const QByteArray &bytes, std::function<void(std::optional<QString>)> completion);
     static constexpr int featureAnswerTimeoutMs = 2000;
 
-    // The report bytes each writer produces, for the tests and the emulator.
+    // The report bytes each writer produces, for the tests and the emulator
+    // (buildCommand: empty for a command missing its header).
     QByteArray buildCustomPacket(const GamepadHeader &header, const QByteArray &data) const;
     QByteArray buildCommand(GamepadCustomCommand cmd, const QByteArray &data, quint16 param, quint32 offset,
                             HIDGamepadWriteControlType writeType) const;

@@ -96,8 +96,8 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
         // what listens without asking (key states, work mode). The answers
         // that only a request asks for (versions, flash reads, the platform
         // set) have no slot: a request waits for each on its own device.
-        if (hub.controllerAnswers().answer(deviceId, h.cmdParams, h.offset, payload)
-            == ControllerAnswers::Heard::Taken)
+        if (const auto heard = hub.controllerAnswers().answer(deviceId, h.cmdParams, h.offset, payload);
+            heard == ControllerAnswers::Heard::Taken || heard == ControllerAnswers::Heard::Owed)
             return;
         switch (h.cmdParams) {
         case 0x01:

@@ -259,6 +259,7 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_keyboardsLinked.remove(id);
     m_pavlinReceivers.removeIf([id](const std::shared_ptr<PavlinKBDevice> &r) { return r->deviceId() == id; });
     m_identifyAnswers.remove(id);
+    m_adapterLinksUp.remove(id);
     m_boot->deviceRemoved(id);
     // Nothing waits on the device's line for a device gone: the requests
     // there end now, each told.
@@ -316,10 +317,17 @@ void HIDManager::forgetRemovedDevice(qint32 id)
         });
 
     const auto wireless = [](const AllDeviceModel &e) { return e.connectionType == ConnectionType::wireless; };
-    // Each Lunden and S_Gassin has a card of its own: one leaving takes
-    // only the cards of devices gone, never another one's present.
+    // Each controller, receiver and adapter has a card of its own, and the
+    // controller behind a receiver or an adapter is listed on that
+    // device: one leaving takes its own cards (below) and only the cards
+    // of devices gone, never those of another device present.
     const auto goneOf = [](DeviceType type) {
         return [type](const AllDeviceModel &e) { return e.device == type && entryDeviceGone(e); };
+    };
+    const auto goneWirelessOf = [&](DeviceType type) {
+        return [type, wireless](const AllDeviceModel &e) {
+            return e.device == type && wireless(e) && entryDeviceGone(e);
+        };
     };
     switch (removed.device) {
     case DeviceType::PavlinKeyBoardReceiver:
@@ -336,16 +344,16 @@ void HIDManager::forgetRemovedDevice(qint32 id)
         removeEntries(goneOf(DeviceType::Lunden));
         break;
     case DeviceType::CorvatReceiver:
-        removeEntries([&](const AllDeviceModel &e) { return e.device == DeviceType::Corvat && wireless(e); });
+        removeEntries(goneWirelessOf(DeviceType::Corvat));
         break;
     case DeviceType::S_Gassin:
         removeEntries(goneOf(DeviceType::S_Gassin));
         break;
     case DeviceType::S_GassinReceiver:
-        removeEntries([&](const AllDeviceModel &e) { return e.device == DeviceType::S_Gassin && wireless(e); });
+        removeEntries(goneWirelessOf(DeviceType::S_Gassin));
         break;
     case DeviceType::S_Plinket:
-        removeEntries(DeviceType::S_PlinketReceiver);
+        removeEntries(goneOf(DeviceType::S_PlinketReceiver));
         break;
     case DeviceType::S_TamskKBAdapter:
         removeEntries([&](const AllDeviceModel &e) {

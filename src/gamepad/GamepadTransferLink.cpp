@@ -15,16 +15,19 @@ GamepadTransferLink::~GamepadTransferLink() { release(); }
 DeviceHub *GamepadTransferLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
 void ControllerRequestWatch::watch(ConfigTransferLink *link, bool *waiting,
-                                   const std::shared_ptr<GamepadDevice> &device)
+                                   const std::shared_ptr<GamepadDevice> &device, std::function<void()> timedOut)
 {
+    m_timedOut = std::move(timedOut);
     if (m_device.lock() == device && m_failedConnection)
         return;
     QObject::disconnect(m_failedConnection);
     m_device = device;
     m_failedConnection = QObject::connect(device.get(), &GamepadDevice::requestFailed, link,
-                                          [link, waiting](GamepadDevice::Failure failure) {
+                                          [this, link, waiting](GamepadDevice::Failure failure) {
                                               if (!*waiting)
                                                   return;
+                                              if (failure == GamepadDevice::Failure::TimedOut && m_timedOut)
+                                                  m_timedOut();
                                               *waiting = false;
                                               emit link->failed(GamepadTransferLink::failureText(int(failure)));
                                           });
@@ -104,7 +107,7 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     if (!h || !device)
         return false;
     m_pin.sent(device);
-    m_watch.watch(this, &m_waiting, device);
+    m_watch.watch(this, &m_waiting, device, [this] { oweAnswers(); });
 
     const quint64 generation = ++m_generation;
     // The answer is awaited on this controller alone, by the command asked
@@ -114,6 +117,9 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     ControllerAnswers &answers = h->controllerAnswers();
     answers.drop(this);
     const auto await = [&](GamepadCustomCommand command, std::optional<quint32> offset) {
+        m_awaitDevice = device->deviceId();
+        m_awaitCommand = rawValue(command);
+        m_awaitOffset = offset;
         QPointer<GamepadTransferLink> self(this);
         answers.await(device->deviceId(),
                       {.command = rawValue(command),
@@ -231,12 +237,23 @@ void GamepadTransferLink::removeHandlers()
         GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
 }
 
+void GamepadTransferLink::oweAnswers()
+{
+    DeviceHub *h = hub();
+    if (!h || !m_awaitCommand)
+        return;
+    h->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, owedPerRequest,
+                               h->scheduler()->now() + owedForMs);
+}
+
 void GamepadTransferLink::release()
 {
     ++m_generation;
     if (m_waiting) {
         m_waiting = false;
-        // The transfer was given up while a request was still pending.
+        // The transfer was given up while a request was still pending: its
+        // answers may still come.
+        oweAnswers();
         m_watch.cancel(m_cycle);
     }
     removeHandlers();

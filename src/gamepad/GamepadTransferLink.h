@@ -5,7 +5,9 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class GamepadDevice;
 class DeviceHub;
@@ -18,8 +20,11 @@ class DeviceHub;
 class ControllerRequestWatch
 {
 public:
-    // Listens to `device` for `link`, whose wait flag is `waiting`.
-    void watch(ConfigTransferLink *link, bool *waiting, const std::shared_ptr<GamepadDevice> &device);
+    // Listens to `device` for `link`, whose wait flag is `waiting`;
+    // `timedOut` runs (before the link fails) when the request the link
+    // waits for was given up unanswered.
+    void watch(ConfigTransferLink *link, bool *waiting, const std::shared_ptr<GamepadDevice> &device,
+               std::function<void()> timedOut = {});
     // Cancels the device's pending request when its request count is
     // still `cycle`.
     void cancel(qint64 cycle) const;
@@ -27,6 +32,7 @@ public:
 private:
     std::weak_ptr<GamepadDevice> m_device;
     QMetaObject::Connection m_failedConnection;
+    std::function<void()> m_timedOut;
 };
 
 // Where a link's requests go. Unaddressed, a transfer's first request goes
@@ -69,7 +75,10 @@ private:
 // all go to the controller its first request went to, until the transfer
 // releases the link, whatever card the carousel shows meanwhile; they fail
 // once that controller has gone. A link addressed to one controller
-// (address()) sends every request there.
+// (address()) sends every request there. A request given up unanswered
+// (its resends spent, or the transfer's time-out) leaves its answers owed
+// on its controller (ControllerAnswers::owe): late, they end nothing of the
+// request out after it, and no slot hears them.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -93,6 +102,10 @@ public:
     static QString writeFailedText() { return QStringLiteral("发送数据失败"); }
     static QString corruptAnswerText() { return QStringLiteral("设备返回的数据校验失败"); }
     static constexpr int reaskLimit = 3;
+    // How many answers one request given up may still bring (its first
+    // sending and its device object's resends), and for how long.
+    static constexpr int owedPerRequest = 4;
+    static constexpr int owedForMs = 10000;
     // What a request the device object gave up on reports.
     static QString failureText(int deviceFailure);
 
@@ -103,6 +116,8 @@ private:
     bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
+    // The request out was given up unanswered.
+    void oweAnswers();
 
     QPointer<DeviceHub> m_hub;
     ControllerRequestWatch m_watch;
@@ -113,4 +128,8 @@ private:
     int m_reasks = 0;
     qint64 m_cycle = -1; // the device's request count of the request this link armed
     ControllerPin m_pin;
+    // What the request out awaits: its controller, command and offset.
+    qint32 m_awaitDevice = 0;
+    quint16 m_awaitCommand = 0;
+    std::optional<quint32> m_awaitOffset;
 };

@@ -29,11 +29,15 @@ ReceiverFirmwareUpdate::~ReceiverFirmwareUpdate()
 
 bool ReceiverFirmwareUpdate::start()
 {
+    return start(KDeviceManager::shared().connectedDevice, m_hub ? m_hub->connectedGamepadDevice : nullptr);
+}
+
+bool ReceiverFirmwareUpdate::start(DeviceType kind, const std::shared_ptr<GamepadDevice> &receiver)
+{
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
         return false;
     }
-    const DeviceType kind = KDeviceManager::shared().connectedDevice;
     QList<FirmwareModel> written = images;
     if (kind == DeviceType::Merrow)
         written = written.mid(0, 1);
@@ -50,7 +54,7 @@ bool ReceiverFirmwareUpdate::start()
         return false;
     }
     m_engine.setLink(nullptr);
-    m_link = std::make_unique<ReceiverBootLink>(m_hub.data());
+    m_link = std::make_unique<ReceiverBootLink>(m_hub.data(), receiver);
     if (!m_link->hasDevice()) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;

@@ -3,6 +3,7 @@
 #include "update/BlockFirmwareEngine.h"
 #include "update/FirmwareSegments.h"
 
+#include "device/DeviceType.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class DeviceHub;
+class GamepadDevice;
 class ReceiverBootLink;
 
 // The firmware update of the receivers, the Bluetooth adapter and the
@@ -35,9 +37,16 @@ public:
     // Bytes acknowledged so far, over both images.
     std::function<void(quint64)> progress;
 
-    // Starts the update of `images` on the hub's connected controller.
-    // False (and finished() with the reason) when it cannot start.
+    // Starts the update of `images` on the hub's connected controller, as
+    // the kind shown. False (and finished() with the reason) when it cannot
+    // start.
     bool start();
+    // Starts the update of `images` on `receiver` (the device the update was
+    // asked for, taken at the user's click), framed for `kind` (its device
+    // entry's): every step of the run, the mode request and the restart
+    // after it included, goes to that device whatever the hub addresses by
+    // then. A null receiver, or one gone, ends the run as disconnected.
+    bool start(DeviceType kind, const std::shared_ptr<GamepadDevice> &receiver);
     bool isRunning() const { return m_running; }
     const BlockFirmwareEngine &engine() const { return m_engine; }
 

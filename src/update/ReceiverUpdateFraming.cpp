@@ -121,7 +121,8 @@ QByteArray ReceiverUpdateFraming::imageWord(const BlockCommand &command) const
 QByteArray ReceiverUpdateFraming::packet(const BlockCommand &command) const
 {
     const bool second = command.segmentIndex > 0;
-    const std::optional<FIRMWARE_HEADER_T> image = command.segment ? command.segment->header : std::nullopt;
+    const FIRMWARE_HEADER_T *image =
+        command.segment && command.segment->header ? &*command.segment->header : nullptr;
     GamepadHeader h;
     h.cmd = quint16(command.code);
     switch (command.code) {

@@ -153,6 +153,55 @@ TEST_F(ConfigTransferTest, StrayAcknowledgementAfterTheWriteChangesNothing)
     EXPECT_EQ(controller->outputReports().size(), sent);
 }
 
+// A write whose last piece is answered only after the write gave it up
+// (the controller answers in order: that answer, then its resends', come
+// while the next write's first piece is out): they are owed, and neither
+// fail nor end the next write, which the controller takes whole.
+TEST_F(ConfigTransferTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfterIt)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        F fault;
+    };
+    const Case cases[] = {
+        {"the piece refused after its time-out", F::Refuse},
+        {"the piece taken after its time-out", F::Late},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        controller->setBlock(QByteArray(90, '\0'));
+        // The first piece answered at once; the second's first sending
+        // answered after the device object's give-up (7 s).
+        controller->failRequests(1, 1, F::Late, 0);
+        controller->thenFailRequests(1, 1, c.fault, 7500);
+        const QByteArray second = randomBlock(90, 12);
+        const qint64 start = scheduler.now();
+        WriteOutcome first, next;
+        GamepadWriteConfigManager firstWriter, nextWriter;
+        firstWriter.write(randomBlock(90, 11), [&](const ChunkedTransfer::WriteResult &r) {
+            ++first.calls;
+            first.result = r;
+            first.at = scheduler.now();
+            // The next write at once.
+            nextWriter.write(second, [&](const ChunkedTransfer::WriteResult &n) {
+                ++next.calls;
+                next.result = n;
+            });
+        });
+        scheduler.runUntilIdle();
+        ASSERT_EQ(first.calls, 1);
+        ASSERT_FALSE(first.result.has_value());
+        EXPECT_EQ(first.result.error(), ChunkedTransfer::noAnswerText());
+        ASSERT_LT(first.at - start, 7500) << "given up before the late answer came";
+        ASSERT_EQ(next.calls, 1);
+        EXPECT_TRUE(next.result.has_value()) << next.result.error().toStdString();
+        EXPECT_EQ(controller->block(), second);
+    }
+}
+
 TEST_F(ConfigTransferTest, WritePacketsOfSmallBlocks)
 {
     struct Case {

@@ -90,7 +90,7 @@ TEST_F(ControllerAskTest, EachRequestEndsInTheAnswerOfItsOwnController)
         {"the slot data (0x0D)", DeviceType::Lunden, ControllerAsk::commandRequest(0x0D),
          [](char fill) { return EmulatedConfigController::answerReport(4, 0x0D, 0, 0, QByteArray(2, fill)); },
          EmulatedConfigController::answerReport(4, 0x14, 0, 0, {})},
-        {"the platform switch (0x14)", DeviceType::Lunden, ControllerAsk::commandRequest(0x14),
+        {"the platform switch (0x14)", DeviceType::Lunden, ControllerAsk::platformRequest(GamepadMode::xinputMode),
          [](char fill) { return EmulatedConfigController::answerReport(4, 0x14, 0, 0, QByteArray(2, fill)); },
          EmulatedConfigController::answerReport(4, 0x0D, 0, 0, {})},
     };
@@ -159,7 +159,7 @@ TEST_F(ControllerAskTest, OnlyItsOwnRefusalOrItsTimeOutFailsIt)
         SCOPED_TRACE(r.what);
         controller->setSilent(true);
         QList<Result> ends;
-        ControllerAsk::ask(hub->connectedGamepadDevice, ControllerAsk::commandRequest(0x14), nullptr,
+        ControllerAsk::ask(hub->connectedGamepadDevice, ControllerAsk::platformRequest(GamepadMode::xinputMode), nullptr,
                            [&ends](const Result &res) { ends << res; });
         scheduler.advance(100);
         if (r.from) {
@@ -198,7 +198,7 @@ TEST_F(ControllerAskTest, ARequestAskedWhileAFieldWriteIsOutWaitsItsTurn)
     };
     const Row rows[] = {
         {"the version read", ControllerAsk::headerRequest(0x100), 0x100},
-        {"the platform switch", ControllerAsk::commandRequest(0x14), 0x14},
+        {"the platform switch", ControllerAsk::platformRequest(GamepadMode::xinputMode), 0x14},
         {"the slot data", ControllerAsk::commandRequest(0x0D), 0x0D},
     };
     KDeviceManager::shared().connectedDevice = DeviceType::Lunden;

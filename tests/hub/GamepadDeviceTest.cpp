@@ -1,6 +1,7 @@
 #include "HubFixture.h"
 
 #include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 
 namespace {
@@ -142,13 +143,69 @@ TEST_F(GamepadDeviceTest, CustomPacketPrefixByKind)
     };
     for (const Case &c : cases) {
         setKind(c.kind);
-        hub.isVexleyAndAdaterConnected = c.adapter;
+        hub.setAdapterLinkUp(gd->deviceId(), c.adapter);
         GamepadHeader hh{};
         hh.cmd = c.cmd;
         const QByteArray report = gd->buildCustomPacket(hh, {});
         EXPECT_EQ(report.left(c.prefix.size()), c.prefix) << rawValue(c.kind);
         EXPECT_EQ(report.mid(c.prefix.size(), 16), hh.toBytes()) << rawValue(c.kind);
     }
+}
+
+// The set-platform and the macro erase name the platform (and slot) of
+// the controller they were asked for, in the header the caller gives; the
+// device object never fills one in from the platform and slot shown
+// (another controller's once another card shows): without it nothing is
+// sent and the request fails at once.
+TEST_F(GamepadDeviceTest, SetPlatformAndEraseGoOnlyWithTheirOwnHeader)
+{
+    // Another controller's platform and slot are shown.
+    GamepadManager &gm = GamepadManager::shared();
+    const auto shownPlatform = std::exchange(gm.currentPlatform, GamepadMode::switchMode);
+    const auto shownSlot = std::exchange(gm.currentSlot, ConfigSlotState::configSlot3);
+    const QByteArray platform = GamepadHeader::commandBytes(0x0014, quint16(rawValue(GamepadMode::xinputMode)));
+    const QByteArray erase = GamepadHeader::commandBytes(0x0104, 0x0101, 0x1000, 0x1000, 0x2000);
+    struct Case {
+        const char *what;
+        GamepadCustomCommand cmd;
+        QByteArray data;
+        // What goes out after 81 04 (nothing sent when empty).
+        QByteArray sent;
+    };
+    const QList<Case> cases = {
+        {"the set-platform with its header", GamepadCustomCommand::customSetConfigPlatformCmd, platform, platform},
+        {"the set-platform without one", GamepadCustomCommand::customSetConfigPlatformCmd, {}, {}},
+        {"the set-platform with a short one", GamepadCustomCommand::customSetConfigPlatformCmd, hexBytes("14 00"), {}},
+        {"the erase with its header", GamepadCustomCommand::customEraseRecordMacroData, erase, erase},
+        {"the erase without one", GamepadCustomCommand::customEraseRecordMacroData, {}, {}},
+    };
+    for (const bool armed : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (armed ? ", armed" : ", written"));
+            dev->clearRecorded();
+            failures.clear();
+            if (armed) {
+                gd->armAndWriteCommand(c.cmd, c.data, 0, 0x2000);
+            } else {
+                EXPECT_EQ(gd->writeCommand(c.cmd, c.data, 0, 0x2000, HIDGamepadWriteControlType::Type_None),
+                          !c.sent.isEmpty());
+            }
+            if (c.sent.isEmpty()) {
+                EXPECT_TRUE(dev->outputReports().isEmpty());
+                EXPECT_FALSE(gd->isWaitingForResponse());
+                if (armed)
+                    EXPECT_EQ(failures, (QList<GamepadDevice::Failure>{GamepadDevice::Failure::WriteFailed}));
+                continue;
+            }
+            ASSERT_EQ(dev->outputReports().size(), 1);
+            EXPECT_EQ(dev->outputReports().first().left(2 + c.sent.size()), hexBytes("81 04") + c.sent);
+            EXPECT_EQ(gd->isWaitingForResponse(), armed);
+            EXPECT_TRUE(failures.isEmpty());
+            gd->cancelPendingRequest();
+        }
+    }
+    gm.currentPlatform = shownPlatform;
+    gm.currentSlot = shownSlot;
 }
 
 TEST_F(GamepadDeviceTest, BootRequestResendKeepsItsBootPrefix)

@@ -130,51 +130,123 @@ TEST_F(IdentifyBeside, EachLundenKeepsItsOwnPlatformWithItsCard)
 }
 
 // Two controllers of one model plugged side by side (on their cables, or
-// one behind its receiver): a card each, made of its own device; either
-// one unplugged takes its own card only.
+// one behind its receiver), two receivers or adapters of one kind (each
+// with the controller linked to it), or a receiver beside a controller on
+// its own device: a card each, made of its own device; either one
+// unplugged takes its own cards only.
 TEST_F(IdentifyBeside, TwoControllersOfOneModelHaveACardEach)
 {
     QByteArray linkedKeys(40, '\0');
     linkedKeys[22] = 1; // not 9: a controller is linked
+    const QByteArray keysLinked = EmulatedGamepadController::makeReply(2, 4, 3, linkedKeys);
+    const QString corvatReceiver = QStringLiteral("Kestrune Corvat Receiver");
+    const QString corvatAdapter = QStringLiteral("Kestrune Corvat Wireless Controller for PC");
+    const QString plinket = QStringLiteral("Kestrune Plinket Controller");
+    struct Device {
+        HidDeviceInfo info;
+        // The cards made of it.
+        QList<D> kinds;
+        // What it answers once plugged (nothing when empty).
+        QByteArray answer = {};
+        // The product id it answers to the product-id query (0: the
+        // emulator's own).
+        quint16 pid = 0;
+        // A controller is linked to it: its key-and-stick answer, and an
+        // adapter's link answer, say so.
+        bool linked = false;
+    };
     struct Row {
         const char *what;
-        D kind;
-        HidDeviceInfo first;
-        HidDeviceInfo second;
-        // What each answers once plugged (nothing when empty).
-        QByteArray firstAnswer;
-        QByteArray secondAnswer;
+        Device first;
+        Device second;
     };
     const QList<Row> rows = {
-        {"two Lundens", D::Lunden, record(0x6009), record(0x6009), workModeReply(1), workModeReply(5)},
-        {"a Lunden on its cable and one behind its receiver", D::Lunden, record(0x600A), record(0x6009),
-         EmulatedGamepadController::makeReply(2, 4, 3, linkedKeys), workModeReply(5)},
-        {"two S_Gassins (0x600F)", D::S_Gassin, record(0x600F), record(0x600F), {}, {}},
-        {"two S_Gassins (0x6011)", D::S_Gassin, record(0x6011), record(0x6011), {}, {}},
-        {"two S_Gassins on their cables (0x310B)", D::S_Gassin,
-         record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")),
-         record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")), {}, {}},
+        {"two Lundens", {record(0x6009), {D::Lunden}, workModeReply(1)}, {record(0x6009), {D::Lunden}, workModeReply(5)}},
+        {"a Lunden on its cable and one behind its receiver",
+         {record(0x600A), {D::LundenReceiver, D::Lunden}, keysLinked}, {record(0x6009), {D::Lunden}, workModeReply(5)}},
+        {"two S_Gassins (0x600F)", {record(0x600F), {D::S_Gassin}}, {record(0x600F), {D::S_Gassin}}},
+        {"two S_Gassins (0x6011)", {record(0x6011), {D::S_Gassin}}, {record(0x6011), {D::S_Gassin}}},
+        {"two S_Gassins on their cables (0x310B)",
+         {record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")), {D::S_Gassin}},
+         {record(0x310B, 64, QStringLiteral("Kestrune Corvat Controller")), {D::S_Gassin}}},
+        {"two Lunden receivers (0x600A)", {record(0x600A), {D::LundenReceiver}}, {record(0x600A), {D::LundenReceiver}}},
+        {"two Lunden receivers (0x3109)",
+         {record(0x3109, 64, QStringLiteral("Kestrune Lunden Receiver")), {D::LundenReceiver}},
+         {record(0x3109, 64, QStringLiteral("Kestrune Lunden Receiver")), {D::LundenReceiver}}},
+        {"two Corvat receivers (0x3109)", {record(0x3109, 64, corvatReceiver), {D::S_GassinReceiver}},
+         {record(0x3109, 64, corvatReceiver), {D::S_GassinReceiver}}},
+        {"two Corvat receivers (0x6011)", {record(0x6011, 64, corvatReceiver), {D::S_GassinReceiver}},
+         {record(0x6011, 64, corvatReceiver), {D::S_GassinReceiver}}},
+        {"two Corvat receivers (0x310B)", {record(0x310B, 64, corvatReceiver), {D::S_GassinReceiver}},
+         {record(0x310B, 64, corvatReceiver), {D::S_GassinReceiver}}},
+        {"two Corvat receivers (0x310B), an S_Gassin linked to each",
+         {record(0x310B, 64, corvatReceiver), {D::S_Gassin, D::S_GassinReceiver}, {}, 0, true},
+         {record(0x310B, 64, corvatReceiver), {D::S_Gassin, D::S_GassinReceiver}, {}, 0, true}},
+        {"a Corvat receiver (0x310B) with its S_Gassin linked, an S_Gassin of its own (0x6011)",
+         {record(0x310B, 64, corvatReceiver), {D::S_Gassin, D::S_GassinReceiver}, {}, 0, true},
+         {record(0x6011), {D::S_Gassin}}},
+        {"two Corvat adapters, a Corvat linked to each",
+         {record(0x310B, 64, corvatAdapter), {D::Corvat, D::CorvatReceiver}, {}, 0x6013, true},
+         {record(0x310B, 64, corvatAdapter), {D::Corvat, D::CorvatReceiver}, {}, 0x6013, true}},
+        {"two Plinket receivers (0x3109)",
+         {record(0x3109, 64, QStringLiteral("Kestrune Plinket Reciever")), {D::S_PlinketReceiver}},
+         {record(0x3109, 64, QStringLiteral("Kestrune Plinket Reciever")), {D::S_PlinketReceiver}}},
+        {"two Plinket receivers (0x310B)", {record(0x310B, 64, plinket), {D::S_PlinketReceiver}, {}, 0x600C},
+         {record(0x310B, 64, plinket), {D::S_PlinketReceiver}, {}, 0x600C}},
+        {"two Plinkets (0x310B)", {record(0x310B, 64, plinket), {D::S_Plinket}, {}, 0x600B},
+         {record(0x310B, 64, plinket), {D::S_Plinket}, {}, 0x600B}},
+        {"a Plinket (0x310B) beside a Plinket receiver (0x310B)",
+         {record(0x310B, 64, plinket), {D::S_Plinket}, {}, 0x600B},
+         {record(0x310B, 64, plinket), {D::S_PlinketReceiver}, {}, 0x600C}},
+        {"a Plinket (0x600B) beside a Plinket receiver (0x600C)", {record(0x600B), {D::S_Plinket}},
+         {record(0x600C), {D::S_PlinketReceiver}}},
+    };
+    const auto plugDevice = [this, &linkedKeys](const Device &d) {
+        auto made = std::make_unique<EmulatedGamepadController>(d.info);
+        if (d.pid)
+            made->setAnswerPid(d.pid);
+        if (d.linked) {
+            made->setPayload(0x0003, linkedKeys);
+            made->setPayload(0x0120, hexBytes("01"));
+        }
+        auto *device = plug(std::move(made));
+        if (!d.answer.isEmpty())
+            device->reply(d.answer);
+        scheduler.advance(2000); // its identification, and an adapter's link poll
+        return device;
+    };
+    // The cards of every kind the row names, as (kind, device) pairs.
+    const auto cardsOfRow = [](const Row &row) {
+        QList<std::pair<D, qint32>> cards;
+        for (const auto &e : KDeviceManager::shared().devices)
+            if (row.first.kinds.contains(e.device) || row.second.kinds.contains(e.device))
+                cards.append({e.device, HIDManager::entryDeviceId(e)});
+        std::sort(cards.begin(), cards.end());
+        return cards;
+    };
+    const auto cardsOfDevices = [](const QList<std::pair<const Device *, qint32>> &devices) {
+        QList<std::pair<D, qint32>> cards;
+        for (const auto &[d, id] : devices)
+            for (D kind : d->kinds)
+                cards.append({kind, id});
+        std::sort(cards.begin(), cards.end());
+        return cards;
     };
     for (const bool firstLeaves : {true, false}) {
         for (const Row &row : rows) {
             SCOPED_TRACE(std::string(row.what) + (firstLeaves ? ", the first unplugged" : ", the second unplugged"));
             KDeviceManager::shared().setDevices({});
-            auto *a = plug(std::make_unique<EmulatedGamepadController>(row.first));
-            if (!row.firstAnswer.isEmpty())
-                a->reply(row.firstAnswer);
-            scheduler.advance(1000);
-            auto *b = plug(std::make_unique<EmulatedGamepadController>(row.second));
-            if (!row.secondAnswer.isEmpty())
-                b->reply(row.secondAnswer);
-            scheduler.advance(1000);
-            EXPECT_EQ(cardsOf(row.kind), (QList<qint32>{a->info().id, b->info().id}));
+            auto *a = plugDevice(row.first);
+            auto *b = plugDevice(row.second);
+            EXPECT_EQ(cardsOfRow(row), cardsOfDevices({{&row.first, a->info().id}, {&row.second, b->info().id}}));
 
             EmulatedGamepadController *leaving = firstLeaves ? a : b;
             EmulatedGamepadController *staying = firstLeaves ? b : a;
+            const Device &stays = firstLeaves ? row.second : row.first;
             unplug(leaving);
-            EXPECT_EQ(cardsOf(row.kind), QList<qint32>{staying->info().id});
+            EXPECT_EQ(cardsOfRow(row), cardsOfDevices({{&stays, staying->info().id}}));
             unplug(staying);
-            EXPECT_TRUE(cardsOf(row.kind).isEmpty());
+            EXPECT_TRUE(cardsOfRow(row).isEmpty());
             PavlinKeyboardResponseWait::cancel();
         }
     }
@@ -209,6 +281,66 @@ TEST_F(IdentifyBeside, ACorvatAdaptersLinkTakesOnlyItsOwnCard)
     scheduler.advance(3000);
     EXPECT_TRUE(wired->outputReports().isEmpty()) << "the Corvat shown was polled";
     EXPECT_GT(adapter->commands().count(0x120), asked);
+}
+
+// Whether a Corvat is behind an adapter with its link up is each device's
+// own: two adapters, one linked and one not, beside a Corvat on its
+// cable, with a Corvat card shown. Only the linked adapter's requests go
+// through to its Corvat (packet kind 06); the other adapter's and the
+// cable Corvat's stay kind 05, whichever link answered last. An adapter
+// unplugged takes its link with it.
+TEST_F(IdentifyBeside, EachCorvatAdaptersLinkIsItsOwn)
+{
+    const HidDeviceInfo info = record(0x310B, 64, QStringLiteral("Kestrune Corvat Wireless Controller for PC"));
+    const auto plugCorvat = [&](quint16 pid, const char *link) {
+        auto made = std::make_unique<EmulatedGamepadController>(info);
+        made->setAnswerPid(pid);
+        if (link)
+            made->setPayload(0x120, hexBytes(link));
+        auto *device = plug(std::move(made));
+        scheduler.advance(1000);
+        return device;
+    };
+    auto *wired = plugCorvat(0x6012, nullptr);
+    auto *linked = plugCorvat(0x6013, "01");
+    auto *unlinked = plugCorvat(0x6013, "00");
+    scheduler.advance(3000); // each adapter's link asked and answered, more than once
+    ASSERT_EQ(cardsOf(D::Corvat), (QList<qint32>{wired->info().id, linked->info().id}));
+    ASSERT_EQ(cardsOf(D::CorvatReceiver), (QList<qint32>{linked->info().id, unlinked->info().id}));
+    showCard(0);
+    ASSERT_EQ(kind(), D::Corvat);
+
+    // The packet kind of a request sent on each device.
+    const auto packetKind = [this](EmulatedGamepadController *device) -> int {
+        device->clearRecorded();
+        const auto object = hub.makeGamepadDevice(device->info());
+        GamepadHeader h{};
+        h.cmd = 0x0003;
+        if (!object->writeCustomPacket(h, {}) || device->outputReports().isEmpty())
+            return -1;
+        return quint8(device->outputReports().last().at(1));
+    };
+    struct Row {
+        const char *what;
+        EmulatedGamepadController *device;
+        int kind;
+    };
+    for (const Row &row : {Row{"the Corvat on its cable", wired, 0x05}, Row{"the linked adapter", linked, 0x06},
+                           Row{"the adapter without its Corvat", unlinked, 0x05}}) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(packetKind(row.device), row.kind);
+    }
+
+    // The linked adapter leaves: the others' links are as they were; the
+    // second adapter's Corvat links and goes through it.
+    unplug(linked);
+    EXPECT_EQ(packetKind(wired), 0x05);
+    EXPECT_EQ(packetKind(unlinked), 0x05);
+    unlinked->setPayload(0x120, hexBytes("01"));
+    scheduler.advance(2000);
+    EXPECT_EQ(cardsOf(D::Corvat), (QList<qint32>{wired->info().id, unlinked->info().id}));
+    EXPECT_EQ(packetKind(unlinked), 0x06);
+    EXPECT_EQ(packetKind(wired), 0x05);
 }
 
 // A keyboard plugged while another keyboard's card is shown: its

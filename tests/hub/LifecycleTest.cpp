@@ -44,7 +44,9 @@ TEST_F(HubTest, RemovalCascade)
     };
     const QList<Case> cases = {
         {0x600F, {}, 0x3109, QStringLiteral("Kestrune Corvat Receiver"), {D::S_GassinReceiver}},
-        {0x600B, {}, 0x600C, {}, {}},
+        // A Plinket on its cable and a Plinket receiver beside: each is a
+        // device of its own, and the receiver keeps its card.
+        {0x600B, {}, 0x600C, {}, {D::S_PlinketReceiver}},
         {0x2060, {}, 0x202E, {}, {D::PavlinKeyBoardReceiver}},
     };
     for (const Case &c : cases) {

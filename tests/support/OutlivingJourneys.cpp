@@ -661,6 +661,22 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
          .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
         {.what = "reopened", .act = reopen, .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
     }});
+    // The second setting changed at once, while the first's write is out:
+    // it waits for the first's turn (its read after the time-out included)
+    // and takes none of the first's late answers for its own.
+    rows.append({o.name + QStringLiteral(": its write answered after the time-out, a second setting changed at once"),
+                 {a.view, b.view, note}, {
+        {.what = "change, its write answered after the program gave up, the second setting changed at once",
+         .act = [a, b, t](Journey &j) {
+             j.fail(a.writeKind, 1, Fault::Late, t.lateMs);
+             a.change(j);
+             b.change(j);
+         },
+         .outcome = t.readsWorkingCopy ? JourneyOutcome::Agree : JourneyOutcome::ToldFailure,
+         .holdsEach = {held, b.changed, QStringLiteral("hidden")}, .toldOnce = !t.readsWorkingCopy,
+         .faultsMet = {a.writeKind}},
+        {.what = "reopened", .act = reopen, .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
+    }});
     const JourneyStep unanswered{
         .what = "change, the write and the read after it unanswered",
         .act = [a, t](Journey &j) {

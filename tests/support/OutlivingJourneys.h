@@ -254,8 +254,10 @@ JourneyView unknownValueNote();
 // late: the device took it, nothing is told. Neither the write nor the read
 // after it answered: told once, the page says it does not know the value;
 // "read again" once the device answers shows what it holds. `o.second`,
-// changed afterwards on the same page, keeps nothing of the first the
-// device did not keep; the page left and reopened agrees.
+// changed afterwards on the same page, or at once while the first's write
+// is out (it waits, and takes none of the first's late answers), keeps
+// nothing of the first the device did not keep; the page left and
+// reopened agrees.
 QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t);
 
 // A setting the page reads as it is shown, changed by the user before the

@@ -29,6 +29,10 @@
 #include "emulator/EmulatedHubDevices.h"
 #include "platform/AppConfig.h"
 #include "models/corvat/CorvatFirmwareUpdate.h"
+#include "models/corvat/CorvatUpdateVC.h"
+#include "models/gassin/SGassinUpdateVC.h"
+#include "models/legacy_receivers/RRRRRRVC.h"
+#include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 #include "models/corvat/emulator/EmulatedCorvatBootloader.h"
 #include "models/gassin/SGassinFirmwareUpdate.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
@@ -178,7 +182,8 @@ public:
         replug();
     }
     EmulatedDevice *device() override { return m_device.get(); }
-    void start() override { startFile(segmentBytes(m_image, 0x0102, 0x6013)); }
+    QByteArray file() const { return segmentBytes(m_image, 0x0102, 0x6013); }
+    void start() override { startFile(file()); }
     void startFile(const QByteArray &file) override
     {
         auto segments = parseFirmwareSegments(file);
@@ -221,10 +226,13 @@ public:
         replug();
     }
     EmulatedDevice *device() override { return m_device.get(); }
-    void start() override
+    // The two images, each at its address (as the receivers' files place
+    // them).
+    QByteArray file() const
     {
-        startFile(segmentBytes(m_first, 0x0105, 0x9028) + segmentBytes(m_second, 0x0106, 0x9028));
+        return placedSegment(m_first, 0x0105, 0x08008000) + placedSegment(m_second, 0x0106, 0x08010000);
     }
+    void start() override { startFile(file()); }
     void startFile(const QByteArray &file) override
     {
         auto segments = parseFirmwareSegments(file);
@@ -251,6 +259,17 @@ public:
     bool flashTouched() const override { return m_device->flashChanges() > 0; }
 
 private:
+    static QByteArray placedSegment(const QByteArray &data, quint32 version, quint32 address)
+    {
+        FIRMWARE_HEADER_T h;
+        h.version = version;
+        h.desAddress = address;
+        h.desLen = quint32(data.size());
+        h.pid = 0x9028;
+        h.revision = 1;
+        return h.toBytes() + data;
+    }
+
     const QByteArray m_first = patternBytes(150, 4);
     const QByteArray m_second = patternBytes(60, 5);
     std::unique_ptr<EmulatedReceiver> m_device;
@@ -474,10 +493,18 @@ private:
     std::unique_ptr<Page> m_page;
 };
 
+// The writer flow `writerRun` (an `Inner`) run through the firmware page
+// `Page`, opened for its device's entry of `kind`.
+template <typename Page, typename Inner>
+std::unique_ptr<FlowRun> pageRun(std::unique_ptr<FlowRun> writerRun, DeviceType kind)
+{
+    auto inner = std::unique_ptr<Inner>(static_cast<Inner *>(writerRun.release()));
+    return std::make_unique<PageOverRun<Page, Inner>>(std::move(inner), kind);
+}
+
 std::unique_ptr<FlowRun> lundenPageRun(std::unique_ptr<FlowRun> writerRun, DeviceType kind)
 {
-    auto inner = std::unique_ptr<LundenRun>(static_cast<LundenRun *>(writerRun.release()));
-    return std::make_unique<PageOverRun<LundenUpdateVC, LundenRun>>(std::move(inner), kind);
+    return pageRun<LundenUpdateVC, LundenRun>(std::move(writerRun), kind);
 }
 
 // --- The Corvat controller, its receiver and bootloader ------------------------------------
@@ -510,7 +537,8 @@ public:
         replug();
     }
     EmulatedDevice *device() override { return m_device.get(); }
-    void start() override { startFile(lundenSegment(m_image, 0x6012, address())); }
+    QByteArray file() const { return lundenSegment(m_image, 0x6012, address()); }
+    void start() override { startFile(file()); }
     void startFile(const QByteArray &file) override
     {
         const auto segments = CorvatFirmwareUpdate::readFile(file);
@@ -543,7 +571,7 @@ public:
         KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
         // Reached through its wireless adapter.
-        m_hub.isVexleyAndAdaterConnected = m_flow == Flow::ControllerThroughAdapter;
+        m_hub.setAdapterLinkUp(m_device->info().id, m_flow == Flow::ControllerThroughAdapter);
     }
     bool flashTouched() const override { return m_device->firmware().flashTouched(); }
 
@@ -690,6 +718,7 @@ public:
     }
     EmulatedDevice *device() override { return m_device.get(); }
     LundenBootResponder &flash() { return gassinFlash(m_device.get()); }
+    const QByteArray &file() const { return m_file; }
     void start() override { startFile(m_file); }
     void startFile(const QByteArray &file) override
     {
@@ -1046,6 +1075,31 @@ private:
     std::unique_ptr<PavlinKBFirmwareUpdate> m_update;
 };
 
+// --- The receiver, Corvat and SGassin firmware pages -----------------------------------------
+
+std::unique_ptr<FlowRun> corvatReceiverPageRun(VirtualScheduler &s)
+{
+    return pageRun<RRRRRRVC, CorvatRun>(std::unique_ptr<FlowRun>(new CorvatRun(s)), DeviceType::CorvatReceiver);
+}
+
+std::unique_ptr<FlowRun> receiverTwoImagesPageRun(VirtualScheduler &s)
+{
+    return pageRun<ReceiverUpdateOldFuncVC, ReceiverRun>(std::unique_ptr<FlowRun>(new ReceiverRun(s)),
+                                                         DeviceType::S_WendleBleAdapter);
+}
+
+std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> corvatPageRun(CorvatUpdateRun::Flow flow, DeviceType kind)
+{
+    return [flow, kind](VirtualScheduler &s) {
+        return pageRun<CorvatUpdateVC, CorvatUpdateRun>(std::unique_ptr<FlowRun>(new CorvatUpdateRun(s, flow)), kind);
+    };
+}
+
+std::unique_ptr<FlowRun> gassinPageRun(std::unique_ptr<FlowRun> writerRun, DeviceType kind)
+{
+    return pageRun<SGassinUpdateVC, GassinRun>(std::move(writerRun), kind);
+}
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -1097,8 +1151,10 @@ QList<Flow> flows()
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
          false},
+        {"CorvatReceiverPage", corvatReceiverPageRun, header, false},
         {"ReceiverTwoImages", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new ReceiverRun(s)); },
          receiver},
+        {"ReceiverTwoImagesPage", receiverTwoImagesPageRun, receiver},
         {"Cfu", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CfuRun(s)); }, cfu},
         {"LundenController", lundenControllerRun, lunden, false, false},
         {"LundenControllerPage",
@@ -1122,15 +1178,25 @@ QList<Flow> flows()
          },
          lundenInfo, false, false},
         {"CorvatController", corvatRun(CorvatUpdateRun::Flow::Controller), lunden, false, false},
+        {"CorvatControllerPage", corvatPageRun(CorvatUpdateRun::Flow::Controller, DeviceType::Corvat), lunden, false,
+         false},
         {"CorvatControllerBootInfo", corvatRun(CorvatUpdateRun::Flow::ControllerBootInfo), lunden, false, false},
         {"CorvatControllerThroughAdapter", corvatRun(CorvatUpdateRun::Flow::ControllerThroughAdapter), lunden, false,
          false},
         {"CorvatReceiverImage", corvatRun(CorvatUpdateRun::Flow::Receiver), lunden, false, false},
+        {"CorvatReceiverImagePage", corvatPageRun(CorvatUpdateRun::Flow::Receiver, DeviceType::CorvatReceiver), lunden,
+         false, false},
         {"CorvatBoot", corvatRun(CorvatUpdateRun::Flow::Boot), lunden, false, false},
         {"CorvatReceiverWriter", corvatRun(CorvatUpdateRun::Flow::ReceiverWriter), lunden, false, false},
         {"GassinController", gassinControllerRun, lunden, false, false},
+        {"GassinControllerPage",
+         [](VirtualScheduler &s) { return gassinPageRun(gassinControllerRun(s), DeviceType::S_Gassin); }, lunden, false,
+         false},
         {"GassinBoot", gassinBootRun, lunden, false, false},
         {"GassinReceiver", gassinReceiverRun, lundenInfo, false, false},
+        {"GassinReceiverPage",
+         [](VirtualScheduler &s) { return gassinPageRun(gassinReceiverRun(s), DeviceType::S_GassinReceiver); },
+         lundenInfo, false, false},
         {"PlinketPro", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProRun(s)); },
          plinketPro, false, false},
         {"PlinketProPage", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProPageRun(s)); },

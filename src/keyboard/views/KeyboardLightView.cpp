@@ -630,10 +630,27 @@ KeyboardColourBlock *keyColourWriteBlock(KeyColourWrite *w, DeviceHub *hub)
     return b;
 }
 
-void keyColourReportOff(const KeyboardTarget &keyboard)
+// The write's first step: the keyboard's key reports off (08 00), one
+// request of the write's turn, ended by its acknowledgement, its error
+// answer, the keyboard's loss or its time-out (its late answer is then
+// owed, taken as no later step's). `then` runs once it has ended, however;
+// false, nothing sent, without the keyboard.
+bool keyColourReportOff(KeyColourWrite *w, DeviceHub *hub, const KeyboardTarget &keyboard,
+                        std::function<void()> then)
 {
-    if (PavlinKBDevice *device = keyboard.device())
-        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+    const QString name = QStringLiteral("keyColourWriteReports");
+    auto *request = w->findChild<KeyboardRequest *>(name, Qt::FindDirectChildrenOnly);
+    if (!request) {
+        request = new KeyboardRequest(hub, w);
+        request->setObjectName(name);
+    }
+    QByteArray packet(PavlinHeader::size, '\0');
+    packet[0] = char(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD);
+    return request->send(keyboard, packet, [then = std::move(then)](const KeyboardRequest::Result &r) {
+        if (!r)
+            debugLog() << "key reports before a colour write:" << r.error();
+        then();
+    }, KeyboardBlockFraming::answerTimeoutMs);
 }
 } // namespace
 
@@ -662,9 +679,8 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
         block->address(keyboard);
         if (!block->hasKeyboard())
             return run.done(QStringLiteral("设备未连接"), std::nullopt);
-        keyColourReportOff(keyboard);
         const QByteArray bytes = theme.toBytes(shown);
-        Scheduler::instance()->schedule(enableDelayMs, [hub, keyboard, block, bytes, before, checkEnable, run, own] {
+        const auto writeAll = [hub, keyboard, block, bytes, before, checkEnable, run, own] {
             const auto written = [hub, keyboard, block, checkEnable, run, own] {
                 // Key reports off once more a while later, when this write's
                 // turn has ended: to the keyboard written, in a turn of its
@@ -710,7 +726,15 @@ KeyColourWrite::Steps KeyboardLightView::writeSteps()
                 });
             if (!sent)
                 run.done(QStringLiteral("设备未连接"), std::nullopt);
-        }, block.data());
+        };
+        // The block goes a short while after the key reports are off.
+        const bool switching = keyColourReportOff(w, hub, keyboard, [block, writeAll] {
+            if (!block)
+                return;
+            Scheduler::instance()->schedule(enableDelayMs, writeAll, block.data());
+        });
+        if (!switching)
+            run.done(QStringLiteral("设备未连接"), std::nullopt);
     };
 }
 

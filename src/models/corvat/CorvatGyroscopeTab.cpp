@@ -524,8 +524,9 @@ void CorvatGyroscopeTab::startWrite()
     const QPointer<CorvatGyroscopeTab> self(this);
     const QPointer<ControllerFieldWriter> writer = m_writer;
     const auto out = m_writesOut;
-    runWrite(m_writer, m_profile, m_sixAxis, [self, writer, out](bool ok, const QString &error) {
-        writeEnded(self, writer, out, ok, error);
+    const SixAxisParamsRecord written = m_sixAxis;
+    runWrite(m_writer, m_profile, written, [self, writer, out, written](bool ok, const QString &error) {
+        writeEnded(self, writer, out, written, ok, error);
     });
 }
 
@@ -534,16 +535,17 @@ void CorvatGyroscopeTab::runLeftWrite(ControllerFieldWriter *writer, const GyroP
 {
     ++*out;
     const QPointer<ControllerFieldWriter> w(writer);
-    runWrite(writer, profile, written, [w, out](bool ok, const QString &error) { writeEnded({}, w, out, ok, error); });
+    runWrite(writer, profile, written,
+             [w, out, written](bool ok, const QString &error) { writeEnded({}, w, out, written, ok, error); });
 }
 
 void CorvatGyroscopeTab::writeEnded(const QPointer<CorvatGyroscopeTab> &self,
                                     const QPointer<ControllerFieldWriter> &writer, const std::shared_ptr<int> &out,
-                                    bool ok, const QString &error)
+                                    const SixAxisParamsRecord &written, bool ok, const QString &error)
 {
     --*out;
     if (self)
-        return self->finishWrite(ok, error);
+        return self->finishWrite(ok, error, written);
     // The tab has gone: the failure is told on the page shown; the last
     // write to end lets the writer go.
     if (!ok)
@@ -738,7 +740,32 @@ void CorvatGyroscopeTab::readAgain(std::function<void()> ended)
     }, ended);
 }
 
-void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
+void CorvatGyroscopeTab::keepLaterChanges(const SixAxisParamsRecord &written)
+{
+    GyroPageProfile shown = m_profile;
+    DeviceHub *hub = DeviceHub::shared();
+    shown.device = hub ? hub->connectedGamepadDevice : nullptr;
+    shown.to = ControllerMacroLayout::currentTarget();
+    if (!shown.holdsRecord())
+        return;
+    const SixAxisParamsRecord &held = m_profile.record();
+    using R = SixAxisParamsRecord;
+    const auto keep = [&](auto R::*field) {
+        if (m_sixAxis.*field == written.*field)
+            m_sixAxis.*field = held.*field;
+    };
+    keep(&R::flag);
+    keep(&R::keysMap);
+    keep(&R::triggerMode);
+    keep(&R::sensitivity);
+    keep(&R::deadCompensate);
+    keep(&R::mappingType);
+    showRecord();
+    if (const auto key = keyOfBit(m_sixAxis.keysMap))
+        showKey(key);
+}
+
+void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error, const SixAxisParamsRecord &written)
 {
     // A failure unanswered is one whose read back went unanswered too.
     const bool unknown = !ok && error == ChunkedTransfer::noAnswerText();
@@ -752,9 +779,14 @@ void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
         Hud::shared()->showToast(text, ControllerWrites::failureHost(this));
         emit messageShown(text);
         // With no later change waiting, the tab shows again what the
-        // controller holds (the record keeps only what was written).
+        // controller holds (the record keeps only what was written); a
+        // change waiting goes out over what the controller holds, not
+        // with the values it did not take. Unanswered, what it holds is
+        // not known: the page's values stay.
         if (!m_dirty && !isWriting())
             load();
+        else if (m_dirty && !unknown)
+            keepLaterChanges(written);
     }
     emit writeEnded(ok);
     scheduleWrite();

@@ -156,7 +156,13 @@ private:
     void changed();
     void scheduleWrite();
     void startWrite();
-    void finishWrite(bool ok, const QString &error);
+    // A write of `written` ended; failed, a change made since it was asked
+    // for stays over what the controller holds.
+    void finishWrite(bool ok, const QString &error, const SixAxisParamsRecord &written);
+    // The page's record after a failed write of `written`: the fields
+    // changed since then as the page has them, the others as the
+    // controller holds them.
+    void keepLaterChanges(const SixAxisParamsRecord &written);
     bool syncing() const;
 
     GyroPageProfile m_profile;
@@ -207,7 +213,8 @@ private:
     // A write of the tab ended: the tab hears it while it lives; else the
     // last one to end lets its writer go.
     static void writeEnded(const QPointer<CorvatGyroscopeTab> &self, const QPointer<ControllerFieldWriter> &writer,
-                           const std::shared_ptr<int> &out, bool ok, const QString &error);
+                           const std::shared_ptr<int> &out, const SixAxisParamsRecord &written, bool ok,
+                           const QString &error);
 
     // The controller's, not the tab's: held by the write session, it
     // outlives the tab until its writes have ended.

@@ -134,8 +134,10 @@ void CorvatUpdateVC::queryVersion()
         });
         break;
     case DeviceType::Corvat:
-        if (hub->isVexleyAndAdaterConnected) {
-            // Behind its adapter: the adapter's version record.
+        // Behind its adapter with its link up (this page's device, not
+        // another adapter's or a Corvat's on its cable beside it): the
+        // adapter's version record.
+        if (hub->adapterLinkUp(DeviceHub::entryDeviceId(currentGDevice))) {
             askVersion(ControllerAsk::commandRequest(rawValue(GamepadCustomCommand::customVostReadGamepadConfig)),
                        [self](const ControllerAsk::Answer &answer) {
                 if (const auto version = adapterVersion(answer.report.mid(18, 6)); self && version)

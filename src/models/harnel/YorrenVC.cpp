@@ -80,8 +80,11 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> YorrenVC::splitFile(cons
 
 void YorrenVC::startWriter()
 {
+    // Written to the device the update was asked for (the page's own at the
+    // click), whichever the hub addresses by now.
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !updateTarget() || !servesKind(currentGDevice.device))
+    const std::shared_ptr<GamepadDevice> device = updateController();
+    if (!hub || !device || !servesKind(currentGDevice.device))
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (m_writer && m_writer->isRunning())
         return finishUpdate(false, BlockFirmwareEngine::busyText());
@@ -101,5 +104,5 @@ void YorrenVC::startWriter()
         finishUpdate(success, success ? BlockFirmwareEngine::successText() : message);
     });
     // A refusal is told through finished().
-    m_writer->start(firmwareArray);
+    m_writer->start(firmwareArray, device);
 }

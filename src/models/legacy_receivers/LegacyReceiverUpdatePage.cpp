@@ -888,17 +888,6 @@ DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
     return hub;
 }
 
-std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::updateTarget() const
-{
-    // Written only to the controller the update was asked for: one that
-    // left meanwhile, or another the hub addresses by now, ends the run.
-    DeviceHub *hub = DeviceHub::shared();
-    const auto target = updateController();
-    if (!hub || !target || hub->connectedGamepadDevice != target)
-        return nullptr;
-    return target;
-}
-
 std::shared_ptr<GamepadDevice> LegacyReceiverUpdatePage::updateController() const
 {
     const auto target = m_updateTarget.lock();

@@ -265,14 +265,11 @@ protected:
     // there and this page serves `kind`; else the page's run ends (device
     // lost) and nullptr.
     DeviceHub *hubWithDeviceFor(DeviceType kind);
-    // The controller the running update was asked for (the one the page
-    // served at the click) while the hub still addresses it; null once it
-    // left or the hub addresses another (for the writers that send through
-    // the hub's controller).
-    std::shared_ptr<GamepadDevice> updateTarget() const;
-    // The controller the running update was asked for while it is there,
-    // whatever the hub addresses by now (another controller plugged or
-    // shown meanwhile): the writers given their controller write to it.
+    // The controller (or receiver) the running update was asked for (the
+    // one the page served at the click) while it is there, whatever the hub
+    // addresses by now (another device plugged or shown meanwhile): every
+    // page hands it to its writer, which binds it into its link; null once
+    // it left, and the run then ends as disconnected.
     std::shared_ptr<GamepadDevice> updateController() const;
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);

@@ -87,27 +87,40 @@ void RRRRRRVC::handleBootReply(int command, quint16 value, const QByteArray &pay
 
 void RRRRRRVC::startWriter()
 {
+    // Written to the receiver the update was asked for (the page's own at
+    // the click), whichever device the hub addresses by now.
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !updateTarget() || currentGDevice.device != DeviceType::CorvatReceiver)
+    const std::shared_ptr<GamepadDevice> receiver = updateController();
+    if (!hub || !receiver || currentGDevice.device != DeviceType::CorvatReceiver)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
-    // A fresh link per run, bound to the receiver as it is now.
+    // A fresh link per run, bound to that receiver.
     m_engine.setLink(nullptr);
-    m_link = std::make_unique<HubBootLink>(hub);
+    m_link = std::make_unique<HubBootLink>(hub, receiver);
     m_engine.setLink(m_link.get());
     m_engine.firmwareArray = firmwareArray;
     QPointer<RRRRRRVC> self(this);
-    m_engine.startUpdate([self](bool success, const QString &message) {
+    const std::weak_ptr<GamepadDevice> written = receiver;
+    m_engine.startUpdate([self, written](bool success, const QString &message) {
         if (!self)
             return;
         if (success) {
-            // The receiver restarts; then its configuration is read.
-            Scheduler::instance()->schedule(configReadDelayMs, [self] {
+            // The receiver restarts; then its configuration is read, from
+            // that receiver (or from it back under a new id), never from a
+            // device shown meanwhile.
+            Scheduler::instance()->schedule(configReadDelayMs, [self, written] {
                 DeviceHub *hub = DeviceHub::shared();
-                if (!self || !hub || !hub->connectedGamepadDevice)
+                if (!self || !hub)
+                    return;
+                std::shared_ptr<GamepadDevice> device = written.lock();
+                if (!device || device->isRemoved()) {
+                    const std::optional<AllDeviceModel> back = self->entryOfKind(DeviceType::CorvatReceiver);
+                    device = back ? hub->entryObjectAs<GamepadDevice>(back->connectedLundenDevice.data()) : nullptr;
+                }
+                if (!device || device->isRemoved())
                     return;
                 GamepadHeader header;
                 header.cmd = configReadCommand;
-                hub->connectedGamepadDevice->sendCustomRequest(header, {});
+                device->sendCustomRequest(header, {});
             }, self);
         }
         self->finishUpdate(success, message);

@@ -150,8 +150,12 @@ void ReceiverUpdateOldFuncVC::startWriter()
         obrin.startUpdate(firmwareArray.first());
         return;
     }
+    // Written to the receiver the update was asked for (the page's own at
+    // the click), framed for its entry's kind, whichever device the hub
+    // addresses by now.
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !updateTarget())
+    const std::shared_ptr<GamepadDevice> receiver = updateController();
+    if (!hub || !receiver)
         return finishUpdate(false, kNoDevice);
     if (m_receiverUpdate && m_receiverUpdate->isRunning())
         return finishUpdate(false, kFailure);
@@ -173,5 +177,5 @@ void ReceiverUpdateOldFuncVC::startWriter()
                                                           : reason == BlockFirmwareEngine::otherModelText() ? reason
                                                                                                             : kFailure);
                                  }));
-    m_receiverUpdate->start();
+    m_receiverUpdate->start(currentGDevice.device, receiver);
 }

@@ -11,7 +11,6 @@
 #include "device/KData.h"
 #include "device/KeyboardHeld.h"
 #include "device/PavlinKBDevice.h"
-#include "gamepad/GamepadKeyReporting.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/KeyboardStores.h"
@@ -107,7 +106,9 @@ void PavlinConfigVC::installHandlers()
 void PavlinConfigVC::readCurrentConfig()
 {
     debugLog() << "开始";
-    sendKeyReportingSwitch(true);
+    // Key reports off on the keyboard the read is for, in a turn of its
+    // own ahead of the read's.
+    switchKeyReportsInTurn(hub(), KeyboardTarget::connectedOn(hub()), 0);
     if (m_reading)
         return;
     m_reading = true;
@@ -300,20 +301,24 @@ void PavlinConfigVC::writeNewProfile(const QString &name)
     setCurrentRow(created);
     currentConfig = created;
     Hud::shared()->showLoading(topContentView());
-    sendKeyReportingSwitch(true);
+    // The keyboard the block is written to, taken now: key reports off on
+    // it, in a turn of its own ahead of the write's, and its light area
+    // cleared once it has the block.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(hub());
+    switchKeyReportsInTurn(hub(), keyboard, 0);
     // Once the keyboard has the block, its custom light area is cleared,
     // whether or not the page is still there.
     QPointer<PavlinConfigVC> self(this);
     QPointer<PavlinProfileWrites> w = writes();
     const QByteArray theme = clearedLightTheme();
-    const auto clearLight = [w, self, theme] {
+    const auto clearLight = [w, self, theme, keyboard] {
         if (!w)
             return;
         const QByteArray erase = PavlinWriteConfigManager::makePacket(kPavlinEraseCustomColour, 1, 0);
         w->writeLightArea(erase, theme, self.data(), [self](bool ok, const QString &error) {
             if (self && !ok)
                 self->toast(L(writeFailedText()) + QStringLiteral(": ") + L(error));
-        });
+        }, keyboard);
     };
     writeBlock(created, [self, created, before](bool ok, const QString &error) {
         if (!self)

@@ -71,7 +71,8 @@ bool PavlinProfileWrites::writePacket(const QByteArray &packet, QObject *context
     return enqueue(operation, context, std::move(done), std::move(taken));
 }
 
-bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done)
+bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done,
+                                         const KeyboardTarget &keyboard)
 {
     QPointer<PavlinProfileWrites> self(this);
     const auto framing = PavlinKeyboardChannel::framing(kProfileReadColour, kProfileWriteColour);
@@ -112,14 +113,16 @@ bool PavlinProfileWrites::writeLightArea(const QByteArray &erase, const QByteArr
         if (!reading)
             end(false, ChunkedTransfer::noDeviceText());
     };
-    return enqueue(operation, context, std::move(done), {});
+    return enqueue(operation, context, std::move(done), {}, keyboard);
 }
 
-bool PavlinProfileWrites::enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken)
+bool PavlinProfileWrites::enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken,
+                                  const KeyboardTarget &to)
 {
-    // The write goes to the keyboard shown as it is asked for, when its turn
-    // comes too (or fails as that keyboard's loss).
-    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(m_hub);
+    // The write goes to the keyboard named (else the one shown as it is
+    // asked for), when its turn comes too (or fails as that keyboard's
+    // loss).
+    const KeyboardTarget keyboard = to.isTaken() ? to : KeyboardTarget::connectedOn(m_hub);
     if (!m_hub || !keyboard.device())
         return false;
     QPointer<PavlinProfileWrites> self(this);

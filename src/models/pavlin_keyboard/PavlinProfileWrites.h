@@ -47,8 +47,11 @@ public:
                     std::function<void()> taken = {});
     // One packet, answered by its acknowledgement.
     bool writePacket(const QByteArray &packet, QObject *context, Done done, std::function<void()> taken = {});
-    // The light area's erase, then `theme` (the light area's bytes).
-    bool writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done);
+    // The light area's erase, then `theme` (the light area's bytes), on
+    // `keyboard` (a write's follow-up names the keyboard written; none: the
+    // one connected as it is asked for).
+    bool writeLightArea(const QByteArray &erase, const QByteArray &theme, QObject *context, Done done,
+                        const KeyboardTarget &keyboard = {});
 
     // The text a failure told without its page starts with.
     static QString writeFailedText() { return QStringLiteral("配置写入失败"); }
@@ -60,7 +63,8 @@ signals:
 private:
     using Operation = std::function<void(PavlinKeyboardChannel &channel, const KeyboardTarget &keyboard, Done done)>;
     explicit PavlinProfileWrites(DeviceHub *hub);
-    bool enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken);
+    bool enqueue(Operation operation, QObject *context, Done done, std::function<void()> taken,
+                 const KeyboardTarget &to = {});
     void settle(bool ok, const QString &error, const std::function<void()> &taken);
 
     QPointer<DeviceHub> m_hub;

@@ -8,7 +8,8 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
-#include "gamepad/GamepadKeyReporting.h"
+#include "device/KeyboardTarget.h"
+#include "keyboard/views/KeyboardRequest.h"
 #include "keyboard/KeyboardEdition.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -167,7 +168,13 @@ void PavlinUpdateVC::queryVersion()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub || isUpdating())
         return;
-    sendKeyReportingSwitch(true);
+    // Key reports off on the keyboard the page serves (its entry's, else
+    // the hub's), in a turn of its own, whichever card is shown by then; the
+    // older keyboards have no such switch.
+    const auto served = hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data());
+    const DeviceType kind = served ? currentGDevice.device : KDeviceManager::shared().connectedDevice;
+    if (kind == DeviceType::PavlinKeyBoard || kind == DeviceType::PavlinKeyBoardReceiver)
+        switchKeyReportsInTurn(hub, served ? KeyboardTarget(served) : KeyboardTarget::connectedOn(hub), 0);
     // Its answer comes to the page's handlers; the read takes its turn on
     // the keyboard's answer slots with the writes and the update.
     readPavlinVersion(hub, m_deviceType == DeviceType::PavlinKeyBoard ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD

@@ -115,7 +115,8 @@ void PlinketDataManager::handleInputReport(const QByteArray &report)
         const bool refused = reply->status == errorStatus;
         const auto heard = refused ? answers.error(from, reply->code)
                                    : answers.answer(from, reply->code, reply->header.offset, reply->payload);
-        if (heard == ControllerAnswers::Heard::Taken || (refused && heard == ControllerAnswers::Heard::Foreign))
+        if (heard == ControllerAnswers::Heard::Taken || heard == ControllerAnswers::Heard::Owed
+            || (refused && heard == ControllerAnswers::Heard::Foreign))
             return;
     }
     if (reply->status == errorStatus)

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class GamepadDevice;
 class DeviceHub;
@@ -28,7 +29,10 @@ class PlinketDataManager;
 // put there are dropped when the transfer ends. A transfer's requests all
 // go to the controller connected when its first request was asked for
 // (ControllerPin), whatever card the carousel shows before it ends; once
-// that controller has gone they fail.
+// that controller has gone they fail. A request given up unanswered (its
+// resends spent, or the transfer's time-out) leaves its answers owed on its
+// controller (ControllerAnswers::owe), as GamepadTransferLink's do: late,
+// they end nothing of the request out after it.
 class PlinketTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ private:
     void onError(quint64 generation, quint16 command);
     void removeHandlers();
     void letGo();
+    // The request out was given up unanswered.
+    void oweAnswers();
 
     QPointer<DeviceHub> m_hub;
     QPointer<PlinketDataManager> m_manager;
@@ -61,4 +67,8 @@ private:
     GamepadHeader m_asked{};
     qint64 m_cycle = -1;
     ControllerPin m_pin;
+    // What the request out awaits: its controller, command and offset.
+    qint32 m_awaitDevice = 0;
+    quint16 m_awaitCommand = 0;
+    std::optional<quint32> m_awaitOffset;
 };

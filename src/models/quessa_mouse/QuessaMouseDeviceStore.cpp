@@ -1078,38 +1078,51 @@ void QuessaMouseDeviceStore::compareDPIStages(const QList<QuessaMouseDPIStage> &
 
 void QuessaMouseDeviceStore::writeButtonMapping(const QuessaMouseButtonMapping &m, Done done)
 {
-    if (m_suspended || !m_engine || m.params.size() > QuessaMouseFiles::maxMappingParams) {
+    writeButtonMappingSettled(m, [done](MappingEnd end) {
         if (done)
-            done(false);
-        return;
-    }
+            done(end == MappingEnd::taken);
+    });
+}
+
+void QuessaMouseDeviceStore::writeButtonMappingSettled(const QuessaMouseButtonMapping &m,
+                                                       std::function<void(MappingEnd)> ended)
+{
+    const auto end = [ended](MappingEnd e) {
+        if (ended)
+            ended(e);
+    };
+    if (m_suspended || !m_engine || m.params.size() > QuessaMouseFiles::maxMappingParams)
+        return end(MappingEnd::refused);
     const quint8 profile = activeProfileID;
     QByteArray payload = quessaBytes({profile, m.buttonID, 0x00, m.functionID, int(m.params.size())});
     payload += m.params;
     QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0x02, quint8(payload.size()), 0x03, 0x00), payload, true, false,
-                          [self, m, profile, done](const QuessaMouseReply &r) {
+                          [self, m, profile, end](const QuessaMouseReply &r) {
         // Sent and never answered, the mouse may hold it: the button's
         // mapping is read back from this mouse, and that decides.
         const std::shared_ptr<PavlinKBDevice> mouse = self && self->m_engine ? self->m_engine->device() : nullptr;
         if (r.outcomeUnknown() && mouse && self->m_engine->serves(mouse) && !self->m_suspended) {
-            self->m_engine->readButtonMapping(profile, m.buttonID, [m, done](const QuessaMouseReply &back) {
+            self->m_engine->readButtonMapping(profile, m.buttonID, [m, end](const QuessaMouseReply &back) {
                 const auto held = back.succeeded() ? QuessaCodec::decodeMappingReply(back.payload) : std::nullopt;
-                const bool took = held && held->functionID() == m.functionID && held->params.startsWith(m.params);
-                if (!took)
-                    debugLog() << QStringLiteral("Quessa 按键 0x%1 写入无应答，回读%2")
+                if (!held) {
+                    debugLog() << QStringLiteral("Quessa 按键 0x%1 写入无应答，回读也无应答")
                                       .arg(m.buttonID, 2, 16, QLatin1Char('0'))
-                                      .toUpper()
-                                      .arg(held ? QStringLiteral("不是写入的值") : QStringLiteral("也无应答"));
-                if (done)
-                    done(took);
+                                      .toUpper();
+                    return end(MappingEnd::unknown);
+                }
+                const bool took = held->functionID() == m.functionID && held->params.startsWith(m.params);
+                if (!took)
+                    debugLog() << QStringLiteral("Quessa 按键 0x%1 写入无应答，回读不是写入的值")
+                                      .arg(m.buttonID, 2, 16, QLatin1Char('0'))
+                                      .toUpper();
+                end(took ? MappingEnd::taken : MappingEnd::refused);
             });
             return;
         }
         if (!r.succeeded())
             debugLog() << QStringLiteral("Quessa 导入配置：按键 0x%1 写入失败").arg(m.buttonID, 2, 16, QLatin1Char('0')).toUpper();
-        if (done)
-            done(r.succeeded());
+        end(r.succeeded() ? MappingEnd::taken : MappingEnd::refused);
     });
 }
 

@@ -143,6 +143,12 @@ public:
     // A key-mapping write into the active profile; one that went
     // unanswered is read back, and `done` hears whether the mouse holds it.
     void writeButtonMapping(const QuessaMouseButtonMapping &mapping, Done done);
+    // How such a write ended: the mouse holds it (it said so, or it was read
+    // back holding it after its silence), it does not (it refused, nothing
+    // was sent, or it was read back holding another mapping), or that is
+    // not known (the write and the read after it both unanswered).
+    enum class MappingEnd { taken, refused, unknown };
+    void writeButtonMappingSettled(const QuessaMouseButtonMapping &mapping, std::function<void(MappingEnd)> ended);
 
     // --- Files ---------------------------------------------------------------------
     std::optional<QByteArray> exportGlobalSettings() const;

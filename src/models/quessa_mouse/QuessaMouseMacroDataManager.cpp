@@ -651,7 +651,13 @@ void QuessaMouseMacroDataManager::saveMacro(const QuessaMouseMacro &macro, Done 
     });
 }
 
-void QuessaMouseMacroDataManager::runSave(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion)
+void QuessaMouseMacroDataManager::importMacro(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion)
+{
+    runSave(macro, std::move(completion), true);
+}
+
+void QuessaMouseMacroDataManager::runSave(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion,
+                                          bool overRead)
 {
     const QByteArray events = encodeQuessaMouseMacroEvents(macro);
     debugLog() << QStringLiteral("Quessa 保存宏 M%1 id=%2 内容 %3B: %4")
@@ -676,9 +682,15 @@ void QuessaMouseMacroDataManager::runSave(const QuessaMouseMacro &macro, std::fu
         return;
     }
     QPointer<QuessaMouseMacroDataManager> self(this);
-    runChain([self, macro, events, later](std::function<void()> finished) {
+    runChain([self, macro, events, later, overRead](std::function<void()> finished) {
         if (!self)
             return finished();
+        // A chain that ran before this one may have left the list unread.
+        if (overRead && !self->m_slotsRead) {
+            debugLog() << QStringLiteral("Quessa 保存宏 M%1：宏列表未从鼠标读到，不写入").arg(macro.slot);
+            later(SaveOutcome::notRead);
+            return finished();
+        }
         self->stepSave(macro, events, [later, finished](SaveOutcome outcome) {
             later(outcome);
             finished();
@@ -723,13 +735,14 @@ void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro
     runSave(macro, [self, macro, work, end](SaveOutcome outcome) {
         // Not known to hold the macro: no button is moved onto it.
         if (outcome != SaveOutcome::saved)
-            return end(outcome == SaveOutcome::unanswered ? outcome : SaveOutcome::saveFailed);
+            return end(outcome == SaveOutcome::unanswered || outcome == SaveOutcome::notRead ? outcome
+                                                                                              : SaveOutcome::saveFailed);
         if (!self)
             return end(SaveOutcome::bindingsFailed);
         self->moveBindings(macro, work, true, [end](bool bound) {
             end(bound ? SaveOutcome::saved : SaveOutcome::bindingsFailed);
         });
-    });
+    }, true);
 }
 
 void QuessaMouseMacroDataManager::moveBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok,
@@ -1036,31 +1049,19 @@ void QuessaMouseMacroDataManager::stepVerify(quint16 id, const QByteArray &writt
 
 // --- Delete, bind, unbind, rename ----------------------------------------------------------------------
 
-void QuessaMouseMacroDataManager::stepReset(MouseButtonID button, Done then)
+void QuessaMouseMacroDataManager::stepReset(MouseButtonID button, std::function<void(ResetEnd)> then)
 {
     if (!m_store)
-        return then(false);
+        return then(ResetEnd::refused);
     const quint8 code = quint8(button);
     const quint8 p = profile();
     QuessaMouseButtonMapping mapping{code, 1, QByteArray(1, char(code))};
     const QString owner = m_engine ? m_engine->storageOwner() : QString();
-    m_store->writeButtonMapping(mapping, [p, code, owner, then](bool ok) {
-        if (ok)
+    // Left unanswered, the store reads the button back: that decides.
+    m_store->writeButtonMappingSettled(mapping, [p, code, owner, then](ResetEnd end) {
+        if (end == ResetEnd::taken)
             QuessaMouseMappingCache::storeBaseline(p, code, 1, QByteArray(1, char(code)), owner);
-        then(ok);
-    });
-}
-
-void QuessaMouseMacroDataManager::stepResetAll(QList<MouseButtonID> buttons, std::function<void()> then)
-{
-    if (buttons.isEmpty())
-        return then();
-    const MouseButtonID b = buttons.takeFirst();
-    QPointer<QuessaMouseMacroDataManager> self(this);
-    stepReset(b, [self, buttons, then](bool) {
-        if (!self)
-            return then();
-        self->stepResetAll(buttons, then);
+        then(end);
     });
 }
 
@@ -1070,9 +1071,9 @@ void QuessaMouseMacroDataManager::resetButtonMapping(MouseButtonID button, Done 
     runChain([self, button, completion](std::function<void()> finished) {
         if (!self)
             return finished();
-        self->stepReset(button, [completion, finished](bool ok) {
+        self->stepReset(button, [completion, finished](ResetEnd end) {
             if (completion)
-                completion(ok);
+                completion(end == ResetEnd::taken);
             finished();
         });
     });
@@ -1105,7 +1106,7 @@ void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, std
             if (!self)
                 return end(WriteOutcome::refused);
             if (r.succeeded())
-                return self->finishDelete(macro, [end] { end(WriteOutcome::done); });
+                return self->finishDelete(macro, end);
             self->commandSucceeded(r);
             if (!r.outcomeUnknown())
                 return end(WriteOutcome::refused);
@@ -1125,13 +1126,13 @@ void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, std
                     return end(WriteOutcome::refused);
                 }
                 debugLog() << QStringLiteral("Quessa 删除宏 id=%1：删除无应答，回读已不存在").arg(id);
-                self->finishDelete(macro, [end] { end(WriteOutcome::done); });
+                self->finishDelete(macro, end);
             });
         });
     });
 }
 
-void QuessaMouseMacroDataManager::finishDelete(const QuessaMouseMacro &macro, std::function<void()> then)
+void QuessaMouseMacroDataManager::finishDelete(const QuessaMouseMacro &macro, std::function<void(WriteOutcome)> then)
 {
     const quint16 id = macro.deviceID();
     macroBindings.remove(id);
@@ -1146,11 +1147,34 @@ void QuessaMouseMacroDataManager::finishDelete(const QuessaMouseMacro &macro, st
     for (MouseButtonID b : {MouseButtonID::left, MouseButtonID::right, MouseButtonID::middle})
         if (macro.boundButtons.contains(b) || buttonBindings.value(b).macroID == id)
             buttons << b;
-    for (MouseButtonID b : buttons) {
-        buttonBindings.remove(b);
-        debugLog() << QStringLiteral("Quessa 删除宏 id=%1：同时解除按键 %2 的绑定").arg(id).arg(quessaMacroCode(quint8(b)));
-    }
-    stepResetAll(buttons, then);
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepResetEach(buttons, {}, [self, id, then](Resets resets) {
+        if (!self)
+            return then(WriteOutcome::done);
+        // A button that took its reset runs its own function; one that
+        // refused it still runs the macro, as the slot list read it.
+        for (MouseButtonID b : resets.taken) {
+            self->buttonBindings.remove(b);
+            debugLog() << QStringLiteral("Quessa 删除宏 id=%1：同时解除按键 %2 的绑定").arg(id).arg(quessaMacroCode(quint8(b)));
+        }
+        if (!resets.unknown.isEmpty()) {
+            // Whether a button still runs the deleted macro is not known:
+            // the slot list is unread until a load reads the buttons, and
+            // that load resets those it reads running it.
+            debugLog() << QStringLiteral("Quessa 删除宏 id=%1：%2 个按键的恢复与回读都无应答，宏列表待重新读取")
+                              .arg(id).arg(resets.unknown.size());
+            for (MouseButtonID b : resets.unknown)
+                self->buttonBindings.remove(b);
+            self->m_unsettledDeletes.insert(id);
+            self->m_slotsRead = false;
+            return then(WriteOutcome::keysUnknown);
+        }
+        if (!resets.refused.isEmpty()) {
+            debugLog() << QStringLiteral("Quessa 删除宏 id=%1：%2 个按键未能恢复原功能").arg(id).arg(resets.refused.size());
+            return then(WriteOutcome::keysRefused);
+        }
+        then(WriteOutcome::done);
+    });
 }
 
 void QuessaMouseMacroDataManager::stepInfoLength(quint16 id, std::function<void(std::optional<quint32>)> then)
@@ -1194,32 +1218,34 @@ void QuessaMouseMacroDataManager::settleDeletes(QList<quint16> ids, Bindings fou
         self->macroBindings.remove(id);
         self->m_knownSteps.remove(id);
         removeLocalName(id);
-        self->stepResetEach(running, {}, [self, id, ids, found, running, then](QList<MouseButtonID> reset) mutable {
+        self->stepResetEach(running, {}, [self, id, ids, found, then](Resets resets) mutable {
             if (!self)
                 return then(found);
-            for (MouseButtonID b : reset)
+            for (MouseButtonID b : resets.taken)
                 found.remove(b);
-            // A reset not taken leaves the button running it: read again.
-            if (reset.size() == running.size())
+            // A reset not known taken leaves the button running it (its
+            // refusal) or not read (its silence): read again.
+            for (MouseButtonID b : resets.unknown)
+                found.remove(b);
+            if (resets.unknown.isEmpty() && resets.refused.isEmpty())
                 self->m_unsettledDeletes.remove(id);
             self->settleDeletes(ids, found, then);
         });
     });
 }
 
-void QuessaMouseMacroDataManager::stepResetEach(QList<MouseButtonID> buttons, QList<MouseButtonID> reset,
-                                                std::function<void(QList<MouseButtonID>)> then)
+void QuessaMouseMacroDataManager::stepResetEach(QList<MouseButtonID> buttons, Resets resets,
+                                                std::function<void(Resets)> then)
 {
     if (buttons.isEmpty())
-        return then(reset);
+        return then(resets);
     const MouseButtonID b = buttons.takeFirst();
     QPointer<QuessaMouseMacroDataManager> self(this);
-    stepReset(b, [self, b, buttons, reset, then](bool ok) mutable {
+    stepReset(b, [self, b, buttons, resets, then](ResetEnd end) mutable {
         if (!self)
-            return then(reset);
-        if (ok)
-            reset << b;
-        self->stepResetEach(buttons, reset, then);
+            return then(resets);
+        (end == ResetEnd::taken ? resets.taken : end == ResetEnd::refused ? resets.refused : resets.unknown) << b;
+        self->stepResetEach(buttons, resets, then);
     });
 }
 

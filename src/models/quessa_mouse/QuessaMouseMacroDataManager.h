@@ -2,6 +2,8 @@
 
 #include "models/quessa_mouse/QuessaMouseMacroModel.h"
 
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+
 #include "device/ChunkedTransfer.h"
 #include "device/ConfigTransferLink.h"
 
@@ -14,7 +16,6 @@
 #include <optional>
 
 class DeviceHub;
-class QuessaMouseDeviceStore;
 
 // The macro data chunks of one macro, through the QuessaMouse command
 // queue (group 2, sub 4, never re-sent): a read `83 [ID, 00 00, offset, 33,
@@ -118,6 +119,16 @@ public:
     static QString bindingsFailedText() { return QStringLiteral("宏已保存，但按键绑定失败，请重试"); }
     static QString notReadText() { return QStringLiteral("未能读取鼠标的宏列表，未保存；已重新读取，请确认后再保存"); }
     static QString unansweredText() { return QStringLiteral("鼠标未应答，未能确认宏是否已保存，请重新读取"); }
+    // A macro file's macro saved over its slot, only as the slot list read
+    // from the mouse shows it: when the list is not read as this call's
+    // turn comes (its last load not answered whole, or a macro an earlier
+    // write left unknown), nothing is written and it ends notRead.
+    // Otherwise as saveMacro(), ending in how the save ended.
+    void importMacro(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion);
+    static QString importNotReadText()
+    {
+        return QStringLiteral("未能读取鼠标的宏列表，未导入；请重新读取后再导入");
+    }
     // Whether the last load read the slot list whole (count, IDs, the
     // buttons' bindings, which slots hold a macro) and no macro a save left
     // unanswered is still unread: saves, binds' moves and deletes wait for
@@ -134,12 +145,19 @@ public:
     // (the slot list not read, or the macro left unknown by an earlier
     // write). unanswered: the write and the read-back of it both went
     // unanswered: whether the mouse holds the change is not known, and the
-    // slot list is unread until a load reads that macro.
-    enum class WriteOutcome { done, refused, notRead, unanswered };
+    // slot list is unread until a load reads that macro. A delete's own:
+    // keysRefused: the macro is gone, but a button that ran it kept it
+    // (its reset refused, or, unanswered, read back as it was).
+    // keysUnknown: the macro is gone, but a button's reset and the read of
+    // it both went unanswered: the slot list is unread until a load reads
+    // the buttons (and resets those it reads running the macro).
+    enum class WriteOutcome { done, refused, notRead, unanswered, keysRefused, keysUnknown };
     // Deletes the macro and gives every button that ran it its own function
-    // back; done once the mouse is known not to hold it, whatever the resets
-    // answer. A delete left unknown is finished by the load that reads the
-    // macro gone: the buttons that load reads running it are reset then.
+    // back, each reset judged by its own answer or, unanswered, by the
+    // button read back; done once the mouse is known not to hold it and
+    // every such button to run its own function. A delete left unknown is
+    // finished by the load that reads the macro gone: the buttons that load
+    // reads running it are reset then.
     void deleteMacro(const QuessaMouseMacro &macro, std::function<void(WriteOutcome)> completion);
     // The same, true when it ended done.
     void deleteMacro(const QuessaMouseMacro &macro, Done completion);
@@ -155,6 +173,14 @@ public:
     // The same, true when it ended done.
     void renameMacro(quint16 id, const QString &name, Done completion);
     static QString deleteUnansweredText() { return QStringLiteral("鼠标未应答，未能确认宏是否已删除，请重新读取"); }
+    static QString deleteKeysRefusedText()
+    {
+        return QStringLiteral("宏已删除，但运行它的按键未能恢复原功能，请在按键设置中重新设置");
+    }
+    static QString deleteKeysUnknownText()
+    {
+        return QStringLiteral("宏已删除，但鼠标未应答，未能确认运行它的按键是否已恢复原功能，请重新读取");
+    }
     static QString renameFailedText() { return QStringLiteral("重命名失败，请重试"); }
     static QString renameUnansweredText() { return QStringLiteral("鼠标未应答，未能确认宏是否已重命名，请重新读取"); }
     static QString renameNotReadText()
@@ -195,8 +221,10 @@ private:
     void stepReadEvents(quint16 id, std::function<void(const QByteArray &)> then);
     // The same, none when the read of the events failed.
     void stepReadHeld(quint16 id, std::function<void(std::optional<QByteArray>)> then);
-    void stepReset(MouseButtonID button, Done then);
-    void stepResetAll(QList<MouseButtonID> buttons, std::function<void()> then);
+    // A button given its own function back (1, [button]): how it ended,
+    // an unanswered one by the button read back.
+    using ResetEnd = QuessaMouseDeviceStore::MappingEnd;
+    void stepReset(MouseButtonID button, std::function<void(ResetEnd)> then);
     void stepSave(const QuessaMouseMacro &macro, const QByteArray &events, std::function<void(SaveOutcome)> then);
     void stepCreate(quint16 id, const QByteArray &events, bool listedAfterDelete, bool readInfo, Done then);
     void stepWrite(quint16 id, const QByteArray &events, Done then);
@@ -215,11 +243,14 @@ private:
     using Bindings = QHash<MouseButtonID, Binding>;
     void settleDeletes(QList<quint16> ids, Bindings found, std::function<void(Bindings)> then);
     // What a delete left of the macro once the mouse holds it no more: its
-    // bindings, its steps, its local name and the buttons that ran it.
-    void finishDelete(const QuessaMouseMacro &macro, std::function<void()> then);
-    // Resets `buttons` in turn; `then` hears those the mouse took.
-    void stepResetEach(QList<MouseButtonID> buttons, QList<MouseButtonID> reset,
-                       std::function<void(QList<MouseButtonID>)> then);
+    // bindings, its steps, its local name and the buttons that ran it;
+    // `then` hears how the delete ended with those buttons' resets.
+    void finishDelete(const QuessaMouseMacro &macro, std::function<void(WriteOutcome)> then);
+    // Resets `buttons` in turn; `then` hears how each ended.
+    struct Resets {
+        QList<MouseButtonID> taken, refused, unknown;
+    };
+    void stepResetEach(QList<MouseButtonID> buttons, Resets resets, std::function<void(Resets)> then);
     // The length the mouse reports for `id`: none when not answered.
     void stepInfoLength(quint16 id, std::function<void(std::optional<quint32>)> then);
     // Whether a write of this manager left `id` unknown.
@@ -231,7 +262,9 @@ private:
                        std::function<void(SaveOutcome)> then);
     // The save of saveMacro(), ending in how it ended (after this call has
     // returned).
-    void runSave(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion);
+    // `overRead`: written only when the slot list is read as its turn
+    // comes (notRead otherwise).
+    void runSave(const QuessaMouseMacro &macro, std::function<void(SaveOutcome)> completion, bool overRead = false);
     void loadBindings(int index, QHash<MouseButtonID, Binding> found, std::function<void(QHash<MouseButtonID, Binding>)> then);
     void loadNames(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
     void loadInfos(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);

@@ -12,6 +12,7 @@
 
 #include "app/ModelRegistry.h"
 #include "device/DeviceHub.h"
+#include "device/KDeviceManager.h"
 #include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"
@@ -97,32 +98,83 @@ bool answersBattery(DeviceType kind)
     }
 }
 
-// The battery request (81 05 C0) a short while after the key reports are
-// switched off. It ends once: with the answer while the card is shown, or
+// The keyboard object of the card `entry` (the SNorrow keyboard's, or the
+// one its bootloader or accessory is reached through); null once it has
+// gone.
+std::shared_ptr<PavlinKBDevice> keyboardOfCard(DeviceHub *hub, const HomeEntry &entry)
+{
+    if (!hub || entry.deviceId == 0)
+        return nullptr;
+    for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices))
+        if (m.device == entry.device && DeviceHub::entryDeviceId(m) == entry.deviceId)
+            return hub->entryObjectAs<PavlinKBDevice>(m.connectedPavlinDevice.data());
+    return nullptr;
+}
+
+// The battery request (81 05 C0) to `keyboard`, as a transaction of its
+// own on that keyboard's line: it goes out once what is out there has
+// ended, and its turn ends with the keyboard's battery answer or the
+// waiter's time-out. Only a battery answer from that keyboard ends it, and
+// nothing of it is written again once it has ended.
+void askBattery(const std::shared_ptr<HomeQuery> &q, const KeyboardTarget &keyboard)
+{
+    SNorrowKBDataManager *data = SNorrowKBDataManager::of(DeviceHub::shared());
+    if (!data || !keyboard.device())
+        return;
+    const auto answered = [q](const SNorrowKBDataManager::Result &reply) {
+        if (!reply) {
+            debugLog() << "keyboard battery: no answer," << reply.error();
+            return;
+        }
+        const auto values = SNorrowKBDataManager::batteryOf(*reply);
+        if (!values || !q->isCurrent())
+            return;
+        const HomeEntry entry = q->entry();
+        q->showBatteryIcon(values->first, entry.isUSB());
+        q->showTitleAndImage(entry.device, values->second);
+    };
+    data->onKeyboard(keyboard, [data, answered] {
+        const QPointer<SNorrowKBDataManager> replies(data);
+        data->transaction([replies, answered](const SNorrowKBDataManager::End &end) {
+            PavlinKBDevice *device = replies ? replies->device() : nullptr;
+            if (!device) {
+                end();
+                return answered(std::unexpected(SNorrowKBDataManager::deviceLostText()));
+            }
+            const qint32 id = device->deviceId();
+            replies->expect(SNorrowKBDataManager::Reply::Battery, [end, answered, id](const SNorrowKBDataManager::Result &r) {
+                // Its resends stop with its end: none goes out in the turn
+                // of what comes after it.
+                PavlinKeyboardResponseWait::cancelFor(id);
+                end();
+                answered(r);
+            });
+            device->sendReportWithRetry(QByteArray::fromHex("8105C0"));
+        });
+    });
+}
+
+// The card's key reports switched off, then, a short while after that
+// switch's turn has ended, its battery request. Both go to the card's own
+// keyboard, taken as the card is shown, whichever keyboard is shown by the
+// time their turns come; the battery request is not asked once another
+// card is shown. It ends once: with the answer while the card is shown, or
 // with the waiter's time-out (the card then keeps the plain title).
 void queryNorrowBattery(const std::shared_ptr<HomeQuery> &q)
 {
     if (!answersBattery(q->entry().device))
         return;
-    if (DeviceHubPort *hub = q->hub())
-        hub->sendKeyReportingSwitch(q->entry(), true, ModelRegistry::logQueryEnd("key reporting"));
-    q->later(100, [q] {
-        SNorrowKBDataManager *data = SNorrowKBDataManager::of();
-        if (!data || !data->device())
+    DeviceHubPort *hub = q->hub();
+    if (!hub)
+        return;
+    const KeyboardTarget keyboard(keyboardOfCard(DeviceHub::shared(), q->entry()));
+    const DeviceHubPort::Completion logged = ModelRegistry::logQueryEnd("key reporting");
+    hub->sendKeyReportingSwitch(q->entry(), true, [q, keyboard, logged](DeviceHubPort::Outcome outcome,
+                                                                         const QByteArray &answer) {
+        logged(outcome, answer);
+        if (outcome == DeviceHubPort::Outcome::DeviceRemoved)
             return;
-        data->expect(SNorrowKBDataManager::Reply::Battery, [q](const SNorrowKBDataManager::Result &reply) {
-            if (!reply) {
-                debugLog() << "keyboard battery: no answer," << reply.error();
-                return;
-            }
-            const auto values = SNorrowKBDataManager::batteryOf(*reply);
-            if (!values || !q->isCurrent())
-                return;
-            const HomeEntry entry = q->entry();
-            q->showBatteryIcon(values->first, entry.isUSB());
-            q->showTitleAndImage(entry.device, values->second);
-        });
-        data->device()->sendReportWithRetry(QByteArray::fromHex("8105C0"));
+        q->later(100, [q, keyboard] { askBattery(q, keyboard); });
     });
 }
 

@@ -611,6 +611,19 @@ MacroEnd SNorrowKBMacroManager::endOf(const QString &error)
 
 QString SNorrowKBMacroManager::unknownText() { return KeyboardMacroListManager::unknownText(); }
 
+std::optional<SNorrowKBMacroManager::UnknownPart> SNorrowKBMacroManager::unknownPart() const
+{
+    if (!m_unknown)
+        return std::nullopt;
+    if (m_unknown->operation != MacroOperation::rewrite)
+        return UnknownPart::key;
+    // The record it held with the new name is the new record: only the
+    // name was rewritten.
+    MacroDataModel renamed = m_unknown->before;
+    renamed.name = m_unknown->model.name;
+    return encodeMacroRecord(renamed) == encodeMacroRecord(m_unknown->model) ? UnknownPart::name : UnknownPart::steps;
+}
+
 void SNorrowKBMacroManager::writeRecord(const QByteArray &record, quint32 slot, Ended done)
 {
     if (!isSlot(slot) || record.size() > slotSize)

@@ -150,6 +150,12 @@ public:
     // Whether an operation of this keyboard ended unknown and no read of
     // what it left has succeeded since: what its key runs is not known.
     bool hasUnknownOutcome() const { return m_unknown.has_value(); }
+    // What that operation left unknown: what its key runs (a bind, an
+    // unbind, a delete), or a rewrite's record: its steps (or how it runs),
+    // or only its name (the record otherwise the one the slot held). None
+    // while nothing is unknown.
+    enum class UnknownPart : quint8 { key, steps, name };
+    std::optional<UnknownPart> unknownPart() const;
     // Reads back what the unknown operation left (its key's entry, its
     // slot's header) and ends as it would have: done (the store and the
     // local copies follow, as on an acknowledgement), refused (not held),

@@ -7,7 +7,13 @@ SNorrowKBMacroUnknown::SNorrowKBMacroUnknown(QWidget *panel, Panel p) : m_panel(
     QPointer<QWidget> host(panel);
     // The note lives as long as the panel, and so does this record.
     m_note = new UnknownValueNote(
-        [this, host] { return host && m_p.onMacroTab() && unknown(); },
+        [this, host] {
+            const bool shown = host && m_p.onMacroTab() && unknown();
+            // It says what is unknown each time it is shown.
+            if (shown && m_note)
+                m_note->setTextKey(noteText());
+            return shown;
+        },
         [this, host](std::function<void()> ended) {
             if (!host)
                 return ended();
@@ -15,6 +21,21 @@ SNorrowKBMacroUnknown::SNorrowKBMacroUnknown(QWidget *panel, Panel p) : m_panel(
         },
         panel);
     m_note->setTextKey(QStringLiteral("键盘没有应答，无法得知此按键的宏"));
+}
+
+QString SNorrowKBMacroUnknown::noteText() const
+{
+    const SNorrowKBMacroManager *macros = m_p.macros ? m_p.macros() : nullptr;
+    switch (macros ? macros->unknownPart().value_or(SNorrowKBMacroManager::UnknownPart::key)
+                   : SNorrowKBMacroManager::UnknownPart::key) {
+    case SNorrowKBMacroManager::UnknownPart::steps:
+        return QStringLiteral("键盘没有应答，无法得知此宏的步骤");
+    case SNorrowKBMacroManager::UnknownPart::name:
+        return QStringLiteral("键盘没有应答，无法得知此宏的名称");
+    case SNorrowKBMacroManager::UnknownPart::key:
+        break;
+    }
+    return QStringLiteral("键盘没有应答，无法得知此按键的宏");
 }
 
 bool SNorrowKBMacroUnknown::unknown() const

@@ -13,7 +13,8 @@ class UnknownValueNote;
 // What a macro panel of the SNorrow line (the SNorrow's and Tamsk's, the
 // Trevel's) does while an operation of its keyboard's macro manager ended
 // unknown (the keyboard answered neither the operation nor the read after
-// it): the macro tab says the key's macro is unknown, with "Read again"; a
+// it): the macro tab says what is unknown (the key's macro; after a
+// rewrite, the macro's steps or its name), with "Read again"; a
 // macro record's write (the editor's save, a rename of a bound macro) is
 // held back, told; a bind, unbind or delete reads first and goes only once
 // that read succeeded. Held by the panel; GUI thread only.
@@ -54,6 +55,9 @@ public:
     // Tells how a macro operation ended: an unknown end as such, a refusal
     // with `refusedText`, nothing when done.
     void tellEnd(MacroEnd end, const QString &refusedText) const;
+    // What the note says (a string-table key): that the key's macro is not
+    // known, or, after a rewrite, the macro's steps or its name.
+    QString noteText() const;
 
 private:
     QPointer<QWidget> m_panel;

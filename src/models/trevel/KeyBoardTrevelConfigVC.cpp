@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QShowEvent>
 
+#include <memory>
+
 namespace {
 
 const bool registeredKeyBoardTrevelConfigVC = [] {
@@ -195,16 +197,25 @@ void KeyBoardTrevelConfigVC::readConfigFromKeyboard()
         if (KeySaveQueue *saves = keyboard ? KeySaveQueue::of(keyboard->keyboardOwner()) : nullptr;
             saves && saves->pending() > 0)
             return readAfter(saves, &KeySaveQueue::ended);
-        Hud::shared()->showLoading(topContentView());
         ++m_transfers;
         const QPointer<QObject> asked(ownKeyboard());
-        t->readConfig([self, asked](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
-            Hud::shared()->hideLoading();
-            if (!self)
-                return;
-            --self->m_transfers;
-            self->handleConfigRead(r && asked ? std::optional<QByteArray>(*r) : std::nullopt, asked);
-        });
+        // The page is covered while its read is out, not while the read
+        // waits for the writes the keyboard's line carries before it (a
+        // light write running on after its page was left): meanwhile the
+        // user may leave, for another device among others.
+        auto cover = std::make_shared<std::unique_ptr<Hud::LoadingScope>>();
+        t->readConfig(
+            [self, asked, cover](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
+                cover->reset();
+                if (!self)
+                    return;
+                --self->m_transfers;
+                self->handleConfigRead(r && asked ? std::optional<QByteArray>(*r) : std::nullopt, asked);
+            },
+            [self, cover] {
+                if (self && self->isVisible())
+                    *cover = std::make_unique<Hud::LoadingScope>(topContentView());
+            });
     });
 }
 

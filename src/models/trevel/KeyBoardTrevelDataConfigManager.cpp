@@ -64,18 +64,21 @@ void KeyBoardTrevelDataConfigManager::failNow(std::function<void()> report)
     report();
 }
 
-void KeyBoardTrevelDataConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
+void KeyBoardTrevelDataConfigManager::readConfig(std::function<void(const ReadResult &)> completion,
+                                                 std::function<void()> started)
 {
     if (const auto refused = refusal(true))
         return completion(std::unexpected(*refused));
     QPointer<KeyBoardTrevelDataConfigManager> self(this);
-    queue([self, asked = tracked(std::move(completion))](SNorrowKBDataManager::End end) {
+    queue([self, asked = tracked(std::move(completion)), started](SNorrowKBDataManager::End end) {
     const auto completion = [end, asked](const ReadResult &r) {
         end();
         asked(r);
     };
     if (!self || !self->stillThere())
         return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    if (started)
+        started();
     self->m_reading = true;
     auto fail = [self, completion](const SNorrowKBError &e) {
         if (!self)

@@ -39,7 +39,9 @@ public:
     // The manager of the hub's keyboard (made on first use, owned by the hub).
     static KeyBoardTrevelDataConfigManager *of(KeyBoardTrevelDataManager *data);
 
-    void readConfig(std::function<void(const ReadResult &)> completion);
+    // `started`, when given, runs as the read's turn comes (after what the
+    // keyboard's line still carries before it), unless it ends at once.
+    void readConfig(std::function<void(const ReadResult &)> completion, std::function<void()> started = {});
     void writeConfig(const QByteArray &data, std::function<void(const WriteResult &)> completion);
 
     // The keyboard's custom colour table (LEDTrevelCustomTheme::size bytes):

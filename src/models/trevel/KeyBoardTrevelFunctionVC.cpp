@@ -311,7 +311,6 @@ void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
     if (!macros)
         return endRead(false);
     m_reading = true;
-    MacroDataManager::shared().resetAll(kTrevelStore);
     QPointer<KeyBoardTrevelFunctionVC> self(this);
     onOwnKeyboard([&] {
         macros->readMacros([self](bool ok) {
@@ -323,8 +322,14 @@ void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
 
 void KeyBoardTrevelFunctionVC::handleMacrosRead(bool ok)
 {
-    if (SNorrowKBMacroManager *macros = ownMacros())
+    // Read: the store counts as bound the macros the keyboard runs, those
+    // alone. Not read (the keyboard refused, did not answer or left): the
+    // store stays as it was, since a macro it counts as bound may be one the
+    // keyboard runs.
+    if (SNorrowKBMacroManager *macros = ok ? ownMacros() : nullptr) {
+        MacroDataManager::shared().resetAll(kTrevelStore);
         MacroDataManager::shared().mergeMacros(macros->macroArrs, kTrevelStore);
+    }
     leftView->reloadMacroList();
     m_macrosKnown = ok;
     const QList<std::function<void()>> waiting = std::exchange(m_afterMacros, {});

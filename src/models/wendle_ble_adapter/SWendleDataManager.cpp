@@ -33,6 +33,17 @@ constexpr quint16 wendleRead = 5, wendleErase = 4, wendleWrite = 2, wendleBlockC
 // the receiver protocol's save slots. One request at a time; an answer
 // counts only when it names the command and address asked. A refused erase
 // or write is sent again up to saveMaxRetries times.
+//
+// A request given up unanswered (its device object's resends spent, or the
+// transfer's time-out) may still be answered, once per sending, and the
+// adapter answers in order: those answers are owed on the adapter's line
+// (DeviceLine::owe), and the adapter's reply route drops them before they
+// end the device object's wait of the request out then (whose resends go
+// on) or reach anyone. An answer names the command and address it answers,
+// so only those are owed; they stop being owed once the adapter answers a
+// later request (nothing owed comes after that), or when a request of the
+// same command and address is sent (its answer and an owed one are alike:
+// the first to come is taken, as the adapter answers both the same).
 class WendleSaveLink : public ConfigTransferLink
 {
 public:
@@ -79,18 +90,36 @@ public:
             rm.isWriteFile = m_sent.cmd == wendleErase;
             rm.onSWendleDataReceived = take;
         }
-        m_failConnection = connect(d.get(), &GamepadDevice::requestFailed, this,
-                                   [this] { giveUp(ChunkedTransfer::noAnswerText()); });
+        m_failConnection = connect(d.get(), &GamepadDevice::requestFailed, this, [this] {
+            if (m_pending)
+                oweAnswers();
+            giveUp(ChunkedTransfer::noAnswerText());
+        });
+        // A request like one given up: the first of their answers is this one's.
+        m_owed.removeIf([this](const Owed &o) {
+            if (o.deviceId != m_deviceId || o.cmd != m_sent.cmd || o.offset != m_sent.offset)
+                return false;
+            *o.live = false;
+            return true;
+        });
         d->send(packet, false, true);
         return true;
     }
 
-    // The transfer has ended.
+    // The transfer has ended; a request still out is given up.
     void release() override
     {
+        if (m_pending)
+            oweAnswers();
         stopListening();
         m_device.reset();
     }
+
+    // How many answers one request given up may still bring: its first
+    // sending and its device object's resends.
+    static constexpr int owedPerRequest = 4;
+    // How long after its give-up a request's answers are owed.
+    static constexpr int owedForMs = 2 * SWendleDataManager::answerTimeoutMs;
 
 private:
     void stopListening()
@@ -113,6 +142,31 @@ private:
         emit failed(reason);
     }
 
+    // The request out is given up: the adapter may still answer each of its
+    // sendings.
+    void oweAnswers()
+    {
+        if (!m_hub || m_deviceId < 0)
+            return;
+        const std::shared_ptr<DeviceLine> line = m_hub->line(m_deviceId);
+        auto live = std::make_shared<bool>(true);
+        const quint16 cmd = m_sent.cmd;
+        const quint32 offset = m_sent.offset;
+        const auto matches = [live, cmd, offset](const QByteArray &report) {
+            // 00 05 <header>: a save answer, naming the command (high byte
+            // set when refused) and the address.
+            if (!*live || report.size() < 2 + qsizetype(GamepadHeader::size) || quint8(report.at(1)) != 0x05)
+                return false;
+            const auto h = GamepadHeader::fromBytes(QByteArrayView(report).sliced(2, GamepadHeader::size));
+            return h && h->cmd <= 1 && (h->cmdParams & 0xFF) == cmd && h->offset == offset;
+        };
+        const qint64 until = m_hub->scheduler()->now() + owedForMs;
+        for (int i = 0; i < owedPerRequest; ++i)
+            line->owe(matches, until);
+        m_hub->keepWhileOwing(line);
+        m_owed.append({.deviceId = m_deviceId, .cmd = cmd, .offset = offset, .live = std::move(live)});
+    }
+
     void onReply(const GamepadHeader &h, const QByteArray &payload)
     {
         if (!m_pending)
@@ -120,6 +174,9 @@ private:
         const quint16 expected = m_sent.cmd;
         if ((h.cmdParams & 0xFF) != expected || h.offset != m_sent.offset)
             return; // another request's answer, or a repeat of one
+        // Answered in order: nothing owed for an earlier request comes now.
+        for (const Owed &o : std::exchange(m_owed, {}))
+            *o.live = false;
         if (expected == wendleBlockCrc) {
             finish(GlobalTool::littleEndianBytes(h.crc16).left(2));
             return;
@@ -161,6 +218,14 @@ private:
     int m_retries = 0;
     bool m_pending = false;
     QMetaObject::Connection m_failConnection;
+    // The requests given up whose answers are owed still.
+    struct Owed {
+        qint32 deviceId = -1;
+        quint16 cmd = 0;
+        quint32 offset = 0;
+        std::shared_ptr<bool> live;
+    };
+    QList<Owed> m_owed;
 };
 
 SWendleDataManager *SWendleDataManager::of(DeviceHub *hub)

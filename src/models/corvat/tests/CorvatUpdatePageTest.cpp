@@ -251,7 +251,7 @@ TEST_F(CorvatUpdatePage, EachDownloadIsWrittenWholeAndThePageReturnsToIdle)
 TEST_F(CorvatUpdatePage, ThroughTheAdapterTheUpdateRunsAsOnTheCable)
 {
     corvat->behindAdapter = true;
-    hub.isVexleyAndAdaterConnected = true;
+    hub.setAdapterLinkUp(corvat->info().id, true);
     QList<quint8> kinds;
     corvat->onOutput = [&kinds](const QByteArray &report) {
         if (report.size() > 1 && quint8(report.at(0)) == 0x81)
@@ -286,7 +286,61 @@ TEST_F(CorvatUpdatePage, ThroughTheAdapterTheUpdateRunsAsOnTheCable)
     expectEndedIdle(2);
     EXPECT_EQ(corvat->firmware().read(0, dropped.size() - 28), dropped.mid(28));
     corvat->onOutput = nullptr;
-    hub.isVexleyAndAdaterConnected = false;
+    hub.setAdapterLinkUp(corvat->info().id, false);
+}
+
+// The page takes the way it reads its Corvat's version from the device it
+// serves: with an adapter beside, its Corvat linked, the Corvat on its
+// cable is read as on its cable (0x100) and shows its own version; the
+// adapter's Corvat is read through the adapter (its version record,
+// 0x121).
+TEST_F(CorvatUpdatePage, TheVersionIsReadTheWayThePagesOwnCorvatIsReached)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("corvat-receiver-update"));
+    auto *adapter = qobject_cast<EmulatedCorvatBootloader *>(made.get());
+    ASSERT_NE(adapter, nullptr);
+    adapter->controllerLinked = true;
+    adapter->version = 150;
+    plug(std::move(made));
+    scheduler.advance(3000); // identified, its link asked and answered
+    QList<qint32> corvats;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (e.device == DeviceType::Corvat)
+            corvats << DeviceHub::entryDeviceId(e);
+    ASSERT_EQ(corvats, (QList<qint32>{corvat->info().id, adapter->info().id}));
+
+    DevVersion cable;
+    cable.mainVersion = 123;
+    cable.betaVersion = 5;
+    DevVersion behind;
+    behind.mainVersion = 150;
+    struct Row {
+        const char *what;
+        EmulatedCorvatBootloader *device;
+        quint16 asked;
+        quint16 notAsked;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"the Corvat on its cable", corvat, 0x100, 0x121, CorvatUpdateVC::versionText(cable, false)},
+        {"the adapter's Corvat", adapter, 0x121, 0x100, CorvatUpdateVC::versionText(behind, false)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        // The page is opened from that Corvat's card.
+        setKind(DeviceType::Corvat);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (e.device == DeviceType::Corvat && DeviceHub::entryDeviceId(e) == row.device->info().id)
+                hub.connectedGamepadDevice = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
+        const qsizetype asked = row.device->commands().count(row.asked);
+        const qsizetype notAsked = row.device->commands().count(row.notAsked);
+        auto *p = open();
+        ASSERT_TRUE(waitFor([&] { return !p->detailLb->text().isEmpty(); }));
+        EXPECT_EQ(p->detailLb->text(), row.shown);
+        EXPECT_GT(row.device->commands().count(row.asked), asked);
+        EXPECT_EQ(row.device->commands().count(row.notAsked), notAsked);
+        page.reset();
+    }
 }
 
 TEST_F(CorvatUpdatePage, ASilentControllerEndsTheUpdateInAFailureAndALanguageChangeNeverStallsARun)

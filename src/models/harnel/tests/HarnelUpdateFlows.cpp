@@ -54,7 +54,6 @@ public:
             }
         }
         if (m_page) {
-            m_page->currentGDevice.device = m_kind;
             QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
                              [this](bool ok, const QString &m) { ends.append({ok, m}); });
         }
@@ -108,6 +107,20 @@ public:
         m_scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(d->info());
+        // Listed under its kind, its page opened for it as the shell opens
+        // it from the device's card.
+        m_testHub.removeEntries(m_kind);
+        m_testHub.appendEntry(m_testHub.makeEntry(m_kind, m_hub.connectedGamepadDevice));
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (e.device == m_kind)
+                openPage(e);
+    }
+    bool openPage(const AllDeviceModel &entry) override
+    {
+        if (!m_page)
+            return false;
+        m_page->currentGDevice = entry;
+        return true;
     }
     bool flashTouched() const override
     {

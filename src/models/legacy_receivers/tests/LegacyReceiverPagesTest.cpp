@@ -376,6 +376,76 @@ TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
     }
 }
 
+// An update asked on the Corvat receiver's page is that receiver's: a
+// second receiver plugged and shown while the file downloads, or shown
+// while it is written, receives nothing (neither the file nor the
+// configuration read after the restart); the page's receiver gone before
+// the write ends the update as disconnected.
+TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
+{
+    enum class When { DuringTheDownload, WhileWriting };
+    struct Case {
+        const char *name;
+        When when;
+        bool ownUnplugged;
+    };
+    const Case cases[] = {
+        {"another receiver plugged and shown during the download", When::DuringTheDownload, false},
+        {"another receiver shown while the file is written", When::WhileWriting, false},
+        {"the page's receiver unplugged during the download", When::DuringTheDownload, true},
+    };
+    const QByteArray image = patternBytes(5000, 4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &d : owned)
+            if (d->isPlugged())
+                unplug(d.get());
+        ends.clear();
+        auto *own = plugCorvat();
+        serveList({{QStringLiteral("fw.dat"), corvatSegment(image, 0x0105), QStringLiteral("2024-01-01")}});
+        auto *p = open<RRRRRRVC>();
+        ASSERT_TRUE(listShown(1));
+        EmulatedCorvatReceiver *other = nullptr;
+        const auto showOther = [&] {
+            if (!other)
+                other = plug(std::make_unique<EmulatedCorvatReceiver>(record(0x6013), 64 * 1024));
+            for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+                if (DeviceHub::entryDeviceId(e) == other->info().id)
+                    hub.connectedGamepadDevice = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
+            ASSERT_TRUE(hub.connectedGamepadDevice);
+            ASSERT_EQ(hub.connectedGamepadDevice->deviceId(), other->info().id) << "the other receiver is addressed";
+            other->clearPackets();
+        };
+
+        p->updateBtn->clickHandle();
+        if (c.when == When::DuringTheDownload) {
+            showOther();
+            if (c.ownUnplugged)
+                unplug(own);
+        }
+        ASSERT_TRUE(waitFor([&] { return !ends.isEmpty() || p->engine().isUpdating(); }));
+        if (c.when == When::WhileWriting)
+            showOther();
+        scheduler.advance(60000);
+        ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
+        ASSERT_EQ(ends.size(), 1);
+        if (c.ownUnplugged) {
+            EXPECT_FALSE(ends[0].first);
+            EXPECT_EQ(ends[0].second, BlockFirmwareEngine::deviceLostText());
+        } else {
+            EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+            EXPECT_EQ(own->flash().left(image.size()), image);
+            EXPECT_EQ(own->restarts(), 1);
+            EXPECT_EQ(own->configReads(), 1);
+        }
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(other->packets().isEmpty()) << "the other receiver was written";
+        EXPECT_EQ(other->restarts(), 0);
+        EXPECT_EQ(other->configReads(), 0);
+        page.reset();
+    }
+}
+
 TEST_F(LegacyPageTest, CorvatPageStoresTheReceiverInformation)
 {
     struct Case {

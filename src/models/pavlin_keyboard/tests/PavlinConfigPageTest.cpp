@@ -3,7 +3,11 @@
 
 #include "PavlinProfilePageFixture.h"
 
+#include "app/ModelRegistry.h"
+#include "device/DeviceLine.h"
+#include "device/KDeviceManager.h"
 #include "kit/KCustomAlertView.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "kit/PopTableView.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
@@ -144,6 +148,66 @@ TEST_F(PavlinConfigPageTest, CreateWritesTheBlockThenAZeroTheme)
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         page.reset();
     }
+}
+
+// The page's key-report switches, as it reads the keyboard and as it writes
+// a new profile, go to the page's keyboard in a turn of that keyboard's
+// line, ahead of the read or write they go with: asked while another
+// family's turn is out on the keyboard, nothing goes until that turn ends,
+// though the card shown turns to a SNorrow beside meanwhile; then the
+// switch goes to the Pavlin, then its read or write. The SNorrow is sent
+// nothing.
+TEST_F(PavlinConfigPageTest, ItsKeyReportSwitchesGoToItsKeyboardInTurnAheadOfTheirRequests)
+{
+    ModelRegistry::find(DeviceType::PavlinKeyBoard)->attachToHub(hub);
+    const struct {
+        const char *name;
+        std::function<void(PavlinConfigVC &)> ask;
+        quint8 request;
+    } rows[] = {
+        {"as it reads", [](PavlinConfigVC &p) { p.readCurrentConfig(); }, 0x02},
+        {"as it writes a new profile", [](PavlinConfigVC &p) { p.createProfile(QStringLiteral("New")); }, 0x01},
+    };
+    HidDeviceInfo info = record(0x203A);
+    info.systemHandle = QStringLiteral("emulated-beside");
+    auto *beside = plug(std::make_unique<EmulatedSNorrowKeyboard>(info));
+    const std::shared_ptr<PavlinKBDevice> pavlin = hub.connectedPavlinKBDevice;
+    const std::shared_ptr<PavlinKBDevice> sNorrow =
+        hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.last().connectedPavlinDevice.data());
+    ASSERT_TRUE(sNorrow);
+    const DeviceType kindBefore = KDeviceManager::shared().connectedDevice;
+    const std::shared_ptr<DeviceLine> line = hub.line(pavlin->deviceId());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        hub.connectedPavlinKBDevice = pavlin;
+        KDeviceManager::shared().connectedDevice = DeviceType::PavlinKeyBoard;
+        open(profile(QStringLiteral("A")));
+        beside->clearRecorded();
+        const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
+        row.ask(*page);
+        settle(300);
+        // The card shown turns to the SNorrow while they wait.
+        KDeviceManager::shared().connectedDevice = DeviceType::S_NorrowKeyBoard;
+        hub.connectedPavlinKBDevice = sNorrow;
+        settle(2000);
+        EXPECT_TRUE(packets().isEmpty()) << "written while another family's turn was out";
+        line->end(other);
+        settle(3000);
+        const QList<int> switches = positionsOf(0x08);
+        const QList<int> requests = positionsOf(row.request);
+        ASSERT_FALSE(switches.isEmpty());
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(packets().at(switches.first()).at(1), '\0') << "not the off switch";
+        EXPECT_LT(switches.first(), requests.first());
+        EXPECT_TRUE(beside->outputReports().isEmpty())
+            << "the keyboard beside was sent " << beside->outputReports().size() << " reports, the first "
+            << (beside->outputReports().isEmpty() ? "" : beside->outputReports().first().toHex().left(40).constData());
+        EXPECT_TRUE(line->isFree());
+        page.reset();
+    }
+    hub.connectedPavlinKBDevice = pavlin;
+    KDeviceManager::shared().connectedDevice = kindBefore;
+    unplug(beside);
 }
 
 // A create whose block the keyboard refuses ends the overlay, says so and

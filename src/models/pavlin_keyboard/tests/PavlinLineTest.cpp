@@ -549,3 +549,80 @@ TEST_F(PavlinLineTest, TwoKeyboardsSwitchesEachEndOnTheirOwnAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// A colour write switches the keyboard's key reports off as its first step,
+// one request of the write's turn: nothing more of the write goes out until
+// that switch has ended (answered late, refused, or unanswered past its
+// time-out, its late answer then owed and taken by no later step), and the
+// write then ends on the keyboard it was made for. The carousel turned to a
+// SNorrow beside while the switch waits: the SNorrow is sent nothing.
+TEST_F(PavlinLineTest, AColourWritesFirstSwitchIsAStepThatWaitsForItsEnd)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    struct Row {
+        const char *name;
+        Fault fault;
+        int lateMs;
+    } rows[] = {
+        {"answered late", Fault::Late, 1000},
+        {"refused", Fault::Refuse, 1000},
+        {"answered after its time-out", Fault::Late, KeyboardBlockFraming::answerTimeoutMs + 500},
+    };
+    KSaveKeyData::shared().isNeedSync = true;
+    const PavlinType edition = KeyBoardType::shared().type;
+    HidDeviceInfo info = record(0x203A);
+    info.systemHandle = QStringLiteral("emulated-beside");
+    auto *beside = plug(std::make_unique<EmulatedSNorrowKeyboard>(info));
+    const std::shared_ptr<PavlinKBDevice> pavlin = hub.connectedPavlinKBDevice;
+    const std::shared_ptr<PavlinKBDevice> sNorrow =
+        hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.last().connectedPavlinDevice.data());
+    ASSERT_TRUE(sNorrow);
+    const std::shared_ptr<DeviceLine> line = hub.line(pavlin->deviceId());
+    int shade = 0x20;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        hub.connectedPavlinKBDevice = pavlin;
+        QWidget host;
+        auto *view = new WritingLightView(&hub, &host);
+        LEDCustomTheme theme;
+        theme.brightness = 255;
+        theme.colorFlag = 1;
+        theme.type = 1;
+        theme.speed = 5;
+        theme.number = 50;
+        theme.isDone = 1;
+        theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(edition), char(shade++));
+        KeyColourWrite *write = KeyColourWrite::of(&hub);
+        QObject caller;
+        QStringList ends;
+        QObject::connect(write, &KeyColourWrite::ended, &caller,
+                         [&ends](const KeyColourWrite::Outcome &outcome) { ends << outcome.error; });
+        keyboard->clearRecorded();
+        beside->clearRecorded();
+        keyboard->failRequests(0x08, 1, row.fault, row.lateMs);
+        write->write(theme, view->writeSteps());
+        // The carousel turned while the switch waits.
+        hub.connectedPavlinKBDevice = sNorrow;
+        const int switchEnds = std::min(row.lateMs, KeyboardBlockFraming::answerTimeoutMs);
+        advance(switchEnds - 50);
+        ASSERT_EQ(headersOf(0x08).size(), 1);
+        EXPECT_EQ(packets().size(), 1) << "the write went on before its switch had ended";
+        advance(KeyboardLightView::enableDelayMs + 5000);
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_TRUE(ends.first().isEmpty()) << ends.first().toStdString();
+        EXPECT_EQ(keyboard->colourBlock(), theme.toBytes(edition));
+        // The switch again after the write, on the keyboard written.
+        advance(KeyboardLightView::keyReportsAgainMs + KeyboardRequest::lateAnswerMs);
+        EXPECT_EQ(headersOf(0x08).size(), 2);
+        EXPECT_FALSE(keyboard->keyReportsOn());
+        EXPECT_TRUE(beside->outputReports().isEmpty())
+            << "the keyboard beside was sent " << beside->outputReports().size() << " reports";
+        EXPECT_TRUE(line->isFree());
+    }
+    hub.connectedPavlinKBDevice = pavlin;
+    unplug(beside);
+}
+
+} // namespace

@@ -13,6 +13,9 @@
 #include "kit/PageFactory.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "device/DataManagerFamily.h"
+#include "device/DeviceHub.h"
+#include "device/DeviceLine.h"
 #include "device/KData.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
@@ -226,6 +229,47 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
             h->unplug(beside);
         h->settle();
     }
+}
+
+// The page's key-report switch as it asks its keyboard's version goes to
+// the keyboard the page serves, in a turn of that keyboard's line: opened
+// while another family's turn is out on the keyboard, nothing of the page's
+// goes until that turn ends, then the switch, then the version read. A
+// SNorrow plugged beside is sent no switch.
+TEST_F(PavlinUpdateFromHome, ItsKeyReportSwitchGoesToItsKeyboardInTurn)
+{
+    EmulatedPavlinFlashKeyboard *d = plug("pavlin-keyboard");
+    EmulatedDevice *beside = h->makeDevice(QStringLiteral("norrow-keyboard"));
+    h->plug(beside);
+    h->settle(2000);
+    const std::shared_ptr<DeviceLine> line = h->hub.deviceHub()->line(d->info().id);
+    const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
+    d->clearRecorded();
+    beside->clearRecorded();
+    QPointer<PavlinUpdateVC> page = openFromCard();
+    ASSERT_TRUE(page);
+    h->settle(2000);
+    EXPECT_TRUE(d->outputReports().isEmpty()) << "written while another family's turn was out";
+    line->end(other);
+    h->settle(3000);
+    const auto lastOf = [d](const QByteArray &prefix) -> qsizetype {
+        const QList<QByteArray> written = d->outputReports();
+        for (qsizetype i = written.size() - 1; i >= 0; --i)
+            if (written[i].startsWith(prefix))
+                return i;
+        return -1;
+    };
+    const qsizetype off = lastOf(QByteArray::fromHex("81040800"));
+    ASSERT_GE(off, 0);
+    EXPECT_LT(off, lastOf(QByteArray::fromHex("81040A")));
+    for (const QByteArray &r : beside->outputReports())
+        EXPECT_FALSE(r.startsWith(QByteArray::fromHex("810408"))) << "the keyboard beside was switched";
+    EXPECT_TRUE(line->isFree());
+    page->dismiss();
+    h->settle();
+    h->unplug(beside);
+    h->unplug(d);
+    h->settle();
 }
 
 TEST(PavlinUpdateVC, VersionRecordsAndKinds)

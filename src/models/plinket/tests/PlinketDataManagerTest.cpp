@@ -7,6 +7,7 @@
 
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
+#include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadTransferLink.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,59 @@ TEST_F(PlinketConfigReadTest, AnErrorAnswerToAnotherCommandIsNotTakenForTheRead)
     ASSERT_EQ(ends.size(), 1);
     ASSERT_TRUE(ends.first());
     EXPECT_EQ(*ends.first(), plinket->block());
+}
+
+// A write whose second piece is answered only after the write gave it up
+// (the controller answers in order: that answer, then its resends', come
+// while the next write's first piece is out): they are owed, and neither
+// fail nor end the next write, which the controller takes whole.
+TEST_F(PlinketConfigReadTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfterIt)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        F fault;
+    };
+    const Case cases[] = {
+        {"the piece refused after its time-out", F::Refuse},
+        {"the piece taken after its time-out", F::Late},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const QByteArray held = plinket->block();
+        QByteArray first = held, second = held;
+        first[10] = char(first[10] ^ 0x11);
+        second[100] = char(second[100] ^ 0x22);
+        // The first piece answered at once; the second's first sending
+        // answered after the device object's give-up (7 s).
+        plinket->failRequests(1, 1, F::Late, 0);
+        plinket->thenFailRequests(1, 1, c.fault, 7500);
+        const qint64 start = scheduler.now();
+        std::optional<ChunkedTransfer::WriteResult> firstEnd, nextEnd;
+        qint64 firstAt = -1;
+        int ends = 0;
+        PlinketTransferLink firstLink(hub), nextLink(hub);
+        GamepadWriteConfigManager firstWriter(&firstLink), nextWriter(&nextLink);
+        firstWriter.write(first, [&](const ChunkedTransfer::WriteResult &r) {
+            ++ends;
+            firstEnd = r;
+            firstAt = scheduler.now();
+            // The next write at once.
+            nextWriter.write(second, [&](const ChunkedTransfer::WriteResult &n) {
+                ++ends;
+                nextEnd = n;
+            });
+        });
+        settle();
+        ASSERT_EQ(ends, 2);
+        ASSERT_FALSE(firstEnd->has_value());
+        EXPECT_EQ(firstEnd->error(), ChunkedTransfer::noAnswerText());
+        ASSERT_LT(firstAt - start, 7500) << "given up before the late answer came";
+        EXPECT_TRUE(nextEnd->has_value()) << nextEnd->error().toStdString();
+        EXPECT_EQ(plinket->block(), second);
+    }
 }
 
 // A request the controller's link does not offer (an opening command, the

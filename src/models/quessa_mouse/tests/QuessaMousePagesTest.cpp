@@ -20,6 +20,7 @@
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
@@ -40,6 +41,9 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -616,6 +620,9 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         QString heldOnceRead = {};
         // Run before the page opens.
         std::function<void(QuessaMouseDeviceStore *)> prepare = {};
+        // What the mouse holds once the write was never carried out, when
+        // not what it held (the change went on without it).
+        QString heldWhenNotTaken = {};
     };
     const auto sleepIndex = [](int seconds) { return QString::number(QuessaMouseSettingsView::sleepOptionIndex(seconds)); };
     const auto stage1 = [](const QByteArray &t) { return QString::number(quint8(t.at(0)) << 8 | quint8(t.at(1))); };
@@ -635,6 +642,46 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         QuessaMouseMacro read = QuessaMouseMacro::empty(1);
         decodeQuessaMouseMacroEvents(m.macros.value(1).data, read);
         return QString::number(read.actionCount);
+    };
+    // M1 deleted on its macro tab, and what side key 1, which ran it, runs.
+    struct DeleteRow {
+        std::function<QString(const Mouse &)> held;
+        std::function<QString(QuessaMouseDeviceStore *, const Mouse &)> stored;
+        std::function<std::optional<QString>(const Opened &)> shown;
+        std::function<void(const Opened &)> change;
+        std::function<void(QuessaMouseDeviceStore *)> prepare;
+    };
+    const DeleteRow m1Deleted{
+        [runsM1](const Mouse &m) {
+            const QByteArray v = m.mappings.value(quint16(m.activeProfile << 8 | 5));
+            return (m.macros.contains(1) ? QStringLiteral("M1") : QStringLiteral("none")) + QStringLiteral(", side key 1 ")
+                   + (v.isEmpty() ? QStringLiteral("own") : runsM1(quint8(v.at(0)), v.mid(1)));
+        },
+        [](QuessaMouseDeviceStore *s, const Mouse &) {
+            const QuessaMouseMacroDataManager *manager = QuessaMouseMacroDataManager::of(s->engine());
+            return (manager->knownActions(1) ? QStringLiteral("M1") : QStringLiteral("none"))
+                   + QStringLiteral(", side key 1 ")
+                   + (manager->buttonBindings.value(MouseButtonID::forward).macroID == 1 ? QStringLiteral("M1")
+                                                                                          : QStringLiteral("own"));
+        },
+        [](const Opened &o) -> std::optional<QString> {
+            QuessaMouseMacroPage *page = o.macros();
+            if (page->isListUnread() || page->macros().isEmpty())
+                return std::nullopt;
+            const QuessaMouseMacro &m1 = page->macros()[0];
+            return (m1.exists ? QStringLiteral("M1") : QStringLiteral("none")) + QStringLiteral(", side key 1 ")
+                   + (m1.boundButtons.contains(MouseButtonID::forward) ? QStringLiteral("M1") : QStringLiteral("own"));
+        },
+        [](const Opened &o) {
+            o.macros()->confirmDelete(1);
+            if (auto *question = o.main->window()->findChild<QuessaMouseConfirmDialog *>())
+                question->confirmTapped();
+        },
+        [this](QuessaMouseDeviceStore *s) {
+            // The tab knows M1's steps once they were read.
+            QuessaMouseMacroDataManager::of(s->engine())->readMacroEvents(1, {});
+            settle(3000);
+        },
     };
     const QList<Setting> settings = {
         {"M1 on side key 2", -1, 0x0300, 0x0484,
@@ -710,38 +757,16 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         // M1 deleted after the question: the macro gone, and side key 1,
         // which ran it, given its own function back. With the delete's
         // read-back unanswered the keys are reset once a read shows M1 gone.
-        {"M1 deleted", -1, 0x0402, 0x0484,
-         [runsM1](const Mouse &m) {
-             const QByteArray v = m.mappings.value(quint16(m.activeProfile << 8 | 5));
-             return (m.macros.contains(1) ? QStringLiteral("M1") : QStringLiteral("none")) + QStringLiteral(", side key 1 ")
-                    + (v.isEmpty() ? QStringLiteral("own") : runsM1(quint8(v.at(0)), v.mid(1)));
-         },
-         [](QuessaMouseDeviceStore *s, const Mouse &) {
-             const QuessaMouseMacroDataManager *manager = QuessaMouseMacroDataManager::of(s->engine());
-             return (manager->knownActions(1) ? QStringLiteral("M1") : QStringLiteral("none"))
-                    + QStringLiteral(", side key 1 ")
-                    + (manager->buttonBindings.value(MouseButtonID::forward).macroID == 1 ? QStringLiteral("M1")
-                                                                                           : QStringLiteral("own"));
-         },
-         [](const Opened &o) -> std::optional<QString> {
-             QuessaMouseMacroPage *page = o.macros();
-             if (page->isListUnread() || page->macros().isEmpty())
-                 return std::nullopt;
-             const QuessaMouseMacro &m1 = page->macros()[0];
-             return (m1.exists ? QStringLiteral("M1") : QStringLiteral("none")) + QStringLiteral(", side key 1 ")
-                    + (m1.boundButtons.contains(MouseButtonID::forward) ? QStringLiteral("M1") : QStringLiteral("own"));
-         },
-         [](const Opened &o) {
-             o.macros()->confirmDelete(1);
-             if (auto *question = o.main->window()->findChild<QuessaMouseConfirmDialog *>())
-                 question->confirmTapped();
-         },
+        {"M1 deleted", -1, 0x0402, 0x0484, m1Deleted.held, m1Deleted.stored, m1Deleted.shown, m1Deleted.change,
          QStringLiteral("none, side key 1 own"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0481, 0, 1, {},
-         QStringLiteral("none, side key 1 M1"), QStringLiteral("none, side key 1 own"),
-         [this](QuessaMouseDeviceStore *s) {
-             QuessaMouseMacroDataManager::of(s->engine())->readMacroEvents(1, {});
-             settle(3000);
-         }},
+         QStringLiteral("none, side key 1 M1"), QStringLiteral("none, side key 1 own"), m1Deleted.prepare},
+        // The same delete, side key 1's reset the write late: the key read
+        // back running its own function; that read unanswered too, the list
+        // unread until a read shows the key; never carried out, the key
+        // read back still running M1 (the macro gone all the same).
+        {"M1 deleted, side key 1's reset", -1, 0x0300, 0x0484, m1Deleted.held, m1Deleted.stored, m1Deleted.shown,
+         m1Deleted.change, QStringLiteral("none, side key 1 own"), true, false, 0, QuessaMouseMainVC::macroTab, 0x0380,
+         0, 3, {}, {}, {}, m1Deleted.prepare, QStringLiteral("none, side key 1 M1")},
         // M1 renamed in its editor; the name the rows show, the mouse's,
         // and this computer's copy of it.
         {"M1 renamed", -1, 0x0406, 0x0484, [](const Mouse &m) { return m.macroNames.value(1); },
@@ -996,7 +1021,7 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
             break;
         }
         case Way::neverTaken:
-            agree(held, "chosen");
+            agree(c.heldWhenNotTaken.isEmpty() ? held : c.heldWhenNotTaken, "chosen");
             EXPECT_EQ(toldCount(), 1);
             break;
         }
@@ -1007,6 +1032,149 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         target->profiles[target->activeProfile] = start;
         target->mappings = startMappings;
         QuessaMouseMappingCache::clearProfile(target->activeProfile, s->engine()->storageOwner());
+    }
+    backend.unplug(dongle);
+    advance(0);
+}
+
+// A macro file imported into M3 on the macro tab while the tab's slot list
+// is unread (its opening read refused, or M3 left unknown by an import
+// written late whose read-back went unanswered too), the mouse behind its
+// dongle and on its cable: the list is read first, and the macro is written
+// only once that read succeeded. That read refused too: nothing reaches the
+// mouse, the page tells so once and keeps its notice with Read again; once
+// read again, the same import is written. The mouse beside receives
+// nothing.
+TEST_F(QuessaPagesTest, AnImportOverASlotListNotReadReadsItFirstAndWritesOnlyOverWhatItRead)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    using Mouse = EmulatedQuessaMouse;
+    constexpr quint32 kCount = 0x0484, kWriteData = 0x0403, kReadData = 0x0483;
+    auto owned = std::make_unique<EmulatedQuessaDongle>(false);
+    EmulatedQuessaDongle *dongle = owned.get();
+    const std::shared_ptr<PavlinKBDevice> dongleObject = plugDongle(dongle);
+    ASSERT_TRUE(dongleObject);
+    QuessaMouseDeviceStore *dongleStore = QuessaMouseDeviceStore::of(QuessaMouseDataManager::of(&hub, dongleObject));
+    ASSERT_NE(dongleStore, nullptr);
+
+    QTemporaryDir dir;
+    // A file of one key pressed and let go; its steps as the mouse keeps them.
+    const auto macroFile = [&dir](const char *name, int usage) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"type", "quessa_mouse_macro"},
+                                          {"actions", QJsonArray{QJsonObject{{"type", 1}, {"value", usage}},
+                                                                 QJsonObject{{"type", 1}, {"value", usage}, {"state", 2}}}}})
+                    .toJson());
+        return f.fileName();
+    };
+    const QString earlier = macroFile("a.json", 4), imported = macroFile("b.json", 5);
+    const QByteArray earlierSteps = QByteArray::fromHex("02040304"), importedSteps = QByteArray::fromHex("02050305");
+
+    enum class Unread { openingReadRefused, earlierImportUnknown };
+    const QList<std::pair<Unread, const char *>> unreads = {
+        {Unread::openingReadRefused, "the tab's opening read refused"},
+        {Unread::earlierImportUnknown, "M3 imported late, its read-back unanswered"},
+    };
+    for (const bool viaDongle : {true, false})
+    for (const auto &[unread, how] : unreads)
+    for (const bool readRefused : {false, true}) {
+        SCOPED_TRACE(std::string(viaDongle ? "through the dongle: " : "on the cable: ") + how
+                     + (readRefused ? ", the read before the import refused" : ", the read before the import answered"));
+        Mouse *target = viaDongle ? static_cast<Mouse *>(dongle) : mouse;
+        Mouse *beside = viaDongle ? mouse : static_cast<Mouse *>(dongle);
+        QuessaMouseDeviceStore *s = viaDongle ? dongleStore : store;
+        s->refresh();
+        settle(5000);
+        target->putSampleMacros();
+        target->macros.remove(3);
+        if (unread == Unread::openingReadRefused)
+            target->failRequests(kCount, 1, Fault::Refuse);
+        QWidget host;
+        QuessaMouseDeviceStore::bindPage(&host, s);
+        host.resize(1100, 720);
+        auto *main = new QuessaMouseMainVC(&host);
+        main->resize(1100, 720);
+        host.show();
+        main->selectTab(QuessaMouseMainVC::macroTab);
+        settle(5000);
+        for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
+            a->hide();
+        auto *page = main->findChild<QuessaMouseMacroPage *>();
+        ASSERT_NE(page, nullptr);
+        // Each import's end, and what the page told then.
+        struct Told {
+            bool ok;
+            QString text;
+            QString notDrawn;
+        };
+        QList<Told> imports;
+        QObject::connect(page, &QuessaMouseMacroPage::importFinished, page, [&imports, page](bool ok) {
+            QuessaMouseMacroToastView *t = page->toast();
+            imports << Told{ok, t ? t->label->text() : QString(),
+                            t ? shownMessageNotDrawn(t->label) : QStringLiteral("nothing told")};
+        });
+        const auto import = [&](const QString &file) {
+            page->importTapped();
+            ASSERT_NE(page->importDialog(), nullptr);
+            page->importDialog()->loadFile(file);
+            page->importDialog()->selectSlot(3);
+            page->importDialog()->confirmTapped();
+            settle(12000);
+        };
+        const auto toldOnce = [&](const QString &text, bool ok) {
+            ASSERT_EQ(imports.size(), 1) << "the import's ends";
+            EXPECT_EQ(imports[0].ok, ok);
+            EXPECT_EQ(imports[0].text, text);
+            EXPECT_EQ(imports[0].notDrawn, QString()) << "the toast";
+            imports.clear();
+        };
+        const auto noticeShown = [&] {
+            QWidget *n = main->unreadNotice();
+            if (!n || !n->isVisible())
+                return false;
+            for (QLabel *text : n->findChildren<QLabel *>())
+                EXPECT_EQ(shownMessageNotDrawn(text), QString()) << "the notice";
+            return true;
+        };
+        if (unread == Unread::earlierImportUnknown) {
+            ASSERT_FALSE(page->isListUnread());
+            target->failRequests(kWriteData, 1, Fault::Late, 1500);
+            target->failRequests(kReadData, 3, Fault::Silent);
+            import(earlier);
+            imports.clear();
+            ASSERT_EQ(target->macros.value(3).data, earlierSteps) << "the earlier import reached the mouse";
+            // The mouse answers again; nothing has read M3 since.
+            target->clearFaults();
+        }
+        ASSERT_TRUE(page->isListUnread());
+        ASSERT_TRUE(noticeShown());
+        const QByteArray held = target->macros.value(3).data;
+        beside->clearRecorded();
+        const int writesBefore = target->stateChangingRequests();
+        if (readRefused)
+            target->failRequests(kCount, 1, Fault::Refuse);
+        import(imported);
+        if (readRefused) {
+            EXPECT_EQ(target->stateChangingRequests(), writesBefore) << "written over a slot list not read";
+            EXPECT_EQ(target->macros.value(3).data, held) << "M3 changed";
+            toldOnce(L(QuessaMouseMacroDataManager::importNotReadText()), false);
+            EXPECT_TRUE(page->isListUnread());
+            EXPECT_TRUE(noticeShown()) << "the page does not say it has not read the list";
+            QTest::mouseClick(main->readAgainButton(), Qt::LeftButton);
+            settle(5000);
+            EXPECT_FALSE(page->isListUnread());
+            EXPECT_FALSE(noticeShown());
+            import(imported);
+        }
+        toldOnce(L(QStringLiteral("已成功导入至 M%1")).arg(3), true);
+        EXPECT_EQ(target->macros.value(3).data, importedSteps) << "the import not written";
+        EXPECT_FALSE(page->isListUnread());
+        EXPECT_FALSE(noticeShown());
+        ASSERT_EQ(page->macros().size(), 3);
+        EXPECT_TRUE(page->macros()[2].exists);
+        EXPECT_TRUE(beside->featureReports().isEmpty()) << "the mouse beside was asked something";
+        target->clearFaults();
     }
     backend.unplug(dongle);
     advance(0);

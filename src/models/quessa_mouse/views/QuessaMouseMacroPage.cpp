@@ -371,9 +371,11 @@ void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int sl
     using Outcome = QuessaMouseMacroDataManager::WriteOutcome;
     QPointer<QuessaMouseMacroPage> self(this);
     m_manager->deleteMacro(macro, [self, slot](Outcome outcome) {
-        const QString failed = outcome == Outcome::unanswered ? QuessaMouseMacroDataManager::deleteUnansweredText()
-                               : outcome == Outcome::notRead  ? deleteNotReadText()
-                                                              : QStringLiteral("删除失败，请重试");
+        const QString failed = outcome == Outcome::unanswered    ? QuessaMouseMacroDataManager::deleteUnansweredText()
+                               : outcome == Outcome::notRead     ? deleteNotReadText()
+                               : outcome == Outcome::keysRefused ? QuessaMouseMacroDataManager::deleteKeysRefusedText()
+                               : outcome == Outcome::keysUnknown ? QuessaMouseMacroDataManager::deleteKeysUnknownText()
+                                                                 : QStringLiteral("删除失败，请重试");
         if (!self) {
             if (outcome != Outcome::done)
                 QuessaMouseMacroDataManager::tellFailedLate(failed);
@@ -424,22 +426,46 @@ void QuessaMouseMacroPage::importConfirmed(int slot, const QuessaMouseMacro &mac
     dismissImportDialog();
     if (!m_manager)
         return;
-    QPointer<QuessaMouseMacroPage> self(this);
-    m_manager->saveMacro(macro, [self, slot](bool ok) {
+    // Written only over a slot list read from the mouse: while it is unread
+    // it is read first, and the macro goes only once that read succeeded.
+    if (m_listUnread || !m_manager->slotsRead()) {
+        QPointer<QuessaMouseMacroPage> self(this);
+        QPointer<QuessaMouseMacroDataManager> manager(m_manager);
+        reloadMacros([self, manager, slot, macro](bool read) {
+            if (read && manager)
+                return writeImport(self, manager, slot, macro);
+            if (!self)
+                return QuessaMouseMacroDataManager::tellFailedLate(QuessaMouseMacroDataManager::importNotReadText());
+            self->showToast(L(QuessaMouseMacroDataManager::importNotReadText()), false);
+            emit self->importFinished(false);
+        });
+        return;
+    }
+    writeImport(this, m_manager, slot, macro);
+}
+
+void QuessaMouseMacroPage::writeImport(QPointer<QuessaMouseMacroPage> self, QuessaMouseMacroDataManager *manager,
+                                       int slot, const QuessaMouseMacro &macro)
+{
+    using Outcome = QuessaMouseMacroDataManager::SaveOutcome;
+    // The import belongs to the manager: it runs to its end whatever
+    // becomes of the page, which tells how it ended while it is there.
+    manager->importMacro(macro, [self, slot](Outcome outcome) {
+        const QString failed = outcome == Outcome::notRead ? QuessaMouseMacroDataManager::importNotReadText()
+                                                           : QStringLiteral("导入失败，请检查文件是否正确");
         if (!self) {
-            if (!ok)
-                QuessaMouseMacroDataManager::tellFailedLate(QStringLiteral("导入失败，请检查文件是否正确"));
+            if (outcome != Outcome::saved)
+                QuessaMouseMacroDataManager::tellFailedLate(failed);
             return;
         }
-        if (ok) {
+        if (outcome == Outcome::saved)
             self->showToast(quessaPageText("已成功导入至 M%1", QString::number(slot)), true);
-            self->reloadMacros();
-        } else {
-            self->showToast(L(QStringLiteral("导入失败，请检查文件是否正确")), false);
-            // What the mouse holds is shown (the list stays unread while
-            // whether it took the macro is not known).
-            self->reloadMacros();
-        }
+        else
+            self->showToast(L(failed), false);
+        // What the mouse holds is shown (the list stays unread while
+        // whether it took the macro is not known).
+        self->reloadMacros();
+        emit self->importFinished(outcome == Outcome::saved);
     });
 }
 

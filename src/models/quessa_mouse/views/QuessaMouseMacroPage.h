@@ -13,7 +13,8 @@
 // the page that holds the tab says so and offers to read it again, and
 // until a load reads it a save (its buttons' bindings) or a delete (the
 // buttons it resets) or a rename writes nothing; the list is read again
-// instead. A delete or a rename not taken is told and the rows (and the
+// instead. An import made while it is unread reads it first and writes
+// only once that read succeeded (told, nothing written, when it did not). A delete or a rename not taken is told and the rows (and the
 // editor's name) show what the mouse holds; one whose outcome is not known
 // leaves the list unread.
 
@@ -86,6 +87,9 @@ signals:
     // rename ended: whether the mouse holds the change.
     void deleteFinished(bool ok);
     void renameFinished(bool ok);
+    // After an import ended (or was held back over a slot list that could
+    // not be read): whether the mouse holds the macro.
+    void importFinished(bool ok);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -101,6 +105,8 @@ private:
     void deleteConfirmed(const QuessaMouseMacro &macro, int slot);
     void dismissImportDialog();
     void importConfirmed(int slot, const QuessaMouseMacro &macro);
+    static void writeImport(QPointer<QuessaMouseMacroPage> self, QuessaMouseMacroDataManager *manager, int slot,
+                            const QuessaMouseMacro &macro);
 
     QPointer<QuessaMouseMacroDataManager> m_manager;
     QPointer<QuessaMouseMacroImportDialog> m_importDialog;

@@ -8,6 +8,9 @@
 
 #include "models/snorrow/SNorrowKBConfigVC.h"
 
+#include "device/DataManagerFamily.h"
+#include "device/DeviceHub.h"
+#include "device/DeviceLine.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyboardEdition.h"
 #include "kit/KImageView.h"
@@ -106,6 +109,68 @@ TEST_F(SNorrowEditionAtConnect, WithoutABatteryAnswerTheCardKeepsThePlainTitle)
                                      [](const QByteArray &r) { return r.startsWith(QByteArray::fromHex("8105C0")); });
     EXPECT_GE(asked, 1);
     EXPECT_LE(asked, 4);
+}
+
+// The card's battery request goes to the card's own keyboard in a turn of
+// that keyboard's line, once the key-report switch before it has ended.
+// Shown while a request of that keyboard is out on its line, nothing of the
+// card's goes out until that one ends; then the switch, then the battery
+// request, whose answer chooses the title. The carousel turned to a Pavlin
+// beside while they wait: the switch still goes to the SNorrow, no battery
+// request goes at all, and the Pavlin is sent neither.
+TEST_F(SNorrowEditionAtConnect, TheBatteryRequestTakesATurnOfTheCardsKeyboardAfterItsSwitch)
+{
+    struct Row {
+        const char *name;
+        bool turnedAway;
+    } rows[] = {
+        {"the card still shown", false},
+        {"the carousel turned to a Pavlin beside", true},
+    };
+    const auto firstOf = [](const EmulatedDevice *d, const char *hex) -> qsizetype {
+        const QList<QByteArray> written = d->outputReports();
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (written[i].startsWith(QByteArray::fromHex(hex)))
+                return i;
+        return -1;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *sNorrow = qobject_cast<EmulatedSNorrowKeyboard *>(h->makeDevice(QStringLiteral("norrow-keyboard-kelmar")));
+        ASSERT_NE(sNorrow, nullptr);
+        EmulatedDevice *pavlin = h->makeDevice(QStringLiteral("pavlin-keyboard"));
+        h->plug(sNorrow);
+        h->plug(pavlin);
+        h->settle(2000);
+        const std::shared_ptr<DeviceLine> line = h->hub.deviceHub()->line(sNorrow->info().id);
+        const DeviceLine::Turn out = line->ask(DataManagerFamily::Mouse, [](DeviceLine::Turn) {});
+        sNorrow->clearRecorded();
+        pavlin->clearRecorded();
+        SDeviceType::shared().currentNumber = 7;
+        ASSERT_TRUE(h->showOnCarousel(DeviceType::S_NorrowKeyBoard));
+        h->settle(1000);
+        EXPECT_EQ(firstOf(sNorrow, "8105C0"), -1) << "the battery asked while another request of the keyboard was out";
+        EXPECT_EQ(firstOf(sNorrow, "810408"), -1) << "the switch written while another request was out";
+        if (row.turnedAway)
+            ASSERT_TRUE(h->showOnCarousel(DeviceType::PavlinKeyBoard));
+        line->end(out);
+        h->settle(5000);
+        const qsizetype off = firstOf(sNorrow, "81040800");
+        const qsizetype battery = firstOf(sNorrow, "8105C0");
+        ASSERT_GE(off, 0);
+        if (row.turnedAway) {
+            EXPECT_EQ(battery, -1) << "asked for a card no longer shown";
+        } else {
+            EXPECT_GT(battery, off);
+            EXPECT_EQ(SDeviceType::shared().currentNumber, 1);
+        }
+        EXPECT_EQ(firstOf(pavlin, "8105C0"), -1) << "the keyboard shown was asked for the battery";
+        EXPECT_EQ(firstOf(pavlin, "810408"), -1) << "the keyboard shown was switched";
+        EXPECT_TRUE(line->isFree());
+        h->unplug(sNorrow);
+        h->unplug(pavlin);
+        h->settle();
+    }
 }
 
 } // namespace

@@ -554,6 +554,53 @@ TEST_F(SNorrowKBMacroManagerTest, AnOperationLeftUnansweredIsSettledByWhatTheKey
     }
 }
 
+// A rewrite whose erase and the read after it went unanswered says what it
+// left unknown: only the name when the record is otherwise the one the slot
+// held, else its steps; known again once readBack() reads the slot.
+TEST_F(SNorrowKBMacroManagerTest, ARewriteLeftUnknownSaysWhatOfTheMacroIsUnknown)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    using Part = SNorrowKBMacroManager::UnknownPart;
+    const MacroDataModel old = openMacro(QStringLiteral("Old"), 3072);
+    MacroDataModel renamed = old;
+    renamed.name = QStringLiteral("New");
+    MacroDataModel longer = old;
+    longer.pavlinDatas.append(PavlinMacroKeyModel::delay(QStringLiteral("50")));
+    MacroDataModel slower = old;
+    slower.countForloop = QStringLiteral("3");
+    MacroDataModel both = longer;
+    both.name = QStringLiteral("New");
+    struct Case {
+        const char *name;
+        MacroDataModel rewritten;
+        Part unknown;
+    };
+    const QList<Case> cases = {
+        {"renamed", renamed, Part::name},
+        {"a step added", longer, Part::steps},
+        {"run more times", slower, Part::steps},
+        {"renamed and a step added", both, Part::steps},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearFaults();
+        keyboard->setMacroSlot(3072, QByteArray(1024, '\xFF'));
+        keyboard->setMacroSlot(3072, SNorrowKBMacroManager::encodeMacroRecord(old));
+        MacroDataManager::shared().saveMacros({c.rewritten}, snorrowMacroKind);
+        EXPECT_EQ(macros->unknownPart(), std::nullopt);
+        keyboard->failRequests(0x05, 1, Fault::Silent);
+        keyboard->failRequests(0x07, 1, Fault::Silent);
+        std::optional<MacroEnd> got;
+        macros->rewrite(old, c.rewritten, [&](MacroEnd end, bool) { got = end; });
+        settle();
+        ASSERT_EQ(got, std::optional(MacroEnd::unknown));
+        EXPECT_EQ(macros->unknownPart(), std::optional(c.unknown));
+        macros->readBack({});
+        settle();
+        EXPECT_EQ(macros->unknownPart(), std::nullopt);
+    }
+}
+
 TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
 {
     // The keyboard holds the old record until the erase.

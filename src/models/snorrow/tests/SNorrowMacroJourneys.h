@@ -9,6 +9,7 @@
 
 #include "support/FiledProfileJourneys.h"
 #include "support/Journey.h"
+#include "support/DrawnMessage.h"
 #include "support/OutlivingJourneys.h"
 
 #include "device/ByteReader.h"
@@ -26,8 +27,10 @@
 #include "kit/FunctionBtnView.h"
 #include "kit/KTextButtons.h"
 #include "kit/KeyPictureButtons.h"
+#include "platform/Localizer.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -337,6 +340,34 @@ QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, co
 
 // How long a keyboard of the SNorrow line waits for an answer, over how
 // many sendings of a packet (the Tamsk writes an unanswered one again).
+// What the macro tab's unknown note says is not known, as the window draws
+// it: the key's macro, the macro's steps or its name; hidden.
+inline JourneyView macroUnknownNoteSays()
+{
+    return {
+        .name = QStringLiteral("what the unknown note says"),
+        .page = [](Journey &j) -> JourneyValue {
+            QWidget *note = j.find(QStringLiteral("unknownValueNote"));
+            if (!note)
+                return QStringLiteral("hidden");
+            auto *text = note->findChild<QLabel *>();
+            if (!text)
+                return QStringLiteral("it has no text");
+            if (const QString why = shownMessageNotDrawn(text); !why.isEmpty())
+                return QStringLiteral("not drawn: ") + why;
+            const std::pair<const char *, const char *> says[] = {
+                {"键盘没有应答，无法得知此按键的宏", "the key's macro"},
+                {"键盘没有应答，无法得知此宏的步骤", "the macro's steps"},
+                {"键盘没有应答，无法得知此宏的名称", "the macro's name"},
+            };
+            for (const auto &[key, what] : says)
+                if (text->text() == L(QString::fromUtf8(key)))
+                    return QString::fromLatin1(what);
+            return text->text();
+        },
+    };
+}
+
 struct MacroAnswerWait {
     int timeoutMs = SNorrowKBDataManager::answerTimeoutMs;
     int sends = 1;
@@ -401,6 +432,10 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
         j.click(button);
     };
     const QList<JourneyView> views{keyB, unknownValueNote()};
+    // The same, with what the note says it does not know.
+    const QList<JourneyView> noteViews{keyB, unknownValueNote(), macroUnknownNoteSays()};
+    const QString keyUnknown = QStringLiteral("the key's macro");
+    const QString nameUnknown = QStringLiteral("the macro's name");
     const QString hidden = QStringLiteral("hidden");
     const QString shown = QStringLiteral("shown");
     const QString free = QStringLiteral("Free");
@@ -425,18 +460,18 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
              .faultsMet = {bindWrite}},
             {.what = "the macros opened again", .act = reopen, .holdsEach = {own, hidden}},
         }},
-        {"Free bound to B, the binding and the read after it unanswered", views, {
+        {"Free bound to B, the binding and the read after it unanswered", noteViews, {
             {.what = "Free on B, the binding and the read unanswered",
              .act = unanswered(bindWrite, unanswered(entryRead, bind)), .outcome = JourneyOutcome::ToldFailure,
-             .holdsEach = {own, shown}, .toldOnce = true, .faultsMet = {bindWrite, entryRead}},
+             .holdsEach = {own, shown, keyUnknown}, .toldOnce = true, .faultsMet = {bindWrite, entryRead}},
             {.what = "Free on B again, the read before it unanswered", .act = unanswered(entryRead, bind),
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown}, .toldOnce = true,
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown, keyUnknown}, .toldOnce = true,
              .faultsMet = {entryRead}},
             {.what = "read again, unanswered once more", .act = unanswered(entryRead, readAgain),
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown}, .toldOnce = true,
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {own, shown, keyUnknown}, .toldOnce = true,
              .faultsMet = {entryRead}},
-            {.what = "read again, answered", .act = readAgain, .holdsEach = {own, hidden}},
-            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+            {.what = "read again, answered", .act = readAgain, .holdsEach = {own, hidden, hidden}},
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden, hidden}},
         }},
         {"Free on B renamed Gone, the slot's erase answered after its time-out", views, {
             {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
@@ -450,17 +485,17 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
              .holdsEach = {gone, hidden}, .faultsMet = {recordWrite}},
             {.what = "the macros opened again", .act = reopen, .holdsEach = {gone, hidden}},
         }},
-        {"Free on B renamed Gone, the slot's erase and the read after it unanswered", views, {
-            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden}},
+        {"Free on B renamed Gone, the slot's erase and the read after it unanswered", noteViews, {
+            {.what = "Free on B", .act = bind, .holdsEach = {free, hidden, hidden}},
             {.what = "Free renamed Gone, the erase and the read unanswered",
              .act = unanswered(slotErase, unanswered(slotRead, [](Journey &j) {
                  macroJourneyRename<Page>(j, QStringLiteral("Free"), QStringLiteral("Gone"));
              })),
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {free, shown}, .toldOnce = true,
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {free, shown, nameUnknown}, .toldOnce = true,
              .faultsMet = {slotErase, slotRead}},
             {.what = "Gone renamed Again: held back",
              .act = [](Journey &j) { macroJourneyRename<Page>(j, QStringLiteral("Gone"), QStringLiteral("Again")); },
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {free, shown}, .toldOnce = true},
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {free, shown, nameUnknown}, .toldOnce = true},
             {.what = "read again, answered",
              .act =
                  [readAgain](Journey &j) {
@@ -468,8 +503,8 @@ QList<JourneyRow> macroTimeOutRows(std::function<bool(Journey &)> openMacros, co
                      EXPECT_TRUE(macroJourneyListed<Page>(j, QStringLiteral("Free")));
                      EXPECT_FALSE(macroJourneyListed<Page>(j, QStringLiteral("Gone")));
                  },
-             .holdsEach = {free, hidden}},
-            {.what = "the macros opened again", .act = reopen, .holdsEach = {free, hidden}},
+             .holdsEach = {free, hidden, hidden}},
+            {.what = "the macros opened again", .act = reopen, .holdsEach = {free, hidden, hidden}},
         }},
     };
 }

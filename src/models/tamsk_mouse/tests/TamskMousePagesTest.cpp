@@ -32,6 +32,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -628,14 +629,16 @@ TEST_F(TamskMousePages, FunctionPageTabsAndTheLanguageChange)
     EXPECT_EQ(f->topView->findChildren<FunctionBtnView *>().size(), 3);
 
     f->topView->btnArr[2]->click();
-    STamskMousePanel *property = f->shownPanel();
+    // The shown tab's panel is made again in the new language (the old one
+    // deleted: its address may be the new one's).
+    QPointer<STamskMousePanel> property = f->shownPanel();
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
     h->settle();
     EXPECT_EQ(f->topView->placedWidth, 300);
     EXPECT_EQ(f->topView->btnArr.size(), 3);
     EXPECT_TRUE(f->topView->btnArr[2]->isSelec());
     EXPECT_FALSE(f->topView->btnArr[0]->isSelec());
-    EXPECT_NE(f->shownPanel(), property);
+    EXPECT_TRUE(property.isNull());
     EXPECT_NE(qobject_cast<STamskPropertyView *>(f->shownPanel()), nullptr);
     Localizer::instance()->setLanguage(QStringLiteral("en"));
     h->settle();

@@ -17,6 +17,7 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
@@ -994,6 +995,22 @@ std::function<JourneyValue(Journey &)> trMacroKeyHeld(KeyConfig key, const QStri
     };
 }
 
+// What `key` (named `own`) runs on the Trevel, as its key picture (while
+// the keys are on show) and the keyboard hold it.
+JourneyView trMacroKeyView(KeyConfig key, const QString &own)
+{
+    return {
+        .name = QStringLiteral("what %1 runs").arg(own),
+        .page = [key](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f || !f->dwonView->isVisible())
+                return std::nullopt;
+            return f->dwonView->tipFor(key).lower;
+        },
+        .device = trMacroKeyHeld(key, own),
+    };
+}
+
 // A Trevel plugged; the computer keeps "Free" and "Next", on no key, and
 // no profile. `held` is the profile "Home", every key its default.
 void trPlugBesideTwoMacros(Journey &j, KeyboardTrevelMappingInfo &held)
@@ -1019,7 +1036,7 @@ void trPlugBesideTwoMacros(Journey &j, KeyboardTrevelMappingInfo &held)
 const JourneyStart trMacroStart = [](Journey &j) {
     KeyboardTrevelMappingInfo held;
     trPlugBesideTwoMacros(j, held);
-    if (::testing::Test::HasFatalFailure())
+    if (!trJourneyKeyboard(j)) // not plugged (told)
         return;
     KeyboardMapping &c = held.keyboardMappings[std::size_t(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_C).mapIndex)];
     c.mapping = 0;
@@ -1132,18 +1149,6 @@ TEST(TrevelJourneys, MacroAndLightStepsEndOnTheirOwnKeyboardWhenAKeyboardArrives
         trMacroStart(j);
         ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
     };
-    const auto macroKey = [](KeyConfig key, const QString &own) {
-        return JourneyView{
-            .name = QStringLiteral("what %1 runs").arg(own),
-            .page = [key](Journey &j) -> JourneyValue {
-                KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-                if (!f || !f->dwonView->isVisible())
-                    return std::nullopt;
-                return f->dwonView->tipFor(key).lower;
-            },
-            .device = trMacroKeyHeld(key, own),
-        };
-    };
     // The brightness stepper's lower half: one less.
     const auto brightnessDown = [](Journey &j) {
         STrevelKbLightView *v = trJourneyLights(j);
@@ -1167,10 +1172,10 @@ TEST(TrevelJourneys, MacroAndLightStepsEndOnTheirOwnKeyboardWhenAKeyboardArrives
         trJourneyKeyboard(j)->setColourBlock(QByteArray(LEDTrevelCustomTheme::size, '\0'));
     };
     const QList<ArrivalCase> cases{
-        {QStringLiteral("macros: Free bound to B"), macros, macroKey(KeyConfig::k_B, QStringLiteral("B")),
+        {QStringLiteral("macros: Free bound to B"), macros, trMacroKeyView(KeyConfig::k_B, QStringLiteral("B")),
          QStringLiteral("B"), [](Journey &j) { macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free")); },
          QStringLiteral("Free"), 0x06},
-        {QStringLiteral("macros: Old taken off C"), macros, macroKey(KeyConfig::k_C, QStringLiteral("C")),
+        {QStringLiteral("macros: Old taken off C"), macros, trMacroKeyView(KeyConfig::k_C, QStringLiteral("C")),
          QStringLiteral("Old"),
          [](Journey &j) { macroJourneyActionOn<KeyBoardTrevelFunctionVC>(j, KeyConfig::k_C, QStringLiteral("Old")); },
          QStringLiteral("C"), 0xA3},
@@ -1438,4 +1443,277 @@ TEST(TrevelJourneys, EachTrevelEditsItsOwnProfile)
              .holds = QStringLiteral("Game")},
         }},
     });
+}
+
+namespace {
+
+using TrFault = EmulatedDevice::RequestFault;
+
+constexpr int trBesideIndex = 1;     // the keyboard plugged beside the Trevel
+constexpr int trBesideLateMs = 2800; // the first write's answer: inside the Trevel's first resend wait
+
+// What `key` runs as the store knows it: the stored macro marked on the
+// keyboard at the slot the Trevel's `key` names (nothing for a key that
+// runs no macro).
+std::function<JourneyValue(Journey &)> trMacroKeyStored(KeyConfig key)
+{
+    return [key](Journey &j) -> JourneyValue {
+        EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const auto slot = macroOfKey(k->configBlock(), KeyLayoutTable::Default, key);
+        if (!slot || !*slot)
+            return std::nullopt;
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb))
+            if (m.isOpen && m.mapping == qint64(**slot))
+                return m.name;
+        return QStringLiteral("(no stored macro in slot %1)").arg(**slot);
+    };
+}
+
+JourneyView trMacroKeyStoredView(KeyConfig key, const QString &own)
+{
+    JourneyView v = trMacroKeyView(key, own);
+    v.stored = trMacroKeyStored(key);
+    return v;
+}
+
+// Two writes of one tab of the Trevel: the first's request answered late,
+// the second made while it is out (it waits behind it).
+struct TrQueuedPair {
+    QString name;
+    FunctionType tab;
+    JourneyStart start;
+    quint32 writeKind;
+    std::function<void(Journey &)> first;
+    std::function<void(Journey &)> second;
+    QList<JourneyView> views;
+    QList<JourneyValue> changed;
+};
+
+// While both wait, what the user does, with `besideKind` the card of the
+// keyboard beside.
+struct TrQueuedWhile {
+    QString what;
+    std::function<void(Journey &, DeviceType besideKind)> act;
+    // The Trevel left meanwhile: its writes end as it went, and the views
+    // agree once it is back.
+    bool unplugs = false;
+};
+
+} // namespace
+
+// Two writes of the Trevel's light tab (effect 5 with its block answered
+// late, then red or the brightness behind it) or of its macro tab ("Free"
+// bound to B with its record answered late, then "Next" bound to D, "Old"
+// taken off C, or "Old" renamed behind it); meanwhile home and the
+// carousel turned to a keyboard plugged beside (a SNorrow, a Pavlin) and
+// left there or turned back, that keyboard's profiles opened, or the
+// Trevel unplugged. Each write ends on the Trevel it was made on, the
+// keyboard beside receives nothing that changes it, nothing failed is
+// told, and the tab reopened shows what the Trevel (and, for a macro, the
+// store) holds.
+TEST(TrevelJourneys, LightAndMacroWritesQueuedWhileAnotherKeyboardShows)
+{
+    // The brightness stepper's lower half: one less (written once the user
+    // pauses).
+    const auto brightnessDown = [](Journey &j) {
+        STrevelKbLightView *v = trJourneyLights(j);
+        ASSERT_NE(v, nullptr);
+        QWidget *stepper = v->rightPanel()->brightnessSlider()->stepper;
+        QTest::mouseClick(stepper, Qt::LeftButton, Qt::NoModifier, QPoint(stepper->width() / 2, stepper->height() * 3 / 4));
+    };
+    const auto bindFree = [](Journey &j) { macroJourneyAction<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Free")); };
+    const QList<TrQueuedPair> pairs{
+        {.name = QStringLiteral("effect 5, then red"),
+         .tab = FunctionType::light,
+         .start = trLightStart,
+         .writeKind = trLightWrite,
+         .first = [](Journey &j) { trJourneyChoose(j, 5); },
+         .second = [](Journey &j) { trJourneySwatch(j, 2); },
+         .views = {trJourneyEffect, trJourneyColour},
+         .changed = {QStringLiteral("5"), QStringLiteral("#ff3b30")}},
+        {.name = QStringLiteral("effect 5, then the brightness one less"),
+         .tab = FunctionType::light,
+         .start = trLightStart,
+         .writeKind = trLightWrite,
+         .first = [](Journey &j) { trJourneyChoose(j, 5); },
+         .second = brightnessDown,
+         .views = {trJourneyEffect, trJourneyNumberView(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt)},
+         .changed = {QStringLiteral("5"), QStringLiteral("99")}},
+        {.name = QStringLiteral("Free bound to B, then Next to D"),
+         .tab = FunctionType::macro,
+         .start = trMacroStart,
+         .writeKind = 0x06,
+         .first = bindFree,
+         .second = [](Journey &j) {
+             macroJourneyActionOn<KeyBoardTrevelFunctionVC>(j, KeyConfig::k_D, QStringLiteral("Next"));
+         },
+         .views = {trMacroKeyStoredView(KeyConfig::k_B, QStringLiteral("B")),
+                   trMacroKeyStoredView(KeyConfig::k_D, QStringLiteral("D"))},
+         .changed = {QStringLiteral("Free"), QStringLiteral("Next")}},
+        {.name = QStringLiteral("Free bound to B, then Old taken off C"),
+         .tab = FunctionType::macro,
+         .start = trMacroStart,
+         .writeKind = 0x06,
+         .first = bindFree,
+         .second = [](Journey &j) {
+             macroJourneyActionOn<KeyBoardTrevelFunctionVC>(j, KeyConfig::k_C, QStringLiteral("Old"));
+         },
+         .views = {trMacroKeyStoredView(KeyConfig::k_B, QStringLiteral("B")),
+                   trMacroKeyStoredView(KeyConfig::k_C, QStringLiteral("C"))},
+         .changed = {QStringLiteral("Free"), QStringLiteral("C")}},
+        {.name = QStringLiteral("Free bound to B, then Old renamed Older"),
+         .tab = FunctionType::macro,
+         .start = trMacroStart,
+         .writeKind = 0x06,
+         .first = bindFree,
+         .second = [](Journey &j) {
+             macroJourneyRename<KeyBoardTrevelFunctionVC>(j, QStringLiteral("Old"), QStringLiteral("Older"));
+         },
+         .views = {trMacroKeyStoredView(KeyConfig::k_B, QStringLiteral("B")),
+                   trMacroKeyStoredView(KeyConfig::k_C, QStringLiteral("C"))},
+         .changed = {QStringLiteral("Free"), QStringLiteral("Older")}},
+    };
+    const QList<TrQueuedWhile> whiles{
+        {QStringLiteral("home, the carousel turned to the keyboard beside until both ended"),
+         [](Journey &j, DeviceType beside) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.shell().showOnCarousel(beside, 0, 50));
+         }},
+        {QStringLiteral("home, the carousel turned to the keyboard beside until the first's answer, and back"),
+         [](Journey &j, DeviceType beside) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.shell().showOnCarousel(beside, 0, trBesideLateMs + 500));
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_TrevelKeyboard, 0, 50));
+         }},
+        {QStringLiteral("the keyboard beside's profiles opened"),
+         [](Journey &j, DeviceType beside) {
+             ASSERT_TRUE(j.backHome());
+             ASSERT_TRUE(j.openCard(beside, beside == DeviceType::S_NorrowKeyBoard ? Journey::CardButton::Extra
+                                                                                   : Journey::CardButton::Configure));
+         }},
+        {QStringLiteral("the Trevel unplugged"), [](Journey &j, DeviceType) { j.unplug(); }, true},
+    };
+    const JourneyView besideUntouched{
+        .name = QStringLiteral("requests that change the keyboard beside"),
+        .device = [](Journey &j) -> JourneyValue {
+            EmulatedDevice *d = j.device(trBesideIndex);
+            return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+        },
+    };
+    const QList<std::pair<QString, DeviceType>> besides{{QStringLiteral("norrow-keyboard"), DeviceType::S_NorrowKeyBoard},
+                                                        {QStringLiteral("pavlin-keyboard"), DeviceType::PavlinKeyBoard}};
+    for (const auto &[emulator, besideKind] : besides)
+        for (const TrQueuedPair &pair : pairs) {
+            SCOPED_TRACE((emulator + QStringLiteral(": ") + pair.name).toStdString());
+            QList<JourneyRow> rows;
+            for (const TrQueuedWhile &meanwhile : whiles) {
+                QList<JourneyView> views = pair.views;
+                views.append(besideUntouched);
+                QList<JourneyValue> changed = pair.changed;
+                changed.append(QStringLiteral("0"));
+                QList<JourneyValue> settled(pair.views.size(), std::nullopt);
+                settled.append(QStringLiteral("0"));
+                QList<JourneyStep> steps{
+                    {.what = QStringLiteral("the first made, answered late; the second made; ") + meanwhile.what,
+                     .act = [pair, meanwhile, besideKind](Journey &j) {
+                         j.fail(pair.writeKind, 1, TrFault::Late, trBesideLateMs);
+                         // The user does not wait for the answers.
+                         const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                         const qint64 turn = std::exchange(j.turnSettleMs, 50);
+                         pair.first(j);
+                         awaitWriteOut(j, pair.writeKind);
+                         pair.second(j);
+                         meanwhile.act(j, besideKind);
+                         j.idleLimitMs = limit;
+                         j.turnSettleMs = turn;
+                     },
+                     .outcome = meanwhile.unplugs ? JourneyOutcome::Settled : JourneyOutcome::Agree,
+                     .holdsEach = meanwhile.unplugs ? settled : changed,
+                     .faultsMet = {pair.writeKind}},
+                };
+                if (meanwhile.unplugs)
+                    steps.append({.what = QStringLiteral("plugged back"),
+                                  .act = [](Journey &j) {
+                                      j.replug();
+                                      j.idle();
+                                  },
+                                  .outcome = JourneyOutcome::Settled,
+                                  .holdsEach = settled});
+                steps.append({.what = QStringLiteral("the Trevel's tab reopened"),
+                              .act = [pair](Journey &j) {
+                                  if (!j.pageAs<RootVC>())
+                                      ASSERT_TRUE(j.backHome());
+                                  ASSERT_TRUE(trJourneyOpenTab(j, pair.tab));
+                              },
+                              .holdsEach = meanwhile.unplugs ? settled : changed});
+                rows.append({pair.name + QStringLiteral(", the first late; ") + meanwhile.what + QStringLiteral(" (") +
+                                 emulator + u')',
+                             views, steps});
+            }
+            const JourneyStart start = [pair, emulator](Journey &j) {
+                pair.start(j);
+                ASSERT_TRUE(j.backHome());
+                EmulatedDevice *beside = j.plug(emulator);
+                ASSERT_NE(beside, nullptr);
+                if (auto *s = qobject_cast<EmulatedSNorrowKeyboard *>(beside))
+                    s->setConfigBlock(snJourneyHomeBlock());
+                j.idle();
+                beside->clearRecorded();
+                ASSERT_TRUE(trJourneyOpenTab(j, pair.tab));
+            };
+            expectJourneys(start, rows);
+        }
+}
+
+// The macro "Old" that C runs opened in the macro editor from its row,
+// given two more steps and saved, after a keyboard was plugged beside (or
+// with the slot's erase answered late and the keyboard plugged while it is
+// out): the rewrite goes to the Trevel, the store and the Trevel's slot
+// hold the four steps, and the keyboard plugged receives nothing that
+// changes it (the rows: SNorrowJourneySteps.h, arrivalRows()).
+TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhenAKeyboardArrives)
+{
+    const auto stepsOf = [](const std::optional<MacroDataModel> &m) -> JourneyValue {
+        return m ? QString::number(m->pavlinDatas.size()) : QStringLiteral("(no macro)");
+    };
+    const JourneyView oldSteps{
+        .name = QStringLiteral("Old's steps"),
+        .device = [stepsOf](Journey &j) -> JourneyValue {
+            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+            if (!k || !k->isPlugged())
+                return std::nullopt;
+            return stepsOf(SNorrowKBMacroManager::decodeMacroRecord(
+                k->macroArea().mid(0, EmulatedSNorrowKeyboard::macroSlotSize), 0));
+        },
+        .stored = [stepsOf](Journey &) -> JourneyValue {
+            for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb))
+                if (m.name == QStringLiteral("Old"))
+                    return stepsOf(m);
+            return std::nullopt;
+        },
+    };
+    const JourneyStart macros = [](Journey &j) {
+        trMacroStart(j);
+        ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+    };
+    const auto editAndSave = [](Journey &j) {
+        KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+        ASSERT_NE(f, nullptr);
+        const QList<MacroDataModel> listed = f->leftView->macroTb->macroDatas();
+        const auto old = std::ranges::find_if(listed, [](const MacroDataModel &m) { return m.name == QStringLiteral("Old"); });
+        ASSERT_NE(old, listed.end()) << "Old is not listed";
+        f->leftView->macroRowClicked(true, int(old - listed.begin()), 0);
+        j.idle();
+        SNorrowMacroCreateView *editor = f->macroCreateView;
+        ASSERT_TRUE(editor->isVisible()) << "the macro editor did not open";
+        editor->items += QList<PavlinMacroKeyModel>{{PavlinKeyStatusEnum::KeyDown, 0x05, 0, QStringLiteral("B")},
+                                                    {PavlinKeyStatusEnum::KeyUp, 0x05, 0, QStringLiteral("B")}};
+        j.click(static_cast<QWidget *>(editor->saveButton));
+    };
+    const ArrivalCase save{QStringLiteral("the macro editor: Old given two steps and saved"), macros, oldSteps,
+                           QStringLiteral("2"), editAndSave, QStringLiteral("4"), 0x05};
+    for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
+        expectJourneys(save.start, arrivalRows(save, beside));
 }

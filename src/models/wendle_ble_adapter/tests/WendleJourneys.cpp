@@ -210,6 +210,23 @@ const QList<JourneyRow> wendleRows = {
         initialiseUnanswered("initialise, a packet answered late", EmulatedDevice::RequestFault::Late, {"默认存档"}),
         wendleLeftAndReopened({"默认存档"}),
     }},
+    // The packet's late answers (its own, and the refusals of its resends
+    // onto bytes written) come while the erase that puts the save back is
+    // out, lost at its first sending: they are owed, and end nothing of it.
+    {QStringLiteral("a packet answered after its time-out, the erase after it lost once"),
+     {builtinSaveView, keptSaveView}, {
+        {.what = "initialise, the first packet answered late, the erase putting the save back lost once",
+         .act = [](Journey &j) {
+             j.fail(kEraseSave, 1, EmulatedDevice::RequestFault::Late, 0);
+             j.thenFail(kEraseSave, 1, EmulatedDevice::RequestFault::Silent);
+             j.fail(kWriteSave, 1, EmulatedDevice::RequestFault::Late, 6000);
+             wendleInitialise(j);
+             j.shell().settle(20000);
+         },
+         .outcome = JourneyOutcome::ToldFailure,
+         .holdsEach = {"默认存档", "kept"}},
+        wendleLeftAndReopened({"默认存档", "kept"}),
+    }},
     {QStringLiteral("unplugged mid-write"), {builtinSaveView}, {
         {.what = "initialise, the adapter leaves",
          .act = [](Journey &j) {

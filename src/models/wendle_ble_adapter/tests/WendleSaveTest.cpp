@@ -201,6 +201,57 @@ TEST_F(WendleSaveTest, AWriteThatFailsAfterTheEraseWritesBackTheSaveItTook)
     }
 }
 
+// A packet answered only after the program gave it up (the adapter took
+// it; its resends, onto bytes written, are refused behind that answer):
+// those answers are owed on the adapter's line and end nothing of the
+// request out after it. Here the erase that puts the save back is lost at
+// its first sending and answered when resent, the late answers arriving in
+// between: the save still goes back.
+TEST_F(WendleSaveTest, AnswersOwedByAPacketGivenUpEndNothingOfTheRequestAfterIt)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        int chunk;
+    };
+    const Case cases[] = {
+        {"the first chunk answered after its time-out", 1},
+        {"a middle chunk answered after its time-out", 357},
+        {"the last chunk answered after its time-out", 713},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const QByteArray held = wendlePattern(32768, 41);
+        adapter->setSave(held);
+        if (c.chunk > 1)
+            adapter->failRequests(2, c.chunk - 1, F::Late, 0);
+        // After the transfer's give-up (5 s), before the erase's resend.
+        adapter->thenFailRequests(2, 1, F::Late, SWendleDataManager::answerTimeoutMs + 1000);
+        adapter->failRequests(4, 1, F::Late, 0);
+        adapter->thenFailRequests(4, 1, F::Silent);
+        std::optional<SWendleDataManager::SaveWrite> result;
+        int calls = 0;
+        manager->writeSave(wendlePattern(32768, 42), [&](SWendleDataManager::SaveWrite r) {
+            result = r;
+            ++calls;
+        });
+        settle();
+        ASSERT_EQ(calls, 1);
+        EXPECT_FALSE(result->written);
+        EXPECT_TRUE(result->kept);
+        EXPECT_EQ(adapter->save(), held);
+
+        // The adapter answers the next operation at once, owing nothing.
+        std::optional<std::optional<QByteArray>> got;
+        manager->readSave([&](std::optional<QByteArray> r) { got = r; });
+        settle();
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, std::optional<QByteArray>(held));
+    }
+}
+
 TEST_F(WendleSaveTest, BlankCheckQueriesEightBlocksAndNamesAChangedOne)
 {
     std::optional<std::pair<bool, QString>> result;
