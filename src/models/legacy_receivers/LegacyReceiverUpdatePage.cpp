@@ -795,6 +795,7 @@ void LegacyReceiverUpdatePage::beginUpdate()
     // page's own, not one the hub addresses because it was plugged or shown
     // since the page opened.
     m_updateTarget = servedController();
+    updateAsked();
     m_updating = true;
     ++m_run;
     KSaveKeyData::shared().isUpdateStatus = true;

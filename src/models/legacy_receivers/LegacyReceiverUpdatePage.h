@@ -201,6 +201,10 @@ protected:
     // Hands `firmwareArray` to the writer; the writer's end must reach
     // finishUpdate().
     virtual void startWriter() = 0;
+    // The update was just asked for (the click, or a file chosen): a page
+    // whose device is no controller keeps its own device here, as the page
+    // keeps the controller it serves, and hands it to its writer later.
+    virtual void updateAsked() {}
     // Why the page's device cannot be updated (a string-table key), or none.
     // When set, an update (a listed or a chosen file) only says so: nothing
     // is downloaded, written or reported, and the page stays usable.

@@ -67,8 +67,9 @@ BlockFirmwarePolicy PavlinKBFirmwareFraming::policy()
 
 // --- Link ------------------------------------------------------------------
 
-PavlinKBFirmwareLink::PavlinKBFirmwareLink(DeviceHub *hub, bool throughReceiver, QObject *parent)
-    : HubDeviceLink(hub, hub ? hub->connectedPavlinKBDevice : nullptr, parent), m_throughReceiver(throughReceiver)
+PavlinKBFirmwareLink::PavlinKBFirmwareLink(DeviceHub *hub, const std::shared_ptr<PavlinKBDevice> &keyboard,
+                                           bool throughReceiver, QObject *parent)
+    : HubDeviceLink(hub, keyboard, parent), m_throughReceiver(throughReceiver)
 {
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DeviceHub;
+class PavlinKBDevice;
 
 // How the Pavlin keyboard and its 2.4 GHz receiver take a block firmware
 // update (the running device takes the boot packets itself; there is no
@@ -47,9 +48,9 @@ public:
     static QString writeFailedText() { return QStringLiteral("写入操作失败"); }
 };
 
-// The block firmware link to the keyboard device object the hub serves
-// (hub->connectedPavlinKBDevice), bound to it as it is when the link is
-// made. Packets go out as the device's boot packets: 81, the packet kind (5;
+// The block firmware link to one keyboard device object of the hub (the
+// one the update was asked for), bound to it as it is when the link is
+// made, whichever keyboard the hub addresses afterwards. Packets go out as the device's boot packets: 81, the packet kind (5;
 // 6 for the keyboard behind its receiver), the header and the payload,
 // zero-filled to 64 bytes. Replies: the header from byte 2 with command 0
 // (done) or 1 (refused) and the answered command in its parameters; the
@@ -60,7 +61,8 @@ class PavlinKBFirmwareLink : public HubDeviceLink
 {
     Q_OBJECT
 public:
-    PavlinKBFirmwareLink(DeviceHub *hub, bool throughReceiver, QObject *parent = nullptr);
+    PavlinKBFirmwareLink(DeviceHub *hub, const std::shared_ptr<PavlinKBDevice> &keyboard, bool throughReceiver,
+                         QObject *parent = nullptr);
 
     bool sendPacket(const QByteArray &packet) override;
 

@@ -5,6 +5,8 @@
 #include "update/BlockFirmwareEngine.h"
 
 #include "device/DeviceHub.h"
+#include "device/KeyboardTarget.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/PavlinAnswerTurn.h"
 #include "platform/Scheduler.h"
 #include "platform/Logging.h"
@@ -55,12 +57,20 @@ std::expected<FirmwareModel, FirmwareParseError> PavlinKBFirmwareUpdate::readFil
 
 bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughReceiver)
 {
+    return start(image, throughReceiver, m_hub ? m_hub->connectedPavlinKBDevice : nullptr);
+}
+
+bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughReceiver,
+                                   const std::shared_ptr<PavlinKBDevice> &keyboard)
+{
     if (m_running) {
         debugLog() << "Pavlin firmware update already running; second start refused";
         return false;
     }
     m_engine->setLink(nullptr);
-    m_link = std::make_unique<PavlinKBFirmwareLink>(m_hub, throughReceiver);
+    // Bound to the keyboard given, as it is now: every packet of the run goes
+    // to it, or the run ends as disconnected once it has gone.
+    m_link = std::make_unique<PavlinKBFirmwareLink>(m_hub, keyboard, throughReceiver);
     if (!m_link->hasDevice()) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
@@ -73,7 +83,7 @@ bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughRecei
     // the keyboard meanwhile waits for its end.
     QPointer<PavlinKBFirmwareUpdate> self(this);
     // The keyboard the link speaks to: the update's turns are on its line.
-    PavlinAnswerTurn::inTurn(m_hub, KeyboardTarget::connectedOn(m_hub), this, [self, image](const TurnQueue::End &giveBack) {
+    PavlinAnswerTurn::inTurn(m_hub, KeyboardTarget(keyboard), this, [self, image](const TurnQueue::End &giveBack) {
         if (!self || !self->m_running)
             return giveBack(false, {});
         self->m_giveBack = giveBack;
@@ -100,15 +110,21 @@ void PavlinKBFirmwareUpdate::startEngine(const FirmwareModel &image)
 
 bool PavlinKBFirmwareUpdate::startFile(const QByteArray &file, bool throughReceiver)
 {
+    return startFile(file, throughReceiver, m_hub ? m_hub->connectedPavlinKBDevice : nullptr);
+}
+
+bool PavlinKBFirmwareUpdate::startFile(const QByteArray &file, bool throughReceiver,
+                                       const std::shared_ptr<PavlinKBDevice> &keyboard)
+{
     if (m_running)
-        return start({}, throughReceiver);
+        return start({}, throughReceiver, keyboard);
     const auto image = readFile(file);
     if (!image) {
         debugLog() << "Pavlin firmware file refused:" << image.error().message();
         emit finished(false, BlockFirmwareEngine::invalidFileText());
         return false;
     }
-    return start(*image, throughReceiver);
+    return start(*image, throughReceiver, keyboard);
 }
 
 void PavlinKBFirmwareUpdate::end(bool success, const QString &message)

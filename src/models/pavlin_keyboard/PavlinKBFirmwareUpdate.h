@@ -10,11 +10,12 @@
 
 class BlockFirmwareEngine;
 class DeviceHub;
+class PavlinKBDevice;
 class PavlinKBFirmwareLink;
 class Scheduler;
 
 // The firmware writer of the Pavlin keyboard and its receiver, on the block
-// firmware engine over the hub's connected keyboard device. The file is one
+// firmware engine over the keyboard device it is given at its start. The file is one
 // 28-byte header and the firmware data; the header's data length bounds
 // what is written, its version is saved with it. The writer opens with 0xC1,
 // then makes two passes over the data in 4096-byte blocks: the first asks
@@ -44,13 +45,18 @@ public:
     // shorter than the header or its data length is beyond its data.
     static std::expected<FirmwareModel, FirmwareParseError> readFile(const QByteArray &file);
 
-    // Starts writing `image` to the hub's connected keyboard device; through
-    // the receiver every packet has kind 6. False when it cannot start:
-    // already running (no finished()), or a refused start (finished() with
-    // the reason).
+    // Starts writing `image` to `keyboard` (one of the hub's keyboard
+    // objects: the one the update was asked for), whichever keyboard the hub
+    // addresses afterwards; through the receiver every packet has kind 6.
+    // False when it cannot start: already running (no finished()), or a
+    // refused start (finished() with the reason; a keyboard gone, or none,
+    // ends it as disconnected).
+    bool start(const FirmwareModel &image, bool throughReceiver, const std::shared_ptr<PavlinKBDevice> &keyboard);
+    // The same to the keyboard the hub addresses now.
     bool start(const FirmwareModel &image, bool throughReceiver);
     // The same for a whole firmware file; a file readFile() refuses ends
     // at once in finished() with the invalid-file text.
+    bool startFile(const QByteArray &file, bool throughReceiver, const std::shared_ptr<PavlinKBDevice> &keyboard);
     bool startFile(const QByteArray &file, bool throughReceiver);
     bool isRunning() const { return m_running; }
     BlockFirmwareEngine *engine() const { return m_engine.get(); }

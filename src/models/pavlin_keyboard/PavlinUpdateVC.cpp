@@ -193,10 +193,31 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> PavlinUpdateVC::splitFil
     return QList<FirmwareModel>{*image};
 }
 
-void PavlinUpdateVC::startWriter()
+std::shared_ptr<PavlinKBDevice> PavlinUpdateVC::servedKeyboard() const
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || firmwareArray.isEmpty())
+    if (!hub)
+        return nullptr;
+    if (currentGDevice.connectedPavlinDevice)
+        return hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data());
+    return hub->connectedPavlinKBDevice;
+}
+
+void PavlinUpdateVC::updateAsked()
+{
+    // The update goes to the keyboard served at the click: the page's own,
+    // not one the hub addresses because it was plugged or shown since.
+    m_updateKeyboard = servedKeyboard();
+}
+
+void PavlinUpdateVC::startWriter()
+{
+    // Written to the keyboard the update was asked for, whichever keyboard
+    // the hub addresses by now; gone meanwhile, the run ends as
+    // disconnected.
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<PavlinKBDevice> keyboard = m_updateKeyboard.lock();
+    if (!hub || firmwareArray.isEmpty() || !keyboard || keyboard->isRemoved())
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
         m_writer = std::make_unique<PavlinKBFirmwareUpdate>(hub);
@@ -206,16 +227,14 @@ void PavlinUpdateVC::startWriter()
         connect(m_writer.get(), &PavlinKBFirmwareUpdate::finished, this, &PavlinUpdateVC::writerFinished);
     }
     // The keyboard behind its receiver takes the packets of kind 6: the
-    // update goes through the receiver when the keyboard it writes to (the
-    // hub's, taken by the writer now) is a receiver whose own link answer
-    // last said its keyboard is linked. Another receiver's link, or its
-    // keyboard's, says nothing of this one.
-    const auto keyboard = hub->connectedPavlinKBDevice;
-    const bool throughReceiver = m_deviceType == DeviceType::PavlinKeyBoard && keyboard
-                                 && hub->keyboardLinkedBehind(keyboard->deviceId());
+    // update goes through the receiver when the device it writes to is a
+    // receiver whose own link answer last said its keyboard is linked.
+    // Another receiver's link, or its keyboard's, says nothing of this one.
+    const bool throughReceiver =
+        m_deviceType == DeviceType::PavlinKeyBoard && hub->keyboardLinkedBehind(keyboard->deviceId());
     // A refusal is told through finished(); a start refused without it (a
     // run still going) ends the page's run here.
-    if (!m_writer->start(firmwareArray.first(), throughReceiver) && isUpdating())
+    if (!m_writer->start(firmwareArray.first(), throughReceiver, keyboard) && isUpdating())
         finishUpdate(false, BlockFirmwareEngine::busyText());
 }
 

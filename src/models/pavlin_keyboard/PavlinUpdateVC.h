@@ -7,6 +7,7 @@
 #include <memory>
 
 class DeviceHub;
+class PavlinKBDevice;
 class PavlinKBFirmwareUpdate;
 
 // The firmware page of the Pavlin keyboard and its 2.4 GHz receiver. The
@@ -15,7 +16,10 @@ class PavlinKBFirmwareUpdate;
 // row the receiver (81, 0x0C). The page shows the chosen device's version,
 // lists the server's firmware for it, downloads the chosen file and hands
 // it to the Pavlin firmware writer (kind 6 for the keyboard behind its
-// receiver), whose progress reaches the device list.
+// receiver), whose progress reaches the device list. The update goes to the
+// keyboard the page served when it was asked for (its device entry's), not
+// to one plugged or shown since; gone by the time the file is there, the
+// update ends as disconnected.
 //
 // A file shorter than its header, unreadable or whose data length is
 // beyond its data is refused with a message and nothing is sent. Every
@@ -60,6 +64,7 @@ protected:
     int serverFirmwareType(DeviceType kind) const override { return firmwareTypeFor(kind); }
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
+    void updateAsked() override;
     void startWriter() override;
 
 private:
@@ -68,6 +73,13 @@ private:
     void writerFinished(bool success, const QString &message);
 
     DeviceType m_deviceType = DeviceType::PavlinKeyBoard;
+    // The keyboard the page serves: its device entry's, else (an entry
+    // without its object) the one the hub addresses.
+    std::shared_ptr<PavlinKBDevice> servedKeyboard() const;
+
     std::unique_ptr<PavlinKBFirmwareUpdate> m_writer;
     DeviceHub *m_writerHub = nullptr;
+    // The keyboard the running update was asked for (the one served at the
+    // click), whatever the hub addresses by the time the file is there.
+    std::weak_ptr<PavlinKBDevice> m_updateKeyboard;
 };

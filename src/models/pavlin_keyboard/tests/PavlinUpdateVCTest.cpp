@@ -16,7 +16,9 @@
 #include "device/DataManagerFamily.h"
 #include "device/DeviceHub.h"
 #include "device/DeviceLine.h"
+#include "device/PavlinKBDevice.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
@@ -227,6 +229,105 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         h->unplug(d);
         if (beside)
             h->unplug(beside);
+        h->settle();
+    }
+}
+
+// An update asked on a Pavlin's page is that keyboard's, whatever card is
+// shown by the time it is written: another Pavlin plugged and shown
+// between the page's opening and the click, or a SNorrow plugged and shown
+// while the file downloads, receives none of it and the page's keyboard
+// holds the file; the page's keyboard unplugged during the download ends
+// the update as disconnected, nothing written to the keyboard shown then.
+TEST_F(PavlinUpdateFromHome, AnUpdateGoesToThePagesKeyboardWhateverIsShownMeanwhile)
+{
+    enum class When { BeforeTheClick, DuringTheDownload };
+    struct Case {
+        const char *name;
+        const char *other;
+        DeviceType otherKind;
+        When when;
+        bool ownUnplugged;
+    };
+    const Case cases[] = {
+        {"another Pavlin plugged and shown before the click", "pavlin-keyboard", DeviceType::PavlinKeyBoard,
+         When::BeforeTheClick, false},
+        {"a SNorrow plugged and shown during the download", "norrow-keyboard", DeviceType::S_NorrowKeyBoard,
+         When::DuringTheDownload, false},
+        {"the page's keyboard unplugged during the download, another Pavlin shown", "pavlin-keyboard",
+         DeviceType::PavlinKeyBoard, When::DuringTheDownload, true},
+    };
+    const QByteArray data = patternOf(4096 + 100, 11);
+    const QByteArray file = pavlinFileOf(data, quint32(data.size()));
+    // The program-wide addressing turned to the emulated device `d` (the
+    // hub's keyboard slot and the shown kind its), the page left open.
+    const auto address = [&](const EmulatedDevice *d, DeviceType kind) {
+        DeviceHub *hub = h->hub.deviceHub();
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (DeviceHub::entryDeviceId(e) == d->info().id)
+                hub->connectedPavlinKBDevice = hub->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        KDeviceManager::shared().setConnectedDevice(kind);
+        return hub->connectedPavlinKBDevice && hub->connectedPavlinKBDevice->deviceId() == d->info().id;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The file comes in two pieces 300 ms apart: the other device is
+        // shown while it downloads.
+        serveFirmwareList(server, {{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
+        if (c.when == When::DuringTheDownload)
+            server.setResponse(QStringLiteral("/files/fw.dat"),
+                               FirmwareTestServer::Response::drip(file, file.size() / 2 + 1, 300));
+        EmulatedPavlinFlashKeyboard *own = plug("pavlin-keyboard");
+        QPointer<PavlinUpdateVC> page = openFromCard();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitFor([&] { return page->rows().size() == 1; }));
+        EmulatedDevice *other = h->makeDevice(QString::fromLatin1(c.other));
+        if (auto *pavlin = qobject_cast<EmulatedPavlinFlashKeyboard *>(other))
+            pavlin->setVersionRecords(hexBytes("00 7B 00 00 00 01"), hexBytes("00 2C 01 00 00 02"));
+        const auto showOther = [&] {
+            h->plug(other);
+            h->settle(2000);
+            ASSERT_TRUE(address(other, c.otherKind)) << "the other keyboard is addressed";
+            other->clearRecorded();
+        };
+        if (c.when == When::BeforeTheClick)
+            showOther();
+        ASSERT_TRUE(page);
+        QObject listener;
+        QList<std::pair<bool, QString>> ends;
+        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
+                         [&](bool ok, const QString &m) { ends.append({ok, m}); });
+        page->updateBtn->clickHandle();
+        if (c.when == When::DuringTheDownload) {
+            showOther();
+            if (c.ownUnplugged) {
+                h->unplug(own);
+                h->settle();
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
+        h->settle(200);
+        ASSERT_EQ(ends.size(), 1);
+        if (c.ownUnplugged) {
+            EXPECT_FALSE(ends[0].first);
+            EXPECT_EQ(ends[0].second, BlockFirmwareEngine::deviceLostText());
+        } else {
+            EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+            EXPECT_EQ(own->firmware().flash().left(data.size()), data);
+        }
+        QStringList sent;
+        for (const QByteArray &r : other->outputReports())
+            if (r.startsWith(QByteArray::fromHex("8105")) || r.startsWith(QByteArray::fromHex("8106")))
+                sent << QString::fromLatin1(r.left(20).toHex());
+        EXPECT_TRUE(sent.isEmpty()) << "the other keyboard was sent the update: " << sent.join(u' ').toStdString();
+        if (auto *pavlin = qobject_cast<EmulatedPavlinFlashKeyboard *>(other))
+            EXPECT_TRUE(pavlin->firmware().commands().isEmpty()) << "the other Pavlin was written";
+        if (page)
+            page->dismiss();
+        h->settle();
+        if (!c.ownUnplugged)
+            h->unplug(own);
+        h->unplug(other);
         h->settle();
     }
 }
