@@ -7,13 +7,19 @@
 
 void ControllerAnswers::await(qint32 deviceId, Wait wait)
 {
+    if (wait.status == okStatus)
+        asked(deviceId, wait.command, wait.offset);
+    m_waits[deviceId].append(std::move(wait));
+}
+
+void ControllerAnswers::asked(qint32 deviceId, quint16 command, std::optional<quint32> offset)
+{
     // A request like one given up: the first of their answers is its own.
-    if (const auto it = m_owed.find(deviceId); it != m_owed.end() && wait.status == okStatus) {
-        it->removeIf([&wait](const Owed &o) { return o.command == wait.command && o.offset == wait.offset; });
+    if (const auto it = m_owed.find(deviceId); it != m_owed.end()) {
+        it->removeIf([&](const Owed &o) { return o.command == command && o.offset == offset; });
         if (it->isEmpty())
             m_owed.erase(it);
     }
-    m_waits[deviceId].append(std::move(wait));
 }
 
 void ControllerAnswers::owe(qint32 deviceId, quint16 command, std::optional<quint32> offset, int answers,
@@ -139,6 +145,14 @@ bool ControllerAnswers::takes(qint32 deviceId, const QByteArray &report) const
     if (findOwed(deviceId, h->cmd, h->cmdParams, h->offset) >= 0)
         return false;
     return find(deviceId, h->cmd, h->cmdParams, h->offset) >= 0;
+}
+
+bool ControllerAnswers::takeOwed(qint32 deviceId, const QByteArray &report)
+{
+    if (!m_owed.contains(deviceId) || report.size() < 2 + GamepadHeader::size)
+        return false;
+    const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
+    return h && takeOwed(deviceId, h->cmd, h->cmdParams, h->offset);
 }
 
 bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) const

@@ -79,6 +79,19 @@ public:
     void owe(qint32 deviceId, quint16 command, std::optional<quint32> offset, int answers, qint64 untilMs);
     // The clock the owed answers' time is read on (none: they never lapse).
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+    // For a requester whose transport matches the answers to its own
+    // requests (it puts no wait here) and owes here what its requests
+    // given up may still bring:
+    // - the request for `command` (at `offset`) was asked of device
+    //   `deviceId`: what one like it owes lapses, as when a wait is put;
+    void asked(qint32 deviceId, quint16 command, std::optional<quint32> offset);
+    // - one of its requests took an answer of device `deviceId`: nothing
+    //   owed by the device comes after it;
+    void answeredInOrder(qint32 deviceId) { m_owed.remove(deviceId); }
+    // - whether `report` (header at byte 2) is an acknowledgement or an
+    //   error answer owed by device `deviceId`; when it is, it is counted
+    //   as come (it ends nothing and nobody hears it).
+    bool takeOwed(qint32 deviceId, const QByteArray &report);
     bool awaits(qint32 deviceId) const { return m_waits.contains(deviceId); }
     int waitCount(qint32 deviceId) const { return int(m_waits.value(deviceId).size()); }
 
@@ -113,8 +126,6 @@ private:
     qsizetype findOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const;
     // Takes it as owed, when it is.
     bool takeOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset);
-    // An answer a wait took: nothing owed by the device comes after it.
-    void answeredInOrder(qint32 deviceId) { m_owed.remove(deviceId); }
 
     QHash<qint32, QList<Wait>> m_waits;
     struct Owed {

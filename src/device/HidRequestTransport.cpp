@@ -138,6 +138,9 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
         }
     }
     m_pending.append(entry);
+    // What a request like it given up owes is its answer's as well now.
+    if (DeviceHub *h = hub(); m_rules.answersOwed && h && key && device)
+        h->controllerAnswers().asked(device->deviceId(), key->cmd, key->offset);
 
     m_retryTimer.stop();
     m_retryData = packet;
@@ -243,6 +246,9 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     // Another controller's report stops nothing.
     DeviceHub *h = hub();
     const qint32 from = h ? h->currentReportSource() : 0;
+    // Owed to a request given up: it ends nothing.
+    if (m_rules.answersOwed && h && from != 0 && h->controllerAnswers().takeOwed(from, report))
+        return;
     const auto written = m_device.lock();
     const bool fromWritten = from == 0 || !written || written->deviceId() == from;
     if (!m_rules.awaitedRepliesOnly && fromWritten)
@@ -301,6 +307,9 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     }
     if (match < 0)
         return;
+    // A controller answers in order: nothing owed comes after this.
+    if (m_rules.answersOwed && h && from != 0)
+        h->controllerAnswers().answeredInOrder(from);
     if (m_rules.refusedStatus && status == *m_rules.refusedStatus) {
         debugLog() << "request refused: command" << cmdParam << "offset" << offset;
         finish(match, std::unexpected(refusedText()));

@@ -35,6 +35,12 @@ struct HidRequestRules {
     // the request it answers (none: the family's replies carry no status);
     // such a reply ends its request with refusedText().
     std::optional<quint16> refusedStatus;
+    // What a sender's request given up may still bring is owed on the
+    // hub's controller answers (ControllerAnswers::owe): such an answer of
+    // the controller it came from stops no resending, no handler sees it
+    // and no request takes it. A request written, and a reply a request
+    // takes, end what is owed as a controller's waits do.
+    bool answersOwed = false;
 
     // The same chosen by the kind of the device the request goes to (the
     // hub's kindOf() it), also while another device's card is on show; when

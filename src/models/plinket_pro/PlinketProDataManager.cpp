@@ -9,6 +9,7 @@ HidRequestRules PlinketProDataManager::rules()
     r.replyHeaderAt = 2;
     r.awaitedRepliesOnly = false;
     r.refusedStatus = 5;
+    r.answersOwed = true;
     return r;
 }
 

@@ -8,6 +8,9 @@
 // request data. Replies carry their header at byte 2; any report stops the
 // resending, and a reply that matches no (command, offset) goes to a request
 // of the same command, else to the one request that carried no header.
+// What a request given up may still bring is owed on the hub's controller
+// answers (PlinketProLink owes it): late, it ends nothing and stops no
+// resending.
 class PlinketProDataManager : public HidRequestTransport
 {
     Q_OBJECT

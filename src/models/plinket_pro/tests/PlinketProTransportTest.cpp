@@ -5,6 +5,7 @@
 
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
+#include "gamepad/GamepadConfigManager.h"
 
 namespace {
 
@@ -228,6 +229,63 @@ TEST_F(PlinketProHubTest, SecondReadWhileOneRunsIsRefused)
     config->readConfig([&](const auto &r) { refused = r ? QString() : r.error(); });
     EXPECT_EQ(refused, ChunkedTransfer::busyText());
     scheduler.runUntilIdle();
+}
+
+// A write whose second piece is answered only after the write gave it up
+// (the controller answers in order: that answer comes while the next
+// write's first piece is out): it is owed, and neither fails nor ends the
+// next write, which the controller takes whole.
+TEST_F(PlinketProHubTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfterIt)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        F fault;
+    };
+    const Case cases[] = {
+        {"the piece refused after its time-out", F::Refuse},
+        {"the piece taken after its time-out", F::Late},
+    };
+    constexpr quint32 write = PlinketProWire::writeDataCmd;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const QByteArray held = pro->block();
+        QByteArray first = held, second = held;
+        first[10] = char(first[10] ^ 0x11);
+        second[100] = char(second[100] ^ 0x22);
+        // The first piece answered at once; the second's first sending
+        // answered after the write's time-out (10 s), its resends never;
+        // the next write's first piece a second after it was asked.
+        pro->failRequests(write, 1, F::Late, 0);
+        pro->thenFailRequests(write, 1, c.fault, 10500);
+        pro->thenFailRequests(write, 3, F::Silent);
+        pro->thenFailRequests(write, 1, F::Late, 1000);
+        const qint64 start = scheduler.now();
+        std::optional<ChunkedTransfer::WriteResult> firstEnd, nextEnd;
+        qint64 firstAt = -1;
+        int ends = 0;
+        PlinketProLink firstLink(transport.get()), nextLink(transport.get());
+        GamepadWriteConfigManager firstWriter(&firstLink), nextWriter(&nextLink);
+        firstWriter.write(first, [&](const ChunkedTransfer::WriteResult &r) {
+            ++ends;
+            firstEnd = r;
+            firstAt = scheduler.now();
+            // The next write at once.
+            nextWriter.write(second, [&](const ChunkedTransfer::WriteResult &n) {
+                ++ends;
+                nextEnd = n;
+            });
+        });
+        scheduler.runUntilIdle();
+        ASSERT_EQ(ends, 2);
+        ASSERT_FALSE(firstEnd->has_value());
+        EXPECT_EQ(firstEnd->error(), ChunkedTransfer::noAnswerText());
+        ASSERT_LT(firstAt - start, 10500) << "given up before the late answer came";
+        EXPECT_EQ(pro->requestFaultsLeft(write), 0);
+        EXPECT_TRUE(nextEnd->has_value()) << nextEnd->error().toStdString();
+        EXPECT_EQ(pro->block(), second);
+    }
 }
 
 // --- Opening from the home page ----------------------------------------------------
