@@ -12,6 +12,7 @@
 #include "device/ChunkedTransfer.h"
 #include "device/DeviceHub.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
 #include "device/KeyReportingSwitch.h"
 #include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
@@ -45,6 +46,24 @@ void takeKeyboardStatus(const std::shared_ptr<HomeQuery> &q, const QByteArray &s
     q->checkFirmwareUpdate(ModelRegistry::hundredthsText(int(config.version)));
 }
 
+// The keyboard object of the card `entry`; an entry naming no device (none
+// was known as it was made) has the keyboard the hub addresses. Empty
+// once it has gone.
+KeyboardTarget keyboardOfCard(DeviceHub *hub, const HomeEntry &entry)
+{
+    if (!hub)
+        return {};
+    if (entry.deviceId == 0)
+        return KeyboardTarget::connectedOn(hub);
+    if (hub->connectedPavlinKBDevice && hub->connectedPavlinKBDevice->deviceId() == entry.deviceId)
+        return KeyboardTarget(hub->connectedPavlinKBDevice);
+    for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices))
+        if (m.device == entry.device && DeviceHub::entryDeviceId(m) == entry.deviceId)
+            if (const auto keyboard = hub->entryObjectAs<PavlinKBDevice>(m.connectedPavlinDevice.data()))
+                return KeyboardTarget(keyboard);
+    return {};
+}
+
 // Asks the keyboard (on its cable or through the receiver) for its status.
 // The request ends once: the first answer while the card is shown is taken;
 // without an answer in time the card keeps the plain title and the edition
@@ -56,17 +75,22 @@ void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
     // The edition known so far shows until the keyboard answers.
     q->showPicture(KeyBoardType::shared().imgName);
     DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedPavlinKBDevice)
+    // The card's own keyboard, taken as the card is shown: the read goes
+    // there, and only its answer is the card's.
+    const KeyboardTarget keyboard = keyboardOfCard(hub, q->entry());
+    if (!keyboard.device())
         return;
     auto ended = std::make_shared<bool>(false);
     // In its turn on the keyboard's answer slots: a write still out (its
     // page left) is not answered in between.
-    readPavlinVersion(hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, nullptr, [q, ended](const QByteArray &status) {
+    const auto taken = [q, ended](const QByteArray &status) {
         if (*ended || !q->isCurrent())
             return;
         *ended = true;
         takeKeyboardStatus(q, status);
-    }, DeviceHubPort::answerTimeoutMs);
+    };
+    readPavlinVersion(hub, keyboard, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, nullptr, taken,
+                      DeviceHubPort::answerTimeoutMs);
     q->later(DeviceHubPort::answerTimeoutMs, [ended] {
         if (*ended)
             return;

@@ -106,14 +106,16 @@ void PavlinUpdateVC::installHandlers()
     DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
+    // Only the page's keyboard's answers fill the page: another keyboard's
+    // version (its card's read, say) is not this one's.
     hub->handlerPavlinReadVerison = [self](const QByteArray &record) {
-        if (!self)
+        if (!self || !self->answersFromServed())
             return;
         KSaveKeyData::shared().keyboardConfig = keyboardVersion(record);
         self->showDeviceRows();
     };
     hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &record) {
-        if (!self)
+        if (!self || !self->answersFromServed())
             return;
         KSaveKeyData::shared().keyboardReceiverConfig = receiverVersion(record);
         self->showDeviceRows();
@@ -173,12 +175,16 @@ void PavlinUpdateVC::queryVersion()
     // older keyboards have no such switch.
     const auto served = hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data());
     const DeviceType kind = served ? currentGDevice.device : KDeviceManager::shared().connectedDevice;
+    // Taken now: the switch and the read go to this keyboard, whichever
+    // keyboard the hub addresses when their turns come.
+    const KeyboardTarget keyboard(servedKeyboard());
     if (kind == DeviceType::PavlinKeyBoard || kind == DeviceType::PavlinKeyBoardReceiver)
-        switchKeyReportsInTurn(hub, served ? KeyboardTarget(served) : KeyboardTarget::connectedOn(hub), 0);
+        switchKeyReportsInTurn(hub, keyboard, 0);
     // Its answer comes to the page's handlers; the read takes its turn on
     // the keyboard's answer slots with the writes and the update.
-    readPavlinVersion(hub, m_deviceType == DeviceType::PavlinKeyBoard ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD
-                                                                     : PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD,
+    readPavlinVersion(hub, keyboard,
+                      m_deviceType == DeviceType::PavlinKeyBoard ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD
+                                                                 : PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD,
                       this);
 }
 
@@ -201,6 +207,16 @@ std::shared_ptr<PavlinKBDevice> PavlinUpdateVC::servedKeyboard() const
     if (currentGDevice.connectedPavlinDevice)
         return hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data());
     return hub->connectedPavlinKBDevice;
+}
+
+bool PavlinUpdateVC::answersFromServed() const
+{
+    DeviceHub *hub = DeviceHub::shared();
+    const qint32 source = hub ? hub->currentReportSource() : 0;
+    if (source == 0)
+        return true; // handed in outside a dispatch
+    const std::shared_ptr<PavlinKBDevice> keyboard = servedKeyboard();
+    return keyboard && keyboard->deviceId() == source;
 }
 
 void PavlinUpdateVC::updateAsked()

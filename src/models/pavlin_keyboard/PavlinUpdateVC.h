@@ -76,6 +76,9 @@ private:
     // The keyboard the page serves: its device entry's, else (an entry
     // without its object) the one the hub addresses.
     std::shared_ptr<PavlinKBDevice> servedKeyboard() const;
+    // Whether the report being dispatched is the served keyboard's (or
+    // none is: an answer handed in outside a dispatch).
+    bool answersFromServed() const;
 
     std::unique_ptr<PavlinKBFirmwareUpdate> m_writer;
     DeviceHub *m_writerHub = nullptr;

@@ -20,15 +20,21 @@ using VersionSlot = decltype(DeviceHub::handlerPavlinReadVerison);
 struct VersionFeed {
     std::shared_ptr<std::function<void(const QByteArray &)>> take;
     VersionSlot before;
+    QPointer<DeviceHub> hub;
+    // The keyboard the read asked: only its answer is the read's.
+    qint32 deviceId = 0;
     void operator()(const QByteArray &record) const
     {
         // Copies: the handlers may replace this closure.
         const auto handler = before;
         const auto taken = take;
+        // An answer handed in outside a dispatch names no device.
+        const qint32 source = hub ? hub->currentReportSource() : 0;
+        const bool ours = source == 0 || source == deviceId;
         if (handler)
             handler(record);
         // A copy too: the read's end empties `take`.
-        if (const auto read = taken ? *taken : nullptr)
+        if (const auto read = ours && taken ? *taken : nullptr)
             read(record);
     }
 };
@@ -41,12 +47,11 @@ VersionSlot &versionSlot(DeviceHub &hub, PavlinCmd cmd)
 
 } // namespace
 
-void readPavlinVersion(DeviceHub *hub, PavlinCmd cmd, QObject *context,
+void readPavlinVersion(DeviceHub *hub, const KeyboardTarget &keyboard, PavlinCmd cmd, QObject *context,
                        std::function<void(const QByteArray &record)> answered, int timeoutMs)
 {
-    // The keyboard shown as the read is asked for, when its turn comes too.
-    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(hub);
-    if (!keyboard.device())
+    // The keyboard the caller took, when its turn comes too.
+    if (!hub || !keyboard.device())
         return;
     const QPointer<DeviceHub> h(hub);
     const QPointer<QObject> caller(context);
@@ -75,7 +80,7 @@ void readPavlinVersion(DeviceHub *hub, PavlinCmd cmd, QObject *context,
                 answered(record);
             finish(true);
         };
-        slot = VersionFeed{take, slot};
+        slot = VersionFeed{take, slot, h, keyboard.deviceId()};
         if (!device->sendCommand(cmd)) {
             debugLog() << "version read: the request could not be written";
             return finish(false);

@@ -381,8 +381,8 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
                     pattern(1532, 5), 0, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
                 break;
             case Talk::Version:
-                readPavlinVersion(&hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, &caller,
-                                  [end, t](const QByteArray &) { end(t, true); });
+                readPavlinVersion(&hub, KeyboardTarget::connectedOn(&hub), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD,
+                                  &caller, [end, t](const QByteArray &) { end(t, true); });
                 break;
             case Talk::Update:
                 ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false));

@@ -147,8 +147,8 @@ TEST_F(PavlinLineTest, EachOperationAndAnotherFamilysTakeTurnsOnTheKeyboardsLine
     const LineRow rows[] = {
         {"its version read", true,
          [](Ask &a) {
-             readPavlinVersion(a.hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, a.caller,
-                               [ended = a.ended](const QByteArray &) { ended(true); });
+             readPavlinVersion(a.hub, KeyboardTarget::connectedOn(a.hub), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD,
+                               a.caller, [ended = a.ended](const QByteArray &) { ended(true); });
          }},
         {"a profile write", true,
          [](Ask &a) {
@@ -244,8 +244,8 @@ QList<TurnOperation> keyboardOperations(DeviceHub *hub)
     return {
         {"its version read",
          [](Ask &a) {
-             readPavlinVersion(a.hub, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, a.caller,
-                               [ended = a.ended](const QByteArray &) { ended(true); });
+             readPavlinVersion(a.hub, KeyboardTarget::connectedOn(a.hub), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD,
+                               a.caller, [ended = a.ended](const QByteArray &) { ended(true); });
          },
          [](const QByteArray &p) { return isCommand(p, 0x0A); }},
         {"a profile write",

@@ -105,6 +105,11 @@ protected:
         return false;
     }
 
+    static QString versionTextOf(int hundredths)
+    {
+        return L(QStringLiteral("当前固件版本")) + QStringLiteral("V") + QString::asprintf("%.2f", hundredths / 100.0);
+    }
+
     FirmwareTestServer server;
     std::unique_ptr<ShellHarness> h;
 };
@@ -371,6 +376,75 @@ TEST_F(PavlinUpdateFromHome, ItsKeyReportSwitchGoesToItsKeyboardInTurn)
     h->unplug(beside);
     h->unplug(d);
     h->settle();
+}
+
+// The page's version read goes to the page's keyboard, taken as the row is
+// chosen, whichever keyboard the hub addresses by then: another Pavlin or a
+// SNorrow addressed after the page opened is sent no version request, and
+// the page shows its own keyboard's version. Another keyboard's version
+// answer while the read waits for its own neither ends the read (its turn
+// on the keyboard's line stays out) nor fills the page.
+TEST_F(PavlinUpdateFromHome, ItsVersionReadIsItsKeyboardsWhateverIsAddressedMeanwhile)
+{
+    struct Case {
+        const char *name;
+        const char *other;
+        DeviceType otherKind;
+        bool otherAnswers; // the other's version answer comes while the read is out
+    };
+    const Case cases[] = {
+        {"another Pavlin addressed before the row is chosen", "pavlin-keyboard", DeviceType::PavlinKeyBoard, false},
+        {"a SNorrow addressed before the row is chosen", "norrow-keyboard", DeviceType::S_NorrowKeyBoard, false},
+        {"another Pavlin's version answer while the read is out", "pavlin-keyboard", DeviceType::PavlinKeyBoard,
+         true},
+    };
+    const QByteArray otherRecord = hexBytes("00 99 01 00 00 01");
+    const QString own = versionTextOf(123), others = versionTextOf(0x199);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KSaveKeyData::shared().keyboardConfig.reset();
+        EmulatedPavlinFlashKeyboard *d = plug("pavlin-keyboard");
+        QPointer<PavlinUpdateVC> page = openFromCard();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitFor([&] { return page->detailLb->text() == own; }));
+        EmulatedDevice *other = h->makeDevice(QString::fromLatin1(c.other));
+        if (auto *pavlin = qobject_cast<EmulatedPavlinFlashKeyboard *>(other))
+            pavlin->setVersionRecords(otherRecord, hexBytes("00 2C 01 00 00 02"));
+        h->plug(other);
+        h->settle(2000);
+        DeviceHub *hub = h->hub.deviceHub();
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (DeviceHub::entryDeviceId(e) == other->info().id)
+                hub->connectedPavlinKBDevice = hub->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        KDeviceManager::shared().setConnectedDevice(c.otherKind);
+        ASSERT_TRUE(hub->connectedPavlinKBDevice && hub->connectedPavlinKBDevice->deviceId() == other->info().id);
+        d->clearRecorded();
+        other->clearRecorded();
+        if (c.otherAnswers)
+            d->setLatency(1500);
+        page->selectDevice(0);
+        if (c.otherAnswers) {
+            // After the key-report switch, answered late too.
+            ASSERT_TRUE(waitFor([&] { return queried(d, 0x0A); }));
+            other->reply(EmulatedKeyboard::makeReply(0x03, 0x0A, otherRecord));
+            h->settle(300);
+            EXPECT_FALSE(hub->line(d->info().id)->isFree()) << "another keyboard's answer ended the read";
+            EXPECT_EQ(page->detailLb->text(), own) << "another keyboard's answer filled the page";
+        }
+        h->settle(3000);
+        EXPECT_TRUE(queried(d, 0x0A)) << "the page's keyboard was not asked";
+        EXPECT_FALSE(queried(other, 0x0A)) << "the keyboard addressed meanwhile was asked the version";
+        EXPECT_EQ(page->detailLb->text(), own);
+        ASSERT_TRUE(KSaveKeyData::shared().keyboardConfig);
+        EXPECT_EQ(KSaveKeyData::shared().keyboardConfig->version, 123u);
+        EXPECT_TRUE(hub->line(d->info().id)->isFree());
+        d->setLatency(0);
+        page->dismiss();
+        h->settle();
+        h->unplug(other);
+        h->unplug(d);
+        h->settle();
+    }
 }
 
 TEST(PavlinUpdateVC, VersionRecordsAndKinds)
