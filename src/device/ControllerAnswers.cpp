@@ -147,14 +147,6 @@ bool ControllerAnswers::takes(qint32 deviceId, const QByteArray &report) const
     return find(deviceId, h->cmd, h->cmdParams, h->offset) >= 0;
 }
 
-bool ControllerAnswers::takeOwed(qint32 deviceId, const QByteArray &report)
-{
-    if (!m_owed.contains(deviceId) || report.size() < 2 + GamepadHeader::size)
-        return false;
-    const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
-    return h && takeOwed(deviceId, h->cmd, h->cmdParams, h->offset);
-}
-
 bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) const
 {
     if (report.size() < 2 + GamepadHeader::size)

@@ -88,10 +88,14 @@ public:
     // - one of its requests took an answer of device `deviceId`: nothing
     //   owed by the device comes after it;
     void answeredInOrder(qint32 deviceId) { m_owed.remove(deviceId); }
-    // - whether `report` (header at byte 2) is an acknowledgement or an
-    //   error answer owed by device `deviceId`; when it is, it is counted
-    //   as come (it ends nothing and nobody hears it).
-    bool takeOwed(qint32 deviceId, const QByteArray &report);
+    // - whether an answer of device `deviceId` naming `command` and
+    //   `offset` (a refusal, `refused`: by its command alone) is owed, by
+    //   the requester's own reading of the answer's status; when it is, it
+    //   is counted as come (it ends nothing and nobody hears it).
+    bool takeOwedAnswer(qint32 deviceId, bool refused, quint16 command, quint32 offset)
+    {
+        return takeOwed(deviceId, refused ? errorStatus : okStatus, command, offset);
+    }
     bool awaits(qint32 deviceId) const { return m_waits.contains(deviceId); }
     int waitCount(qint32 deviceId) const { return int(m_waits.value(deviceId).size()); }
 

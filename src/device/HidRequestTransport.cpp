@@ -145,6 +145,7 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     m_retryTimer.stop();
     m_retryData = packet;
     m_retryCount = 0;
+    m_retryTicket = entry->ticket;
     if (!write(packet, device)) {
         m_retryData.clear();
         const qsizetype i = m_pending.indexOf(entry);
@@ -154,6 +155,7 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     }
     if (const auto device = m_device.lock())
         entry->deviceId = device->deviceId();
+    entry->sendings = 1;
     if (expectsResponse) {
         const quint64 ticket = entry->ticket;
         entry->deadline = Scheduler::instance()->schedule(answerDeadlineMs, [this, ticket] {
@@ -161,7 +163,7 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
                 if (m_pending.at(i)->ticket == ticket) {
                     m_pending.at(i)->deadline = 0;
                     debugLog() << "Request unanswered after" << answerDeadlineMs << "ms";
-                    finish(i, std::unexpected(noAnswerText()));
+                    giveUp(i, std::unexpected(noAnswerText()));
                     return;
                 }
             }
@@ -199,6 +201,9 @@ void HidRequestTransport::retrySend()
         failAll(deviceLostText());
         return;
     }
+    for (const auto &p : std::as_const(m_pending))
+        if (p->ticket == m_retryTicket)
+            ++p->sendings;
     scheduleRetry();
 }
 
@@ -207,7 +212,7 @@ void HidRequestTransport::drop(quint64 ticket)
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         if (m_pending.at(i)->ticket == ticket) {
             m_pending.at(i)->completion = nullptr;
-            finish(i, std::unexpected(QString()));
+            giveUp(i, std::unexpected(QString()));
             return;
         }
     }
@@ -234,6 +239,23 @@ void HidRequestTransport::finish(qsizetype index, const Result &result)
         entry->completion(result);
 }
 
+void HidRequestTransport::giveUp(qsizetype index, const Result &result)
+{
+    const Pending &p = *m_pending.at(index);
+    DeviceHub *h = hub();
+    if (m_rules.answersOwed && h && p.key && p.deviceId && p.sendings > 0) {
+        // Its answers may still come, one per sending; a controller
+        // answers in order, so they come before the next request's.
+        h->controllerAnswers().owe(p.deviceId, p.key->cmd, p.key->offset, p.sendings,
+                                   h->scheduler()->now() + answersOwedForMs);
+        if (p.ticket == m_retryTicket) {
+            m_retryTimer.stop();
+            m_retryData.clear();
+        }
+    }
+    finish(index, result);
+}
+
 void HidRequestTransport::handleInputReport(const QByteArray &report)
 {
     // Unless only the awaited reply counts, any report stops the resending
@@ -246,21 +268,28 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     // Another controller's report stops nothing.
     DeviceHub *h = hub();
     const qint32 from = h ? h->currentReportSource() : 0;
+    const qsizetype payloadAt = m_rules.replyHeaderAt + replyHeaderSize;
+    const bool holdsHeader = m_rules.replyHeaderAt >= 0 && report.size() >= payloadAt;
+    quint16 status = 0, cmdParam = 0;
+    quint32 offset = 0;
+    if (holdsHeader) {
+        ByteReader r(QByteArrayView(report).sliced(m_rules.replyHeaderAt));
+        status = r.u16();
+        cmdParam = r.u16();
+        r.skip(8);
+        offset = r.u32();
+    }
+    const bool refused = m_rules.refusedStatus && status == *m_rules.refusedStatus;
     // Owed to a request given up: it ends nothing.
-    if (m_rules.answersOwed && h && from != 0 && h->controllerAnswers().takeOwed(from, report))
+    if (m_rules.answersOwed && h && from != 0 && holdsHeader
+        && h->controllerAnswers().takeOwedAnswer(from, refused, cmdParam, offset))
         return;
     const auto written = m_device.lock();
     const bool fromWritten = from == 0 || !written || written->deviceId() == from;
     if (!m_rules.awaitedRepliesOnly && fromWritten)
         stopResending();
-    const qsizetype payloadAt = m_rules.replyHeaderAt + replyHeaderSize;
-    if (m_rules.replyHeaderAt < 0 || report.size() < payloadAt)
+    if (!holdsHeader)
         return;
-    ByteReader r(QByteArrayView(report).sliced(m_rules.replyHeaderAt));
-    const quint16 status = r.u16();
-    const quint16 cmdParam = r.u16();
-    r.skip(8);
-    const quint32 offset = r.u32();
     qsizetype payloadLength = report.size() - payloadAt;
     if (cmdParam == 8)
         payloadLength = std::min<qsizetype>(payloadLength, 4);
@@ -310,7 +339,7 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     // A controller answers in order: nothing owed comes after this.
     if (m_rules.answersOwed && h && from != 0)
         h->controllerAnswers().answeredInOrder(from);
-    if (m_rules.refusedStatus && status == *m_rules.refusedStatus) {
+    if (refused) {
         debugLog() << "request refused: command" << cmdParam << "offset" << offset;
         finish(match, std::unexpected(refusedText()));
         return;

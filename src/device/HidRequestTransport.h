@@ -35,11 +35,14 @@ struct HidRequestRules {
     // the request it answers (none: the family's replies carry no status);
     // such a reply ends its request with refusedText().
     std::optional<quint16> refusedStatus;
-    // What a sender's request given up may still bring is owed on the
-    // hub's controller answers (ControllerAnswers::owe): such an answer of
-    // the controller it came from stops no resending, no handler sees it
-    // and no request takes it. A request written, and a reply a request
-    // takes, end what is owed as a controller's waits do.
+    // What a request given up may still bring is owed on the hub's
+    // controller answers (ControllerAnswers::owe), once per sending made:
+    // given up unanswered at its deadline, or dropped by its sender while
+    // still out (it is resent no more then). Such an answer of the
+    // controller it was written to (a refusal by its command, any other
+    // answer by its command and offset) stops no resending, no handler
+    // sees it and no request takes it. A request written, and a reply a
+    // request takes, end what is owed as a controller's waits do.
     bool answersOwed = false;
 
     // The same chosen by the kind of the device the request goes to (the
@@ -121,6 +124,8 @@ public:
     // A request still unanswered this long after its first write fails.
     static constexpr int answerDeadlineMs = retryIntervalMs * (maxRetryCount + 1);
     static constexpr int replyHeaderSize = 16;
+    // How long the answers of a request given up stay owed (answersOwed).
+    static constexpr int answersOwedForMs = 10000;
 
     static QString noAnswerText() { return QStringLiteral("设备无响应"); }
     static QString noDeviceText() { return QStringLiteral("设备未连接"); }
@@ -155,6 +160,8 @@ private:
         Scheduler::TaskId deadline = 0;
         // The controller it was written to (0: not known).
         qint32 deviceId = 0;
+        // How many times it was written (the first write and the resends).
+        int sendings = 0;
     };
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
                       std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to = {});
@@ -166,6 +173,10 @@ private:
     void scheduleRetry();
     void retrySend();
     void finish(qsizetype index, const Result &result);
+    // Ends the request at `index`, given up while still out, with
+    // `result`: under the rules' answersOwed its answers are owed and its
+    // packet is resent no more.
+    void giveUp(qsizetype index, const Result &result);
     void watchHub();
 
     HidRequestRules m_rules;
@@ -178,6 +189,8 @@ private:
     QByteArray m_retryData;
     QByteArray m_replyHeader;
     int m_retryCount = 0;
+    // The request whose packet m_retryData is.
+    quint64 m_retryTicket = 0;
     std::weak_ptr<GamepadDevice> m_device;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

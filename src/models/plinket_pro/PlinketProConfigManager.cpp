@@ -8,9 +8,7 @@
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
-#include "gamepad/GamepadTransferLink.h"
 #include "platform/Logging.h"
-#include "platform/Scheduler.h"
 
 #include <utility>
 
@@ -98,12 +96,6 @@ bool PlinketProLink::send(Request kind, const QByteArray &packet)
         return false;
     }
     const bool expects = kind != Request::Read && kind != Request::MacroRead;
-    const std::shared_ptr<GamepadDevice> written = transport()->target(to);
-    const auto key = HidRequestTransport::requestKey(packet);
-    m_awaitDevice = written ? written->deviceId() : 0;
-    m_awaitKey = key ? std::optional(std::pair{key->cmd, key->offset}) : std::nullopt;
-    m_askedAt = Scheduler::instance()->now();
-    m_resent = expects;
     std::weak_ptr<bool> alive = m_alive;
     // A failure heard while the packet is still being handed over (no
     // device) is the send's own result, not a signal.
@@ -121,9 +113,6 @@ bool PlinketProLink::send(Request kind, const QByteArray &packet)
                                                      return;
                                                  }
                                                  m_ticket = 0;
-                                                 // Unanswered at the transport's deadline.
-                                                 if (!result && result.error() == HidRequestTransport::noAnswerText())
-                                                     oweAnswers();
                                                  if (result && expects)
                                                      emit answered(*result);
                                                  else if (result)
@@ -169,24 +158,9 @@ void PlinketProLink::address(const std::shared_ptr<GamepadDevice> &device)
 
 void PlinketProLink::dropRequest()
 {
-    if (!m_ticket)
-        return;
-    // Given up while still out: its answers may still come.
-    oweAnswers();
-    transport()->drop(std::exchange(m_ticket, 0));
-}
-
-void PlinketProLink::oweAnswers()
-{
-    DeviceHub *h = transport()->hub();
-    const auto key = std::exchange(m_awaitKey, std::nullopt);
-    if (!h || !key || !m_awaitDevice)
-        return;
-    // Once per sending: the first, and each resend the transport made.
-    const qint64 resends = (Scheduler::instance()->now() - m_askedAt) / HidRequestTransport::retryIntervalMs;
-    const int sendings = m_resent ? 1 + int(std::min<qint64>(HidRequestTransport::maxRetryCount, resends)) : 1;
-    h->controllerAnswers().owe(m_awaitDevice, key->first, key->second, sendings,
-                               h->scheduler()->now() + GamepadTransferLink::owedForMs);
+    // Given up while still out: the transport owes its answers.
+    if (m_ticket)
+        transport()->drop(std::exchange(m_ticket, 0));
 }
 
 // --- Write line -------------------------------------------------------------------

@@ -53,9 +53,9 @@ quint16 currentModeCode();
 // to (the hub's connected one then), whatever card the carousel shows
 // before it ends; once that controller has gone they fail.
 // A request given up unanswered (the transfer's time-out, or the
-// transport's) leaves its answers owed on its controller
-// (ControllerAnswers::owe), once per sending, as PlinketTransferLink's do:
-// late, they end nothing of the request out after it.
+// transport's) leaves its answers owed on its controller, once per sending:
+// the transport owes them (HidRequestRules::answersOwed), and late, they
+// end nothing of the request out after it.
 class GamepadDevice;
 
 class PlinketProLink : public ConfigTransferLink
@@ -74,17 +74,9 @@ private:
     PlinketProDataManager *transport() const;
     QByteArray readAnswer(const QByteArray &payload) const;
     void dropRequest();
-    // The request out was given up unanswered.
-    void oweAnswers();
     PlinketProDataManager *m_transport;
     quint8 m_packetKind;
     quint64 m_ticket = 0;
-    // What the request out awaits: its controller, command and offset,
-    // when it was first written and whether the transport resends it.
-    qint32 m_awaitDevice = 0;
-    std::optional<std::pair<quint16, quint32>> m_awaitKey;
-    qint64 m_askedAt = 0;
-    bool m_resent = false;
     // The controller of the transfer under way (m_pinned: its first
     // request has gone).
     std::weak_ptr<GamepadDevice> m_device;

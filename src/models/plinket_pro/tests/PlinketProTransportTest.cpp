@@ -288,6 +288,107 @@ TEST_F(PlinketProHubTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfterIt)
     }
 }
 
+// A sequence's step (a field write of the mapping, SOCD or flags) given up
+// at the transport's deadline, its six sendings unanswered then, whose
+// first sending is answered after it while the next sequence's write is
+// out: that answer is owed, and the next sequence goes through whole on
+// its own answers.
+TEST_F(PlinketProHubTest, AStepOfASequenceGivenUpEndsNothingOfTheNextSequence)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        F fault;
+    };
+    const Case cases[] = {
+        {"the step refused after its deadline", F::Refuse},
+        {"the step taken after its deadline", F::Late},
+    };
+    constexpr quint32 write = PlinketProWire::writeDataCmd;
+    constexpr quint32 firstAt = 100, nextAt = 200;
+    const QByteArray flag = PlinketProWire::writePacket(0, {PlinketProWire::validFlag});
+    const QByteArray next = PlinketProWire::writePacket(nextAt, {0x55667788});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        // The first step's first sending answered half a second after its
+        // deadline, its resends never; the next sequence's write a second
+        // after it was asked.
+        pro->failRequests(write, 1, c.fault, PlinketProDataManager::answerDeadlineMs + 500);
+        pro->thenFailRequests(write, PlinketProDataManager::maxRetryCount, F::Silent);
+        pro->thenFailRequests(write, 1, F::Late, 1000);
+        std::optional<std::expected<void, QString>> firstEnd, nextEnd;
+        // When the next sequence was asked for, and when its flag write
+        // reached the stick.
+        qint64 nextAskedAt = -1, flagAt = -1;
+        pro->onOutput = [&](const QByteArray &r) {
+            if (nextAskedAt >= 0 && r.mid(2, flag.size()) == flag)
+                flagAt = scheduler.now();
+        };
+        config->sendSequence(
+            {PlinketProWire::writePacket(firstAt, {0x11223344}), flag, PlinketProWire::savePacket()},
+            [&](const std::expected<void, QString> &r) {
+                firstEnd = r;
+                nextAskedAt = scheduler.now();
+                config->sendSequence({next, flag, PlinketProWire::savePacket()},
+                                     [&](const std::expected<void, QString> &n) { nextEnd = n; });
+            });
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(firstEnd && nextEnd);
+        ASSERT_FALSE(firstEnd->has_value());
+        EXPECT_EQ(firstEnd->error(), PlinketProDataManager::noAnswerText());
+        EXPECT_EQ(pro->requestFaultsLeft(write), 0);
+        EXPECT_TRUE(nextEnd->has_value()) << nextEnd->error().toStdString();
+        EXPECT_GE(flagAt - nextAskedAt, 1000) << "the flag went before the write was answered";
+        EXPECT_EQ(pro->block().mid(nextAt, 4), next.mid(GamepadHeader::size));
+        EXPECT_EQ(pro->saves(), 1);
+        EXPECT_EQ(pro->savedBlock(), pro->block());
+    }
+}
+
+// A read's piece given up at the read's time-out whose answer comes after
+// it, while the next read's first piece is out: owed, it is not taken as
+// that piece's answer, and the next read delivers the block as it is.
+TEST_F(PlinketProHubTest, AReadPieceGivenUpEndsNothingOfTheNextRead)
+{
+    using F = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *name;
+        F fault;
+    };
+    const Case cases[] = {
+        {"the piece answered after its time-out", F::Late},
+        {"the piece refused after its time-out", F::Refuse},
+    };
+    constexpr quint32 read = PlinketProWire::readDataCmd;
+    QByteArray held(PlinketProWire::blockSize, '\0');
+    for (qsizetype i = 0; i < held.size(); ++i)
+        held[i] = char(i % 251);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        pro->setBlock(held);
+        // The first piece answered at once, the second half a second after
+        // the read gave it up; the next read's first piece a second after
+        // it was asked.
+        pro->failRequests(read, 1, F::Late, 0);
+        pro->thenFailRequests(read, 1, c.fault, PlinketProConfigManager::readTimeoutMs + 500);
+        pro->thenFailRequests(read, 1, F::Late, 1000);
+        std::optional<PlinketProConfigManager::ReadResult> firstEnd, nextEnd;
+        config->readConfig([&](const PlinketProConfigManager::ReadResult &r) {
+            firstEnd = r;
+            config->readConfig([&](const PlinketProConfigManager::ReadResult &n) { nextEnd = n; });
+        });
+        scheduler.runUntilIdle();
+        ASSERT_TRUE(firstEnd && nextEnd);
+        ASSERT_FALSE(firstEnd->has_value());
+        EXPECT_EQ(firstEnd->error(), ChunkedTransfer::noAnswerText());
+        EXPECT_EQ(pro->requestFaultsLeft(read), 0);
+        ASSERT_TRUE(nextEnd->has_value()) << nextEnd->error().toStdString();
+        EXPECT_EQ(**nextEnd, held);
+    }
+}
+
 // --- Opening from the home page ----------------------------------------------------
 
 TEST_F(PlinketProHubTest, OpeningTakesThePlatformFromTheModeWord)
