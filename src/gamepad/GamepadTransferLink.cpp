@@ -40,6 +40,21 @@ void ControllerRequestWatch::cancel(qint64 cycle) const
         device->cancelPendingRequest();
 }
 
+void ControllerRequestWatch::awaiting(qint32 deviceId, quint16 command, std::optional<quint32> offset)
+{
+    m_awaitDevice = deviceId;
+    m_awaitCommand = command;
+    m_awaitOffset = offset;
+}
+
+void ControllerRequestWatch::oweAnswers(DeviceHub *hub) const
+{
+    if (!hub || !m_awaitCommand)
+        return;
+    hub->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, GamepadTransferLink::owedPerRequest,
+                                 hub->scheduler()->now() + GamepadTransferLink::owedForMs);
+}
+
 QString GamepadTransferLink::failureText(int deviceFailure)
 {
     switch (GamepadDevice::Failure(deviceFailure)) {
@@ -107,7 +122,7 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     if (!h || !device)
         return false;
     m_pin.sent(device);
-    m_watch.watch(this, &m_waiting, device, [this] { oweAnswers(); });
+    m_watch.watch(this, &m_waiting, device, [this] { m_watch.oweAnswers(hub()); });
 
     const quint64 generation = ++m_generation;
     // The answer is awaited on this controller alone, by the command asked
@@ -117,9 +132,7 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     ControllerAnswers &answers = h->controllerAnswers();
     answers.drop(this);
     const auto await = [&](GamepadCustomCommand command, std::optional<quint32> offset) {
-        m_awaitDevice = device->deviceId();
-        m_awaitCommand = rawValue(command);
-        m_awaitOffset = offset;
+        m_watch.awaiting(device->deviceId(), rawValue(command), offset);
         QPointer<GamepadTransferLink> self(this);
         answers.await(device->deviceId(),
                       {.command = rawValue(command),
@@ -237,15 +250,6 @@ void GamepadTransferLink::removeHandlers()
         GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
 }
 
-void GamepadTransferLink::oweAnswers()
-{
-    DeviceHub *h = hub();
-    if (!h || !m_awaitCommand)
-        return;
-    h->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, owedPerRequest,
-                               h->scheduler()->now() + owedForMs);
-}
-
 void GamepadTransferLink::release()
 {
     ++m_generation;
@@ -253,7 +257,7 @@ void GamepadTransferLink::release()
         m_waiting = false;
         // The transfer was given up while a request was still pending: its
         // answers may still come.
-        oweAnswers();
+        m_watch.oweAnswers(hub());
         m_watch.cancel(m_cycle);
     }
     removeHandlers();

@@ -29,10 +29,21 @@ public:
     // still `cycle`.
     void cancel(qint64 cycle) const;
 
+    // The request out awaits the answer naming `command` (and `offset`,
+    // where its wait names one) of controller `deviceId`.
+    void awaiting(qint32 deviceId, quint16 command, std::optional<quint32> offset);
+    // The request out was given up unanswered: its answers are owed on its
+    // controller (GamepadTransferLink::owedPerRequest of them, for
+    // owedForMs).
+    void oweAnswers(DeviceHub *hub) const;
+
 private:
     std::weak_ptr<GamepadDevice> m_device;
     QMetaObject::Connection m_failedConnection;
     std::function<void()> m_timedOut;
+    qint32 m_awaitDevice = 0;
+    quint16 m_awaitCommand = 0;
+    std::optional<quint32> m_awaitOffset;
 };
 
 // Where a link's requests go. Unaddressed, a transfer's first request goes
@@ -116,8 +127,6 @@ private:
     bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
-    // The request out was given up unanswered.
-    void oweAnswers();
 
     QPointer<DeviceHub> m_hub;
     ControllerRequestWatch m_watch;
@@ -128,8 +137,4 @@ private:
     int m_reasks = 0;
     qint64 m_cycle = -1; // the device's request count of the request this link armed
     ControllerPin m_pin;
-    // What the request out awaits: its controller, command and offset.
-    qint32 m_awaitDevice = 0;
-    quint16 m_awaitCommand = 0;
-    std::optional<quint32> m_awaitOffset;
 };

@@ -7,7 +7,6 @@
 #include "device/DeviceHub.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "platform/Logging.h"
-#include "platform/Scheduler.h"
 
 PlinketTransferLink::PlinketTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
 
@@ -95,7 +94,7 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     m_pin.sent(device);
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
-    m_watch.watch(this, &m_waiting, device, [this] { oweAnswers(); });
+    m_watch.watch(this, &m_waiting, device, [this] { m_watch.oweAnswers(hub()); });
 
     const quint64 generation = ++m_generation;
     // The answer is awaited on this controller alone, by the command asked
@@ -105,9 +104,8 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     answers.drop(this);
     const quint16 command = plinketAnsweredCommand(kind);
     const bool offsetNamed = kind == Request::Read || kind == Request::Write || kind == Request::MacroBind;
-    m_awaitDevice = device->deviceId();
-    m_awaitCommand = command;
-    m_awaitOffset = offsetNamed ? std::optional<quint32>(m_asked.offset) : std::nullopt;
+    m_watch.awaiting(device->deviceId(), command,
+                     offsetNamed ? std::optional<quint32>(m_asked.offset) : std::nullopt);
     QPointer<PlinketTransferLink> self(this);
     answers.await(device->deviceId(),
                   {.command = command,
@@ -182,15 +180,6 @@ void PlinketTransferLink::onError(quint64 generation, quint16 command)
     emit failed(GamepadTransferLink::errorAnswerText());
 }
 
-void PlinketTransferLink::oweAnswers()
-{
-    DeviceHub *h = hub();
-    if (!h || !m_awaitCommand)
-        return;
-    h->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, GamepadTransferLink::owedPerRequest,
-                               h->scheduler()->now() + GamepadTransferLink::owedForMs);
-}
-
 void PlinketTransferLink::removeHandlers()
 {
     if (DeviceHub *h = hub())
@@ -214,7 +203,7 @@ void PlinketTransferLink::release()
         m_waiting = false;
         // Given up while a request was still pending: its answers may
         // still come.
-        oweAnswers();
+        m_watch.oweAnswers(hub());
         m_watch.cancel(m_cycle);
     }
     removeHandlers();

@@ -8,7 +8,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
-#include <optional>
 
 class GamepadDevice;
 class DeviceHub;
@@ -52,8 +51,6 @@ private:
     void onError(quint64 generation, quint16 command);
     void removeHandlers();
     void letGo();
-    // The request out was given up unanswered.
-    void oweAnswers();
 
     QPointer<DeviceHub> m_hub;
     QPointer<PlinketDataManager> m_manager;
@@ -67,8 +64,4 @@ private:
     GamepadHeader m_asked{};
     qint64 m_cycle = -1;
     ControllerPin m_pin;
-    // What the request out awaits: its controller, command and offset.
-    qint32 m_awaitDevice = 0;
-    quint16 m_awaitCommand = 0;
-    std::optional<quint32> m_awaitOffset;
 };
