@@ -65,9 +65,9 @@ KeyboardTarget keyboardOfCard(DeviceHub *hub, const HomeEntry &entry)
 }
 
 // Asks the keyboard (on its cable or through the receiver) for its status.
-// The request ends once: the first answer while the card is shown is taken;
-// without an answer in time the card keeps the plain title and the edition
-// set before.
+// The read ends once (its answer, its time-out counted from its sending, or
+// the keyboard's removal); its answer is taken while the card is shown;
+// unanswered, the card keeps the plain title and the edition set before.
 void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
 {
     if (q->entry().device != DeviceType::PavlinKeyBoard)
@@ -80,23 +80,21 @@ void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
     const KeyboardTarget keyboard = keyboardOfCard(hub, q->entry());
     if (!keyboard.device())
         return;
-    auto ended = std::make_shared<bool>(false);
     // In its turn on the keyboard's answer slots: a write still out (its
-    // page left) is not answered in between.
-    const auto taken = [q, ended](const QByteArray &status) {
-        if (*ended || !q->isCurrent())
+    // page left) is not answered in between, and a read waiting for its
+    // turn is not given up before it was sent.
+    const auto taken = [q](PavlinVersionEnd ending, const QByteArray &status) {
+        if (ending == PavlinVersionEnd::Answered) {
+            if (q->isCurrent())
+                takeKeyboardStatus(q, status);
             return;
-        *ended = true;
-        takeKeyboardStatus(q, status);
+        }
+        // An unplugged keyboard's card goes with its entry.
+        debugLog() << (ending == PavlinVersionEnd::Disconnected ? "keyboard status: the keyboard was disconnected"
+                                                                : "keyboard status: no answer");
     };
     readPavlinVersion(hub, keyboard, PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, nullptr, taken,
                       DeviceHubPort::answerTimeoutMs);
-    q->later(DeviceHubPort::answerTimeoutMs, [ended] {
-        if (*ended)
-            return;
-        *ended = true;
-        debugLog() << "keyboard status: no answer";
-    });
 }
 
 // The key-report switch of the Pavlin keyboard (and its receiver) asked

@@ -181,11 +181,18 @@ void PavlinUpdateVC::queryVersion()
     if (kind == DeviceType::PavlinKeyBoard || kind == DeviceType::PavlinKeyBoardReceiver)
         switchKeyReportsInTurn(hub, keyboard, 0);
     // Its answer comes to the page's handlers; the read takes its turn on
-    // the keyboard's answer slots with the writes and the update.
+    // the keyboard's answer slots with the writes and the update. Unanswered
+    // the labels keep what they show; a keyboard unplugged meanwhile takes
+    // its row with it (the device list is rebuilt on its removal).
     readPavlinVersion(hub, keyboard,
                       m_deviceType == DeviceType::PavlinKeyBoard ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD
                                                                  : PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD,
-                      this);
+                      this, [](PavlinVersionEnd ending, const QByteArray &) {
+                          if (ending == PavlinVersionEnd::Disconnected)
+                              debugLog() << "version read: the keyboard was disconnected";
+                          else if (ending != PavlinVersionEnd::Answered)
+                              debugLog() << "version read: ended unanswered";
+                      });
 }
 
 // --- Update ------------------------------------------------------------------

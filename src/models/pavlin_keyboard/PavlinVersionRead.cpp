@@ -4,6 +4,7 @@
 #include "device/KeyboardTarget.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/PavlinAnswerTurn.h"
+#include "platform/HidBackend.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
@@ -48,49 +49,73 @@ VersionSlot &versionSlot(DeviceHub &hub, PavlinCmd cmd)
 } // namespace
 
 void readPavlinVersion(DeviceHub *hub, const KeyboardTarget &keyboard, PavlinCmd cmd, QObject *context,
-                       std::function<void(const QByteArray &record)> answered, int timeoutMs)
+                       PavlinVersionDone done, int timeoutMs)
 {
-    // The keyboard the caller took, when its turn comes too.
-    if (!hub || !keyboard.device())
-        return;
-    const QPointer<DeviceHub> h(hub);
     const QPointer<QObject> caller(context);
     const bool hasCaller = context != nullptr;
-    const TurnQueue::Start start = [h, keyboard, cmd, caller, hasCaller, answered, timeoutMs](const TurnQueue::End &end) {
+    const auto tell = [caller, hasCaller, done](PavlinVersionEnd ending, const QByteArray &record) {
+        if (done && (!hasCaller || caller))
+            done(ending, record);
+    };
+    // The keyboard the caller took, when its turn comes too.
+    if (!hub || !keyboard.device())
+        return tell(keyboard.isTaken() ? PavlinVersionEnd::Disconnected : PavlinVersionEnd::NotSent, {});
+    const QPointer<DeviceHub> h(hub);
+    // How the read ended: told as its turn ends, before the next one starts.
+    struct Ending {
+        PavlinVersionEnd how = PavlinVersionEnd::NotSent;
+        QByteArray record;
+    };
+    const auto ending = std::make_shared<Ending>();
+    const TurnQueue::Start start = [h, keyboard, cmd, timeoutMs, ending](const TurnQueue::End &end) {
         PavlinKBDevice *device = keyboard.device();
-        if (!h || !device)
+        if (!h || !device) {
+            ending->how = keyboard.isTaken() ? PavlinVersionEnd::Disconnected : PavlinVersionEnd::NotSent;
             return end(false, {});
-        VersionSlot &slot = versionSlot(*h, cmd);
+        }
         auto take = std::make_shared<std::function<void(const QByteArray &)>>();
-        // Ends the turn once: the answer or the time-out. The page's
-        // handler goes back into the slot unless another took it since.
-        const auto finish = [h, cmd, take, end](bool ok) {
+        const auto removal = std::make_shared<QMetaObject::Connection>();
+        // Ends the turn once: the answer, the time-out or the keyboard's
+        // removal. The page's handler goes back into the slot unless
+        // another took it since.
+        const auto finish = [h, cmd, take, removal, ending, end](PavlinVersionEnd how, const QByteArray &record) {
             if (!*take)
                 return;
             *take = nullptr;
+            QObject::disconnect(*removal);
             if (h) {
                 VersionSlot &s = versionSlot(*h, cmd);
                 if (const VersionFeed *f = s.target<VersionFeed>(); f && f->take == take)
                     s = f->before;
             }
-            end(ok, {});
+            ending->how = how;
+            ending->record = record;
+            end(how == PavlinVersionEnd::Answered, {});
         };
-        *take = [finish, caller, hasCaller, answered](const QByteArray &record) {
-            if (answered && (!hasCaller || caller))
-                answered(record);
-            finish(true);
-        };
+        *take = [finish](const QByteArray &record) { finish(PavlinVersionEnd::Answered, record); };
+        VersionSlot &slot = versionSlot(*h, cmd);
         slot = VersionFeed{take, slot, h, keyboard.deviceId()};
+        // Its keyboard unplugged while the read is out: nothing will answer,
+        // and the turns go to whoever asked next at once.
+        if (HidBackend *backend = h->backend()) {
+            *removal = QObject::connect(backend, &HidBackend::deviceRemoved, h.data(),
+                                        [finish, id = keyboard.deviceId()](qint32 gone) {
+                                            if (gone == id)
+                                                finish(PavlinVersionEnd::Disconnected, {});
+                                        });
+        }
         if (!device->sendCommand(cmd)) {
             debugLog() << "version read: the request could not be written";
-            return finish(false);
+            return finish(PavlinVersionEnd::NotSent, {});
         }
         h->scheduler()->schedule(timeoutMs, [finish, take] {
             if (*take) {
                 debugLog() << "version read: no answer";
-                finish(false);
+                finish(PavlinVersionEnd::TimedOut, {});
             }
         }, h.data());
     };
-    PavlinAnswerTurn::inTurn(hub, keyboard, hub, start)([](bool, const QString &) {});
+    PavlinAnswerTurn::inTurn(hub, keyboard, hub, start)([tell, ending](bool, const QString &) {
+        tell(ending->how, ending->record);
+    });
 }

@@ -382,7 +382,9 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
                 break;
             case Talk::Version:
                 readPavlinVersion(&hub, KeyboardTarget::connectedOn(&hub), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD,
-                                  &caller, [end, t](const QByteArray &) { end(t, true); });
+                                  &caller, [end, t](PavlinVersionEnd e, const QByteArray &) {
+                                      end(t, e == PavlinVersionEnd::Answered);
+                                  });
                 break;
             case Talk::Update:
                 ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false));

@@ -148,7 +148,9 @@ TEST_F(PavlinLineTest, EachOperationAndAnotherFamilysTakeTurnsOnTheKeyboardsLine
         {"its version read", true,
          [](Ask &a) {
              readPavlinVersion(a.hub, KeyboardTarget::connectedOn(a.hub), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD,
-                               a.caller, [ended = a.ended](const QByteArray &) { ended(true); });
+                               a.caller, [ended = a.ended](PavlinVersionEnd e, const QByteArray &) {
+                                   ended(e == PavlinVersionEnd::Answered);
+                               });
          }},
         {"a profile write", true,
          [](Ask &a) {
@@ -245,7 +247,9 @@ QList<TurnOperation> keyboardOperations(DeviceHub *hub)
         {"its version read",
          [](Ask &a) {
              readPavlinVersion(a.hub, KeyboardTarget::connectedOn(a.hub), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD,
-                               a.caller, [ended = a.ended](const QByteArray &) { ended(true); });
+                               a.caller, [ended = a.ended](PavlinVersionEnd e, const QByteArray &) {
+                                   ended(e == PavlinVersionEnd::Answered);
+                               });
          },
          [](const QByteArray &p) { return isCommand(p, 0x0A); }},
         {"a profile write",
@@ -623,6 +627,108 @@ TEST_F(PavlinLineTest, AColourWritesFirstSwitchIsAStepThatWaitsForItsEnd)
     }
     hub.connectedPavlinKBDevice = pavlin;
     unplug(beside);
+}
+
+} // namespace
+
+namespace {
+
+// The hub's keyboard object of the emulated keyboard `d` (its carousel
+// entry's).
+std::shared_ptr<PavlinKBDevice> objectOf(DeviceHub &hub, const EmulatedDevice *d)
+{
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+        if (DeviceHub::entryDeviceId(e) == d->info().id)
+            return hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+    return nullptr;
+}
+
+// A version read whose keyboard is unplugged ends at once, told once as the
+// keyboard's loss (not as its time-out), whether it was out (its answer
+// never coming) or waiting behind a profile write of that keyboard. Its
+// turns are given back then: a read of a keyboard beside asked while it was
+// out, or one of the keyboard plugged back (a new device id), goes out and
+// is answered at once, not after the gone read's time-out.
+TEST_F(PavlinLineTest, AVersionReadEndsAtOnceWhenItsKeyboardIsUnplugged)
+{
+    enum class Next { Beside, PluggedBack };
+    struct Row {
+        const char *name;
+        bool behindAWrite;
+        Next next;
+    };
+    const Row rows[] = {
+        {"the read out, a read of a keyboard beside waiting behind it", false, Next::Beside},
+        {"the read out, a read of the keyboard plugged back", false, Next::PluggedBack},
+        {"the read waiting behind a write, a read of the keyboard plugged back", true, Next::PluggedBack},
+    };
+    const auto queried = [](const EmulatedDevice *d) {
+        int n = 0;
+        for (const QByteArray &r : d->outputReports())
+            n += r.size() > 2 && quint8(r.at(2)) == 0x0A ? 1 : 0;
+        return n;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *gone = plug(std::make_unique<EmulatedPavlinFlashKeyboard>(record(0x2028)));
+        const std::shared_ptr<PavlinKBDevice> goneObject = objectOf(hub, gone);
+        ASSERT_TRUE(goneObject);
+        const std::shared_ptr<DeviceLine> goneLine = hub.line(goneObject->deviceId());
+        advance(3000);
+        gone->clearRecorded();
+        gone->ignoreCommand(0x0A);
+        gone->ignoreCommand(0x01);
+        QObject caller;
+        QList<PavlinVersionEnd> ends, nextEnds;
+        QByteArray nextRecord;
+        if (row.behindAWrite) {
+            // A write asked on the gone keyboard's page, its answers never coming.
+            const std::shared_ptr<PavlinKBDevice> shown = hub.connectedPavlinKBDevice;
+            hub.connectedPavlinKBDevice = goneObject;
+            ASSERT_TRUE(PavlinProfileWrites::of(&hub)->writeBlock(pattern(100), 0, &caller, {}));
+            hub.connectedPavlinKBDevice = shown;
+        }
+        readPavlinVersion(&hub, KeyboardTarget(goneObject), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, &caller,
+                          [&ends](PavlinVersionEnd e, const QByteArray &) { ends.append(e); });
+        advance(100);
+        EXPECT_EQ(queried(gone), row.behindAWrite ? 0 : 1);
+        keyboard->clearRecorded();
+        const auto readNext = [&](const std::shared_ptr<PavlinKBDevice> &next) {
+            readPavlinVersion(&hub, KeyboardTarget(next), PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD, &caller,
+                              [&](PavlinVersionEnd e, const QByteArray &record) {
+                                  nextEnds.append(e);
+                                  nextRecord = record;
+                              });
+        };
+        if (row.next == Next::Beside)
+            readNext(objectOf(hub, keyboard));
+        advance(100);
+        EXPECT_EQ(queried(keyboard), 0) << "asked while the read of the other keyboard was out";
+        unplug(gone);
+        EXPECT_EQ(ends, QList<PavlinVersionEnd>{PavlinVersionEnd::Disconnected});
+        EXPECT_TRUE(goneLine->isFree()) << "the gone keyboard's turn is still out";
+        EXPECT_EQ(queried(gone), row.behindAWrite ? 0 : 1);
+        EmulatedPavlinFlashKeyboard *back = nullptr;
+        if (row.next == Next::PluggedBack) {
+            back = plug(std::make_unique<EmulatedPavlinFlashKeyboard>(record(0x2028)));
+            back->setPayload(0x0A, hexBytes("00 7B 00 00 00 01"));
+            ASSERT_TRUE(objectOf(hub, back));
+            ASSERT_NE(objectOf(hub, back)->deviceId(), goneObject->deviceId());
+            readNext(objectOf(hub, back));
+        }
+        // Well inside the time-out the gone read would have waited for.
+        advance(500);
+        EXPECT_EQ(nextEnds, QList<PavlinVersionEnd>{PavlinVersionEnd::Answered})
+            << "the next read was held behind the gone keyboard's";
+        EXPECT_EQ(queried(back ? static_cast<EmulatedDevice *>(back) : keyboard), 1);
+        if (back)
+            EXPECT_EQ(nextRecord.left(6), hexBytes("00 7B 00 00 00 01"));
+        advance(5000);
+        EXPECT_EQ(ends.size(), 1) << "the gone read ended twice";
+        EXPECT_EQ(nextEnds.size(), 1);
+        if (back)
+            unplug(back);
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "device/PavlinKBDevice.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
+#include "keyboard/KeyboardEdition.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
@@ -27,6 +28,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,39 @@ protected:
         QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
         h->settle();
         return qobject_cast<PavlinUpdateVC *>(h->home()->currentChildViewController.data());
+    }
+    // Turns the carousel to the card of `d` (one of two of a kind too).
+    bool showCardOf(const EmulatedDevice *d, qint64 settleMs = 1000)
+    {
+        const QList<HomeEntry> cards = h->home()->devices;
+        const auto card = std::find_if(cards.begin(), cards.end(),
+                                       [d](const HomeEntry &e) { return e.deviceId == d->info().id; });
+        if (card == cards.end())
+            return false;
+        const auto nth =
+            std::count_if(cards.begin(), card, [card](const HomeEntry &e) { return e.device == card->device; });
+        return h->showOnCarousel(card->device, int(nth), settleMs) &&
+               h->home()->configView->model.deviceId == d->info().id;
+    }
+    // The firmware page opened from the card of `d`.
+    PavlinUpdateVC *openFromCardOf(const EmulatedDevice *d)
+    {
+        if (!showCardOf(d))
+            return nullptr;
+        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        return qobject_cast<PavlinUpdateVC *>(h->home()->currentChildViewController.data());
+    }
+    // The program-wide addressing turned to `d` (the hub's keyboard slot and
+    // the shown kind its), the card and the page left as they are.
+    bool address(const EmulatedDevice *d, DeviceType kind)
+    {
+        DeviceHub *hub = h->hub.deviceHub();
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (DeviceHub::entryDeviceId(e) == d->info().id)
+                hub->connectedPavlinKBDevice = hub->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+        KDeviceManager::shared().setConnectedDevice(kind);
+        return hub->connectedPavlinKBDevice && hub->connectedPavlinKBDevice->deviceId() == d->info().id;
     }
     bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
     QString firmwareType() const
@@ -338,44 +374,75 @@ TEST_F(PavlinUpdateFromHome, AnUpdateGoesToThePagesKeyboardWhateverIsShownMeanwh
 }
 
 // The page's key-report switch as it asks its keyboard's version goes to
-// the keyboard the page serves, in a turn of that keyboard's line: opened
-// while another family's turn is out on the keyboard, nothing of the page's
-// goes until that turn ends, then the switch, then the version read. A
-// SNorrow plugged beside is sent no switch.
+// the keyboard the page serves, in a turn of that keyboard's line, whichever
+// keyboard the hub addresses as the row is chosen: while another family's
+// turn is out on the keyboard, nothing of the page's goes until that turn
+// ends, then the switch, then the version read. The keyboard beside (a
+// SNorrow or another Pavlin, addressed or not) is sent no switch.
 TEST_F(PavlinUpdateFromHome, ItsKeyReportSwitchGoesToItsKeyboardInTurn)
 {
-    EmulatedPavlinFlashKeyboard *d = plug("pavlin-keyboard");
-    EmulatedDevice *beside = h->makeDevice(QStringLiteral("norrow-keyboard"));
-    h->plug(beside);
-    h->settle(2000);
-    const std::shared_ptr<DeviceLine> line = h->hub.deviceHub()->line(d->info().id);
-    const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
-    d->clearRecorded();
-    beside->clearRecorded();
-    QPointer<PavlinUpdateVC> page = openFromCard();
-    ASSERT_TRUE(page);
-    h->settle(2000);
-    EXPECT_TRUE(d->outputReports().isEmpty()) << "written while another family's turn was out";
-    line->end(other);
-    h->settle(3000);
-    const auto lastOf = [d](const QByteArray &prefix) -> qsizetype {
+    struct Case {
+        const char *name;
+        const char *beside;
+        DeviceType besideKind;
+        // The row chosen again on the open page with the beside addressed.
+        bool besideAddressed;
+    };
+    const Case cases[] = {
+        {"the page opened, a SNorrow beside", "norrow-keyboard", DeviceType::S_NorrowKeyBoard, false},
+        {"its row chosen with a SNorrow beside addressed", "norrow-keyboard", DeviceType::S_NorrowKeyBoard, true},
+        {"its row chosen with another Pavlin beside addressed", "pavlin-keyboard", DeviceType::PavlinKeyBoard, true},
+    };
+    const auto lastOf = [](const EmulatedDevice *d, const QByteArray &prefix) -> qsizetype {
         const QList<QByteArray> written = d->outputReports();
         for (qsizetype i = written.size() - 1; i >= 0; --i)
             if (written[i].startsWith(prefix))
                 return i;
         return -1;
     };
-    const qsizetype off = lastOf(QByteArray::fromHex("81040800"));
-    ASSERT_GE(off, 0);
-    EXPECT_LT(off, lastOf(QByteArray::fromHex("81040A")));
-    for (const QByteArray &r : beside->outputReports())
-        EXPECT_FALSE(r.startsWith(QByteArray::fromHex("810408"))) << "the keyboard beside was switched";
-    EXPECT_TRUE(line->isFree());
-    page->dismiss();
-    h->settle();
-    h->unplug(beside);
-    h->unplug(d);
-    h->settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedPavlinFlashKeyboard *d = plug("pavlin-keyboard");
+        EmulatedDevice *beside = h->makeDevice(QString::fromLatin1(c.beside));
+        if (auto *pavlin = qobject_cast<EmulatedPavlinFlashKeyboard *>(beside))
+            pavlin->setVersionRecords(hexBytes("00 99 01 00 00 06"), hexBytes("00 2C 01 00 00 02"));
+        h->plug(beside);
+        h->settle(2000);
+        const std::shared_ptr<DeviceLine> line = h->hub.deviceHub()->line(d->info().id);
+        QPointer<PavlinUpdateVC> page;
+        DeviceLine::Turn other = 0;
+        if (!c.besideAddressed) {
+            other = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
+            d->clearRecorded();
+            beside->clearRecorded();
+            page = openFromCardOf(d);
+            ASSERT_TRUE(page);
+        } else {
+            page = openFromCardOf(d);
+            ASSERT_TRUE(page);
+            h->settle(2000);
+            ASSERT_TRUE(address(beside, c.besideKind));
+            other = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
+            d->clearRecorded();
+            beside->clearRecorded();
+            page->selectDevice(0);
+        }
+        h->settle(2000);
+        EXPECT_TRUE(d->outputReports().isEmpty()) << "written while another family's turn was out";
+        EXPECT_LT(lastOf(beside, QByteArray::fromHex("810408")), 0) << "the keyboard beside was switched";
+        line->end(other);
+        h->settle(3000);
+        const qsizetype off = lastOf(d, QByteArray::fromHex("81040800"));
+        EXPECT_GE(off, 0) << "its keyboard was not switched";
+        EXPECT_LT(off, lastOf(d, QByteArray::fromHex("81040A")));
+        EXPECT_LT(lastOf(beside, QByteArray::fromHex("810408")), 0) << "the keyboard beside was switched";
+        EXPECT_TRUE(line->isFree());
+        page->dismiss();
+        h->settle();
+        h->unplug(beside);
+        h->unplug(d);
+        h->settle();
+    }
 }
 
 // The page's version read goes to the page's keyboard, taken as the row is
@@ -445,6 +512,124 @@ TEST_F(PavlinUpdateFromHome, ItsVersionReadIsItsKeyboardsWhateverIsAddressedMean
         h->unplug(d);
         h->settle();
     }
+}
+
+// The home card's status read, another keyboard beside, goes to the card's
+// own keyboard only, and the card and the stored record get that keyboard's
+// version and edition: turned to a Pavlin or a SNorrow beside and back while
+// the read waits for its keyboard's line, the device beside is sent nothing
+// of the card's (a Pavlin beside only its own card's read); a Pavlin beside
+// whose own read is answered after that read's time-out, while the card's
+// read is out, neither ends the card's read nor fills the card.
+TEST_F(PavlinUpdateFromHome, TheCardsVersionReadIsItsKeyboardsWithAnotherBeside)
+{
+    enum class Meanwhile { TurnedAwayAndBack, BesidesLateAnswer };
+    struct Case {
+        const char *name;
+        const char *beside;
+        Meanwhile meanwhile;
+    };
+    const Case cases[] = {
+        {"turned to another Pavlin and back while the read waits", "pavlin-keyboard", Meanwhile::TurnedAwayAndBack},
+        {"turned to a SNorrow and back while the read waits", "norrow-keyboard", Meanwhile::TurnedAwayAndBack},
+        {"another Pavlin's read answered after its time-out while the card's read is out", "pavlin-keyboard",
+         Meanwhile::BesidesLateAnswer},
+    };
+    // A French edition beside, another version.
+    const QByteArray besideRecord = hexBytes("00 99 01 00 00 06");
+    DeviceHub *hub = h->hub.deviceHub();
+    const auto reads = [](const EmulatedDevice *d) {
+        int n = 0;
+        for (const QByteArray &r : d->outputReports())
+            n += r.startsWith(QByteArray::fromHex("81040A")) ? 1 : 0;
+        return n;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedPavlinFlashKeyboard *own = plug("pavlin-keyboard");
+        EmulatedDevice *beside = h->makeDevice(QString::fromLatin1(c.beside));
+        auto *besidePavlin = qobject_cast<EmulatedPavlinFlashKeyboard *>(beside);
+        if (besidePavlin)
+            besidePavlin->setVersionRecords(besideRecord, hexBytes("00 2C 01 00 00 02"));
+        h->plug(beside);
+        h->settle(2000);
+        ASSERT_TRUE(showCardOf(own, 2000));
+        const QString ownTitle = h->home()->titleLb->text();
+        const PavlinType ownEdition = KeyBoardType::shared().type;
+        ASSERT_TRUE(KSaveKeyData::shared().keyboardConfig);
+        ASSERT_EQ(KSaveKeyData::shared().keyboardConfig->version, 123u);
+        ASSERT_TRUE(showCardOf(beside, 2000));
+        const std::shared_ptr<DeviceLine> line = hub->line(own->info().id);
+        own->clearRecorded();
+        beside->clearRecorded();
+        KSaveKeyData::shared().keyboardConfig.reset();
+        if (c.meanwhile == Meanwhile::TurnedAwayAndBack) {
+            // The card's read waits for another family's turn on its line.
+            const DeviceLine::Turn other = line->ask(DataManagerFamily::Controller, [](DeviceLine::Turn) {});
+            ASSERT_TRUE(showCardOf(own, 200));
+            ASSERT_TRUE(showCardOf(beside, 200));
+            ASSERT_TRUE(showCardOf(own, 200));
+            EXPECT_EQ(reads(own), 0);
+            line->end(other);
+        } else {
+            // The beside's read out first, answered after its time-out; the
+            // card's goes once that one has timed out, answered later still.
+            besidePavlin->setLatency(DeviceHubPort::answerTimeoutMs + 1000);
+            own->setLatency(2000);
+            ASSERT_TRUE(showCardOf(beside, 100));
+            ASSERT_TRUE(showCardOf(own, 100));
+            for (int i = 0; i < 400 && reads(own) == 0; ++i)
+                h->settle(10);
+            ASSERT_EQ(reads(own), 1);
+            // The beside's answer has come (1 s after), the card's not yet (2 s).
+            h->settle(400);
+            EXPECT_FALSE(KSaveKeyData::shared().keyboardConfig) << "the beside's answer filled the card";
+            EXPECT_FALSE(line->isFree()) << "the beside's answer ended the card's read";
+        }
+        h->settle(DeviceHubPort::answerTimeoutMs + 3000);
+        EXPECT_GE(reads(own), 1);
+        EXPECT_EQ(reads(beside), besidePavlin ? 1 : 0) << "the device beside was sent the card's read";
+        EXPECT_EQ(beside->stateChangingRequests(), 0);
+        EXPECT_EQ(h->home()->configView->model.deviceId, own->info().id);
+        EXPECT_EQ(h->home()->titleLb->text(), ownTitle);
+        EXPECT_EQ(KeyBoardType::shared().type, ownEdition);
+        ASSERT_TRUE(KSaveKeyData::shared().keyboardConfig) << "the card's read was not taken";
+        EXPECT_EQ(KSaveKeyData::shared().keyboardConfig->version, 123u);
+        EXPECT_TRUE(line->isFree());
+        own->setLatency(0);
+        beside->setLatency(0);
+        h->unplug(beside);
+        h->unplug(own);
+        h->settle();
+    }
+}
+
+// The card's keyboard unplugged while the card's status read is out ends
+// that read at once: the keyboard plugged back (a new device) and its card
+// shown, its own read goes out and fills the card then, not after the gone
+// read's time-out.
+TEST_F(PavlinUpdateFromHome, TheCardsVersionReadEndsWhenItsKeyboardIsUnplugged)
+{
+    EmulatedPavlinFlashKeyboard *gone = plug("pavlin-keyboard");
+    ASSERT_TRUE(showCardOf(gone, 2000));
+    gone->ignoreCommand(0x0A);
+    gone->clearRecorded();
+    KSaveKeyData::shared().keyboardConfig.reset();
+    ASSERT_TRUE(showCardOf(gone, 100));
+    ASSERT_TRUE(queried(gone, 0x0A));
+    h->unplug(gone);
+    h->settle(100);
+    auto *back = qobject_cast<EmulatedPavlinFlashKeyboard *>(h->makeDevice(QStringLiteral("pavlin-keyboard")));
+    back->setVersionRecords(hexBytes("00 7B 00 00 00 01"), hexBytes("00 2C 01 00 00 02"));
+    h->plug(back);
+    h->settle(100);
+    ASSERT_NE(back->info().id, gone->info().id);
+    ASSERT_TRUE(showCardOf(back, 300));
+    EXPECT_TRUE(queried(back, 0x0A));
+    ASSERT_TRUE(KSaveKeyData::shared().keyboardConfig) << "the card's read waited for the gone keyboard's";
+    EXPECT_EQ(KSaveKeyData::shared().keyboardConfig->version, 123u);
+    h->unplug(back);
+    h->settle();
 }
 
 TEST(PavlinUpdateVC, VersionRecordsAndKinds)
