@@ -18,6 +18,10 @@
 
 namespace {
 
+// How long the X server and the window manager may take to come up; on a
+// loaded machine they are slow, and either ends the wait once it is up.
+constexpr int kStartWallMs = 30000;
+
 // Runs `argv` as a child that ends when this process does; its pid.
 pid_t spawn(const QList<QByteArray> &args, int keepFd = -1, const QByteArray &display = {})
 {
@@ -81,9 +85,9 @@ RealDisplay::RealDisplay(const QString &windowManager, int width, int height)
     QByteArray number;
     QElapsedTimer t;
     t.start();
-    while (!number.endsWith('\n') && t.elapsed() < 10000) {
+    while (!number.endsWith('\n') && t.elapsed() < kStartWallMs) {
         pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, int(10000 - t.elapsed())) <= 0)
+        if (poll(&p, 1, int(kStartWallMs - t.elapsed())) <= 0)
             break;
         char c;
         if (read(fds[0], &c, 1) != 1)
@@ -108,7 +112,7 @@ RealDisplay::RealDisplay(const QString &windowManager, int width, int height)
     if (windowManager == QStringLiteral("openbox"))
         args << "--sm-disable";
     m_wmPid = spawn(args, -1, m_name.toLocal8Bit());
-    if (!waitForWindowManager(10000))
+    if (!waitForWindowManager(kStartWallMs))
         m_error = windowManager + QStringLiteral(" did not take the screen");
 }
 

@@ -201,9 +201,12 @@ Walk::Walk(VirtualScheduler &scheduler, QSize windowSize) : m_journey(scheduler,
         return;
     window->resize(windowSize);
     window->activateWindow();
-    if (!QTest::qWaitForWindowExposed(window, 10000))
+    // Waits for the X server and the window manager, which are slow to
+    // answer on a loaded machine; a shown window ends the wait at once.
+    constexpr int kShownWallMs = 30000;
+    if (!QTest::qWaitForWindowExposed(window, kShownWallMs))
         ADD_FAILURE() << "the main window was not shown on the display";
-    if (!QTest::qWaitForWindowActive(window, 10000))
+    if (!QTest::qWaitForWindowActive(window, kShownWallMs))
         ADD_FAILURE() << "the main window did not become the active window";
     // The window manager may place it and size it after it is shown.
     waitFor([window, windowSize] { return window->size() == windowSize; }, 3000);

@@ -3,7 +3,6 @@
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/DeviceHub.h"
 
 #include <QLabel>
 
@@ -32,25 +31,11 @@ void ControllerInputPoll::stop()
     m_timer.stop();
 }
 
-bool ControllerInputPoll::pollConnectedController()
-{
-    if (GamepadManager::shared().controlNeedStop)
-        return false;
-    DeviceHub *hub = DeviceHub::shared();
-    if (!hub || !hub->connectedGamepadDevice || hub->connectedGamepadDevice->isRemoved())
-        return false;
-    return hub->connectedGamepadDevice->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);
-}
-
 void ControllerInputPoll::tick()
 {
     if (paused && paused())
         return;
-    if (!controller) {
-        pollConnectedController();
-        return;
-    }
-    if (GamepadManager::shared().controlNeedStop)
+    if (!controller || GamepadManager::shared().controlNeedStop)
         return;
     if (const std::shared_ptr<GamepadDevice> device = controller(); device && !device->isRemoved())
         device->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);

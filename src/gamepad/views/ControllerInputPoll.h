@@ -12,12 +12,12 @@ class QLabel;
 class QWidget;
 
 // The live-input poll of a controller's function page: every 50 ms (or
-// the page's interval) it asks
-// its controller (the page's, else the connected one) for its key, stick
-// and trigger state (header
-// command 3, parameter 1), unless GamepadManager::controlNeedStop is set
-// (a tab page is writing) or the page's own `paused` says so. No
-// controller connected: the tick sends nothing. The poll belongs to its
+// the page's interval) it asks the page's controller for its key, stick
+// and trigger state (header command 3, parameter 1), unless
+// GamepadManager::controlNeedStop is set (a tab page is writing) or the
+// page's own `paused` says so. No controller of its page (none, or it has
+// gone): the tick sends nothing, and never to the controller whose card is
+// shown instead. The poll belongs to its
 // page (a child object): it stops when the page closes and never keeps it
 // alive. Runs on the Scheduler, GUI thread.
 class ControllerInputPoll : public QObject
@@ -31,8 +31,8 @@ public:
 
     // Asked at each tick; true skips it.
     std::function<bool()> paused;
-    // The controller polled, asked at each tick (null: none, the tick
-    // sends nothing); unset: the connected controller.
+    // The controller polled, asked at each tick (unset or null: none, the
+    // tick sends nothing).
     std::function<std::shared_ptr<GamepadDevice>()> controller;
 
     // Starts ticking after `delayMs` (the first tick at once when 0);
@@ -42,10 +42,6 @@ public:
     // Ticking, or waiting to start.
     bool isActive() const { return m_timer.isActive() || m_delay.isActive(); }
     bool isTicking() const { return m_timer.isActive(); }
-
-    // One tick: the live-input request to the connected controller unless
-    // controlNeedStop is set. True when a request was written.
-    static bool pollConnectedController();
 
 private:
     void tick();

@@ -68,12 +68,28 @@ const QStringList kTriggerModeKeys = {QStringLiteral("按住启用"), QStringLit
 // The tab's writer, kept by the write session: its writes go to the
 // controller the tab was built for, whatever card is on show when they are
 // sent (the save follows the field write after a wait).
-ControllerFieldWriter *CorvatGyroscopeTab::motionWriter()
+ControllerFieldWriter *CorvatGyroscopeTab::motionWriter(const std::shared_ptr<GamepadDevice> &controller)
 {
-    auto *link = new CorvatPinnedLink;
+    auto *link = new CorvatPinnedLink(controller);
     auto *writer = new ControllerFieldWriter(link, &ControllerWriteSession::shared());
     link->setParent(writer);
     return writer;
+}
+
+std::shared_ptr<GamepadDevice> CorvatGyroscopeTab::shownController()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    const std::shared_ptr<GamepadDevice> shown = hub ? hub->connectedGamepadDevice : nullptr;
+    return shown && !shown->isRemoved() ? shown : nullptr;
+}
+
+CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::asked() const
+{
+    GyroPageProfile p = m_profile;
+    p.device = m_controller;
+    p.addressed = m_hasController;
+    p.to = m_askedTo;
+    return p;
 }
 
 bool CorvatGyroscopeTab::GyroPageProfile::holdsRecord() const
@@ -99,8 +115,8 @@ CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat(
 CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent) : CorvatGyroscopeTab(GyroPageProfile::corvat(), parent) {}
 
 CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent)
-    : FunctionTabPage(parent), m_profile(profile),
-      m_writer(motionWriter())
+    : FunctionTabPage(parent), m_profile(profile), m_controller(shownController()),
+      m_hasController(!m_controller.expired()), m_writer(motionWriter(m_controller.lock()))
 {
     buildUI();
     relabel();
@@ -121,7 +137,7 @@ CorvatGyroscopeTab::~CorvatGyroscopeTab()
     // after the writes that are out; the last write to end lets the
     // writer go.
     if (m_dirty && syncing()) {
-        runLeftWrite(m_writer, m_profile, m_sixAxis, m_writesOut);
+        runLeftWrite(m_writer, asked(), m_sixAxis, m_writesOut);
         return;
     }
     if (*m_writesOut == 0)
@@ -472,6 +488,9 @@ void CorvatGyroscopeTab::changed()
         m_profile.record() = m_sixAxis;
         return;
     }
+    // Written now or later (after the write out, or its pause): to the
+    // slot and platform shown as the user changes it.
+    m_askedTo = ControllerMacroLayout::currentTarget();
     m_dirty = true;
     scheduleWrite();
 }
@@ -525,7 +544,7 @@ void CorvatGyroscopeTab::startWrite()
     const QPointer<ControllerFieldWriter> writer = m_writer;
     const auto out = m_writesOut;
     const SixAxisParamsRecord written = m_sixAxis;
-    runWrite(m_writer, m_profile, written, [self, writer, out, written](bool ok, const QString &error) {
+    runWrite(m_writer, asked(), written, [self, writer, out, written](bool ok, const QString &error) {
         writeEnded(self, writer, out, written, ok, error);
     });
 }
@@ -558,10 +577,14 @@ void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageP
                                   const SixAxisParamsRecord &written,
                                   std::function<void(bool, const QString &)> done)
 {
+    // Its controller gone, nothing of it goes to another.
+    const std::shared_ptr<GamepadDevice> to = profile.device.lock();
+    if (profile.addressed && (!to || to->isRemoved()))
+        return done(false, GamepadTransferLink::deviceLostText());
     // The controller's writes take turns whichever tab asked: this one goes
     // once those asked for before it have ended, and holds the line until
     // its save has.
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(to);
     const QObject *owner = writer;
     // The write ends once, however: a writer that goes (the session's end)
     // while the write waits in line or is out ends it cancelled, and the
@@ -583,11 +606,9 @@ void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageP
         line->leave(owner);
         cancelled();
     });
-    // Its controller, slot and platform are those of the user's step.
+    // Its controller, slot and platform are those of the user's step (the
+    // caller's), and the record held as its turn is asked for.
     GyroPageProfile aimed = profile;
-    DeviceHub *hub = DeviceHub::shared();
-    aimed.device = hub ? hub->connectedGamepadDevice : nullptr;
-    aimed.to = ControllerMacroLayout::currentTarget();
     aimed.heldWhenAsked = profile.record();
     line->hold(writer, [writer = QPointer<ControllerFieldWriter>(writer), aimed, written, ended, cancelled] {
         if (!writer)
@@ -715,16 +736,19 @@ void CorvatGyroscopeTab::readAgain(std::function<void()> ended)
 {
     if (!m_writer)
         return ended();
-    // In its turn among the controller's requests.
-    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().line();
+    // In its turn among the tab's controller's requests.
+    const std::shared_ptr<GamepadDevice> controller = m_controller.lock();
+    if (m_hasController && (!controller || controller->isRemoved()))
+        return ended();
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(controller);
     const QPointer<CorvatGyroscopeTab> self(this);
     const QPointer<ControllerFieldWriter> w(m_writer);
     const QObject *owner = m_writer;
     const int slot = ControllerMacroLayout::currentSlot().value_or(-1);
     const int platform = int(GamepadManager::shared().currentPlatform);
     GyroPageProfile profile = m_profile;
-    DeviceHub *hub = DeviceHub::shared();
-    profile.device = hub ? hub->connectedGamepadDevice : nullptr;
+    profile.device = m_controller;
+    profile.addressed = m_hasController;
     profile.to = ControllerMacroLayout::currentTarget();
     line->hold(m_writer, [self, w, line, owner, slot, platform, profile, ended] {
         readMotion(w, profile, slot, platform, [self, line, owner, profile, ended](std::optional<SixAxisParamsRecord> held) {
@@ -742,10 +766,9 @@ void CorvatGyroscopeTab::readAgain(std::function<void()> ended)
 
 void CorvatGyroscopeTab::keepLaterChanges(const SixAxisParamsRecord &written)
 {
-    GyroPageProfile shown = m_profile;
-    DeviceHub *hub = DeviceHub::shared();
-    shown.device = hub ? hub->connectedGamepadDevice : nullptr;
-    shown.to = ControllerMacroLayout::currentTarget();
+    // The record the tab shows, while it holds the slot of the change
+    // waiting, on the tab's controller.
+    const GyroPageProfile shown = asked();
     if (!shown.holdsRecord())
         return;
     const SixAxisParamsRecord &held = m_profile.record();

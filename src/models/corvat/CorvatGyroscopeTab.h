@@ -61,10 +61,12 @@ public:
         // Whose slot the record holds (none: the tab's own).
         EditedSlotOwner &(*owner)() = nullptr;
 
-        // Set for each write as it is asked for: the controller it goes to,
+        // Set for each write as it is asked for: the controller it goes to
+        // (`addressed`: the tab was made for one, which may have gone since),
         // its slot and platform then, and the record as it was.
         ControllerMacroLayout::Target to = {};
         std::weak_ptr<GamepadDevice> device = {};
+        bool addressed = false;
         SixAxisParamsRecord heldWhenAsked = {};
         // Whether the record still holds the slot the write goes to, on its
         // controller: only then does the write's end go into it.
@@ -185,8 +187,14 @@ private:
     SelectTableView *m_triggerModeList;
     QPointer<CorvatChooseKeyView> m_picker;
 
-    // A writer whose requests go to the controller connected now.
-    static ControllerFieldWriter *motionWriter();
+    // A writer whose requests go to `controller` (none: the one connected
+    // at its first request).
+    static ControllerFieldWriter *motionWriter(const std::shared_ptr<GamepadDevice> &controller);
+    // The controller whose card is shown as the tab is made: the tab's.
+    static std::shared_ptr<GamepadDevice> shownController();
+    // A write of the change the user made last: to the tab's controller, on
+    // the slot and platform the change was made on.
+    GyroPageProfile asked() const;
     // The effect row's title (its string-table key) for `record`.
     static QString mappingTitleOf(const SixAxisParamsRecord &record);
     // Runs one motion write (the record, then the save) to its
@@ -216,6 +224,13 @@ private:
                            const std::shared_ptr<int> &out, const SixAxisParamsRecord &written, bool ok,
                            const QString &error);
 
+    // The tab's controller, taken as it is made: its writes and reads go
+    // there whatever card is shown when their turn comes.
+    std::weak_ptr<GamepadDevice> m_controller;
+    bool m_hasController = false;
+    // The slot and platform of the page as the user made the change still
+    // to be written (it may wait for the write out, or for its pause).
+    ControllerMacroLayout::Target m_askedTo = {};
     // The controller's, not the tab's: held by the write session, it
     // outlives the tab until its writes have ended.
     QPointer<ControllerFieldWriter> m_writer;

@@ -4,7 +4,14 @@
 #include "device/GamepadDevice.h"
 #include "platform/Logging.h"
 
-CorvatPinnedLink::CorvatPinnedLink(QObject *parent) : GamepadTransferLink(nullptr, parent) { pick(); }
+CorvatPinnedLink::CorvatPinnedLink(const std::shared_ptr<GamepadDevice> &controller, QObject *parent)
+    : GamepadTransferLink(nullptr, parent)
+{
+    if (controller) {
+        address(controller);
+        m_picked = true;
+    }
+}
 
 CorvatPinnedLink::~CorvatPinnedLink() = default;
 

@@ -3,9 +3,9 @@
 #include "gamepad/GamepadTransferLink.h"
 
 // The transfer link of a controller's motion writes: every request goes to
-// the controller the link was made for (the hub's connected controller
-// then, or at its first request when there was none), whatever card the
-// carousel shows meanwhile, as a link addressed to it (ControllerPin). A
+// the controller the link was made for (the one its tab was made for; with
+// none, the hub's connected controller at its first request), whatever card
+// the carousel shows meanwhile, as a link addressed to it (ControllerPin). A
 // write and the save that follows it, and a read's re-ask, reach the
 // device they were started for; when that device has gone the request is
 // refused (the transfer fails with the device lost). The hub's connected
@@ -14,7 +14,7 @@ class CorvatPinnedLink : public GamepadTransferLink
 {
     Q_OBJECT
 public:
-    explicit CorvatPinnedLink(QObject *parent = nullptr);
+    explicit CorvatPinnedLink(const std::shared_ptr<GamepadDevice> &controller, QObject *parent = nullptr);
     ~CorvatPinnedLink() override;
 
     bool send(Request kind, const QByteArray &packet) override;

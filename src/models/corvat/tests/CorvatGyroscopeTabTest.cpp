@@ -11,6 +11,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHubDevices.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/LightRows.h"
@@ -190,6 +191,56 @@ TEST_F(CorvatGyroscopeTabTest, AWaitingMotionWriteKeepsThePlatformItWasAskedFor)
     EXPECT_EQ(onDevice(kSlot), bytesOf(motion(kFlag, 0, 0, 0, 0, 1)));
     EXPECT_FALSE(t->isWriting());
     GamepadManager::shared().currentPlatform = asked;
+}
+
+// A change made while the tab's own write is out (its answer late) goes
+// once that write has ended. Another Corvat shown meanwhile (the carousel
+// turned, to a card on another platform and slot) receives none of it: the
+// change goes to the Corvat it was made on, to the slot and platform it was
+// made for, and memory, which holds that slot of that Corvat, takes it.
+TEST_F(CorvatGyroscopeTabTest, AChangeWaitingForTheTabsLateWriteStaysWithItsController)
+{
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    const std::shared_ptr<GamepadDevice> first = rig->hub->connectedGamepadDevice;
+    CorvatConfigData::shared().currentOwner.take(first, kSlot);
+    auto made = DeviceEmulators::make(QStringLiteral("corvat"));
+    std::unique_ptr<EmulatedCorvat> beside(qobject_cast<EmulatedCorvat *>(made.release()));
+    ASSERT_TRUE(beside);
+    rig->backend->plug(beside.get());
+    scheduler.runUntilIdle();
+    const std::shared_ptr<GamepadDevice> second = rig->hub.makeGamepadDevice(beside->info());
+    scheduler.runUntilIdle();
+    beside->clearRecorded();
+    corvat->clearRequests();
+    corvat->failRequests(kCmdWrite, 1, EmulatedDevice::RequestFault::Late, 700);
+    t->chooseMapping(1);
+    wait(CorvatGyroscopeTab::writeLeadMs + 100);
+    ASSERT_EQ(requestsOf(kCmdWrite).size(), 1) << "the first write is out";
+    t->setSensitivity(0.5);
+    // The second's card shown, on another platform and slot.
+    rig->hub->connectedGamepadDevice = second;
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState(0);
+    wait(3000);
+    rig->hub->connectedGamepadDevice = first;
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState(kSlot);
+
+    const SixAxisParamsRecord latest = motion(kFlag, 0, 0, 5, 0, 1);
+    const auto writes = requestsOf(kCmdWrite);
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes.last().cmdParams, quint16(kSlot)) << "framed for the platform or slot shown when it went";
+    EXPECT_EQ(writes.last().offset, quint32(1172 + 12 * kSlot));
+    EXPECT_EQ(writes.last().payload, bytesOf(latest));
+    EXPECT_EQ(onDevice(kSlot), bytesOf(latest));
+    EXPECT_EQ(memory(), latest) << "memory left without what its Corvat took";
+    EXPECT_EQ(requestsOf(kCmdSave).size(), 2);
+    EXPECT_EQ(beside->stateChangingRequests(), 0) << "the controller shown received the change";
+    EXPECT_FALSE(t->isWriting());
+    tab.reset();
+    rig->backend->unplug(beside.get());
+    scheduler.runUntilIdle();
 }
 
 // The motion writer gone (the write session's end) while its write waits

@@ -431,6 +431,18 @@ TEST(CorvatJourneys, LightEffectOutlivesTheTab)
 {
     expectJourneys(startOn(QStringLiteral("灯光")), lightEffectOutlivingRows(DeviceType::Corvat, corvatHolds));
 }
+// The motion activation changed with its answer late, the dead zone
+// stepped while that write is out (it waits for it, on the same tab), the
+// carousel turned to a Lunden and back: both reach the Corvat, the Lunden
+// receives nothing. (A guard: leaving the tab puts the waiting change in
+// line as it is left.)
+TEST(CorvatJourneys, QueuedMotionWritesStayWithTheCorvat)
+{
+    expectJourneys(onTheRightStick,
+                   controllerQueuedBesideRows(DeviceType::Corvat, motionActivationSetting(corvatHolds),
+                                              motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40),
+                                              QStringLiteral("lunden")));
+}
 TEST(CorvatJourneys, MotionActivationAndDeadZoneOutliveTheTab)
 {
     expectJourneys(onTheRightStick,
