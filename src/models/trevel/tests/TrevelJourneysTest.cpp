@@ -1954,3 +1954,66 @@ TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
         expectJourneys(start, rows);
     }
 }
+
+// On the Trevel's macro tab Old is opened in the editor, given two more
+// steps and saved, the slot's erase answered (or refused) late; meanwhile
+// the user closes the editor with its back, the save running on. Old
+// opened again and given two more steps: the first save's end leaves the
+// editor the user reopened as it is (open, its six steps unsaved), and
+// saved again the keyboard and the store hold the six. Refused: the store
+// goes back to the two steps the keyboard kept, and the failure is told
+// once, on the page shown.
+TEST(TrevelJourneys, AMacroEditorSaveEndedAfterItsEditorClosedLeavesTheEditorAlone)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView editorShows{
+        .name = QStringLiteral("the macro editor"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f)
+                return std::nullopt;
+            SNorrowMacroCreateView *editor = f->macroCreateView;
+            return editor->isVisible() ? QStringLiteral("%1 steps").arg(editor->items.size()) : QStringLiteral("closed");
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        trMacroStart(j);
+        ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+    };
+    // Saved with the erase meeting `fault` late, the editor closed by its
+    // back while it is out, and `then` done.
+    const auto savedThenClosed = [](Fault fault, std::function<void(Journey &)> then) {
+        return [fault, then](Journey &j) {
+            j.fail(trEditorErase, 3, fault, trBesideLateMs);
+            const qint64 limit = std::exchange(j.idleLimitMs, 200);
+            [&] {
+                trEditOldAndSave(j);
+                ASSERT_LT(j.device(0)->requestFaultsLeft(trEditorErase), 3) << "the erase is not out";
+                KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                ASSERT_NE(f, nullptr);
+                j.click(static_cast<QWidget *>(f->macroCreateView->backBtn));
+                ASSERT_FALSE(f->macroCreateView->isVisible()) << "the editor's back did not close it";
+                if (then)
+                    then(j);
+            }();
+            j.idleLimitMs = limit;
+        };
+    };
+    expectJourneys(start, {
+        {"the editor closed while its save waits, Old opened again", {trOldSteps, editorShows}, {
+            {.what = "Old given two steps and saved, the erase late; the editor closed, Old opened again and given two more",
+             .act = savedThenClosed(Fault::Late, trEditOld),
+             .holdsEach = {QStringLiteral("4"), QStringLiteral("6 steps")},
+             .faultsMet = {trEditorErase}},
+            {.what = "saved again", .act = trSaveEditor, .holdsEach = {QStringLiteral("6"), QStringLiteral("closed")}},
+        }},
+        {"the editor closed while its save waits, the erase refused", {trOldSteps, editorShows}, {
+            {.what = "Old given two steps and saved, the erase refused late; the editor closed",
+             .act = savedThenClosed(Fault::Refuse, {}),
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("2"), QStringLiteral("closed")},
+             .toldOnce = true,
+             .faultsMet = {trEditorErase}},
+        }},
+    });
+}
