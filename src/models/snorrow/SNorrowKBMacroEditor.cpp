@@ -273,6 +273,7 @@ bool SNorrowMacroCreateView::eventFilter(QObject *watched, QEvent *event)
 
 void SNorrowMacroCreateView::loadModel(const MacroDataModel &model)
 {
+    ++m_opening;
     mmodel = model;
     KData::shared().configName = model.name;
     macrobasicInfo = {model.macroRepeatType, model.countForloop, model.timeGap};
@@ -517,7 +518,12 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model, const 
         backClicked();
         return;
     }
-    QPointer<SNorrowMacroCreateView> self(this);
+    // The editor as this save leaves it: once the user has closed it, or
+    // opened it again (another macro, or this one afresh), the save ends
+    // as one whose editor has gone.
+    const auto self = [editor = QPointer<SNorrowMacroCreateView>(this), opening = m_opening] {
+        return editor && editor->m_opening == opening ? editor.data() : nullptr;
+    };
     const MacroDeviceType kind = m_pages.macroKind;
     // The slot is erased first; an erase that fails or is not known taken
     // leaves the editor open. The rewrite is the keyboard's (it runs on if
@@ -530,27 +536,29 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model, const 
     macros->rewrite(before, model, [self, model, before, kind](MacroEnd end, bool erased) {
         const QString told = L(end == MacroEnd::unknown ? SNorrowKBMacroManager::unknownText()
                                                         : QStringLiteral("宏写入键盘失败"));
+        SNorrowMacroCreateView *editor = self();
         if (!erased && end != MacroEnd::done) {
-            if (self)
-                return self->showMessage(told);
+            if (editor)
+                return editor->showMessage(told);
             if (end == MacroEnd::refused)
                 MacroDataManager::shared().updateMacro(model.name, before, kind);
             Hud::shared()->showToast(told, nullptr);
             return;
         }
-        if (!self) {
+        if (!editor) {
             if (end != MacroEnd::done)
                 Hud::shared()->showToast(told, nullptr);
             return;
         }
         if (end != MacroEnd::done)
-            self->showMessage(told);
-        self->backClicked();
+            editor->showMessage(told);
+        editor->backClicked();
     });
 }
 
 void SNorrowMacroCreateView::backClicked()
 {
+    ++m_opening;
     setKeyReporting(false);
     recordStatus = false;
     KeyboardCallbacks::call(KeyboardCallbacks::functionPageRefreshHandler, true);

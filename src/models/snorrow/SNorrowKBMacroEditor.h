@@ -43,6 +43,9 @@ struct MacroBasicInfo {
 // told). Without a keyboard, or when the erase is not answered, the macro
 // stays saved locally and the editor open; a selected key the rewrite
 // would refuse is told before anything is erased, and the editor closes.
+// A rewrite that ends after the user closed the editor (or opened it again
+// on a macro) ends as one whose editor has gone: the editor is left as the
+// user has it, a failure is told on the page shown.
 //
 // While open it keeps the keyboard's key reports off except while
 // recording, and key bitmaps are taken every 0.05 s; closing switches the
@@ -127,4 +130,7 @@ private:
     void showCycleMenu();
 
     SNorrowKBPages m_pages;
+    // Counts the editor's openings and closings: a save's end acts on the
+    // editor only while it still shows the macro it was saved from.
+    quint64 m_opening = 0;
 };

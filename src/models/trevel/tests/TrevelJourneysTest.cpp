@@ -1667,6 +1667,70 @@ TEST(TrevelJourneys, LightAndMacroWritesQueuedWhileAnotherKeyboardShows)
         }
 }
 
+namespace {
+
+// How many steps a macro has, as text.
+JourneyValue trStepsOf(const std::optional<MacroDataModel> &m)
+{
+    return m ? QString::number(m->pavlinDatas.size()) : QStringLiteral("(no macro)");
+}
+
+// The macro the Trevel at `index` holds in its first slot, by its steps.
+JourneyValue trFirstSlotSteps(Journey &j, int index)
+{
+    auto *k = j.deviceAs<EmulatedTrevelKeyboard>(index);
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return trStepsOf(SNorrowKBMacroManager::decodeMacroRecord(k->macroArea().mid(0, EmulatedSNorrowKeyboard::macroSlotSize), 0));
+}
+
+// "Old" (in the first Trevel's first slot) by its steps, as the first
+// Trevel and the store hold it.
+const JourneyView trOldSteps{
+    .name = QStringLiteral("Old's steps"),
+    .device = [](Journey &j) { return trFirstSlotSteps(j, 0); },
+    .stored = [](Journey &) -> JourneyValue {
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb))
+            if (m.name == QStringLiteral("Old"))
+                return trStepsOf(m);
+        return std::nullopt;
+    },
+};
+
+// On the Trevel's macro tab: "Old" opened in the macro editor from its row
+// and given two more steps (B pressed and released).
+void trEditOld(Journey &j)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    const QList<MacroDataModel> listed = f->leftView->macroTb->macroDatas();
+    const auto old = std::ranges::find_if(listed, [](const MacroDataModel &m) { return m.name == QStringLiteral("Old"); });
+    ASSERT_NE(old, listed.end()) << "Old is not listed";
+    f->leftView->macroRowClicked(true, int(old - listed.begin()), 0);
+    j.idle();
+    SNorrowMacroCreateView *editor = f->macroCreateView;
+    ASSERT_TRUE(editor->isVisible()) << "the macro editor did not open";
+    editor->items += QList<PavlinMacroKeyModel>{{PavlinKeyStatusEnum::KeyDown, 0x05, 0, QStringLiteral("B")},
+                                                {PavlinKeyStatusEnum::KeyUp, 0x05, 0, QStringLiteral("B")}};
+}
+
+// The open editor's Save.
+void trSaveEditor(Journey &j)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->macroCreateView->isVisible()) << "the macro editor is not open";
+    j.click(static_cast<QWidget *>(f->macroCreateView->saveButton));
+}
+
+void trEditOldAndSave(Journey &j)
+{
+    trEditOld(j);
+    trSaveEditor(j);
+}
+
+} // namespace
+
 // The macro "Old" that C runs opened in the macro editor from its row,
 // given two more steps and saved, after a keyboard was plugged beside (or
 // with the slot's erase answered late and the keyboard plugged while it is
@@ -1675,45 +1739,281 @@ TEST(TrevelJourneys, LightAndMacroWritesQueuedWhileAnotherKeyboardShows)
 // changes it (the rows: SNorrowJourneySteps.h, arrivalRows()).
 TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhenAKeyboardArrives)
 {
-    const auto stepsOf = [](const std::optional<MacroDataModel> &m) -> JourneyValue {
-        return m ? QString::number(m->pavlinDatas.size()) : QStringLiteral("(no macro)");
-    };
-    const JourneyView oldSteps{
-        .name = QStringLiteral("Old's steps"),
-        .device = [stepsOf](Journey &j) -> JourneyValue {
-            EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
-            if (!k || !k->isPlugged())
-                return std::nullopt;
-            return stepsOf(SNorrowKBMacroManager::decodeMacroRecord(
-                k->macroArea().mid(0, EmulatedSNorrowKeyboard::macroSlotSize), 0));
-        },
-        .stored = [stepsOf](Journey &) -> JourneyValue {
-            for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb))
-                if (m.name == QStringLiteral("Old"))
-                    return stepsOf(m);
-            return std::nullopt;
-        },
-    };
     const JourneyStart macros = [](Journey &j) {
         trMacroStart(j);
         ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
     };
-    const auto editAndSave = [](Journey &j) {
-        KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-        ASSERT_NE(f, nullptr);
-        const QList<MacroDataModel> listed = f->leftView->macroTb->macroDatas();
-        const auto old = std::ranges::find_if(listed, [](const MacroDataModel &m) { return m.name == QStringLiteral("Old"); });
-        ASSERT_NE(old, listed.end()) << "Old is not listed";
-        f->leftView->macroRowClicked(true, int(old - listed.begin()), 0);
-        j.idle();
-        SNorrowMacroCreateView *editor = f->macroCreateView;
-        ASSERT_TRUE(editor->isVisible()) << "the macro editor did not open";
-        editor->items += QList<PavlinMacroKeyModel>{{PavlinKeyStatusEnum::KeyDown, 0x05, 0, QStringLiteral("B")},
-                                                    {PavlinKeyStatusEnum::KeyUp, 0x05, 0, QStringLiteral("B")}};
-        j.click(static_cast<QWidget *>(editor->saveButton));
-    };
-    const ArrivalCase save{QStringLiteral("the macro editor: Old given two steps and saved"), macros, oldSteps,
-                           QStringLiteral("2"), editAndSave, QStringLiteral("4"), 0x05};
+    const ArrivalCase save{QStringLiteral("the macro editor: Old given two steps and saved"), macros, trOldSteps,
+                           QStringLiteral("2"), trEditOldAndSave, QStringLiteral("4"), 0x05};
     for (const QString &beside : {QStringLiteral("pavlin-keyboard"), QStringLiteral("norrow-keyboard")})
         expectJourneys(save.start, arrivalRows(save, beside));
+}
+
+namespace {
+
+constexpr int trEditorSecond = 1; // the second Trevel
+constexpr int trEditorBeside = 2; // the keyboard of another family beside
+constexpr quint32 trEditorErase = 0x05; // the slot's erase before its record is written again
+
+// While the save's erase is out, what the user does, with `besideKind` the
+// card of the keyboard beside.
+struct TrEditorWhile {
+    QString what;
+    std::function<void(Journey &, DeviceType besideKind)> act;
+};
+
+// The first Trevel's editor still open over its page (its save waits).
+void trExpectEditorOpen(Journey &j)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    ASSERT_NE(f, nullptr) << "the first Trevel's page closed";
+    EXPECT_TRUE(f->macroCreateView->isVisible()) << "the editor closed before its save ended";
+}
+
+// The editor's own back (the editor covers the whole page, its back
+// included), then the page's and the profiles' to the home page.
+void trLeaveEditorHome(Journey &j)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->macroCreateView->isVisible());
+    j.click(static_cast<QWidget *>(f->macroCreateView->backBtn));
+    ASSERT_FALSE(f->macroCreateView->isVisible()) << "the editor's back did not close it";
+    ASSERT_TRUE(j.backHome());
+}
+
+} // namespace
+
+// Two Trevels, each holding "Home", and a keyboard of another family
+// beside (a SNorrow, a Pavlin); the first Trevel's C runs "Old" from its
+// first slot, the second's slots hold nothing. On the first's macro tab Old
+// is opened in the editor, given two more steps and saved, the slot's erase
+// answered late (its resends too). The editor covers its page, back button
+// and all; the carousel turns only on the home page. So while the erase is
+// out the user leaves by the editor's back (the save runs on) and turns the
+// carousel to the second Trevel or to the keyboard beside, leaving it there
+// until the save has ended, or opens the second Trevel's macro tab; or,
+// the editor kept open, the second Trevel or the keyboard beside is
+// unplugged and plugged back. The erase, the record's rewrite and the read
+// after it go to the first Trevel: its slot, the store and its macro tab
+// reopened hold the four steps, nothing failed is told, and neither the
+// second Trevel nor the keyboard beside receives anything that changes it.
+// (A keyboard plugged leaves the hub's keyboard as it was: only the turned
+// carousel makes another keyboard the hub's while the save is out.)
+TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto untouched = [](const QString &name, int index) {
+        return JourneyView{
+            .name = QStringLiteral("requests that change ") + name,
+            .device = [index](Journey &j) -> JourneyValue {
+                EmulatedDevice *d = j.device(index);
+                return d ? JourneyValue(QString::number(d->stateChangingRequests())) : std::nullopt;
+            },
+        };
+    };
+    // Old as a Trevel's macro tab lists it, while one shows (the store's
+    // macros, which both Trevels share).
+    JourneyView oldSteps = trOldSteps;
+    oldSteps.page = [](Journey &j) -> JourneyValue {
+        KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+        if (!f || !f->isVisible() || !f->leftView->macroTb->isVisible())
+            return std::nullopt;
+        for (const MacroDataModel &m : f->leftView->macroTb->macroDatas())
+            if (m.name == QStringLiteral("Old"))
+                return trStepsOf(m);
+        return QStringLiteral("(not listed)");
+    };
+    const QList<JourneyView> views{
+        oldSteps,
+        {.name = QStringLiteral("the second Trevel's first slot"),
+         .device = [](Journey &j) { return trFirstSlotSteps(j, trEditorSecond); }},
+        untouched(QStringLiteral("the second Trevel"), trEditorSecond),
+        untouched(QStringLiteral("the keyboard beside"), trEditorBeside),
+    };
+    const QList<JourneyValue> saved{QStringLiteral("4"), QStringLiteral("(no macro)"), QStringLiteral("0"),
+                                    QStringLiteral("0")};
+    const QList<TrEditorWhile> whiles{
+        {QStringLiteral("the editor left, home, the carousel turned to the second Trevel until the save ended"),
+         [](Journey &j, DeviceType) {
+             trLeaveEditorHome(j);
+             ASSERT_TRUE(j.shell().showOnCarousel(DeviceType::S_TrevelKeyboard, trEditorSecond, 50));
+         }},
+        {QStringLiteral("the editor left, home, the carousel turned to the keyboard beside until the save ended"),
+         [](Journey &j, DeviceType beside) {
+             trLeaveEditorHome(j);
+             ASSERT_TRUE(j.shell().showOnCarousel(beside, 0, 50));
+         }},
+        {QStringLiteral("the editor left, home, the second Trevel's macro tab opened"),
+         [](Journey &j, DeviceType) {
+             trLeaveEditorHome(j);
+             ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, trEditorSecond));
+             j.idle();
+             KeyBoardTrevelConfigVC *profiles = trProfiles(j);
+             ASSERT_NE(profiles, nullptr);
+             profiles->currentTbView->leftCell(0)->clickHandle();
+             j.idle();
+             KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+             ASSERT_NE(f, nullptr);
+             j.click(f->topView->button(FunctionType::macro));
+             j.idle();
+         }},
+        {QStringLiteral("the editor open, the second Trevel unplugged and plugged back"),
+         [](Journey &j, DeviceType) {
+             j.unplug(trEditorSecond);
+             j.idle();
+             j.replug(trEditorSecond);
+             j.idle();
+             trExpectEditorOpen(j);
+         }},
+        // (A Pavlin plugged takes the hub's keyboard slot.)
+        {QStringLiteral("the editor open, the keyboard beside unplugged and plugged back"),
+         [](Journey &j, DeviceType) {
+             j.unplug(trEditorBeside);
+             j.idle();
+             j.replug(trEditorBeside);
+             j.idle();
+             trExpectEditorOpen(j);
+         }},
+    };
+    const QList<std::pair<QString, DeviceType>> besides{{QStringLiteral("norrow-keyboard"), DeviceType::S_NorrowKeyBoard},
+                                                        {QStringLiteral("pavlin-keyboard"), DeviceType::PavlinKeyBoard}};
+    for (const auto &[emulator, besideKind] : besides) {
+        SCOPED_TRACE(emulator.toStdString());
+        const JourneyStart start = [emulator](Journey &j) {
+            trMacroStart(j);
+            ASSERT_NE(trJourneyKeyboard(j), nullptr);
+            auto *second = qobject_cast<EmulatedTrevelKeyboard *>(j.plug(QStringLiteral("trevel-keyboard")));
+            ASSERT_NE(second, nullptr);
+            second->setConfigBlock(trNamedProfile(QStringLiteral("Home")).toBytes());
+            EmulatedDevice *beside = j.plug(emulator);
+            ASSERT_NE(beside, nullptr);
+            if (auto *s = qobject_cast<EmulatedSNorrowKeyboard *>(beside))
+                s->setConfigBlock(snJourneyHomeBlock());
+            j.idle();
+            ASSERT_TRUE(j.backHome());
+            ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, 0));
+            j.idle();
+            KeyBoardTrevelConfigVC *profiles = trProfiles(j);
+            ASSERT_NE(profiles, nullptr);
+            profiles->currentTbView->leftCell(0)->clickHandle();
+            j.idle();
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(FunctionType::macro));
+            j.idle();
+            for (int index = 0; index <= trEditorBeside; ++index)
+                j.device(index)->clearRecorded();
+        };
+        QList<JourneyRow> rows;
+        for (const TrEditorWhile &meanwhile : whiles)
+            rows.append({QStringLiteral("the editor's save, its erase late; ") + meanwhile.what + QStringLiteral(" (") +
+                             emulator + u')',
+                         views,
+                         {
+                             {.what = QStringLiteral("Old given two steps and saved, the erase answered late; ") +
+                                      meanwhile.what,
+                              .act = [meanwhile, besideKind](Journey &j) {
+                                  // The erase's first sending and its next two
+                                  // resends answered late: it stays out for
+                                  // what the user does meanwhile.
+                                  j.fail(trEditorErase, 3, Fault::Late, trBesideLateMs);
+                                  const qint64 limit = std::exchange(j.idleLimitMs, 200);
+                                  const qint64 turn = std::exchange(j.turnSettleMs, 50);
+                                  [&] {
+                                      trEditOldAndSave(j);
+                                      // (The click's own settling sends it.)
+                                      ASSERT_LT(j.device(0)->requestFaultsLeft(trEditorErase), 3) << "the erase is not out";
+                                      meanwhile.act(j, besideKind);
+                                      // Still out: the slot erased, its record not written again yet.
+                                      EXPECT_EQ(trFirstSlotSteps(j, 0), JourneyValue(QStringLiteral("(no macro)")))
+                                          << "the save ended before the user's steps did";
+                                  }();
+                                  j.idleLimitMs = limit;
+                                  j.turnSettleMs = turn;
+                              },
+                              .holdsEach = saved,
+                              .faultsMet = {trEditorErase}},
+                             {.what = QStringLiteral("the first Trevel's macro tab reopened"),
+                              .act = [](Journey &j) {
+                                  if (!j.pageAs<RootVC>())
+                                      ASSERT_TRUE(j.backHome());
+                                  ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, 0));
+                                  j.idle();
+                                  KeyBoardTrevelConfigVC *profiles = trProfiles(j);
+                                  ASSERT_NE(profiles, nullptr);
+                                  profiles->currentTbView->leftCell(0)->clickHandle();
+                                  j.idle();
+                                  KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                                  ASSERT_NE(f, nullptr);
+                                  j.click(f->topView->button(FunctionType::macro));
+                                  j.idle();
+                              },
+                              .holdsEach = saved},
+                         }});
+        expectJourneys(start, rows);
+    }
+}
+
+// On the Trevel's macro tab Old is opened in the editor, given two more
+// steps and saved, the slot's erase answered (or refused) late; meanwhile
+// the user closes the editor with its back, the save running on. Old
+// opened again and given two more steps: the first save's end leaves the
+// editor the user reopened as it is (open, its six steps unsaved), and
+// saved again the keyboard and the store hold the six. Refused: the store
+// goes back to the two steps the keyboard kept, and the failure is told
+// once, on the page shown.
+TEST(TrevelJourneys, AMacroEditorSaveEndedAfterItsEditorClosedLeavesTheEditorAlone)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView editorShows{
+        .name = QStringLiteral("the macro editor"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            if (!f)
+                return std::nullopt;
+            SNorrowMacroCreateView *editor = f->macroCreateView;
+            return editor->isVisible() ? QStringLiteral("%1 steps").arg(editor->items.size()) : QStringLiteral("closed");
+        },
+    };
+    const JourneyStart start = [](Journey &j) {
+        trMacroStart(j);
+        ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
+    };
+    // Saved with the erase meeting `fault` late, the editor closed by its
+    // back while it is out, and `then` done.
+    const auto savedThenClosed = [](Fault fault, std::function<void(Journey &)> then) {
+        return [fault, then](Journey &j) {
+            j.fail(trEditorErase, 3, fault, trBesideLateMs);
+            const qint64 limit = std::exchange(j.idleLimitMs, 200);
+            [&] {
+                trEditOldAndSave(j);
+                ASSERT_LT(j.device(0)->requestFaultsLeft(trEditorErase), 3) << "the erase is not out";
+                KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+                ASSERT_NE(f, nullptr);
+                j.click(static_cast<QWidget *>(f->macroCreateView->backBtn));
+                ASSERT_FALSE(f->macroCreateView->isVisible()) << "the editor's back did not close it";
+                if (then)
+                    then(j);
+            }();
+            j.idleLimitMs = limit;
+        };
+    };
+    expectJourneys(start, {
+        {"the editor closed while its save waits, Old opened again", {trOldSteps, editorShows}, {
+            {.what = "Old given two steps and saved, the erase late; the editor closed, Old opened again and given two more",
+             .act = savedThenClosed(Fault::Late, trEditOld),
+             .holdsEach = {QStringLiteral("4"), QStringLiteral("6 steps")},
+             .faultsMet = {trEditorErase}},
+            {.what = "saved again", .act = trSaveEditor, .holdsEach = {QStringLiteral("6"), QStringLiteral("closed")}},
+        }},
+        {"the editor closed while its save waits, the erase refused", {trOldSteps, editorShows}, {
+            {.what = "Old given two steps and saved, the erase refused late; the editor closed",
+             .act = savedThenClosed(Fault::Refuse, {}),
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("2"), QStringLiteral("closed")},
+             .toldOnce = true,
+             .faultsMet = {trEditorErase}},
+        }},
+    });
 }
