@@ -248,19 +248,18 @@ void HidRequestTransport::giveUp(qsizetype index, const Result &result)
         // Its answers may still come, one per sending; a controller
         // answers in order, so they come before the next request's.
         // Owed on the controller's line, by this family's reading of a
-        // reply: a refusal by its command, any other answer by its command
-        // and offset.
+        // reply: any answer, a refusal too, names the command and offset
+        // of the request it answers, so a refusal of the next request of
+        // the same command is that request's, not one owed.
         const Key key = *p.key;
-        h->owe(p.deviceId, {.matches = [at = m_rules.replyHeaderAt, refusal = m_rules.refusedStatus,
-                                        key](const QByteArray &report) {
+        h->owe(p.deviceId, {.matches = [at = m_rules.replyHeaderAt, key](const QByteArray &report) {
                                 if (at < 0 || report.size() < at + replyHeaderSize)
                                     return false;
                                 ByteReader r(QByteArrayView(report).sliced(at));
-                                const quint16 status = r.u16();
+                                r.skip(2);
                                 const quint16 cmdParam = r.u16();
                                 r.skip(8);
-                                const quint32 offset = r.u32();
-                                return cmdParam == key.cmd && ((refusal && status == *refusal) || offset == key.offset);
+                                return cmdParam == key.cmd && r.u32() == key.offset;
                             },
                             .untilMs = h->scheduler()->now() + answersOwedForMs,
                             .answers = p.sendings,
