@@ -325,7 +325,7 @@ TEST_F(ReceiverLineTest, AnAnswerOfAQueryGivenUpAnswersNothingAfterIt)
 // (another field) waiting behind it: the first's answer comes late,
 // through the receiver, while the second is out. It ends nothing of
 // the second, whichever route the receiver's replies take (the receiver
-// manager's, the shared parser's receiver reading): the second
+// manager's, the shared parser's receiver or controller reading): the second
 // ends on its own answer, with its save, and the receiver beside, shown
 // meanwhile, is sent nothing.
 TEST_F(ReceiverLineTest, ALateAnswerOfAWriteGivenUpEndsNothingOfTheWriteAfterIt)
@@ -342,6 +342,7 @@ TEST_F(ReceiverLineTest, ALateAnswerOfAWriteGivenUpEndsNothingOfTheWriteAfterIt)
         {"Lunden receiver, a late refusal", D::LundenReceiver, 5},
         {"S_Gassin receiver, a late refusal", D::S_GassinReceiver, 5},
         {"S_Gassin receiver, a late acknowledgement", D::S_GassinReceiver, 4},
+        {"Corvat receiver, a late refusal", D::CorvatReceiver, 5},
     };
     HidDeviceInfo other = record(0x9028);
     other.systemHandle = QStringLiteral("emulated-beside");
@@ -354,6 +355,13 @@ TEST_F(ReceiverLineTest, ALateAnswerOfAWriteGivenUpEndsNothingOfTheWriteAfterIt)
     int level = 1;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        // The receiver listed, and read, as the row's kind: its reports
+        // take that kind's route.
+        QList<AllDeviceModel> entries = KDeviceManager::shared().devices;
+        for (AllDeviceModel &e : entries)
+            if (DeviceHub::entryDeviceId(e) == receiver->deviceId())
+                e.device = row.kind;
+        KDeviceManager::shared().setDevices(entries);
         setKind(row.kind);
         hub.connectedGamepadDevice = receiver;
         ends.clear();
