@@ -99,7 +99,7 @@ void BM_PavlinUpdate256KWithVerifyPass(benchmark::State &state)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(&update, &PavlinKBFirmwareUpdate::finished,
                              [done](bool success, const QString &) { done(success); });
-            update.start(image, false);
+            update.start(image, false, b.hub.connectedPavlinKBDevice);
         });
         const EmulatedPavlinBootFlash &flash = b.device->firmware();
         return BenchHarness::ran(run, flash.commands().size(), flash.flash().left(header.desLen) == image.bytes,

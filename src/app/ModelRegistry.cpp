@@ -1,5 +1,9 @@
 #include "app/ModelRegistry.h"
 
+#include "device/DeviceHub.h"
+#include "device/KeyReportingSwitch.h"
+#include "device/PavlinKBDevice.h"
+
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -61,6 +65,20 @@ void attachToHub(DeviceHub &hub)
     for (const ModelDescriptor &d : registry())
         if (d.attachToHub)
             d.attachToHub(hub);
+    installKeyboardKeyReportingWriter();
+}
+
+void installKeyboardKeyReportingWriter()
+{
+    setKeyboardKeyReportingWriter([](bool stop, DeviceHub *hub, DeviceType kind) {
+        // The keyboard is taken now, as the switch is asked.
+        const std::shared_ptr<PavlinKBDevice> keyboard = hub ? hub->connectedPavlinKBDevice : nullptr;
+        const ModelDescriptor *family = find(kind);
+        if (!keyboard || keyboard->isRemoved() || !family || !family->keyReportingSwitch)
+            return false;
+        family->keyReportingSwitch(*hub, keyboard, kind, stop, {});
+        return true;
+    });
 }
 
 ModelDescriptor::PageFor always(ModelDescriptor::Page page)

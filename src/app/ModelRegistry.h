@@ -165,8 +165,14 @@ QList<ModelDescriptor> all();
 std::optional<ModelDescriptor::BootAnswer> findBootAnswer(quint16 productId);
 // Runs every family's page registration once.
 void registerPages();
-// Connects every family to `hub`.
+// Connects every family to `hub`, and installs the keyboards' shared
+// key-report switch (installKeyboardKeyReportingWriter).
 void attachToHub(DeviceHub &hub);
+// The shared key-report switch of a keyboard (writeKeyReportingSwitch, as a
+// keyboard's profile page asks it on showing) goes through its family's
+// declaration to the keyboard the hub addresses as it is asked: in a turn
+// of that keyboard's line, never beside a request out on it.
+void installKeyboardKeyReportingWriter();
 
 // The card's firmware button ("固件").
 ModelDescriptor::CardButton firmwareButton();

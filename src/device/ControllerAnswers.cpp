@@ -1,5 +1,6 @@
 #include "device/ControllerAnswers.h"
 
+#include "device/DeviceHub.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 
@@ -15,50 +16,49 @@ void ControllerAnswers::await(qint32 deviceId, Wait wait)
 void ControllerAnswers::asked(qint32 deviceId, quint16 command, std::optional<quint32> offset)
 {
     // A request like one given up: the first of their answers is its own.
-    if (const auto it = m_owed.find(deviceId); it != m_owed.end()) {
-        it->removeIf([&](const Owed &o) { return o.command == command && o.offset == offset; });
-        if (it->isEmpty())
-            m_owed.erase(it);
-    }
+    if (const std::shared_ptr<DeviceLine> line = m_hub ? m_hub->heldLine(deviceId) : nullptr)
+        line->asked(requestName(command, offset));
+}
+
+void ControllerAnswers::answeredInOrder(qint32 deviceId)
+{
+    if (const std::shared_ptr<DeviceLine> line = m_hub ? m_hub->heldLine(deviceId) : nullptr)
+        line->answeredInOrder();
+}
+
+quint64 ControllerAnswers::requestName(quint16 command, std::optional<quint32> offset)
+{
+    return quint64(command) << 33 | (offset ? quint64(1) << 32 | *offset : 0);
+}
+
+bool ControllerAnswers::answers(const QByteArray &report, quint16 command, std::optional<quint32> offset)
+{
+    if (report.size() < 2 + GamepadHeader::size)
+        return false;
+    const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
+    if (!h || h->cmdParams != command)
+        return false;
+    // An error answer names the command, not always the offset.
+    return h->cmd == errorStatus || (h->cmd == okStatus && (!offset || *offset == h->offset));
 }
 
 void ControllerAnswers::owe(qint32 deviceId, quint16 command, std::optional<quint32> offset, int answers,
                             qint64 untilMs)
 {
-    if (answers > 0)
-        m_owed[deviceId].append(Owed{.command = command, .offset = offset, .answers = answers, .untilMs = untilMs});
+    if (!m_hub || command == 0 || answers <= 0)
+        return;
+    m_hub->owe(deviceId, {.matches = [command, offset](const QByteArray &report) {
+                              return ControllerAnswers::answers(report, command, offset);
+                          },
+                          .untilMs = untilMs,
+                          .answers = answers,
+                          .request = requestName(command, offset),
+                          .inOrder = true});
 }
 
-qsizetype ControllerAnswers::findOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const
+bool ControllerAnswers::isOwed(qint32 deviceId, const QByteArray &report) const
 {
-    const auto it = m_owed.constFind(deviceId);
-    if (it == m_owed.cend() || (status != okStatus && status != errorStatus) || command == 0)
-        return -1;
-    const qint64 now = m_now ? m_now() : 0;
-    for (qsizetype i = 0; i < it->size(); ++i) {
-        const Owed &o = it->at(i);
-        if (o.command != command || (m_now && o.untilMs < now))
-            continue;
-        if (status == okStatus && o.offset && *o.offset != offset)
-            continue;
-        return i;
-    }
-    return -1;
-}
-
-bool ControllerAnswers::takeOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset)
-{
-    const qsizetype i = findOwed(deviceId, status, command, offset);
-    if (i < 0)
-        return false;
-    QList<Owed> &owed = m_owed[deviceId];
-    if (--owed[i].answers <= 0)
-        owed.removeAt(i);
-    const qint64 now = m_now ? m_now() : 0;
-    owed.removeIf([&](const Owed &o) { return m_now && o.untilMs < now; });
-    if (owed.isEmpty())
-        m_owed.remove(deviceId);
-    return true;
+    return m_hub && m_hub->isOwedAnswer(deviceId, report);
 }
 
 void ControllerAnswers::drop(const void *owner)
@@ -72,7 +72,6 @@ void ControllerAnswers::drop(const void *owner)
 void ControllerAnswers::dropDevice(qint32 deviceId)
 {
     m_waits.remove(deviceId);
-    m_owed.remove(deviceId);
 }
 
 qsizetype ControllerAnswers::find(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const
@@ -99,8 +98,6 @@ qsizetype ControllerAnswers::find(qint32 deviceId, quint16 status, quint16 comma
 ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 command, quint32 offset,
                                                    const QByteArray &payload, quint16 status)
 {
-    if (status == okStatus && takeOwed(deviceId, okStatus, command, offset))
-        return Heard::Owed;
     if (!awaits(deviceId))
         return Heard::NotAwaited;
     const qsizetype i = find(deviceId, status == errorStatus ? okStatus : status, command, offset);
@@ -118,8 +115,6 @@ ControllerAnswers::Heard ControllerAnswers::answer(qint32 deviceId, quint16 comm
 
 ControllerAnswers::Heard ControllerAnswers::error(qint32 deviceId, quint16 command)
 {
-    if (takeOwed(deviceId, errorStatus, command, 0))
-        return Heard::Owed;
     if (!awaits(deviceId))
         return Heard::NotAwaited;
     const qsizetype i = find(deviceId, errorStatus, command, 0);
@@ -142,7 +137,7 @@ bool ControllerAnswers::takes(qint32 deviceId, const QByteArray &report) const
     const auto h = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
     if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
         return false;
-    if (findOwed(deviceId, h->cmd, h->cmdParams, h->offset) >= 0)
+    if (isOwed(deviceId, report))
         return false;
     return find(deviceId, h->cmd, h->cmdParams, h->offset) >= 0;
 }
@@ -155,7 +150,7 @@ bool ControllerAnswers::isForeign(qint32 deviceId, const QByteArray &report) con
     if (!h || (h->cmd != okStatus && h->cmd != errorStatus))
         return false;
     // Owed to a request given up: it ends nothing.
-    if (findOwed(deviceId, h->cmd, h->cmdParams, h->offset) >= 0)
+    if (isOwed(deviceId, report))
         return true;
     if (!awaits(deviceId))
         return false;

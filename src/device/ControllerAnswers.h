@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class DeviceHub;
+
 // The answers the controllers' requests wait for, by the device each went
 // to. A controller's answer names the command it answers in its header's
 // command parameters (and, for a read or a write of its configuration
@@ -35,14 +37,18 @@
 //
 // A request given up unanswered (its resends spent) may still be answered,
 // once per sending, and a controller answers in order: those answers are
-// owed (owe()). An owed answer is nobody's: no wait takes it, no slot hears
-// it, and it ends nothing (the request out then goes on being resent). An
-// acknowledgement is owed by the command and offset it names, an error
-// answer by its command (it does not always name the offset). Answers stop
-// being owed once a wait of the device takes an answer (nothing owed comes
-// after that), once a wait is put for the same command and offset (its
-// answer and an owed one are alike: the first to come is taken, as before),
-// when the device leaves, and at the time given. GUI thread only.
+// owed (owe()), on the line of the device they come from (DeviceLine::owe,
+// the one record of what a device owes, whichever family asked), under the
+// controllers' rule: an acknowledgement is owed by the command and offset
+// it names, an error answer by its command (it does not always name the
+// offset). An owed answer is nobody's: the reply routes and parsers take it
+// from the line before a wait or a slot hears it (DeviceHub::takeOwedAnswer),
+// no wait takes it (takes()), and it ends nothing (isForeign(): the request
+// out then goes on being resent). Answers stop being owed once a wait of
+// the device takes an answer (nothing owed comes after that), once a wait
+// is put for the same command and offset (its answer and an owed one are
+// alike: the first to come is taken, as before), when the device leaves,
+// and at the time given. GUI thread only.
 class ControllerAnswers
 {
 public:
@@ -63,8 +69,10 @@ public:
         NotAwaited, // the device has no wait: the answer goes where it did before
         Taken,      // a wait of the device took it
         Foreign,    // the device has waits, none takes it: it ends nothing
-        Owed,       // owed to a request given up: nobody hears it
     };
+
+    // The lines the answers owed are kept on (the hub's own).
+    void setHub(DeviceHub *hub) { m_hub = hub; }
 
     // Puts `wait` behind the waits of device `deviceId`.
     void await(qint32 deviceId, Wait wait);
@@ -75,27 +83,17 @@ public:
 
     // The request for `command` (at `offset`, where its wait named one) of
     // device `deviceId` was given up: up to `answers` of its answers may
-    // still come, until `untilMs` on the clock (setClock()).
+    // still come, until `untilMs` on the scheduler's clock; they are owed
+    // on the device's line.
     void owe(qint32 deviceId, quint16 command, std::optional<quint32> offset, int answers, qint64 untilMs);
-    // The clock the owed answers' time is read on (none: they never lapse).
-    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
-    // For a requester whose transport matches the answers to its own
-    // requests (it puts no wait here) and owes here what its requests
-    // given up may still bring:
-    // - the request for `command` (at `offset`) was asked of device
-    //   `deviceId`: what one like it owes lapses, as when a wait is put;
-    void asked(qint32 deviceId, quint16 command, std::optional<quint32> offset);
-    // - one of its requests took an answer of device `deviceId`: nothing
-    //   owed by the device comes after it;
-    void answeredInOrder(qint32 deviceId) { m_owed.remove(deviceId); }
-    // - whether an answer of device `deviceId` naming `command` and
-    //   `offset` (a refusal, `refused`: by its command alone) is owed, by
-    //   the requester's own reading of the answer's status; when it is, it
-    //   is counted as come (it ends nothing and nobody hears it).
-    bool takeOwedAnswer(qint32 deviceId, bool refused, quint16 command, quint32 offset)
-    {
-        return takeOwed(deviceId, refused ? errorStatus : okStatus, command, offset);
-    }
+    // The name a request for `command` (at `offset`) owes under on its
+    // line (DeviceLine::Owed::request): a request of the same name asked
+    // there makes what the one given up owes its own.
+    static quint64 requestName(quint16 command, std::optional<quint32> offset);
+    // The controllers' rule: whether `report` (header at byte 2) is an
+    // answer to the request for `command` (at `offset`): an
+    // acknowledgement naming both, or an error answer naming the command.
+    static bool answers(const QByteArray &report, quint16 command, std::optional<quint32> offset);
     bool awaits(qint32 deviceId) const { return m_waits.contains(deviceId); }
     int waitCount(qint32 deviceId) const { return int(m_waits.value(deviceId).size()); }
 
@@ -125,19 +123,13 @@ private:
     // The index of the wait of `deviceId` that takes the answer (of status
     // `status`, or an error answer); -1: none.
     qsizetype find(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const;
-    // The owed entry an answer of `status` (okStatus or errorStatus) would
-    // be taken as; -1: none.
-    qsizetype findOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset) const;
-    // Takes it as owed, when it is.
-    bool takeOwed(qint32 deviceId, quint16 status, quint16 command, quint32 offset);
+    // A wait was put for `command` at `offset`: what one like it owes
+    // lapses.
+    void asked(qint32 deviceId, quint16 command, std::optional<quint32> offset);
+    // A wait of `deviceId` took its answer: nothing owed comes after it.
+    void answeredInOrder(qint32 deviceId);
+    bool isOwed(qint32 deviceId, const QByteArray &report) const;
 
     QHash<qint32, QList<Wait>> m_waits;
-    struct Owed {
-        quint16 command = 0;
-        std::optional<quint32> offset;
-        int answers = 0;
-        qint64 untilMs = 0;
-    };
-    QHash<qint32, QList<Owed>> m_owed;
-    std::function<qint64()> m_now;
+    DeviceHub *m_hub = nullptr;
 };

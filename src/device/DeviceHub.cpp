@@ -16,7 +16,7 @@ DeviceHub::DeviceHub(HidBackend *backend, Scheduler *scheduler, QObject *parent)
     , m_backend(backend)
     , m_scheduler(scheduler)
 {
-    m_controllerAnswers.setClock([this] { return this->scheduler()->now(); });
+    m_controllerAnswers.setHub(this);
 }
 
 DeviceHub::~DeviceHub()
@@ -71,6 +71,21 @@ bool DeviceHub::takeOwedAnswer(qint32 deviceId, const QByteArray &report)
     const bool owed = held && held->takeOwed(report, now);
     m_owing.removeIf([now](const auto &it) { return !it.value()->owes(now); });
     return owed;
+}
+
+bool DeviceHub::isOwedAnswer(qint32 deviceId, const QByteArray &report) const
+{
+    const std::shared_ptr<DeviceLine> held = heldLine(deviceId);
+    return held && held->isOwed(report, scheduler()->now());
+}
+
+void DeviceHub::owe(qint32 deviceId, DeviceLine::Owed owed)
+{
+    if (deviceId == 0 || m_goneLines.contains(deviceId))
+        return;
+    const std::shared_ptr<DeviceLine> on = line(deviceId);
+    on->owe(std::move(owed));
+    keepWhileOwing(on);
 }
 
 void DeviceHub::keepWhileOwing(const std::shared_ptr<DeviceLine> &line)

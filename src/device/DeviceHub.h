@@ -100,10 +100,18 @@ public:
     // turn is out, or no one holds its line): the one whose answer a
     // report of that device is.
     std::optional<DataManagerFamily> lineHolder(qint32 deviceId) const;
+    // The line of `deviceId` while someone holds it (null: none); made by
+    // nobody here.
+    std::shared_ptr<DeviceLine> heldLine(qint32 deviceId) const { return m_lines.value(deviceId).lock(); }
     // Whether `report` of device `deviceId` is an answer its line knows
     // the device still owes to a request that has ended
     // (DeviceLine::owe); it is taken then.
     bool takeOwedAnswer(qint32 deviceId, const QByteArray &report);
+    // The same, taking nothing.
+    bool isOwedAnswer(qint32 deviceId, const QByteArray &report) const;
+    // Device `deviceId` owes `owed` (DeviceLine::Owed) on its line, which
+    // is kept while it owes; a device gone owes nothing.
+    void owe(qint32 deviceId, DeviceLine::Owed owed);
     // `line` owes answers (DeviceLine::owe): it is kept, whoever else
     // holds it, until it owes none, so that an answer owed to a request
     // that has ended is still known when it comes.
@@ -119,7 +127,8 @@ public:
 
     // What the controllers' requests wait for, by the device each went to:
     // their answers and error answers are handed to the waits of the device
-    // they came from before any slot hears them (see ControllerAnswers).
+    // they came from before any slot hears them (see ControllerAnswers);
+    // what they owe once given up is owed on the device's line.
     ControllerAnswers &controllerAnswers() { return m_controllerAnswers; }
 
     // A firmware update has ended (the update status is off): the removals

@@ -19,6 +19,8 @@ void DeviceLine::deviceGone()
     if (m_gone)
         return;
     m_gone = true;
+    // Nothing owed by a device gone will come.
+    m_owed.clear();
     // Taken out first: a turn told may ask again (told at once then), or
     // end another.
     QList<Asked> told;
@@ -70,22 +72,44 @@ void DeviceLine::next()
     m_advancing = false;
 }
 
-void DeviceLine::owe(std::function<bool(const QByteArray &)> matches, qint64 untilMs)
+void DeviceLine::owe(Owed owed)
 {
-    if (matches)
-        m_owed.append(Owed{.matches = std::move(matches), .untilMs = untilMs});
+    if (owed.matches && owed.answers > 0 && !m_gone)
+        m_owed.append(std::move(owed));
+}
+
+qsizetype DeviceLine::findOwed(const QByteArray &report, qint64 nowMs) const
+{
+    for (qsizetype i = 0; i < m_owed.size(); ++i) {
+        const Owed &o = m_owed.at(i);
+        if (o.untilMs >= nowMs && o.matches(report))
+            return i;
+    }
+    return -1;
 }
 
 bool DeviceLine::takeOwed(const QByteArray &report, qint64 nowMs)
 {
     m_owed.removeIf([nowMs](const Owed &o) { return o.untilMs < nowMs; });
-    for (qsizetype i = 0; i < m_owed.size(); ++i) {
-        if (m_owed.at(i).matches(report)) {
-            m_owed.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype i = findOwed(report, nowMs);
+    if (i < 0)
+        return false;
+    if (--m_owed[i].answers <= 0)
+        m_owed.removeAt(i);
+    return true;
+}
+
+bool DeviceLine::isOwed(const QByteArray &report, qint64 nowMs) const { return findOwed(report, nowMs) >= 0; }
+
+void DeviceLine::asked(quint64 request)
+{
+    if (request != 0)
+        m_owed.removeIf([request](const Owed &o) { return o.request == request; });
+}
+
+void DeviceLine::answeredInOrder()
+{
+    m_owed.removeIf([](const Owed &o) { return o.inOrder; });
 }
 
 bool DeviceLine::owes(qint64 nowMs) const

@@ -62,13 +62,45 @@ public:
     bool isFree() const { return !m_out; }
     int waiting() const { return int(m_waiting.size()); }
 
-    // An answer the device still owes to a request that has ended (a
+    // The answers the device still owes to requests that have ended (a
     // packet written again and answered for an earlier sending, or one
-    // given up on at its time-out): the first report `matches` takes
-    // before `untilMs` (on the scheduler's clock) is nobody's answer, and
-    // takeOwed() says so, whichever family's turn is out then.
-    void owe(std::function<bool(const QByteArray &report)> matches, qint64 untilMs);
+    // given up on at its time-out), whichever family sent them: the one
+    // record of them for the device. Each family declares how its answers
+    // are told apart (the rule), the record keeps them:
+    // - an owed answer is nobody's: takeOwed() says so of a report the
+    //   rule of an entry owed still takes (and counts it as come),
+    //   whichever family's turn is out then;
+    // - a family that names its requests (a controller's: command and
+    //   offset) owes under that name, and once a request of the same name
+    //   is asked (asked()) its answer and an owed one are alike: the first
+    //   to come is the new request's, and that entry is owed no more;
+    // - a device that answers in order owes nothing more of what came
+    //   before once a request takes its answer (answeredInOrder()).
+    // Nothing is owed past its time, nor once the device has gone.
+    struct Owed {
+        // Whether `report` is one of these answers.
+        std::function<bool(const QByteArray &report)> matches;
+        // Owed until then, on the scheduler's clock.
+        qint64 untilMs = 0;
+        // How many of them may come (one per sending).
+        int answers = 1;
+        // The name of the request they answer (0: none).
+        quint64 request = 0;
+        // The device answers in order (see answeredInOrder()).
+        bool inOrder = false;
+    };
+    void owe(Owed owed);
+    void owe(std::function<bool(const QByteArray &report)> matches, qint64 untilMs)
+    {
+        owe(Owed{.matches = std::move(matches), .untilMs = untilMs});
+    }
     bool takeOwed(const QByteArray &report, qint64 nowMs);
+    // Whether `report` would be taken as owed (nothing is counted).
+    bool isOwed(const QByteArray &report, qint64 nowMs) const;
+    // A request named `request` was asked on the line.
+    void asked(quint64 request);
+    // A request of a device that answers in order took its answer.
+    void answeredInOrder();
     // Whether an answer is owed still at `nowMs`.
     bool owes(qint64 nowMs) const;
 
@@ -85,10 +117,9 @@ private:
     Turn m_turns = 0;
     std::optional<Asked> m_out;
     QList<Asked> m_waiting;
-    struct Owed {
-        std::function<bool(const QByteArray &)> matches;
-        qint64 untilMs = 0;
-    };
+    // The index of the entry owed at `nowMs` that takes `report`; -1: none.
+    qsizetype findOwed(const QByteArray &report, qint64 nowMs) const;
+
     QList<Owed> m_owed;
     // next() is on the stack: a turn that ends while it starts is followed
     // by the loop there.

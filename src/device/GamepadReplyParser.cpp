@@ -75,6 +75,11 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
         hub.answerReceiverStatus(deviceId, h.cmdParams == 2);
         return;
     }
+    // An answer owed to a request given up (on the line of the device it
+    // came from) is nobody's: no request takes it, no slot hears it.
+    if ((h.cmd == ControllerAnswers::okStatus || h.cmd == ControllerAnswers::errorStatus)
+        && hub.takeOwedAnswer(deviceId, r))
+        return;
     if (h.cmd == 5) {
         debugLog() << QStringLiteral("RspError ") + hexDump(r);
         // It fails the request it names on the device it came from; one that
@@ -96,8 +101,7 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
         // what listens without asking (key states, work mode). The answers
         // that only a request asks for (versions, flash reads, the platform
         // set) have no slot: a request waits for each on its own device.
-        if (const auto heard = hub.controllerAnswers().answer(deviceId, h.cmdParams, h.offset, payload);
-            heard == ControllerAnswers::Heard::Taken || heard == ControllerAnswers::Heard::Owed)
+        if (hub.controllerAnswers().answer(deviceId, h.cmdParams, h.offset, payload) == ControllerAnswers::Heard::Taken)
             return;
         switch (h.cmdParams) {
         case 0x01:

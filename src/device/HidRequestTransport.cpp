@@ -140,7 +140,8 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
     m_pending.append(entry);
     // What a request like it given up owes is its answer's as well now.
     if (DeviceHub *h = hub(); m_rules.answersOwed && h && key && device)
-        h->controllerAnswers().asked(device->deviceId(), key->cmd, key->offset);
+        if (const std::shared_ptr<DeviceLine> line = h->heldLine(device->deviceId()))
+            line->asked(ControllerAnswers::requestName(key->cmd, key->offset));
 
     m_retryTimer.stop();
     m_retryData = packet;
@@ -246,8 +247,24 @@ void HidRequestTransport::giveUp(qsizetype index, const Result &result)
     if (m_rules.answersOwed && h && p.key && p.deviceId && p.sendings > 0) {
         // Its answers may still come, one per sending; a controller
         // answers in order, so they come before the next request's.
-        h->controllerAnswers().owe(p.deviceId, p.key->cmd, p.key->offset, p.sendings,
-                                   h->scheduler()->now() + answersOwedForMs);
+        // Owed on the controller's line, by this family's reading of a
+        // reply: any answer, a refusal too, names the command and offset
+        // of the request it answers, so a refusal of the next request of
+        // the same command is that request's, not one owed.
+        const Key key = *p.key;
+        h->owe(p.deviceId, {.matches = [at = m_rules.replyHeaderAt, key](const QByteArray &report) {
+                                if (at < 0 || report.size() < at + replyHeaderSize)
+                                    return false;
+                                ByteReader r(QByteArrayView(report).sliced(at));
+                                r.skip(2);
+                                const quint16 cmdParam = r.u16();
+                                r.skip(8);
+                                return cmdParam == key.cmd && r.u32() == key.offset;
+                            },
+                            .untilMs = h->scheduler()->now() + answersOwedForMs,
+                            .answers = p.sendings,
+                            .request = ControllerAnswers::requestName(key.cmd, key.offset),
+                            .inOrder = true});
         if (p.ticket == m_retryTicket) {
             m_retryTimer.stop();
             m_retryData.clear();
@@ -281,8 +298,7 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     }
     const bool refused = m_rules.refusedStatus && status == *m_rules.refusedStatus;
     // Owed to a request given up: it ends nothing.
-    if (m_rules.answersOwed && h && from != 0 && holdsHeader
-        && h->controllerAnswers().takeOwedAnswer(from, refused, cmdParam, offset))
+    if (m_rules.answersOwed && h && from != 0 && h->takeOwedAnswer(from, report))
         return;
     const auto written = m_device.lock();
     const bool fromWritten = from == 0 || !written || written->deviceId() == from;
@@ -338,7 +354,8 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
         return;
     // A controller answers in order: nothing owed comes after this.
     if (m_rules.answersOwed && h && from != 0)
-        h->controllerAnswers().answeredInOrder(from);
+        if (const std::shared_ptr<DeviceLine> line = h->heldLine(from))
+            line->answeredInOrder();
     if (refused) {
         debugLog() << "request refused: command" << cmdParam << "offset" << offset;
         finish(match, std::unexpected(refusedText()));

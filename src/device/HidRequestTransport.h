@@ -35,12 +35,12 @@ struct HidRequestRules {
     // the request it answers (none: the family's replies carry no status);
     // such a reply ends its request with refusedText().
     std::optional<quint16> refusedStatus;
-    // What a request given up may still bring is owed on the hub's
-    // controller answers (ControllerAnswers::owe), once per sending made:
+    // What a request given up may still bring is owed on the line of the
+    // controller it went to (DeviceHub::owe), once per sending made:
     // given up unanswered at its deadline, or dropped by its sender while
     // still out (it is resent no more then). Such an answer of the
-    // controller it was written to (a refusal by its command, any other
-    // answer by its command and offset) stops no resending, no handler
+    // controller it was written to (any answer, a refusal too, by its
+    // command and offset) stops no resending, no handler
     // sees it and no request takes it. A request written, and a reply a
     // request takes, end what is owed as a controller's waits do.
     bool answersOwed = false;

@@ -6,14 +6,14 @@
 #include "device/PavlinKBDevice.h"
 
 namespace {
-PavlinKeyReportingWriter &pavlinWriter()
+KeyboardKeyReportingWriter &keyboardWriter()
 {
-    static PavlinKeyReportingWriter writer;
+    static KeyboardKeyReportingWriter writer;
     return writer;
 }
 } // namespace
 
-void setPavlinKeyReportingWriter(PavlinKeyReportingWriter writer) { pavlinWriter() = std::move(writer); }
+void setKeyboardKeyReportingWriter(KeyboardKeyReportingWriter writer) { keyboardWriter() = std::move(writer); }
 
 KeyReportingFrame controllerKeyReportingFrame(bool stop, DeviceType kind, ConnectionType controllerConnection)
 {
@@ -31,6 +31,10 @@ bool writeKeyReportingSwitch(bool stop, DeviceHub *hub, ConnectionType controlle
     switch (kind) {
     case DeviceType::S_NorrowKeyBoard:
         if (hub->connectedPavlinKBDevice) {
+            // On the keyboard's line, after what is out on it: written at
+            // once, its answer would end that request's wait for its own.
+            if (const KeyboardKeyReportingWriter &writer = keyboardWriter())
+                return writer(stop, hub, kind);
             QByteArray header(8, '\0');
             header[0] = 0x08;
             header[1] = stop ? 0 : 1;
@@ -53,8 +57,8 @@ bool writeKeyReportingSwitch(bool stop, DeviceHub *hub, ConnectionType controlle
     case DeviceType::PavlinKeyBoard:
     case DeviceType::PavlinKeyBoardReceiver:
         if (hub->connectedPavlinKBDevice) {
-            if (const PavlinKeyReportingWriter &writer = pavlinWriter())
-                return writer(stop, hub);
+            if (const KeyboardKeyReportingWriter &writer = keyboardWriter())
+                return writer(stop, hub, kind);
             hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                       QByteArray(1, stop ? '\0' : '\1'));
             return true;

@@ -16,15 +16,18 @@ class DeviceHub;
 // is sent for other kinds or without the device object. Controller variants
 // arm the pending request, so their answer, resend and give-up are the
 // controller object's. True when a report was written.
-// A Pavlin keyboard's switch goes through the writer its family installs
-// (one of the keyboard's requests, in its turn on that keyboard; true when
-// asked of the keyboard shown), else it is written at once.
+// A keyboard's switch (the SNorrow's, the Pavlin's) goes through the
+// keyboard writer the shell installs: its family's own switch, one of that
+// keyboard's requests in its turn on the keyboard's line (true when asked
+// of the keyboard shown); without one it is written at once.
 bool writeKeyReportingSwitch(bool stop, DeviceHub *hub, ConnectionType controllerConnection);
 
-// How a Pavlin keyboard's key reports are switched: installed by its
-// family as it attaches to the hub; none: written at once.
-using PavlinKeyReportingWriter = std::function<bool(bool stop, DeviceHub *hub)>;
-void setPavlinKeyReportingWriter(PavlinKeyReportingWriter writer);
+// How a keyboard's key reports are switched, for the keyboard the hub
+// addresses as the switch is asked and its kind: installed as the families
+// attach to the hub (ModelRegistry::installKeyboardKeyReportingWriter);
+// none: written at once.
+using KeyboardKeyReportingWriter = std::function<bool(bool stop, DeviceHub *hub, DeviceType kind)>;
+void setKeyboardKeyReportingWriter(KeyboardKeyReportingWriter writer);
 
 // The command parameter and payload byte of the controllers' switch.
 struct KeyReportingFrame {

@@ -32,9 +32,9 @@ public:
     // The request out awaits the answer naming `command` (and `offset`,
     // where its wait names one) of controller `deviceId`.
     void awaiting(qint32 deviceId, quint16 command, std::optional<quint32> offset);
-    // The request out was given up unanswered: its answers are owed on its
-    // controller (GamepadTransferLink::owedPerRequest of them, for
-    // owedForMs).
+    // The request out was given up unanswered: its answers are owed on the
+    // line of the device it went to (GamepadTransferLink::owedPerRequest of
+    // them, for owedForMs).
     void oweAnswers(DeviceHub *hub) const;
 
 private:
@@ -88,8 +88,9 @@ private:
 // once that controller has gone. A link addressed to one controller
 // (address()) sends every request there. A request given up unanswered
 // (its resends spent, or the transfer's time-out) leaves its answers owed
-// on its controller (ControllerAnswers::owe): late, they end nothing of the
-// request out after it, and no slot hears them.
+// on its device's line (ControllerAnswers::owe; a controller behind a
+// receiver owes on the receiver's): late, they end nothing of the request
+// out after it, and no slot hears them.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT

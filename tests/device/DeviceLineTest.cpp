@@ -56,6 +56,50 @@ TEST(DeviceLine, AnOwedAnswerIsTakenOnceAndOnlyUntilItsTime)
     EXPECT_FALSE(line.takeOwed("b", 600)) << "past its time";
 }
 
+// What lapses by an entry's own rule: a request of its name asked makes its
+// answers that request's, a request answered in order ends the entries of
+// a device that answers in order (not the others'), an entry owes as many
+// answers as it was given, and a device gone owes nothing.
+TEST(DeviceLine, OwedAnswersLapseByTheRuleTheyWereOwedUnder)
+{
+    const auto named = [](char c) { return [c](const QByteArray &r) { return r.startsWith(c); }; };
+    enum class Then { Nothing, AskedA, AskedOther, AnsweredInOrder, Gone };
+    struct Row {
+        const char *name;
+        Then then;
+        // Whether an 'a' (owed twice, named 1, in order) and a 'k' (a
+        // keyboard's, unnamed) are owed then, and a second 'a' after the first.
+        bool a, aAgain, k;
+    };
+    const Row rows[] = {
+        {"nothing happens", Then::Nothing, true, true, true},
+        {"a request of the same name asked", Then::AskedA, false, false, true},
+        {"a request of another name asked", Then::AskedOther, true, true, true},
+        {"a request answered in order", Then::AnsweredInOrder, false, false, true},
+        {"the device gone", Then::Gone, false, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        DeviceLine line(7);
+        line.owe({.matches = named('a'), .untilMs = 1000, .answers = 2, .request = 1, .inOrder = true});
+        line.owe(named('k'), 1000);
+        if (row.then == Then::AskedA)
+            line.asked(1);
+        else if (row.then == Then::AskedOther)
+            line.asked(2);
+        else if (row.then == Then::AnsweredInOrder)
+            line.answeredInOrder();
+        else if (row.then == Then::Gone)
+            line.deviceGone();
+        EXPECT_EQ(line.isOwed("a", 100), row.a) << "a peek takes nothing";
+        EXPECT_EQ(line.takeOwed("a", 100), row.a);
+        EXPECT_EQ(line.takeOwed("a", 100), row.aAgain);
+        EXPECT_FALSE(line.takeOwed("a", 100)) << "owed twice, no more";
+        EXPECT_EQ(line.takeOwed("k", 100), row.k);
+        EXPECT_FALSE(line.owes(100));
+    }
+}
+
 // The device gone, nothing on its line waits for it: the turn out and every
 // waiting turn asked with a gone handler end at once, each told, in the
 // order asked; one asked from then on is told within its ask. A family that

@@ -1057,7 +1057,7 @@ public:
         h.desLen = quint32(m_image.size());
         startFile(h.toBytes() + m_image);
     }
-    void startFile(const QByteArray &file) override { m_update->startFile(file, m_throughReceiver); }
+    void startFile(const QByteArray &file) override { m_update->startFile(file, m_throughReceiver, m_hub.connectedPavlinKBDevice); }
     bool deviceHoldsImage() const override
     {
         const EmulatedPavlinBootFlash &flash = m_device->firmware();

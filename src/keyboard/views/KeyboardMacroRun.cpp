@@ -22,13 +22,6 @@ KeyboardMacroRun *KeyboardMacroRun::of(DeviceHub *hub)
                                                 [hub] { return new KeyboardMacroRun(hub); });
 }
 
-bool KeyboardMacroRun::run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context,
-                           Completion done)
-{
-    return run(KeyboardTarget::connectedOn(m_hub), std::move(operation), reportsOff, delayMs, timeoutMs, context,
-               std::move(done));
-}
-
 bool KeyboardMacroRun::run(const KeyboardTarget &keyboard, Operation operation, bool reportsOff, int delayMs,
                            int timeoutMs, QObject *context, Completion done)
 {

@@ -46,8 +46,6 @@ public:
     // False (nothing done) without a hub.
     bool run(const KeyboardTarget &keyboard, Operation operation, bool reportsOff, int delayMs, int timeoutMs,
              QObject *context, Completion done);
-    // The same on the keyboard connected now.
-    bool run(Operation operation, bool reportsOff, int delayMs, int timeoutMs, QObject *context, Completion done);
 
 signals:
     // The running operation ended (after its page heard of it).

@@ -41,11 +41,6 @@ void KeyboardRequest::runInTurn(const KeyboardTarget &keyboard, TurnStart start,
     });
 }
 
-bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int timeoutMs)
-{
-    return send(KeyboardTarget::connectedOn(m_hub), packet, std::move(completion), timeoutMs);
-}
-
 bool KeyboardRequest::send(const KeyboardTarget &keyboard, const QByteArray &packet, Completion completion,
                            int timeoutMs)
 {

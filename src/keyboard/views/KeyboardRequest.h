@@ -57,8 +57,6 @@ public:
     // there.
     bool send(const KeyboardTarget &keyboard, const QByteArray &packet, Completion completion,
               int timeoutMs = defaultTimeoutMs);
-    // Sends to the keyboard connected now.
-    bool send(const QByteArray &packet, Completion completion, int timeoutMs = defaultTimeoutMs);
     // `start` run in a turn of `keyboard`'s answer slots and line
     // (PavlinAnswerTurn): what is out on that keyboard, of any family, ends
     // first, and whatever is asked meanwhile waits for the `end` handed to

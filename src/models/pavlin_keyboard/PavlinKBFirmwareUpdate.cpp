@@ -55,11 +55,6 @@ std::expected<FirmwareModel, FirmwareParseError> PavlinKBFirmwareUpdate::readFil
     return FirmwareModel{header, file.mid(FIRMWARE_HEADER_T::size)};
 }
 
-bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughReceiver)
-{
-    return start(image, throughReceiver, m_hub ? m_hub->connectedPavlinKBDevice : nullptr);
-}
-
 bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughReceiver,
                                    const std::shared_ptr<PavlinKBDevice> &keyboard)
 {
@@ -106,11 +101,6 @@ void PavlinKBFirmwareUpdate::startEngine(const FirmwareModel &image)
     });
     if (!started)
         end(false, BlockFirmwareEngine::busyText());
-}
-
-bool PavlinKBFirmwareUpdate::startFile(const QByteArray &file, bool throughReceiver)
-{
-    return startFile(file, throughReceiver, m_hub ? m_hub->connectedPavlinKBDevice : nullptr);
 }
 
 bool PavlinKBFirmwareUpdate::startFile(const QByteArray &file, bool throughReceiver,

@@ -51,13 +51,13 @@ public:
     // False when it cannot start: already running (no finished()), or a
     // refused start (finished() with the reason; a keyboard gone, or none,
     // ends it as disconnected).
+    // There is no start without its keyboard: one taken from the hub as the
+    // file is read, or the image is written, could be another keyboard shown
+    // by then.
     bool start(const FirmwareModel &image, bool throughReceiver, const std::shared_ptr<PavlinKBDevice> &keyboard);
-    // The same to the keyboard the hub addresses now.
-    bool start(const FirmwareModel &image, bool throughReceiver);
     // The same for a whole firmware file; a file readFile() refuses ends
     // at once in finished() with the invalid-file text.
     bool startFile(const QByteArray &file, bool throughReceiver, const std::shared_ptr<PavlinKBDevice> &keyboard);
-    bool startFile(const QByteArray &file, bool throughReceiver);
     bool isRunning() const { return m_running; }
     BlockFirmwareEngine *engine() const { return m_engine.get(); }
 

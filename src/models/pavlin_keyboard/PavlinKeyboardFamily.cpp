@@ -148,11 +148,6 @@ const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .attachToHub =
         [](DeviceHub &hub) {
             KeyboardCore::attach(hub);
-            // The key reports of the keyboard shown as the switch is asked
-            // for, switched in its turn on that keyboard.
-            setPavlinKeyReportingWriter([](bool stop, DeviceHub *h) {
-                return switchKeyReportsInTurn(h, KeyboardTarget::connectedOn(h), stop ? 0 : 1);
-            });
         },
     .keyReportingSwitch = switchKeyReports,
 });

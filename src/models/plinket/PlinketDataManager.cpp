@@ -110,13 +110,15 @@ void PlinketDataManager::handleInputReport(const QByteArray &report)
         // The request this answers (or refuses), on the controller it came
         // from, hears it first; an error answer no request of that
         // controller takes fails nothing.
+        // An answer owed to a request given up is nobody's.
         ControllerAnswers &answers = m_hub->controllerAnswers();
         const qint32 from = m_hub->currentReportSource();
+        if (m_hub->takeOwedAnswer(from, report))
+            return;
         const bool refused = reply->status == errorStatus;
         const auto heard = refused ? answers.error(from, reply->code)
                                    : answers.answer(from, reply->code, reply->header.offset, reply->payload);
-        if (heard == ControllerAnswers::Heard::Taken || heard == ControllerAnswers::Heard::Owed
-            || (refused && heard == ControllerAnswers::Heard::Foreign))
+        if (heard == ControllerAnswers::Heard::Taken || (refused && heard == ControllerAnswers::Heard::Foreign))
             return;
     }
     if (reply->status == errorStatus)

@@ -30,7 +30,7 @@ class PlinketDataManager;
 // (ControllerPin), whatever card the carousel shows before it ends; once
 // that controller has gone they fail. A request given up unanswered (its
 // resends spent, or the transfer's time-out) leaves its answers owed on its
-// controller (ControllerAnswers::owe), as GamepadTransferLink's do: late,
+// device's line (ControllerAnswers::owe), as GamepadTransferLink's do: late,
 // they end nothing of the request out after it.
 class PlinketTransferLink : public ConfigTransferLink
 {

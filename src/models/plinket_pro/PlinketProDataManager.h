@@ -9,7 +9,7 @@
 // resending, and a reply that matches no (command, offset) goes to a request
 // of the same command, else to the one request that carried no header.
 // What a request given up (unanswered at its deadline, or dropped while
-// out) may still bring is owed on the hub's controller answers, once per
+// out) may still bring is owed on the controller's line, once per
 // sending: late, it ends nothing and stops no resending, whoever sent the
 // request (the transfer link, a write sequence).
 class PlinketProDataManager : public HidRequestTransport

@@ -320,4 +320,87 @@ TEST_F(ReceiverLineTest, AnAnswerOfAQueryGivenUpAnswersNothingAfterIt)
     }
 }
 
+// A write to the controller behind the receiver given up unanswered (and
+// its read-back after the time-out unanswered too), a second write
+// (another field) waiting behind it: the first's answer comes late,
+// through the receiver, while the second is out. It ends nothing of
+// the second, whichever route the receiver's replies take (the receiver
+// manager's, the shared parser's receiver or controller reading): the second
+// ends on its own answer, with its save, and the receiver beside, shown
+// meanwhile, is sent nothing.
+TEST_F(ReceiverLineTest, ALateAnswerOfAWriteGivenUpEndsNothingOfTheWriteAfterIt)
+{
+    using D = DeviceType;
+    struct Row {
+        const char *name;
+        D kind;
+        quint16 lateStatus; // the late answer: an acknowledgement (4) or a refusal (5)
+    };
+    const Row rows[] = {
+        {"Wendle adapter, a late acknowledgement", D::S_WendleBleAdapter, 4},
+        {"Wendle adapter, a late refusal", D::S_WendleBleAdapter, 5},
+        {"Lunden receiver, a late refusal", D::LundenReceiver, 5},
+        {"S_Gassin receiver, a late refusal", D::S_GassinReceiver, 5},
+        {"S_Gassin receiver, a late acknowledgement", D::S_GassinReceiver, 4},
+        {"Corvat receiver, a late refusal", D::CorvatReceiver, 5},
+    };
+    HidDeviceInfo other = record(0x9028);
+    other.systemHandle = QStringLiteral("emulated-beside");
+    EmulatedPairedReceiver *beside = plug(std::make_unique<EmulatedPairedReceiver>(other));
+    scheduler.runDue();
+    const std::shared_ptr<GamepadDevice> besideDevice = testHub.makeGamepadDevice(beside->info());
+    ControllerFieldProfile profile = FieldWrites::rumbleOnly();
+    profile.triggerRanges = {200, 0};
+    constexpr quint32 rumbleAt = 116;
+    int level = 1;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The receiver listed, and read, as the row's kind: its reports
+        // take that kind's route.
+        QList<AllDeviceModel> entries = KDeviceManager::shared().devices;
+        for (AllDeviceModel &e : entries)
+            if (DeviceHub::entryDeviceId(e) == receiver->deviceId())
+                e.device = row.kind;
+        KDeviceManager::shared().setDevices(entries);
+        setKind(row.kind);
+        hub.connectedGamepadDevice = receiver;
+        ends.clear();
+        rx->controller.clearRequests();
+        const int besideReports = int(beside->outputReports().size());
+        const QByteArray triggersBefore = rx->controller.block().mid(200, 8);
+        rx->setSilent(true);
+        SlotFieldWriter &writer = ControllerWriteSession::of(hub).writer(profile);
+        const auto told = [this](const char *what) {
+            return [this, what](const SlotFieldWriter::Result &r) {
+                ends << QString::fromLatin1(what) + (r ? QStringLiteral(" saved") : QStringLiteral(" failed: ") + r.error());
+            };
+        };
+        writer.writeRumbleLevels(level, level, told("rumble"));
+        writer.writeTriggerRanges(0.1 * level, 0.9, 0.2, 0.8, told("triggers"));
+        // The carousel turned to the receiver beside while both wait.
+        hub.connectedGamepadDevice = besideDevice;
+        // The rumble write is resent and, never answered, given up at about
+        // 7 s, then read back in its turn, unanswered too, to about 14 s;
+        // the write's answer is on its way then and comes while the trigger
+        // write (sent at once) is out, before that one's own answer.
+        scheduler.advance(13900);
+        ASSERT_TRUE(ends.isEmpty()) << ends.join(QStringLiteral(" | ")).toStdString();
+        rx->setSilent(false);
+        rx->setLatency(600);
+        rx->reply(EmulatedConfigController::answerReport(row.lateStatus, 0x0001, 0, rumbleAt, {}));
+        rx->setLatency(1500);
+        scheduler.advance(1000);
+        EXPECT_EQ(ends, QStringList{QStringLiteral("rumble failed: ") + GamepadTransferLink::noAnswerText()});
+        // The trigger write's own answer ends it; its save follows.
+        scheduler.advance(ReceiverManager::versionTimeoutMs + 5000);
+        EXPECT_EQ(ends, (QStringList{QStringLiteral("rumble failed: ") + GamepadTransferLink::noAnswerText(),
+                                     QStringLiteral("triggers saved")}));
+        EXPECT_NE(rx->controller.block().mid(200, 8), triggersBefore);
+        EXPECT_EQ(beside->outputReports().size(), besideReports);
+        EXPECT_TRUE(beside->controller.requests().isEmpty());
+        ++level;
+        scheduler.advance(15000);
+    }
+}
+
 } // namespace

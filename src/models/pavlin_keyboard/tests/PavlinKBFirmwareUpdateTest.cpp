@@ -102,7 +102,7 @@ TEST_F(PavlinFirmwareWriterTest, AnIdenticalFlashIsOnlyQueriedThenTheHeaderIsSav
 {
     const QByteArray data = pattern(8192, 11);
     flash().setFlash(0, data);
-    ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false));
+    ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false, hub.connectedPavlinKBDevice));
     runToEnd();
     ASSERT_EQ(ends, (QList<std::pair<bool, QString>>{{true, BlockFirmwareEngine::successText()}}));
     EXPECT_EQ(flash().commands(), (QList<quint16>{0xC1, 0xC3, 0xC3, 0xC3, 0xC3, 0xC4, 7}));
@@ -169,7 +169,7 @@ TEST_F(PavlinFirmwareWriterTest, BlocksThatDifferAreRewrittenAndVerified)
         c.prepare(flash());
         keyboard->clearRecorded();
         makeWriter();
-        writer->startFile(fileOf(data, quint32(data.size())), false);
+        writer->startFile(fileOf(data, quint32(data.size())), false, hub.connectedPavlinKBDevice);
         runToEnd();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_EQ(ends[0], std::make_pair(c.success, c.message));
@@ -210,7 +210,7 @@ TEST_F(PavlinFirmwareWriterTest, WritePacketsCoverOnlyTheHeadersLength)
         keyboard->clearRecorded();
         makeWriter();
         const QByteArray data = pattern(c.dataBytes, 9);
-        writer->startFile(fileOf(data, c.desLen), false);
+        writer->startFile(fileOf(data, c.desLen), false, hub.connectedPavlinKBDevice);
         runToEnd();
         ASSERT_EQ(ends.size(), 1);
         ASSERT_TRUE(ends[0].first) << ends[0].second.toStdString();
@@ -251,7 +251,7 @@ TEST_F(PavlinFirmwareWriterTest, BadFilesAreRefusedBeforeSending)
         SCOPED_TRACE(c.name);
         keyboard->clearRecorded();
         makeWriter();
-        EXPECT_FALSE(writer->startFile(c.file, false));
+        EXPECT_FALSE(writer->startFile(c.file, false, hub.connectedPavlinKBDevice));
         runToEnd();
         EXPECT_EQ(ends, (QList<std::pair<bool, QString>>{{false, BlockFirmwareEngine::invalidFileText()}}));
         EXPECT_TRUE(sent().isEmpty());
@@ -270,7 +270,7 @@ TEST_F(PavlinFirmwareWriterTest, SilenceAndRemovalEndTheRunOnce)
 {
     const QByteArray data = pattern(4096 + 500, 4);
     keyboard->setSilent(true);
-    writer->startFile(fileOf(data, quint32(data.size())), false);
+    writer->startFile(fileOf(data, quint32(data.size())), false, hub.connectedPavlinKBDevice);
     scheduler.advance(3999);
     EXPECT_TRUE(ends.isEmpty());
     EXPECT_EQ(sent().size(), 4);
@@ -279,7 +279,7 @@ TEST_F(PavlinFirmwareWriterTest, SilenceAndRemovalEndTheRunOnce)
 
     keyboard->setSilent(false);
     ends.clear();
-    writer->startFile(fileOf(data, quint32(data.size())), false);
+    writer->startFile(fileOf(data, quint32(data.size())), false, hub.connectedPavlinKBDevice);
     runToEnd();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_TRUE(ends[0].first);
@@ -288,7 +288,7 @@ TEST_F(PavlinFirmwareWriterTest, SilenceAndRemovalEndTheRunOnce)
     ends.clear();
     keyboard->firmware() = EmulatedPavlinBootFlash();
     keyboard->unplugAfterWrites(20);
-    writer->startFile(fileOf(data, quint32(data.size())), false);
+    writer->startFile(fileOf(data, quint32(data.size())), false, hub.connectedPavlinKBDevice);
     runToEnd();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_FALSE(ends[0].first);
@@ -314,7 +314,7 @@ TEST_F(PavlinFirmwareWriterTest, TheKeyboardBehindItsReceiverTakesKindSix)
         keyboard->firmware() = EmulatedPavlinBootFlash();
         keyboard->clearRecorded();
         makeWriter();
-        writer->startFile(fileOf(data, 4096), c.throughReceiver);
+        writer->startFile(fileOf(data, 4096), c.throughReceiver, hub.connectedPavlinKBDevice);
         runToEnd();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends[0].first);
@@ -387,11 +387,11 @@ TEST_F(PavlinFirmwareWriterTest, TakesTurnsWithTheKeyboardsOtherTalk)
                                   });
                 break;
             case Talk::Update:
-                ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false));
+                ASSERT_TRUE(writer->startFile(fileOf(data, 8192), false, hub.connectedPavlinKBDevice));
                 break;
             case Talk::MacroAtOnce:
                 ASSERT_TRUE(KeyboardMacroRun::of(&hub)->run(
-                    [](const KeyboardMacroRun::Completion &done) { done(false, QStringLiteral("refused")); }, false, 0,
+                    KeyboardTarget::connectedOn(&hub), [](const KeyboardMacroRun::Completion &done) { done(false, QStringLiteral("refused")); }, false, 0,
                     15000, &caller, [end, t](bool ok, const QString &) { end(t, ok); }));
                 break;
             case Talk::ColourAtOnce:

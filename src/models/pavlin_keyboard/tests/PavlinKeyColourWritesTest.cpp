@@ -201,7 +201,7 @@ TEST_F(PavlinKeyColourWritesTest, APaintWaitsForAMacroBindingOut)
         keyboard->failCommand(0x0E, refused);
         QList<std::pair<bool, QString>> bound;
         ASSERT_TRUE(KeyboardMacroRun::of(&hub)->run(
-            [manager, macro](const KeyboardMacroRun::Completion &done) { manager->saveMacro(macro, {}, 12, done); },
+            KeyboardTarget::connectedOn(&hub), [manager, macro](const KeyboardMacroRun::Completion &done) { manager->saveMacro(macro, {}, 12, done); },
             false, 0, 15000, view, [&](bool ok, const QString &error) { bound.append({ok, error}); }));
         light->swatchPressed(swatch);
         advance(6000);

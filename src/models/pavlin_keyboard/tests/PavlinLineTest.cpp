@@ -161,7 +161,8 @@ TEST_F(PavlinLineTest, EachOperationAndAnotherFamilysTakeTurnsOnTheKeyboardsLine
         {"a macro operation", false,
          [](Ask &a) {
              ASSERT_TRUE(KeyboardMacroRun::of(a.hub)
-                             ->run([](const KeyboardMacroRun::Completion &done) { done(true, {}); }, false, 0, 15000,
+                             ->run(KeyboardTarget::connectedOn(a.hub),
+                                   [](const KeyboardMacroRun::Completion &done) { done(true, {}); }, false, 0, 15000,
                                    a.caller, [ended = a.ended](bool ok, const QString &) { ended(ok); }));
          }},
         {"the configuration check after a key save", true,
@@ -266,7 +267,7 @@ QList<TurnOperation> keyboardOperations(DeviceHub *hub)
          [hub](Ask &a) {
              const KeyboardTarget keyboard = KeyboardTarget::connectedOn(hub);
              ASSERT_TRUE(KeyboardMacroRun::of(a.hub)->run(
-                 [keyboard, hub](const KeyboardMacroRun::Completion &done) {
+                 keyboard, [keyboard, hub](const KeyboardMacroRun::Completion &done) {
                      PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_READ_FLASH_CMD);
                      h.len = 16;
                      ASSERT_TRUE(keyboard.device()->sendCommand(PavlinCmd::KEYBOARD_READ_FLASH_CMD, h.toBytes()));

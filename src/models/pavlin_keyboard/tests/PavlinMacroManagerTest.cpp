@@ -450,7 +450,7 @@ TEST_F(PavlinMacroManagerTest, MacroBindAndProfileWriteTakeTurns)
         QList<QString> order;
         Outcome bound, written;
         const auto bind = [&] {
-            ASSERT_TRUE(run->run([manager](const KeyboardMacroRun::Completion &done) {
+            ASSERT_TRUE(run->run(KeyboardTarget::connectedOn(&hub), [manager](const KeyboardMacroRun::Completion &done) {
                 manager->saveMacro(macroOf(3, QStringLiteral("T")), {}, 12, done);
             }, false, 0, 15000, &page, [&](bool ok, const QString &error) {
                 order << QStringLiteral("macro");

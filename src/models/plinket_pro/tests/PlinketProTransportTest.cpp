@@ -288,6 +288,50 @@ TEST_F(PlinketProHubTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfterIt)
     }
 }
 
+// The next write's first piece refused while refusals of the write given
+// up before it are still owed: the controller's refusal names the offset
+// it refuses, as each of its answers does, so it is told as the next
+// write's own at its first sending -- not taken as owed, the piece resent
+// until the owed ones are spent.
+TEST_F(PlinketProHubTest, ARefusalOfTheNextWriteIsNotTakenForOneOwedBeforeIt)
+{
+    using F = EmulatedDevice::RequestFault;
+    constexpr quint32 write = PlinketProWire::writeDataCmd;
+    fresh();
+    const QByteArray held = pro->block();
+    QByteArray first = held, second = held;
+    first[10] = char(first[10] ^ 0x11);
+    second[100] = char(second[100] ^ 0x22);
+    // The first piece answered at once; the second refused after the
+    // write's time-out, its resends never answered; every sending of the
+    // next write's first piece refused a second after it.
+    pro->failRequests(write, 1, F::Late, 0);
+    pro->thenFailRequests(write, 1, F::Refuse, 10500);
+    pro->thenFailRequests(write, 3, F::Silent);
+    pro->thenFailRequests(write, 6, F::Refuse, 1000);
+    std::optional<ChunkedTransfer::WriteResult> firstEnd, nextEnd;
+    qint64 firstAt = -1, nextAt = -1;
+    PlinketProLink firstLink(transport.get()), nextLink(transport.get());
+    GamepadWriteConfigManager firstWriter(&firstLink), nextWriter(&nextLink);
+    firstWriter.write(first, [&](const ChunkedTransfer::WriteResult &r) {
+        firstEnd = r;
+        firstAt = scheduler.now();
+        nextWriter.write(second, [&](const ChunkedTransfer::WriteResult &n) {
+            nextEnd = n;
+            nextAt = scheduler.now();
+        });
+    });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(firstEnd && nextEnd);
+    ASSERT_FALSE(firstEnd->has_value());
+    EXPECT_EQ(firstEnd->error(), ChunkedTransfer::noAnswerText());
+    ASSERT_FALSE(nextEnd->has_value());
+    EXPECT_NE(nextEnd->error(), ChunkedTransfer::noAnswerText());
+    EXPECT_LT(nextAt - firstAt, HidRequestTransport::retryIntervalMs) << "told at its first refusal";
+    EXPECT_EQ(pro->requestFaultsLeft(write), 5) << "the refused piece was sent once";
+    EXPECT_EQ(pro->block().at(100), held.at(100));
+}
+
 // A sequence's step (a field write of the mapping, SOCD or flags) given up
 // at the transport's deadline, its six sendings unanswered then, whose
 // first sending is answered after it while the next sequence's write is

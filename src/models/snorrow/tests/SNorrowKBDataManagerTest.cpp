@@ -2,6 +2,10 @@
 
 #include "device/KData.h"
 #include "keyboard/views/KeySaveQueue.h"
+#include "app/ModelRegistry.h"
+#include "device/KeyReportingSwitch.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -534,6 +538,37 @@ TEST_F(SNorrowKBDataManagerTest, EachKeyboardsAnswerEndsItsOwnRequestAlone)
     }
     keyboard->ignoreCommand(0x20, false);
     hub.connectedPavlinKBDevice = first;
+}
+
+} // namespace
+
+namespace {
+
+// The shared key-report switch (what a keyboard's profile page asks as it
+// shows) asked while the keyboard's key write is out, its opening 08 00
+// answered late: the switch takes its turn on the keyboard's line after the
+// write, so the write's own answers end its steps (its key record goes out
+// only once its 08 00 is answered, not on the switch's answer), and the
+// write ends taken.
+TEST_F(SNorrowKBDataManagerTest, TheSharedKeyReportSwitchWaitsForTheWriteOutOnTheKeyboard)
+{
+    ModelRegistry::installKeyboardKeyReportingWriter();
+    const auto uninstall = qScopeGuard([] { setKeyboardKeyReportingWriter({}); });
+    constexpr int lateMs = 2000;
+    keyboard->failRequests(0x08, 1, EmulatedDevice::RequestFault::Late, lateMs);
+    std::optional<bool> wrote;
+    data->onKeyboard(hub.connectedPavlinKBDevice.get(),
+                     [&] { data->writeKeyData(hex("0100020000000000AABB"), [&](bool ok) { wrote = ok; }); });
+    scheduler.advance(10);
+    ASSERT_EQ(packets(), QList<QByteArray>{hex("0800000000000000")});
+    EXPECT_TRUE(writeKeyReportingSwitch(true, &hub, ConnectionType::usb));
+    scheduler.advance(lateMs / 2);
+    EXPECT_EQ(packets(), QList<QByteArray>{hex("0800000000000000")}) << "nothing else goes out while 08 00 is out";
+    settle();
+    EXPECT_EQ(wrote, std::optional(true));
+    EXPECT_EQ(packets(), (QList<QByteArray>{hex("0800000000000000"), hex("0100020000000000AABB"),
+                                            hex("0801000000000000"), hex("0800000000000000")}));
+    EXPECT_FALSE(keyboard->keyReportsOn());
 }
 
 } // namespace
