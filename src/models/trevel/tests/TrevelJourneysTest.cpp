@@ -1782,6 +1782,21 @@ void trLeaveEditorHome(Journey &j)
     ASSERT_TRUE(j.backHome());
 }
 
+// From the home page, the macro tab of the `index`th Trevel's first profile.
+void trOpenMacroTab(Journey &j, int index)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, index));
+    j.idle();
+    KeyBoardTrevelConfigVC *profiles = trProfiles(j);
+    ASSERT_NE(profiles, nullptr);
+    profiles->currentTbView->leftCell(0)->clickHandle();
+    j.idle();
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->topView->button(FunctionType::macro));
+    j.idle();
+}
+
 } // namespace
 
 // Two Trevels, each holding "Home", and a keyboard of another family
@@ -1847,16 +1862,7 @@ TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
         {QStringLiteral("the editor left, home, the second Trevel's macro tab opened"),
          [](Journey &j, DeviceType) {
              trLeaveEditorHome(j);
-             ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, trEditorSecond));
-             j.idle();
-             KeyBoardTrevelConfigVC *profiles = trProfiles(j);
-             ASSERT_NE(profiles, nullptr);
-             profiles->currentTbView->leftCell(0)->clickHandle();
-             j.idle();
-             KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-             ASSERT_NE(f, nullptr);
-             j.click(f->topView->button(FunctionType::macro));
-             j.idle();
+             trOpenMacroTab(j, trEditorSecond);
          }},
         {QStringLiteral("the editor open, the second Trevel unplugged and plugged back"),
          [](Journey &j, DeviceType) {
@@ -1892,16 +1898,7 @@ TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
                 s->setConfigBlock(snJourneyHomeBlock());
             j.idle();
             ASSERT_TRUE(j.backHome());
-            ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, 0));
-            j.idle();
-            KeyBoardTrevelConfigVC *profiles = trProfiles(j);
-            ASSERT_NE(profiles, nullptr);
-            profiles->currentTbView->leftCell(0)->clickHandle();
-            j.idle();
-            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-            ASSERT_NE(f, nullptr);
-            j.click(f->topView->button(FunctionType::macro));
-            j.idle();
+            trOpenMacroTab(j, 0);
             for (int index = 0; index <= trEditorBeside; ++index)
                 j.device(index)->clearRecorded();
         };
@@ -1938,16 +1935,7 @@ TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
                               .act = [](Journey &j) {
                                   if (!j.pageAs<RootVC>())
                                       ASSERT_TRUE(j.backHome());
-                                  ASSERT_TRUE(j.openCard(DeviceType::S_TrevelKeyboard, Journey::CardButton::Configure, 0));
-                                  j.idle();
-                                  KeyBoardTrevelConfigVC *profiles = trProfiles(j);
-                                  ASSERT_NE(profiles, nullptr);
-                                  profiles->currentTbView->leftCell(0)->clickHandle();
-                                  j.idle();
-                                  KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-                                  ASSERT_NE(f, nullptr);
-                                  j.click(f->topView->button(FunctionType::macro));
-                                  j.idle();
+                                  trOpenMacroTab(j, 0);
                               },
                               .holdsEach = saved},
                          }});
