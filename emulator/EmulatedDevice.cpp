@@ -130,6 +130,7 @@ void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<v
         m_latencyMs += f.lateMs;
         const bool refused = refuseRequest(report);
         m_latencyMs = before;
+        m_lateFeatureMs = f.lateMs;
         if (!refused) {
             ++m_unrefusable;
             qWarning().noquote() << "emulated device cannot refuse request kind" << *kind;

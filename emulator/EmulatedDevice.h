@@ -95,7 +95,8 @@ public:
     // several kinds may wait at once; a request takes the fault of its own
     // kind before one set for any kind.
     enum class RequestFault {
-        Refuse, // answered as the device answers what it does not carry out (`lateMs` later); nothing changes
+        Refuse, // answered as the device answers what it does not carry out (`lateMs` later, or, taken as a
+                // feature report, readable `lateMs` later); nothing changes
         Silent, // never taken: nothing changes, nothing is answered
         Late,   // carried out, its answers sent (or, taken as a feature report, readable) `lateMs` later
         Unplug, // the device leaves the bus as the request arrives; nothing changes
@@ -133,6 +134,7 @@ public:
     // reply faults). A reply made late or sent twice is what the next read
     // gets in place of its own answer, as a device's feature buffer would.
     void setFeatureTraffic(bool on) { m_featureTraffic = on; }
+    bool featureTraffic() const { return m_featureTraffic; }
 
 protected:
     // Protocol hooks: the default answers nothing.

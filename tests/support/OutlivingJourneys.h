@@ -240,7 +240,21 @@ struct TimeOutRules {
     // The device's reads answer what it runs with (its working copy), not
     // only what it saved: a write taken late reads back as taken.
     bool readsWorkingCopy = false;
+    // The second setting's write carries the whole record the page shows,
+    // the first's change included (a light record): once the first's write
+    // is refused the second's may still set it, so the first's value is
+    // only to agree.
+    bool secondCarriesFirst = false;
 };
+
+// Every sending of the next request of `kind` (its first and each resend,
+// `sendings` in all) held past the program's give-up on it, then refused as
+// the device refuses what it does not carry out (its emulator's
+// refuseRequest(): nothing changes): the first sending's refusal `lateMs`
+// after it, the others behind it, as the device answers in order (a device
+// read for each answer, its commands taken as feature reports: each sending's
+// refusal readable `lateMs` after it).
+void refuseEverySendingLate(Journey &j, quint32 kind, int sendings, int lateMs);
 
 // The note a page shows over a setting whose value it does not know (its
 // write and the read after it unanswered), as "shown" or "hidden"; its
@@ -257,7 +271,11 @@ JourneyView unknownValueNote();
 // changed afterwards on the same page, or at once while the first's write
 // is out (it waits, and takes none of the first's late answers), keeps
 // nothing of the first the device did not keep; the page left and
-// reopened agrees.
+// reopened agrees. Every sending of the first's write refused, each after
+// the program gave up on it, with `o.second` changed at once: the read
+// after the time-out settles the first (the device kept its value: told
+// once), the late refusals end nothing of the second's write, and `o.other`
+// plugged beside receives nothing that changes it.
 QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t);
 
 // A setting the page reads as it is shown, changed by the user before the

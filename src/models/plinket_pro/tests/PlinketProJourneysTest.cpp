@@ -621,15 +621,21 @@ TEST(PlinketProJourneys, QueuedLightStaysWithThePlinketPro)
 }
 // The light effect's record answered only after the program gave up: what
 // the PlinketPro holds of the slot's light is read and shown; the
-// brightness stepped afterwards; the tab left and reopened.
+// brightness stepped afterwards; the tab left and reopened. Its every
+// sending refused late, the brightness stepped at once: the brightness's
+// record, the effect shown in it, is what the PlinketPro ends with.
 TEST(PlinketProJourneys, LightAnsweredAfterItsTimeOut)
 {
+    // The brightness's write is the slot's whole light record, the effect
+    // the page shows included.
+    TimeOutRules lightTimeOuts = plinketProTimeOuts;
+    lightTimeOuts.secondCarriesFirst = true;
     expectJourneys(startOnLighting, timeOutRows({.name = effect.setting + QStringLiteral(" then ") + brightness.setting,
                                                  .kind = DeviceType::S_PlinketPro,
                                                  .first = outlivingSetting(effect),
                                                  .second = outlivingSetting(brightness),
                                                  .reopen = openLighting},
-                                                plinketProTimeOuts));
+                                                lightTimeOuts));
 }
 TEST(PlinketProJourneys, KeyMapAnsweredAfterItsTimeOut) { expectJourneys(startOnMapping, keyMapAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, SocdAnsweredAfterItsTimeOut) { expectJourneys(openSocd, socdAnsweredAfterItsTimeOut()); }
