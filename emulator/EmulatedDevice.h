@@ -106,6 +106,12 @@ public:
     // The same after the faults already waiting for `kind`: the request
     // after those meets this one.
     void thenFailRequests(quint32 kind, int count, RequestFault fault, int lateMs = 0);
+    // The sendings of one request: the next request of `kind` and each
+    // sending of it again (the very same report), at most `count` in all,
+    // meet `fault`, the first `lateMs` late, each later one `laterMs` late;
+    // a request of `kind` that is another report ends them (the program
+    // has moved on from that one). Replaces the faults waiting for `kind`.
+    void failSendings(quint32 kind, int count, RequestFault fault, int lateMs, int laterMs);
     // Requests of `kind` still to meet their fault.
     int requestFaultsLeft(quint32 kind) const;
     // Requests the program sent that change what the device holds (writes,
@@ -208,6 +214,11 @@ private:
         int count = 0;
         RequestFault fault = RequestFault::Silent;
         int lateMs = 0;
+        // failSendings(): the report whose sendings meet it (empty until
+        // the first arrives), and the lateness of the sendings after it.
+        bool sendingsOnly = false;
+        QByteArray sending;
+        int laterMs = 0;
     };
     QList<PendingRequestFault> m_requestFaults;
     int m_unrefusable = 0;

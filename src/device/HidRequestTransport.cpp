@@ -336,9 +336,15 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     }
     if (match < 0)
         return;
-    // A controller answers in order: nothing owed comes after this.
-    if (m_rules.answersOwed && h && from != 0)
+    // A controller answers in order: nothing owed comes after this, but
+    // the answers of the request's other sendings, behind it.
+    if (m_rules.answersOwed && h && from != 0) {
         h->controllerAnswers().answeredInOrder(from);
+        const Pending &p = *m_pending.at(match);
+        if (p.key && p.sendings > 1)
+            h->controllerAnswers().owe(from, p.key->cmd, p.key->offset, p.sendings - 1,
+                                       h->scheduler()->now() + answersOwedForMs);
+    }
     if (refused) {
         debugLog() << "request refused: command" << cmdParam << "offset" << offset;
         finish(match, std::unexpected(refusedText()));

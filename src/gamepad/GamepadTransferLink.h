@@ -36,9 +36,16 @@ public:
     // controller (GamepadTransferLink::owedPerRequest of them, for
     // owedForMs).
     void oweAnswers(DeviceHub *hub) const;
+    // The request out took an answer after it was written more than once:
+    // the answers of its other sendings may still come, behind the one
+    // taken (a controller answers in order), and are owed (one fewer than
+    // its sendings, for owedForMs).
+    void oweOtherSendings(DeviceHub *hub) const;
 
 private:
     std::weak_ptr<GamepadDevice> m_device;
+    // The device's writes before the request out was written.
+    quint64 m_writesBefore = 0;
     QMetaObject::Connection m_failedConnection;
     std::function<void()> m_timedOut;
     qint32 m_awaitDevice = 0;
@@ -89,7 +96,8 @@ private:
 // (address()) sends every request there. A request given up unanswered
 // (its resends spent, or the transfer's time-out) leaves its answers owed
 // on its controller (ControllerAnswers::owe): late, they end nothing of the
-// request out after it, and no slot hears them.
+// request out after it, and no slot hears them; so does one answered only
+// after it was resent, for the answers of its other sendings.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT

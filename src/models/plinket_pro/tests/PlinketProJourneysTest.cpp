@@ -529,7 +529,7 @@ QList<JourneyRow> socdAndKeyMapOutliving() { return outlivingRows(socdAndKeyMap(
 // Its transport sends a request six times and gives up after 18 s; its
 // reads answer its working copy.
 const TimeOutRules plinketProTimeOuts{.saveKind = 6, .readKind = 2, .sendings = 6, .lateMs = 19000,
-                                      .readsWorkingCopy = true};
+                                      .resendMs = HidRequestTransport::retryIntervalMs, .readsWorkingCopy = true};
 
 // Key A mapped, answered only after the program gave up: what the
 // PlinketPro holds is read and shown (its reads answer its working copy);
@@ -630,6 +630,7 @@ TEST(PlinketProJourneys, LightAnsweredAfterItsTimeOut)
     // the page shows included.
     TimeOutRules lightTimeOuts = plinketProTimeOuts;
     lightTimeOuts.secondCarriesFirst = true;
+    lightTimeOuts.eachSendingRefusedDisabled = sameRecordLateRefusalText();
     expectJourneys(startOnLighting, timeOutRows({.name = effect.setting + QStringLiteral(" then ") + brightness.setting,
                                                  .kind = DeviceType::S_PlinketPro,
                                                  .first = outlivingSetting(effect),

@@ -580,10 +580,11 @@ QList<QuessaUnansweredCase> quessaUnansweredCases()
 // reopened shows it still. Its read-back unanswered too: told, and the
 // page says it does not know until the reopened page reads it. Never
 // answered and not carried out: the page shows what the mouse kept. Every
-// sending refused only after the engine gave up on it, the next setting of
-// the performance tab changed at once: the read after the time-out shows
-// what the mouse kept (told once), the refusals end nothing of the next
-// one's write, and a mouse beside receives nothing.
+// sending refused late (after the engine gave up on the write, or each
+// after its own sending's wait), the next setting of the performance tab
+// changed at once: the page shows what the mouse kept (told once), the
+// refusals end nothing of the next one's write, and a mouse beside
+// receives nothing.
 TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
 {
     const QList<QuessaUnansweredCase> cases = quessaUnansweredCases();
@@ -642,35 +643,48 @@ TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
                 ASSERT_NE(beside, nullptr) << "no mouse beside";
                 EXPECT_EQ(beside->stateChangingRequests(), 0) << "the mouse beside was written";
             };
-            rows.append({QStringLiteral("every sending refused after its time-out, ") + QString::fromUtf8(n.name)
-                             + QStringLiteral(" changed at once"),
-                         {c.view, n.view}, {
-                {.what = "a mouse plugged beside, the page opened again",
-                 .act = [c](Journey &j) {
-                     quessaLeave(j);
-                     ASSERT_NE(j.plug(QStringLiteral("mouse")), nullptr);
-                     j.device(1)->clearRecorded();
-                     c.open(j);
-                 },
-                 .holdsEach = {c.start, n.start}},
-                {.what = "change, every sending refused late; the next changed at once",
-                 .act = [c, n, besideUnwritten](Journey &j) {
-                     // The first sending and both resends.
-                     refuseEverySendingLate(j, c.writeKind, 3, 1500);
-                     c.change(j);
-                     n.change(j);
-                     j.idle();
-                     besideUnwritten(j);
-                 },
-                 .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.start, n.changed}, .toldOnce = true,
-                 .faultsMet = {c.writeKind}},
-                {.what = "left and reopened",
-                 .act = [reopen, besideUnwritten](Journey &j) {
-                     reopen(j);
-                     besideUnwritten(j);
-                 },
-                 .holdsEach = {c.start, n.changed}},
-            }});
+            struct Lateness {
+                QString what;
+                std::function<void(Journey &)> refuse;
+                bool allMet; // every sending goes out before the write ends
+            };
+            // (The engine sends a request three times, each waiting 1.2 s.)
+            const quint32 kind = c.writeKind;
+            const QList<Lateness> latenesses{
+                {QStringLiteral("after its time-out"),
+                 [kind](Journey &j) { refuseEverySendingLate(j, kind, 3, 4000); }, true},
+                {QStringLiteral("each after its own sending's wait"),
+                 [kind](Journey &j) { refuseEachSendingLate(j, kind, 3, 1500); }, false},
+            };
+            for (const Lateness &refused : latenesses)
+                rows.append({QStringLiteral("every sending refused ") + refused.what + QStringLiteral(", ")
+                                 + QString::fromUtf8(n.name) + QStringLiteral(" changed at once"),
+                             {c.view, n.view}, {
+                    {.what = "a mouse plugged beside, the page opened again",
+                     .act = [c](Journey &j) {
+                         quessaLeave(j);
+                         ASSERT_NE(j.plug(QStringLiteral("mouse")), nullptr);
+                         j.device(1)->clearRecorded();
+                         c.open(j);
+                     },
+                     .holdsEach = {c.start, n.start}},
+                    {.what = "change, every sending refused late; the next changed at once",
+                     .act = [c, n, refused, besideUnwritten](Journey &j) {
+                         refused.refuse(j);
+                         c.change(j);
+                         n.change(j);
+                         j.idle();
+                         besideUnwritten(j);
+                     },
+                     .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.start, n.changed}, .toldOnce = true,
+                     .faultsMet = refused.allMet ? QList<quint32>{c.writeKind} : QList<quint32>{}},
+                    {.what = "left and reopened",
+                     .act = [reopen, besideUnwritten](Journey &j) {
+                         reopen(j);
+                         besideUnwritten(j);
+                     },
+                     .holdsEach = {c.start, n.changed}},
+                }});
         }
         expectJourneys([c](Journey &j) {
             j.shell().showHiddenDevices();

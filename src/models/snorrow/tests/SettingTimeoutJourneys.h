@@ -34,6 +34,8 @@ struct SettingTimeoutFamily {
     // refused late at every sending are not made, for a family that sends
     // each packet once).
     QString beside = {};
+    // How long one sending waits before the packet is written again.
+    int resendMs = KeyboardConfigLink::trevelResendIntervalMs;
 };
 
 struct TimedOutSetting {
@@ -149,10 +151,11 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
         }});
         if (f.beside.isEmpty())
             continue;
-        // Every sending refused, each only after the keyboard's wait for it
-        // ended, the next setting chosen at once: the read after the
-        // time-out settles the first (the keyboard kept it: told once), the
-        // late refusals end nothing of the second's write, and the keyboard
+        // Every sending refused late (each refusal after the keyboard's
+        // wait for the write ended, or each after its own sending's wait,
+        // the next sending out), the next setting chosen at once: the first
+        // ends as the keyboard holds it (it kept it: told once), the late
+        // refusals end nothing of the second's write, and the keyboard
         // beside receives nothing.
         const TimedOutSetting &next = settings.at((i + 1) % settings.size());
         const JourneyView nextView{
@@ -172,32 +175,46 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
             EXPECT_EQ(beside->stateChangingRequests(), 0) << "the keyboard beside was written";
         };
         const auto chooseNext = chooseOf(next);
-        rows.append({s.name + QStringLiteral(": every sending refused after its time-out, ") + next.name
-                         + QStringLiteral(" chosen at once"),
-                     {view, nextView}, {
-            {.what = "a keyboard plugged beside, the settings opened again",
-             .act = [f, reopen](Journey &j) {
-                 ASSERT_TRUE(j.backHome());
-                 ASSERT_NE(j.plug(f.beside), nullptr);
-                 j.device(1)->clearRecorded();
-                 reopen(j);
-             }, .holdsEach = {text(s.start), timedOutSettingText(next, next.start)}},
-            {.what = "chosen, every sending refused late; the next chosen at once",
-             .act = [s, choose, chooseNext, late, sends, besideUnwritten](Journey &j) {
-                 refuseEverySendingLate(j, s.command, sends, late);
-                 choose(j);
-                 chooseNext(j);
-                 j.idle();
-                 besideUnwritten(j);
-             }, .outcome = JourneyOutcome::ToldFailure,
-             .holdsEach = {text(s.start), timedOutSettingText(next, next.chosen)}, .toldOnce = true,
-             .faultsMet = {s.command}},
-            {.what = "home, the settings opened again",
-             .act = [reopen, besideUnwritten](Journey &j) {
-                 reopen(j);
-                 besideUnwritten(j);
-             }, .holdsEach = {text(s.start), timedOutSettingText(next, next.chosen)}},
-        }});
+        struct Lateness {
+            QString what;
+            std::function<void(Journey &)> refuse;
+            bool allMet; // every sending goes out before the write ends
+        };
+        const int command = s.command;
+        const int each = f.resendMs + f.resendMs / 4;
+        const QList<Lateness> latenesses{
+            {QStringLiteral("after its time-out"),
+             [command, sends, late](Journey &j) { refuseEverySendingLate(j, command, sends, late); }, true},
+            {QStringLiteral("each after its own sending's wait"),
+             [command, sends, each](Journey &j) { refuseEachSendingLate(j, command, sends, each); }, false},
+        };
+        for (const Lateness &refused : latenesses)
+            rows.append({s.name + QStringLiteral(": every sending refused ") + refused.what + QStringLiteral(", ")
+                             + next.name + QStringLiteral(" chosen at once"),
+                         {view, nextView}, {
+                {.what = "a keyboard plugged beside, the settings opened again",
+                 .act = [f, reopen](Journey &j) {
+                     ASSERT_TRUE(j.backHome());
+                     ASSERT_NE(j.plug(f.beside), nullptr);
+                     j.device(1)->clearRecorded();
+                     reopen(j);
+                 }, .holdsEach = {text(s.start), timedOutSettingText(next, next.start)}},
+                {.what = "chosen, every sending refused late; the next chosen at once",
+                 .act = [refused, choose, chooseNext, besideUnwritten](Journey &j) {
+                     refused.refuse(j);
+                     choose(j);
+                     chooseNext(j);
+                     j.idle();
+                     besideUnwritten(j);
+                 }, .outcome = JourneyOutcome::ToldFailure,
+                 .holdsEach = {text(s.start), timedOutSettingText(next, next.chosen)}, .toldOnce = true,
+                 .faultsMet = refused.allMet ? QList<quint32>{s.command} : QList<quint32>{}},
+                {.what = "home, the settings opened again",
+                 .act = [reopen, besideUnwritten](Journey &j) {
+                     reopen(j);
+                     besideUnwritten(j);
+                 }, .holdsEach = {text(s.start), timedOutSettingText(next, next.chosen)}},
+            }});
     }
     return rows;
 }
