@@ -81,13 +81,23 @@ void EmulatedDevice::failRequests(quint32 kind, int count, RequestFault fault, i
 {
     m_requestFaults.removeIf([kind](const PendingRequestFault &f) { return f.kind == kind; });
     if (count > 0)
-        m_requestFaults.append({kind, count, fault, lateMs});
+        m_requestFaults.append({.kind = kind, .count = count, .fault = fault, .lateMs = lateMs, .sendingsOnly = false,
+                                .sending = {}, .laterMs = 0});
 }
 
 void EmulatedDevice::thenFailRequests(quint32 kind, int count, RequestFault fault, int lateMs)
 {
     if (count > 0)
-        m_requestFaults.append({kind, count, fault, lateMs});
+        m_requestFaults.append({.kind = kind, .count = count, .fault = fault, .lateMs = lateMs, .sendingsOnly = false,
+                                .sending = {}, .laterMs = 0});
+}
+
+void EmulatedDevice::failSendings(quint32 kind, int count, RequestFault fault, int lateMs, int laterMs)
+{
+    m_requestFaults.removeIf([kind](const PendingRequestFault &f) { return f.kind == kind; });
+    if (count > 0)
+        m_requestFaults.append({.kind = kind, .count = count, .fault = fault, .lateMs = lateMs, .sendingsOnly = true,
+                                .sending = {}, .laterMs = laterMs});
 }
 
 int EmulatedDevice::requestFaultsLeft(quint32 kind) const
@@ -108,6 +118,11 @@ void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<v
     const std::optional<quint32> kind = requestKind(report);
     if (kind && requestChangesState(report, *kind))
         ++m_stateChanging;
+    // Another request of the kind whose sendings meet a fault: those are over.
+    if (kind)
+        m_requestFaults.removeIf([&](const PendingRequestFault &f) {
+            return f.sendingsOnly && f.kind == *kind && !f.sending.isEmpty() && f.sending != report;
+        });
     qsizetype at = -1;
     if (kind && !m_requestFaults.isEmpty()) {
         for (qsizetype i = 0; i < m_requestFaults.size() && at < 0; ++i)
@@ -121,7 +136,13 @@ void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<v
         handle(report);
         return;
     }
-    const PendingRequestFault f = m_requestFaults[at];
+    PendingRequestFault f = m_requestFaults[at];
+    if (f.sendingsOnly) {
+        if (f.sending.isEmpty())
+            m_requestFaults[at].sending = report;
+        else
+            f.lateMs = f.laterMs;
+    }
     if (--m_requestFaults[at].count == 0)
         m_requestFaults.removeAt(at);
     switch (f.fault) {
@@ -130,6 +151,7 @@ void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<v
         m_latencyMs += f.lateMs;
         const bool refused = refuseRequest(report);
         m_latencyMs = before;
+        m_lateFeatureMs = f.lateMs;
         if (!refused) {
             ++m_unrefusable;
             qWarning().noquote() << "emulated device cannot refuse request kind" << *kind;

@@ -95,7 +95,8 @@ public:
     // several kinds may wait at once; a request takes the fault of its own
     // kind before one set for any kind.
     enum class RequestFault {
-        Refuse, // answered as the device answers what it does not carry out (`lateMs` later); nothing changes
+        Refuse, // answered as the device answers what it does not carry out (`lateMs` later, or, taken as a
+                // feature report, readable `lateMs` later); nothing changes
         Silent, // never taken: nothing changes, nothing is answered
         Late,   // carried out, its answers sent (or, taken as a feature report, readable) `lateMs` later
         Unplug, // the device leaves the bus as the request arrives; nothing changes
@@ -105,6 +106,12 @@ public:
     // The same after the faults already waiting for `kind`: the request
     // after those meets this one.
     void thenFailRequests(quint32 kind, int count, RequestFault fault, int lateMs = 0);
+    // The sendings of one request: the next request of `kind` and each
+    // sending of it again (the very same report), at most `count` in all,
+    // meet `fault`, the first `lateMs` late, each later one `laterMs` late;
+    // a request of `kind` that is another report ends them (the program
+    // has moved on from that one). Replaces the faults waiting for `kind`.
+    void failSendings(quint32 kind, int count, RequestFault fault, int lateMs, int laterMs);
     // Requests of `kind` still to meet their fault.
     int requestFaultsLeft(quint32 kind) const;
     // Requests the program sent that change what the device holds (writes,
@@ -133,6 +140,7 @@ public:
     // reply faults). A reply made late or sent twice is what the next read
     // gets in place of its own answer, as a device's feature buffer would.
     void setFeatureTraffic(bool on) { m_featureTraffic = on; }
+    bool featureTraffic() const { return m_featureTraffic; }
 
 protected:
     // Protocol hooks: the default answers nothing.
@@ -206,6 +214,11 @@ private:
         int count = 0;
         RequestFault fault = RequestFault::Silent;
         int lateMs = 0;
+        // failSendings(): the report whose sendings meet it (empty until
+        // the first arrives), and the lateness of the sendings after it.
+        bool sendingsOnly = false;
+        QByteArray sending;
+        int laterMs = 0;
     };
     QList<PendingRequestFault> m_requestFaults;
     int m_unrefusable = 0;

@@ -87,6 +87,8 @@ public:
     bool awaitsAnswer() const override { return m_waiting && !isRemoved(); }
     qint64 cycleCount() const { return m_cycleCount; }
     qint64 retryCount() const { return m_retryCount; }
+    // The writes made so far (each sending of each request counts one).
+    quint64 writeCount() const { return writesMade(); }
     GamepadCustomCommand pendingCommand() const { return m_pcmdType; }
     HIDGamepadWriteControlType pendingWriteType() const { return m_pwriteType; }
     bool hasPendingHeader() const { return m_hasHeader; }

@@ -240,6 +240,28 @@ void HidRequestTransport::finish(qsizetype index, const Result &result)
         entry->completion(result);
 }
 
+void HidRequestTransport::oweAnswers(DeviceHub &h, const Pending &p, int answers) const
+{
+    // Owed on the controller's line, by this family's reading of a reply:
+    // any answer, a refusal too, names the command and offset of the
+    // request it answers, so a refusal of the next request of the same
+    // command is that request's, not one owed.
+    const Key key = *p.key;
+    h.owe(p.deviceId, {.matches = [at = m_rules.replyHeaderAt, key](const QByteArray &report) {
+                           if (at < 0 || report.size() < at + replyHeaderSize)
+                               return false;
+                           ByteReader r(QByteArrayView(report).sliced(at));
+                           r.skip(2);
+                           const quint16 cmdParam = r.u16();
+                           r.skip(8);
+                           return cmdParam == key.cmd && r.u32() == key.offset;
+                       },
+                       .untilMs = h.scheduler()->now() + answersOwedForMs,
+                       .answers = answers,
+                       .request = ControllerAnswers::requestName(key.cmd, key.offset),
+                       .inOrder = true});
+}
+
 void HidRequestTransport::giveUp(qsizetype index, const Result &result)
 {
     const Pending &p = *m_pending.at(index);
@@ -247,24 +269,7 @@ void HidRequestTransport::giveUp(qsizetype index, const Result &result)
     if (m_rules.answersOwed && h && p.key && p.deviceId && p.sendings > 0) {
         // Its answers may still come, one per sending; a controller
         // answers in order, so they come before the next request's.
-        // Owed on the controller's line, by this family's reading of a
-        // reply: any answer, a refusal too, names the command and offset
-        // of the request it answers, so a refusal of the next request of
-        // the same command is that request's, not one owed.
-        const Key key = *p.key;
-        h->owe(p.deviceId, {.matches = [at = m_rules.replyHeaderAt, key](const QByteArray &report) {
-                                if (at < 0 || report.size() < at + replyHeaderSize)
-                                    return false;
-                                ByteReader r(QByteArrayView(report).sliced(at));
-                                r.skip(2);
-                                const quint16 cmdParam = r.u16();
-                                r.skip(8);
-                                return cmdParam == key.cmd && r.u32() == key.offset;
-                            },
-                            .untilMs = h->scheduler()->now() + answersOwedForMs,
-                            .answers = p.sendings,
-                            .request = ControllerAnswers::requestName(key.cmd, key.offset),
-                            .inOrder = true});
+        oweAnswers(*h, p, p.sendings);
         if (p.ticket == m_retryTicket) {
             m_retryTimer.stop();
             m_retryData.clear();
@@ -352,10 +357,15 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     }
     if (match < 0)
         return;
-    // A controller answers in order: nothing owed comes after this.
-    if (m_rules.answersOwed && h && from != 0)
+    // A controller answers in order: nothing owed comes after this, but
+    // the answers of the request's other sendings, behind it.
+    if (m_rules.answersOwed && h && from != 0) {
         if (const std::shared_ptr<DeviceLine> line = h->heldLine(from))
             line->answeredInOrder();
+        const Pending &p = *m_pending.at(match);
+        if (p.key && p.deviceId && p.sendings > 1)
+            oweAnswers(*h, p, p.sendings - 1);
+    }
     if (refused) {
         debugLog() << "request refused: command" << cmdParam << "offset" << offset;
         finish(match, std::unexpected(refusedText()));

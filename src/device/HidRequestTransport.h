@@ -42,7 +42,9 @@ struct HidRequestRules {
     // controller it was written to (any answer, a refusal too, by its
     // command and offset) stops no resending, no handler
     // sees it and no request takes it. A request written, and a reply a
-    // request takes, end what is owed as a controller's waits do.
+    // request takes, end what is owed as a controller's waits do; a reply
+    // taken by a request written more than once owes the answers of its
+    // other sendings, which come behind it.
     bool answersOwed = false;
 
     // The same chosen by the kind of the device the request goes to (the
@@ -177,6 +179,8 @@ private:
     // `result`: under the rules' answersOwed its answers are owed and its
     // packet is resent no more.
     void giveUp(qsizetype index, const Result &result);
+    // Notes `answers` answers of the request `p` as owed on its device's line.
+    void oweAnswers(DeviceHub &h, const Pending &p, int answers) const;
     void watchHub();
 
     HidRequestRules m_rules;

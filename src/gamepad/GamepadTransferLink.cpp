@@ -18,6 +18,7 @@ void ControllerRequestWatch::watch(ConfigTransferLink *link, bool *waiting,
                                    const std::shared_ptr<GamepadDevice> &device, std::function<void()> timedOut)
 {
     m_timedOut = std::move(timedOut);
+    m_writesBefore = device->writeCount();
     if (m_device.lock() == device && m_failedConnection)
         return;
     QObject::disconnect(m_failedConnection);
@@ -53,6 +54,17 @@ void ControllerRequestWatch::oweAnswers(DeviceHub *hub) const
         return;
     hub->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, GamepadTransferLink::owedPerRequest,
                                  hub->scheduler()->now() + GamepadTransferLink::owedForMs);
+}
+
+void ControllerRequestWatch::oweOtherSendings(DeviceHub *hub) const
+{
+    const std::shared_ptr<GamepadDevice> device = m_device.lock();
+    if (!hub || !device || !m_awaitCommand)
+        return;
+    const quint64 sendings = device->writeCount() - m_writesBefore;
+    if (sendings > 1)
+        hub->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, int(sendings - 1),
+                                     hub->scheduler()->now() + GamepadTransferLink::owedForMs);
 }
 
 QString GamepadTransferLink::failureText(int deviceFailure)
@@ -213,6 +225,7 @@ void GamepadTransferLink::onAnswer(quint64 generation, const QByteArray &payload
     // Only the answer to the request now pending counts.
     if (generation != m_generation || !m_waiting)
         return;
+    m_watch.oweOtherSendings(hub());
     if ((m_kind == Request::Read || m_kind == Request::MacroRead) && !answerIntact(payload)) {
         m_waiting = false;
         if (m_reasks >= reaskLimit)
@@ -235,6 +248,7 @@ void GamepadTransferLink::onError(quint64 generation)
 {
     if (generation != m_generation || !m_waiting)
         return;
+    m_watch.oweOtherSendings(hub());
     m_waiting = false;
     emit failed(errorAnswerText());
 }

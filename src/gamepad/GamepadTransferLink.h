@@ -36,9 +36,16 @@ public:
     // line of the device it went to (GamepadTransferLink::owedPerRequest of
     // them, for owedForMs).
     void oweAnswers(DeviceHub *hub) const;
+    // The request out took an answer after it was written more than once:
+    // the answers of its other sendings may still come, behind the one
+    // taken (a controller answers in order), and are owed (one fewer than
+    // its sendings, for owedForMs).
+    void oweOtherSendings(DeviceHub *hub) const;
 
 private:
     std::weak_ptr<GamepadDevice> m_device;
+    // The device's writes before the request out was written.
+    quint64 m_writesBefore = 0;
     QMetaObject::Connection m_failedConnection;
     std::function<void()> m_timedOut;
     qint32 m_awaitDevice = 0;
@@ -90,7 +97,8 @@ private:
 // (its resends spent, or the transfer's time-out) leaves its answers owed
 // on its device's line (ControllerAnswers::owe; a controller behind a
 // receiver owes on the receiver's): late, they end nothing of the request
-// out after it, and no slot hears them.
+// out after it, and no slot hears them; so does one answered only after
+// it was resent, for the answers of its other sendings.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT

@@ -235,6 +235,13 @@ void Journey::thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fau
         d->thenFailRequests(kind, count, fault, lateMs);
 }
 
+void Journey::failSendings(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs, int laterMs,
+                           int index)
+{
+    if (EmulatedDevice *d = device(index))
+        d->failSendings(kind, count, fault, lateMs, laterMs);
+}
+
 bool Journey::openCard(DeviceType kind, CardButton button, int nth)
 {
     if (!m_shell.home()) {

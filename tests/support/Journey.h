@@ -162,6 +162,10 @@ public:
     // The same for the requests of `kind` after those already meeting a
     // fault (one answered late, the next refused).
     void thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs = 0, int index = 0);
+    // The sendings of the next request of `kind` alone (its first and its
+    // resends, at most `count`; EmulatedDevice::failSendings()).
+    void failSendings(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs, int laterMs,
+                      int index = 0);
 
     // --- Navigation --------------------------------------------------------
     enum class CardButton { Configure, Firmware, Settings, Extra };

@@ -604,6 +604,20 @@ QList<JourneyRow> queuedBesideRows(OutlivingJourney o)
     return outlivingRows(o);
 }
 
+void refuseEverySendingLate(Journey &j, quint32 kind, int sendings, int lateMs)
+{
+    // A device read for each answer (its commands taken as feature reports)
+    // answers each sending on its own: each is held.
+    const EmulatedDevice *d = j.device();
+    const bool eachRead = d && d->featureTraffic();
+    j.failSendings(kind, sendings, EmulatedDevice::RequestFault::Refuse, lateMs, eachRead ? lateMs : 0);
+}
+
+void refuseEachSendingLate(Journey &j, quint32 kind, int sendings, int lateMs)
+{
+    j.failSendings(kind, sendings, EmulatedDevice::RequestFault::Refuse, lateMs, lateMs);
+}
+
 JourneyView unknownValueNote()
 {
     return {
@@ -677,6 +691,70 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
          .faultsMet = {a.writeKind}},
         {.what = "reopened", .act = reopen, .holdsEach = {held, b.changed, QStringLiteral("hidden")}},
     }});
+    // Every sending of the first's write refused late, the second setting
+    // changed at once: each refusal after the program gave up on the write,
+    // or each after its own sending's wait (the next sending out). The
+    // first ends as the device holds it, not as the refusals say, and they
+    // end nothing of the second's write; the device beside receives
+    // nothing.
+    const auto besideIndex = std::make_shared<int>(-1);
+    const auto besideUnwritten = [besideIndex](Journey &j) {
+        EmulatedDevice *beside = j.device(*besideIndex);
+        ASSERT_NE(beside, nullptr) << "no device beside";
+        EXPECT_EQ(beside->stateChangingRequests(), 0) << "the device beside was written";
+    };
+    const JourneyStep besidePlugged{
+        .what = "a device plugged beside (" + o.other + "), the page reopened",
+        .act = [o, besideIndex](Journey &j) {
+            goHomeOutliving(j, o);
+            int n = 0;
+            while (j.device(n))
+                ++n;
+            *besideIndex = n;
+            ASSERT_NE(j.plug(o.other), nullptr);
+            reopenOutliving(j, o);
+            // From now on it receives nothing that changes it.
+            j.device(*besideIndex)->clearRecorded();
+        },
+        .holdsEach = {a.start, b.start, QStringLiteral("hidden")}};
+    const JourneyValue keptFirst = t.secondCarriesFirst ? std::nullopt : a.start;
+    struct Lateness {
+        QString what;
+        std::function<void(Journey &)> refuse;
+        // Whether every sending goes out (the write is given up only after
+        // its last): a refusal taken while a resend is out ends it sooner.
+        bool allMet;
+        QString disabled = {};
+    };
+    const QList<Lateness> latenesses{
+        {QStringLiteral("after its time-out"),
+         [a, t](Journey &j) { refuseEverySendingLate(j, a.writeKind, t.sendings, t.lateMs); }, true},
+        {QStringLiteral("each after its own sending's wait"),
+         [a, t](Journey &j) { refuseEachSendingLate(j, a.writeKind, t.sendings, t.resendMs + t.resendMs / 4); },
+         false, t.eachSendingRefusedDisabled},
+    };
+    for (const Lateness &late : latenesses)
+        rows.append({o.name + QStringLiteral(": every sending of its write refused ") + late.what
+                         + QStringLiteral(", a second setting changed at once"),
+                     {a.view, b.view, note}, {
+            besidePlugged,
+            {.what = "change, every sending of its write refused late, the second setting changed at once",
+             .act = [a, b, late, besideUnwritten](Journey &j) {
+                 late.refuse(j);
+                 a.change(j);
+                 b.change(j);
+                 j.idle();
+                 besideUnwritten(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {keptFirst, b.changed, QStringLiteral("hidden")},
+             .toldOnce = true, .faultsMet = late.allMet ? QList<quint32>{a.writeKind} : QList<quint32>{}},
+            {.what = "reopened",
+             .act = [reopen, besideUnwritten](Journey &j) {
+                 reopen(j);
+                 besideUnwritten(j);
+             },
+             .holdsEach = {keptFirst, b.changed, QStringLiteral("hidden")}},
+        }, late.disabled});
     const JourneyStep unanswered{
         .what = "change, the write and the read after it unanswered",
         .act = [a, t](Journey &j) {

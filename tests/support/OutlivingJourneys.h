@@ -237,10 +237,34 @@ struct TimeOutRules {
     // behind it), before the give-up of the read that follows.
     int sendings = 4;
     int lateMs = 9000;
+    // How long one sending waits for its answer before the program sends
+    // it again.
+    int resendMs = 2000;
     // The device's reads answer what it runs with (its working copy), not
     // only what it saved: a write taken late reads back as taken.
     bool readsWorkingCopy = false;
+    // The second setting's write carries the whole record the page shows,
+    // the first's change included (a light record): once the first's write
+    // is refused the second's may still set it, so the first's value is
+    // only to agree.
+    bool secondCarriesFirst = false;
+    // Why the row of every sending refused each after its own sending's
+    // wait cannot pass yet (none: it is walked).
+    QString eachSendingRefusedDisabled = {};
 };
+
+// Every sending of the next request of `kind` (its first and each resend,
+// `sendings` in all) held past the program's give-up on it, then refused as
+// the device refuses what it does not carry out (its emulator's
+// refuseRequest(): nothing changes): the first sending's refusal `lateMs`
+// after it, the others behind it, as the device answers in order (a device
+// read for each answer, its commands taken as feature reports: each sending's
+// refusal readable `lateMs` after it).
+void refuseEverySendingLate(Journey &j, quint32 kind, int sendings, int lateMs);
+
+// The same, each sending's refusal `lateMs` after that sending (past its own
+// wait, while the next sending is out), whatever came before it.
+void refuseEachSendingLate(Journey &j, quint32 kind, int sendings, int lateMs);
 
 // The note a page shows over a setting whose value it does not know (its
 // write and the read after it unanswered), as "shown" or "hidden"; its
@@ -257,7 +281,12 @@ JourneyView unknownValueNote();
 // changed afterwards on the same page, or at once while the first's write
 // is out (it waits, and takes none of the first's late answers), keeps
 // nothing of the first the device did not keep; the page left and
-// reopened agrees.
+// reopened agrees. Every sending of the first's write refused late, with
+// `o.second` changed at once (each refusal after the program gave up on the
+// write, or each after its own sending's wait, while the next sending is
+// out): the first ends as what the device holds (it kept its value: told
+// once), the late refusals end nothing of the second's write, and
+// `o.other` plugged beside receives nothing that changes it.
 QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t);
 
 // A setting the page reads as it is shown, changed by the user before the

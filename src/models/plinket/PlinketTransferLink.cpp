@@ -165,6 +165,7 @@ void PlinketTransferLink::onAnswer(quint64 generation, const QByteArray &payload
         }
     }
     m_waiting = false;
+    m_watch.oweOtherSendings(hub());
     emit answered(payload);
 }
 
@@ -177,6 +178,7 @@ void PlinketTransferLink::onError(quint64 generation, quint16 command)
         return;
     }
     m_waiting = false;
+    m_watch.oweOtherSendings(hub());
     emit failed(GamepadTransferLink::errorAnswerText());
 }
 

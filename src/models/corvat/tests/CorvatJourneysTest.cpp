@@ -404,7 +404,8 @@ TEST(CorvatJourneys, MotionWritesAnsweredAfterTheirTimeOut)
 {
     expectJourneys(onTheRightStick,
                    controllerTimeOutRows(DeviceType::Corvat, motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5),
-                                         motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+                                         motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40), true, 2,
+                                         sameRecordLateRefusalText()));
 }
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {

@@ -529,7 +529,7 @@ QList<JourneyRow> socdAndKeyMapOutliving() { return outlivingRows(socdAndKeyMap(
 // Its transport sends a request six times and gives up after 18 s; its
 // reads answer its working copy.
 const TimeOutRules plinketProTimeOuts{.saveKind = 6, .readKind = 2, .sendings = 6, .lateMs = 19000,
-                                      .readsWorkingCopy = true};
+                                      .resendMs = HidRequestTransport::retryIntervalMs, .readsWorkingCopy = true};
 
 // Key A mapped, answered only after the program gave up: what the
 // PlinketPro holds is read and shown (its reads answer its working copy);
@@ -621,15 +621,22 @@ TEST(PlinketProJourneys, QueuedLightStaysWithThePlinketPro)
 }
 // The light effect's record answered only after the program gave up: what
 // the PlinketPro holds of the slot's light is read and shown; the
-// brightness stepped afterwards; the tab left and reopened.
+// brightness stepped afterwards; the tab left and reopened. Its every
+// sending refused late, the brightness stepped at once: the brightness's
+// record, the effect shown in it, is what the PlinketPro ends with.
 TEST(PlinketProJourneys, LightAnsweredAfterItsTimeOut)
 {
+    // The brightness's write is the slot's whole light record, the effect
+    // the page shows included.
+    TimeOutRules lightTimeOuts = plinketProTimeOuts;
+    lightTimeOuts.secondCarriesFirst = true;
+    lightTimeOuts.eachSendingRefusedDisabled = sameRecordLateRefusalText();
     expectJourneys(startOnLighting, timeOutRows({.name = effect.setting + QStringLiteral(" then ") + brightness.setting,
                                                  .kind = DeviceType::S_PlinketPro,
                                                  .first = outlivingSetting(effect),
                                                  .second = outlivingSetting(brightness),
                                                  .reopen = openLighting},
-                                                plinketProTimeOuts));
+                                                lightTimeOuts));
 }
 TEST(PlinketProJourneys, KeyMapAnsweredAfterItsTimeOut) { expectJourneys(startOnMapping, keyMapAnsweredAfterItsTimeOut()); }
 TEST(PlinketProJourneys, SocdAnsweredAfterItsTimeOut) { expectJourneys(openSocd, socdAnsweredAfterItsTimeOut()); }

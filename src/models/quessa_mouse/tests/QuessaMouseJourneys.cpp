@@ -579,10 +579,17 @@ QList<QuessaUnansweredCase> quessaUnansweredCases()
 // took it, so the page shows it and says nothing failed; the page left and
 // reopened shows it still. Its read-back unanswered too: told, and the
 // page says it does not know until the reopened page reads it. Never
-// answered and not carried out: the page shows what the mouse kept.
+// answered and not carried out: the page shows what the mouse kept. Every
+// sending refused late (after the engine gave up on the write, or each
+// after its own sending's wait), the next setting of the performance tab
+// changed at once: the page shows what the mouse kept (told once), the
+// refusals end nothing of the next one's write, and a mouse beside
+// receives nothing.
 TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
 {
-    for (const QuessaUnansweredCase &c : quessaUnansweredCases()) {
+    const QList<QuessaUnansweredCase> cases = quessaUnansweredCases();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QuessaUnansweredCase &c = cases.at(i);
         SCOPED_TRACE(c.name);
         const auto reopen = [c](Journey &j) {
             quessaLeave(j);
@@ -593,7 +600,7 @@ TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
             j.fail(c.writeKind, 3, Fault::Late, 1500);
             c.change(j);
         };
-        const QList<JourneyRow> rows = {
+        QList<JourneyRow> rows = {
             {QStringLiteral("answered after its time-out"), {c.view}, {
                 {.what = "change, answered late", .act = late, .holds = c.changed, .faultsMet = {c.writeKind}},
                 {.what = "left and reopened", .act = reopen, .holds = c.changed},
@@ -622,6 +629,63 @@ TEST(QuessaMouseJourneys, AWriteAnsweredAfterItsTimeOutShowsWhatTheMouseHolds)
                 {.what = "left and reopened", .act = reopen, .holds = c.start},
             }},
         };
+        // The next setting on the same tab (the performance tab's rows).
+        const auto sameTab = [&cases](qsizetype k) {
+            return cases.at(k).writeKind != kSetSleep && cases.at(k).writeKind != kWriteDPITable;
+        };
+        if (sameTab(i)) {
+            qsizetype k = (i + 1) % cases.size();
+            while (!sameTab(k))
+                k = (k + 1) % cases.size();
+            const QuessaUnansweredCase &n = cases.at(k);
+            const auto besideUnwritten = [](Journey &j) {
+                EmulatedDevice *beside = j.device(1);
+                ASSERT_NE(beside, nullptr) << "no mouse beside";
+                EXPECT_EQ(beside->stateChangingRequests(), 0) << "the mouse beside was written";
+            };
+            struct Lateness {
+                QString what;
+                std::function<void(Journey &)> refuse;
+                bool allMet; // every sending goes out before the write ends
+            };
+            // (The engine sends a request three times, each waiting 1.2 s.)
+            const quint32 kind = c.writeKind;
+            const QList<Lateness> latenesses{
+                {QStringLiteral("after its time-out"),
+                 [kind](Journey &j) { refuseEverySendingLate(j, kind, 3, 4000); }, true},
+                {QStringLiteral("each after its own sending's wait"),
+                 [kind](Journey &j) { refuseEachSendingLate(j, kind, 3, 1500); }, false},
+            };
+            for (const Lateness &refused : latenesses)
+                rows.append({QStringLiteral("every sending refused ") + refused.what + QStringLiteral(", ")
+                                 + QString::fromUtf8(n.name) + QStringLiteral(" changed at once"),
+                             {c.view, n.view}, {
+                    {.what = "a mouse plugged beside, the page opened again",
+                     .act = [c](Journey &j) {
+                         quessaLeave(j);
+                         ASSERT_NE(j.plug(QStringLiteral("mouse")), nullptr);
+                         j.device(1)->clearRecorded();
+                         c.open(j);
+                     },
+                     .holdsEach = {c.start, n.start}},
+                    {.what = "change, every sending refused late; the next changed at once",
+                     .act = [c, n, refused, besideUnwritten](Journey &j) {
+                         refused.refuse(j);
+                         c.change(j);
+                         n.change(j);
+                         j.idle();
+                         besideUnwritten(j);
+                     },
+                     .outcome = JourneyOutcome::ToldFailure, .holdsEach = {c.start, n.changed}, .toldOnce = true,
+                     .faultsMet = refused.allMet ? QList<quint32>{c.writeKind} : QList<quint32>{}},
+                    {.what = "left and reopened",
+                     .act = [reopen, besideUnwritten](Journey &j) {
+                         reopen(j);
+                         besideUnwritten(j);
+                     },
+                     .holdsEach = {c.start, n.changed}},
+                }});
+        }
         expectJourneys([c](Journey &j) {
             j.shell().showHiddenDevices();
             j.plug(QStringLiteral("quessa-mouse"));

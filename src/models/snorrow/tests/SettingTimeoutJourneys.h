@@ -6,9 +6,12 @@
 // that read fails too is the user told the keyboard did not answer, and the
 // row then shows no value until a read succeeds ("Read again"). After each
 // step, and with the page left and opened again, the row and the keyboard
-// agree.
+// agree. A write whose every sending is refused only after the program gave
+// up on it is settled by that read too, and its refusals end nothing of the
+// next setting's write, chosen at once.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 #include "support/UnreadPageJourneys.h"
 
 #include "models/snorrow/SNorrowKBSettingVC.h"
@@ -27,6 +30,12 @@ struct SettingTimeoutFamily {
     // of a packet (the family writes an unanswered one again).
     int timeoutMs = SNorrowKBDataManager::answerTimeoutMs;
     int sends = 1;
+    // A keyboard plugged beside (its emulator; none: the rows of a write
+    // refused late at every sending are not made, for a family that sends
+    // each packet once).
+    QString beside = {};
+    // How long one sending waits before the packet is written again.
+    int resendMs = KeyboardConfigLink::trevelResendIntervalMs;
 };
 
 struct TimedOutSetting {
@@ -68,7 +77,9 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
 {
     using Fault = EmulatedDevice::RequestFault;
     QList<JourneyRow> rows;
-    for (const TimedOutSetting &s : timedOutSettings()) {
+    const QList<TimedOutSetting> settings = timedOutSettings();
+    for (qsizetype i = 0; i < settings.size(); ++i) {
+        const TimedOutSetting &s = settings.at(i);
         const auto text = [s](int value) { return timedOutSettingText(s, value); };
         const JourneyView view{
             .name = s.name,
@@ -82,15 +93,18 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
             },
             .device = [s](Journey &j) { return timedOutSettingHeld(j, s); },
         };
-        const auto choose = [s](Journey &j) {
-            auto *p = j.pageAs<SNorrowKBSettingVC>();
-            ASSERT_NE(p, nullptr);
-            QTest::keyClick((p->*s.row)->valueButton, Qt::Key_Space);
-            SelectionOverlay *list = p->optionList();
-            ASSERT_NE(list, nullptr);
-            ASSERT_GT(list->rows().size(), s.option);
-            j.click(list->rows().at(s.option));
+        const auto chooseOf = [](const TimedOutSetting &s) {
+            return [s](Journey &j) {
+                auto *p = j.pageAs<SNorrowKBSettingVC>();
+                ASSERT_NE(p, nullptr);
+                QTest::keyClick((p->*s.row)->valueButton, Qt::Key_Space);
+                SelectionOverlay *list = p->optionList();
+                ASSERT_NE(list, nullptr);
+                ASSERT_GT(list->rows().size(), s.option);
+                j.click(list->rows().at(s.option));
+            };
         };
+        const auto choose = chooseOf(s);
         const auto reopen = [f](Journey &j) {
             ASSERT_TRUE(j.backHome());
             ASSERT_TRUE(j.openCard(f.kind, Journey::CardButton::Settings));
@@ -135,6 +149,72 @@ inline QList<JourneyRow> settingTimeoutRows(const SettingTimeoutFamily &f)
             {.what = "\"Read again\" pressed", .act = readAgain, .holds = text(s.chosen)},
             {.what = "home, the settings opened again", .act = reopen, .holds = text(s.chosen)},
         }});
+        if (f.beside.isEmpty())
+            continue;
+        // Every sending refused late (each refusal after the keyboard's
+        // wait for the write ended, or each after its own sending's wait,
+        // the next sending out), the next setting chosen at once: the first
+        // ends as the keyboard holds it (it kept it: told once), the late
+        // refusals end nothing of the second's write, and the keyboard
+        // beside receives nothing.
+        const TimedOutSetting &next = settings.at((i + 1) % settings.size());
+        const JourneyView nextView{
+            .name = next.name,
+            .page = [next](Journey &j) -> JourneyValue {
+                auto *p = j.pageAs<SNorrowKBSettingVC>();
+                if (!p)
+                    return std::nullopt;
+                const QString shown = (p->*next.row)->valueButton->valueText();
+                return shown == L(SNorrowKBSettingVC::unknownText()) ? std::nullopt : JourneyValue(shown);
+            },
+            .device = [next](Journey &j) { return timedOutSettingHeld(j, next); },
+        };
+        const auto besideUnwritten = [](Journey &j) {
+            EmulatedDevice *beside = j.device(1);
+            ASSERT_NE(beside, nullptr) << "no keyboard beside";
+            EXPECT_EQ(beside->stateChangingRequests(), 0) << "the keyboard beside was written";
+        };
+        const auto chooseNext = chooseOf(next);
+        struct Lateness {
+            QString what;
+            std::function<void(Journey &)> refuse;
+            bool allMet; // every sending goes out before the write ends
+        };
+        const int command = s.command;
+        const int each = f.resendMs + f.resendMs / 4;
+        const QList<Lateness> latenesses{
+            {QStringLiteral("after its time-out"),
+             [command, sends, late](Journey &j) { refuseEverySendingLate(j, command, sends, late); }, true},
+            {QStringLiteral("each after its own sending's wait"),
+             [command, sends, each](Journey &j) { refuseEachSendingLate(j, command, sends, each); }, false},
+        };
+        for (const Lateness &refused : latenesses)
+            rows.append({s.name + QStringLiteral(": every sending refused ") + refused.what + QStringLiteral(", ")
+                             + next.name + QStringLiteral(" chosen at once"),
+                         {view, nextView}, {
+                {.what = "a keyboard plugged beside, the settings opened again",
+                 .act = [f, reopen](Journey &j) {
+                     ASSERT_TRUE(j.backHome());
+                     ASSERT_NE(j.plug(f.beside), nullptr);
+                     j.device(1)->clearRecorded();
+                     reopen(j);
+                 }, .holdsEach = {text(s.start), timedOutSettingText(next, next.start)}},
+                {.what = "chosen, every sending refused late; the next chosen at once",
+                 .act = [refused, choose, chooseNext, besideUnwritten](Journey &j) {
+                     refused.refuse(j);
+                     choose(j);
+                     chooseNext(j);
+                     j.idle();
+                     besideUnwritten(j);
+                 }, .outcome = JourneyOutcome::ToldFailure,
+                 .holdsEach = {text(s.start), timedOutSettingText(next, next.chosen)}, .toldOnce = true,
+                 .faultsMet = refused.allMet ? QList<quint32>{s.command} : QList<quint32>{}},
+                {.what = "home, the settings opened again",
+                 .act = [reopen, besideUnwritten](Journey &j) {
+                     reopen(j);
+                     besideUnwritten(j);
+                 }, .holdsEach = {text(s.start), timedOutSettingText(next, next.chosen)}},
+            }});
     }
     return rows;
 }

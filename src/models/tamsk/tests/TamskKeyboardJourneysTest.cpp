@@ -930,10 +930,12 @@ JourneyStart tamskSettingsStart(bool open)
 TEST(TamskKeyboardJourneys, ASettingWhoseAnswerTimedOutShowsWhatTheKeyboardHolds)
 {
     // (The Tamsk writes an unanswered packet again every second, five
-    // times, and waits a second after the last.)
+    // times, and waits a second after the last.) An SNorrow keyboard beside
+    // receives nothing of the writes refused late.
     expectJourneys(tamskSettingsStart(true), settingTimeoutRows({.kind = DeviceType::S_TamskKB,
                                                                  .timeoutMs = KeyboardConfigLink::trevelWaitMs,
-                                                                 .sends = KeyboardConfigLink::trevelResendLimit + 1}));
+                                                                 .sends = KeyboardConfigLink::trevelResendLimit + 1,
+                                                                 .beside = QStringLiteral("norrow-keyboard")}));
 }
 
 TEST(TamskKeyboardJourneys, TheSettingsWriteNothingBeforeTheKeyboardWasRead)
