@@ -374,16 +374,34 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
             return;
         self->requestFirmwareList(1);
     };
-    // The boot answers of the device on this page alone (its controller or
-    // keyboard object's).
-    const auto onBootAnswer = [self](int command, quint16 value, const QByteArray &payload) {
+    // The boot answers of the device on this page alone: those of the
+    // device its entry names, never of one the hub addresses beside it
+    // (a keyboard shown or plugged since, in its bootloader or answering
+    // the same command). The entry set later (the page's first show, a row
+    // clicked, the device back under a new id after its restart) takes
+    // them over in refreshCurrentDevice().
+    m_hearsBootAnswers = true;
+    listenToOwnBootAnswers();
+}
+
+void LegacyReceiverUpdatePage::listenToOwnBootAnswers()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    if (!hub || !m_hearsBootAnswers)
+        return;
+    const qint32 own = DeviceHub::entryDeviceGone(currentGDevice) ? 0 : DeviceHub::entryDeviceId(currentGDevice);
+    // The device heard before, when still there and no longer the page's,
+    // is heard no more.
+    if (m_bootAnswersOf != 0 && m_bootAnswersOf != own)
+        hub->setBootAnswerHandler(m_bootAnswersOf, nullptr);
+    m_bootAnswersOf = own;
+    if (own == 0)
+        return;
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    hub->setBootAnswerHandler(own, [self](int command, quint16 value, const QByteArray &payload) {
         if (self)
             self->handleBootReply(command, value, payload);
-    };
-    if (const auto device = hub->connectedGamepadDevice)
-        hub->setBootAnswerHandler(device->deviceId(), onBootAnswer);
-    if (const auto keyboard = hub->connectedPavlinKBDevice)
-        hub->setBootAnswerHandler(keyboard->deviceId(), onBootAnswer);
+    });
 }
 
 void LegacyReceiverUpdatePage::askVersion(ControllerAsk::Request request,
@@ -529,6 +547,7 @@ void LegacyReceiverUpdatePage::refreshCurrentDevice()
     if (!entry)
         return;
     currentGDevice = *entry;
+    listenToOwnBootAnswers();
     // What the page offers follows the device it now serves.
     showAvailability();
     if (DeviceHub *hub = DeviceHub::shared())

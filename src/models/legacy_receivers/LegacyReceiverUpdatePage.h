@@ -230,6 +230,10 @@ protected:
     // information, a firmware-setting change and the boot replies reach the
     // page.
     void installDeviceReplyHandlers();
+    // The boot answers of the device currentGDevice names go to
+    // handleBootReply() (pages that installed the device reply handlers);
+    // those of the device heard before, if another, no longer do.
+    void listenToOwnBootAnswers();
     // The update button of the pages whose device sends live key reports:
     // the reports are switched off before a file is fetched and written.
     void installKeyReportsOffUpdateButton();
@@ -309,6 +313,10 @@ private:
     void setListState(ListState state);
     ListState m_listState = ListState::Shown;
     QStringList m_outcome; // keys of the message outcomeLb shows
+    // Whether the page hears its device's boot answers, and the device it
+    // hears them of (0: none).
+    bool m_hearsBootAnswers = false;
+    qint32 m_bootAnswersOf = 0;
     float m_progress = 0;
     void showWriteProgress(float fraction);
     // The idle button's title for the list shown: "Update" while a release

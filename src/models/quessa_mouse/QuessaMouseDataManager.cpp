@@ -369,10 +369,12 @@ QString QuessaMouseDataManager::storageOwner() const
 bool QuessaMouseDataManager::sameMouse(const Identity &seen, const Identity &arrived)
 {
     // A bootloader comes with a product id, path and serial number of its
-    // own: it is like the mouse it restarts into.
-    if (arrived.productId != seen.productId)
-        return quessaApplicationOf(arrived.productId) != arrived.productId
+    // own: it is like the mouse it restarts into, and that mouse like it.
+    if (arrived.productId != seen.productId) {
+        const auto isBootloader = [](quint16 pid) { return quessaApplicationOf(pid) != pid; };
+        return (isBootloader(arrived.productId) || isBootloader(seen.productId))
                && quessaApplicationOf(arrived.productId) == quessaApplicationOf(seen.productId);
+    }
     if (arrived.serialNumber != seen.serialNumber)
         return false;
     return !arrived.serialNumber.isEmpty() || arrived.path == seen.path;
@@ -391,13 +393,19 @@ bool QuessaMouseDataManager::mayTake(const PavlinKBDevice &device, const QList<Q
 {
     if (servesAMouse())
         return false;
-    if (m_awaitsRestart || m_seen.isEmpty())
+    if (m_seen.isEmpty())
         return true;
     const Identity identity = identityOf(device);
     if (knows(identity, true))
         return true; // the same serial number
+    // Another mouse (another serial number, or another path without one)
+    // is never this engine's, not even while its own restarts.
     if (!knows(identity))
         return false;
+    // Its own mouse restarting: the bootloader it restarts into, and the
+    // mouse back from it.
+    if (m_awaitsRestart)
+        return true;
     // Without a serial number two mice of one kind on one path look alike
     // (and a bootloader like any mouse of its kind): taken only when no
     // other engine whose mouse left knows such a mouse.
@@ -417,6 +425,10 @@ std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
 {
     if (auto own = m_own.lock(); own && !own->isRemoved())
         return own;
+    // Its mouse gone: only that mouse back (or the bootloader it restarts
+    // into) is this engine's; an engine that never had a mouse has none.
+    if (m_seen.isEmpty())
+        return nullptr;
     DeviceHub *h = hub();
     // The device shown, else the family's first that no engine serves and
     // this one may take (its mouse back, or its bootloader beside another
@@ -614,6 +626,7 @@ void QuessaMouseDataManager::transmitInFlight()
         debugLog() << QStringLiteral("QuessaMouse 设备未连接，跳过 type=%1 id=%2")
                           .arg(m_inFlight->commandType)
                           .arg(m_inFlight->commandID);
+        m_inFlight->mouseGone = true;
         return finishInFlight({}, true);
     }
     m_inFlight->target = target;
@@ -721,6 +734,7 @@ void QuessaMouseDataManager::finishInFlight(const QByteArray &data, bool timedOu
     reply.status = m_currentStatus;
     reply.timedOut = m_lastTimedOut;
     reply.reachedMouse = m_inFlight->sent;
+    reply.mouseGone = m_inFlight->mouseGone;
     Completion completion = std::move(m_inFlight->completion);
     const Request ended = std::move(*m_inFlight);
     m_inFlight.reset();

@@ -51,6 +51,9 @@ struct QuessaMouseReply {
     std::optional<MouseStatus> status;
     bool timedOut = true;
     bool reachedMouse = false;
+    // The mouse it was asked of had gone (and had not come back) by its
+    // turn: nothing was sent, the device was disconnected.
+    bool mouseGone = false;
     bool succeeded() const { return !timedOut && status == MouseStatus::success; }
     bool outcomeUnknown() const { return timedOut && reachedMouse; }
 };
@@ -180,15 +183,18 @@ public:
     DeviceHub *hub() const;
     void setScheduler(Scheduler *scheduler);
     // The device object this engine's commands go to: its own mouse while
-    // present; once it has left (or before it had one) the hub's shown
-    // device, else the family's first present, that no other engine
-    // serves; null when none.
+    // present; once it has left, that mouse back or the bootloader it
+    // restarts into (the hub's shown device first, then the family's, that
+    // no other engine serves), never another mouse beside; null when none
+    // (and for an engine that never had a mouse). A request asked without
+    // one ends at its turn unless its mouse is back by then.
     std::shared_ptr<PavlinKBDevice> device() const;
     // Whether this engine's own mouse is `device`, still present.
     bool serves(const std::shared_ptr<PavlinKBDevice> &device) const;
     // Set while this engine's mouse restarts into its bootloader and back
-    // (its firmware update): whatever of the family arrives then with no
-    // engine of its own is taken for it.
+    // (its firmware update): the bootloader of its kind and the mouse back
+    // arriving then with no engine of its own are taken for it; another
+    // mouse (its own serial number or path) never is.
     void setAwaitingRestart(bool awaiting) { m_awaitsRestart = awaiting; }
 
     // The packet of `header` (6 bytes) and `payload`: byte 3 becomes the
@@ -259,6 +265,8 @@ private:
         bool pinned = false;
         // Written to its mouse at least once.
         bool sent = false;
+        // Ended without a mouse to go to.
+        bool mouseGone = false;
         // Its turn on its device's line, asked when it comes first and
         // held to its end.
         std::shared_ptr<DeviceLine> line = {};

@@ -11,6 +11,9 @@
 
 #include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
+#include "device/KDeviceManager.h"
+#include "device/PavlinKBDevice.h"
+#include "emulator/DeviceEmulators.h"
 #include "device/ReceiverManager.h"
 #include "emulator/EmulatedCorvatReceiver.h"
 #include "emulator/EmulatedHubDevices.h"
@@ -443,6 +446,59 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
         EXPECT_EQ(other->restarts(), 0);
         EXPECT_EQ(other->configReads(), 0);
         page.reset();
+    }
+}
+
+// A keyboard beside the receiver, the one the hub addresses as the page
+// opens, answers in a bootloader's words (a block written, the save done,
+// a flash read) while the receiver's file is written: the answers stay the
+// keyboard's (whoever heard that keyboard's boot answers before still
+// does), and the update's progress and end are the receiver's own.
+TEST_F(LegacyPageTest, AKeyboardBesideAnsweringInBootWordsLeavesTheUpdateToItsReceiver)
+{
+    const QByteArray image = patternBytes(5000, 6);
+    for (const char *emulator : {"pavlin-keyboard", "norrow-keyboard"}) {
+        SCOPED_TRACE(emulator);
+        for (const auto &d : owned)
+            if (d->isPlugged())
+                unplug(d.get());
+        ends.clear();
+        EmulatedDevice *keyboard = plug(DeviceEmulators::make(QString::fromLatin1(emulator)));
+        ASSERT_NE(keyboard, nullptr);
+        scheduler.advance(1000);
+        auto *own = plugCorvat();
+        std::shared_ptr<PavlinKBDevice> keyboardObject;
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (const auto k = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()))
+                keyboardObject = k;
+        ASSERT_TRUE(keyboardObject) << "the keyboard was not listed";
+        hub.connectedPavlinKBDevice = keyboardObject;
+        QList<int> heardByKeyboardsOwn;
+        hub.setBootAnswerHandler(keyboardObject->deviceId(), [&](int command, quint16, const QByteArray &) {
+            heardByKeyboardsOwn.append(command);
+        });
+        serveList({{QStringLiteral("fw.dat"), corvatSegment(image, 0x0105), QStringLiteral("2024-01-01")}});
+        auto *p = open<RRRRRRVC>();
+        ASSERT_TRUE(listShown(1));
+
+        p->updateBtn->clickHandle();
+        ASSERT_TRUE(waitFor([&] { return !ends.isEmpty() || p->engine().isUpdating(); }));
+        ASSERT_TRUE(ends.isEmpty());
+        scheduler.advance(20);
+        const QList<int> answered = {3, 0xC4, 5};
+        for (const int command : answered)
+            hub.answerBoot(keyboardObject->deviceId(), command, 0, {});
+        EXPECT_EQ(heardByKeyboardsOwn, answered) << "the keyboard's answers were taken from whoever heard them";
+        scheduler.advance(60000);
+        ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+        EXPECT_EQ(own->flash().left(image.size()), image);
+        EXPECT_EQ(own->restarts(), 1);
+        EXPECT_EQ(keyboard->stateChangingRequests(), 0) << "the keyboard beside was written";
+        page.reset();
+        hub.setBootAnswerHandler(keyboardObject->deviceId(), nullptr);
+        hub.connectedPavlinKBDevice = nullptr;
     }
 }
 

@@ -13,6 +13,9 @@
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadDevice.h"
+#include "device/DevVersion.h"
+#include "device/PavlinKBDevice.h"
+#include "device/KDeviceManager.h"
 #include "device/KeyReportingSwitch.h"
 #include "device/SDeviceType.h"
 #include "emulator/DeviceEmulators.h"
@@ -475,6 +478,58 @@ TEST_F(LundenUpdatePage, AStartIsRefusedWhileAnUpdateRuns)
     expectEndedIdle(1);
     EXPECT_EQ(list.server.requestsTo(QStringLiteral("/files/fw.dat")).size(), 1);
     EXPECT_EQ(segmentsOf(p->firmwareArray), segmentsOf(lundenFile(5)));
+}
+
+// A keyboard beside, the one the hub addresses as the page opens, answers
+// in a bootloader's words (a version read from flash) while the Lunden's
+// update runs: the answer stays the keyboard's (whoever heard that
+// keyboard's boot answers before still does), the page shows none of it,
+// and the update ends once, as the Lunden's own run ends.
+TEST_F(LundenUpdatePage, TheBootAnswersOfAKeyboardBesideNeverReachThePage)
+{
+    for (const char *emulator : {"pavlin-keyboard", "norrow-keyboard"}) {
+        SCOPED_TRACE(emulator);
+        EmulatedDevice *keyboard = plug(DeviceEmulators::make(QString::fromLatin1(emulator)));
+        ASSERT_NE(keyboard, nullptr);
+        scheduler.advance(1000);
+        setKind(DeviceType::Lunden);
+        std::shared_ptr<PavlinKBDevice> keyboardObject;
+        for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+            if (const auto k = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()))
+                keyboardObject = k;
+        ASSERT_TRUE(keyboardObject) << "the keyboard was not listed";
+        hub.connectedPavlinKBDevice = keyboardObject;
+        QList<int> heardByKeyboardsOwn;
+        hub.setBootAnswerHandler(keyboardObject->deviceId(), [&](int command, quint16, const QByteArray &) {
+            heardByKeyboardsOwn.append(command);
+        });
+
+        ends.clear();
+        list.serve({{QStringLiteral("fw.dat"), lundenFile(11), QStringLiteral("2024-01-01")}});
+        auto *p = open();
+        ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1; }));
+        lunden->setSilent(true);
+        ASSERT_TRUE(p->startUpdateFromFile(writeFile(QStringLiteral("fw.dat"), lundenFile(11))));
+        scheduler.advance(50);
+        ASSERT_TRUE(p->isUpdating());
+        const QString shown = p->detailLb->text();
+        DevVersion keyboards;
+        keyboards.mainVersion = 987;
+        hub.answerBoot(keyboardObject->deviceId(), 5, 0, keyboards.toBytes());
+        EXPECT_EQ(heardByKeyboardsOwn, QList<int>{5}) << "the keyboard's answer was taken from whoever heard it";
+        EXPECT_EQ(p->detailLb->text(), shown);
+        EXPECT_FALSE(p->detailLb->text().contains(QStringLiteral("9.87")));
+
+        ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { scheduler.advance(1000); }, 20000));
+        expectEndedIdle(1);
+        EXPECT_FALSE(p->detailLb->text().contains(QStringLiteral("9.87")));
+        lunden->setSilent(false);
+        page.reset();
+        hub.setBootAnswerHandler(keyboardObject->deviceId(), nullptr);
+        hub.connectedPavlinKBDevice = nullptr;
+        unplug(keyboard);
+        scheduler.advance(1000);
+    }
 }
 
 TEST_F(LundenUpdatePage, ADeviceArrivingDuringAnUpdateIsSelectedOnceItEnds)

@@ -420,4 +420,64 @@ TEST_F(QuessaEngineTest, ARequestGoesToTheMouseItWasAskedOfWhicheverIsShownLater
     hub.connectedPavlinKBDevice = shownBefore;
 }
 
+
+// The engine's mouse restarting (its update's restart awaited) with a second
+// mouse beside that no engine serves: the first unplugged while a request of
+// its engine waits behind one out, and another asked of the engine then,
+// with no mouse of its own. Neither goes to the mouse beside: both end told
+// their mouse was gone, nothing sent. The mouse back (the same serial
+// number) is the engine's again and a request asked then goes to it.
+TEST_F(QuessaEngineTest, ARequestOfAMouseThatLeftNeverGoesToAMouseBeside)
+{
+    auto made = std::make_unique<EmulatedQuessaMouse>(false);
+    made->setSerialNumber(QStringLiteral("beside"));
+    EmulatedQuessaMouse *beside = plug(std::move(made));
+    std::shared_ptr<PavlinKBDevice> second;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        if (auto d = hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && !engine->serves(d))
+            second = d;
+    ASSERT_TRUE(second);
+    for (const QuessaMouseDataManager *e : hub.findChildren<QuessaMouseDataManager *>())
+        ASSERT_FALSE(e->serves(second)) << "the mouse beside has an engine already";
+    beside->clearRecorded();
+
+    engine->setAwaitingRestart(true);
+    mouse->setSilent(true);
+    Replies out;
+    Replies waiting;
+    Replies askedAfter;
+    engine->sendCommand(hdr("000000010085"), {}, true, false, collect(out));
+    engine->sendCommand(hdr("000000030007"), hdr("00012C"), true, false, collect(waiting));
+    advance(10);
+    ASSERT_TRUE(waiting.isEmpty());
+    unplug(mouse);
+    engine->sendCommand(hdr("000000010086"), {}, true, false, collect(askedAfter));
+    settle();
+    ASSERT_EQ(waiting.size(), 1);
+    ASSERT_EQ(askedAfter.size(), 1);
+    for (const QuessaMouseReply &r : {waiting[0], askedAfter[0]}) {
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_FALSE(r.reachedMouse);
+        EXPECT_TRUE(r.mouseGone) << "not told the mouse was gone";
+    }
+    EXPECT_TRUE(beside->commands().isEmpty()) << "the mouse beside was sent " << beside->commands().size()
+                                              << " commands";
+    EXPECT_EQ(beside->stateChangingRequests(), 0);
+
+    // The same mouse back while its restart is awaited: its engine's again.
+    mouse->setSilent(false);
+    mouse->clearRecorded();
+    backend.plug(mouse);
+    advance(1000);
+    Replies back;
+    engine->sendCommand(hdr("000000010085"), {}, true, false, collect(back));
+    settle();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_TRUE(back[0].succeeded());
+    EXPECT_FALSE(back[0].mouseGone);
+    EXPECT_TRUE(mouse->commands().contains(0x0085)) << "the mouse back was not asked";
+    EXPECT_TRUE(beside->commands().isEmpty());
+    engine->setAwaitingRestart(false);
+}
+
 } // namespace
