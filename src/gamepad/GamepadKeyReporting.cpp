@@ -59,6 +59,17 @@ void writeInTurn(const std::shared_ptr<GamepadDevice> &device, const KeyReportin
 
 } // namespace
 
+void writeKeyReportingFrameInTurn(const std::shared_ptr<GamepadDevice> &device, KeyReportingFrame frame,
+                                  QObject *context, std::function<void(bool written)> done)
+{
+    if (!DeviceHub::shared() || !device || device->isRemoved()) {
+        if (done)
+            done(false);
+        return;
+    }
+    writeInTurn(device, frame, context, std::move(done));
+}
+
 void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bool written)> done)
 {
     const DeviceType kind = KDeviceManager::shared().connectedDevice;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DeviceType.h"
+#include "device/KeyReportingSwitch.h"
 
 #include <QString>
 
@@ -31,6 +32,13 @@ void switchKeyReportingInTurn(bool stop, QObject *context, std::function<void(bo
 // and `done` hears false.
 void switchKeyReportingInTurn(bool stop, const std::shared_ptr<GamepadDevice> &device, QObject *context,
                               std::function<void(bool written)> done = {});
+
+// The switch framed as `frame` (a family's own switch, whatever kind the
+// hub files the controller under), written to `device` in its turn in its
+// line as above; once that controller has gone nothing is sent and `done`
+// hears false.
+void writeKeyReportingFrameInTurn(const std::shared_ptr<GamepadDevice> &device, KeyReportingFrame frame,
+                                  QObject *context, std::function<void(bool written)> done = {});
 
 // How `device` is attached, as its carousel entry says (the shell's
 // setting, which follows the card shown, when it has no entry).

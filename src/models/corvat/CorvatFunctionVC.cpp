@@ -7,6 +7,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/DeviceHub.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/SlotFieldWriter.h"
 #include "platform/Logging.h"
 
 #include <QLabel>
@@ -62,13 +64,22 @@ void CorvatFunctionVC::beforeTabShown()
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device || device->isRemoved())
         return;
-    // Nothing written since the last save: nothing to keep.
-    if (!device->hasUnsavedPieces())
-        return;
-    if (device->isWaitingForResponse()) {
-        // Cancelling it would lose a tab's write; that write ends in a save.
-        debugLog() << "function page: save skipped, a request is on its way";
-        return;
-    }
-    device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
+    // The save takes its turn in the controller's line, behind what is out
+    // there (a tab's write ends in a save of its own); written then, it
+    // lets the line go, its answer being the controller object's.
+    const std::shared_ptr<ControllerWriteLine> line = ControllerWriteSession::shared().lineOf(device);
+    auto *turn = new QObject(&ControllerWriteSession::shared());
+    const std::weak_ptr<GamepadDevice> to = device;
+    line->hold(turn, [line, turn, to] {
+        // Nothing written since the last save: nothing to keep.
+        if (const auto d = to.lock(); d && !d->isRemoved() && d->hasUnsavedPieces()) {
+            if (d->isWaitingForResponse())
+                // Cancelling it would lose a tab's write; that write ends in a save.
+                debugLog() << "function page: save skipped, a request is on its way";
+            else
+                d->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
+        }
+        line->letGo(turn);
+        turn->deleteLater();
+    }, [turn] { turn->deleteLater(); });
 }

@@ -6,6 +6,7 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/DeviceHub.h"
+#include "gamepad/GamepadKeyReporting.h"
 
 namespace PlinketMacroRecorder {
 
@@ -16,11 +17,12 @@ GamePadMacroRecordView::Flavour flavour(ControllerMacroCacheManager &cache)
     f.toSteps = [](const QList<PavlinMacroKeyModel> &items) { return PlinketMacroSteps::macroRecords(items); };
     f.cache = &cache;
     f.keyReporting = [](bool recording) { GamepadManager::shared().controlNeedStop = !recording; };
+    // The controller shown as the editor shows is the one switched, in its
+    // turn in that controller's line (behind a write still out).
     f.shown = [] {
         DeviceHub *hub = DeviceHub::shared();
         if (hub && hub->connectedGamepadDevice)
-            hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
-                                                            QByteArray(1, '\x01'));
+            writeKeyReportingFrameInTurn(hub->connectedGamepadDevice, KeyReportingFrame{0, 1}, nullptr);
     };
     f.loopDefaults = false;
     return f;

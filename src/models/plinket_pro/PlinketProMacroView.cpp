@@ -31,13 +31,22 @@ constexpr QSize kCaption(152, 46);
 
 bool xinput() { return PlinketProComboManager::isXInput(); }
 
-// Sends the controller's key-reporting switch (data 0x01 either way).
-void sendReportingSwitch()
+// Sends the controller shown as the step happens its key-reporting switch
+// (data 0x01 either way), in a turn of its configuration manager's write
+// line: behind a chain still out, so it neither cancels nor answers it.
+// Written, it lets the line go; its answer is the controller object's.
+void sendReportingSwitch(PlinketProConfigManager *manager)
 {
     DeviceHub *hub = DeviceHub::shared();
-    if (hub && hub->connectedGamepadDevice)
-        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
-                                                        QByteArray(1, '\x01'));
+    const std::shared_ptr<GamepadDevice> stick = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!stick)
+        return;
+    const std::weak_ptr<GamepadDevice> to = stick;
+    manager->writeQueue().run(stick, [to](std::function<void()> finished) {
+        if (const auto d = to.lock(); d && !d->isRemoved())
+            d->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd, QByteArray(1, '\x01'));
+        finished();
+    });
 }
 
 // The title of the key a mapping value sends.
@@ -97,16 +106,16 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
         return PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
     };
     p.slotOwner = []() -> EditedSlotOwner & { return PlinketProConfigData::shared().owner(); };
-    p.makeEditor = [](QWidget *parent) {
+    p.makeEditor = [manager](QWidget *parent) {
         auto *editor = new GamePadMacroRecordView(parent);
         GamePadMacroRecordView::Flavour f = PlinketMacroRecorder::flavour(ControllerMacroCacheManager::plinketPro());
         // Each change of the key poll also sends the controller its
         // key-reporting switch.
-        f.keyReporting = [](bool recording) {
+        f.keyReporting = [manager](bool recording) {
             GamepadManager::shared().controlNeedStop = !recording;
-            sendReportingSwitch();
+            sendReportingSwitch(manager);
         };
-        f.shown = sendReportingSwitch;
+        f.shown = [manager] { sendReportingSwitch(manager); };
         editor->setFlavour(std::move(f));
         return editor;
     };

@@ -88,7 +88,8 @@ void PlinketProRgbWriter::write(const AW20144S_RGB_Config &record, int slot, Pli
         return;
     }
     const Stick stick = connectedStick();
-    Job job{record, slot, std::move(done), stick, stick != nullptr, PlinketProWire::currentModeCode()};
+    Job job{record, slot, std::move(done), stick, stick != nullptr, PlinketProWire::currentModeCode(),
+            int(GamepadManager::shared().currentSlot)};
     if (m_busy) {
         // A later record of the same stick replaces the one waiting; another
         // stick's waits for its own turn.
@@ -154,6 +155,7 @@ void PlinketProRgbWriter::start(Job job)
     auto done = std::move(job.done);
     const AW20144S_RGB_Config written = job.record;
     const int slot = job.slot;
+    const int shownSlot = job.shownSlot;
     const std::weak_ptr<GamepadDevice> weakStick = job.stick;
     const Stick stick = job.stick.lock();
     if (job.addressed && (!stick || stick->isRemoved())) {
@@ -176,7 +178,7 @@ void PlinketProRgbWriter::start(Job job)
     // (The pieces; the flags and the save follow them in the commit.)
     const QList<QByteArray> pieces = list->first(list->size() - 3);
     const quint32 recordAt = quint32(*PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot));
-    const auto turn = [this, alive, done, written, slot, pieces, recordAt, heldPieces,
+    const auto turn = [this, alive, done, written, slot, shownSlot, pieces, recordAt, heldPieces,
                        weakStick](std::function<void()> finished) {
         if (alive.expired()) {
             finished();
@@ -191,7 +193,7 @@ void PlinketProRgbWriter::start(Job job)
             if (!alive.expired() && record)
                 heldOf(weakStick.lock())[std::size_t(slot)] = *record;
         };
-        config().commit(pieces, recordAt, [this, alive, done, written, slot, weakStick,
+        config().commit(pieces, recordAt, [this, alive, done, written, slot, shownSlot, weakStick,
                                          finished](const std::expected<void, QString> &result) {
             finished();
             if (alive.expired()) {
@@ -212,9 +214,16 @@ void PlinketProRgbWriter::start(Job job)
             if (!m_queued.isEmpty())
                 start(m_queued.takeFirst());
             // Refused with nothing more of its stick going out: that
-            // stick's slot shows again what the controller holds.
-            if (!result && !more && kept && slot == int(GamepadManager::shared().currentSlot))
-                PlinketProConfigData::shared().recordOf(stick).rgbConfig = *kept;
+            // stick's record shows again what the controller holds of the
+            // slot, while it is that slot's record. It was when the write
+            // was asked for the slot it showed; kept aside (another
+            // stick's page took the edited one) it still is, and the
+            // edited record is while its slot is still shown.
+            PlinketProConfigData &store = PlinketProConfigData::shared();
+            const bool showsTheSlot = slot == shownSlot
+                                      && (!store.holds(stick) || slot == int(GamepadManager::shared().currentSlot));
+            if (!result && !more && kept && showsTheSlot)
+                store.recordOf(stick).rgbConfig = *kept;
             if (done)
                 done(result);
         }, heldPieces, held);

@@ -69,6 +69,8 @@ private:
         std::weak_ptr<GamepadDevice> stick;
         bool addressed = false;
         quint16 mode = 0;
+        // The slot the edited record showed when it was handed over.
+        int shownSlot = 0;
     };
     using HeldSlots = std::array<std::optional<AW20144S_RGB_Config>, 2>;
     struct Held {

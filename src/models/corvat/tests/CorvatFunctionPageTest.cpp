@@ -2,6 +2,7 @@
 
 #include "models/corvat/CorvatTopView.h"
 
+#include "gamepad/ControllerAsk.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
@@ -158,6 +159,42 @@ TEST_F(CorvatFunctionPageTest, ATabChangeSavesOnlyWhatWasWrittenSinceTheLastSave
         }
         delete page.data();
     }
+}
+
+// The save a tab change asks for while a write of the page is out on the
+// controller's line, answered late: it waits its turn, so nothing else goes
+// out until the write is answered, the write ends on its own answer, and
+// the save follows.
+TEST_F(CorvatFunctionPageTest, ATabChangesSaveWaitsForTheWriteOut)
+{
+    ASSERT_TRUE(open());
+    const auto device = rig->hub->connectedGamepadDevice;
+    ASSERT_NE(device, nullptr);
+    forget();
+    GamepadHeader h;
+    h.cmd = rawValue(GamepadCustomCommand::customWriteDataCmd);
+    h.len = 2;
+    h.totalLen = quint32(corvat->block().size());
+    const QByteArray piece = hex("81 04") + h.toBytes() + corvat->block().mid(0, 2);
+    corvat->failRequests(h.cmd, 1, EmulatedDevice::RequestFault::Late, 400);
+    std::optional<ControllerAsk::Result> ended;
+    ControllerAsk::ask(device,
+                       {.command = h.cmd,
+                        .offset = 0,
+                        .write = [piece](GamepadDevice &d) { return d.writeRawReport(piece); }},
+                       nullptr, [&ended](const ControllerAsk::Result &r) { ended = r; });
+    QTest::mouseClick(page->topView->button(F::light), Qt::LeftButton);
+    wait(200);
+    ASSERT_EQ(sent().size(), 1) << "only the write is out";
+    EXPECT_TRUE(sent().at(0).startsWith(piece.mid(2)));
+    EXPECT_FALSE(ended.has_value());
+    wait(500);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->has_value()) << "the write ends on its own answer";
+    EXPECT_EQ(saves(), 1);
+    ASSERT_GE(sent().size(), 2);
+    EXPECT_TRUE(isSave(sent().at(1))) << "the save next, before the tab's own requests";
+    delete page.data();
 }
 
 } // namespace

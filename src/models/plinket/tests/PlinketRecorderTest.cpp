@@ -3,6 +3,8 @@
 #include "models/plinket/PlinketConfigManager.h"
 
 #include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "gamepad/ControllerAsk.h"
 #include "models/plinket/PlinketMacroRecorder.h"
 
 #include <gtest/gtest.h>
@@ -98,3 +100,35 @@ TEST_F(PlinketRecorderTest, KeepsItsLimitIgnoresExtraButtonsAndLeavesRepeatValue
 }
 
 } // namespace
+
+// Shown while a write of the page is out on the controller's line, answered
+// late, the editor's key-report switch waits its turn: nothing else goes out
+// until the write is answered, the write ends on its own answer, and the
+// switch follows.
+TEST_F(PlinketRecorderTest, TheReportSwitchWaitsForTheWriteOut)
+{
+    const auto device = hub->connectedGamepadDevice;
+    ASSERT_NE(device, nullptr);
+    GamepadHeader h;
+    h.cmd = rawValue(GamepadCustomCommand::customWriteDataCmd);
+    h.len = 2;
+    h.totalLen = quint32(plinket->block().size());
+    const QByteArray piece = QByteArray::fromHex("8104") + h.toBytes() + plinket->block().mid(0, 2);
+    plinket->failRequests(h.cmd, 1, EmulatedDevice::RequestFault::Late, 400);
+    std::optional<ControllerAsk::Result> ended;
+    ControllerAsk::ask(device,
+                       {.command = h.cmd,
+                        .offset = 0,
+                        .write = [piece](GamepadDevice &d) { return d.writeRawReport(piece); }},
+                       nullptr, [&ended](const ControllerAsk::Result &r) { ended = r; });
+    rec->loadMacro(ControllerMacroDataModel());
+    rec->show();
+    scheduler.advance(200);
+    ASSERT_EQ(plinket->outputReports().size(), 1) << "only the write is out";
+    EXPECT_TRUE(plinket->outputReports().at(0).startsWith(piece));
+    EXPECT_FALSE(ended.has_value());
+    scheduler.advance(500);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->has_value()) << "the write ends on its own answer";
+    EXPECT_TRUE(sentReportSwitchOn());
+}

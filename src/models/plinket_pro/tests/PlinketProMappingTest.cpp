@@ -4,6 +4,8 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProKeyPicker.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/PlinketProMacroView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "models/plinket_pro/PlinketProMappingView.h"
 
 #include "device/ByteReader.h"
@@ -394,4 +396,30 @@ TEST(PlinketProFreshStick, MarksNoKeyAsRemappedInAnyMode)
         PlinketProConfigData::shared().currentPlinketProConfig = kept;
         GamepadManager::shared().currentPlatform = platform;
     }
+}
+
+// The macro editor's key-report switch asked while a remap's write is out,
+// answered late: it waits for the remap's chain on the controller's line,
+// so nothing else goes out until the write is answered, and the remap
+// ends on its own answers, then the switch goes.
+TEST_F(PlinketProMappingTest, TheMacroEditorsReportSwitchWaitsForTheWriteOut)
+{
+    QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
+    pro->failRequests(1, 1, EmulatedDevice::RequestFault::Late, 300);
+    view->changeKeyIndex(K::K_A, K::K_B);
+    std::unique_ptr<QWidget> editor(PlinketProMacroView::profile(config.get()).makeEditor(nullptr));
+    editor->show();
+    QApplication::processEvents();
+    scheduler.advance(200);
+    EXPECT_EQ(sent(), QList<Sent>{write(156, {0x1000})}) << "only the remap's write is out";
+    scheduler.runUntilIdle();
+    QApplication::processEvents();
+    scheduler.runUntilIdle();
+    const QList<Sent> all = sent();
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.first(4), committed(156, 0x1000, 152));
+    EXPECT_EQ(all.last().cmd, 7) << "then the switch";
+    EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
+    EXPECT_EQ(pro->saves(), 1);
+    EXPECT_EQ(toasts.size(), 0);
 }

@@ -5,6 +5,7 @@
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 
 #include "device/ByteReader.h"
+#include "emulator/DeviceEmulators.h"
 #include "device/GlobalTool.h"
 
 namespace {
@@ -203,6 +204,68 @@ TEST_F(PlinketProHubTest, RgbWriteOutsideSlots0And1IsRefused)
     writer.write({}, 2, [&](const auto &r) { ok = r.has_value(); });
     EXPECT_EQ(ok, false);
     EXPECT_TRUE(proReports().isEmpty());
+}
+
+// A light write refused late puts back what the controller holds of the
+// slot it was written to into that slot's record: the edited one while it
+// still shows that slot, the stick's record kept aside once another stick's
+// page took the edited one (whatever slot that page shows). The record of
+// the other slot shown meanwhile is left alone.
+TEST_F(PlinketProHubTest, ALateRefusedRgbWritePutsBackItsOwnSlotOnly)
+{
+    enum class Meanwhile { Nothing, OtherSlot, OtherStickOtherSlot };
+    const struct {
+        const char *name;
+        Meanwhile meanwhile;
+    } cases[] = {{"the slot still shown", Meanwhile::Nothing},
+                 {"the other slot shown meanwhile", Meanwhile::OtherSlot},
+                 {"another stick's page on its other slot meanwhile", Meanwhile::OtherStickOtherSlot}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const std::shared_ptr<GamepadDevice> own = hub->connectedGamepadDevice;
+        PlinketProConfigData &store = PlinketProConfigData::shared();
+        store.take(own);
+        std::unique_ptr<EmulatedDevice> second(DeviceEmulators::make(QStringLiteral("plinketpro")).release());
+        rig->backend->plug(second.get());
+        scheduler.runUntilIdle();
+        const std::shared_ptr<GamepadDevice> beside = rig->hub.makeGamepadDevice(second->info());
+        ASSERT_NE(beside, nullptr);
+        ASSERT_NE(beside, own);
+        AW20144S_RGB_Config held, changed, other;
+        held.lightmode = 2;
+        changed.lightmode = 3;
+        other.lightmode = 4;
+        other.lightcolor[1][1] = {9, 9, 9};
+        PlinketProRgbWriter writer(config.get());
+        writer.noteHeld(held, 0);
+        store.currentPlinketProConfig.rgbConfig = changed;
+        pro->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse, 300);
+        QStringList heard;
+        writer.writeCurrent([&heard](const auto &r) { heard << (r ? QStringLiteral("taken") : r.error()); });
+        scheduler.advance(100);
+        if (c.meanwhile == Meanwhile::OtherStickOtherSlot) {
+            hub->connectedGamepadDevice = beside;
+            store.take(beside);
+        }
+        if (c.meanwhile != Meanwhile::Nothing) {
+            GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
+            store.currentPlinketProConfig.rgbConfig = other;
+        }
+        scheduler.runUntilIdle();
+        ASSERT_EQ(heard.size(), 1);
+        EXPECT_NE(heard.first(), QStringLiteral("taken")) << "the refusal is told";
+        EXPECT_TRUE(store.currentPlinketProConfig.rgbConfig == (c.meanwhile == Meanwhile::Nothing ? held : other))
+            << "the edited record";
+        if (c.meanwhile == Meanwhile::OtherStickOtherSlot) {
+            EXPECT_TRUE(store.recordOf(own).rgbConfig == held) << "the first stick's record kept aside";
+            hub->connectedGamepadDevice = own;
+        }
+        EXPECT_TRUE(writer.held(0) == held);
+        EXPECT_FALSE(writer.held(1).has_value()) << "nothing is known of the other slot";
+        rig->backend->unplug(second.get());
+        scheduler.runUntilIdle();
+    }
 }
 
 // A commit of a write chain left unanswered is read back framed for the
