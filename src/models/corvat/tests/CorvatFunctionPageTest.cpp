@@ -3,6 +3,7 @@
 #include "models/corvat/CorvatTopView.h"
 
 #include "gamepad/ControllerAsk.h"
+#include "support/LateControllerWrite.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
@@ -171,18 +172,8 @@ TEST_F(CorvatFunctionPageTest, ATabChangesSaveWaitsForTheWriteOut)
     const auto device = rig->hub->connectedGamepadDevice;
     ASSERT_NE(device, nullptr);
     forget();
-    GamepadHeader h;
-    h.cmd = rawValue(GamepadCustomCommand::customWriteDataCmd);
-    h.len = 2;
-    h.totalLen = quint32(corvat->block().size());
-    const QByteArray piece = hex("81 04") + h.toBytes() + corvat->block().mid(0, 2);
-    corvat->failRequests(h.cmd, 1, EmulatedDevice::RequestFault::Late, 400);
     std::optional<ControllerAsk::Result> ended;
-    ControllerAsk::ask(device,
-                       {.command = h.cmd,
-                        .offset = 0,
-                        .write = [piece](GamepadDevice &d) { return d.writeRawReport(piece); }},
-                       nullptr, [&ended](const ControllerAsk::Result &r) { ended = r; });
+    const QByteArray piece = askLateFirstPiece(device, *corvat, 400, ended);
     QTest::mouseClick(page->topView->button(F::light), Qt::LeftButton);
     wait(200);
     ASSERT_EQ(sent().size(), 1) << "only the write is out";

@@ -5,6 +5,7 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "gamepad/ControllerAsk.h"
+#include "support/LateControllerWrite.h"
 #include "models/plinket/PlinketMacroRecorder.h"
 
 #include <gtest/gtest.h>
@@ -109,18 +110,8 @@ TEST_F(PlinketRecorderTest, TheReportSwitchWaitsForTheWriteOut)
 {
     const auto device = hub->connectedGamepadDevice;
     ASSERT_NE(device, nullptr);
-    GamepadHeader h;
-    h.cmd = rawValue(GamepadCustomCommand::customWriteDataCmd);
-    h.len = 2;
-    h.totalLen = quint32(plinket->block().size());
-    const QByteArray piece = QByteArray::fromHex("8104") + h.toBytes() + plinket->block().mid(0, 2);
-    plinket->failRequests(h.cmd, 1, EmulatedDevice::RequestFault::Late, 400);
     std::optional<ControllerAsk::Result> ended;
-    ControllerAsk::ask(device,
-                       {.command = h.cmd,
-                        .offset = 0,
-                        .write = [piece](GamepadDevice &d) { return d.writeRawReport(piece); }},
-                       nullptr, [&ended](const ControllerAsk::Result &r) { ended = r; });
+    const QByteArray piece = askLateFirstPiece(device, *plinket, 400, ended);
     rec->loadMacro(ControllerMacroDataModel());
     rec->show();
     scheduler.advance(200);
