@@ -204,6 +204,22 @@ QString nameOf(QWidget *w, QWidget *root)
     return QString::fromLatin1(w->metaObject()->className());
 }
 
+// Where a text's colours come from: its own and its parents' classes and
+// style sheets, nearest first. A colour nobody set is then easy to trace.
+QString styledFrom(QWidget *w, QWidget *root)
+{
+    QStringList chain;
+    for (QWidget *p = w; p && p != root; p = p->parentWidget()) {
+        QString step = QString::fromLatin1(p->metaObject()->className());
+        if (!p->objectName().isEmpty())
+            step += QLatin1Char('#') + p->objectName();
+        if (!p->styleSheet().isEmpty())
+            step += QStringLiteral(" {") + p->styleSheet().simplified() + QLatin1Char('}');
+        chain << step;
+    }
+    return chain.join(QStringLiteral(" < "));
+}
+
 } // namespace
 
 QStringList lowContrastTexts(QWidget *root, const QImage &shot, double least)
@@ -228,9 +244,10 @@ QStringList lowContrastTexts(QWidget *root, const QImage &shot, double least)
             // A field always draws its text in its palette's colour, even
             // where that is the colour behind it (white on white).
             if (ratio < least && (isField(w) || showsInk(pixels, box, ink, behind)))
-                out << QStringLiteral("%1 \"%2\": %3 on %4, %5:1")
+                out << QStringLiteral("%1 \"%2\": %3 on %4, %5:1 (%6)")
                            .arg(nameOf(w, root), text.simplified(), ink.name(), behind.name())
-                           .arg(ratio, 0, 'f', 2);
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(styledFrom(w, root));
         }
     }
     return out;
