@@ -60,7 +60,7 @@ void blockTransportUpdate(benchmark::State &state, const BrindleEmulators::Kind 
         });
         const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             finished = done;
-            update.start({segment});
+            update.start({segment}, hub.connectedGamepadDevice);
         });
         hub.unregisterDataManager(family);
         hub.connectedGamepadDevice.reset();

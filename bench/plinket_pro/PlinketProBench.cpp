@@ -80,8 +80,12 @@ void BM_PlinketPro(benchmark::State &state)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(120000, [&](auto done) {
             switch (flow) {
             case 0: config.readConfig([done](const auto &r) { done(r.has_value()); }); break;
-            case 1: upload.start(picture, [done](bool ok, const QString &) { done(ok); }); break;
-            default: update.start({segment}, [done](bool ok, const QString &) { done(ok); }); break;
+            case 1:
+                upload.start(picture, [done](bool ok, const QString &) { done(ok); }, hub.connectedGamepadDevice);
+                break;
+            default:
+                update.start({segment}, [done](bool ok, const QString &) { done(ok); }, hub.connectedGamepadDevice);
+                break;
             }
         });
         hub.unregisterDataManager(DataManagerFamily::PlinketPro);

@@ -156,6 +156,10 @@ public:
         auto o = entryObject(object);
         return qobject_cast<T *>(o.get()) ? std::static_pointer_cast<T>(o) : nullptr;
     }
+    // The controller object of the carousel entry of kind `kind` whose
+    // device is `deviceId` (a home card's device, taken when its step
+    // asks); null when there is none or it has left.
+    std::shared_ptr<GamepadDevice> entryController(DeviceType kind, qint32 deviceId) const;
 
     // The kind the reports of device `deviceId` are read as and its packets
     // framed for. The current kind (KDeviceManager::connectedDevice) names

@@ -222,6 +222,18 @@ QList<DeviceType> DeviceHub::entryKinds(qint32 deviceId)
     return kinds;
 }
 
+std::shared_ptr<GamepadDevice> DeviceHub::entryController(DeviceType kind, qint32 deviceId) const
+{
+    if (deviceId == 0)
+        return nullptr;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+        if (e.device == kind && entryDeviceId(e) == deviceId)
+            if (auto controller = entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
+                controller && !controller->isRemoved())
+                return controller;
+    return nullptr;
+}
+
 std::shared_ptr<HidDeviceObject> HIDManager::entryObject(const QObject *object) const
 {
     const auto *device = qobject_cast<const HidDeviceObject *>(object);

@@ -4,7 +4,6 @@
 #include "device/GamepadDevice.h"
 #include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
-#include "device/KDeviceManager.h"
 #include "platform/Logging.h"
 
 std::function<QByteArray(quint8, DeviceType)> HidRequestRules::prefixByDeviceKind(
@@ -72,21 +71,13 @@ void HidRequestTransport::watchHub()
     });
 }
 
-std::shared_ptr<GamepadDevice> HidRequestTransport::target(const std::shared_ptr<GamepadDevice> &to) const
-{
-    if (to)
-        return to;
-    DeviceHub *h = hub();
-    return h ? h->connectedGamepadDevice : nullptr;
-}
-
 bool HidRequestTransport::write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to)
 {
-    const auto device = target(to);
-    if (!device || device->isRemoved())
+    // Only to the controller the request was addressed to: none is none.
+    if (!to || to->isRemoved())
         return false;
-    m_device = device;
-    return device->writeRawReport(packet);
+    m_device = to;
+    return to->writeRawReport(packet);
 }
 
 QByteArray HidRequestTransport::framed(const QByteArray &data, quint8 kind,
@@ -94,15 +85,10 @@ QByteArray HidRequestTransport::framed(const QByteArray &data, quint8 kind,
 {
     if (m_rules.prefixFor) {
         DeviceHub *h = hub();
-        const DeviceType deviceKind = h && to ? h->kindOf(to->deviceId()) : KDeviceManager::shared().connectedDevice;
+        const DeviceType deviceKind = h && to ? h->kindOf(to->deviceId()) : DeviceType::None;
         return m_rules.prefixFor(kind, deviceKind) + data;
     }
     return (m_rules.prefix ? m_rules.prefix(kind) : QByteArray()) + data;
-}
-
-quint64 HidRequestTransport::send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion)
-{
-    return sendKeyed(data, kind, expectsResponse, std::move(completion), requestKey(data));
 }
 
 quint64 HidRequestTransport::sendTo(const std::shared_ptr<GamepadDevice> &to, const QByteArray &data, quint8 kind,
@@ -122,11 +108,19 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
                                        const std::shared_ptr<GamepadDevice> &to)
 {
     watchHub();
-    const std::shared_ptr<GamepadDevice> device = target(to);
+    const std::shared_ptr<GamepadDevice> &device = to;
+    const quint64 ticket = m_nextTicket++;
+    // Addressed to no controller, or to one gone: nothing is written and
+    // nothing waiting is replaced; the sender hears it at once.
+    if (!device || device->isRemoved()) {
+        if (completion)
+            completion(std::unexpected(noDeviceText()));
+        return ticket;
+    }
     const QByteArray packet = framed(data, kind, device);
 
     auto entry = std::make_shared<Pending>();
-    entry->ticket = m_nextTicket++;
+    entry->ticket = ticket;
     entry->key = key;
     entry->completion = std::move(completion);
     // A request with the key of a waiting one replaces it; so does an
@@ -158,7 +152,6 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
         entry->deviceId = device->deviceId();
     entry->sendings = 1;
     if (expectsResponse) {
-        const quint64 ticket = entry->ticket;
         entry->deadline = Scheduler::instance()->schedule(answerDeadlineMs, [this, ticket] {
             for (qsizetype i = 0; i < m_pending.size(); ++i) {
                 if (m_pending.at(i)->ticket == ticket) {
@@ -177,8 +170,7 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
 bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to)
 {
     watchHub();
-    const std::shared_ptr<GamepadDevice> device = target(to);
-    return write(framed(data, kind, device), device);
+    return write(framed(data, kind, to), to);
 }
 
 void HidRequestTransport::scheduleRetry()

@@ -60,9 +60,12 @@ struct HidRequestRules {
 // The request transport of the controllers that frame every request as a
 // prefix (report id and packet kind, by the family's rule), then the request
 // data, usually a 16-byte request header and its payload, written as one raw
-// report to the hub's connected controller (or to the controller a request
-// is addressed to). The last packet written is resent every 3 s, at most 5
-// times, to the controller it was written to.
+// report to the controller the request is addressed to: its sender takes
+// that controller when the step that asks for the request happens, never
+// the card shown when it is written. A request addressed to no controller
+// sends nothing and ends at once with noDeviceText(). The last packet
+// written is resent every 3 s, at most 5 times, to the controller it was
+// written to.
 //
 // A reply is matched, among the requests written to the controller it came
 // from, to its request by the command in its header's
@@ -89,22 +92,20 @@ public:
 
     const HidRequestRules &rules() const { return m_rules; }
 
-    // The hub whose connected controller is written to; nullptr: the
-    // program's hub at the time of each write.
+    // The hub the controllers written to are served by (their lines, what
+    // they owe, their kinds); nullptr: the program's hub at the time.
     void setHub(DeviceHub *hub);
 
-    // Sends `data` as packet kind `kind`. Returns a ticket for drop().
-    quint64 send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion);
-    // As send(), to controller `to` whoever is connected (null: the
-    // connected controller); when `to` has gone the request ends with
-    // noDeviceText().
+    // Sends `data` as packet kind `kind` to controller `to`, whoever is
+    // shown; when `to` is null or has gone nothing is written and the
+    // request ends at once with noDeviceText(). Returns a ticket for drop().
     quint64 sendTo(const std::shared_ptr<GamepadDevice> &to, const QByteArray &data, quint8 kind,
                    bool expectsResponse, Completion completion);
-    // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
-    // is resent and the resending of a waiting request goes on (a command on
-    // which the controller restarts). False when it could not be written.
-    // To `to` (null: the connected controller).
-    bool sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to = nullptr);
+    // Writes `data` as packet kind `kind` once to `to`: no reply is
+    // awaited, nothing is resent and the resending of a waiting request
+    // goes on (a command on which the controller restarts). False when it
+    // could not be written (`to` null or gone included).
+    bool sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to);
     // Ends the request of `ticket` without calling its completion.
     void drop(quint64 ticket);
     // Ends every request with `reason` (the device went away).
@@ -143,14 +144,11 @@ public:
         friend bool operator==(const Key &, const Key &) = default;
     };
     static std::optional<Key> requestKey(const QByteArray &data);
-    // As send(), expecting a reply, for a request whose data carries no
-    // header: the reply naming `awaited` answers it. Sent to `to` as
-    // sendTo() sends (null: the connected controller).
+    // As sendTo(), expecting a reply, for a request whose data carries no
+    // header: the reply naming `awaited` answers it.
     quint64 sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion,
-                         const std::shared_ptr<GamepadDevice> &to = nullptr);
+                         const std::shared_ptr<GamepadDevice> &to);
 
-    // The device a request goes to: `to`, else the hub's controller now.
-    std::shared_ptr<GamepadDevice> target(const std::shared_ptr<GamepadDevice> &to = {}) const;
     // The hub it writes through (the one set, else the program's).
     DeviceHub *hub() const;
 
@@ -166,12 +164,12 @@ private:
         int sendings = 0;
     };
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
-                      std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to = {});
+                      std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to);
     // `data` behind its prefix, as framed for `to`.
     QByteArray framed(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to) const;
 
-    // Writes to `to`, or to the connected controller.
-    bool write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to = {});
+    // Writes to `to`; false when it is null or gone.
+    bool write(const QByteArray &packet, const std::shared_ptr<GamepadDevice> &to);
     void scheduleRetry();
     void retrySend();
     void finish(qsizetype index, const Result &result);

@@ -18,8 +18,7 @@ HidRequestFirmwareLink::~HidRequestFirmwareLink()
 
 void HidRequestFirmwareLink::bind(const std::shared_ptr<GamepadDevice> &controller)
 {
-    m_device = m_transport ? m_transport->target(controller) : controller;
-    m_bound = true;
+    m_device = controller;
 }
 
 std::shared_ptr<GamepadDevice> HidRequestFirmwareLink::device() const
@@ -43,7 +42,7 @@ bool HidRequestFirmwareLink::sendPacket(const QByteArray &packet)
     auto sendFailed = std::make_shared<bool>(false);
     HidRequestTransport *t = m_transport;
     const auto to = device();
-    if (m_bound && !to)
+    if (!to)
         return false;
     const auto done = [this, alive, t, inSend, sendFailed](const auto &result) {
         if (alive.expired())
@@ -66,8 +65,7 @@ bool HidRequestFirmwareLink::sendPacket(const QByteArray &packet)
         else
             emit replyReceived(header->cmdParams, header->offset, *result);
     };
-    const quint64 ticket = m_bound ? t->sendTo(to, packet, m_packetKind, false, done)
-                                   : t->send(packet, m_packetKind, false, done);
+    const quint64 ticket = t->sendTo(to, packet, m_packetKind, false, done);
     *inSend = false;
     if (*sendFailed)
         return false;

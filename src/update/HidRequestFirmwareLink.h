@@ -27,11 +27,11 @@ public:
                            QObject *parent = nullptr);
     ~HidRequestFirmwareLink() override;
 
-    // Takes `controller` (the one the update was asked for; null: the one
-    // the transport addresses now): every packet of the run goes to it and
-    // is framed for its kind, whichever controller is addressed later; none
-    // goes once it has left.
-    void bind(const std::shared_ptr<GamepadDevice> &controller = nullptr);
+    // Takes `controller` (the one the update was asked for): every packet
+    // of the run goes to it and is framed for its kind, whichever card is
+    // shown later; none goes once it has left, nor before a bind or after
+    // a bind to none.
+    void bind(const std::shared_ptr<GamepadDevice> &controller);
     // The bound controller (null before bind() or once it left).
     std::shared_ptr<GamepadDevice> device() const;
 
@@ -44,7 +44,6 @@ public:
 private:
     HidRequestTransport *m_transport;
     std::weak_ptr<GamepadDevice> m_device;
-    bool m_bound = false;
     quint8 m_packetKind;
     Refusal m_isRefusal;
     quint64 m_ticket = 0;

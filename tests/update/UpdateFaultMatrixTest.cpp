@@ -820,8 +820,9 @@ public:
     void startFile(const QByteArray &file) override
     {
         const auto segments = parseFirmwareSegments(file);
+        // Asked of the controller plugged, as its page asks.
         m_update->start(segments ? *segments : QList<FirmwareModel>{},
-                        [this](bool ok, const QString &m) { ends.append({ok, m}); });
+                        [this](bool ok, const QString &m) { ends.append({ok, m}); }, m_hub.connectedGamepadDevice);
     }
     bool deviceHoldsImage() const override
     {

@@ -67,8 +67,8 @@ bool BrindleFirmwareUpdate::start(const QList<FirmwareModel> &segments, const st
     m_running = true;
     m_segments = segments;
     const quint64 run = ++m_run;
-    // The run is the controller's it was asked for (else the one addressed
-    // now): its product id query and every packet go to it.
+    // The run is the controller's it was asked for: its product id query
+    // and every packet go to it.
     m_link->bind(controller);
     QPointer<BrindleFirmwareUpdate> self(this);
     m_ticket = m_transport->sendTo(m_link->device(), productIdRequest(), 0, true,

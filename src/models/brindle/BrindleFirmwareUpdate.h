@@ -38,10 +38,10 @@ public:
     // refusal).
     static constexpr quint16 okStatus = 4;
 
-    // Starts a run of `segments` on `controller` (null: the one the
-    // transport addresses now); false (and finished() told why) when it is
-    // refused at once.
-    bool start(const QList<FirmwareModel> &segments, const std::shared_ptr<GamepadDevice> &controller = nullptr);
+    // Starts a run of `segments` on `controller` (the one the update was
+    // asked for; none, or one gone: the run ends at once as no device);
+    // false (and finished() told why) when it is refused at once.
+    bool start(const QList<FirmwareModel> &segments, const std::shared_ptr<GamepadDevice> &controller);
     bool isRunning() const { return m_running; }
     void setScheduler(Scheduler *scheduler) { m_engine.setScheduler(scheduler); }
     BlockFirmwareEngine &engine() { return m_engine; }

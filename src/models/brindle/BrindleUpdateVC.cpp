@@ -65,7 +65,9 @@ void BlockTransportUpdatePage::queryVersion()
     if (m_versionTicket)
         m_transport->drop(std::exchange(m_versionTicket, 0));
     QPointer<BlockTransportUpdatePage> self(this);
-    m_versionTicket = m_transport->send(versionQuery(), 0, true, [self](const HidRequestTransport::Result &r) {
+    // Asked of the page's own device, whichever card is shown when it goes.
+    m_versionTicket = m_transport->sendTo(servedController(), versionQuery(), 0, true,
+                                          [self](const HidRequestTransport::Result &r) {
         if (!self)
             return;
         self->m_versionTicket = 0;

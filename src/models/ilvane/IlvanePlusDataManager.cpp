@@ -1,6 +1,7 @@
 #include "models/ilvane/IlvanePlusDataManager.h"
 
 #include "app/ModelRegistry.h"
+#include "device/DeviceHub.h"
 
 IlvanePlusDataManager::IlvanePlusDataManager(QObject *parent) : HidRequestTransport(rules(), parent) {}
 
@@ -53,7 +54,8 @@ std::optional<int> IlvanePlusDataManager::editionOf(const QByteArray &payload)
     return quint8(payload.at(3));
 }
 
-quint64 IlvanePlusDataManager::queryEdition(std::function<void(int edition)> answered)
+quint64 IlvanePlusDataManager::queryEdition(const std::shared_ptr<GamepadDevice> &controller,
+                                            std::function<void(int edition)> answered)
 {
     return sendAwaiting(editionRequest(), asGiven, editionAnswer,
                         [answered = std::move(answered)](const Result &r) {
@@ -61,7 +63,8 @@ quint64 IlvanePlusDataManager::queryEdition(std::function<void(int edition)> ans
                                 return;
                             if (const auto edition = editionOf(*r))
                                 answered(*edition);
-                        });
+                        },
+                        controller);
 }
 
 void IlvanePlusDataManager::showEditionOnCard(const std::shared_ptr<HomeQuery> &card)
@@ -69,7 +72,8 @@ void IlvanePlusDataManager::showEditionOnCard(const std::shared_ptr<HomeQuery> &
     const DeviceType kind = card->entry().device;
     if (kind != DeviceType::S_IlvanePlus && kind != DeviceType::S_Ilvane)
         return;
-    queryEdition([card, kind](int edition) {
+    DeviceHub *h = hub();
+    queryEdition(h ? h->entryController(kind, card->entry().deviceId) : nullptr, [card, kind](int edition) {
         if (card->isCurrent())
             card->showTitleAndImage(kind, edition);
     });

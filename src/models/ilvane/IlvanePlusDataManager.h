@@ -30,10 +30,12 @@ public:
     static constexpr Key editionAnswer{0x56, 0};
     // The edition of an answer's payload (its byte 3); none when shorter.
     static std::optional<int> editionOf(const QByteArray &payload);
-    // Asks the edition; `answered` hears it once, unless the request fails.
-    quint64 queryEdition(std::function<void(int edition)> answered);
-    // The home card's query: a shown IlvanePlus or Ilvane controller is
-    // asked its edition, which chooses the card's picture (the title stays);
-    // an answer arriving after another card was shown changes nothing.
+    // Asks `controller` its edition; `answered` hears it once, unless the
+    // request fails (none, or one gone: nothing is sent).
+    quint64 queryEdition(const std::shared_ptr<GamepadDevice> &controller, std::function<void(int edition)> answered);
+    // The home card's query: the card's IlvanePlus or Ilvane controller
+    // (taken as the card asks, whichever is shown when it goes) is asked
+    // its edition, which chooses the card's picture (the title stays); an
+    // answer arriving after another card was shown changes nothing.
     void showEditionOnCard(const std::shared_ptr<HomeQuery> &card);
 };

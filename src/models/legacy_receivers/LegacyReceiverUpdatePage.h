@@ -279,6 +279,10 @@ protected:
     // page hands it to its writer, which binds it into its link; null once
     // it left, and the run then ends as disconnected.
     std::shared_ptr<GamepadDevice> updateController() const;
+    // The controller the page serves: its device entry's, else (an entry
+    // without its object) the one the hub addresses. A request the page
+    // asks of its device (the version query) takes it when it is asked.
+    std::shared_ptr<GamepadDevice> servedController() const;
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
     // The same with a message of several parts (string-table keys), each
@@ -338,9 +342,6 @@ private:
     // The devices listed beside the one the page serves (none of them is
     // that device back after its restart).
     mutable QSet<qint32> m_besideIds;
-    // The controller the page serves: its device entry's, else (an entry
-    // without its object) the one the hub addresses.
-    std::shared_ptr<GamepadDevice> servedController() const;
     // The controller an update was asked for (the one served at the click).
     std::weak_ptr<GamepadDevice> m_updateTarget;
 };

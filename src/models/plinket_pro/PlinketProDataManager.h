@@ -24,8 +24,10 @@ public:
     // The program's transport.
     static PlinketProDataManager &shared();
 
-    quint64 sendUpdate(const QByteArray &data, bool expectsResponse, Completion completion)
+    // A firmware-kind request to `to` (sendTo()).
+    quint64 sendUpdate(const std::shared_ptr<GamepadDevice> &to, const QByteArray &data, bool expectsResponse,
+                       Completion completion)
     {
-        return send(data, Firmware, expectsResponse, std::move(completion));
+        return sendTo(to, data, Firmware, expectsResponse, std::move(completion));
     }
 };

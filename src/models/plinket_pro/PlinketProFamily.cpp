@@ -29,7 +29,11 @@ void plinketProQuery(const std::shared_ptr<HomeQuery> &ctx)
     if (ctx->entry().device != T::S_PlinketPro)
         return;
     ctx->showConnection(ctx->entry().isUSB());
-    PlinketProDataManager::shared().sendUpdate(QByteArray(1, char(0x21)), true, [ctx](const auto &result) {
+    // Asked of the card's own controller, whichever card is shown when it goes.
+    PlinketProDataManager &transport = PlinketProDataManager::shared();
+    DeviceHub *hub = transport.hub();
+    const auto controller = hub ? hub->entryController(T::S_PlinketPro, ctx->entry().deviceId) : nullptr;
+    transport.sendUpdate(controller, QByteArray(1, char(0x21)), true, [ctx](const auto &result) {
         if (!result) {
             debugLog() << "PlinketPro version query ended:" << result.error();
             return;

@@ -88,6 +88,11 @@ BlockFirmwarePlan PlinketProFirmwareUpdate::plan(const QList<FirmwareModel> &seg
 bool PlinketProFirmwareUpdate::start(const QList<FirmwareModel> &segments, BlockFirmwareEngine::Completion completion,
                                      const std::shared_ptr<GamepadDevice> &controller)
 {
+    if (!controller || controller->isRemoved()) {
+        if (completion)
+            completion(false, BlockFirmwareEngine::deviceLostText());
+        return false;
+    }
     const BlockFirmwarePlan p = plan(segments);
     if (p.segments.isEmpty()) {
         if (completion)

@@ -54,10 +54,11 @@ public:
     static BlockFirmwarePlan plan(const QList<FirmwareModel> &segments);
     static QByteArray restartPacket();
 
-    // Writes `segments` to `controller` (null: the controller the transport
-    // addresses now), every packet of the run to it.
+    // Writes `segments` to `controller` (the one the update was asked
+    // for), every packet of the run to it; none, or one gone, ends the run
+    // at once (deviceLostText).
     bool start(const QList<FirmwareModel> &segments, BlockFirmwareEngine::Completion completion,
-               const std::shared_ptr<GamepadDevice> &controller = nullptr);
+               const std::shared_ptr<GamepadDevice> &controller);
     BlockFirmwareEngine &engine() { return m_engine; }
     // A new link, e.g. after the device came back.
     void rebind(PlinketProDataManager *transport = nullptr);

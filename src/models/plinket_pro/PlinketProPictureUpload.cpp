@@ -54,12 +54,18 @@ void PlinketProPictureUpload::rebind(PlinketProDataManager *transport)
     m_engine.setLink(m_link.get());
 }
 
-bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine::Completion completion)
+bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine::Completion completion,
+                                    const std::shared_ptr<GamepadDevice> &controller)
 {
     // A second start leaves the running upload's image and plan alone.
     if (m_engine.isUpdating()) {
         if (completion)
             completion(false, BlockFirmwareEngine::busyText());
+        return false;
+    }
+    if (!controller || controller->isRemoved()) {
+        if (completion)
+            completion(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }
     FIRMWARE_HEADER_T header;
@@ -77,6 +83,7 @@ bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine
         BlockCommandCode::Restart, [](const FirmwareModel *) { return closePacket(); }, false);
     m_engine.setPlan(BlockFirmwarePlan{{segment}});
     m_engine.firmwareArray = {FirmwareModel{header, bytes}};
+    m_link->bind(controller);
     return m_engine.startUpdate([this, completion](bool ok, const QString &message) {
         // The close is not answered: its wait ends with the upload (a start
         // refused while one runs leaves the running one alone).
@@ -92,25 +99,24 @@ QByteArray PlinketProPictureUpload::closePacket()
     return PlinketProWire::header(PlinketProPictureFraming::closeCmd, 0, 0, 0, 0, 0);
 }
 
-void PlinketProPictureUpload::clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done)
+void PlinketProPictureUpload::clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done,
+                                    const std::shared_ptr<GamepadDevice> &device)
 {
     PlinketProDataManager *transport = config.transport();
-    // The controller shown as the user asks: the erase and the restart
-    // after it go there.
-    DeviceHub *hub = DeviceHub::shared();
-    const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+    // The erase and the restart after it go to the controller asked of.
+    if (!device || device->isRemoved())
+        return done(std::unexpected(PlinketProDataManager::noDeviceText()));
     const std::weak_ptr<GamepadDevice> erased = device;
-    const bool addressed = device != nullptr;
     const QByteArray erase = PlinketProWire::header(PlinketProPictureFraming::eraseCmd, 0, 0, 0, 4096,
                                                     PlinketProPicture::flashAddress);
     config.sendSequence(
         {erase},
-        [transport, erased, addressed, done = std::move(done)](const std::expected<void, QString> &result) {
+        [transport, erased, done = std::move(done)](const std::expected<void, QString> &result) {
             if (!result)
                 return done(result);
             // Sent once: the controller restarts and does not answer.
             const std::shared_ptr<GamepadDevice> to = erased.lock();
-            if (addressed && (!to || to->isRemoved()))
+            if (!to || to->isRemoved())
                 return done(std::unexpected(PlinketProDataManager::noDeviceText()));
             if (!transport->sendOnce(closePacket(), PlinketProDataManager::Picture, to))
                 return done(std::unexpected(PlinketProDataManager::noDeviceText()));

@@ -33,13 +33,18 @@ class PlinketProPictureUpload : public QObject
 public:
     explicit PlinketProPictureUpload(PlinketProDataManager *transport = nullptr, QObject *parent = nullptr);
 
-    bool start(const QByteArray &binData, BlockFirmwareEngine::Completion completion);
+    // Uploads to `controller` (the one the page was opened for); none, or
+    // one gone, ends the upload at once (deviceLostText).
+    bool start(const QByteArray &binData, BlockFirmwareEngine::Completion completion,
+               const std::shared_ptr<GamepadDevice> &controller);
     // The close command; the controller restarts on it and does not answer.
     static QByteArray closePacket();
-    // Erases the first block of the picture area and closes it (the
-    // controller shows its own picture again); ends once the erase is
-    // answered and the close written.
-    static void clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done);
+    // Erases the first block of `controller`'s picture area and closes it
+    // (the controller shows its own picture again); ends once the erase is
+    // answered and the close written, or at once when `controller` is none
+    // or gone.
+    static void clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done,
+                      const std::shared_ptr<GamepadDevice> &controller);
     bool isBusy() const { return m_engine.isUpdating(); }
     BlockFirmwareEngine &engine() { return m_engine; }
     void rebind(PlinketProDataManager *transport = nullptr);

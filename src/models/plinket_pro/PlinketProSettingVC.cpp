@@ -5,6 +5,8 @@
 #include "models/plinket_pro/PlinketProPicture.h"
 #include "models/plinket_pro/PlinketProPictureUpload.h"
 
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
 #include "kit/PageFactory.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
@@ -140,6 +142,8 @@ PlinketProSettingVC::PlinketProSettingVC(PlinketProConfigManager *config, QWidge
     : BaseVC(parent), m_config(config ? config : &PlinketProConfigManager::shared()),
       m_upload(std::make_unique<PlinketProPictureUpload>(m_config->transport()))
 {
+    if (DeviceHub *hub = m_config->transport()->hub())
+        m_controller = hub->connectedGamepadDevice;
     fileChooser = openPictureDialog;
     setupUI();
     connect(m_upload.get(), &PlinketProPictureUpload::progressChanged, this, [](double fraction) {
@@ -307,11 +311,16 @@ void PlinketProSettingVC::syncClicked()
     debugLog() << "binData: " << converted->binData.size() << " bytes, datData: " << converted->datData.size()
                << " bytes";
     QPointer<PlinketProSettingVC> self(this);
-    const bool started = m_upload->start(converted->binData, [self](bool success, const QString &message) {
-        if (self)
-            self->uploadFinished(success, message);
-    });
-    if (!started)
+    auto told = std::make_shared<bool>(false);
+    const bool started = m_upload->start(
+        converted->binData,
+        [self, told](bool success, const QString &message) {
+            *told = true;
+            if (self)
+                self->uploadFinished(success, message);
+        },
+        m_controller.lock());
+    if (!started && !*told)
         uploadFinished(false, PlinketProDataManager::noDeviceText());
     else
         syncBtn->setEnabledButton(false);
@@ -338,10 +347,13 @@ void PlinketProSettingVC::resetClicked()
         self->selectedImage = QImage();
         self->bgPreviewImageView->setPixmap(QPixmap());
         self->syncBtn->setEnabledButton(false);
-        PlinketProPictureUpload::clear(*self->m_config, [self](const auto &r) {
-            if (self && !r)
-                self->showAlert(L(r.error()));
-        });
+        PlinketProPictureUpload::clear(
+            *self->m_config,
+            [self](const auto &r) {
+                if (self && !r)
+                    self->showAlert(L(r.error()));
+            },
+            self->m_controller.lock());
     });
 }
 
@@ -351,9 +363,13 @@ void PlinketProSettingVC::restoreClicked()
     showConfirm(L(QStringLiteral("恢复出厂设置")), [self] {
         if (!self)
             return;
-        // The controller clears itself and restarts; its answer says nothing more.
-        self->m_config->transport()->send(factoryResetPacket(), PlinketProDataManager::Config, true,
-                                          [](const auto &) {});
+        // The page's controller clears itself and restarts; its answer says
+        // nothing more. Gone, nothing is sent and the page says so.
+        const std::shared_ptr<GamepadDevice> controller = self->m_controller.lock();
+        if (!controller || controller->isRemoved())
+            return self->showAlert(L(PlinketProDataManager::noDeviceText()));
+        self->m_config->transport()->sendTo(controller, factoryResetPacket(), PlinketProDataManager::Config, true,
+                                            [](const auto &) {});
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class GamepadDevice;
 class KBackTextImgButton;
 class KImageView;
 class KLayerView;
@@ -112,6 +113,9 @@ private:
     void setWaiting(bool on);
 
     PlinketProConfigManager *m_config;
+    // The controller the page was opened for: its picture and its factory
+    // reset go there, whichever card is shown by then.
+    std::weak_ptr<GamepadDevice> m_controller;
     std::unique_ptr<PlinketProPictureUpload> m_upload;
     QLabel *m_bgTitle;
     QLabel *m_factoryTitle;

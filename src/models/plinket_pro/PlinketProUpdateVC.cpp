@@ -93,7 +93,9 @@ void PlinketProUpdateVC::queryVersion()
     detailLb->clear();
     QPointer<PlinketProUpdateVC> self(this);
     const DeviceType kind = currentGDevice.device;
-    transport()->sendUpdate(QByteArray(1, char(0x21)), true, [self, kind](const PlinketProDataManager::Result &r) {
+    // Asked of the page's own device, whichever card is shown when it goes.
+    transport()->sendUpdate(servedController(), QByteArray(1, char(0x21)), true,
+                            [self, kind](const PlinketProDataManager::Result &r) {
         if (!self || !r)
             return;
         if (const auto v = versionFrom(*r, kind))

@@ -99,7 +99,7 @@ public:
     {
         if (m_writer) {
             const auto segments = parseFirmwareSegments(file);
-            m_writer->start(segments ? *segments : QList<FirmwareModel>{});
+            m_writer->start(segments ? *segments : QList<FirmwareModel>{}, m_hub.connectedGamepadDevice);
             return;
         }
         if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())

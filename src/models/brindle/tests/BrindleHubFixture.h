@@ -84,6 +84,9 @@ public:
         device = nullptr;
     }
 
+    // The controller plugged: what a page asks its requests of.
+    std::shared_ptr<GamepadDevice> controller() const { return rig->hub->connectedGamepadDevice; }
+
     // The segments of a file.
     static QList<FirmwareModel> segmentsOf(const QByteArray &file)
     {

@@ -58,7 +58,7 @@ TEST_F(BrindleHubTest, EveryKindIsWrittenWithItsPrefix)
         const int taken = device->reportsTaken();
         const int bad = device->badPackets();
         const qsizetype commandsBefore = commandsSent().size();
-        writer->start(segmentsOf(segmentBytes(image, 0x00010064, productIdOf(kind))));
+        writer->start(segmentsOf(segmentBytes(image, 0x00010064, productIdOf(kind))), controller());
         scheduler.runUntilIdle();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends.first().first) << ends.first().second.toStdString();
@@ -83,7 +83,7 @@ TEST_F(BrindleHubTest, PacketsFollowTheWorkedExample)
 {
     plug(DeviceType::S_Brindle);
     const QByteArray image = patternBytes(10000, 9);
-    writer->start(segmentsOf(segmentBytes(image, 0x00010064, 0x2084)));
+    writer->start(segmentsOf(segmentBytes(image, 0x00010064, 0x2084)), controller());
     scheduler.runUntilIdle();
     ASSERT_EQ(ends.size(), 1);
     ASSERT_TRUE(ends.first().first);
@@ -122,7 +122,7 @@ TEST_F(BrindleHubTest, AnIdenticalFlashIsOnlyQueriedSavedAndRestarted)
         const QByteArray image = patternBytes(10000, 11);
         device->setFlash(image);
         const qsizetype before = commandsSent().size();
-        writer->start(segmentsOf(segmentBytes(image, 0x0102, productIdOf(kind))));
+        writer->start(segmentsOf(segmentBytes(image, 0x0102, productIdOf(kind))), controller());
         scheduler.runUntilIdle();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends.first().first);
@@ -163,7 +163,7 @@ TEST_F(BrindleHubTest, FailedRunsEndOnceAndWriteNothingTheyShouldNot)
         const QByteArray before = device->flash();
         if (c.arrange)
             c.arrange(*this);
-        writer->start(segmentsOf(c.file));
+        writer->start(segmentsOf(c.file), controller());
         scheduler.advance(120000);
         scheduler.runUntilIdle();
         ASSERT_EQ(ends.size(), 1);
@@ -181,8 +181,8 @@ TEST_F(BrindleHubTest, ASecondStartIsRefusedAndTheFirstRunGoesOn)
 {
     plug(DeviceType::S_BrindleReceiver);
     const QByteArray file = segmentBytes(patternBytes(5000, 17), 1, 0x206E);
-    EXPECT_TRUE(writer->start(segmentsOf(file)));
-    EXPECT_FALSE(writer->start(segmentsOf(file)));
+    EXPECT_TRUE(writer->start(segmentsOf(file), controller()));
+    EXPECT_FALSE(writer->start(segmentsOf(file), controller()));
     scheduler.runUntilIdle();
     ASSERT_EQ(ends.size(), 2);
     EXPECT_EQ(ends.at(0), std::make_pair(false, BlockFirmwareEngine::busyText()));
@@ -198,7 +198,8 @@ TEST_F(BrindleHubTest, OnlyTheAwaitedReplyEndsARequest)
     device->setSilent(true);
     int calls = 0;
     std::optional<HidRequestTransport::Result> got;
-    transport->send(BlockTransportUpdatePage::versionQuery(), 0, true, [&](const HidRequestTransport::Result &r) {
+    transport->sendTo(controller(), BlockTransportUpdatePage::versionQuery(), 0, true,
+                      [&](const HidRequestTransport::Result &r) {
         ++calls;
         got = r;
     });
@@ -221,7 +222,8 @@ TEST_F(BrindleHubTest, OnlyTheAwaitedReplyEndsARequest)
     calls = 0;
     const qint64 start = scheduler.now();
     qint64 endedAt = -1;
-    transport->send(BlockTransportUpdatePage::versionQuery(), 0, true, [&](const HidRequestTransport::Result &r) {
+    transport->sendTo(controller(), BlockTransportUpdatePage::versionQuery(), 0, true,
+                      [&](const HidRequestTransport::Result &r) {
         ++calls;
         got = r;
         endedAt = scheduler.now() - start;

@@ -39,7 +39,7 @@ TEST_F(FenlowHubTest, AFileIsWrittenThroughTheFourByteReplyHead)
 {
     plugFenlow();
     const QByteArray image = patternBytes(10000, 3);
-    writer->start(segmentsOf(segmentBytes(image, 0x00010064, pid)));
+    writer->start(segmentsOf(segmentBytes(image, 0x00010064, pid)), controller());
     scheduler.runUntilIdle();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_TRUE(ends.first().first) << ends.first().second.toStdString();
@@ -58,7 +58,8 @@ TEST_F(FenlowHubTest, OnlyTheAwaitedReplyInItsOwnFramingEndsARequest)
     device->setSilent(true);
     int calls = 0;
     std::optional<HidRequestTransport::Result> got;
-    transport->send(BrindleFirmwareUpdate::productIdRequest(), 0, true, [&](const HidRequestTransport::Result &r) {
+    transport->sendTo(controller(), BrindleFirmwareUpdate::productIdRequest(), 0, true,
+                      [&](const HidRequestTransport::Result &r) {
         ++calls;
         got = r;
     });
@@ -97,7 +98,7 @@ TEST_F(FenlowHubTest, FailedRunsEndOnce)
         plugFenlow();
         if (c.arrange)
             c.arrange(*this);
-        writer->start(segmentsOf(c.file));
+        writer->start(segmentsOf(c.file), controller());
         scheduler.advance(120000);
         scheduler.runUntilIdle();
         ASSERT_EQ(ends.size(), 1);

@@ -38,7 +38,7 @@ TEST_F(IlvaneHubTest, EveryKindIsWrittenWithItsPrefix)
     for (const auto &k : IlvaneEmulators::kinds()) {
         SCOPED_TRACE(k.name);
         plugIlvane(k.kind);
-        writer->start(segmentsOf(segmentBytes(image, 0x00010064, productId)));
+        writer->start(segmentsOf(segmentBytes(image, 0x00010064, productId)), controller());
         scheduler.runUntilIdle();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends.first().first) << ends.first().second.toStdString();
@@ -61,7 +61,7 @@ TEST_F(IlvaneHubTest, AnIdenticalFlashIsOnlyQueriedSavedAndRestarted)
     plugIlvane(DeviceType::S_IlvanePlusReceiver);
     const QByteArray image = patternBytes(10000, 11);
     device->setFlash(image);
-    writer->start(segmentsOf(segmentBytes(image, 0x0102, productId)));
+    writer->start(segmentsOf(segmentBytes(image, 0x0102, productId)), controller());
     scheduler.runUntilIdle();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_TRUE(ends.first().first);
@@ -99,7 +99,7 @@ TEST_F(IlvaneHubTest, FailedRunsEndOnceAndASecondFileIsWritten)
         const QByteArray before = device->flash();
         if (c.arrange)
             c.arrange(*this);
-        writer->start(segmentsOf(c.file));
+        writer->start(segmentsOf(c.file), controller());
         scheduler.advance(120000);
         scheduler.runUntilIdle();
         ASSERT_EQ(ends.size(), 1);
@@ -111,9 +111,9 @@ TEST_F(IlvaneHubTest, FailedRunsEndOnceAndASecondFileIsWritten)
     }
     // The writer takes a second, good file after a refused one.
     plugIlvane(DeviceType::S_IlvanePlus);
-    writer->start(segmentsOf(segmentBytes(image, 1, 0x2084)));
+    writer->start(segmentsOf(segmentBytes(image, 1, 0x2084)), controller());
     scheduler.runUntilIdle();
-    writer->start(segmentsOf(segmentBytes(image, 1, pid)));
+    writer->start(segmentsOf(segmentBytes(image, 1, pid)), controller());
     scheduler.runUntilIdle();
     ASSERT_EQ(ends.size(), 2);
     EXPECT_FALSE(ends.at(0).first);
@@ -192,7 +192,7 @@ TEST_F(IlvaneHubTest, TheEditionIsReadFromTheAnswersFourthByte)
                                       [&manager](const QByteArray &r) { manager.handleInputReport(r); });
         std::optional<int> heard;
         int calls = 0;
-        manager.queryEdition([&](int edition) {
+        manager.queryEdition(controller(), [&](int edition) {
             ++calls;
             heard = edition;
         });
@@ -212,7 +212,11 @@ namespace {
 class IlvaneTestCard : public HomeQuery
 {
 public:
-    explicit IlvaneTestCard(DeviceType kind) { m_entry.device = kind; }
+    IlvaneTestCard(DeviceType kind, qint32 deviceId)
+    {
+        m_entry.device = kind;
+        m_entry.deviceId = deviceId;
+    }
     HomeEntry entry() const override { return m_entry; }
     DeviceHubPort *hub() const override { return nullptr; }
     bool isCurrent() const override { return current; }
@@ -260,13 +264,16 @@ TEST_F(IlvaneHubTest, TheCardShowsTheEditionOfTheShownControllerOnly)
         manager.setHub(rig->hub.get());
         rig->hub->registerDataManager(DataManagerFamily::IlvanePlus,
                                       [&manager](const QByteArray &r) { manager.handleInputReport(r); });
-        auto card = std::make_shared<IlvaneTestCard>(c.kind);
+        // The card of the controller plugged, listed as the carousel lists it.
+        rig->hub.appendEntry(rig->hub.makeEntry(c.kind, controller()));
+        auto card = std::make_shared<IlvaneTestCard>(c.kind, controller()->deviceId());
         manager.showEditionOnCard(card);
         if (c.lateAnswer)
             card->current = false;
         scheduler.advance(60000);
         EXPECT_EQ(card->shown, c.shown);
         rig->hub->unregisterDataManager(DataManagerFamily::IlvanePlus);
+        KDeviceManager::shared().setDevices({});
     }
 }
 

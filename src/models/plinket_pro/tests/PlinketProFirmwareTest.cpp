@@ -44,7 +44,7 @@ TEST_F(PlinketProHubTest, FirmwareSegmentIsQueriedErasedWrittenAndTheDeviceResta
     const QByteArray image = pattern(10000, 1);
     PlinketProFirmwareUpdate update(transport.get());
     Ending run;
-    update.start({segment(image, 0x8000)}, run.completion());
+    update.start({segment(image, 0x8000)}, run.completion(), controller());
     scheduler.advance(60000);
     ASSERT_EQ(run.calls, 1);
     EXPECT_TRUE(run.ok) << run.message.toStdString();
@@ -91,7 +91,7 @@ TEST_F(PlinketProHubTest, FirmwareBlockAlreadyInPlaceIsSkipped)
     pro->setFirmwareFlash(0x10000, image.first(4096));
     PlinketProFirmwareUpdate update(transport.get());
     Ending run;
-    update.start({segment(image, 0x10000)}, run.completion());
+    update.start({segment(image, 0x10000)}, run.completion(), controller());
     scheduler.advance(60000);
     EXPECT_TRUE(run.ok);
     int erases = 0;
@@ -132,7 +132,7 @@ TEST_F(PlinketProHubTest, FirmwareEndsOnceOnEveryFailure)
         c.fault(*this);
         PlinketProFirmwareUpdate update(transport.get());
         Ending run;
-        update.start(c.segments, run.completion());
+        update.start(c.segments, run.completion(), controller());
         scheduler.advance(120000);
         EXPECT_EQ(run.calls, 1);
         EXPECT_EQ(run.ok, c.ok) << run.message.toStdString();

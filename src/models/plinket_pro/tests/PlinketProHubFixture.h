@@ -63,6 +63,9 @@ public:
         VirtualTimeTest::TearDown();
     }
 
+    // The PlinketPro plugged: what a page asks its requests of.
+    std::shared_ptr<GamepadDevice> controller() const { return hub->connectedGamepadDevice; }
+
     // A fresh rig for the next case of a table.
     void fresh()
     {

@@ -200,8 +200,8 @@ TEST_F(PlinketProHubTest, PictureIsErasedAndWrittenBlockByBlockThenClosedOnce)
     upload.start(bin, [&](bool success, const QString &) {
         ++calls;
         ok = success;
-    });
-    EXPECT_FALSE(upload.start(bin, {})) << "a second upload while one runs";
+    }, controller());
+    EXPECT_FALSE(upload.start(bin, {}, controller())) << "a second upload while one runs";
     scheduler.advance(600000);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ok);
@@ -247,7 +247,7 @@ TEST_F(PlinketProHubTest, PictureUploadEndsOnceWithAMessageWhenTheControllerStop
             ++calls;
             ok = success;
             message = m;
-        });
+        }, controller());
         scheduler.advance(600000);
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(ok);
@@ -283,7 +283,7 @@ TEST_F(PlinketProHubTest, AControllerSilentFromTheCloseOnIsNoFailureAndTheCloseG
         ++calls;
         ok = success;
         message = m;
-    });
+    }, controller());
     scheduler.advance(600000);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ok);
@@ -294,7 +294,7 @@ TEST_F(PlinketProHubTest, AControllerSilentFromTheCloseOnIsNoFailureAndTheCloseG
     fresh();
     pro->injectOutputFault(2, EmulatedDevice::OutputFault::Silent);
     std::optional<bool> cleared;
-    PlinketProPictureUpload::clear(*config, [&](const auto &r) { cleared = r.has_value(); });
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { cleared = r.has_value(); }, controller());
     scheduler.advance(600000);
     EXPECT_EQ(cleared, true);
     EXPECT_EQ(pro->pictureErases(), 1);
@@ -304,7 +304,7 @@ TEST_F(PlinketProHubTest, AControllerSilentFromTheCloseOnIsNoFailureAndTheCloseG
 TEST_F(PlinketProHubTest, ClearingErasesTheFirstBlockAndCloses)
 {
     std::optional<bool> ok;
-    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); });
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); }, controller());
     scheduler.runUntilIdle();
     EXPECT_EQ(ok, true);
     EXPECT_EQ(pro->pictureErases(), 1);
@@ -315,7 +315,7 @@ TEST_F(PlinketProHubTest, AClearWhoseEraseIsNotAnsweredFailsAndSendsNoClose)
 {
     pro->injectOutputFault(1, EmulatedDevice::OutputFault::Silent);
     std::optional<bool> ok;
-    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); });
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); }, controller());
     scheduler.advance(600000);
     EXPECT_EQ(ok, false);
     EXPECT_EQ(closesSent(proReports()), 0);

@@ -3,6 +3,7 @@
 #include "models/plinket_pro/PlinketProPictureUpload.h"
 #include "models/plinket_pro/PlinketProSettingVC.h"
 
+#include "emulator/DeviceEmulators.h"
 #include "kit/KCustomAlertView.h"
 #include "platform/Localizer.h"
 
@@ -149,4 +150,65 @@ TEST_F(PlinketProSettingVCTest, ResetSendsTheCloseOnceAndASilentControllerIsNoFa
     for (const QByteArray &r : proReports())
         closes += quint8(r.at(1)) == 0x5E && headerOf(r).cmd == 4 ? 1 : 0;
     EXPECT_EQ(closes, 1);
+}
+
+// A second PlinketPro plugged after the page opened becomes the controller
+// the hub addresses: the page's picture, its erase and its factory reset
+// still go to the controller the page was opened for, and the one beside
+// receives nothing.
+TEST_F(PlinketProSettingVCTest, ItsStepsGoToItsOwnControllerNotOneThatComesBeside)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PlinketProSettingVCTest &)> act;
+        // What the page's own controller holds once the step ended.
+        std::function<bool(const EmulatedPlinketPro &)> done;
+    };
+    const Case cases[] = {
+        {"factory reset",
+         [](PlinketProSettingVCTest &t) {
+             t.page->restoreClicked();
+             t.answer(true);
+         },
+         [](const EmulatedPlinketPro &own) {
+             for (const QByteArray &r : own.outputReports())
+                 if (r.size() > 17 && headerOf(r).cmd == 0x125)
+                     return true;
+             return false;
+         }},
+        {"picture upload",
+         [](PlinketProSettingVCTest &t) {
+             ASSERT_TRUE(t.page->loadSelectedImage(t.picture(QStringLiteral("a.png"))));
+             t.page->syncClicked();
+         },
+         [](const EmulatedPlinketPro &own) { return own.pictureClosed() == 1; }},
+        {"picture erased",
+         [](PlinketProSettingVCTest &t) {
+             t.page->resetClicked();
+             t.answer(true);
+         },
+         [](const EmulatedPlinketPro &own) { return own.pictureErases() == 1 && own.pictureClosed() == 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(); // the page opened for the PlinketPro plugged
+        std::unique_ptr<EmulatedPlinketPro> beside(
+            qobject_cast<EmulatedPlinketPro *>(DeviceEmulators::make(QStringLiteral("plinketpro")).release()));
+        ASSERT_TRUE(beside);
+        rig->backend->plug(beside.get());
+        scheduler.runUntilIdle();
+        // The page's controller stays listed (the hub keeps its object).
+        const std::shared_ptr<GamepadDevice> own = controller();
+        hub->connectedGamepadDevice = TestHub::makeGamepadDevice(*hub, beside->info());
+        beside->clearRecorded();
+        pro->clearRecorded();
+
+        c.act(*this);
+        scheduler.advance(600000);
+        EXPECT_TRUE(c.done(*pro)) << "the page's own controller did not get it";
+        EXPECT_TRUE(beside->outputReports().isEmpty()) << "the controller beside was written";
+        EXPECT_TRUE(page->lastAlert().isEmpty()) << page->lastAlert().toStdString();
+        rig->backend->unplug(beside.get());
+        scheduler.runUntilIdle();
+    }
 }

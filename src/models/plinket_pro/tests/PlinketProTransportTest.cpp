@@ -46,7 +46,7 @@ TEST_F(PlinketProHubTest, RepliesFindTheirRequest)
         SCOPED_TRACE(c.name);
         std::optional<Result> got;
         int calls = 0;
-        transport->send(c.request, 4, true, [&](const Result &r) {
+        transport->sendTo(controller(), c.request, 4, true, [&](const Result &r) {
             got = r;
             ++calls;
         });
@@ -79,7 +79,7 @@ TEST_F(PlinketProHubTest, EveryRequestEndsOnce)
          PlinketProDataManager::noAnswerText(), 18000},
         {"replaced by a request with the same key",
          [&request](PlinketProHubTest &t) {
-             t.transport->send(request, 4, true, {});
+             t.transport->sendTo(t.controller(), request, 4, true, {});
          },
          PlinketProDataManager::supersededText(), 0},
         {"device removed", [](PlinketProHubTest &t) {
@@ -96,7 +96,7 @@ TEST_F(PlinketProHubTest, EveryRequestEndsOnce)
         int calls = 0;
         std::optional<Result> got;
         qint64 endedAt = -1;
-        transport->send(request, 4, true, [&](const Result &r) {
+        transport->sendTo(controller(), request, 4, true, [&](const Result &r) {
             ++calls;
             got = r;
             endedAt = scheduler.now() - start;
@@ -113,7 +113,7 @@ TEST_F(PlinketProHubTest, EveryRequestEndsOnce)
 TEST_F(PlinketProHubTest, UnansweredRequestIsWrittenSixTimesThreeSecondsApart)
 {
     pro->setSilent(true);
-    transport->send(PlinketProWire::savePacket(), 4, true, {});
+    transport->sendTo(controller(), PlinketProWire::savePacket(), 4, true, {});
     QList<qint64> writes;
     const qint64 start = scheduler.now();
     pro->onOutput = [&](const QByteArray &) { writes << scheduler.now() - start; };
@@ -125,11 +125,61 @@ TEST_F(PlinketProHubTest, UnansweredRequestIsWrittenSixTimesThreeSecondsApart)
 TEST_F(PlinketProHubTest, RequestWithoutExpectedReplyIsNotResentAndStopsTheArmedResend)
 {
     pro->setSilent(true);
-    transport->send(PlinketProWire::savePacket(), 4, true, {});
-    const quint64 ticket = transport->send(PlinketProWire::readRequest(0, 0, 46), 4, false, {});
+    transport->sendTo(controller(), PlinketProWire::savePacket(), 4, true, {});
+    const quint64 ticket = transport->sendTo(controller(), PlinketProWire::readRequest(0, 0, 46), 4, false, {});
     scheduler.advance(30000);
     EXPECT_EQ(proReports().size(), 2);
     transport->drop(ticket);
+}
+
+// A request addressed to no controller goes nowhere, not to the controller
+// the hub addresses: nothing is written, it ends at once as no device, and
+// the request of the same key waiting is neither replaced nor stopped.
+TEST_F(PlinketProHubTest, ARequestAddressedToNoControllerSendsNothingAndEndsAtOnce)
+{
+    using Send = std::function<bool(PlinketProDataManager &, PlinketProDataManager::Completion)>;
+    const QByteArray save = PlinketProWire::savePacket();
+    const struct {
+        const char *name;
+        Send send;
+    } cases[] = {
+        {"sendTo",
+         [&save](PlinketProDataManager &t, auto done) {
+             t.sendTo(nullptr, save, 4, true, done);
+             return true;
+         }},
+        {"sendAwaiting",
+         [&save](PlinketProDataManager &t, auto done) {
+             t.sendAwaiting(save, 4, *HidRequestTransport::requestKey(save), done, nullptr);
+             return true;
+         }},
+        {"sendOnce", [&save](PlinketProDataManager &t, auto) { return t.sendOnce(save, 4, nullptr); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        pro->setSilent(true);
+        std::optional<Result> waiting;
+        transport->sendTo(controller(), save, 4, true, [&](const Result &r) { waiting = r; });
+        ASSERT_EQ(proReports().size(), 1);
+        int calls = 0;
+        std::optional<Result> got;
+        const bool sent = c.send(*transport, [&](const Result &r) {
+            ++calls;
+            got = r;
+        });
+        if (std::string_view(c.name) == "sendOnce") {
+            EXPECT_FALSE(sent);
+        } else {
+            EXPECT_EQ(calls, 1) << "it ended at once";
+            ASSERT_TRUE(got && !got->has_value());
+            EXPECT_EQ(got->error(), PlinketProDataManager::noDeviceText());
+        }
+        EXPECT_EQ(proReports().size(), 1) << "written to the controller the hub addresses";
+        EXPECT_FALSE(waiting) << "the waiting request was ended";
+        scheduler.advance(3000);
+        EXPECT_EQ(proReports().size(), 2) << "the waiting request's resend stopped";
+    }
 }
 
 // --- Configuration read ---------------------------------------------------------------
