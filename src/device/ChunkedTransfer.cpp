@@ -10,6 +10,9 @@ ChunkedTransfer::ChunkedTransfer(QObject *parent) : QObject(parent)
     // One timer per transfer, not one per request: when it fires it looks at
     // how long the request now pending has waited.
     m_watchdog.setCallback([this] {
+        // A request its link holds back, unsent, has not begun to wait.
+        if (m_link && m_link->isHolding())
+            m_sentAt = Scheduler::instance()->now();
         const qint64 waited = Scheduler::instance()->now() - m_sentAt;
         if (waited >= m_framing.answerTimeoutMs)
             finish(noAnswerText());
@@ -93,6 +96,7 @@ void ChunkedTransfer::begin(Mode mode, quint32 total)
     m_answered = connect(m_link, &ConfigTransferLink::answered, this, &ChunkedTransfer::onAnswered);
     m_failed = connect(m_link, &ConfigTransferLink::failed, this, [this](const QString &reason) { finish(reason); });
     m_destroyed = connect(m_link, &QObject::destroyed, this, [this] { finish(noDeviceText()); });
+    m_sent = connect(m_link, &ConfigTransferLink::sent, this, [this] { m_sentAt = Scheduler::instance()->now(); });
     sendNext();
 }
 
@@ -217,6 +221,7 @@ void ChunkedTransfer::finish(const QString &error)
     disconnect(m_answered);
     disconnect(m_failed);
     disconnect(m_destroyed);
+    disconnect(m_sent);
     if (m_link)
         m_link->release();
     if (!error.isEmpty())

@@ -146,6 +146,7 @@ private:
     QMetaObject::Connection m_answered;
     QMetaObject::Connection m_failed;
     QMetaObject::Connection m_destroyed;
+    QMetaObject::Connection m_sent;
     SchedulerTimer m_watchdog;
     qint64 m_sentAt = 0; // when the pending request was sent
 };

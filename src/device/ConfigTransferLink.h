@@ -47,6 +47,9 @@ public:
     // whoever is connected (null: unaddressed again). Links of other
     // devices have nothing to address.
     virtual void address(const std::shared_ptr<GamepadDevice> &device) { Q_UNUSED(device); }
+    // Whether the request send() took waits, unsent, for answers its device
+    // still owes (see sent()); the wait is bounded by their time.
+    virtual bool isHolding() const { return false; }
 
 signals:
     // The answer to the pending request: for a read the answer's payload,
@@ -55,4 +58,8 @@ signals:
     // The pending request ended without an answer, with an error answer, or
     // the device went away; `reason` says which (a string-table key).
     void failed(const QString &reason);
+    // The request send() took went out only now: it waited for answers its
+    // device still owed that could not be told from its own. Its wait for
+    // an answer counts from here.
+    void sent();
 };

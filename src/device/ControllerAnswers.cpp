@@ -13,6 +13,33 @@ void ControllerAnswers::await(qint32 deviceId, Wait wait)
     m_waits[deviceId].append(std::move(wait));
 }
 
+bool ControllerAnswers::ask(qint32 deviceId, Wait wait, std::function<void()> write)
+{
+    const std::shared_ptr<DeviceLine> line = m_hub ? m_hub->heldLine(deviceId) : nullptr;
+    const quint64 name = requestName(wait.command, wait.offset);
+    if (!line || wait.status != okStatus || !line->owesLike(name, m_hub->scheduler()->now())) {
+        await(deviceId, std::move(wait));
+        if (write)
+            write();
+        return false;
+    }
+    const quint64 number = ++m_asks;
+    m_held.insert(number, wait.owner);
+    line->afterOwed(name, m_hub->scheduler(),
+                    [this, alive = std::weak_ptr<bool>(m_alive), number, deviceId, wait = std::move(wait),
+                     write = std::move(write)]() mutable {
+                        // Dropped by its owner meanwhile: never written.
+                        if (alive.expired() || !m_held.remove(number))
+                            return;
+                        await(deviceId, std::move(wait));
+                        if (write)
+                            write();
+                    });
+    // Kept while it waits, whoever else holds the line.
+    m_hub->keepWhileOwing(line);
+    return true;
+}
+
 void ControllerAnswers::asked(qint32 deviceId, quint16 command, std::optional<quint32> offset)
 {
     // A request like one given up: the first of their answers is its own.
@@ -53,7 +80,12 @@ void ControllerAnswers::owe(qint32 deviceId, quint16 command, std::optional<quin
                           .untilMs = untilMs,
                           .answers = answers,
                           .request = requestName(command, offset),
-                          .inOrder = true});
+                          .inOrder = true,
+                          // An error answer names the command alone: a
+                          // request of the same command, at any offset, is
+                          // refused alike (requestName(): the command
+                          // above bit 33).
+                          .alike = [command](quint64 request) { return request >> 33 == command; }});
 }
 
 bool ControllerAnswers::isOwed(qint32 deviceId, const QByteArray &report) const
@@ -63,6 +95,7 @@ bool ControllerAnswers::isOwed(qint32 deviceId, const QByteArray &report) const
 
 void ControllerAnswers::drop(const void *owner)
 {
+    m_held.removeIf([owner](const auto &it) { return it.value() == owner; });
     for (auto it = m_waits.begin(); it != m_waits.end();) {
         it->removeIf([owner](const Wait &w) { return w.owner == owner; });
         it = it->isEmpty() ? m_waits.erase(it) : std::next(it);

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DeviceHub;
@@ -44,11 +45,14 @@ class DeviceHub;
 // offset). An owed answer is nobody's: the reply routes and parsers take it
 // from the line before a wait or a slot hears it (DeviceHub::takeOwedAnswer),
 // no wait takes it (takes()), and it ends nothing (isForeign(): the request
-// out then goes on being resent). Answers stop being owed once a wait of
-// the device takes an answer (nothing owed comes after that), once a wait
-// is put for the same command and offset (its answer and an owed one are
-// alike: the first to come is taken, as before), when the device leaves,
-// and at the time given. GUI thread only.
+// out then goes on being resent). A request whose answer could not be told
+// from one owed (of its command: an error answer names no offset) is asked
+// through ask(): it sends nothing until what is owed of its command has
+// come or stopped being owed, and its wait goes on then. Answers stop being
+// owed once a wait of the device takes an answer (nothing owed comes after
+// that), once a wait is put for the same command and offset without ask()
+// (its answer and an owed one are alike: the first to come is taken), when
+// the device leaves, and at the time given. GUI thread only.
 class ControllerAnswers
 {
 public:
@@ -71,12 +75,27 @@ public:
         Foreign,    // the device has waits, none takes it: it ends nothing
     };
 
+    ControllerAnswers() = default;
+    ControllerAnswers(const ControllerAnswers &) = delete;
+    ControllerAnswers &operator=(const ControllerAnswers &) = delete;
+    ~ControllerAnswers() { *m_alive = false; }
+
     // The lines the answers owed are kept on (the hub's own).
     void setHub(DeviceHub *hub) { m_hub = hub; }
 
     // Puts `wait` behind the waits of device `deviceId`.
     void await(qint32 deviceId, Wait wait);
-    // Every wait of `owner`, on any device, ends unheard.
+    // A request of device `deviceId`: puts `wait` and then runs `write`
+    // (which writes the request) once nothing the device owes could be
+    // taken for its answer (DeviceLine::afterOwed): within the call when
+    // nothing is; else the request keeps its turn and sends nothing until
+    // the answers owed of its command have come, stopped being owed or
+    // lapsed, or the device has gone, and `write` runs then, as a task of
+    // its own (it finds its device gone then, if it has). Returns whether
+    // it waits. The owner's drop() meanwhile drops it, unwritten.
+    bool ask(qint32 deviceId, Wait wait, std::function<void()> write);
+    // Every wait of `owner`, on any device, ends unheard; a request of its
+    // waiting in ask() is never written.
     void drop(const void *owner);
     // Every wait on device `deviceId` ends unheard (the device left).
     void dropDevice(qint32 deviceId);
@@ -131,5 +150,10 @@ private:
     bool isOwed(qint32 deviceId, const QByteArray &report) const;
 
     QHash<qint32, QList<Wait>> m_waits;
+    // The requests waiting in ask(), by their number, and their owners.
+    QHash<quint64, const void *> m_held;
+    quint64 m_asks = 0;
     DeviceHub *m_hub = nullptr;
+    // Gone with the answers: a request let go after them is not written.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

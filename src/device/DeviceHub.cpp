@@ -64,12 +64,19 @@ void DeviceHub::lineGone(qint32 deviceId)
         held->deviceGone();
 }
 
+namespace {
+
+// Whether the hub keeps `line` at `nowMs` (keepWhileOwing()).
+bool keptFor(const DeviceLine &line, qint64 nowMs) { return line.owes(nowMs) || line.hasWaiting(); }
+
+} // namespace
+
 bool DeviceHub::takeOwedAnswer(qint32 deviceId, const QByteArray &report)
 {
     const std::shared_ptr<DeviceLine> held = m_lines.value(deviceId).lock();
     const qint64 now = scheduler()->now();
     const bool owed = held && held->takeOwed(report, now);
-    m_owing.removeIf([now](const auto &it) { return !it.value()->owes(now); });
+    m_owing.removeIf([now](const auto &it) { return !keptFor(*it.value(), now); });
     return owed;
 }
 
@@ -91,8 +98,8 @@ void DeviceHub::owe(qint32 deviceId, DeviceLine::Owed owed)
 void DeviceHub::keepWhileOwing(const std::shared_ptr<DeviceLine> &line)
 {
     const qint64 now = scheduler()->now();
-    m_owing.removeIf([now](const auto &it) { return !it.value()->owes(now); });
-    if (line && line->owes(now) && m_lines.value(line->deviceId()).lock() == line)
+    m_owing.removeIf([now](const auto &it) { return !keptFor(*it.value(), now); });
+    if (line && keptFor(*line, now) && m_lines.value(line->deviceId()).lock() == line)
         m_owing.insert(line->deviceId(), line);
 }
 

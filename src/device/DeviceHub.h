@@ -113,8 +113,10 @@ public:
     // is kept while it owes; a device gone owes nothing.
     void owe(qint32 deviceId, DeviceLine::Owed owed);
     // `line` owes answers (DeviceLine::owe): it is kept, whoever else
-    // holds it, until it owes none, so that an answer owed to a request
-    // that has ended is still known when it comes.
+    // holds it, until it owes none and no request on it waits for what it
+    // owes (DeviceLine::afterOwed), so that an answer owed to a request
+    // that has ended is still known when it comes, and a request waiting
+    // is let go.
     void keepWhileOwing(const std::shared_ptr<DeviceLine> &line);
     virtual void setKeyStateSink(KeyStateSink sink) = 0;
     const KeyStateSink &keyStateSink() const { return m_keySink; }
@@ -266,7 +268,7 @@ protected:
     QHash<qint32, std::weak_ptr<DeviceLine>> m_lines;
     // The devices gone (a device that comes back has another id).
     QSet<qint32> m_goneLines;
-    // The lines kept while they owe answers.
+    // The lines kept while they owe answers (or requests wait for them).
     QHash<qint32, std::shared_ptr<DeviceLine>> m_owing;
     KeyStateSink m_keySink;
     QByteArray m_currentReport;

@@ -7,7 +7,10 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class Scheduler;
 
 // The line of one physical HID device (one device id): every request to
 // the device, from every family that speaks through it (a Tamsk adapter
@@ -43,6 +46,7 @@ public:
     using Gone = std::function<void(Turn turn)>;
 
     explicit DeviceLine(qint32 deviceId) : m_deviceId(deviceId) {}
+    ~DeviceLine();
     DeviceLine(const DeviceLine &) = delete;
     DeviceLine &operator=(const DeviceLine &) = delete;
 
@@ -71,9 +75,12 @@ public:
     //   rule of an entry owed still takes (and counts it as come),
     //   whichever family's turn is out then;
     // - a family that names its requests (a controller's: command and
-    //   offset) owes under that name, and once a request of the same name
-    //   is asked (asked()) its answer and an owed one are alike: the first
-    //   to come is the new request's, and that entry is owed no more;
+    //   offset) owes under that name, and a request whose answer could not
+    //   be told from one owed (Owed::alike) waits before it is written
+    //   (afterOwed()) until what is owed has come or lapsed: else the first
+    //   of the two to come would be taken for its own. A request of the
+    //   same name asked all the same (asked()) takes what is owed for its
+    //   own: that entry is owed no more;
     // - a device that answers in order owes nothing more of what came
     //   before once a request takes its answer (answeredInOrder()).
     // Nothing is owed past its time, nor once the device has gone.
@@ -88,6 +95,9 @@ public:
         quint64 request = 0;
         // The device answers in order (see answeredInOrder()).
         bool inOrder = false;
+        // Whether the answer of a request named `request` could be taken
+        // for one of these (none: a request of the same name alone).
+        std::function<bool(quint64 request)> alike = {};
     };
     void owe(Owed owed);
     void owe(std::function<bool(const QByteArray &report)> matches, qint64 untilMs)
@@ -103,6 +113,21 @@ public:
     void answeredInOrder();
     // Whether an answer is owed still at `nowMs`.
     bool owes(qint64 nowMs) const;
+    // Whether an answer owed at `nowMs` could be taken for that of a
+    // request named `request` (Owed::alike).
+    bool owesLike(quint64 request, qint64 nowMs) const;
+    // Runs `go` once nothing owed on the line could be taken for the answer
+    // of a request named `request`: at once (within the call) when nothing
+    // is; else once those answers have come (takeOwed()), stopped being
+    // owed (asked(), answeredInOrder()), lapsed at their time on `clock`,
+    // or the device has gone, as a task of its own on `clock`. The request
+    // keeps whatever turn it holds meanwhile and sends nothing. Whoever
+    // gives the request up meanwhile makes `go` do nothing (its own
+    // check): the wait ends at the latest when what it waits for lapses.
+    // Returns whether it waits.
+    bool afterOwed(quint64 request, Scheduler *clock, std::function<void()> go);
+    // Whether a request waits for answers owed (afterOwed()).
+    bool hasWaiting() const { return !m_afterOwed.isEmpty(); }
 
 private:
     struct Asked {
@@ -121,6 +146,23 @@ private:
     qsizetype findOwed(const QByteArray &report, qint64 nowMs) const;
 
     QList<Owed> m_owed;
+    // Whether `o` could be taken for the answer of a request named
+    // `request`.
+    static bool isAlike(const Owed &o, quint64 request);
+    // The requests waiting for what is owed (afterOwed()), in the order
+    // they asked; those that need wait no more go, and the clock is set
+    // for the earliest lapse that lets one go.
+    struct AfterOwed {
+        quint64 request = 0;
+        std::function<void()> go;
+    };
+    void releaseAfterOwed();
+    QList<AfterOwed> m_afterOwed;
+    Scheduler *m_clock = nullptr;
+    std::weak_ptr<Scheduler *> m_clockAlive;
+    quint64 m_lapseTask = 0;
+    // Gone with the line: a lapse task of a line gone does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // next() is on the stack: a turn that ends while it starts is followed
     // by the loop there.
     bool m_advancing = false;

@@ -197,6 +197,14 @@ void GamepadDevice::arm()
     m_waiting = true;
     ++m_cycleCount;
     m_retryCount = 0;
+    // Its first sending.
+    m_sendings[std::size_t(m_cycleCount) % m_sendings.size()] = {m_cycleCount, 1};
+}
+
+int GamepadDevice::sendingsOf(qint64 cycle) const
+{
+    const auto &[armed, sendings] = m_sendings[std::size_t(cycle) % m_sendings.size()];
+    return armed == cycle ? sendings : 0;
 }
 
 void GamepadDevice::armedWriteFinished(bool ok)
@@ -435,6 +443,9 @@ void GamepadDevice::autoRetryTick(bool stop)
     m_resendTimer.setCallback([this] {
         if (!m_waiting)
             return;
+        auto &[armed, sendings] = m_sendings[std::size_t(m_cycleCount) % m_sendings.size()];
+        if (armed == m_cycleCount)
+            ++sendings;
         armedWriteFinished(writeReport(m_armedReport, reportLength, "数据 = "));
     });
     m_resendTimer.start(kResendDelayMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "device/GamepadHeader.h"
 #include "device/HidDeviceObject.h"
 #include "platform/Scheduler.h"
@@ -87,8 +89,10 @@ public:
     bool awaitsAnswer() const override { return m_waiting && !isRemoved(); }
     qint64 cycleCount() const { return m_cycleCount; }
     qint64 retryCount() const { return m_retryCount; }
-    // The writes made so far (each sending of each request counts one).
-    quint64 writeCount() const { return writesMade(); }
+    // How often the request of `cycle` (cycleCount() once it was armed)
+    // was written: its first write and each resend; 0 when that request is
+    // not among the last few armed.
+    int sendingsOf(qint64 cycle) const;
     GamepadCustomCommand pendingCommand() const { return m_pcmdType; }
     HIDGamepadWriteControlType pendingWriteType() const { return m_pwriteType; }
     bool hasPendingHeader() const { return m_hasHeader; }
@@ -122,6 +126,8 @@ private:
     bool m_isNeedReportID = false;
     bool m_isNeedPACKET = false;
     qint64 m_cycleCount = 0;
+    // The sendings of the last requests armed, by their cycle.
+    std::array<std::pair<qint64, int>, 4> m_sendings{};
     bool m_hasHeader = false;
     bool m_unsavedPieces = false;
     GamepadHeader m_currentHeader{};

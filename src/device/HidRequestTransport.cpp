@@ -6,6 +6,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
+#include <algorithm>
+
 std::function<QByteArray(quint8, DeviceType)> HidRequestRules::prefixByDeviceKind(
     QList<std::pair<DeviceType, QByteArray>> table)
 {
@@ -132,10 +134,46 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
         }
     }
     m_pending.append(entry);
+    // A request whose answer could not be told from one its controller
+    // still owes (of its command and offset) is held, unsent, until those
+    // have come or lapsed; it takes no reply meanwhile.
+    if (DeviceHub *h = hub(); m_rules.answersOwed && h && key && device && !device->isRemoved())
+        if (const std::shared_ptr<DeviceLine> line = h->heldLine(device->deviceId())) {
+            const quint64 name = ControllerAnswers::requestName(key->cmd, key->offset);
+            if (line->owesLike(name, h->scheduler()->now())) {
+                entry->held = true;
+                const std::weak_ptr<bool> alive = m_alive;
+                const std::weak_ptr<Pending> held = entry;
+                const std::weak_ptr<GamepadDevice> to = device;
+                line->afterOwed(name, h->scheduler(), [this, alive, held, to, packet, expectsResponse] {
+                    if (alive.expired())
+                        return;
+                    if (const std::shared_ptr<Pending> p = held.lock(); p && m_pending.contains(p))
+                        writeFirst(p, packet, expectsResponse, to.lock());
+                });
+                h->keepWhileOwing(line);
+                return entry->ticket;
+            }
+        }
+    writeFirst(entry, packet, expectsResponse, device);
+    return entry->ticket;
+}
+
+void HidRequestTransport::writeFirst(const std::shared_ptr<Pending> &entry, const QByteArray &packet,
+                                     bool expectsResponse, const std::shared_ptr<GamepadDevice> &device)
+{
+    const bool held = std::exchange(entry->held, false);
+    if (held && (!device || device->isRemoved())) {
+        // Its controller went while it was held.
+        const qsizetype i = m_pending.indexOf(entry);
+        if (i >= 0)
+            finish(i, std::unexpected(deviceLostText()));
+        return;
+    }
     // What a request like it given up owes is its answer's as well now.
-    if (DeviceHub *h = hub(); m_rules.answersOwed && h && key && device)
+    if (DeviceHub *h = hub(); m_rules.answersOwed && h && entry->key && device)
         if (const std::shared_ptr<DeviceLine> line = h->heldLine(device->deviceId()))
-            line->asked(ControllerAnswers::requestName(key->cmd, key->offset));
+            line->asked(ControllerAnswers::requestName(entry->key->cmd, entry->key->offset));
 
     m_retryTimer.stop();
     m_retryData = packet;
@@ -146,12 +184,15 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
         const qsizetype i = m_pending.indexOf(entry);
         if (i >= 0)
             finish(i, std::unexpected(noDeviceText()));
-        return entry->ticket;
+        return;
     }
-    if (const auto device = m_device.lock())
-        entry->deviceId = device->deviceId();
+    if (const auto written = m_device.lock())
+        entry->deviceId = written->deviceId();
     entry->sendings = 1;
+    if (held)
+        emit heldSent(entry->ticket);
     if (expectsResponse) {
+        const quint64 ticket = entry->ticket;
         entry->deadline = Scheduler::instance()->schedule(answerDeadlineMs, [this, ticket] {
             for (qsizetype i = 0; i < m_pending.size(); ++i) {
                 if (m_pending.at(i)->ticket == ticket) {
@@ -164,7 +205,6 @@ quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool
         }, this);
         scheduleRetry();
     }
-    return entry->ticket;
 }
 
 bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to)
@@ -198,6 +238,11 @@ void HidRequestTransport::retrySend()
         if (p->ticket == m_retryTicket)
             ++p->sendings;
     scheduleRetry();
+}
+
+bool HidRequestTransport::isHeld(quint64 ticket) const
+{
+    return std::ranges::any_of(m_pending, [ticket](const auto &p) { return p->ticket == ticket && p->held; });
 }
 
 void HidRequestTransport::drop(quint64 ticket)
@@ -313,6 +358,9 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     // Only a request written to the controller the report came from may
     // take it (outside a dispatch: any).
     const auto own = [this, from](qsizetype i) {
+        // A request held, unsent, is answered by nothing yet.
+        if (m_pending.at(i)->held)
+            return false;
         const qint32 to = m_pending.at(i)->deviceId;
         return from == 0 || to == 0 || to == from;
     };

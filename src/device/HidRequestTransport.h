@@ -41,8 +41,10 @@ struct HidRequestRules {
     // still out (it is resent no more then). Such an answer of the
     // controller it was written to (any answer, a refusal too, by its
     // command and offset) stops no resending, no handler
-    // sees it and no request takes it. A request written, and a reply a
-    // request takes, end what is owed as a controller's waits do; a reply
+    // sees it and no request takes it. A request of the same command and
+    // offset is held, unsent, until those answers have come or lapsed
+    // (DeviceLine::afterOwed): its answer and an owed one are alike. A reply
+    // a request takes ends what is owed as a controller's waits do; a reply
     // taken by a request written more than once owes the answers of its
     // other sendings, which come behind it.
     bool answersOwed = false;
@@ -111,6 +113,9 @@ public:
     // Ends every request with `reason` (the device went away).
     void failAll(const QString &reason);
     bool isWaiting() const { return !m_pending.isEmpty(); }
+    // Whether the request of `ticket` is held, unsent, for answers its
+    // controller still owes (HidRequestRules::answersOwed).
+    bool isHeld(quint64 ticket) const;
     // The header of the reply whose completion runs now (read answers say
     // in its length field how many payload bytes are theirs).
     const QByteArray &replyHeader() const { return m_replyHeader; }
@@ -122,6 +127,12 @@ public:
     // any completion.
     std::function<void(const QByteArray &payload)> handlerData;
 
+signals:
+    // The request of `ticket`, held until now, was written: its answer is
+    // awaited from here.
+    void heldSent(quint64 ticket);
+
+public:
     static constexpr int retryIntervalMs = 3000;
     static constexpr int maxRetryCount = 5;
     // A request still unanswered this long after its first write fails.
@@ -162,9 +173,15 @@ private:
         qint32 deviceId = 0;
         // How many times it was written (the first write and the resends).
         int sendings = 0;
+        // Held, unsent, for answers its controller owes (answersOwed).
+        bool held = false;
     };
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
                       std::optional<Key> key, const std::shared_ptr<GamepadDevice> &to);
+    // Writes `entry` for the first time (held until now: fails when its
+    // controller has gone).
+    void writeFirst(const std::shared_ptr<Pending> &entry, const QByteArray &packet, bool expectsResponse,
+                    const std::shared_ptr<GamepadDevice> &device);
     // `data` behind its prefix, as framed for `to`.
     QByteArray framed(const QByteArray &data, quint8 kind, const std::shared_ptr<GamepadDevice> &to) const;
 

@@ -4,6 +4,7 @@
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadDevice.h"
 #include "gamepad/ControllerWriteSession.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
@@ -46,33 +47,63 @@ private:
             return;
         }
         QPointer<AskTurn> self(this);
-        m_hub->controllerAnswers().await(device->deviceId(),
-                                         {.command = m_request.command,
-                                          .offset = m_request.offset,
-                                          .answered = [self](const QByteArray &payload) {
-                                              if (self)
-                                                  self->finish(Answer{payload, self->m_hub->currentReport()});
-                                          },
-                                          .refused = [self] {
-                                              if (self)
-                                                  self->finish(std::unexpected(Failure::Refused));
-                                          },
-                                          .owner = this,
-                                          .status = m_request.status});
+        const auto answered = [self] {
+            // Answered after a resend: its other sendings' answers are owed.
+            if (self && self->m_request.status == ControllerAnswers::okStatus)
+                self->m_watch.oweOtherSendings(self->m_hub);
+        };
+        m_watch.awaiting(device->deviceId(), m_request.command, m_request.offset);
+        // Held back while an answer the controller owes could be taken for
+        // this one's; then written.
+        m_hub->controllerAnswers().ask(device->deviceId(),
+                                       {.command = m_request.command,
+                                        .offset = m_request.offset,
+                                        .answered = [self, answered](const QByteArray &payload) {
+                                            if (!self)
+                                                return;
+                                            answered();
+                                            self->finish(Answer{payload, self->m_hub->currentReport()});
+                                        },
+                                        .refused = [self, answered] {
+                                            if (!self)
+                                                return;
+                                            answered();
+                                            self->finish(std::unexpected(Failure::Refused));
+                                        },
+                                        .owner = this,
+                                        .status = m_request.status},
+                                       [self] {
+                                           if (self)
+                                               self->write();
+                                       });
+    }
+
+    void write()
+    {
+        if (m_ended)
+            return;
+        const std::shared_ptr<GamepadDevice> device = m_device.lock();
+        if (!device || device->isRemoved() || !m_hub) {
+            finish(std::unexpected(Failure::DeviceLost));
+            return;
+        }
         // A late failure of the write, or the device leaving, ends it; its
-        // own time-out is counted here, not by the device's resends.
+        // own time-out is counted from its sending, not by the device's
+        // resends.
         connect(device.get(), &GamepadDevice::requestFailed, this, [this](GamepadDevice::Failure f) {
             if (f == GamepadDevice::Failure::WriteFailed)
                 finish(std::unexpected(Failure::WriteFailed));
             else if (f == GamepadDevice::Failure::DeviceRemoved)
                 finish(std::unexpected(Failure::DeviceLost));
         });
+        QPointer<AskTurn> self(this);
         m_deadline = Scheduler::instance()->schedule(m_request.timeoutMs, [self] {
             if (!self)
                 return;
             const auto d = self->m_device.lock();
             self->finish(std::unexpected(!d || d->isRemoved() ? Failure::DeviceLost : Failure::TimedOut));
         }, this);
+        m_watch.sending(device);
         if (!m_request.write || !m_request.write(*device))
             finish(std::unexpected(device->isRemoved() ? Failure::DeviceLost : Failure::WriteFailed));
     }
@@ -107,6 +138,7 @@ private:
     bool m_hasContext = false;
     std::function<void(const Result &)> m_done;
     std::shared_ptr<ControllerWriteLine> m_line;
+    ControllerRequestWatch m_watch;
     Scheduler::TaskId m_deadline = 0;
     bool m_ended = false;
 };

@@ -22,9 +22,13 @@ class GamepadDevice;
 // device it is written to (DeviceHub::controllerAnswers()) for the answer
 // naming its command (and offset, and status) and ends exactly once: in
 // that answer, that device's refusal of its command (or of none, when it is
-// the one request out), its time-out (counted from its turn), a failed
+// the one request out), its time-out (counted from its sending), a failed
 // write or the device's loss. Another device's answer, another command's or
-// a late answer of a request given up ends nothing.
+// a late answer of a request given up ends nothing. While the device still
+// owes answers of its command (a request before it answered after a resend)
+// it is held, unsent, in its turn until they have come or lapsed
+// (ControllerAnswers::ask); answered after a resend itself, it owes the
+// answers of its other sendings (ControllerRequestWatch).
 //
 // The caller hears the end through `done` while `context` lives; a context
 // that goes cancels nothing (the turn ends as the request does). GUI thread

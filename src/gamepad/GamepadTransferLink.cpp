@@ -18,11 +18,11 @@ void ControllerRequestWatch::watch(ConfigTransferLink *link, bool *waiting,
                                    const std::shared_ptr<GamepadDevice> &device, std::function<void()> timedOut)
 {
     m_timedOut = std::move(timedOut);
-    m_writesBefore = device->writeCount();
-    if (m_device.lock() == device && m_failedConnection)
+    const bool same = m_device.lock() == device;
+    sending(device);
+    if (same && m_failedConnection)
         return;
     QObject::disconnect(m_failedConnection);
-    m_device = device;
     m_failedConnection = QObject::connect(device.get(), &GamepadDevice::requestFailed, link,
                                           [this, link, waiting](GamepadDevice::Failure failure) {
                                               if (!*waiting)
@@ -32,6 +32,13 @@ void ControllerRequestWatch::watch(ConfigTransferLink *link, bool *waiting,
                                               *waiting = false;
                                               emit link->failed(GamepadTransferLink::failureText(int(failure)));
                                           });
+}
+
+void ControllerRequestWatch::sending(const std::shared_ptr<GamepadDevice> &device)
+{
+    m_device = device;
+    // The write that follows arms the device's next request.
+    m_cycle = device ? device->cycleCount() + 1 : -1;
 }
 
 void ControllerRequestWatch::cancel(qint64 cycle) const
@@ -61,7 +68,7 @@ void ControllerRequestWatch::oweOtherSendings(DeviceHub *hub) const
     const std::shared_ptr<GamepadDevice> device = m_device.lock();
     if (!hub || !device || !m_awaitCommand)
         return;
-    const quint64 sendings = device->writeCount() - m_writesBefore;
+    const int sendings = device->sendingsOf(m_cycle);
     if (sendings > 1)
         hub->controllerAnswers().owe(m_awaitDevice, m_awaitCommand, m_awaitOffset, int(sendings - 1),
                                      hub->scheduler()->now() + GamepadTransferLink::owedForMs);
@@ -133,91 +140,141 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     const std::shared_ptr<GamepadDevice> device = m_pin.next(h);
     if (!h || !device)
         return false;
+    const auto header = GamepadHeader::fromBytes(packet);
+    // The device object builds the erase request itself from the region.
+    if (kind == Request::MacroErase && !header)
+        return false;
     m_pin.sent(device);
-    m_watch.watch(this, &m_waiting, device, [this] { m_watch.oweAnswers(hub()); });
 
-    const quint64 generation = ++m_generation;
     // The answer is awaited on this controller alone, by the command asked
     // (and the offset, for the configuration block's reads and writes):
     // another controller's answer, or this one's to an earlier request,
     // never ends this request.
-    ControllerAnswers &answers = h->controllerAnswers();
-    answers.drop(this);
-    const auto await = [&](GamepadCustomCommand command, std::optional<quint32> offset) {
-        m_watch.awaiting(device->deviceId(), rawValue(command), offset);
-        QPointer<GamepadTransferLink> self(this);
-        answers.await(device->deviceId(),
-                      {.command = rawValue(command),
-                       .offset = offset,
-                       .answered = [self, generation](const QByteArray &payload) {
-                           if (self)
-                               self->onAnswer(generation, payload);
-                       },
-                       .refused = [self, generation] {
-                           if (self)
-                               self->onError(generation);
-                       },
-                       .owner = this});
-    };
-    const auto header = GamepadHeader::fromBytes(packet);
     const quint32 offset = header ? header->offset : 0;
-    m_waiting = true;
-    m_cycle = device->cycleCount() + 1;
+    GamepadCustomCommand command = GamepadCustomCommand::customReadDataCmd;
+    std::optional<quint32> named = offset;
     switch (kind) {
     case Request::Read:
-        await(GamepadCustomCommand::customReadDataCmd, offset);
+        break;
+    case Request::Write:
+    case Request::MacroBind:
+        command = GamepadCustomCommand::customWriteDataCmd;
+        break;
+    case Request::Save:
+        command = GamepadCustomCommand::customSaveDataCmd;
+        named = std::nullopt;
+        break;
+    case Request::MacroRead:
+        command = GamepadCustomCommand::customReadRecordMacroData;
+        named = std::nullopt;
+        break;
+    case Request::MacroWrite:
+        command = GamepadCustomCommand::customWriteRecordMacroData;
+        named = std::nullopt;
+        break;
+    case Request::MacroErase:
+        command = GamepadCustomCommand::customEraseRecordMacroData;
+        named = std::nullopt;
+        break;
+    case Request::LightMode:
+        command = GamepadCustomCommand::customSetRGBThemeColorCmd;
+        named = std::nullopt;
+        break;
+    case Request::LightQuery:
+        command = GamepadCustomCommand::customGetRGBThemeColorCmd;
+        named = std::nullopt;
+        break;
+    case Request::Open:
+        return false;
+    }
+    m_watch.awaiting(device->deviceId(), rawValue(command), named);
+
+    const quint64 generation = ++m_generation;
+    ControllerAnswers &answers = h->controllerAnswers();
+    answers.drop(this);
+    m_waiting = false;
+    QPointer<GamepadTransferLink> self(this);
+    const std::weak_ptr<GamepadDevice> to = device;
+    // Held back while an answer the controller owes could be taken for
+    // this one's; then written, on its own task.
+    m_holding = answers.ask(device->deviceId(),
+                            {.command = rawValue(command),
+                             .offset = named,
+                             .answered = [self, generation](const QByteArray &payload) {
+                                 if (self)
+                                     self->onAnswer(generation, payload);
+                             },
+                             .refused = [self, generation] {
+                                 if (self)
+                                     self->onError(generation);
+                             },
+                             .owner = this},
+                            [self, generation, to] {
+                                if (self)
+                                    self->write(generation, to);
+                            });
+    return true;
+}
+
+void GamepadTransferLink::write(quint64 generation, const std::weak_ptr<GamepadDevice> &to)
+{
+    if (generation != m_generation)
+        return;
+    const bool held = std::exchange(m_holding, false);
+    // Its controller, or the object made again for it meanwhile.
+    const std::shared_ptr<GamepadDevice> device = held ? m_pin.next(hub()) : to.lock();
+    if (!device || device->isRemoved()) {
+        // Gone while the request was held: it fails as the device lost.
+        if (DeviceHub *h = hub())
+            h->controllerAnswers().drop(this);
+        emit failed(deviceLostText());
+        return;
+    }
+    if (held)
+        emit sent();
+    m_watch.watch(this, &m_waiting, device, [this] { m_watch.oweAnswers(hub()); });
+    m_waiting = true;
+    m_cycle = device->cycleCount() + 1;
+    const QByteArray packet = m_packet;
+    const auto header = GamepadHeader::fromBytes(packet);
+    switch (m_kind) {
+    case Request::Read:
         device->armAndWriteCommand(GamepadCustomCommand::customReadDataCmd, packet, 0, 0,
                                    HIDGamepadWriteControlType::Type_readConfig);
         break;
     case Request::Write:
         GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_WriteConfig;
-        await(GamepadCustomCommand::customWriteDataCmd, offset);
         device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet, 0, 0,
                                    HIDGamepadWriteControlType::Type_WriteConfig);
         break;
     case Request::Save:
         // The device object builds the save command's header itself.
-        await(GamepadCustomCommand::customSaveDataCmd, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
         break;
     case Request::MacroRead:
-        await(GamepadCustomCommand::customReadRecordMacroData, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customReadRecordMacroData, packet);
         break;
     case Request::MacroWrite:
-        await(GamepadCustomCommand::customWriteRecordMacroData, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customWriteRecordMacroData, packet);
         break;
-    case Request::MacroErase: {
-        // The device object builds the erase request itself from the region.
-        if (!header) {
-            answers.drop(this);
-            m_waiting = false;
-            return false;
-        }
-        await(GamepadCustomCommand::customEraseRecordMacroData, std::nullopt);
+    case Request::MacroErase:
         // Its own header: the platform and slot the erase was asked for.
         device->armAndWriteCommand(GamepadCustomCommand::customEraseRecordMacroData,
-                                   packet.left(GamepadHeader::size), 0, header->offset);
+                                   packet.left(GamepadHeader::size), 0, header ? header->offset : 0);
         break;
-    }
     case Request::MacroBind:
         GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_BindMacro;
-        await(GamepadCustomCommand::customWriteDataCmd, offset);
         device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet);
         break;
     case Request::LightMode:
-        await(GamepadCustomCommand::customSetRGBThemeColorCmd, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customSetRGBThemeColorCmd, packet);
         break;
     case Request::LightQuery:
-        await(GamepadCustomCommand::customGetRGBThemeColorCmd, std::nullopt);
         device->armAndWriteCommand(GamepadCustomCommand::customGetRGBThemeColorCmd, packet);
         break;
     case Request::Open:
         break;
     }
-    return true;
 }
 
 void GamepadTransferLink::onAnswer(quint64 generation, const QByteArray &payload)
@@ -267,6 +324,8 @@ void GamepadTransferLink::removeHandlers()
 void GamepadTransferLink::release()
 {
     ++m_generation;
+    // A request held, unsent, owes nothing (its wait is dropped below).
+    m_holding = false;
     if (m_waiting) {
         m_waiting = false;
         // The transfer was given up while a request was still pending: its

@@ -12,19 +12,28 @@
 class GamepadDevice;
 class DeviceHub;
 
-// The controller device object a transfer link's requests go through. The
-// link hears the object give up on a request (connected once per device):
-// while the link waits, the wait ends and the request fails with
+// The controller device object a request goes through, and what the
+// request owes on its device's line once it ends. A transfer link hears the
+// object give up on a request (watch(), connected once per device): while
+// the link waits, the wait ends and the request fails with
 // GamepadTransferLink::failureText. A request the transfer gives up is
-// cancelled on the device when it is still the one the link armed.
+// cancelled on the device when it is still the one the link armed. Every
+// requester that waits for a controller's answer (the transfer links,
+// ControllerAsk, the profile page's read steps) notes its request here as
+// it writes it (sending(), awaiting()), so that an answer taken after a
+// resend owes the answers of its other sendings (oweOtherSendings()).
 class ControllerRequestWatch
 {
 public:
     // Listens to `device` for `link`, whose wait flag is `waiting`;
     // `timedOut` runs (before the link fails) when the request the link
-    // waits for was given up unanswered.
+    // waits for was given up unanswered. The request is being written
+    // (sending()).
     void watch(ConfigTransferLink *link, bool *waiting, const std::shared_ptr<GamepadDevice> &device,
                std::function<void()> timedOut = {});
+    // A request is about to be armed and written to `device` (its next
+    // request): its sendings are counted from here.
+    void sending(const std::shared_ptr<GamepadDevice> &device);
     // Cancels the device's pending request when its request count is
     // still `cycle`.
     void cancel(qint64 cycle) const;
@@ -39,13 +48,14 @@ public:
     // The request out took an answer after it was written more than once:
     // the answers of its other sendings may still come, behind the one
     // taken (a controller answers in order), and are owed (one fewer than
-    // its sendings, for owedForMs).
+    // its sendings, as the device object counted them for that request,
+    // for owedForMs).
     void oweOtherSendings(DeviceHub *hub) const;
 
 private:
     std::weak_ptr<GamepadDevice> m_device;
-    // The device's writes before the request out was written.
-    quint64 m_writesBefore = 0;
+    // The device's request count of the request out (its cycle).
+    qint64 m_cycle = -1;
     QMetaObject::Connection m_failedConnection;
     std::function<void()> m_timedOut;
     qint32 m_awaitDevice = 0;
@@ -98,7 +108,10 @@ private:
 // on its device's line (ControllerAnswers::owe; a controller behind a
 // receiver owes on the receiver's): late, they end nothing of the request
 // out after it, and no slot hears them; so does one answered only after
-// it was resent, for the answers of its other sendings.
+// it was resent, for the answers of its other sendings. A request whose
+// answer could not be told from one its device still owes (of its
+// command) is held, unsent, until those have come or lapsed
+// (ControllerAnswers::ask; isHolding(), then sent()).
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -113,6 +126,7 @@ public:
     // Every request of this link goes to `device` (null: to the hub's
     // connected controller at each transfer's first request).
     void address(const std::shared_ptr<GamepadDevice> &device) override { m_pin.address(device); }
+    bool isHolding() const override { return m_holding; }
     // The controller the next request goes to (null: none).
     std::shared_ptr<GamepadDevice> device() const { return m_pin.next(hub()); }
 
@@ -133,6 +147,9 @@ private:
     DeviceHub *hub() const;
     void onAnswer(quint64 generation, const QByteArray &payload);
     bool arm(Request kind, const QByteArray &packet);
+    // Writes the request armed, of generation `generation`, to `device`
+    // (gone meanwhile: the request fails).
+    void write(quint64 generation, const std::weak_ptr<GamepadDevice> &device);
     bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
@@ -141,6 +158,8 @@ private:
     ControllerRequestWatch m_watch;
     quint64 m_generation = 0;
     bool m_waiting = false;
+    // The request waits, unsent, for answers owed (ControllerAnswers::ask).
+    bool m_holding = false;
     Request m_kind = Request::Read;
     QByteArray m_packet;
     int m_reasks = 0;

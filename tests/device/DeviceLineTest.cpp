@@ -1,8 +1,10 @@
 // One physical device's line: turns of several families, one out at a
 // time in the order asked, a waiting turn ended before it starts, and the
-// answers owed to requests that have ended, and the device gone.
+// answers owed to requests that have ended, a request waiting for those
+// it could be taken for, and the device gone.
 
 #include "device/DeviceLine.h"
+#include "platform/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,81 @@ TEST(DeviceLine, TheDeviceGoneEndsTheTurnOutAndEveryWaitingTurnEachTold)
         EXPECT_TRUE(line.isFree());
         line.deviceGone();
         EXPECT_EQ(heard, QStringList{"gone later"}) << "once";
+    }
+}
+
+// A request whose answer could not be told from one owed (the entry's own
+// rule of alike requests) waits, and goes, on its own task, once every
+// entry it is alike is in, stopped being owed, lapsed or the device gone;
+// an unlike request goes within the call, and a request keeps waiting while
+// one alike entry is left.
+TEST(DeviceLine, ARequestAlikeAnAnswerOwedWaitsUntilItIsInOrLapsed)
+{
+    const auto named = [](char c) { return [c](const QByteArray &r) { return r.startsWith(c); }; };
+    enum class Then { AnswersIn, AskedAlike, AnsweredInOrder, Gone, Lapsed };
+    struct Row {
+        const char *name;
+        Then then;
+    };
+    const Row rows[] = {
+        {"the answers owed come", Then::AnswersIn},
+        {"a request of the owed name asked", Then::AskedAlike},
+        {"a request answered in order", Then::AnsweredInOrder},
+        {"the device gone", Then::Gone},
+        {"their time past", Then::Lapsed},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        VirtualScheduler clock;
+        DeviceLine line(7);
+        // 'a' is owed twice to request 1 until 1000 and once more, by a
+        // later entry, until 1500; request 1 and request 3 are alike it
+        // (as a command's refusal names no offset), request 2 is not.
+        const auto alike = [](quint64 request) { return request != 2; };
+        line.owe({.matches = named('a'), .untilMs = 1000, .answers = 2, .request = 1, .inOrder = true,
+                  .alike = alike});
+        line.owe({.matches = named('a'), .untilMs = 1500, .answers = 1, .request = 1, .inOrder = true,
+                  .alike = alike});
+        QStringList went;
+        EXPECT_FALSE(line.afterOwed(2, &clock, [&went] { went << "unlike"; }));
+        EXPECT_EQ(went, QStringList{"unlike"}) << "within the call";
+        EXPECT_TRUE(line.afterOwed(3, &clock, [&went] { went << "alike"; }));
+        EXPECT_TRUE(line.hasWaiting());
+        clock.advance(100);
+        EXPECT_EQ(went, QStringList{"unlike"}) << "it waits";
+
+        switch (row.then) {
+        case Then::AnswersIn:
+            EXPECT_TRUE(line.takeOwed("a", clock.now()));
+            EXPECT_TRUE(line.takeOwed("a", clock.now()));
+            clock.runDue();
+            EXPECT_EQ(went, QStringList{"unlike"}) << "one answer is owed still";
+            EXPECT_TRUE(line.takeOwed("a", clock.now()));
+            break;
+        case Then::AskedAlike:
+            line.asked(1);
+            break;
+        case Then::AnsweredInOrder:
+            line.answeredInOrder();
+            break;
+        case Then::Gone:
+            line.deviceGone();
+            break;
+        case Then::Lapsed:
+            clock.advance(1400 - clock.now());
+            EXPECT_EQ(went, QStringList{"unlike"}) << "the later entry is owed still";
+            clock.advance(100);
+            EXPECT_EQ(went, QStringList{"unlike"}) << "owed until its time";
+            clock.advance(1);
+            break;
+        }
+        if (row.then != Then::Lapsed)
+            EXPECT_EQ(went, QStringList{"unlike"}) << "on a task of its own";
+        clock.runDue();
+        EXPECT_EQ(went, (QStringList{"unlike", "alike"}));
+        EXPECT_FALSE(line.hasWaiting());
+        clock.runUntilIdle();
+        EXPECT_EQ(went.size(), 2) << "once";
     }
 }
 

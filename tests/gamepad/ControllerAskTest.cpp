@@ -222,4 +222,67 @@ TEST_F(ControllerAskTest, ARequestAskedWhileAFieldWriteIsOutWaitsItsTurn)
     }
 }
 
+// The platform switch answered only after the controller had resent it:
+// the resend's answer, late, belongs to the first switch, not to the next
+// one asked at once, which waits, unsent, until that answer is in, then
+// ends in its own answer. An acknowledgement or a refusal alike; the
+// controller unplugged instead, the waiting switch ends at once, the
+// device lost.
+TEST_F(ControllerAskTest, AResendsLateAnswerEndsNothingOfTheNextRequest)
+{
+    struct Row {
+        const char *what;
+        quint16 lateStatus; // the resend's late answer (0: unplugged instead)
+    };
+    const Row rows[] = {
+        {"the resend's late acknowledgement", ControllerAnswers::okStatus},
+        {"the resend's late refusal", ControllerAnswers::errorStatus},
+        {"the controller unplugged", 0},
+    };
+    KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+    controller->answersHomeQueries = true;
+    const std::shared_ptr<GamepadDevice> device = hub->connectedGamepadDevice;
+    const ControllerAsk::Request platform = ControllerAsk::platformRequest(GamepadMode::xinputMode);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        // The controller answers the switches only as told here.
+        controller->silentCommands = {0x14};
+        controller->clearRecorded();
+        QList<Result> first, second;
+        ControllerAsk::ask(device, platform, nullptr, [&first](const Result &res) { first << res; });
+        // Past its resend; the first sending's answer comes then.
+        scheduler.advance(2500);
+        ASSERT_EQ(commandsWritten(*controller), (QList<quint16>{0x14, 0x14})) << "written and resent";
+        controller->reply(EmulatedConfigController::answerReport(4, 0x14, 0, 0, {}));
+        scheduler.advance(100);
+        ASSERT_EQ(first.size(), 1);
+        EXPECT_TRUE(first[0].has_value());
+
+        ControllerAsk::ask(device, platform, nullptr, [&second](const Result &res) { second << res; });
+        scheduler.advance(100);
+        EXPECT_EQ(commandsWritten(*controller).size(), 2) << "the next switch went out before the resend's answer";
+        if (r.lateStatus == 0) {
+            backend->unplug(controller.get());
+            scheduler.advance(100);
+            ASSERT_EQ(second.size(), 1) << "it waits for a device gone";
+            ASSERT_FALSE(second[0].has_value());
+            EXPECT_EQ(second[0].error(), ControllerAsk::Failure::DeviceLost);
+            EXPECT_EQ(commandsWritten(*controller).size(), 2);
+            return;
+        }
+        controller->reply(EmulatedConfigController::answerReport(r.lateStatus, 0x14, 0, 0, {}));
+        scheduler.advance(100);
+        EXPECT_TRUE(second.isEmpty()) << "the resend's answer ended the next switch";
+        EXPECT_EQ(commandsWritten(*controller).size(), 3) << "the next switch went out once the answer was in";
+        controller->reply(EmulatedConfigController::answerReport(4, 0x14, 0, 0, {}));
+        scheduler.advance(100);
+        ASSERT_EQ(second.size(), 1);
+        EXPECT_TRUE(second[0].has_value());
+        controller->silentCommands.clear();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(first.size(), 1);
+        EXPECT_EQ(second.size(), 1);
+    }
+}
+
 } // namespace

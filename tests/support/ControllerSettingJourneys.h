@@ -174,30 +174,17 @@ inline QList<JourneyRow> controllerQueuedBesideRows(DeviceType kind, const Contr
 
 // The writes of `a` and `b` of one tab answered after their time-out
 // (timeOutRows()); `savesEachWrite`: the save command follows each write;
-// `readKind`: the request the setting is read back with;
-// `eachSendingRefusedDisabled`: TimeOutRules'.
+// `readKind`: the request the setting is read back with.
 inline QList<JourneyRow> controllerTimeOutRows(DeviceType kind, const ControllerSettingJourney &a,
                                                const ControllerSettingJourney &b, bool savesEachWrite = true,
-                                               quint32 readKind = 2, const QString &eachSendingRefusedDisabled = {})
+                                               quint32 readKind = 2)
 {
     return timeOutRows({.name = a.setting + QStringLiteral(" then ") + b.setting,
                         .kind = kind,
                         .first = outlivingSetting(a),
                         .second = outlivingSetting(b),
                         .reopen = a.reopen},
-                       {.saveKind = savesEachWrite ? 6u : 0u,
-                        .readKind = readKind,
-                        .eachSendingRefusedDisabled = eachSendingRefusedDisabled});
-}
-
-// Why a second write of the record the first wrote (the same command and
-// offset) cannot yet tell a late refusal of the first's resend from its own
-// answer: the two are alike, the first to come is taken
-// (ControllerAnswers::asked), so the first's late refusal ends the second.
-inline QString sameRecordLateRefusalText()
-{
-    return QStringLiteral("the second write is of the first's record (its command and offset): a late refusal of "
-                          "the first's resend is taken as its own; it should wait for the first's owed answers");
+                       {.saveKind = savesEachWrite ? 6u : 0u, .readKind = readKind});
 }
 
 // A setting whose write waits for the user's pause (a range), then the

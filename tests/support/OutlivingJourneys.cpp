@@ -724,14 +724,13 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
         // Whether every sending goes out (the write is given up only after
         // its last): a refusal taken while a resend is out ends it sooner.
         bool allMet;
-        QString disabled = {};
     };
     const QList<Lateness> latenesses{
         {QStringLiteral("after its time-out"),
          [a, t](Journey &j) { refuseEverySendingLate(j, a.writeKind, t.sendings, t.lateMs); }, true},
         {QStringLiteral("each after its own sending's wait"),
          [a, t](Journey &j) { refuseEachSendingLate(j, a.writeKind, t.sendings, t.resendMs + t.resendMs / 4); },
-         false, t.eachSendingRefusedDisabled},
+         false},
     };
     for (const Lateness &late : latenesses)
         rows.append({o.name + QStringLiteral(": every sending of its write refused ") + late.what
@@ -754,7 +753,30 @@ QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t)
                  besideUnwritten(j);
              },
              .holdsEach = {keptFirst, b.changed, QStringLiteral("hidden")}},
-        }, late.disabled});
+        }});
+    // The first's write refused only at its resend (its first sending
+    // unanswered: the answer owed for it never comes), the second setting
+    // changed then and refused too: that refusal is the second's own, and
+    // the page shows what the device holds. (Where an error answer names
+    // the command alone, a refusal while one is owed could be taken for
+    // that one: the second waits until it has lapsed, then goes.)
+    rows.append({o.name + QStringLiteral(": its write refused at its resend, a second setting changed then, refused"),
+                 {a.view, b.view, note}, {
+        {.what = "change, its first sending unanswered, its resend refused; the second setting changed then, "
+                 "refused",
+         .act = [a, b, t](Journey &j) {
+             j.failSendings(a.writeKind, 1, Fault::Silent, 0, 0);
+             j.thenFail(a.writeKind, 1, Fault::Refuse);
+             a.change(j);
+             awaitWriteOut(j, a.writeKind);
+             j.shell().settle(t.resendMs + t.resendMs / 4);
+             j.fail(b.writeKind, 1, Fault::Refuse);
+             b.change(j);
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, b.start, QStringLiteral("hidden")},
+         .faultsMet = {a.writeKind, b.writeKind}},
+        {.what = "reopened", .act = reopen, .holdsEach = {a.start, b.start, QStringLiteral("hidden")}},
+    }});
     const JourneyStep unanswered{
         .what = "change, the write and the read after it unanswered",
         .act = [a, t](Journey &j) {

@@ -248,9 +248,6 @@ struct TimeOutRules {
     // is refused the second's may still set it, so the first's value is
     // only to agree.
     bool secondCarriesFirst = false;
-    // Why the row of every sending refused each after its own sending's
-    // wait cannot pass yet (none: it is walked).
-    QString eachSendingRefusedDisabled = {};
 };
 
 // Every sending of the next request of `kind` (its first and each resend,
@@ -286,7 +283,10 @@ JourneyView unknownValueNote();
 // write, or each after its own sending's wait, while the next sending is
 // out): the first ends as what the device holds (it kept its value: told
 // once), the late refusals end nothing of the second's write, and
-// `o.other` plugged beside receives nothing that changes it.
+// `o.other` plugged beside receives nothing that changes it. The first's
+// write refused only at its resend, `o.second` changed then and refused:
+// that refusal is the second's own, and the page shows what the device
+// holds.
 QList<JourneyRow> timeOutRows(const OutlivingJourney &o, const TimeOutRules &t);
 
 // A setting the page reads as it is shown, changed by the user before the

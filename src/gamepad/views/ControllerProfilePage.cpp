@@ -635,31 +635,57 @@ void ControllerSlotsPage::sendReadStep()
     }
     const quint64 run = m_readRun;
     QPointer<ControllerSlotsPage> self(this);
+    // Only this controller's answer to this step moves the read on; only
+    // its refusal of this step ends it. Answered after a resend, the step
+    // owes the answers of its other sendings.
+    const GamepadCustomCommand command = m_readPlan.steps.first();
+    const auto writeStep = [self, run, command, to = std::weak_ptr<GamepadDevice>(device)] {
+        if (!self || self->m_readRun != run || self->m_readPhase != ReadPhase::Steps)
+            return;
+        self->writeReadStep(command, to.lock());
+    };
+    if (!hub) {
+        writeStep();
+        return;
+    }
+    m_stepWatch.awaiting(device->deviceId(), rawValue(command), std::nullopt);
+    hub->controllerAnswers().ask(device->deviceId(),
+                                 {.command = rawValue(command),
+                                  .offset = std::nullopt,
+                                  .answered = [self, run, command, hub](const QByteArray &) {
+                                      if (!self || self->m_readRun != run)
+                                          return;
+                                      self->m_stepWatch.oweOtherSendings(hub);
+                                      self->readStepAnswered(command);
+                                  },
+                                  .refused = [self, run, hub] {
+                                      if (self && self->m_readRun == run && self->m_readPhase == ReadPhase::Steps) {
+                                          self->m_stepWatch.oweOtherSendings(hub);
+                                          self->failRead(GamepadTransferLink::errorAnswerText(), true);
+                                      }
+                                  },
+                                  .owner = this},
+                                 writeStep);
+}
+
+void ControllerSlotsPage::writeReadStep(GamepadCustomCommand command, const std::shared_ptr<GamepadDevice> &device)
+{
+    if (!device || device->isRemoved()) {
+        failRead(GamepadTransferLink::deviceLostText());
+        return;
+    }
+    const quint64 run = m_readRun;
+    QPointer<ControllerSlotsPage> self(this);
     m_stepFailed = connect(device.get(), &GamepadDevice::requestFailed, this, [this, run](GamepadDevice::Failure f) {
         if (m_readRun == run && m_readPhase == ReadPhase::Steps)
             failRead(GamepadTransferLink::failureText(int(f)));
     });
+    // Counted from its sending.
     m_stepTimeout = Scheduler::instance()->schedule(readStepTimeoutMs, [self, run] {
         if (self && self->m_readRun == run && self->m_readPhase == ReadPhase::Steps)
             self->failRead(GamepadTransferLink::noAnswerText());
     }, this);
-    // Only this controller's answer to this step moves the read on; only
-    // its refusal of this step ends it.
-    const GamepadCustomCommand command = m_readPlan.steps.first();
-    if (hub)
-        hub->controllerAnswers().await(device->deviceId(),
-                                       {.command = rawValue(command),
-                                        .offset = std::nullopt,
-                                        .answered = [self, run, command](const QByteArray &) {
-                                            if (self && self->m_readRun == run)
-                                                self->readStepAnswered(command);
-                                        },
-                                        .refused = [self, run] {
-                                            if (self && self->m_readRun == run
-                                                && self->m_readPhase == ReadPhase::Steps)
-                                                self->failRead(GamepadTransferLink::errorAnswerText(), true);
-                                        },
-                                        .owner = this});
+    m_stepWatch.sending(device);
     if (command == GamepadCustomCommand::customSetConfigPlatformCmd)
         device->armAndWriteCommand(command, setPlatformHeader(controllerPlatform()));
     else

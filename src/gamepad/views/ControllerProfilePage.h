@@ -132,7 +132,11 @@ private:
 // the controller's writes (ControllerWriteSession::line()), after the
 // writes of its tabs that are out, and the answers of a read's steps are
 // awaited on that controller alone, so a tab's late write is neither
-// overtaken nor cancelled by the page, and its refusal ends no read.
+// overtaken nor cancelled by the page, and its refusal ends no read. A step
+// answered after a resend owes the answers of its other sendings, and a
+// step the controller still owes answers of its command for is held,
+// unsent, until they have come or lapsed (ControllerAnswers::ask), so a
+// resend's late answer never ends the step after it.
 //
 // Whose controller: the page is of the controller connected when it was
 // made (controller()), and every read and write it asks for goes there,
@@ -327,6 +331,8 @@ private:
     void releaseReadTurn();
     void writeOnTurn();
     void sendReadStep();
+    // Writes the read step for `command` to `device` (gone: the read fails).
+    void writeReadStep(GamepadCustomCommand command, const std::shared_ptr<GamepadDevice> &device);
     void readStepAnswered(GamepadCustomCommand command);
     void endReadStep();
     void readBlockNow();
@@ -362,6 +368,8 @@ private:
     ReadPlan m_readPlan;
     QMetaObject::Connection m_stepFailed;
     quint64 m_stepTimeout = 0;
+    // The step out, for what it owes once answered.
+    ControllerRequestWatch m_stepWatch;
     bool m_readAfterWrite = false;
     // The read's and the write's turns in the line of the controller's
     // requests (ControllerWriteSession::line()); each its own owner there.

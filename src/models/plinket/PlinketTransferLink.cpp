@@ -94,7 +94,7 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     m_pin.sent(device);
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
-    m_watch.watch(this, &m_waiting, device, [this] { m_watch.oweAnswers(hub()); });
+    m_packet = packet;
 
     const quint64 generation = ++m_generation;
     // The answer is awaited on this controller alone, by the command asked
@@ -102,26 +102,56 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     // controller's answers, and this one's to other requests, end nothing.
     ControllerAnswers &answers = h->controllerAnswers();
     answers.drop(this);
+    m_waiting = false;
     const quint16 command = plinketAnsweredCommand(kind);
     const bool offsetNamed = kind == Request::Read || kind == Request::Write || kind == Request::MacroBind;
     m_watch.awaiting(device->deviceId(), command,
                      offsetNamed ? std::optional<quint32>(m_asked.offset) : std::nullopt);
     QPointer<PlinketTransferLink> self(this);
-    answers.await(device->deviceId(),
-                  {.command = command,
-                   .offset = offsetNamed ? std::optional<quint32>(m_asked.offset) : std::nullopt,
-                   .answered = [self, generation](const QByteArray &payload) {
-                       if (self)
-                           self->onAnswer(generation, payload);
-                   },
-                   .refused = [self, generation, command] {
-                       if (self)
-                           self->onError(generation, command);
-                   },
-                   .owner = this});
+    const std::weak_ptr<GamepadDevice> to = device;
+    // Held back while an answer the controller owes could be taken for
+    // this one's; then written, on its own task.
+    m_held = answers.ask(device->deviceId(),
+                            {.command = command,
+                             .offset = offsetNamed ? std::optional<quint32>(m_asked.offset) : std::nullopt,
+                             .answered = [self, generation](const QByteArray &payload) {
+                                 if (self)
+                                     self->onAnswer(generation, payload);
+                             },
+                             .refused = [self, generation, command] {
+                                 if (self)
+                                     self->onError(generation, command);
+                             },
+                             .owner = this},
+                            [self, generation, to] {
+                                if (self)
+                                    self->write(generation, to);
+                            });
+    return true;
+}
+
+void PlinketTransferLink::write(quint64 generation, const std::weak_ptr<GamepadDevice> &to)
+{
+    if (generation != m_generation)
+        return;
+    const bool held = std::exchange(m_held, false);
+    // Its controller, or the object made again for it meanwhile.
+    const std::shared_ptr<GamepadDevice> device = held ? m_pin.next(hub()) : to.lock();
+    PlinketDataManager *dm = m_manager;
+    if (!device || device->isRemoved() || !dm) {
+        // Gone while the request was held: it fails as the device lost.
+        if (DeviceHub *h = hub())
+            h->controllerAnswers().drop(this);
+        emit failed(GamepadTransferLink::deviceLostText());
+        return;
+    }
+    if (held)
+        emit sent();
+    m_watch.watch(this, &m_waiting, device, [this] { m_watch.oweAnswers(hub()); });
     m_waiting = true;
     m_cycle = device->cycleCount() + 1;
-    switch (kind) {
+    const QByteArray packet = m_packet;
+    switch (m_kind) {
     case Request::Read:
         dm->readConfigData(packet, device);
         break;
@@ -146,9 +176,8 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     case Request::Open:
     case Request::LightMode:
     case Request::LightQuery:
-        break; // not offered (above)
+        break; // not offered
     }
-    return true;
 }
 
 void PlinketTransferLink::onAnswer(quint64 generation, const QByteArray &payload)
@@ -201,6 +230,8 @@ void PlinketTransferLink::letGo()
 void PlinketTransferLink::release()
 {
     ++m_generation;
+    // A request held, unsent, owes nothing (its wait is dropped below).
+    m_held = false;
     if (m_waiting) {
         m_waiting = false;
         // Given up while a request was still pending: its answers may

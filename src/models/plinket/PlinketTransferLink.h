@@ -31,7 +31,9 @@ class PlinketDataManager;
 // that controller has gone they fail. A request given up unanswered (its
 // resends spent, or the transfer's time-out) leaves its answers owed on its
 // device's line (ControllerAnswers::owe), as GamepadTransferLink's do: late,
-// they end nothing of the request out after it.
+// they end nothing of the request out after it. A request whose answer
+// could not be told from one the controller still owes (of its command) is
+// held, unsent, until those have come or lapsed (ControllerAnswers::ask).
 class PlinketTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -43,10 +45,14 @@ public:
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
     void address(const std::shared_ptr<GamepadDevice> &device) override { m_pin.address(device); }
+    bool isHolding() const override { return m_held; }
 
 private:
     DeviceHub *hub() const;
     bool sendNow(Request kind, const QByteArray &packet);
+    // Writes the request of generation `generation` to `device` (gone
+    // meanwhile: the request fails).
+    void write(quint64 generation, const std::weak_ptr<GamepadDevice> &device);
     void onAnswer(quint64 generation, const QByteArray &payload);
     void onError(quint64 generation, quint16 command);
     void removeHandlers();
@@ -57,11 +63,14 @@ private:
     ControllerRequestWatch m_watch;
     quint64 m_generation = 0;
     bool m_waiting = false;
+    // The request waits, unsent, for answers owed (ControllerAnswers::ask).
+    bool m_held = false;
     // In line for the manager, or holding it.
     bool m_inLine = false;
     bool m_holding = false;
     Request m_kind = Request::Read;
     GamepadHeader m_asked{};
+    QByteArray m_packet;
     qint64 m_cycle = -1;
     ControllerPin m_pin;
 };

@@ -63,7 +63,14 @@ quint16 currentModeCode()
 PlinketProLink::PlinketProLink(PlinketProDataManager *transport, quint8 packetKind, QObject *parent)
     : ConfigTransferLink(parent), m_transport(transport), m_packetKind(packetKind)
 {
+    // A request the transport held goes out: its wait counts from then.
+    connect(this->transport(), &HidRequestTransport::heldSent, this, [this](quint64 ticket) {
+        if (ticket != 0 && ticket == m_ticket)
+            emit sent();
+    });
 }
+
+bool PlinketProLink::isHolding() const { return m_ticket != 0 && transport()->isHeld(m_ticket); }
 
 PlinketProLink::~PlinketProLink()
 {

@@ -55,7 +55,9 @@ quint16 currentModeCode();
 // A request given up unanswered (the transfer's time-out, or the
 // transport's) leaves its answers owed on its controller, once per sending:
 // the transport owes them (HidRequestRules::answersOwed), and late, they
-// end nothing of the request out after it.
+// end nothing of the request out after it. A request like one owed (its
+// command and offset) is held by the transport, unsent, until what is owed
+// has come or lapsed (isHolding(), then sent()).
 class GamepadDevice;
 
 class PlinketProLink : public ConfigTransferLink
@@ -69,6 +71,7 @@ public:
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
     void address(const std::shared_ptr<GamepadDevice> &device) override;
+    bool isHolding() const override;
 
 private:
     PlinketProDataManager *transport() const;

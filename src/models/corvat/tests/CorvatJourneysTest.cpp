@@ -404,8 +404,7 @@ TEST(CorvatJourneys, MotionWritesAnsweredAfterTheirTimeOut)
 {
     expectJourneys(onTheRightStick,
                    controllerTimeOutRows(DeviceType::Corvat, motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5),
-                                         motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40), true, 2,
-                                         sameRecordLateRefusalText()));
+                                         motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
 }
 TEST(CorvatJourneys, VibrationOutlivesTheTab)
 {

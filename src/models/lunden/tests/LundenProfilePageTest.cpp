@@ -171,6 +171,37 @@ TEST_F(LundenProfilePageTest, TheReadAsksForThePlatformThenTheSlotsThenTheBlock)
     }
 }
 
+// The set-platform step refused at both its sendings, each refusal late
+// (past the wait that resends it): the read ends on the first refusal and
+// the page closes; opened again at once, the resend's refusal, coming
+// later, is the first read's: the new read's step waits for it, goes out
+// then and the slots are read, nothing told.
+TEST_F(LundenProfilePageTest, AResendsLateRefusalEndsNothingOfTheNextRead)
+{
+    lunden->failSendings(0x14, 2, EmulatedDevice::RequestFault::Refuse, 2500, 2500);
+    page = std::make_unique<LundenConfigVC>();
+    page->resize(1100, 720);
+    setOverlayHost(page.get());
+    page->show();
+    scheduler.advance(2600);
+    QApplication::processEvents();
+    ASSERT_EQ(commands().count(0x14), 2) << "written and resent";
+    ASSERT_EQ(toasts.size(), 1) << "the read ended on the first refusal";
+    // Opened again at once; the controller is slow to answer the new step.
+    page.reset();
+    toasts.clear();
+    lunden->silentCommands = {0x14};
+    page = std::make_unique<LundenConfigVC>();
+    page->resize(1100, 720);
+    setOverlayHost(page.get());
+    page->show();
+    scheduler.advance(2000);
+    lunden->silentCommands.clear();
+    settle();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(' ').toStdString();
+    EXPECT_EQ(slotNames(), LundenProfileTraits::heldNames());
+}
+
 TEST_F(LundenProfilePageTest, SlotsWithoutTheTagShowAsEmptyAndTheListIsThePlatformsOwn)
 {
     auto record = CustomConfigRecord::fromBytes(EmulatedLunden::defaultBlock());

@@ -630,7 +630,6 @@ TEST(PlinketProJourneys, LightAnsweredAfterItsTimeOut)
     // the page shows included.
     TimeOutRules lightTimeOuts = plinketProTimeOuts;
     lightTimeOuts.secondCarriesFirst = true;
-    lightTimeOuts.eachSendingRefusedDisabled = sameRecordLateRefusalText();
     expectJourneys(startOnLighting, timeOutRows({.name = effect.setting + QStringLiteral(" then ") + brightness.setting,
                                                  .kind = DeviceType::S_PlinketPro,
                                                  .first = outlivingSetting(effect),
