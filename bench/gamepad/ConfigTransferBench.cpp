@@ -59,6 +59,9 @@ void BM_ConfigTransfer(benchmark::State &state)
         reader.totalDataLength = readSize;
         reader.exactAnswers = corvat;
         GamepadWriteConfigManager writer;
+        // Both asked of the controller shown.
+        reader.transfer().link()->address(hub.connectedGamepadDevice);
+        writer.transfer().link()->address(hub.connectedGamepadDevice);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             if (writing)
                 writer.write(BenchHarness::seededBytes(writeSize),

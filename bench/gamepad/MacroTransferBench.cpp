@@ -75,6 +75,7 @@ void BM_MacroTransfer(benchmark::State &state)
         record.keyMap = 0x2000;
 
         ControllerMacroTransfer transfer;
+        transfer.address(hub.connectedGamepadDevice);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             if (reading)
                 transfer.readSteps(record, [done](const ControllerMacroTransfer::StepsResult &r) {

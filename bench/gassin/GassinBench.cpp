@@ -49,6 +49,7 @@ void BM_SGassinConfigRead(benchmark::State &state)
         gassin->clearRequests();
 
         SGassinConfigManager reader;
+        reader.transfer().link()->address(hub.connectedGamepadDevice);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             reader.readConfig([done](const ChunkedTransfer::ReadResult &r) { done(r.has_value()); });
         });

@@ -52,6 +52,7 @@ void BM_PlinketConfigRead(benchmark::State &state)
     BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         PlinketConfigManager reader(&rig.hub);
+        reader.transfer().link()->address(rig.hub.connectedGamepadDevice);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             reader.readConfig([done](const ChunkedTransfer::ReadResult &r) { done(bool(r)); });
         });
@@ -77,6 +78,7 @@ void BM_PlinketMacroWrite(benchmark::State &state)
     BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         std::unique_ptr<ControllerMacroTransfer> transfer(makePlinketMacroTransfer(&rig.hub));
+        transfer->address(rig.hub.connectedGamepadDevice);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             transfer->writeMacro(macro, steps, true, {}, 0x2000, false, false,
                                  [done](const ControllerMacroTransfer::WriteOutcome &r) { done(bool(r)); });

@@ -108,6 +108,12 @@ ControllerMacroTransfer::ControllerMacroTransfer(ConfigTransferLink *link, QObje
 
 ControllerMacroTransfer::~ControllerMacroTransfer() = default;
 
+void ControllerMacroTransfer::address(const std::shared_ptr<GamepadDevice> &device)
+{
+    if (ConfigTransferLink *link = m_transfer.link())
+        link->address(device);
+}
+
 Layout::Target ControllerMacroTransfer::target() const { return m_target.value_or(Layout::currentTarget()); }
 
 void ControllerMacroTransfer::readSteps(const RecordMacroContent &record,

@@ -14,7 +14,10 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class GamepadDevice;
 
 // Macro storage on the Lunden, Corvat and S_Gassin controllers: four flash
 // regions of 0x1000 bytes hold macros' 10-byte steps; each configuration
@@ -91,6 +94,10 @@ public:
     ~ControllerMacroTransfer() override;
 
     bool isBusy() const { return m_busy || m_transfer.isBusy(); }
+
+    // The controller every request goes to from now on, named by the step
+    // that asks for them (null: none, each refused).
+    void address(const std::shared_ptr<GamepadDevice> &device);
 
     // The kind, platform and slot the requests address from now on (unset:
     // those shown when each request goes).

@@ -6,6 +6,7 @@
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "device/DeviceHub.h"
+#include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
 GamepadTransferLink::GamepadTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
@@ -98,23 +99,19 @@ void ControllerPin::address(const std::shared_ptr<GamepadDevice> &device)
     m_address = device;
     m_addressId = device ? device->deviceId() : 0;
     m_addressed = device != nullptr;
-    m_device.reset();
 }
 
 std::shared_ptr<GamepadDevice> ControllerPin::next(DeviceHub *hub) const
 {
+    if (!m_addressed)
+        return nullptr;
+    // The controller's object made again (the same device id) is the same
+    // controller.
     const std::shared_ptr<GamepadDevice> shown = hub ? hub->connectedGamepadDevice : nullptr;
-    if (m_addressed) {
-        if (shown && shown->deviceId() == m_addressId && !shown->isRemoved())
-            return shown;
-        const std::shared_ptr<GamepadDevice> own = m_address.lock();
-        return own && !own->isRemoved() ? own : nullptr;
-    }
-    if (!m_device || (shown && shown->deviceId() == m_device->deviceId()))
+    if (shown && shown->deviceId() == m_addressId && !shown->isRemoved())
         return shown;
-    // Another device's card is on show: the transfer stays with its own
-    // controller, and ends when that one has gone.
-    return m_device->isRemoved() ? nullptr : m_device;
+    const std::shared_ptr<GamepadDevice> own = m_address.lock();
+    return own && !own->isRemoved() ? own : nullptr;
 }
 
 bool GamepadTransferLink::answerIntact(const QByteArray &payload) const
@@ -138,8 +135,11 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     m_packet = packet;
     DeviceHub *h = hub();
     const std::shared_ptr<GamepadDevice> device = m_pin.next(h);
-    if (!h || !device)
+    if (!h || !device) {
+        if (!m_pin.isAddressed())
+            debugLog() << "controller request not sent: no controller was named for it";
         return false;
+    }
     const auto header = GamepadHeader::fromBytes(packet);
     // The device object builds the erase request itself from the region.
     if (kind == Request::MacroErase && !header)
@@ -334,5 +334,4 @@ void GamepadTransferLink::release()
         m_watch.cancel(m_cycle);
     }
     removeHandlers();
-    m_pin.release();
 }

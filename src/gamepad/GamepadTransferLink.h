@@ -63,31 +63,27 @@ private:
     std::optional<quint32> m_awaitOffset;
 };
 
-// Where a link's requests go. Unaddressed, a transfer's first request goes
-// to the hub's connected controller and every later one to that same
-// controller until the transfer ends, whatever card the carousel shows
-// meanwhile. Addressed, every request goes to the controller named, whoever
-// is connected. Either way a request finds no controller once that one has
-// gone (a controller object of the same device id made again counts as
-// the same controller). The one rule of every controller link.
+// Where a link's requests go: the controller it is addressed to, named by
+// the step that asked for the request, whoever is connected when the
+// request goes and whatever card the carousel shows meanwhile. A request
+// finds no controller once that one has gone (a controller object of the
+// same device id made again counts as the same controller), nor on a link
+// nobody addressed: nothing is picked from the card shown. The one rule of
+// every controller link.
 class ControllerPin
 {
 public:
-    // Every request goes to `device` from now on (null: unaddressed again).
+    // Every request goes to `device` from now on (null: to none).
     void address(const std::shared_ptr<GamepadDevice> &device);
     // The controller the next request goes to; null when none.
     std::shared_ptr<GamepadDevice> next(DeviceHub *hub) const;
-    // A request went to `device`: the transfer's next ones follow it.
-    void sent(const std::shared_ptr<GamepadDevice> &device) { m_device = device; }
-    // The transfer has ended.
-    void release() { m_device.reset(); }
+    // Whether a controller was named (it may have gone since).
+    bool isAddressed() const { return m_addressed; }
 
 private:
     std::weak_ptr<GamepadDevice> m_address;
     qint32 m_addressId = 0;
     bool m_addressed = false;
-    // The controller of the transfer under way (null: none yet).
-    std::shared_ptr<GamepadDevice> m_device;
 };
 
 // The chunked transfer over the hub's connected controller: each request
@@ -99,11 +95,11 @@ private:
 // this one's to other requests end nothing. When the transfer ends the
 // waits this link put there are dropped. A read answer whose header carries
 // a CRC-16 (not 0) that does not match its payload is asked for again, at
-// most `reaskLimit` times; then the request fails. A transfer's requests
-// all go to the controller its first request went to, until the transfer
-// releases the link, whatever card the carousel shows meanwhile; they fail
-// once that controller has gone. A link addressed to one controller
-// (address()) sends every request there. A request given up unanswered
+// most `reaskLimit` times; then the request fails. Every request goes to
+// the controller the link is addressed to (address(), by the step that
+// asked for the transfer), whatever card the carousel shows meanwhile; it
+// is refused (send() false: the transfer fails at once) once that
+// controller has gone, or when the link was never addressed. A request given up unanswered
 // (its resends spent, or the transfer's time-out) leaves its answers owed
 // on its device's line (ControllerAnswers::owe; a controller behind a
 // receiver owes on the receiver's): late, they end nothing of the request
@@ -123,8 +119,8 @@ public:
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
 
-    // Every request of this link goes to `device` (null: to the hub's
-    // connected controller at each transfer's first request).
+    // Every request of this link goes to `device` (null: to none, each
+    // refused).
     void address(const std::shared_ptr<GamepadDevice> &device) override { m_pin.address(device); }
     bool isHolding() const override { return m_holding; }
     // The controller the next request goes to (null: none).

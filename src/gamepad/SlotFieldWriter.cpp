@@ -652,6 +652,8 @@ void SlotFieldWriter::sendFirst()
         }
         m_link->address(to);
     } else {
+        // Asked while no controller was there: it goes to none (its
+        // transfer fails at once), not to one shown since.
         m_link->address(nullptr);
     }
     if (m_current->readOnly) {

@@ -250,6 +250,8 @@ public:
     // device lost, sending nothing. Unset: each write goes to the
     // controller connected when it was asked for.
     void setDevice(const std::shared_ptr<GamepadDevice> &device);
+    // The controller a write asked for now goes to (null: none).
+    std::shared_ptr<GamepadDevice> device() const { return target(); }
     // The line this writer's writes take turns in (null: none, each goes
     // as soon as the one before it of this writer has ended).
     void setLine(std::shared_ptr<ControllerWriteLine> line) { m_line = std::move(line); }

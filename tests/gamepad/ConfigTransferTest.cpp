@@ -26,6 +26,7 @@ protected:
     {
         ControllerFixture::SetUp();
         reader = std::make_unique<GamepadConfigManager>();
+        addressShown(reader->transfer());
     }
     void TearDown() override
     {
@@ -33,9 +34,13 @@ protected:
         ControllerFixture::TearDown();
     }
 
+    // A caller names the controller as it asks: the one shown then.
+    void addressShown(ChunkedTransfer &transfer) { transfer.link()->address(hub->connectedGamepadDevice); }
+
     ReadOutcome read()
     {
         ReadOutcome out;
+        addressShown(reader->transfer());
         reader->readConfig([&out](const ChunkedTransfer::ReadResult &r) {
             ++out.calls;
             out.result = r;
@@ -48,6 +53,7 @@ protected:
     {
         WriteOutcome out;
         GamepadWriteConfigManager writer;
+        addressShown(writer.transfer());
         writer.write(
             block,
             [&out, this](const ChunkedTransfer::WriteResult &r) {
@@ -139,6 +145,7 @@ TEST_F(ConfigTransferTest, StrayAcknowledgementAfterTheWriteChangesNothing)
     controller->setBlock(QByteArray(90, '\0'));
     int calls = 0;
     GamepadWriteConfigManager writer;
+    addressShown(writer.transfer());
     writer.write(randomBlock(90, 4), [&calls](const ChunkedTransfer::WriteResult &) { ++calls; });
     scheduler.runUntilIdle();
     ASSERT_EQ(calls, 1);
@@ -181,6 +188,8 @@ TEST_F(ConfigTransferTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfterIt
         const qint64 start = scheduler.now();
         WriteOutcome first, next;
         GamepadWriteConfigManager firstWriter, nextWriter;
+        addressShown(firstWriter.transfer());
+        addressShown(nextWriter.transfer());
         firstWriter.write(randomBlock(90, 11), [&](const ChunkedTransfer::WriteResult &r) {
             ++first.calls;
             first.result = r;
@@ -368,12 +377,15 @@ TEST_F(ConfigTransferTest, AWriteStaysWithItsControllerWhenAnotherComesOnShow)
 
     WriteOutcome out;
     GamepadWriteConfigManager writer;
+    addressShown(writer.transfer());
     writer.write(block, [&out](const ChunkedTransfer::WriteResult &r) {
         ++out.calls;
         out.result = r;
     }, true);
     scheduler.advance(10);
     ASSERT_EQ(out.calls, 0) << "the write ended before the other card came on show";
+    // (The hub's list keeps the controller's object while it is plugged.)
+    const std::shared_ptr<GamepadDevice> first = hub->connectedGamepadDevice;
     hub->connectedGamepadDevice = hub.makeGamepadDevice(other.info());
     scheduler.runUntilIdle();
     ASSERT_EQ(out.calls, 1);
@@ -394,6 +406,37 @@ TEST_F(ConfigTransferTest, NoControllerFailsAtOnce)
     const ReadOutcome out = read();
     ASSERT_EQ(out.calls, 1);
     EXPECT_EQ(out.result.error(), ChunkedTransfer::noDeviceText());
+}
+
+// A transfer nobody named a controller for sends nothing, also while a
+// controller is on show, and ends at once, told so.
+TEST_F(ConfigTransferTest, AnUnaddressedTransferSendsNothingAndFailsAtOnce)
+{
+    controller->setBlock(randomBlock(2348, 4));
+    controller->clearRequests();
+    reader->transfer().link()->address(nullptr);
+    ReadOutcome read;
+    reader->readConfig([&read](const ChunkedTransfer::ReadResult &r) {
+        ++read.calls;
+        read.result = r;
+    });
+    WriteOutcome written;
+    GamepadWriteConfigManager writer;
+    writer.write(randomBlock(2348, 5), [&written](const ChunkedTransfer::WriteResult &r) {
+        ++written.calls;
+        written.result = r;
+    });
+    EXPECT_EQ(read.calls, 1);
+    EXPECT_EQ(written.calls, 1);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(read.calls, 1);
+    EXPECT_EQ(written.calls, 1);
+    ASSERT_FALSE(read.result.has_value());
+    EXPECT_EQ(read.result.error(), ChunkedTransfer::noDeviceText());
+    ASSERT_FALSE(written.result.has_value());
+    EXPECT_EQ(written.result.error(), ChunkedTransfer::noDeviceText());
+    EXPECT_TRUE(controller->requests().isEmpty());
+    EXPECT_EQ(controller->saveCount(), 0);
 }
 
 TEST_F(ConfigTransferTest, SecondReadWhileBusyIsRefused)

@@ -25,6 +25,8 @@ protected:
     void start(ControllerFieldWriter &writer, const QByteArray &bytes, ControllerFieldWriter::FieldOffset offset,
                std::optional<quint32> totalLen, Outcome &out)
     {
+        // Asked of the controller shown.
+        writer.transfer().link()->address(hub->connectedGamepadDevice);
         writer.write(bytes, offset, totalLen, [&out](const ChunkedTransfer::WriteResult &r) {
             ++out.calls;
             out.result = r;

@@ -42,6 +42,7 @@ protected:
     {
         ControllerFixture::SetUp();
         transfer = std::make_unique<ControllerMacroTransfer>();
+        transfer->address(hub->connectedGamepadDevice);
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     }
     void TearDown() override

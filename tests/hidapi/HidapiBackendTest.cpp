@@ -223,7 +223,9 @@ TEST_F(HidapiBackendTest, AControllersConfigurationIsReadAndWritten)
     const QByteArray stored = seeded(2348, 1);
     system->onDeviceThread([&] { controller->setBlock(stored); });
 
+    // Both asked of the controller the hub shows.
     GamepadConfigManager reader;
+    reader.transfer().link()->address(hub->connectedGamepadDevice);
     Ending<ChunkedTransfer::ReadResult> read;
     reader.readConfig(read.sink());
     ASSERT_TRUE(runUntil([&] { return read.calls > 0; }));
@@ -232,6 +234,7 @@ TEST_F(HidapiBackendTest, AControllersConfigurationIsReadAndWritten)
 
     const QByteArray block = seeded(2348, 2);
     GamepadWriteConfigManager writer;
+    writer.transfer().link()->address(hub->connectedGamepadDevice);
     Ending<ChunkedTransfer::WriteResult> write;
     writer.write(block, write.sink(), true);
     ASSERT_TRUE(runUntil([&] { return write.calls > 0; }));

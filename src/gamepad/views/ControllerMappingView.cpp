@@ -372,6 +372,9 @@ void ControllerMappingView::startWalk()
         return;
     }
     m_walking = true;
+    // Every record's read goes to the controller this tab writes to as the
+    // walk is asked for, whatever card is shown while the walk goes on.
+    m_macros.address(writer().device());
     QPointer<ControllerMappingView> self(this);
     m_macros.readAll(records, [self](const ControllerMacroTransfer::WalkOutcome &outcome) {
         if (self)

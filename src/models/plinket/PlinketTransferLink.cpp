@@ -51,11 +51,11 @@ bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
         return false;
     DeviceHub *h = hub();
     const std::shared_ptr<GamepadDevice> device = h ? m_pin.next(h) : nullptr;
-    if (!device)
+    if (!device) {
+        if (!m_pin.isAddressed())
+            debugLog() << "Plinket request not sent: no controller was named for it";
         return false;
-    // The transfer is the controller's it was asked for, also while it
-    // waits in line.
-    m_pin.sent(device);
+    }
     PlinketDataManager *dm = PlinketDataManager::of(h);
     if (m_manager && m_manager != dm) {
         removeHandlers();
@@ -91,7 +91,6 @@ bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
     // An erase goes out with the header it was asked with, or not at all.
     if (kind == Request::MacroErase && !asked)
         return false;
-    m_pin.sent(device);
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
     m_packet = packet;
@@ -240,7 +239,6 @@ void PlinketTransferLink::release()
         m_watch.cancel(m_cycle);
     }
     removeHandlers();
-    m_pin.release();
     // The next transfer in line starts.
     letGo();
 }

@@ -25,10 +25,11 @@ class PlinketDataManager;
 // header carries one; another controller's answers, and this one's to other
 // requests, leave the request waiting. When the device object gives up, the
 // controller goes away or refuses, the request fails. The waits this link
-// put there are dropped when the transfer ends. A transfer's requests all
-// go to the controller connected when its first request was asked for
-// (ControllerPin), whatever card the carousel shows before it ends; once
-// that controller has gone they fail. A request given up unanswered (its
+// put there are dropped when the transfer ends. Every request goes to the
+// controller the link is addressed to (ControllerPin, named by the step
+// that asked for the transfer), whatever card the carousel shows before it
+// ends; once that controller has gone, or on a link never addressed, it is
+// refused and the transfer fails at once. A request given up unanswered (its
 // resends spent, or the transfer's time-out) leaves its answers owed on its
 // device's line (ControllerAnswers::owe), as GamepadTransferLink's do: late,
 // they end nothing of the request out after it. A request whose answer

@@ -563,6 +563,9 @@ void PlinketXboxMappingView::startRead()
     }
     m_reading = true;
     m_readingHold = m_readingNote->hold();
+    // Every record's read goes to the controller this tab writes to as the
+    // read is asked for, whatever card is shown while it goes on.
+    m_macros->address(writer().device());
     QPointer<PlinketXboxMappingView> self(this);
     m_macros->readAll(records, [self, records](const ControllerMacroTransfer::WalkOutcome &outcome) {
         if (!self)

@@ -31,6 +31,8 @@ protected:
         controller->setBlock(block);
         controller->acceptsFieldTotals = true;
         manager = std::make_unique<CorvatConfigManager>();
+        // Its reads are asked of the controller shown.
+        manager->transfer().link()->address(hub->connectedGamepadDevice);
     }
     void TearDown() override
     {
@@ -356,6 +358,7 @@ TEST_F(CorvatConfigBlockTest, TheEmulatorAnswersATwoByteReadOnlyAtTheCurrentSlot
                          Case{18, 1, false}}) {
         SCOPED_TRACE(c.offset);
         GamepadTransferLink link(hub.get());
+        link.address(hub->connectedGamepadDevice);
         ChunkedTransfer transfer;
         transfer.setLink(&link);
         ChunkedTransferFraming f = controllerConfigFraming(GamepadMode::switchMode);
@@ -392,6 +395,7 @@ TEST_F(CorvatConfigBlockTest, AFieldWriteLandsInTheSlotsEntry)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot3;
     const QByteArray single = randomBlock(100, 29);
     ControllerFieldWriter writer;
+    writer.transfer().link()->address(hub->connectedGamepadDevice);
     int calls = 0;
     ChunkedTransfer::WriteResult result;
     writer.write(

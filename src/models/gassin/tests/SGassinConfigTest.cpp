@@ -38,6 +38,8 @@ protected:
         block = randomBlock(2768, 23);
         controller->setBlock(block);
         manager = std::make_unique<SGassinConfigManager>();
+        // Its reads are asked of the controller shown.
+        manager->transfer().link()->address(hub->connectedGamepadDevice);
     }
     void TearDown() override
     {
@@ -62,7 +64,9 @@ protected:
     }
     WriteOutcome writeSection(ConfigBlockField type, const QByteArray &bytes)
     {
-        SGassinSendDataManager writer;
+        GamepadTransferLink link(hub.get());
+        link.address(hub->connectedGamepadDevice);
+        SGassinSendDataManager writer(&link);
         WriteOutcome out;
         writer.writeSection(type, bytes, [&out](const ChunkedTransfer::WriteResult &r) {
             ++out.calls;

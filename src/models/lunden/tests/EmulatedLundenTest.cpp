@@ -20,6 +20,7 @@ TEST_F(EmulatedLundenTest, AnswersTheConfigurationReadAndTheKeyReportingSwitch)
     lunden->setBlock(block);
 
     GamepadConfigManager reader;
+    reader.transfer().link()->address(hub->connectedGamepadDevice);
     int calls = 0;
     ChunkedTransfer::ReadResult result;
     reader.readConfig([&](const ChunkedTransfer::ReadResult &r) {

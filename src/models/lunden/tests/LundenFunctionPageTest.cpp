@@ -602,6 +602,52 @@ TEST_F(LundenFunctionPageTest, ARemapDuringAMacroWalkWaitsForItAndTheWalkRunsAga
     EXPECT_EQ(m->keyImage(quint8(LK::Key_Y))->currentState, KeyImageView::Macro);
 }
 
+// The carousel turned to a Corvat beside while the mapping tab's macro
+// walk is out: every record's read, the later ones too, goes to the Lunden
+// the walk was asked of; the Corvat is sent nothing.
+TEST_F(LundenFunctionPageTest, AMacroWalkStaysWithItsControllerWhenTheCarouselTurns)
+{
+    GamepadSlotConfig &config = KSaveGamepadData::shared().currentGamepadConfig;
+    config.recordMacroFun.flag = ControllerMappingView::macroRecordFlag;
+    config.recordMacroFun.totalCnt = 2;
+    config.recordMacroFun.record[0].maxSteps = 2;
+    config.recordMacroFun.record[0].offset = 0x0000;
+    config.recordMacroFun.record[0].keyMap = quint32(KeyMap::K_A);
+    config.recordMacroFun.record[1].maxSteps = 1;
+    config.recordMacroFun.record[1].offset = 0x1000;
+    config.recordMacroFun.record[1].keyMap = quint32(KeyMap::K_Up);
+    lunden->setMacroRegion(0, 0, QByteArray(20, '\x01'));
+    lunden->setMacroRegion(0, 1, QByteArray(10, '\x02'));
+    std::unique_ptr<EmulatedDevice> corvat = DeviceEmulators::make(QStringLiteral("corvat"));
+    ASSERT_NE(corvat, nullptr);
+    backend->setMatchingList(
+        {{lunden->info().vendorId, lunden->info().productId}, {corvat->info().vendorId, corvat->info().productId}});
+    backend->plug(corvat.get());
+    scheduler.runUntilIdle();
+    const std::shared_ptr<GamepadDevice> own = hub->connectedGamepadDevice;
+    const std::shared_ptr<GamepadDevice> other = rig->hub.makeGamepadDevice(corvat->info());
+    corvat->clearRecorded();
+    lunden->setLatency(5);
+
+    ASSERT_TRUE(open());
+    ControllerMappingView *m = mapping();
+    ASSERT_TRUE(m->isReadingMacros());
+    // The first record's read is out: the card shown becomes the Corvat's.
+    hub->connectedGamepadDevice = other;
+    KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+    scheduler.runUntilIdle(5000);
+
+    EXPECT_FALSE(m->isReadingMacros());
+    EXPECT_EQ(m->macroArrs.size(), 2) << "both macros read from the Lunden";
+    EXPECT_TRUE(corvat->outputReports().isEmpty())
+        << "the Corvat shown was sent " << corvat->outputReports().size() << " reports";
+    hub->connectedGamepadDevice = own;
+    KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+    delete page.data();
+    backend->unplug(corvat.get());
+    scheduler.runDue();
+}
+
 TEST_F(LundenFunctionPageTest, TheTabBarReportsEveryClickAndMarksOneTab)
 {
     setPlatform(M::dinputMode);

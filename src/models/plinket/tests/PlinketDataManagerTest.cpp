@@ -147,6 +147,7 @@ using PlinketConfigReadTest = PlinketHubTest;
 TEST_F(PlinketConfigReadTest, ReadsTheBlockIn53RequestsAndParsesItsSlots)
 {
     PlinketConfigManager reader(hub);
+    reader.transfer().link()->address(hub->connectedGamepadDevice);
     QList<std::pair<QByteArray, int>> heard;
     reader.readConfig([&heard](const QByteArray &block, int status) { heard.append({block, status}); });
     settle();
@@ -200,6 +201,7 @@ TEST_F(PlinketConfigReadTest, AFailedReadEndsOnceWithStatusOne)
         SetUp();
         c.fault(*plinket, *backend);
         PlinketConfigManager reader(hub);
+        reader.transfer().link()->address(hub->connectedGamepadDevice);
         QList<int> statuses;
         reader.readConfig([&statuses](const QByteArray &block, int status) {
             EXPECT_TRUE(block.isEmpty());
@@ -216,6 +218,7 @@ TEST_F(PlinketConfigReadTest, AFailedReadEndsOnceWithStatusOne)
 TEST_F(PlinketConfigReadTest, AnAnswerAtAnotherOffsetIsNotTakenForTheOneAskedFor)
 {
     PlinketConfigManager reader(hub);
+    reader.transfer().link()->address(hub->connectedGamepadDevice);
     std::optional<ChunkedTransfer::ReadResult> result;
     reader.readConfig([&result](const ChunkedTransfer::ReadResult &r) { result = r; });
     // Before the device answers, a stray read answer for offset 90 arrives.
@@ -232,6 +235,7 @@ TEST_F(PlinketConfigReadTest, AnAnswerAtAnotherOffsetIsNotTakenForTheOneAskedFor
 TEST_F(PlinketConfigReadTest, AnErrorAnswerToAnotherCommandIsNotTakenForTheRead)
 {
     PlinketConfigManager reader(hub);
+    reader.transfer().link()->address(hub->connectedGamepadDevice);
     QList<ChunkedTransfer::ReadResult> ends;
     reader.readConfig([&ends](const ChunkedTransfer::ReadResult &r) { ends.append(r); });
     hub->deliverToDataManager(DataManagerFamily::Plinket, reply(PlinketDataManager::errorStatus, 0x102, 0, {}));
@@ -273,6 +277,8 @@ TEST_F(PlinketConfigReadTest, AnswersOwedByAWriteGivenUpEndNothingOfTheWriteAfte
         qint64 firstAt = -1;
         int ends = 0;
         PlinketTransferLink firstLink(hub), nextLink(hub);
+        firstLink.address(hub->connectedGamepadDevice);
+        nextLink.address(hub->connectedGamepadDevice);
         GamepadWriteConfigManager firstWriter(&firstLink), nextWriter(&nextLink);
         firstWriter.write(first, [&](const ChunkedTransfer::WriteResult &r) {
             ++ends;

@@ -36,6 +36,7 @@ protected:
     {
         PlinketHubTest::SetUp();
         transfer.reset(makePlinketMacroTransfer(hub));
+        transfer->address(hub->connectedGamepadDevice);
     }
     void TearDown() override
     {
@@ -241,6 +242,7 @@ TEST_F(PlinketMacroTransferTest, TwoTransfersAtOnceEachEndOnceWithTheirOwnAnswer
         if (c.kind)
             plinket->failRequests(c.kind, 1, c.fault, c.lateMs);
         PlinketConfigManager config(hub);
+        config.transfer().link()->address(hub->connectedGamepadDevice);
         QList<ControllerMacroTransfer::StepsResult> macroEnds;
         QList<ChunkedTransfer::ReadResult> configEnds;
         transfer->readSteps(record("M", 0x1000, 7), [&macroEnds](const auto &r) { macroEnds.append(r); });

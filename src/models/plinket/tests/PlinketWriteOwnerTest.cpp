@@ -192,6 +192,8 @@ TEST_F(PlinketWriteOwnerTest, AWriteAndItsSaveStayWithTheirControllerWhenAnother
         .writeKeyMapEntry(0, 0x10, [&ended](const SlotFieldWriter::Result &r) { ended = r; });
     scheduler.advance(100);
     ASSERT_FALSE(ended) << "the write ended before the other card came on show";
+    // (The hub's list keeps the controller's object while it is plugged.)
+    const std::shared_ptr<GamepadDevice> first = hub->connectedGamepadDevice;
     hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(other.info());
     settle();
 

@@ -231,6 +231,8 @@ TEST_F(PlinketXboxConfigTest, TheModeReadIsNotedForTheControllerThatWasRead)
     page->readConfig();
     scheduler.advance(20);
     ASSERT_TRUE(page->isReading());
+    // (The hub's list keeps the controller's object while it is plugged.)
+    const std::shared_ptr<GamepadDevice> read = hub->connectedGamepadDevice;
     hub->connectedGamepadDevice = otherDevice;
     settle();
 

@@ -388,6 +388,52 @@ TEST_F(PlinketXboxTabsTest, MacroBoundKeysAreLitWithTheMacrosName)
     }
 }
 
+// The carousel turned to another Plinket beside while the macros are read:
+// every record's read, the later ones too, goes to the controller the read
+// was asked of; the one shown is sent nothing.
+TEST_F(PlinketXboxTabsTest, TheMacroReadStaysWithItsControllerWhenTheCarouselTurns)
+{
+    auto &table = profile().recordMacroFun;
+    table.flag = recordTag;
+    for (int i = 0; i < 2; ++i) {
+        RecordMacroContent m;
+        m.setNameText(QStringLiteral("M%1").arg(i));
+        m.offset = quint16(0x1000 * i);
+        m.maxSteps = 1;
+        m.keyMap = quint32(i == 0 ? KeyMap::K_Up : KeyMap::K_X);
+        table.record[std::size_t(i)] = m;
+        QByteArray region = RecordContent{10, 1, 0, 0x7F7F, 0x7F7F}.toBytes();
+        region.resize(0x1000, '\xFF');
+        plinket->setMacroRegion(0, i, region);
+    }
+    EmulatedPlinket other(plinket->info(), EmulatedPlinket::Kind::Controller);
+    other.setBlock(EmulatedPlinket::defaultBlock());
+    backend->plug(&other);
+    settle();
+    other.clearRequests();
+    plinket->setLatency(5);
+
+    FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("plinket"), FunctionType::lundenMapping, host.get());
+    auto *v = qobject_cast<PlinketXboxMappingView *>(tab);
+    ASSERT_NE(v, nullptr);
+    v->show();
+    v->tabShown();
+    ASSERT_TRUE(v->isReadingMacros());
+    // (The hub's list keeps the controller's object while it is plugged.)
+    const std::shared_ptr<GamepadDevice> own = hub->connectedGamepadDevice;
+    hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(other.info());
+    deliver();
+
+    EXPECT_FALSE(v->isReadingMacros());
+    EXPECT_EQ(v->macroArrs.size(), 2) << "both macros read from the controller asked";
+    EXPECT_TRUE(other.requests().isEmpty()) << "the controller shown was sent " << other.requests().size()
+                                            << " requests";
+    hub->connectedGamepadDevice = own;
+    delete tab;
+    backend->unplug(&other);
+    settle();
+}
+
 // A choice made while the macros are read waits for the read and is then
 // written and saved.
 TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadFollowsIt)
