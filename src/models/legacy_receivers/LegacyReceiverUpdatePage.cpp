@@ -384,6 +384,35 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
     listenToOwnBootAnswers();
 }
 
+void LegacyReceiverUpdatePage::followDeviceArrivals()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    if (!hub)
+        return;
+    connect(hub, &DeviceHub::USBConnect, this, &LegacyReceiverUpdatePage::deviceArrived, Qt::UniqueConnection);
+    connect(this, &LegacyReceiverUpdatePage::updateEnded, this, &LegacyReceiverUpdatePage::reselectAfterUpdate,
+            Qt::UniqueConnection);
+}
+
+void LegacyReceiverUpdatePage::deviceArrived()
+{
+    if (!isCurrent)
+        return;
+    if (isUpdating()) {
+        m_reselectAfterUpdate = true;
+        return;
+    }
+    reloadDeviceRow();
+}
+
+void LegacyReceiverUpdatePage::reselectAfterUpdate()
+{
+    if (!std::exchange(m_reselectAfterUpdate, false) || leavesAfterUpdate())
+        return;
+    if (isCurrent)
+        reloadDeviceRow();
+}
+
 void LegacyReceiverUpdatePage::listenToOwnBootAnswers()
 {
     DeviceHub *hub = DeviceHub::shared();

@@ -237,6 +237,15 @@ protected:
     // The update button of the pages whose device sends live key reports:
     // the reports are switched off before a file is fetched and written.
     void installKeyReportsOffUpdateButton();
+    // Makes the page follow its device: a device arriving (its own back
+    // under a new id after its restart, or another plugged) selects the
+    // page's device again at once (entryOfKind() keeps it the page's own),
+    // its list and version asked anew; while an update runs, once it ends,
+    // unless the page leaves after it (leavesAfterUpdate()).
+    void followDeviceArrivals();
+    // Whether the update that just ended closes the page (nothing is
+    // selected again then).
+    virtual bool leavesAfterUpdate() const { return false; }
     // Live key reports off on the device the page serves (its controller,
     // or its keyboard by its family's switch).
     void switchKeyReportsOff();
@@ -329,6 +338,10 @@ private:
     QString m_shownPercentTitle;
     int m_shownPercent = -1;
     bool m_updating = false;
+    // A device arrived while an update ran: selected again once it ends.
+    bool m_reselectAfterUpdate = false;
+    void deviceArrived();
+    void reselectAfterUpdate();
     // Live key reports go off before a file is fetched or read.
     bool m_keyReportsOffFirst = false;
     // Counts runs, so a late step of an earlier run does nothing.

@@ -383,7 +383,9 @@ TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
 // second receiver plugged and shown while the file downloads, or shown
 // while it is written, receives nothing (neither the file nor the
 // configuration read after the restart); the page's receiver gone before
-// the write ends the update as disconnected.
+// the write ends the update as disconnected. The page's receiver back under
+// a new id after its restart is the page's again at once (no row clicked),
+// never the one shown beside it.
 TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
 {
     enum class When { DuringTheDownload, WhileWriting };
@@ -391,11 +393,14 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
         const char *name;
         When when;
         bool ownUnplugged;
+        bool backUnderANewId = false;
     };
     const Case cases[] = {
         {"another receiver plugged and shown during the download", When::DuringTheDownload, false},
         {"another receiver shown while the file is written", When::WhileWriting, false},
         {"the page's receiver unplugged during the download", When::DuringTheDownload, true},
+        {"another receiver shown during the download, the page's back under a new id after its restart",
+         When::DuringTheDownload, false, true},
     };
     const QByteArray image = patternBytes(5000, 4);
     for (const Case &c : cases) {
@@ -440,6 +445,18 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
             EXPECT_EQ(own->flash().left(image.size()), image);
             EXPECT_EQ(own->restarts(), 1);
             EXPECT_EQ(own->configReads(), 1);
+        }
+        if (c.backUnderANewId) {
+            const qint32 before = own->info().id;
+            unplug(own);
+            own->setVersionRecord(hexBytes("7D 00 00 00 00 00"));
+            backend.plug(own);
+            scheduler.advance(1000);
+            ASSERT_NE(own->info().id, before);
+            EXPECT_EQ(DeviceHub::entryDeviceId(p->currentGDevice), own->info().id)
+                << "the page does not serve its receiver back";
+            EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.25"))
+                << "not the version of the receiver back";
         }
         ASSERT_TRUE(other);
         EXPECT_TRUE(other->packets().isEmpty()) << "the other receiver was written";
