@@ -182,8 +182,9 @@ protected:
     virtual QList<ImgStatusName> deviceRows() const { return {devicePictures(pageKind())}; }
     // The device list's entry of `kind` for the device the page serves
     // (the one it was opened for, or that device back under a new id; never
-    // another of the kind listed beside it); none: the page has no device
-    // to serve.
+    // another of the kind listed beside it, one naming another serial
+    // number, or the one the hub addresses once the page's went); none: the
+    // page has no device to serve, and says its device went.
     virtual std::optional<AllDeviceModel> entryOfKind(DeviceType kind) const;
     // Asks the device for its version (after the device entry is set).
     virtual void queryVersion() = 0;
@@ -351,6 +352,12 @@ private:
     // The devices listed beside the one the page serves (none of them is
     // that device back after its restart).
     mutable QSet<qint32> m_besideIds;
+    // Whether the page has served a device (from then on it keeps that one
+    // or its return, never the hub's), and that device's serial number.
+    mutable bool m_servedOne = false;
+    mutable QString m_ownSerial;
+    // The page says its device went (taken back once it returns).
+    bool m_toldGone = false;
     // The controller the page serves: its device entry's, else (an entry
     // without its object) the one the hub addresses.
     std::shared_ptr<GamepadDevice> servedController() const;
