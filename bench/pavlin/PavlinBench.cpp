@@ -66,7 +66,7 @@ void BM_PavlinConfigRoundTrip(benchmark::State &state)
         PavlinConfigManager reader(&b.hub);
         bool same = false;
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
-            writer.writeConfigData(block, [&, done](bool ok, const QString &) {
+            writer.writeConfigData(KeyboardTarget::connectedOn(&b.hub), block, [&, done](bool ok, const QString &) {
                 if (!ok)
                     return done(false);
                 reader.readConfig([&, done](const PavlinConfigManager::ReadResult &r) {

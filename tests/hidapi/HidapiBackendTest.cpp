@@ -263,7 +263,7 @@ TEST_F(HidapiBackendTest, AKeyboardsConfigurationIsReadAndWritten)
     PavlinWriteConfigManager writer(hub.get());
     int writes = 0;
     bool written = false;
-    ASSERT_TRUE(writer.writeConfigData(block, [&](bool ok, const QString &) {
+    ASSERT_TRUE(writer.writeConfigData(KeyboardTarget::connectedOn(hub.get()), block, [&](bool ok, const QString &) {
         ++writes;
         written = ok;
     }));

@@ -71,6 +71,9 @@ void SGassinUpdateVC::installHandlers()
     LegacyReceiverUpdatePage::installHandlers();
     installKeyReportsOffUpdateButton();
     installDeviceReplyHandlers();
+    // The receiver back under a new id after its restart is the page's
+    // again at once.
+    followDeviceArrivals();
 }
 
 void SGassinUpdateVC::queryVersion()
@@ -138,6 +141,7 @@ void SGassinUpdateVC::writerFinished(bool success, const QString &message)
         return finishUpdate(success, message);
     // The controller restarts into its new firmware: the page says so, then
     // ends the update and closes.
+    m_closing = true;
     Hud::shared()->showText(L(kRestarting), topContentView(), restartNoticeMs);
     QPointer<SGassinUpdateVC> self(this);
     m_restartNotice.setCallback([self, message] {

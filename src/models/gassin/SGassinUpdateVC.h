@@ -52,9 +52,13 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
+    bool leavesAfterUpdate() const override { return m_closing; }
 
 private:
     void writerFinished(bool success, const QString &message);
+    // The controller took its new firmware: the update ends in the page's
+    // closing.
+    bool m_closing = false;
 
     std::unique_ptr<SGassinFirmwareUpdate> m_writer;
     DeviceHub *m_writerHub = nullptr;

@@ -384,6 +384,35 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
     listenToOwnBootAnswers();
 }
 
+void LegacyReceiverUpdatePage::followDeviceArrivals()
+{
+    DeviceHub *hub = DeviceHub::shared();
+    if (!hub)
+        return;
+    connect(hub, &DeviceHub::USBConnect, this, &LegacyReceiverUpdatePage::deviceArrived, Qt::UniqueConnection);
+    connect(this, &LegacyReceiverUpdatePage::updateEnded, this, &LegacyReceiverUpdatePage::reselectAfterUpdate,
+            Qt::UniqueConnection);
+}
+
+void LegacyReceiverUpdatePage::deviceArrived()
+{
+    if (!isCurrent)
+        return;
+    if (isUpdating()) {
+        m_reselectAfterUpdate = true;
+        return;
+    }
+    reloadDeviceRow();
+}
+
+void LegacyReceiverUpdatePage::reselectAfterUpdate()
+{
+    if (!std::exchange(m_reselectAfterUpdate, false) || leavesAfterUpdate())
+        return;
+    if (isCurrent)
+        reloadDeviceRow();
+}
+
 void LegacyReceiverUpdatePage::listenToOwnBootAnswers()
 {
     DeviceHub *hub = DeviceHub::shared();
@@ -506,22 +535,39 @@ void LegacyReceiverUpdatePage::reloadDeviceRow()
     refreshCurrentDevice();
 }
 
+namespace {
+
+// The serial number of the device an entry names (empty: none, or its
+// object is gone).
+QString entrySerial(const AllDeviceModel &entry)
+{
+    for (QObject *o : {entry.connectedLundenDevice.data(), entry.connectedPavlinDevice.data(),
+                       entry.connectedMouseDevice.data()})
+        if (const auto *d = qobject_cast<const HidDeviceObject *>(o))
+            return d->deviceInfo().serialNumber;
+    return {};
+}
+
+} // namespace
+
 std::optional<AllDeviceModel> LegacyReceiverUpdatePage::entryOfKind(DeviceType kind) const
 {
     // The device the page serves: the one it was opened for (the hub's
     // device then) while it is there, else the first device of the kind
-    // that was not beside it (the device back under a new id after its
-    // restart). Another device of the kind listed beside it is never taken
-    // for it, so nothing the page sends later goes there.
+    // that was not beside it and does not name another serial number (the
+    // device back under a new id after its restart). Another device of the
+    // kind listed beside it, or the one the hub addresses once it went, is
+    // never taken for it, so nothing the page sends later goes there.
     DeviceHub *hub = DeviceHub::shared();
     const auto present = [hub](const AllDeviceModel &e) {
         return hub && e.connectedLundenDevice ? hub->entryObject(e.connectedLundenDevice.data()) != nullptr
                                               : DeviceHub::entryDeviceId(e) != 0;
     };
     qint32 own = present(currentGDevice) ? DeviceHub::entryDeviceId(currentGDevice) : 0;
-    if (own == 0 && hub && hub->connectedGamepadDevice && !hub->connectedGamepadDevice->isRemoved())
+    // Until the page has served a device, its device is the hub's.
+    if (own == 0 && !m_servedOne && hub && hub->connectedGamepadDevice && !hub->connectedGamepadDevice->isRemoved())
         own = hub->connectedGamepadDevice->deviceId();
-    if (own == 0 && hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
+    if (own == 0 && !m_servedOne && hub && hub->connectedPavlinKBDevice && !hub->connectedPavlinKBDevice->isRemoved())
         own = hub->connectedPavlinKBDevice->deviceId();
     std::optional<AllDeviceModel> other;
     for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
@@ -532,10 +578,18 @@ std::optional<AllDeviceModel> LegacyReceiverUpdatePage::entryOfKind(DeviceType k
             for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
                 if (const qint32 besideId = DeviceHub::entryDeviceId(e); besideId != 0 && besideId != own)
                     m_besideIds.insert(besideId);
+            m_servedOne = true;
+            m_ownSerial = entrySerial(entry);
             return entry;
         }
-        if (!other && !m_besideIds.contains(id))
+        const QString serial = entrySerial(entry);
+        const bool anotherSerial = !m_ownSerial.isEmpty() && !serial.isEmpty() && serial != m_ownSerial;
+        if (!other && !m_besideIds.contains(id) && !anotherSerial)
             other = entry;
+    }
+    if (other) {
+        m_servedOne = true;
+        m_ownSerial = entrySerial(*other);
     }
     return other;
 }
@@ -543,9 +597,21 @@ std::optional<AllDeviceModel> LegacyReceiverUpdatePage::entryOfKind(DeviceType k
 void LegacyReceiverUpdatePage::refreshCurrentDevice()
 {
     const DeviceType kind = pageKind();
+    const bool hadOne = m_servedOne;
     const std::optional<AllDeviceModel> entry = entryOfKind(kind);
-    if (!entry)
+    if (!entry) {
+        // The page's device went and has not come back: said on the page
+        // in place of how its last update ended; nothing is asked of
+        // another device.
+        if (hadOne && !m_updating) {
+            showOutcome(false, BlockFirmwareEngine::deviceLostText());
+            m_toldGone = true;
+        }
         return;
+    }
+    // Back: the page no longer says it went.
+    if (std::exchange(m_toldGone, false) && m_outcome == QStringList{BlockFirmwareEngine::deviceLostText()})
+        showOutcome(true, QStringList());
     currentGDevice = *entry;
     listenToOwnBootAnswers();
     // What the page offers follows the device it now serves.

@@ -182,8 +182,9 @@ protected:
     virtual QList<ImgStatusName> deviceRows() const { return {devicePictures(pageKind())}; }
     // The device list's entry of `kind` for the device the page serves
     // (the one it was opened for, or that device back under a new id; never
-    // another of the kind listed beside it); none: the page has no device
-    // to serve.
+    // another of the kind listed beside it, one naming another serial
+    // number, or the one the hub addresses once the page's went); none: the
+    // page has no device to serve, and says its device went.
     virtual std::optional<AllDeviceModel> entryOfKind(DeviceType kind) const;
     // Asks the device for its version (after the device entry is set).
     virtual void queryVersion() = 0;
@@ -237,6 +238,15 @@ protected:
     // The update button of the pages whose device sends live key reports:
     // the reports are switched off before a file is fetched and written.
     void installKeyReportsOffUpdateButton();
+    // Makes the page follow its device: a device arriving (its own back
+    // under a new id after its restart, or another plugged) selects the
+    // page's device again at once (entryOfKind() keeps it the page's own),
+    // its list and version asked anew; while an update runs, once it ends,
+    // unless the page leaves after it (leavesAfterUpdate()).
+    void followDeviceArrivals();
+    // Whether the update that just ended closes the page (nothing is
+    // selected again then).
+    virtual bool leavesAfterUpdate() const { return false; }
     // Live key reports off on the device the page serves (its controller,
     // or its keyboard by its family's switch).
     void switchKeyReportsOff();
@@ -333,6 +343,10 @@ private:
     QString m_shownPercentTitle;
     int m_shownPercent = -1;
     bool m_updating = false;
+    // A device arrived while an update ran: selected again once it ends.
+    bool m_reselectAfterUpdate = false;
+    void deviceArrived();
+    void reselectAfterUpdate();
     // Live key reports go off before a file is fetched or read.
     bool m_keyReportsOffFirst = false;
     // Counts runs, so a late step of an earlier run does nothing.
@@ -342,6 +356,12 @@ private:
     // The devices listed beside the one the page serves (none of them is
     // that device back after its restart).
     mutable QSet<qint32> m_besideIds;
+    // Whether the page has served a device (from then on it keeps that one
+    // or its return, never the hub's), and that device's serial number.
+    mutable bool m_servedOne = false;
+    mutable QString m_ownSerial;
+    // The page says its device went (taken back once it returns).
+    bool m_toldGone = false;
     // The controller an update was asked for (the one served at the click).
     std::weak_ptr<GamepadDevice> m_updateTarget;
 };

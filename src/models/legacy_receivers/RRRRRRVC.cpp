@@ -30,6 +30,9 @@ void RRRRRRVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
     installDeviceReplyHandlers();
+    // The receiver back under a new id after its restart is the page's
+    // again at once.
+    followDeviceArrivals();
 }
 
 void RRRRRRVC::queryVersion()

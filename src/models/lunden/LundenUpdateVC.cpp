@@ -29,7 +29,6 @@ constexpr quint32 kBootVersionAddress = 0x01017040;
 
 LundenUpdateVC::LundenUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent)
 {
-    connect(this, &LegacyReceiverUpdatePage::updateEnded, this, &LundenUpdateVC::updateHasEnded);
 }
 
 LundenUpdateVC::~LundenUpdateVC() = default;
@@ -118,12 +117,7 @@ void LundenUpdateVC::installHandlers()
     LegacyReceiverUpdatePage::installHandlers();
     installKeyReportsOffUpdateButton();
     installDeviceReplyHandlers();
-    DeviceHub *hub = DeviceHub::shared();
-    if (!hub)
-        return;
-    // A device that comes back (after its restart, or another plugged) is
-    // selected again: its list and version are asked anew.
-    connect(hub, &DeviceHub::USBConnect, this, &LundenUpdateVC::deviceArrived, Qt::UniqueConnection);
+    followDeviceArrivals();
 }
 
 std::optional<AllDeviceModel> LundenUpdateVC::entryOfKind(DeviceType kind) const
@@ -144,17 +138,6 @@ std::optional<AllDeviceModel> LundenUpdateVC::entryOfKind(DeviceType kind) const
         }
     }
     return std::nullopt;
-}
-
-void LundenUpdateVC::deviceArrived()
-{
-    if (!isCurrent)
-        return;
-    if (isUpdating()) {
-        m_reselectAfterUpdate = true;
-        return;
-    }
-    reloadDeviceRow();
 }
 
 void LundenUpdateVC::queryVersion()
@@ -235,14 +218,4 @@ void LundenUpdateVC::writerFinished(bool success, const QString &message)
     finishUpdate(success, message);
     if (m_closing)
         dismiss();
-}
-
-void LundenUpdateVC::updateHasEnded()
-{
-    // A device that arrived while the update ran is selected now.
-    if (!m_reselectAfterUpdate || m_closing)
-        return;
-    m_reselectAfterUpdate = false;
-    if (isCurrent)
-        reloadDeviceRow();
 }

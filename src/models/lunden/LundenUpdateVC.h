@@ -62,15 +62,12 @@ protected:
 
 private:
     void writerFinished(bool success, const QString &message);
-    void updateHasEnded();
-    void deviceArrived();
+    bool leavesAfterUpdate() const override { return m_closing; }
 
     std::unique_ptr<LundenFirmwareUpdate> m_writer;
     DeviceHub *m_writerHub = nullptr;
     // The kind being written (the page's device may change under it).
     DeviceType m_writingKind = DeviceType::None;
-    // A device arrived while an update ran: reselect once it ends.
-    bool m_reselectAfterUpdate = false;
     // The update ended in the page's closing.
     bool m_closing = false;
 };

@@ -111,7 +111,8 @@ QByteArray PavlinWriteConfigManager::makePacket(quint8 cmd, int length, quint32 
     return w.result();
 }
 
-bool PavlinWriteConfigManager::writeConfigData(const QByteArray &data, Completion completion)
+bool PavlinWriteConfigManager::writeConfigData(const KeyboardTarget &keyboard, const QByteArray &data,
+                                               Completion completion)
 {
     if (data.size() > PavlinConfigManager::totalDataLength)
         return false;
@@ -121,7 +122,7 @@ bool PavlinWriteConfigManager::writeConfigData(const QByteArray &data, Completio
         return true;
     }
     const auto framing = PavlinKeyboardChannel::framing(kReadData, kWriteData, 0, PavlinConfigManager::supportSize);
-    return m_channel.write(framing, data, false, [completion](const ChunkedTransfer::WriteResult &r) {
+    return m_channel.write(keyboard, framing, data, false, [completion](const ChunkedTransfer::WriteResult &r) {
         if (completion)
             completion(r.has_value(), r ? QString() : r.error());
     });
@@ -139,10 +140,10 @@ QByteArray PavlinLightDataUpdater::encodeTheme(const LEDCustomTheme &t)
     return t.toBytes();
 }
 
-bool PavlinLightDataUpdater::writeNextChunk(Completion completion)
+bool PavlinLightDataUpdater::writeNextChunk(const KeyboardTarget &keyboard, Completion completion)
 {
     const auto framing = PavlinKeyboardChannel::framing(kReadColour, kWriteColour);
-    return m_channel.write(framing, themeData, false, [completion](const ChunkedTransfer::WriteResult &r) {
+    return m_channel.write(keyboard, framing, themeData, false, [completion](const ChunkedTransfer::WriteResult &r) {
         if (completion)
             completion(r.has_value(), r ? QString() : r.error());
     });

@@ -75,9 +75,10 @@ public:
     // cmd, 0, the low 8 bits of `length`, 0, offset u32 LE, the payload.
     static QByteArray makePacket(quint8 cmd, int length, quint32 offset, const QByteArray &payload = {});
 
-    // False (nothing sent, no completion) without a keyboard, while a
-    // transfer runs, or for a block longer than 1532 bytes.
-    bool writeConfigData(const QByteArray &data, Completion completion);
+    // Written to `keyboard` (taken by the step that asks). False (nothing
+    // sent, no completion) without a keyboard, while a transfer runs, or
+    // for a block longer than 1532 bytes.
+    bool writeConfigData(const KeyboardTarget &keyboard, const QByteArray &data, Completion completion);
     bool isBusy() const { return m_channel.isBusy(); }
 
 private:
@@ -101,9 +102,10 @@ public:
 
     const QByteArray themeData;
 
-    // Writes the whole theme; false (nothing sent) without a keyboard or
-    // while a write runs. An empty theme cannot happen (10 bytes at least).
-    bool writeNextChunk(Completion completion);
+    // Writes the whole theme to `keyboard`; false (nothing sent) without a
+    // keyboard or while a write runs. An empty theme cannot happen (10
+    // bytes at least).
+    bool writeNextChunk(const KeyboardTarget &keyboard, Completion completion);
 
 private:
     PavlinKeyboardChannel m_channel;

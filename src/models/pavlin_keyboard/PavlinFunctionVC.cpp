@@ -221,9 +221,12 @@ void PavlinFunctionVC::reloadMacrosFromDevice(ReadingNote::Hold reading)
     QPointer<PavlinFunctionVC> self(this);
     // A failure is told unless no read went out: there was no keyboard to
     // ask, or another transfer of the macros ran (its own end is told).
-    const bool asked = KeyboardTarget::connectedOn(hub()).device() != nullptr;
+    // The keyboard connected as the read is asked; every read of it goes
+    // there.
+    const KeyboardTarget keyboard = KeyboardTarget::connectedOn(hub());
+    const bool asked = keyboard.device() != nullptr;
     m_macrosReading = true;
-    m_macros->readMacros([self, reading, asked](bool ok, const QString &error) {
+    m_macros->readMacros(keyboard, [self, reading, asked](bool ok, const QString &error) {
         if (!self)
             return;
         if (!ok) {
@@ -278,7 +281,9 @@ void PavlinFunctionVC::renameMacro(const MacroDataModel &from, const QString &to
     renamed.name = to;
     store.updateMacro(from.name, renamed, kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
-    m_macros->saveMacro(renamed, to, KData::shared().keyCode, [self](bool ok, const QString &error) {
+    // Rewritten to the keyboard connected as the rename is asked.
+    m_macros->saveMacro(KeyboardTarget::connectedOn(hub()), renamed, to, KData::shared().keyCode,
+                        [self](bool ok, const QString &error) {
         // Told on the page shown, this one or the one shown after it went.
         if (!ok)
             Hud::shared()->showToast(L(KeyboardLeftPanel::macroTransferFailedText()) + QStringLiteral(": ") + L(error),

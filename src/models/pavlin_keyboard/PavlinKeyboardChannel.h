@@ -55,9 +55,8 @@ private:
 // The Pavlin transfers' one way to the keyboard: the chunked transfer over a
 // PavlinCommandLink, with the hub's answer slots fed to the link while a
 // transfer runs (and emptied again after it). Each transfer goes to the
-// keyboard it is given (taken by the step that asked for it; without one,
-// the keyboard connected when it starts), every packet of it, whatever is
-// shown meanwhile. Each transfer ends once: with its data or
+// keyboard it is given (taken by the step that asked for it), every packet
+// of it, whatever is shown meanwhile. Each transfer ends once: with its data or
 // acknowledgement, an error reply, the keyboard's removal or the engine's
 // time-out. Without that keyboard, or while a transfer runs, nothing is
 // sent and the call returns false. GUI thread only.
@@ -87,20 +86,6 @@ public:
                bool save, ChunkedTransfer::WriteCompletion done);
     // One packet, answered by its acknowledgement.
     bool request(const KeyboardTarget &keyboard, const QByteArray &packet, ChunkedTransfer::WriteCompletion done);
-    // The same to the keyboard connected now.
-    bool read(const ChunkedTransferFraming &framing, quint32 length, ChunkedTransfer::ReadCompletion done)
-    {
-        return read(connected(), framing, length, std::move(done));
-    }
-    bool write(const ChunkedTransferFraming &framing, const QByteArray &data, bool save,
-               ChunkedTransfer::WriteCompletion done)
-    {
-        return write(connected(), framing, data, save, std::move(done));
-    }
-    bool request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
-    {
-        return request(connected(), packet, std::move(done));
-    }
 
     void cancel() { m_transfer.cancel(); }
 

@@ -246,7 +246,6 @@ std::optional<QString> PavlinMacroManager::refusalOf(const MacroDataModel &macro
 
 // --- Operations ------------------------------------------------------------------
 
-KeyboardTarget PavlinMacroManager::connected() const { return KeyboardTarget::connectedOn(m_hub); }
 
 bool PavlinMacroManager::begin(const KeyboardTarget &keyboard, const Completion &completion)
 {

@@ -69,36 +69,23 @@ public:
     // skipped; a failed read ends the read-back with its reason, the macros
     // before it kept.
     //
-    // Each operation goes to the keyboard it is given (every read, erase,
-    // piece and assignment of it), or to the keyboard connected now; it
+    // Each operation goes to the keyboard it is given, taken by the step
+    // that asks for it (every read, erase, piece and assignment of it); it
     // fails as that keyboard's loss once it has gone.
     void readMacros(const KeyboardTarget &keyboard, Completion completion);
-    void readMacros(Completion completion) { readMacros(connected(), std::move(completion)); }
     // Writes `macro` into a free sector and binds `key` (a firmware key
     // index) to it. `name` is the stored macro's name when it differs
     // (after a rename), else empty.
     void saveMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, const QString &name, int key,
                    Completion completion);
-    void saveMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion)
-    {
-        saveMacro(connected(), macro, name, key, std::move(completion));
-    }
     // Clears `key`'s binding; the key leaves the stored macro (`name`, or
     // the macro's own), which is unbound when no key is left.
     void releaseKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, const QString &name, int key,
                          Completion completion);
-    void releaseKeyMacro(const MacroDataModel &macro, const QString &name, int key, Completion completion)
-    {
-        releaseKeyMacro(connected(), macro, name, key, std::move(completion));
-    }
     // Clears `key`'s binding; with keepMacro the key leaves every stored
     // macro, without it `macro` is removed from the store.
     void clearKeyMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, bool keepMacro, int key,
                        Completion completion);
-    void clearKeyMacro(const MacroDataModel &macro, bool keepMacro, int key, Completion completion)
-    {
-        clearKeyMacro(connected(), macro, keepMacro, key, std::move(completion));
-    }
 
     // The macro list's seam: save, release, and clear with removal.
     void enableMacro(const KeyboardTarget &keyboard, const MacroDataModel &macro, int key,
@@ -148,7 +135,6 @@ public:
     static QString tooManyKeysText() { return QStringLiteral("绑定的按键过多"); }
 
 private:
-    KeyboardTarget connected() const;
     void readNext(QList<KeyboardMapping> entries, Completion done);
     // Sends the cleared assignment of `key`; then `applied` on the acknowledgement.
     void unbind(int key, std::function<void()> applied, Completion done);

@@ -627,6 +627,7 @@ void QuessaMouseDataManager::transmitInFlight()
                           .arg(m_inFlight->commandType)
                           .arg(m_inFlight->commandID);
         m_inFlight->mouseGone = true;
+        ++m_goneCount;
         return finishInFlight({}, true);
     }
     m_inFlight->target = target;
@@ -771,14 +772,21 @@ void QuessaMouseDataManager::runEnded()
 void QuessaMouseDataManager::cancelAllRequests()
 {
     QList<std::pair<Completion, QuessaMouseReply>> dropped;
+    // A request whose mouse has gone ends as that, whether or not it was
+    // sent: nothing more of it goes anywhere.
+    const auto ended = [this](const Request &r) {
+        QuessaMouseReply reply;
+        reply.reachedMouse = r.sent;
+        const auto target = r.pinned ? r.target.lock() : device();
+        reply.mouseGone = !target || target->isRemoved();
+        m_goneCount += reply.mouseGone ? 1 : 0;
+        return reply;
+    };
     // The request out may have been carried out: its outcome is unknown.
-    if (m_inFlight) {
-        QuessaMouseReply unknown;
-        unknown.reachedMouse = m_inFlight->sent;
-        dropped.append({std::move(m_inFlight->completion), unknown});
-    }
+    if (m_inFlight)
+        dropped.append({std::move(m_inFlight->completion), ended(*m_inFlight)});
     for (Request &r : m_queue)
-        dropped.append({std::move(r.completion), QuessaMouseReply{}});
+        dropped.append({std::move(r.completion), ended(r)});
     m_queue.clear();
     if (m_inFlight) {
         const Request ended = std::move(*m_inFlight);

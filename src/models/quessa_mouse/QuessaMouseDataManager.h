@@ -56,6 +56,9 @@ struct QuessaMouseReply {
     bool mouseGone = false;
     bool succeeded() const { return !timedOut && status == MouseStatus::success; }
     bool outcomeUnknown() const { return timedOut && reachedMouse; }
+    // How a request that ended with its mouse gone is told (a string-table
+    // key): not a refusal, and not the mouse's silence.
+    static QString mouseGoneText() { return QStringLiteral("设备已断开"); }
 };
 
 // One exchange with the mouse over its feature reports: the packet is
@@ -207,7 +210,7 @@ public:
     void enqueue(const QByteArray &packet, bool retry, bool returnsRawResponse, Completion completion);
     // Ends the request in flight and every queued one (in that order),
     // each with empty data and as timed out (the one in flight, once sent,
-    // with its outcome unknown).
+    // with its outcome unknown); one whose mouse has gone, as its mouse gone.
     void cancelAllRequests();
     // An input report (81 xx then the reply or report) or a reply read back.
     void receiveReport(const QByteArray &report);
@@ -229,6 +232,10 @@ public:
     // stay under the keys shared by such mice.
     QString storageOwner() const;
     int queuedCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+    // How many requests have ended with their mouse gone so far: a chain of
+    // requests that failed with this count moved since it began lost its
+    // mouse on the way (what it did not send was never refused).
+    quint64 goneCount() const { return m_goneCount; }
 
     // --- Typed requests --------------------------------------------------------
     using StagePair = std::pair<quint16, quint16>;
@@ -331,6 +338,7 @@ private:
     // cancelled or re-sent is not the one waited for.
     quint64 m_sending = 0;
     quint64 m_serials = 0;
+    quint64 m_goneCount = 0;
     // The line answers are owed on, held while they may come.
     std::shared_ptr<DeviceLine> m_owedOn;
     // The request's time-out. A request answered within it leaves the timer

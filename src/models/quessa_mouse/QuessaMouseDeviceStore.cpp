@@ -691,6 +691,8 @@ void QuessaMouseDeviceStore::runWrite(const Write &asked, Done done)
                               .arg(write.failName, r.timedOut ? QStringLiteral("true") : QStringLiteral("false"),
                                    mouseStatusName(r.status))
                               .arg(r.payload.size());
+        if (r.mouseGone)
+            return self->endGone(write, serial, done);
         if (r.outcomeUnknown())
             return self->endUnanswered(write, serial, done);
         self->endWrite(write, serial, ok);
@@ -708,6 +710,9 @@ int QuessaMouseDeviceStore::settingKey(quint8 type, quint8 id)
 quint64 QuessaMouseDeviceStore::beginWrite(const Write &write)
 {
     m_changed.changed(settingKey(write.type, write.id));
+    // Asked of a mouse that is there: its loss is told again.
+    if (m_engine && m_engine->device())
+        m_goneTold = false;
     WriteTrack &track = m_writes[write.name];
     // With none of its writes out, the record shows what the mouse holds.
     if (track.inFlight == 0)
@@ -740,13 +745,29 @@ void QuessaMouseDeviceStore::endWrite(const Write &write, quint64 serial, bool o
         emit errorReported(failureMessage(write.name));
 }
 
+void QuessaMouseDeviceStore::endGone(const Write &write, quint64 serial, Done done)
+{
+    WriteTrack &track = m_writes[write.name];
+    track.inFlight = std::max(0, track.inFlight - 1);
+    if (track.serial == serial) {
+        write.fields(settings, track.confirmed);
+        notifySettings();
+    }
+    if (!write.quiet && !std::exchange(m_goneTold, true))
+        emit errorReported(L(QuessaMouseReply::mouseGoneText()));
+    if (done)
+        done(false);
+}
+
 void QuessaMouseDeviceStore::endUnanswered(const Write &write, quint64 serial, Done done)
 {
     const int step = readStepOf(write.type, write.id);
     const std::shared_ptr<PavlinKBDevice> mouse = m_engine ? m_engine->device() : nullptr;
     // Gone, the mouse is read again when it comes back; until then the
     // record shows what it last took.
-    if (!mouse || !m_engine->serves(mouse) || m_suspended) {
+    if (!mouse || !m_engine->serves(mouse))
+        return endGone(write, serial, done);
+    if (m_suspended) {
         endWrite(write, serial, false);
         if (done)
             done(false);
@@ -785,6 +806,8 @@ void QuessaMouseDeviceStore::endUnanswered(const Write &write, quint64 serial, D
                               const QuessaMouseReply &r) {
         if (!self)
             return;
+        if (r.mouseGone)
+            return self->endGone(write, serial, done);
         QuessaMouseDeviceSettings held = self->settings;
         if (!r.succeeded() || !self->decodeReadStep(step, profile, r, held))
             return unknown();
@@ -1025,6 +1048,8 @@ void QuessaMouseDeviceStore::writeDPIStageTable(const QList<QuessaMouseDPIStage>
                                  const QuessaMouseReply &r) {
         if (!self)
             return;
+        if (r.mouseGone)
+            return self->endGone(write, serial, done);
         if (r.outcomeUnknown())
             return self->endUnanswered(write, serial, done);
         self->endWrite(write, serial, r.succeeded());

@@ -213,6 +213,12 @@ private:
     // them) or puts back what the mouse last took.
     quint64 beginWrite(const Write &write);
     void endWrite(const Write &write, quint64 serial, bool ok);
+    // Ends a write whose mouse had gone by its turn (or went while it was
+    // out): nothing was refused, the record shows what the mouse last took
+    // (it is read again when it is back), and the user hears that the
+    // device was disconnected, once for the writes that went with it.
+    void endGone(const Write &write, quint64 serial, Done done);
+    bool m_goneTold = false;
     // Ends a write that reached the mouse and went unanswered (`done` hears
     // whether the mouse holds what it wrote): the setting is read back when
     // it can be, else it is unknown (or, the mouse gone, put back).

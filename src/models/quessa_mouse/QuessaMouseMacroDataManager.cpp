@@ -97,7 +97,9 @@ bool QuessaMouseMacroTransferLink::send(Request kind, const QByteArray &packet)
             debugLog() << QStringLiteral("Quessa 宏命令失败 超时=%1 status=%2 负载=%3B")
                               .arg(r.timedOut ? u"true" : u"false", mouseStatusName(r.status))
                               .arg(r.payload.size());
-            emit self->failed(r.timedOut ? ChunkedTransfer::noAnswerText() : refusedText());
+            emit self->failed(r.mouseGone  ? QuessaMouseReply::mouseGoneText()
+                              : r.timedOut ? ChunkedTransfer::noAnswerText()
+                                           : refusedText());
             return;
         }
         if (!read) {
@@ -254,6 +256,7 @@ void QuessaMouseMacroDataManager::runChain(Chain chain)
         return;
     m_running = true;
     Chain next = m_chains.takeFirst();
+    m_goneMark = m_engine ? m_engine->goneCount() : 0;
     QPointer<QuessaMouseMacroDataManager> self(this);
     next([self] {
         if (self)
@@ -268,6 +271,7 @@ void QuessaMouseMacroDataManager::chainEnded()
         return;
     }
     Chain next = m_chains.takeFirst();
+    m_goneMark = m_engine ? m_engine->goneCount() : 0;
     QPointer<QuessaMouseMacroDataManager> self(this);
     next([self] {
         if (self)
@@ -691,8 +695,9 @@ void QuessaMouseMacroDataManager::runSave(const QuessaMouseMacro &macro, std::fu
             later(SaveOutcome::notRead);
             return finished();
         }
-        self->stepSave(macro, events, [later, finished](SaveOutcome outcome) {
-            later(outcome);
+        self->stepSave(macro, events, [self, later, finished](SaveOutcome outcome) {
+            // Not saved because the mouse went: not a failure of the save.
+            later(outcome != SaveOutcome::saved && self && self->goneSinceChainBegan() ? SaveOutcome::gone : outcome);
             finished();
         });
     });
@@ -708,6 +713,7 @@ void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro
             tellFailedLate(outcome == SaveOutcome::saveFailed   ? saveFailedText()
                            : outcome == SaveOutcome::notRead    ? notReadText()
                            : outcome == SaveOutcome::unanswered ? unansweredText()
+                           : outcome == SaveOutcome::gone       ? QuessaMouseReply::mouseGoneText()
                                                                 : bindingsFailedText());
         if (completion)
             completion(outcome);
@@ -735,12 +741,16 @@ void QuessaMouseMacroDataManager::saveWithBindings(const QuessaMouseMacro &macro
     runSave(macro, [self, macro, work, end](SaveOutcome outcome) {
         // Not known to hold the macro: no button is moved onto it.
         if (outcome != SaveOutcome::saved)
-            return end(outcome == SaveOutcome::unanswered || outcome == SaveOutcome::notRead ? outcome
-                                                                                              : SaveOutcome::saveFailed);
+            return end(outcome == SaveOutcome::unanswered || outcome == SaveOutcome::notRead
+                               || outcome == SaveOutcome::gone
+                           ? outcome
+                           : SaveOutcome::saveFailed);
         if (!self)
             return end(SaveOutcome::bindingsFailed);
-        self->moveBindings(macro, work, true, [end](bool bound) {
-            end(bound ? SaveOutcome::saved : SaveOutcome::bindingsFailed);
+        self->moveBindings(macro, work, true, [self, end](bool bound) {
+            end(bound                                    ? SaveOutcome::saved
+                : self && self->goneSinceChainBegan()    ? SaveOutcome::gone
+                                                         : SaveOutcome::bindingsFailed);
         });
     }, true);
 }
@@ -832,6 +842,10 @@ void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const 
 void QuessaMouseMacroDataManager::endFailedSave(quint16 id, const QByteArray &events, const QByteArray &old,
                                                 std::function<void(SaveOutcome)> then)
 {
+    // The mouse went on the way: nothing refused the save, nothing goes
+    // back and nothing waits to be settled (it is read again when back).
+    if (goneSinceChainBegan())
+        return then(SaveOutcome::gone);
     QPointer<QuessaMouseMacroDataManager> self(this);
     const auto restore = [self, id, old, then] {
         if (old.isEmpty() || !self)
@@ -1091,7 +1105,10 @@ void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, std
 {
     QPointer<QuessaMouseMacroDataManager> self(this);
     runChain([self, macro, completion](std::function<void()> finished) {
-        const auto end = [completion, finished](WriteOutcome outcome) {
+        const auto end = [self, completion, finished](WriteOutcome outcome) {
+            // Not done because the mouse went: not refused.
+            if (outcome != WriteOutcome::done && self && self->goneSinceChainBegan())
+                outcome = WriteOutcome::gone;
             if (completion)
                 completion(outcome);
             finished();
@@ -1115,6 +1132,8 @@ void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, std
             self->stepInfoLength(id, [self, macro, id, end](std::optional<quint32> length) {
                 if (!self)
                     return end(WriteOutcome::refused);
+                if (!length && self->goneSinceChainBegan())
+                    return end(WriteOutcome::gone);
                 if (!length) {
                     debugLog() << QStringLiteral("Quessa 删除宏 id=%1：删除与回读都无应答，宏列表待重新读取").arg(id);
                     self->m_unsettledDeletes.insert(id);
@@ -1157,6 +1176,8 @@ void QuessaMouseMacroDataManager::finishDelete(const QuessaMouseMacro &macro, st
             self->buttonBindings.remove(b);
             debugLog() << QStringLiteral("Quessa 删除宏 id=%1：同时解除按键 %2 的绑定").arg(id).arg(quessaMacroCode(quint8(b)));
         }
+        if (!resets.unknown.isEmpty() && self->goneSinceChainBegan())
+            return then(WriteOutcome::gone);
         if (!resets.unknown.isEmpty()) {
             // Whether a button still runs the deleted macro is not known:
             // the slot list is unread until a load reads the buttons, and
@@ -1322,6 +1343,9 @@ void QuessaMouseMacroDataManager::renameMacro(quint16 id, const QString &name, s
         if (self->unsettled(id))
             return end(WriteOutcome::notRead);
         self->m_engine->writeMacroName(id, name, false, [self, id, name, end](const QuessaMouseReply &r) {
+            // Its mouse gone: the macro keeps the name it had, here too.
+            if (r.mouseGone)
+                return end(WriteOutcome::gone);
             setLocalName(name, id);
             if (!self)
                 return end(WriteOutcome::done);
@@ -1334,6 +1358,8 @@ void QuessaMouseMacroDataManager::renameMacro(quint16 id, const QString &name, s
             self->m_engine->readMacroName(id, false, [self, id, asked, end](const QuessaMouseReply &back) {
                 if (!self)
                     return end(WriteOutcome::refused);
+                if (back.mouseGone)
+                    return end(WriteOutcome::gone);
                 if (back.timedOut) {
                     debugLog() << QStringLiteral("Quessa 重命名 id=%1：写入与回读都无应答，宏列表待重新读取").arg(id);
                     self->m_unsettledNames.insert(id);

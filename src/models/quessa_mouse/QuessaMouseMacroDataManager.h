@@ -111,8 +111,10 @@ public:
     // not answered whole): nothing was written. unanswered: a write of the
     // macro went unanswered and so did the read-back of it: whether the
     // mouse holds it is not known (the slot list is unread until a load
-    // reads it), and no button was moved.
-    enum class SaveOutcome { saved, bindingsFailed, saveFailed, notRead, unanswered };
+    // reads it), and no button was moved. gone: the mouse went before the
+    // save ended: nothing refused it and nothing is put back (the mouse is
+    // read again when it is back).
+    enum class SaveOutcome { saved, bindingsFailed, saveFailed, notRead, unanswered, gone };
     void saveWithBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous,
                           std::function<void(SaveOutcome)> completion, QObject *teller);
     static QString saveFailedText() { return QStringLiteral("保存失败，请重试"); }
@@ -150,8 +152,9 @@ public:
     // (its reset refused, or, unanswered, read back as it was).
     // keysUnknown: the macro is gone, but a button's reset and the read of
     // it both went unanswered: the slot list is unread until a load reads
-    // the buttons (and resets those it reads running the macro).
-    enum class WriteOutcome { done, refused, notRead, unanswered, keysRefused, keysUnknown };
+    // the buttons (and resets those it reads running the macro). gone: the
+    // mouse went before it ended; nothing is kept to settle later.
+    enum class WriteOutcome { done, refused, notRead, unanswered, keysRefused, keysUnknown, gone };
     // Deletes the macro and gives every button that ran it its own function
     // back, each reset judged by its own answer or, unanswered, by the
     // button read back; done once the mouse is known not to hold it and
@@ -278,6 +281,10 @@ private:
     ChunkedTransfer m_transfer;
     QList<Chain> m_chains;
     bool m_running = false;
+    // The engine's count of requests ended with their mouse gone as the
+    // chain running began: moved, the chain lost its mouse.
+    quint64 m_goneMark = 0;
+    bool goneSinceChainBegan() const { return m_engine && m_engine->goneCount() != m_goneMark; }
     // The infos carry a macro's length in bytes, not its actions: what
     // this manager last read whole of each macro (its reported length and
     // the actions in it) gives the slot list its counts.

@@ -1089,11 +1089,23 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
     // Sent and never answered, the mouse may hold it: its mapping is read
     // back (from this page's mouse), and that decides.
     QuessaMouseDataManager *e = engine();
+    // Its mouse gone before it was answered (its read-back's too): nothing
+    // refused it, and the tile keeps what the mouse was last read to hold.
+    if (reply.mouseGone) {
+        debugLog() << QStringLiteral("Quessa 鼠标按键映射写入：鼠标已断开 button=%1").arg(c.button);
+        showWriteFailedAlert(L(QuessaMouseReply::mouseGoneText()));
+        emit mappingWritten(c.button, false);
+        if (c.after)
+            c.after(false);
+        return;
+    }
     if (reply.outcomeUnknown() && e && e->device() && e->serves(e->device())) {
         QPointer<QuessaMouseMappingVC> self(this);
         e->readButtonMapping(profile(), c.button, [self, c](const QuessaMouseReply &r) {
             if (!self)
                 return;
+            if (r.mouseGone)
+                return self->handleMappingWriteResult(c, r);
             const auto held = r.succeeded() ? QuessaCodec::decodeMappingReply(r.payload) : std::nullopt;
             if (held && held->functionID() == c.functionID && held->params.startsWith(c.params)) {
                 QuessaMouseReply taken;

@@ -90,9 +90,11 @@ protected:
     // the given order of dates.
     void serveList(const QList<std::tuple<QString, QByteArray, QString>> &files) { serveFirmwareList(server, files); }
 
-    EmulatedCorvatReceiver *plugCorvat()
+    EmulatedCorvatReceiver *plugCorvat(const QString &serial = {})
     {
-        auto *r = plug(std::make_unique<EmulatedCorvatReceiver>(record(0x6013), 64 * 1024));
+        HidDeviceInfo info = record(0x6013);
+        info.serialNumber = serial;
+        auto *r = plug(std::make_unique<EmulatedCorvatReceiver>(info, 64 * 1024));
         setKind(DeviceType::CorvatReceiver);
         return r;
     }
@@ -383,7 +385,11 @@ TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
 // second receiver plugged and shown while the file downloads, or shown
 // while it is written, receives nothing (neither the file nor the
 // configuration read after the restart); the page's receiver gone before
-// the write ends the update as disconnected.
+// the write ends the update as disconnected. The page's receiver back under
+// a new id after its restart is the page's again at once (no row clicked),
+// never the one shown beside it. The page's receiver gone after the update
+// and another plugged, taking the hub's controller left free: the page says
+// its receiver went and asks the other nothing.
 TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
 {
     enum class When { DuringTheDownload, WhileWriting };
@@ -391,11 +397,16 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
         const char *name;
         When when;
         bool ownUnplugged;
+        bool backUnderANewId = false;
+        bool goneThenOtherPlugged = false;
     };
     const Case cases[] = {
         {"another receiver plugged and shown during the download", When::DuringTheDownload, false},
         {"another receiver shown while the file is written", When::WhileWriting, false},
         {"the page's receiver unplugged during the download", When::DuringTheDownload, true},
+        {"another receiver shown during the download, the page's back under a new id after its restart",
+         When::DuringTheDownload, false, true},
+        {"the page's receiver gone after the update, another plugged then", When::WhileWriting, false, false, true},
     };
     const QByteArray image = patternBytes(5000, 4);
     for (const Case &c : cases) {
@@ -404,8 +415,19 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
             if (d->isPlugged())
                 unplug(d.get());
         ends.clear();
-        auto *own = plugCorvat();
+        auto *own = plugCorvat(QStringLiteral("own"));
         serveList({{QStringLiteral("fw.dat"), corvatSegment(image, 0x0105), QStringLiteral("2024-01-01")}});
+        // A device newly listed takes the hub's controller once the one it
+        // held went, as the home page under the page gives it (before the
+        // page hears of the arrival).
+        QObject homePage;
+        QObject::connect(&hub, &DeviceHub::USBConnect, &homePage, [this] {
+            if (hub.connectedGamepadDevice && !hub.connectedGamepadDevice->isRemoved())
+                return;
+            for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+                if (const auto g = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data()); g && !g->isRemoved())
+                    hub.connectedGamepadDevice = g;
+        });
         auto *p = open<RRRRRRVC>();
         ASSERT_TRUE(listShown(1));
         EmulatedCorvatReceiver *other = nullptr;
@@ -427,7 +449,7 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
                 unplug(own);
         }
         ASSERT_TRUE(waitFor([&] { return !ends.isEmpty() || p->engine().isUpdating(); }));
-        if (c.when == When::WhileWriting)
+        if (c.when == When::WhileWriting && !c.goneThenOtherPlugged)
             showOther();
         scheduler.advance(60000);
         ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
@@ -440,6 +462,32 @@ TEST_F(LegacyPageTest, AnUpdateGoesToThePagesReceiverWhateverIsShownMeanwhile)
             EXPECT_EQ(own->flash().left(image.size()), image);
             EXPECT_EQ(own->restarts(), 1);
             EXPECT_EQ(own->configReads(), 1);
+        }
+        if (c.backUnderANewId) {
+            const qint32 before = own->info().id;
+            unplug(own);
+            own->setVersionRecord(hexBytes("7D 00 00 00 00 00"));
+            backend.plug(own);
+            scheduler.advance(1000);
+            ASSERT_NE(own->info().id, before);
+            EXPECT_EQ(DeviceHub::entryDeviceId(p->currentGDevice), own->info().id)
+                << "the page does not serve its receiver back";
+            EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.25"))
+                << "not the version of the receiver back";
+        }
+        if (c.goneThenOtherPlugged) {
+            unplug(own);
+            scheduler.advance(1000);
+            HidDeviceInfo info = record(0x6013);
+            info.serialNumber = QStringLiteral("other");
+            other = plug(std::make_unique<EmulatedCorvatReceiver>(info, 64 * 1024));
+            scheduler.advance(1000);
+            ASSERT_TRUE(hub.connectedGamepadDevice);
+            ASSERT_EQ(hub.connectedGamepadDevice->deviceId(), other->info().id) << "the hub's controller is not the other";
+            EXPECT_NE(DeviceHub::entryDeviceId(p->currentGDevice), other->info().id)
+                << "the page serves the receiver plugged after its own went";
+            EXPECT_TRUE(p->outcomeLb->isVisibleTo(p));
+            EXPECT_EQ(p->outcomeLb->text(), L(BlockFirmwareEngine::deviceLostText()));
         }
         ASSERT_TRUE(other);
         EXPECT_TRUE(other->packets().isEmpty()) << "the other receiver was written";

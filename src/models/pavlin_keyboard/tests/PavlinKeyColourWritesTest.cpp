@@ -200,8 +200,9 @@ TEST_F(PavlinKeyColourWritesTest, APaintWaitsForAMacroBindingOut)
         keyboard->setLatency(300);
         keyboard->failCommand(0x0E, refused);
         QList<std::pair<bool, QString>> bound;
+        const KeyboardTarget target = KeyboardTarget::connectedOn(&hub);
         ASSERT_TRUE(KeyboardMacroRun::of(&hub)->run(
-            KeyboardTarget::connectedOn(&hub), [manager, macro](const KeyboardMacroRun::Completion &done) { manager->saveMacro(macro, {}, 12, done); },
+            target, [manager, macro, target](const KeyboardMacroRun::Completion &done) { manager->saveMacro(target, macro, {}, 12, done); },
             false, 0, 15000, view, [&](bool ok, const QString &error) { bound.append({ok, error}); }));
         light->swatchPressed(swatch);
         advance(6000);

@@ -131,7 +131,7 @@ TEST_F(PavlinMacroManagerTest, SaveThenReadBackRoundTrips)
         MacroDataModel m = macroOf(steps, QStringLiteral("R%1").arg(steps));
         manager.handleMacroComplete = [&] { ++hooks; };
         Outcome saved;
-        manager.saveMacro(m, {}, KData::shared().keyCode, record(saved));
+        manager.saveMacro(KeyboardTarget::connectedOn(&hub), m, {}, KData::shared().keyCode, record(saved));
         advance(2000);
         ASSERT_EQ(saved.calls, 1);
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
@@ -148,7 +148,7 @@ TEST_F(PavlinMacroManagerTest, SaveThenReadBackRoundTrips)
         // Read back from the profile as the keyboard now holds it.
         KeyboardHeld::shownProfile(&hub) = *KeyboardMappingInfo::fromBytes(keyboard->configBlock());
         Outcome read;
-        manager.readMacros(record(read));
+        manager.readMacros(KeyboardTarget::connectedOn(&hub), record(read));
         advance(2000);
         ASSERT_EQ(read.calls, 1);
         EXPECT_TRUE(read.ok);
@@ -176,7 +176,7 @@ TEST_F(PavlinMacroManagerTest, ReadBackInProfileOrderSkippingErasedSectors)
     PavlinMacroManager manager(&hub);
     Outcome none;
     manager.macroArrs = {macroOf(1)};
-    manager.readMacros(record(none));
+    manager.readMacros(KeyboardTarget::connectedOn(&hub), record(none));
     EXPECT_EQ(none.calls, 1);
     EXPECT_TRUE(none.ok);
     EXPECT_TRUE(manager.macroArrs.isEmpty());
@@ -189,7 +189,7 @@ TEST_F(PavlinMacroManagerTest, ReadBackInProfileOrderSkippingErasedSectors)
     bindInProfile(25, 4096); // erased
     bindInProfile(30, 0);
     Outcome read;
-    manager.readMacros(record(read));
+    manager.readMacros(KeyboardTarget::connectedOn(&hub), record(read));
     advance(2000);
     ASSERT_EQ(read.calls, 1);
     EXPECT_TRUE(read.ok);
@@ -239,7 +239,7 @@ TEST_F(PavlinMacroManagerTest, FreeSectorSkipsOpenMacrosAndProfileBindings)
     PavlinMacroManager manager(&hub);
     KData::shared().keyCode = 13;
     Outcome saved;
-    manager.saveMacro(macroOf(3), {}, KData::shared().keyCode, record(saved));
+    manager.saveMacro(KeyboardTarget::connectedOn(&hub), macroOf(3), {}, KData::shared().keyCode, record(saved));
     advance(2000);
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(keyboard->erasedSectors(), QList<quint32>{12288});
@@ -268,7 +268,7 @@ TEST_F(PavlinMacroManagerTest, ReleaseAndClearUpdateKeyboardAndStore)
 
     KData::shared().keyCode = 12;
     Outcome released;
-    manager.releaseKeyMacro(shared, {}, KData::shared().keyCode, record(released));
+    manager.releaseKeyMacro(KeyboardTarget::connectedOn(&hub), shared, {}, KData::shared().keyCode, record(released));
     advance(1000);
     ASSERT_EQ(released.calls, 1);
     EXPECT_TRUE(released.ok);
@@ -280,7 +280,7 @@ TEST_F(PavlinMacroManagerTest, ReleaseAndClearUpdateKeyboardAndStore)
 
     KData::shared().keyCode = 13;
     Outcome kept;
-    manager.clearKeyMacro(other, true, KData::shared().keyCode, record(kept));
+    manager.clearKeyMacro(KeyboardTarget::connectedOn(&hub), other, true, KData::shared().keyCode, record(kept));
     advance(1000);
     EXPECT_TRUE(kept.ok);
     stored = MacroDataManager::shared().macros(MacroDeviceType::PavlinKb);
@@ -291,7 +291,7 @@ TEST_F(PavlinMacroManagerTest, ReleaseAndClearUpdateKeyboardAndStore)
     }
 
     Outcome removed;
-    manager.clearKeyMacro(other, false, KData::shared().keyCode, record(removed));
+    manager.clearKeyMacro(KeyboardTarget::connectedOn(&hub), other, false, KData::shared().keyCode, record(removed));
     advance(1000);
     EXPECT_TRUE(removed.ok);
     stored = MacroDataManager::shared().macros(MacroDeviceType::PavlinKb);
@@ -324,7 +324,7 @@ TEST_F(PavlinMacroManagerTest, RefusesWhatTheRecordCannotHold)
         SCOPED_TRACE(c.name);
         KData::shared().keyCode = c.key;
         Outcome o;
-        manager.saveMacro(c.macro, {}, KData::shared().keyCode, record(o));
+        manager.saveMacro(KeyboardTarget::connectedOn(&hub), c.macro, {}, KData::shared().keyCode, record(o));
         EXPECT_EQ(o.calls, 1);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.error, c.error);
@@ -333,7 +333,7 @@ TEST_F(PavlinMacroManagerTest, RefusesWhatTheRecordCannotHold)
     // 1008 steps fill the sector exactly and are written.
     KData::shared().keyCode = 12;
     Outcome full;
-    manager.saveMacro(macroOf(1008), {}, KData::shared().keyCode, record(full));
+    manager.saveMacro(KeyboardTarget::connectedOn(&hub), macroOf(1008), {}, KData::shared().keyCode, record(full));
     advance(5000);
     EXPECT_TRUE(full.ok) << full.error.toStdString();
 }
@@ -367,7 +367,7 @@ TEST_F(PavlinMacroManagerTest, SaveFailuresEndOnceAndLeaveTheStoreAlone)
             keyboard->failCommand(c.cmd);
         hooks = 0;
         Outcome o;
-        manager.saveMacro(macroOf(5), {}, KData::shared().keyCode, record(o));
+        manager.saveMacro(KeyboardTarget::connectedOn(&hub), macroOf(5), {}, KData::shared().keyCode, record(o));
         advance(30000);
         EXPECT_EQ(o.calls, 1);
         EXPECT_FALSE(o.ok);
@@ -380,14 +380,14 @@ TEST_F(PavlinMacroManagerTest, SaveFailuresEndOnceAndLeaveTheStoreAlone)
         keyboard->failCommand(c.cmd, false);
     }
     Outcome fresh;
-    manager.saveMacro(macroOf(5), {}, KData::shared().keyCode, record(fresh));
+    manager.saveMacro(KeyboardTarget::connectedOn(&hub), macroOf(5), {}, KData::shared().keyCode, record(fresh));
     advance(2000);
     EXPECT_TRUE(fresh.ok);
 
     // A release the keyboard refuses changes nothing either.
     keyboard->failCommand(0xA3);
     Outcome release;
-    manager.releaseKeyMacro(macroOf(5), {}, KData::shared().keyCode, record(release));
+    manager.releaseKeyMacro(KeyboardTarget::connectedOn(&hub), macroOf(5), {}, KData::shared().keyCode, record(release));
     advance(1000);
     EXPECT_EQ(release.calls, 1);
     EXPECT_FALSE(release.ok);
@@ -403,7 +403,7 @@ TEST_F(PavlinMacroManagerTest, ReadBackFailureEndsOnce)
     keyboard->setFlash(4096, PavlinMacroManager::encodeMacroRecord(macroOf(2), {}, 21));
     keyboard->ignoreCommand(0x07);
     Outcome o;
-    manager.readMacros(record(o));
+    manager.readMacros(KeyboardTarget::connectedOn(&hub), record(o));
     advance(30000);
     EXPECT_EQ(o.calls, 1);
     EXPECT_FALSE(o.ok);
@@ -450,8 +450,9 @@ TEST_F(PavlinMacroManagerTest, MacroBindAndProfileWriteTakeTurns)
         QList<QString> order;
         Outcome bound, written;
         const auto bind = [&] {
-            ASSERT_TRUE(run->run(KeyboardTarget::connectedOn(&hub), [manager](const KeyboardMacroRun::Completion &done) {
-                manager->saveMacro(macroOf(3, QStringLiteral("T")), {}, 12, done);
+            const KeyboardTarget target = KeyboardTarget::connectedOn(&hub);
+            ASSERT_TRUE(run->run(target, [manager, target](const KeyboardMacroRun::Completion &done) {
+                manager->saveMacro(target, macroOf(3, QStringLiteral("T")), {}, 12, done);
             }, false, 0, 15000, &page, [&](bool ok, const QString &error) {
                 order << QStringLiteral("macro");
                 record(bound)(ok, error);

@@ -168,7 +168,7 @@ TEST_F(PavlinTransfersTest, WritesTheBlockInTwentyNinePackets)
     PavlinWriteConfigManager writer(&hub);
     int calls = 0;
     bool ok = false;
-    ASSERT_TRUE(writer.writeConfigData(block, [&](bool done, const QString &) {
+    ASSERT_TRUE(writer.writeConfigData(KeyboardTarget::connectedOn(&hub), block, [&](bool done, const QString &) {
         ++calls;
         ok = done;
     }));
@@ -186,9 +186,9 @@ TEST_F(PavlinTransfersTest, EmptyBlockCompletesAtOnceAndOversizeIsRefused)
 {
     PavlinWriteConfigManager writer(&hub);
     int calls = 0;
-    ASSERT_TRUE(writer.writeConfigData({}, [&](bool ok, const QString &) { calls += ok ? 1 : 100; }));
+    ASSERT_TRUE(writer.writeConfigData(KeyboardTarget::connectedOn(&hub), {}, [&](bool ok, const QString &) { calls += ok ? 1 : 100; }));
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(writer.writeConfigData(pattern(1533), [&](bool, const QString &) { ++calls; }));
+    EXPECT_FALSE(writer.writeConfigData(KeyboardTarget::connectedOn(&hub), pattern(1533), [&](bool, const QString &) { ++calls; }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
 }
@@ -229,7 +229,7 @@ TEST_F(PavlinTransfersTest, LightAreaMovesInSixPieces)
         keyboard->clearRecorded();
         PavlinLightDataUpdater writer(&hub, theme);
         std::optional<bool> written;
-        ASSERT_TRUE(writer.writeNextChunk([&](bool ok, const QString &) { written = ok; }));
+        ASSERT_TRUE(writer.writeNextChunk(KeyboardTarget::connectedOn(&hub), [&](bool ok, const QString &) { written = ok; }));
         advance(1000);
         EXPECT_EQ(written, true);
         EXPECT_EQ(sent(headersOf(0x0E)), pieces(size));
@@ -297,9 +297,9 @@ TEST_F(PavlinTransfersTest, FailuresEndEachTransferOnce)
                 error = r.error();
             }));
         else if (c.cmd == 0x01)
-            ASSERT_TRUE(writer.writeConfigData(pattern(100), onWrite));
+            ASSERT_TRUE(writer.writeConfigData(KeyboardTarget::connectedOn(&hub), pattern(100), onWrite));
         else
-            ASSERT_TRUE(light.writeNextChunk(onWrite));
+            ASSERT_TRUE(light.writeNextChunk(KeyboardTarget::connectedOn(&hub), onWrite));
         if (c.unplug)
             unplug(k);
         advance(20000);
@@ -310,7 +310,7 @@ TEST_F(PavlinTransfersTest, FailuresEndEachTransferOnce)
         k->failCommand(c.cmd, false);
         k->ignoreCommand(c.cmd, false);
         std::optional<bool> again;
-        ASSERT_TRUE(writer.writeConfigData(pattern(60), [&](bool ok, const QString &) { again = ok; }));
+        ASSERT_TRUE(writer.writeConfigData(KeyboardTarget::connectedOn(&hub), pattern(60), [&](bool ok, const QString &) { again = ok; }));
         advance(1000);
         EXPECT_EQ(again, true);
         unplug(k);

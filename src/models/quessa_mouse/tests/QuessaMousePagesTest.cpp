@@ -859,16 +859,22 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
          },
          QStringLiteral("A"), true, true, 2},
     };
-    enum class Way { late, lateReadUnanswered, neverTaken, openingReadRefused };
+    enum class Way { late, lateReadUnanswered, neverTaken, openingReadRefused, mouseGone };
     const QList<std::pair<Way, const char *>> ways = {
         {Way::late, "answered after its time-out"},
         {Way::lateReadUnanswered, "answered after its time-out, its read-back unanswered"},
         {Way::neverTaken, "never carried out"},
         {Way::openingReadRefused, "the page's opening read of it refused"},
+        {Way::mouseGone, "the mouse unplugged as it arrives"},
     };
+    // The mouse unplugged (and plugged back) last, on its cable alone: the
+    // dongle's mouse goes the same way.
+    for (const bool unplugged : {false, true})
     for (const bool viaDongle : {true, false})
     for (const Setting &c : settings)
     for (const auto &[way, how] : ways) {
+        if ((way == Way::mouseGone) != unplugged || (unplugged && viaDongle))
+            continue;
         SCOPED_TRACE(std::string(viaDongle ? "through the dongle: " : "on the cable: ") + c.name + ", " + how);
         Mouse *target = viaDongle ? static_cast<Mouse *>(dongle) : mouse;
         Mouse *beside = viaDongle ? mouse : static_cast<Mouse *>(dongle);
@@ -916,11 +922,13 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         auto watch = QObject::connect(s, &QuessaMouseDeviceStore::errorReported, s,
                                       [&told](const QString &m) { told << m; });
         int savesFailed = 0;
+        QStringList toasted;
         if (QuessaMouseMacroPage *page = o.macros()) {
-            const auto ended = [&savesFailed, page](bool ok) {
+            const auto ended = [&savesFailed, &toasted, page](bool ok) {
                 savesFailed += !ok;
                 if (!ok) {
                     ASSERT_NE(page->toast(), nullptr) << "a failure not told";
+                    toasted << page->toast()->label->text();
                     EXPECT_EQ(shownMessageNotDrawn(page->toast()->label), QString()) << "the failure's toast";
                 }
             };
@@ -984,13 +992,20 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
         }
         if (way == Way::neverTaken)
             target->failRequests(c.write, c.sendings, Fault::Silent);
+        // A toast the store tells is drawn over the page as it shows.
+        QMetaObject::Connection toastWatch;
+        if (way == Way::mouseGone) {
+            target->failRequests(c.write, 1, Fault::Unplug);
+            toastWatch = QObject::connect(Hud::shared(), &Hud::toastShown, &host,
+                                          [](const QString &m) { expectToastDrawn(m); });
+        }
         const int writesBefore = target->stateChangingRequests();
         c.change(o);
         settle(12000);
         switch (way) {
         case Way::late:
             agree(c.picked, "chosen");
-            EXPECT_EQ(toldCount(), 0) << told.join(", ").toStdString();
+            EXPECT_EQ(toldCount(), 0) << (told + toasted).join(", ").toStdString();
             break;
         case Way::openingReadRefused:
             if (c.readsFirst) {
@@ -1024,6 +1039,30 @@ TEST_F(QuessaPagesTest, TheMouseBehindItsDongleAndOnItsCableOnItsOtherPages)
             agree(c.heldWhenNotTaken.isEmpty() ? held : c.heldWhenNotTaken, "chosen");
             EXPECT_EQ(toldCount(), 1);
             break;
+        case Way::mouseGone: {
+            // Told once, as the device disconnected (not as a refusal, nor
+            // as the mouse's silence), and drawn; nothing is put back on
+            // the mouse or kept to be settled: it is read again when back.
+            // The page shows what the mouse was last read to hold.
+            ASSERT_FALSE(target->isPlugged()) << "the mouse did not leave";
+            const QString gone = L(QuessaMouseReply::mouseGoneText());
+            QObject::disconnect(toastWatch);
+            // (As toldCount() counts them: the page's alerts, or what the
+            // store told, and the macro tab's toasts.)
+            QStringList texts = c.alerts ? QStringList() : told;
+            texts += toasted;
+            for (KCustomAlertView *a : host.findChildren<KCustomAlertView *>())
+                if (a->isVisible() && c.alerts)
+                    texts << a->showlabel->text();
+            EXPECT_EQ(toldCount(), 1) << texts.join(", ").toStdString();
+            EXPECT_EQ(texts, QStringList{gone});
+            EXPECT_EQ(c.shown(o), std::optional(held)) << "the page";
+            if (!c.alerts && c.mainTab != QuessaMouseMainVC::macroTab)
+                EXPECT_EQ(c.stored(s, *target), held) << "the store";
+            backend.plug(target);
+            settle(5000);
+            break;
+        }
         }
         QObject::disconnect(watch);
         target->clearFaults();

@@ -261,6 +261,13 @@ void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
             emit self->saveFinished(false);
             return;
         }
+        if (outcome == Outcome::gone) {
+            // The mouse went: the editor keeps the change, and the list what
+            // the mouse was last read to hold (it is read again when back).
+            self->showToast(L(QuessaMouseReply::mouseGoneText()), false);
+            emit self->saveFinished(false);
+            return;
+        }
         if (outcome == Outcome::saveFailed) {
             self->showToast(L(QuessaMouseMacroDataManager::saveFailedText()), false);
             // The editor keeps the change; the list shows what the mouse
@@ -319,10 +326,22 @@ void QuessaMouseMacroPage::renameFromEditor(const QString &name)
     m_manager->renameMacro(current.deviceID(), name, [self, current, name, showHeld](Outcome outcome) {
         const QString failed = outcome == Outcome::unanswered ? QuessaMouseMacroDataManager::renameUnansweredText()
                                : outcome == Outcome::notRead  ? QuessaMouseMacroDataManager::renameNotReadText()
+                               : outcome == Outcome::gone     ? QuessaMouseReply::mouseGoneText()
                                                               : QuessaMouseMacroDataManager::renameFailedText();
         if (!self) {
             if (outcome != Outcome::done)
                 QuessaMouseMacroDataManager::tellFailedLate(failed);
+            return;
+        }
+        if (outcome == Outcome::gone) {
+            // The editor and the rows show the name the mouse was last read
+            // to hold; nothing is read from a mouse that went.
+            self->showToast(L(failed), false);
+            if (!self->editorView->isHidden() && self->editorView->macro.deviceID() == current.deviceID()) {
+                self->editorView->macro.name = self->macroOfSlot(current.slot).name;
+                self->editorView->reloadTexts();
+            }
+            emit self->renameFinished(false);
             return;
         }
         if (outcome != Outcome::done) {
@@ -375,6 +394,7 @@ void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int sl
                                : outcome == Outcome::notRead     ? deleteNotReadText()
                                : outcome == Outcome::keysRefused ? QuessaMouseMacroDataManager::deleteKeysRefusedText()
                                : outcome == Outcome::keysUnknown ? QuessaMouseMacroDataManager::deleteKeysUnknownText()
+                               : outcome == Outcome::gone        ? QuessaMouseReply::mouseGoneText()
                                                                  : QStringLiteral("删除失败，请重试");
         if (!self) {
             if (outcome != Outcome::done)
@@ -386,8 +406,10 @@ void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int sl
         else
             self->showToast(L(failed), false);
         // What the mouse holds is shown (and the list read whole; while
-        // whether the delete took is not known, it stays unread).
-        self->reloadMacros();
+        // whether the delete took is not known, it stays unread). A mouse
+        // that went is read again when it is back.
+        if (outcome != Outcome::gone)
+            self->reloadMacros();
         emit self->deleteFinished(outcome == Outcome::done);
     });
 }
@@ -452,6 +474,7 @@ void QuessaMouseMacroPage::writeImport(QPointer<QuessaMouseMacroPage> self, Ques
     // becomes of the page, which tells how it ended while it is there.
     manager->importMacro(macro, [self, slot](Outcome outcome) {
         const QString failed = outcome == Outcome::notRead ? QuessaMouseMacroDataManager::importNotReadText()
+                               : outcome == Outcome::gone  ? QuessaMouseReply::mouseGoneText()
                                                            : QStringLiteral("导入失败，请检查文件是否正确");
         if (!self) {
             if (outcome != Outcome::saved)

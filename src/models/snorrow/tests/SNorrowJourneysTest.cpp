@@ -836,6 +836,21 @@ TEST(SNorrowJourneys, ABindNeverTakesTheSlotOfAMacroTheKeyboardRuns)
     expectJourneys(unreadMacroStart(family), unreadMacroRows(family));
 }
 
+// The keyboard's key C runs "Old" from its first slot; on its own page's
+// macro tab Old is opened in the editor, given two more steps and saved,
+// the slot's erase late (or refused), and the editor closed meanwhile
+// (SNorrowMacroJourneys.h, macroEditorClosedWhileSavingRows()).
+TEST(SNorrowJourneys, AMacroEditorSaveEndedAfterItsEditorClosedLeavesTheEditorAlone)
+{
+    constexpr quint32 snSlotErase = 0x05;
+    const JourneyStart start = [](Journey &j) {
+        unreadMacroStart(snJourneyUnreadMacros())(j);
+        ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::macro));
+    };
+    // (Answered late once, the erase is not sent again.)
+    expectJourneys(start, macroEditorClosedWhileSavingRows<SNorrowKBFunctionVC>(snSlotErase, keyboardBesideLateMs, 1));
+}
+
 // The volume step, the power-off and the lighting-off time chosen with
 // their answers after the time-out, never, or late with the read after it
 // refused: the row shows what the keyboard holds (read again), and says so

@@ -14,11 +14,13 @@
 
 #include "device/ByteReader.h"
 #include "keyboard/KeyLayouts.h"
+#include "macro/MacroDataManager.h"
 #include "macro/MacroDataModel.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
@@ -30,6 +32,7 @@
 #include "platform/Localizer.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QTest>
 
@@ -559,4 +562,128 @@ inline FiledProfileSetting macroFiledSetting(KeyLayoutTable layout, std::functio
             return k->configBlock();
         },
         std::move(filed), recordWrite);
+}
+
+// --- A macro editor's save ending after its editor was closed ---------------------------
+// (The keyboard, device 0, holds "Old" in its first slot and its page's
+// macro list lists it; `Page` has the shared macro editor `macroCreateView`.)
+
+// How many steps a macro has, as text.
+inline JourneyValue macroJourneyStepsOf(const std::optional<MacroDataModel> &m)
+{
+    return m ? QString::number(m->pavlinDatas.size()) : QStringLiteral("(no macro)");
+}
+
+// The macro the keyboard at `index` holds in its first slot, by its steps.
+inline JourneyValue macroJourneyFirstSlotSteps(Journey &j, int index)
+{
+    auto *k = j.deviceAs<EmulatedSNorrowKeyboard>(index);
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return macroJourneyStepsOf(
+        SNorrowKBMacroManager::decodeMacroRecord(k->macroArea().mid(0, EmulatedSNorrowKeyboard::macroSlotSize), 0));
+}
+
+// "Old" (in the first keyboard's first slot) by its steps, as that keyboard
+// and the store hold it.
+inline const JourneyView macroJourneyOldSteps{
+    .name = QStringLiteral("Old's steps"),
+    .device = [](Journey &j) { return macroJourneyFirstSlotSteps(j, 0); },
+    .stored = [](Journey &) -> JourneyValue {
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb))
+            if (m.name == QStringLiteral("Old"))
+                return macroJourneyStepsOf(m);
+        return std::nullopt;
+    },
+};
+
+// On the macro tab: "Old" opened in the macro editor from its row and given
+// two more steps (B pressed and released).
+template <typename Page>
+void macroJourneyEditOld(Journey &j)
+{
+    Page *f = j.pageAs<Page>();
+    ASSERT_NE(f, nullptr);
+    const QList<MacroDataModel> listed = f->leftView->macroTb->macroDatas();
+    const auto old = std::ranges::find_if(listed, [](const MacroDataModel &m) { return m.name == QStringLiteral("Old"); });
+    ASSERT_NE(old, listed.end()) << "Old is not listed";
+    f->leftView->macroRowClicked(true, int(old - listed.begin()), 0);
+    j.idle();
+    SNorrowMacroCreateView *editor = f->macroCreateView;
+    ASSERT_TRUE(editor->isVisible()) << "the macro editor did not open";
+    editor->items += QList<PavlinMacroKeyModel>{{PavlinKeyStatusEnum::KeyDown, 0x05, 0, QStringLiteral("B")},
+                                                {PavlinKeyStatusEnum::KeyUp, 0x05, 0, QStringLiteral("B")}};
+}
+
+// The open editor's Save.
+template <typename Page>
+void macroJourneySaveEditor(Journey &j)
+{
+    Page *f = j.pageAs<Page>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->macroCreateView->isVisible()) << "the macro editor is not open";
+    j.click(static_cast<QWidget *>(f->macroCreateView->saveButton));
+}
+
+// "Old" opened in the editor, given two more steps and saved, the slot's
+// erase (`erase`, each of the `sendings` the keyboard's page makes of it)
+// answered (or refused) `lateMs` late; meanwhile the user
+// closes the editor with its back, the save running on. Old opened again and
+// given two more steps: the first save's end leaves the editor the user
+// reopened as it is (open, its six steps unsaved), and saved again the
+// keyboard and the store hold the six. Refused: the store goes back to the
+// two steps the keyboard kept, and the failure is told once, on the page
+// shown.
+template <typename Page>
+QList<JourneyRow> macroEditorClosedWhileSavingRows(quint32 erase, int lateMs, int sendings)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView editorShows{
+        .name = QStringLiteral("the macro editor"),
+        .page = [](Journey &j) -> JourneyValue {
+            Page *f = j.pageAs<Page>();
+            if (!f)
+                return std::nullopt;
+            SNorrowMacroCreateView *editor = f->macroCreateView;
+            return editor->isVisible() ? QStringLiteral("%1 steps").arg(editor->items.size()) : QStringLiteral("closed");
+        },
+    };
+    // Saved with the erase meeting `fault` late, the editor closed by its
+    // back while it is out, and `then` done.
+    const auto savedThenClosed = [erase, lateMs, sendings](Fault fault, std::function<void(Journey &)> then) {
+        return [erase, lateMs, sendings, fault, then](Journey &j) {
+            j.fail(erase, sendings, fault, lateMs);
+            const qint64 limit = std::exchange(j.idleLimitMs, 200);
+            [&] {
+                macroJourneyEditOld<Page>(j);
+                macroJourneySaveEditor<Page>(j);
+                ASSERT_LT(j.device(0)->requestFaultsLeft(erase), sendings) << "the erase is not out";
+                Page *f = j.pageAs<Page>();
+                ASSERT_NE(f, nullptr);
+                j.click(static_cast<QWidget *>(f->macroCreateView->backBtn));
+                ASSERT_FALSE(f->macroCreateView->isVisible()) << "the editor's back did not close it";
+                if (then)
+                    then(j);
+            }();
+            j.idleLimitMs = limit;
+        };
+    };
+    return {
+        {"the editor closed while its save waits, Old opened again", {macroJourneyOldSteps, editorShows}, {
+            {.what = "Old given two steps and saved, the erase late; the editor closed, Old opened again and given two more",
+             .act = savedThenClosed(Fault::Late, macroJourneyEditOld<Page>),
+             .holdsEach = {QStringLiteral("4"), QStringLiteral("6 steps")},
+             .faultsMet = {erase}},
+            {.what = "saved again", .act = macroJourneySaveEditor<Page>,
+             .holdsEach = {QStringLiteral("6"), QStringLiteral("closed")}},
+        }},
+        {"the editor closed while its save waits, the erase refused", {macroJourneyOldSteps, editorShows}, {
+            {.what = "Old given two steps and saved, the erase refused late; the editor closed",
+             .act = savedThenClosed(Fault::Refuse, {}),
+             .outcome = JourneyOutcome::ToldFailure,
+             .holdsEach = {QStringLiteral("2"), QStringLiteral("closed")},
+             .toldOnce = true,
+             .faultsMet = {erase}},
+        }},
+    };
 }

@@ -1669,59 +1669,12 @@ TEST(TrevelJourneys, LightAndMacroWritesQueuedWhileAnotherKeyboardShows)
 
 namespace {
 
-// How many steps a macro has, as text.
-JourneyValue trStepsOf(const std::optional<MacroDataModel> &m)
-{
-    return m ? QString::number(m->pavlinDatas.size()) : QStringLiteral("(no macro)");
-}
-
-// The macro the Trevel at `index` holds in its first slot, by its steps.
-JourneyValue trFirstSlotSteps(Journey &j, int index)
-{
-    auto *k = j.deviceAs<EmulatedTrevelKeyboard>(index);
-    if (!k || !k->isPlugged())
-        return std::nullopt;
-    return trStepsOf(SNorrowKBMacroManager::decodeMacroRecord(k->macroArea().mid(0, EmulatedSNorrowKeyboard::macroSlotSize), 0));
-}
-
 // "Old" (in the first Trevel's first slot) by its steps, as the first
-// Trevel and the store hold it.
-const JourneyView trOldSteps{
-    .name = QStringLiteral("Old's steps"),
-    .device = [](Journey &j) { return trFirstSlotSteps(j, 0); },
-    .stored = [](Journey &) -> JourneyValue {
-        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb))
-            if (m.name == QStringLiteral("Old"))
-                return trStepsOf(m);
-        return std::nullopt;
-    },
-};
-
-// On the Trevel's macro tab: "Old" opened in the macro editor from its row
-// and given two more steps (B pressed and released).
-void trEditOld(Journey &j)
-{
-    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    const QList<MacroDataModel> listed = f->leftView->macroTb->macroDatas();
-    const auto old = std::ranges::find_if(listed, [](const MacroDataModel &m) { return m.name == QStringLiteral("Old"); });
-    ASSERT_NE(old, listed.end()) << "Old is not listed";
-    f->leftView->macroRowClicked(true, int(old - listed.begin()), 0);
-    j.idle();
-    SNorrowMacroCreateView *editor = f->macroCreateView;
-    ASSERT_TRUE(editor->isVisible()) << "the macro editor did not open";
-    editor->items += QList<PavlinMacroKeyModel>{{PavlinKeyStatusEnum::KeyDown, 0x05, 0, QStringLiteral("B")},
-                                                {PavlinKeyStatusEnum::KeyUp, 0x05, 0, QStringLiteral("B")}};
-}
-
-// The open editor's Save.
-void trSaveEditor(Journey &j)
-{
-    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->macroCreateView->isVisible()) << "the macro editor is not open";
-    j.click(static_cast<QWidget *>(f->macroCreateView->saveButton));
-}
+// Trevel and the store hold it; the editor's steps on its macro tab.
+JourneyValue trFirstSlotSteps(Journey &j, int index) { return macroJourneyFirstSlotSteps(j, index); }
+const JourneyView &trOldSteps = macroJourneyOldSteps;
+const auto trEditOld = macroJourneyEditOld<KeyBoardTrevelFunctionVC>;
+const auto trSaveEditor = macroJourneySaveEditor<KeyBoardTrevelFunctionVC>;
 
 void trEditOldAndSave(Journey &j)
 {
@@ -1836,7 +1789,7 @@ TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
             return std::nullopt;
         for (const MacroDataModel &m : f->leftView->macroTb->macroDatas())
             if (m.name == QStringLiteral("Old"))
-                return trStepsOf(m);
+                return macroJourneyStepsOf(m);
         return QStringLiteral("(not listed)");
     };
     const QList<JourneyView> views{
@@ -1945,63 +1898,14 @@ TEST(TrevelJourneys, AMacroEditorSaveEndsOnItsOwnKeyboardWhileAnotherShows)
 
 // On the Trevel's macro tab Old is opened in the editor, given two more
 // steps and saved, the slot's erase answered (or refused) late; meanwhile
-// the user closes the editor with its back, the save running on. Old
-// opened again and given two more steps: the first save's end leaves the
-// editor the user reopened as it is (open, its six steps unsaved), and
-// saved again the keyboard and the store hold the six. Refused: the store
-// goes back to the two steps the keyboard kept, and the failure is told
-// once, on the page shown.
+// the user closes the editor with its back, the save running on
+// (SNorrowMacroJourneys.h, macroEditorClosedWhileSavingRows()).
 TEST(TrevelJourneys, AMacroEditorSaveEndedAfterItsEditorClosedLeavesTheEditorAlone)
 {
-    using Fault = EmulatedDevice::RequestFault;
-    const JourneyView editorShows{
-        .name = QStringLiteral("the macro editor"),
-        .page = [](Journey &j) -> JourneyValue {
-            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-            if (!f)
-                return std::nullopt;
-            SNorrowMacroCreateView *editor = f->macroCreateView;
-            return editor->isVisible() ? QStringLiteral("%1 steps").arg(editor->items.size()) : QStringLiteral("closed");
-        },
-    };
     const JourneyStart start = [](Journey &j) {
         trMacroStart(j);
         ASSERT_TRUE(trJourneyOpenTab(j, FunctionType::macro));
     };
-    // Saved with the erase meeting `fault` late, the editor closed by its
-    // back while it is out, and `then` done.
-    const auto savedThenClosed = [](Fault fault, std::function<void(Journey &)> then) {
-        return [fault, then](Journey &j) {
-            j.fail(trEditorErase, 3, fault, trBesideLateMs);
-            const qint64 limit = std::exchange(j.idleLimitMs, 200);
-            [&] {
-                trEditOldAndSave(j);
-                ASSERT_LT(j.device(0)->requestFaultsLeft(trEditorErase), 3) << "the erase is not out";
-                KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-                ASSERT_NE(f, nullptr);
-                j.click(static_cast<QWidget *>(f->macroCreateView->backBtn));
-                ASSERT_FALSE(f->macroCreateView->isVisible()) << "the editor's back did not close it";
-                if (then)
-                    then(j);
-            }();
-            j.idleLimitMs = limit;
-        };
-    };
-    expectJourneys(start, {
-        {"the editor closed while its save waits, Old opened again", {trOldSteps, editorShows}, {
-            {.what = "Old given two steps and saved, the erase late; the editor closed, Old opened again and given two more",
-             .act = savedThenClosed(Fault::Late, trEditOld),
-             .holdsEach = {QStringLiteral("4"), QStringLiteral("6 steps")},
-             .faultsMet = {trEditorErase}},
-            {.what = "saved again", .act = trSaveEditor, .holdsEach = {QStringLiteral("6"), QStringLiteral("closed")}},
-        }},
-        {"the editor closed while its save waits, the erase refused", {trOldSteps, editorShows}, {
-            {.what = "Old given two steps and saved, the erase refused late; the editor closed",
-             .act = savedThenClosed(Fault::Refuse, {}),
-             .outcome = JourneyOutcome::ToldFailure,
-             .holdsEach = {QStringLiteral("2"), QStringLiteral("closed")},
-             .toldOnce = true,
-             .faultsMet = {trEditorErase}},
-        }},
-    });
+    // The erase's first sending and its next two resends answered late.
+    expectJourneys(start, macroEditorClosedWhileSavingRows<KeyBoardTrevelFunctionVC>(trEditorErase, trBesideLateMs, 3));
 }
