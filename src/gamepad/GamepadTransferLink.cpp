@@ -144,7 +144,6 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     // The device object builds the erase request itself from the region.
     if (kind == Request::MacroErase && !header)
         return false;
-    m_pin.sent(device);
 
     // The answer is awaited on this controller alone, by the command asked
     // (and the offset, for the configuration block's reads and writes):
