@@ -617,44 +617,56 @@ void QuessaMouseDeviceStore::pollTick()
 
 // --- Factory reset ---------------------------------------------------------------------------------
 
-void QuessaMouseDeviceStore::factoryReset(const QList<quint8> &profiles, Done completion, QObject *teller)
+void QuessaMouseDeviceStore::factoryReset(const QList<quint8> &profiles, RunDone completion, QObject *teller)
 {
+    // Asked of a mouse that is there: its loss is told again.
+    if (m_engine && m_engine->device())
+        m_goneTold = false;
     resetNext(profiles, 0, true, std::move(completion), QPointer<QObject>(teller));
 }
 
-void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion,
+void QuessaMouseDeviceStore::tellRunFailure(RunEnd end, const QString &refused)
+{
+    if (!end.mouseGone)
+        emit errorReported(refused);
+    else if (!std::exchange(m_goneTold, true))
+        emit errorReported(L(QuessaMouseReply::mouseGoneText()));
+}
+
+void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, bool allOk, RunDone completion,
                                        QPointer<QObject> teller)
 {
-    if (index >= profiles.size()) {
-        // One reset is one failure told, however many profiles it missed:
-        // by the page that asked when it is still there at the end (after
-        // the read-back), else by the store.
-        QPointer<QuessaMouseDeviceStore> self(this);
-        const auto end = [self, completion, teller](bool ok) {
-            if (!ok && !teller && self)
-                emit self->errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
-            if (completion)
-                completion(ok);
-        };
-        if (!m_suspended && !isRefreshing && m_engine)
-            return refreshBody([end, allOk] { end(allOk); });
-        end(allOk && !m_suspended);
-        return;
-    }
-    if (m_suspended || !m_engine) {
-        if (!teller)
-            emit errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
+    // One reset is one failure told, however many profiles it missed:
+    // by the page that asked when it is still there at the end (after
+    // the read-back), else by the store.
+    QPointer<QuessaMouseDeviceStore> self(this);
+    const auto end = [self, completion, teller](RunEnd e) {
+        if (self && !e.ok && !teller)
+            self->tellRunFailure(e, failureMessage(QStringLiteral("恢复出厂设置")));
+        else if (self && e.mouseGone)
+            self->m_goneTold = true;
         if (completion)
-            completion(false);
-        return;
+            completion(e);
+    };
+    if (index >= profiles.size()) {
+        if (!m_suspended && !isRefreshing && m_engine)
+            return refreshBody([end, allOk] { end({allOk, false}); });
+        return end({allOk && !m_suspended, false});
     }
+    if (m_suspended || !m_engine)
+        return end({false, false});
     const quint8 p = profiles.at(index);
     QuessaMouseMappingCache::clearProfile(p, quessaOwnerOf(m_engine));
-    QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x0D), QByteArray(1, char(p)), true, false,
-                          [self, profiles, index, allOk, completion, teller](const QuessaMouseReply &r) {
+                          [self, profiles, index, allOk, completion, teller, end](const QuessaMouseReply &r) {
         if (!self)
             return;
+        // The mouse went: the profiles left are not reset, nor is it read
+        // back; it is read when it comes back.
+        if (r.mouseGone) {
+            debugLog() << QStringLiteral("QuessaMouse 恢复出厂设置中断，设备已断开 profile=%1").arg(profiles.at(index));
+            return end({false, true});
+        }
         if (!r.succeeded())
             debugLog() << QStringLiteral("QuessaMouse 恢复出厂设置失败 profile=%1").arg(profiles.at(index));
         self->resetNext(profiles, index + 1, allOk && r.succeeded(), completion, teller);
@@ -1192,7 +1204,7 @@ void QuessaMouseDeviceStore::readExportButton(qsizetype index, QList<QuessaMouse
     });
 }
 
-std::expected<void, QString> QuessaMouseDeviceStore::importGlobalSettings(const QByteArray &file, Done completion,
+std::expected<void, QString> QuessaMouseDeviceStore::importGlobalSettings(const QByteArray &file, RunDone completion,
                                                                           QObject *teller)
 {
     const auto record = QuessaMouseFiles::decodeGlobalSettings(file);
@@ -1202,13 +1214,13 @@ std::expected<void, QString> QuessaMouseDeviceStore::importGlobalSettings(const 
     return {};
 }
 
-void QuessaMouseDeviceStore::applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion,
+void QuessaMouseDeviceStore::applyGlobalSettings(const QuessaMouseDeviceSettings &record, RunDone completion,
                                                  QObject *teller)
 {
     runImport(record, 12, {}, std::move(completion), teller);
 }
 
-void QuessaMouseDeviceStore::importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion,
+void QuessaMouseDeviceStore::importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, RunDone completion,
                                                  QObject *teller)
 {
     debugLog() << QStringLiteral("Quessa 导入板载配置：开始写入 16 项设置 + %1 个按键映射").arg(snapshot.buttonMappings.size());
@@ -1216,7 +1228,7 @@ void QuessaMouseDeviceStore::importOnboardConfig(const QuessaMouseProfileSnapsho
 }
 
 void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int steps,
-                                       QList<QuessaMouseButtonMapping> mappings, Done completion, QObject *teller)
+                                       QList<QuessaMouseButtonMapping> mappings, RunDone completion, QObject *teller)
 {
     // Every write is queued at once, in this order; the engine sends them
     // one after the other. The import ends when the last has answered.
@@ -1230,20 +1242,26 @@ void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int s
     std::weak_ptr<Tally> weakTally = tally;
     const QPointer<QObject> told(teller);
     const bool hasTeller = teller != nullptr;
-    tally->end = [self, weakTally, completion, told, hasTeller] {
+    // Any of the run's requests finding the mouse gone ends it as gone.
+    const quint64 goneBefore = m_engine ? m_engine->goneCount() : 0;
+    tally->end = [self, weakTally, completion, told, hasTeller, goneBefore] {
         const auto t = weakTally.lock();
-        const bool ok = t && t->allOk;
         if (!self)
             return;
+        const bool gone = self->m_engine && self->m_engine->goneCount() != goneBefore;
+        const RunEnd e{t && t->allOk && !gone, gone};
         // The page that was to tell the run's failure has gone by the end
         // (the read-back after the writes included): the store tells it.
-        const auto end = [self, completion, told, hasTeller, ok] {
-            if (!ok && hasTeller && !told && self)
-                emit self->errorReported(failureMessage(QStringLiteral("导入")));
+        const auto end = [self, completion, told, hasTeller, e] {
+            if (self && !e.ok && hasTeller && !told)
+                self->tellRunFailure(e, failureMessage(QStringLiteral("导入")));
+            else if (self && e.mouseGone)
+                self->m_goneTold = true;
             if (completion)
-                completion(ok);
+                completion(e);
         };
-        if (!self->m_suspended && !self->isRefreshing && self->m_engine)
+        // A mouse gone is not read back (it is when it comes back).
+        if (!gone && !self->m_suspended && !self->isRefreshing && self->m_engine)
             return self->refreshBody(end);
         end();
     };

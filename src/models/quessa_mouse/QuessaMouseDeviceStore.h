@@ -73,6 +73,15 @@ public:
     // there, and one failure for the run when it has gone by the run's end.
     // Without a teller the store reports each write's failure (once per
     // reset).
+    // A run ends with its mouse gone when a request of it found its mouse
+    // had gone: nothing was refused, the rest of a reset is not sent, the
+    // mouse is not read back (it is when it comes back) and the record
+    // shows what it last took; told as "the device was disconnected".
+    struct RunEnd {
+        bool ok = false;
+        bool mouseGone = false;
+    };
+    using RunDone = std::function<void(RunEnd)>;
 
     explicit QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent = nullptr);
     ~QuessaMouseDeviceStore() override;
@@ -111,7 +120,7 @@ public:
     void pollTick();
     // Resets each profile (its cached assignments forgotten), then
     // refreshes; `completion` hears whether every reset was accepted.
-    void factoryReset(const QList<quint8> &profiles, Done completion = {}, QObject *teller = nullptr);
+    void factoryReset(const QList<quint8> &profiles, RunDone completion = {}, QObject *teller = nullptr);
     void handleDeviceNotification(MouseNTFType kind, const QByteArray &data);
 
     // --- Writes (each `done`, when given, hears the write's outcome) --------
@@ -159,13 +168,13 @@ public:
     // and refreshes; `completion` hears, after the writes, whether all of
     // them took. A file that does not decode gives its reason and writes
     // nothing.
-    std::expected<void, QString> importGlobalSettings(const QByteArray &file, Done completion = {},
+    std::expected<void, QString> importGlobalSettings(const QByteArray &file, RunDone completion = {},
                                                       QObject *teller = nullptr);
-    void applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion = {},
+    void applyGlobalSettings(const QuessaMouseDeviceSettings &record, RunDone completion = {},
                              QObject *teller = nullptr);
     // Writes sixteen settings and every mapping into the active profile,
     // then refreshes; `completion` hears whether every write took.
-    void importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion = {},
+    void importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, RunDone completion = {},
                              QObject *teller = nullptr);
 
     // Every failure the store reports is told once, on the page shown: by
@@ -240,9 +249,12 @@ private:
     void writeDPIStageTable(const QList<QuessaMouseDPIStage> &stages, quint8 profile, bool skipVerification, Done done);
     void compareDPIStages(const QList<QuessaMouseDPIStage> &written, const QList<QuessaMouseDPIStage> &device,
                           const QString &source);
-    void resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion, QPointer<QObject> teller);
+    void resetNext(QList<quint8> profiles, qsizetype index, bool allOk, RunDone completion, QPointer<QObject> teller);
+    // Tells a run's failure the store is to tell: `refused`, or the device
+    // disconnected (once for what went with it) when its mouse went.
+    void tellRunFailure(RunEnd end, const QString &refused);
     void runImport(const QuessaMouseDeviceSettings &record, int steps, QList<QuessaMouseButtonMapping> mappings,
-                   Done completion, QObject *teller);
+                   RunDone completion, QObject *teller);
     void readExportButton(qsizetype index, QList<QuessaMouseButtonMapping> mappings,
                           std::function<void(std::optional<QByteArray>)> completion);
     Scheduler *scheduler() const;

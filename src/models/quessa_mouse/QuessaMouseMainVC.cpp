@@ -812,12 +812,14 @@ void QuessaMouseMainVC::importProfileFrom(const QString &path)
     if (!s)
         return showMessage(QStringLiteral("导入失败，写入设备时出错"));
     QPointer<QuessaMouseMainVC> self(this);
-    s->importOnboardConfig(*snapshot, [self, path](bool ok) {
+    s->importOnboardConfig(*snapshot, [self, path](QuessaMouseDeviceStore::RunEnd end) {
         if (!self)
             return;
         debugLog() << QStringLiteral("导入 Quessa 鼠标板载配置：") + path + QStringLiteral(" 成功=")
-                          + (ok ? QStringLiteral("true") : QStringLiteral("false"));
-        self->showMessage(ok ? QStringLiteral("板载配置已导入") : QStringLiteral("导入失败，写入设备时出错"));
+                          + (end.ok ? QStringLiteral("true") : QStringLiteral("false"));
+        self->showMessage(end.ok          ? QStringLiteral("板载配置已导入")
+                          : end.mouseGone ? QuessaMouseReply::mouseGoneText()
+                                          : QStringLiteral("导入失败，写入设备时出错"));
         // The store refreshes after its writes, so the pages show the mouse.
     }, this);
 }

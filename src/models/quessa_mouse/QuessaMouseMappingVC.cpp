@@ -1316,7 +1316,7 @@ void QuessaMouseMappingVC::resetMappings()
     // The profile reset is the store's (it also forgets the profile's
     // cached assignments); the mappings are read again however it ends.
     QPointer<QuessaMouseMappingVC> self(this);
-    s->factoryReset({profile()}, [self](bool) {
+    s->factoryReset({profile()}, [self](QuessaMouseDeviceStore::RunEnd) {
         if (self)
             self->loadMappingsFromDevice();
     });

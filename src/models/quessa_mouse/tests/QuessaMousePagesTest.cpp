@@ -1526,7 +1526,10 @@ TEST_F(QuessaPagesTest, MappingAndSensitivityControlsRefusedShowWhatTheMouseHold
 // The main page's controls that write to the mouse (the settings tab, the
 // settings backup, the factory reset, the onboard profile's import),
 // refused by the mouse: the page shows what the mouse holds and tells the
-// failure once.
+// failure once. A run the mouse leaves (unplugged at its first write) is
+// told once as the device disconnected, drawn so; the rest of it is not
+// sent, the mouse is not read back while away, and the page shows what
+// the mouse last took.
 TEST_F(QuessaPagesTest, MainPageControlsRefusedShowWhatTheMouseHolds)
 {
     QuessaMouseMainVC page;
@@ -1562,22 +1565,28 @@ TEST_F(QuessaPagesTest, MainPageControlsRefusedShowWhatTheMouseHolds)
     const auto shown = [&] {
         return QStringLiteral("sleep %1, shown %2").arg(view->sleepOptionIndexShown()).arg(view->sleepDropdown->titleLabel->text());
     };
+    const auto resetPrepare = [&] {
+        mouse->profiles[0].sleep = 60;
+        store->refresh();
+    };
     struct Case {
         const char *control;
         QSet<quint16> refused;
         std::function<void()> prepare;
         std::function<void()> act;
+        // The write of the run at which the mouse is unplugged instead.
+        std::optional<quint16> unplugsAt = std::nullopt;
     };
     const QList<Case> cases{
         {"sleep time", {0x0007}, [] {}, [&] { view->selectSleepOption(view->sleepOptionIndexShown() == 1 ? 3 : 1); }},
         {"settings imported", {0x0007}, filesThenOneMinute, [&] { view->importSettingsFrom(settingsFile); }},
         {"onboard profile imported", {0x0007}, filesThenOneMinute, [&] { page.importProfileFrom(profileFile); }},
-        {"factory reset", {0x000D},
-         [&] {
-             mouse->profiles[0].sleep = 60;
-             store->refresh();
-         },
-         [&] { view->performFactoryReset(); }},
+        {"factory reset", {0x000D}, resetPrepare, [&] { view->performFactoryReset(); }},
+        {"settings imported, the mouse unplugged", {}, filesThenOneMinute,
+         [&] { view->importSettingsFrom(settingsFile); }, 0x0007},
+        {"onboard profile imported, the mouse unplugged", {}, filesThenOneMinute,
+         [&] { page.importProfileFrom(profileFile); }, 0x0007},
+        {"factory reset, the mouse unplugged", {}, resetPrepare, [&] { view->performFactoryReset(); }, 0x000D},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.control);
@@ -1590,12 +1599,29 @@ TEST_F(QuessaPagesTest, MainPageControlsRefusedShowWhatTheMouseHolds)
         const QByteArray held = quessaHeld(mouse);
         told.clear();
         mouse->failCommands = c.refused;
+        if (c.unplugsAt)
+            mouse->failRequests(*c.unplugsAt, 1, EmulatedDevice::RequestFault::Unplug);
+        const int writesBefore = mouse->stateChangingRequests();
         c.act();
         settle(30000);
         mouse->failCommands.clear();
         EXPECT_EQ(shown().toStdString(), before);
         EXPECT_EQ(quessaHeld(mouse), held);
         EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+        if (!c.unplugsAt)
+            continue;
+        ASSERT_FALSE(mouse->isPlugged()) << "the mouse did not leave";
+        QStringList drawn;
+        for (KCustomAlertView *a : page.findChildren<KCustomAlertView *>())
+            if (a->isVisible())
+                drawn << a->showlabel->text();
+        EXPECT_EQ(drawn.join(QStringLiteral(" | ")).toStdString(), L(QuessaMouseReply::mouseGoneText()).toStdString());
+        EXPECT_LE(mouse->stateChangingRequests(), writesBefore + 1) << "the run went on after its mouse left";
+        // Back, the mouse is read again and holds what it held.
+        backend.plug(mouse);
+        settle(10000);
+        EXPECT_EQ(shown().toStdString(), before);
+        EXPECT_EQ(quessaHeld(mouse), held);
     }
 }
 

@@ -671,7 +671,7 @@ TEST_F(QuessaStoreTest, AFactoryResetReportsAResetTheMouseRefused)
     QuessaMouseMappingCache::storeBaseline(10, 2, 1, hx("02"));
     mouse->profiles[1].sleep = 60;
     std::optional<bool> result;
-    store->factoryReset({0, 1, 2, 3}, [&](bool ok) { result = ok; });
+    store->factoryReset({0, 1, 2, 3}, [&](QuessaMouseDeviceStore::RunEnd e) { result = e.ok; });
     settle(30000);
     EXPECT_EQ(result, true);
     EXPECT_EQ(mouse->profiles[1].sleep, 300);
@@ -680,7 +680,7 @@ TEST_F(QuessaStoreTest, AFactoryResetReportsAResetTheMouseRefused)
 
     mouse->failCommands = {0x000D};
     result.reset();
-    store->factoryReset({0}, [&](bool ok) { result = ok; });
+    store->factoryReset({0}, [&](QuessaMouseDeviceStore::RunEnd e) { result = e.ok; });
     settle(30000);
     EXPECT_EQ(result, false);
     EXPECT_FALSE(errors.isEmpty());
@@ -693,13 +693,13 @@ TEST_F(QuessaStoreTest, ARunRefusedIsToldByTheStoreWhenItsPageGoesDuringTheReadB
 {
     struct Case {
         const char *name;
-        std::function<void(QuessaMouseDeviceStore *, QObject *, std::function<void(bool)>)> run;
+        std::function<void(QuessaMouseDeviceStore *, QObject *, QuessaMouseDeviceStore::RunDone)> run;
     };
     const QList<Case> cases = {
-        {"factory reset", [](QuessaMouseDeviceStore *s, QObject *page, std::function<void(bool)> done) {
+        {"factory reset", [](QuessaMouseDeviceStore *s, QObject *page, QuessaMouseDeviceStore::RunDone done) {
              s->factoryReset({0, 1}, std::move(done), page);
          }},
-        {"settings import", [](QuessaMouseDeviceStore *s, QObject *page, std::function<void(bool)> done) {
+        {"settings import", [](QuessaMouseDeviceStore *s, QObject *page, QuessaMouseDeviceStore::RunDone done) {
              QuessaMouseDeviceSettings record = s->settings;
              record.sleepSeconds = quint16(record.sleepSeconds + 60);
              s->applyGlobalSettings(record, std::move(done), page);
@@ -712,7 +712,7 @@ TEST_F(QuessaStoreTest, ARunRefusedIsToldByTheStoreWhenItsPageGoesDuringTheReadB
         errors.clear();
         auto page = std::make_unique<QObject>();
         std::optional<bool> result;
-        c.run(store, page.get(), [&result](bool ok) { result = ok; });
+        c.run(store, page.get(), [&result](QuessaMouseDeviceStore::RunEnd e) { result = e.ok; });
         for (int ms = 0; ms < 30000 && !store->isRefreshing && !result; ++ms)
             advance(1);
         ASSERT_TRUE(store->isRefreshing);
@@ -829,7 +829,7 @@ TEST_F(QuessaStoreTest, AProfileExportedFromOneProfileIsImportedIntoTheActiveOne
     settle(20000);
     const qsizetype mark = packets().size();
     std::optional<bool> done;
-    store->importOnboardConfig(*snapshot, [&](bool ok) { done = ok; });
+    store->importOnboardConfig(*snapshot, [&](QuessaMouseDeviceStore::RunEnd e) { done = e.ok; });
     settle(60000);
     EXPECT_EQ(done, true);
     EXPECT_EQ(mouse->profiles[0].sleep, 1200);
@@ -857,7 +857,7 @@ TEST_F(QuessaStoreTest, ABackupImportWritesTwelveSettingsAndHearsTheirOutcome)
     mouse->failCommands = {0x0108};
     const qsizetype mark = commands().size();
     std::optional<bool> done;
-    ASSERT_TRUE(store->importGlobalSettings(*file, [&](bool ok) { done = ok; }));
+    ASSERT_TRUE(store->importGlobalSettings(*file, [&](QuessaMouseDeviceStore::RunEnd e) { done = e.ok; }));
     settle(60000);
     EXPECT_EQ(done, false) << "one write was refused";
     QList<quint16> writes;

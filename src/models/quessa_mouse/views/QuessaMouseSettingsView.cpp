@@ -299,12 +299,14 @@ void QuessaMouseSettingsView::importSettingsFrom(const QString &path)
     if (!s)
         return showResultAlert(QStringLiteral("导入失败，写入设备时出错"));
     QPointer<QuessaMouseSettingsView> self(this);
-    const auto started = s->importGlobalSettings(*bytes, [self, path](bool ok) {
+    const auto started = s->importGlobalSettings(*bytes, [self, path](QuessaMouseDeviceStore::RunEnd end) {
         if (!self)
             return;
-        if (ok)
+        if (end.ok)
             debugLog() << QStringLiteral("导入 Quessa 鼠标全局设置：") + path;
-        self->showResultAlert(ok ? QStringLiteral("全局设置已导入") : QStringLiteral("导入失败，写入设备时出错"));
+        self->showResultAlert(end.ok          ? QStringLiteral("全局设置已导入")
+                              : end.mouseGone ? QuessaMouseReply::mouseGoneText()
+                                              : QStringLiteral("导入失败，写入设备时出错"));
     }, this);
     if (!started) {
         debugLog() << QStringLiteral("导入 Quessa 鼠标全局设置失败：") + started.error();
@@ -335,14 +337,20 @@ void QuessaMouseSettingsView::performFactoryReset()
     for (int p = 0; p <= std::max(s->activeProfileID, s->profileMaximum); ++p)
         profiles << quint8(p);
     QPointer<QuessaMouseSettingsView> self(this);
-    s->factoryReset(profiles, [self](bool ok) {
-        debugLog() << QStringLiteral("Quessa 鼠标恢复出厂设置") + (ok ? QStringLiteral("完成") : QStringLiteral("失败"));
+    s->factoryReset(profiles, [self](QuessaMouseDeviceStore::RunEnd end) {
+        debugLog() << QStringLiteral("Quessa 鼠标恢复出厂设置") + (end.ok ? QStringLiteral("完成") : QStringLiteral("失败"));
         if (!self)
             return;
-        // A reset the mouse refused is said, not only logged.
-        if (!ok)
-            self->showResultAlert(QStringLiteral("恢复出厂设置失败，请检查设备连接后重试"));
-        emit self->factoryResetEnded(ok);
-        self->reloadFromStore();
+        // A reset the mouse refused is said, not only logged; one cut short
+        // by the mouse going is told as that.
+        if (!end.ok)
+            self->showResultAlert(end.mouseGone ? QuessaMouseReply::mouseGoneText()
+                                                : QStringLiteral("恢复出厂设置失败，请检查设备连接后重试"));
+        emit self->factoryResetEnded(end.ok);
+        // A mouse gone is not read: the page shows what it last took.
+        if (end.mouseGone)
+            self->applyDeviceState();
+        else
+            self->reloadFromStore();
     }, this);
 }
