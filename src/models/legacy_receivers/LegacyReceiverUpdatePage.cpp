@@ -816,6 +816,10 @@ void LegacyReceiverUpdatePage::startUpdate()
         return;
     const FirmwareListModel entry = *selected;
     beginUpdate();
+    // The device is looked for before anything is downloaded: with it gone
+    // the update ends saying so, not as a download that failed meanwhile.
+    if (updateDeviceGone())
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     KNetManager::downloadStatistics(entry.firmwareKey.value_or(QString()), 2)
         .requestNullModel([](ServerResult<NullModel>) {});
     Hud::shared()->showLoading(topContentView());
@@ -830,6 +834,10 @@ bool LegacyReceiverUpdatePage::startUpdateFromFile(const QString &path)
     if (m_updating || refusedAsUnavailable())
         return false;
     beginUpdate();
+    if (updateDeviceGone()) {
+        finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+        return true;
+    }
     writeFile(path, false);
     return true;
 }

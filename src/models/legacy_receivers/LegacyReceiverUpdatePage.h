@@ -210,6 +210,11 @@ protected:
     // When set, an update (a listed or a chosen file) only says so: nothing
     // is downloaded, written or reported, and the page stays usable.
     virtual std::optional<QString> updateUnavailable() const { return std::nullopt; }
+    // Whether the device the update was just asked for is gone: checked at
+    // the click, before a file is downloaded or read, so that the update
+    // ends as disconnected. A page whose writer takes updateController()
+    // may say so; the others look for their device when the writer starts.
+    virtual bool updateDeviceGone() const { return false; }
     // A click on the update button that only shows a guide; true when it did.
     virtual bool showsGuideInstead() { return false; }
     // Steps of a download and of reading its file, for pages that keep

@@ -39,6 +39,7 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
+    bool updateDeviceGone() const override { return !updateController(); }
 
 private:
     // Declared before the engine, so the engine goes first.

@@ -576,6 +576,8 @@ struct FailCase {
     QString message;
     // The file listed and served, when not a sound one.
     QByteArray file = {};
+    // The receiver unplugged for good before the click.
+    bool receiverGone = false;
 };
 
 class LegacyPageFailTest : public LegacyPageTest, public ::testing::WithParamInterface<FailCase>
@@ -591,11 +593,16 @@ TEST_P(LegacyPageFailTest, AFailedUpdateEndsUncoveredAndCanBeRetried)
     auto *p = open<RRRRRRVC>();
     ASSERT_TRUE(listShown(1));
     c.arrange(receiver, server);
+    if (c.receiverGone) {
+        unplug(receiver);
+        scheduler.advance(1000);
+    }
     clickUpdateAndRun();
     QCoreApplication::processEvents(); // titles are set on the event loop
     ASSERT_EQ(ends.size(), 1);
     EXPECT_FALSE(ends[0].first);
     EXPECT_EQ(ends[0].second, c.message);
+    EXPECT_EQ(p->outcomeLb->text(), L(c.message)) << "the page says another end";
     EXPECT_FALSE(p->isUpdating());
     EXPECT_EQ(p->busyCover(), nullptr);
     EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新")));
@@ -622,6 +629,13 @@ INSTANTIATE_TEST_SUITE_P(
                      s.setResponse(QStringLiteral("/files/fw.dat"), Response::error(404));
                  },
                  QStringLiteral("固件下载失败，请稍后重试")},
+        // The receiver gone for good: said so, whatever the download would
+        // have done.
+        FailCase{"ReceiverGoneBeforeTheClick",
+                 [](EmulatedCorvatReceiver *, FirmwareTestServer &s) {
+                     s.setResponse(QStringLiteral("/files/fw.dat"), Response::error(404));
+                 },
+                 BlockFirmwareEngine::deviceLostText(), {}, true},
         // Size and checksum match the list; the header does not.
         FailCase{"SegmentRunsPastTheFile", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
                  QStringLiteral("固件文件无效"), corvatSegment(patternBytes(9000), 0x0102, 9001)},
